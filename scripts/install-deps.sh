@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing need.
+# Runs apt-get directly as root, through sudo otherwise.
+set -e
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+
+PKGS="build-essential cmake pkg-config
+qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
+qtkeychain-qt6-dev
+unixodbc unixodbc-dev odbcinst libsqliteodbc
+libxlsxwriter-dev
+libbenchmark-dev
+poppler-utils
+cups cups-client cups-bsd printer-driver-cups-pdf
+fonts-liberation fonts-dejavu-core fonts-kacst
+xauth xvfb"
+
+missing=""
+for p in $PKGS; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,2 @@
+#pragma once
+// Shared helpers for the QtTest suites (filled in by the core).
