@@ -1,7 +1,11 @@
+#include "core/entry.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Vellumo"));
+    QApplication::setOrganizationName(QStringLiteral("Vellumo"));
+    return RunEntry(app);
 }

@@ -1,1 +1,87 @@
 #include "testsupport.h"
+
+#include "core/database.h"
+#include "core/firstrun.h"
+#include "core/state.h"
+
+#include <QDir>
+
+MessageRecorder::MessageRecorder()
+{
+    SetMessageAnswerer([this](const MessageRequest &req) {
+        seen.append(req);
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return defaultAnswer;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageAnswerer({});
+}
+
+void MessageRecorder::answerButton(QMessageBox::StandardButton b)
+{
+    MessageAnswer a;
+    a.button = b;
+    answers.append(a);
+}
+
+void MessageRecorder::answerText(const QString &text, bool accepted)
+{
+    MessageAnswer a;
+    a.text = text;
+    a.accepted = accepted;
+    a.button = accepted ? QMessageBox::Ok : QMessageBox::Cancel;
+    answers.append(a);
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList t;
+    for (const MessageRequest &r : seen)
+        t << r.text;
+    return t;
+}
+
+TestEnvironment::TestEnvironment()
+{
+    CloseDatabases();
+    ResetProcessState();
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    SetProgramFolder(m_dir.path());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    CloseDatabases();
+    ResetProcessState();
+    SetProgramFolder(QString());
+}
+
+bool TestEnvironment::createDatabases()
+{
+    if (!CreateDatabaseFile(path(QStringLiteral("Vellumo.mdb")), false)
+        || !CreateDatabaseFile(path(QStringLiteral("imData.mdb")), true))
+        return false;
+    EnsureDatabaseOpen();
+    OpenImageDatabase();
+    return MainConnection().isOpen() && ImageConnection().isOpen();
+}
+
+int TestEnvironment::addCompany(const QString &name, const QString &password)
+{
+    return CreateCompanyWithAdmin(name, password);
+}
+
+void InstallThrowingEndHandler()
+{
+    SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+}
+
+QString SourceFolder()
+{
+    const QString s = qEnvironmentVariable("VELLUMO_SOURCE_DIR");
+    return s.isEmpty() ? QDir::currentPath() : s;
+}

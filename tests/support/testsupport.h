@@ -1,2 +1,60 @@
 #pragma once
-// Shared helpers for the QtTest suites (filled in by the core).
+// Shared helpers for the QtTest suites: a private program folder and
+// settings folder per test run, a recorder that answers message boxes, an
+// end-of-program handler that throws instead of exiting, and fixture data.
+#include "core/messages.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// Thrown by the test end handler in place of ending the process.
+struct ProgramEnded
+{
+    int code;
+};
+
+// Records every message shown and answers from a queue (then the default).
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+
+    QList<MessageRequest> seen;
+    QList<MessageAnswer> answers;
+    MessageAnswer defaultAnswer;
+
+    void answerButton(QMessageBox::StandardButton b);
+    void answerText(const QString &text, bool accepted = true);
+    QStringList texts() const;
+    void clear() { seen.clear(); }
+};
+
+// A temporary program folder and settings folder; resets the process state
+// and closes the shared connections when made and when destroyed.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Makes Vellumo.mdb and imData.mdb in the program folder (no rows but
+    // the template row) and opens both connections.
+    bool createDatabases();
+    // Adds a company with an Admin user ADMIN (password "secret") and returns its key.
+    int addCompany(const QString &name, const QString &password = QStringLiteral("secret"));
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+};
+
+// Makes EndProgram throw ProgramEnded for the rest of the test process.
+void InstallThrowingEndHandler();
+
+// Folder of the source tree (for LNG/ and Reports/ fixtures).
+QString SourceFolder();

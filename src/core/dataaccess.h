@@ -1,0 +1,86 @@
+#pragma once
+// The data-access layer every window uses: SQL text with bound values (never
+// values spliced into the text), rows readable by position and by name,
+// inserts that return the new key, and one transaction per multi-row write.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+class SqlRow
+{
+public:
+    SqlRow() = default;
+    SqlRow(QStringList names, QVariantList values) : m_names(std::move(names)), m_values(std::move(values)) {}
+
+    int size() const { return int(m_values.size()); }
+    QVariant at(int position) const { return position >= 0 && position < m_values.size() ? m_values[position] : QVariant(); }
+    QVariant value(const QString &name) const; // case-blind; invalid when absent
+    bool has(const QString &name) const;
+    QString text(int position) const { return at(position).toString(); }
+    QString text(const QString &name) const { return value(name).toString(); }
+    const QStringList &names() const { return m_names; }
+    const QVariantList &values() const { return m_values; }
+
+private:
+    QStringList m_names;
+    QVariantList m_values;
+};
+
+struct SqlResult
+{
+    bool ok = false;
+    QString error;
+    QList<SqlRow> rows;
+    QVariant lastInsertId;
+    int rowsAffected = 0;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+    int count() const { return int(rows.size()); }
+    const SqlRow &first() const { return rows.first(); }
+    // The first column of the first row, or the fallback when there is none.
+    QVariant scalar(const QVariant &fallback = QVariant()) const
+    {
+        return rows.isEmpty() || rows.first().size() == 0 ? fallback : rows.first().at(0);
+    }
+};
+
+using SqlParams = QVariantList;
+using SqlValues = QList<std::pair<QString, QVariant>>; // column name -> value
+
+// Runs one statement with '?' placeholders bound in order. The connection
+// defaults to the shared main connection.
+SqlResult RunSql(const QString &sql, const SqlParams &params = {}, QSqlDatabase db = QSqlDatabase());
+
+// Inserts a row (columns by name) and returns the result whose lastInsertId
+// is the new counter key. Column names must come from code, never from input.
+SqlResult InsertRow(const QString &table, const SqlValues &values, QSqlDatabase db = QSqlDatabase());
+
+// Updates the rows matching `where` (a condition with '?' placeholders).
+SqlResult UpdateRows(const QString &table, const SqlValues &values, const QString &where,
+                     const SqlParams &whereParams = {}, QSqlDatabase db = QSqlDatabase());
+
+// Begins a transaction on construction; rolls back on destruction unless committed.
+class SqlTransaction
+{
+public:
+    explicit SqlTransaction(QSqlDatabase db = QSqlDatabase());
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction &) = delete;
+    SqlTransaction &operator=(const SqlTransaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit(QString *error = nullptr);
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+};
+
+// Names of the columns of a table as the database returns them, in position order.
+QStringList TableColumns(const QString &table, QSqlDatabase db = QSqlDatabase());
