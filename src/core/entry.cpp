@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/firstrun.h"
+#include "core/forms.h"
 
 #include <QApplication>
 #include <QFont>
@@ -19,6 +20,7 @@ void InstallFontSubstitutes()
 int RunEntry(QApplication &app)
 {
     InstallFontSubstitutes();
+    RegisterForms();
     if (!RunFirstRunIfNeeded())
         return 0;
     EnsureDatabaseOpen();

@@ -1,0 +1,30 @@
+#include "core/forms.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, FormOpener> &openers()
+{
+    static QHash<QString, FormOpener> map;
+    return map;
+}
+} // namespace
+
+void RegisterFormOpener(const QString &formName, FormOpener opener)
+{
+    if (opener)
+        openers().insert(formName.toLower(), std::move(opener));
+    else
+        openers().remove(formName.toLower());
+}
+
+bool HasFormOpener(const QString &formName)
+{
+    return openers().contains(formName.toLower());
+}
+
+QWidget *OpenForm(const QString &formName, QWidget *owner, FormShow how)
+{
+    const auto it = openers().constFind(formName.toLower());
+    return it == openers().constEnd() ? nullptr : (*it)(owner, how);
+}
