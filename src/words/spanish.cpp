@@ -44,6 +44,8 @@ QString twoDigitWords(qint64 n)
     return spanishWords()[n % 100];
 }
 
+// Hundreds by their digit; 600 is "Seiscientos" in its correct spelling, as it stands on a
+// legal amount.
 QString hundredsWord(qint64 n)
 {
     static const char *const hundreds[] = {"",           "Ciento",      "Doscientos",
