@@ -1,0 +1,126 @@
+// English words on the Indian scale (Hundred, Thousand, Lakh, Crore) with rupees and paise.
+
+#include "words/amountwords.h"
+#include "words/decimaltext.h"
+
+using namespace words;
+
+namespace {
+
+const char *const unitWords[] = {"Zero ", "One ", "Two ", "Three ", "Four ",
+                                 "Five ", "Six ", "Seven ", "Eight ", "Nine "};
+const char *const teenWords[] = {"Ten ", "Eleven ", "Twelve ", "Thirteen ", "Fourteen ",
+                                 "Fifteen ", "Sixteen ", "Seventeen ", "Eighteen ", "Nineteen "};
+const char *const tensWords[] = {"", "", "Twenty ", "Thirty ", "Forty ",
+                                 "Fifty ", "Sixty ", "Seventy ", "Eighty ", "Ninety "};
+
+// Position (1 = units digit) -> is it a tens position, and its scale word.
+struct Position {
+    bool tens;
+    const char *scale;
+};
+const Position positions[] = {
+    {false, ""},          {true, ""},           {false, "Hundred "}, {false, "Thousand "},
+    {true, "Thousand "},  {false, "Lakh "},     {true, "Lakh "},     {false, "Crore "},
+    {true, "Crore "},     {false, "Hundred "},  {false, "Thousand "}, {true, "Thousand "},
+    {false, "Lakh "},     {true, "Lakh "},      {false, "Crore "},
+};
+
+// The largest amount the fixed-point currency type holds, 922337203685477.5807.
+const QLatin1String largestWhole("922337203685477");
+const QLatin1String largestFraction("5807");
+
+bool exceedsCurrencyRange(const DecimalText &value)
+{
+    if (value.whole.size() != largestWhole.size())
+        return value.whole.size() > largestWhole.size();
+    if (value.whole != largestWhole)
+        return value.whole > largestWhole;
+    return value.fraction > largestFraction;
+}
+
+QString digitInWordsEnglish(int digit)
+{
+    static const char *const words[] = {"", "One", "Two", "Three", "Four",
+                                        "Five", "Six", "Seven", "Eight", "Nine"};
+    return QLatin1String(words[digit]);
+}
+
+// Paise words of two digits: a teen word, or a tens word (with its blank) and a digit word.
+QString twoDigitsInWordsEnglish(int tens, int units)
+{
+    static const char *const teens[] = {"Ten", "Eleven", "Twelve", "Thirteen", "Fourteen",
+                                        "Fifteen", "Sixteen", "Seventeen", "Eighteen",
+                                        "Nineteen"};
+    if (tens == 1)
+        return QLatin1String(teens[units]);
+    return QLatin1String(tensWords[tens]) + digitInWordsEnglish(units);
+}
+
+QString rupeeWords(const QString &digits)
+{
+    QString text;
+    int previous = 0;
+    const qsizetype count = digits.size();
+    for (qsizetype position = 1; position <= count; ++position) {
+        const int d = digits[count - position].unicode() - u'0';
+        const Position &where = positions[position - 1];
+        if (!where.tens) {
+            if (d != 0)
+                text.prepend(QLatin1String(where.scale));
+            if (d != 0 || position == 1)
+                text.prepend(QLatin1String(unitWords[d]));
+        } else {
+            if (previous == 0) {
+                const bool always = position == 9;
+                if (always || d != 0)
+                    text.prepend(QLatin1String(where.scale));
+            }
+            if (d == 0) {
+                if (previous != 0)
+                    text.prepend(QLatin1String("And "));
+            } else if (d == 1) {
+                if (previous == 0)
+                    text.prepend(QLatin1String("Ten "));
+                else
+                    text.replace(0, qstrlen(unitWords[previous]),
+                                 QLatin1String(teenWords[previous]));
+            } else {
+                text.prepend(QLatin1String(tensWords[d]));
+            }
+            text.remove(QLatin1String("Zero "));
+        }
+        previous = d;
+    }
+    return text;
+}
+
+} // namespace
+
+QString AmountInWordsIndian(const QString &amount, QString *error)
+{
+    auto fail = [error](const char *description) {
+        if (error)
+            *error = QLatin1String(description);
+        return QString();
+    };
+    auto parsed = parseDecimalText(amount);
+    if (!parsed || (parsed->negative && !parsed->isZero()))
+        return fail("Type mismatch");
+    // Held as the fixed-point currency type: four decimals.
+    const DecimalText value = roundedTo(*parsed, 4);
+    if (exceedsCurrencyRange(value))
+        return fail("Overflow");
+    if (error)
+        error->clear();
+
+    QString paise;
+    const QString paiseDigits = value.fractionDigits(2);
+    const QString p = twoDigitsInWordsEnglish(paiseDigits[0].unicode() - u'0',
+                                              paiseDigits[1].unicode() - u'0');
+    if (p == QLatin1String("One"))
+        paise = QStringLiteral(" and One Paisa");
+    else if (!p.isEmpty())
+        paise = QStringLiteral("and ") + p + QStringLiteral(" Paisas");
+    return QStringLiteral("Rupees ") + rupeeWords(value.whole) + paise + QStringLiteral(" Only");
+}
