@@ -1,0 +1,37 @@
+#pragma once
+// The list grid the windows use, keeping the vocabulary they are written in:
+// rows and columns counting the fixed (heading) row, TextMatrix, column
+// widths in twips, cell colours.
+#include <QColor>
+#include <QTableWidget>
+
+class FlexGrid : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget *parent = nullptr);
+
+    int rows() const;          // all rows, the fixed rows included
+    void setRows(int rows);
+    int cols() const { return columnCount(); }
+    void setCols(int cols);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int n);  // 0 or 1: the heading row
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+
+    int colWidthTwips(int col) const;
+    void setColWidthTwips(int col, int twips);
+
+    void setCellBackColor(int row, int col, const QColor &c);
+    void setCellForeColor(int row, int col, const QColor &c);
+
+    // Appends a row of cells; returns its row number (fixed rows counted).
+    int addItem(const QStringList &cells);
+    void clearRows(); // keeps the heading row
+
+private:
+    int m_fixedRows = 1;
+    int toTableRow(int row) const { return row - m_fixedRows; }
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Layout positions are twips (1440 per inch); widgets are placed in pixels
+// through the screen's logical resolution.
+#include <QtGlobal>
+
+class QWidget;
+
+double TwipsPerPixelX(const QWidget *w = nullptr);
+double TwipsPerPixelY(const QWidget *w = nullptr);
+int TwipsToPixelsX(double twips, const QWidget *w = nullptr);
+int TwipsToPixelsY(double twips, const QWidget *w = nullptr);
+double PixelsToTwipsX(int pixels, const QWidget *w = nullptr);
+double PixelsToTwipsY(int pixels, const QWidget *w = nullptr);
