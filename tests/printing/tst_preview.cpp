@@ -369,6 +369,11 @@ void tst_preview::otherKeysAndNoCopies()
     QVERIFY(m_copies.isEmpty());
     QVERIFY(m_messages->seen.isEmpty());
     QCOMPARE(frmPrevew::instance(), p);
+    // A right click opens the cheque screen's menu.
+    QVERIFY(!m_screen->menu->isVisible());
+    QTest::mouseClick(p, Qt::RightButton);
+    QVERIFY(m_screen->menu->isVisible());
+    m_screen->menu->hide();
 }
 
 void tst_preview::missingSettingsWarnAndPrintPortrait()
