@@ -139,6 +139,9 @@ frmPrevew::frmPrevew(QWidget *owner)
     Label1 = makeBox(this, "Label1");
     label8 = makeBox(this, "label8");
     txtPay2 = makeLabel(this, "txtPay2");
+    QPalette faint = txtPay2->palette(); // drawn in the button-face colour, as the layout screen draws it
+    faint.setColor(QPalette::WindowText, faint.color(QPalette::Button));
+    txtPay2->setPalette(faint);
     label9 = makeBox(this, "label9");
     Label12 = makeBox(this, "Label12");
     label10 = makeBox(this, "label10");
