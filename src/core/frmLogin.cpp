@@ -506,9 +506,12 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *e)
             return true;
         }
     } else if (e->type() == QEvent::MouseMove) {
-        if (watched == Label3)
+        // The link's own moves stop here: passed on to the bar they would undo it.
+        if (watched == Label3) {
             setLinkBold(true);
-        else if (watched == Picture1)
+            return true;
+        }
+        if (watched == Picture1)
             setLinkBold(false);
     } else if (e->type() == QEvent::MouseButtonRelease && watched == Label3) {
         if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
