@@ -227,6 +227,7 @@ void frmSplash::buildControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer); // never before its interval
     Timer1->setInterval(TimerInterval(ProgramTimer::SplashHandOver));
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     Timer2 = new QTimer(this);

@@ -364,6 +364,26 @@ private slots:
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl(frmLogin::webAddress())});
     }
 
+    // The shipped language file words the hidden messages as the window does without it.
+    void languageFileMatchesBuiltInWording()
+    {
+        QFile file(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QHash<QString, QString> section;
+        bool inLogin = false;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                inLogin = line.trimmed().compare(QStringLiteral("[frmLogin]"), Qt::CaseInsensitive) == 0;
+            else if (inLogin && line.contains(QLatin1Char('=')))
+                section.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
+        }
+        frmLogin *w = openLogin();
+        QCOMPARE(section.value(QStringLiteral("lbl1")), w->lbl1->text());
+        QCOMPARE(section.value(QStringLiteral("lbl2")), w->lbl2->text());
+        QCOMPARE(section.value(QStringLiteral("Caption")), QStringLiteral("\" Login Here.\""));
+        QCOMPARE(section.value(QStringLiteral("Check1")), w->Check1->text());
+    }
+
 private:
     void cleanupWindows()
     {
