@@ -179,13 +179,13 @@ void frmLogin::buildControls()
     Check1->setLayoutDirection(Qt::RightToLeft); // the box on the right of its text
     Check1->setGeometry(twipsRect(4500, 300, 1900, 330));
 
-    Label1[2] = label(this, "Label1", QStringLiteral("Select Language"), twipsRect(360, 2130, 1440, 330));
+    Label1[2] = label(this, "Label1", QStringLiteral("Select Language"), twipsRect(360, 2085, 1440, 330));
     cboLanguage = new QComboBox(this);
     cboLanguage->setObjectName(QStringLiteral("cboLanguage"));
     QFont narrow(QStringLiteral("Arial Narrow"));
     narrow.setPointSizeF(8.25);
     cboLanguage->setFont(narrow);
-    cboLanguage->setGeometry(twipsRect(1800, 2115, 2640, 345));
+    cboLanguage->setGeometry(twipsRect(1800, 2070, 2640, 345));
     for (int i = 0; i < 3; ++i)
         Label1[i]->setProperty("index", i);
 
