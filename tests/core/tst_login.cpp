@@ -232,6 +232,7 @@ private slots:
         // Only the remember-login settings changed.
         QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("user")), user);
         QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("rem")), QStringLiteral("1"));
+        QCOMPARE(keyring.stored.value_or(QString()), password); // remembered, failed or not
         QVERIFY(!settingsHold(password));
     }
 
