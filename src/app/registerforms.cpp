@@ -1,5 +1,22 @@
 #include "core/forms.h"
 #include "printing/frmPrevew.h"
+#include "core/frmLogin.h"
+#include "core/frmSplash.h"
+
+#include <QWidget>
+
+namespace {
+// Shows a single-instance window as asked (neither of the start-up windows is ever modal).
+QWidget *present(QWidget *w, FormShow how)
+{
+    if (w && how != FormShow::Hidden) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+} // namespace
 
 // Each window adds its opener here, one line per window.
 void RegisterForms()
@@ -11,4 +28,6 @@ void RegisterForms()
             p->show();
         return p;
     });
+    RegisterFormOpener(QStringLiteral("frmLogin"), [](QWidget *, FormShow how) { return present(frmLogin::instance(), how); });
+    RegisterFormOpener(QStringLiteral("frmSplash"), [](QWidget *, FormShow how) { return present(frmSplash::instance(), how); });
 }
