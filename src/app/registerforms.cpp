@@ -1,6 +1,16 @@
 #include "core/forms.h"
 
+#include "core/reportswindow.h"
+
+#include <QWidget>
+
 // Each window adds its opener here, one line per window.
 void RegisterForms()
 {
+    RegisterFormOpener(QStringLiteral("frmReport"), [](QWidget *, FormShow how) -> QWidget * {
+        frmReport *w = frmReport::instance();
+        if (how != FormShow::Hidden)
+            w->showMaximized();
+        return w;
+    });
 }
