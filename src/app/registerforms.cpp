@@ -1,5 +1,6 @@
 #include "core/forms.h"
 
+#include "core/backup.h"
 #include "core/reportswindow.h"
 
 #include <QWidget>
@@ -7,6 +8,7 @@
 // Each window adds its opener here, one line per window.
 void RegisterForms()
 {
+    RegisterFormOpener(QStringLiteral("frmBackup"), OpenBackupWindow);
     RegisterFormOpener(QStringLiteral("frmReport"), [](QWidget *, FormShow how) -> QWidget * {
         frmReport *w = frmReport::instance();
         if (how != FormShow::Hidden)
