@@ -1,6 +1,7 @@
 #include "core/forms.h"
 
 #include "core/backup.h"
+#include "core/dateformat.h"
 #include "core/reportswindow.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 void RegisterForms()
 {
     RegisterFormOpener(QStringLiteral("frmBackup"), OpenBackupWindow);
+    RegisterFormOpener(QStringLiteral("frmDate"), OpenDateFormatWindow);
     RegisterFormOpener(QStringLiteral("frmReport"), [](QWidget *, FormShow how) -> QWidget * {
         frmReport *w = frmReport::instance();
         if (how != FormShow::Hidden)

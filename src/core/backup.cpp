@@ -135,7 +135,7 @@ frmBackup::frmBackup(QWidget *owner)
     gridRestore->addWidget(command3, 0, 3);
 
     // lbl1 is a small note above the bottom bar; the others only hold wording.
-    lbl1 = new QLabel(QStringLiteral("The chosen file is the database in use; restore from a backup copy."), this);
+    lbl1 = new QLabel(QStringLiteral("Restore from a backup copy, not from the database in use."), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setAttribute(Qt::WA_TranslucentBackground);
     QFont small = lbl1->font();
@@ -157,14 +157,16 @@ frmBackup::frmBackup(QWidget *owner)
     bar->addStretch();
     bar->addWidget(command1);
 
+    auto *groups = new QVBoxLayout;
+    groups->setContentsMargins(8, 8, 8, 0);
+    groups->addWidget(frameBackup);
+    groups->addWidget(frameRestore);
+    groups->addStretch();
+    groups->addWidget(lbl1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(frameBackup);
-    layout->addWidget(frameRestore);
-    layout->addStretch();
-    layout->addWidget(lbl1);
-    layout->addWidget(Picture1);
     layout->setContentsMargins(0, 0, 0, 0);
-    frameBackup->setContentsMargins(6, 0, 6, 0);
+    layout->addLayout(groups, 1);
+    layout->addWidget(Picture1);
     setFixedSize(TwipsToPixelsX(6480, this), TwipsToPixelsY(2895, this));
 
     connect(command1, &QPushButton::clicked, this, &QDialog::reject); // Esc does the same
