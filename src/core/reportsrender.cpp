@@ -30,7 +30,7 @@ public:
         collectAggregates();
         const int dq = m_t.detailQuery;
         const QList<QVariantList> noRows;
-        const QList<QVariantList> &rows = dq >= 0 ? m_doc.data()[dq].rows : noRows;
+        const QList<QVariantList> &rows = has(dq) ? m_doc.data()[dq].rows : noRows;
         const qreal bottom = m_t.pageSize.height() - m_t.margins.bottom()
                              - (m_t.pageFooter.present ? m_t.pageFooter.height : 0);
 
@@ -73,6 +73,9 @@ public:
     }
 
 private:
+    // Whether the query's results are there (a report not fetched has none).
+    bool has(int query) const { return query >= 0 && query < m_doc.data().size(); }
+
     void collectAggregates()
     {
         for (const ReportBand *band : {&m_t.pageHeader, &m_t.detail, &m_t.summary, &m_t.pageFooter})
@@ -87,6 +90,8 @@ private:
         // Other queries' sums do not move with the rows: taken once.
         for (auto it = m_fixedAggregates.cbegin(); it != m_fixedAggregates.cend(); ++it) {
             const int q = it.key().section(QLatin1Char('/'), 0, 0).toInt();
+            if (!has(q))
+                continue;
             qint64 sum = 0;
             int count = 0;
             for (const QVariantList &row : m_doc.data()[q].rows) {
@@ -127,7 +132,7 @@ private:
 
     int columnIndex(int query, const QString &column) const
     {
-        if (query < 0)
+        if (!has(query))
             return -1;
         const QStringList &cols = m_doc.data()[query].columns;
         for (int i = 0; i < cols.size(); ++i)
@@ -157,7 +162,7 @@ private:
         if (!item.parameter.isEmpty())
             return m_doc.parameterValue(item.parameter);
         const int q = queryIndex(item);
-        if (q < 0)
+        if (!has(q))
             return QVariant();
         const int c = columnIndex(q, item.column);
         if (q == m_t.detailQuery)

@@ -6,7 +6,9 @@
 #include "core/state.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -311,6 +313,47 @@ private slots:
         QCOMPARE(pages[1][8].box.top(), 2000.0 - 100 - 200);
     }
 
+    // Pictures (named relative to the template), frames and lines reach the
+    // PDF; a fixed parameter shows its default; a picture that cannot be read
+    // is left out without stopping the report.
+    void picturesAndShapes()
+    {
+        TestEnvironment env;
+        QTemporaryDir dir;
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+        const QString path = writeTemplate(dir, QStringLiteral("shapes.rpt"), QStringLiteral(R"(<report>
+            <parameter name="who"/>
+            <parameter name="motto" fixed="true" default="Fixed words"/>
+            <parameter name="missing"/>
+            <pageHeader height="3000">
+                <picture file="logo.png" left="0" top="0" width="1440" height="720"/>
+                <picture parameter="missing" left="0" top="800" width="1440" height="720"/>
+                <rect left="2000" top="0" width="2000" height="1000" pen="30"/>
+                <line left="0" top="1600" width="4000" height="0"/>
+                <field parameter="who" left="2000" top="1700" width="4000" height="300"/>
+                <field parameter="motto" left="2000" top="2000" width="4000" height="300"/>
+            </pageHeader>
+        </report>)"));
+        MessageRecorder messages;
+        QVERIFY(OpenReportTemplate(path, QString(), {QStringLiteral("Named Person"), QStringLiteral("passed over"),
+                                                     dir.filePath(QStringLiteral("nothing.png"))}));
+        const QString pdf = dir.filePath(QStringLiteral("shapes.pdf"));
+        QVERIFY(OpenedReport->exportPdf(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Named Person")));
+        QVERIFY(text.contains(QStringLiteral("Fixed words")));
+        QVERIFY(!text.contains(QStringLiteral("passed over")));
+        QProcess p;
+        p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QVERIFY(p.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3); // two heading lines and the one logo
+        QVERIFY2(rows.last().simplified().contains(QStringLiteral(" 40 20 ")), qPrintable(rows.last()));
+        QVERIFY(messages.seen.isEmpty());
+    }
+
     void openFailures_data()
     {
         QTest::addColumn<QString>("templateBody"); // empty: the file does not exist
@@ -382,6 +425,13 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w, frmReport::instance(false));
         QVERIFY(w->isVisible());
+        // The viewer fills the window's inside, whatever its size.
+        w->showNormal();
+        w->resize(640, 480);
+        QApplication::processEvents();
+        QWidget *viewer = static_cast<frmReport *>(w)->viewer();
+        QCOMPARE(viewer->geometry().bottomRight(), w->rect().bottomRight());
+        QCOMPARE(viewer->x(), 0);
         delete w;
         QCOMPARE(frmReport::instance(false), nullptr);
     }
