@@ -21,7 +21,7 @@
 
 namespace {
 
-bool parseTwips(const QXmlStreamAttributes &a, const char *name, qreal *out, QString *error, qreal fallback = 0)
+bool parseNumber(const QXmlStreamAttributes &a, const char *name, qreal *out, QString *error, qreal fallback = 0)
 {
     const QString key = QString::fromLatin1(name);
     if (!a.hasAttribute(key)) {
@@ -65,9 +65,9 @@ bool parseItem(QXmlStreamReader &xml, ReportItem *item, QString *error)
         return false;
     }
     qreal left = 0, top = 0, width = 0, height = 0;
-    if (!parseTwips(a, "left", &left, error) || !parseTwips(a, "top", &top, error)
-        || !parseTwips(a, "width", &width, error) || !parseTwips(a, "height", &height, error)
-        || !parseTwips(a, "size", &item->fontSize, error, 10) || !parseTwips(a, "pen", &item->penWidth, error, 15))
+    if (!parseNumber(a, "left", &left, error) || !parseNumber(a, "top", &top, error)
+        || !parseNumber(a, "width", &width, error) || !parseNumber(a, "height", &height, error)
+        || !parseNumber(a, "size", &item->fontSize, error, 10) || !parseNumber(a, "pen", &item->penWidth, error, 15))
         return false;
     item->box = QRectF(left, top, width, height);
     item->query = a.value(QStringLiteral("query")).toString().trimmed();
@@ -138,7 +138,7 @@ bool parseBand(QXmlStreamReader &xml, ReportBand *band, QString *error)
         return false;
     }
     band->present = true;
-    if (!parseTwips(xml.attributes(), "height", &band->height, error))
+    if (!parseNumber(xml.attributes(), "height", &band->height, error))
         return false;
     if (band->height < 0) {
         *error = QStringLiteral("A band's height cannot be negative.");
@@ -177,9 +177,9 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
         const QXmlStreamAttributes a = xml.attributes();
         tmpl->title = a.value(QStringLiteral("title")).toString();
         qreal w = 0, h = 0, l = 0, t = 0, r = 0, b = 0;
-        if (!parseTwips(a, "width", &w, &why, tmpl->pageSize.width()) || !parseTwips(a, "height", &h, &why, tmpl->pageSize.height())
-            || !parseTwips(a, "marginLeft", &l, &why, 720) || !parseTwips(a, "marginTop", &t, &why, 720)
-            || !parseTwips(a, "marginRight", &r, &why, 720) || !parseTwips(a, "marginBottom", &b, &why, 720))
+        if (!parseNumber(a, "width", &w, &why, tmpl->pageSize.width()) || !parseNumber(a, "height", &h, &why, tmpl->pageSize.height())
+            || !parseNumber(a, "marginLeft", &l, &why, 720) || !parseNumber(a, "marginTop", &t, &why, 720)
+            || !parseNumber(a, "marginRight", &r, &why, 720) || !parseNumber(a, "marginBottom", &b, &why, 720))
             return fail(why);
         if (w <= 0 || h <= 0)
             return fail(QStringLiteral("the page size must be positive."));
