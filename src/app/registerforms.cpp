@@ -1,7 +1,10 @@
+#include "core/backup.h"
+#include "core/dateformat.h"
 #include "core/forms.h"
-#include "printing/frmPrevew.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
+#include "core/reportswindow.h"
+#include "printing/frmPrevew.h"
 
 #include <QWidget>
 
@@ -30,4 +33,12 @@ void RegisterForms()
     });
     RegisterFormOpener(QStringLiteral("frmLogin"), [](QWidget *, FormShow how) { return present(frmLogin::instance(), how); });
     RegisterFormOpener(QStringLiteral("frmSplash"), [](QWidget *, FormShow how) { return present(frmSplash::instance(), how); });
+    RegisterFormOpener(QStringLiteral("frmBackup"), OpenBackupWindow);
+    RegisterFormOpener(QStringLiteral("frmDate"), OpenDateFormatWindow);
+    RegisterFormOpener(QStringLiteral("frmReport"), [](QWidget *, FormShow how) -> QWidget * {
+        frmReport *w = frmReport::instance();
+        if (how != FormShow::Hidden)
+            w->showMaximized();
+        return w;
+    });
 }
