@@ -160,11 +160,13 @@ public:
     SystemThemeFollower(QWidget *form, QWidget *bottomBar) : QObject(form), m_form(form), m_bar(bottomBar)
     {
         setObjectName(QStringLiteral("qt_systemThemeFollower"));
-        form->installEventFilter(this);
+        // The application hears of every change of the desktop's colours,
+        // hidden windows included.
+        qApp->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_form && event->type() == QEvent::ApplicationPaletteChange && !m_busy) {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_busy && m_form) {
             m_busy = true;
             ApplyTheme(m_form, m_bar, QStringLiteral("System"));
             m_busy = false;
