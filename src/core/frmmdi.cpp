@@ -355,6 +355,7 @@ bool frmMdi::eventFilter(QObject *watched, QEvent *event)
             continue;
         if (event->type() == QEvent::MouseMove) {
             highlightLauncher(n);
+            return true; // the window underneath must not see it and undo the highlight
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && m_launchers[n]->rect().contains(mouse->position().toPoint()))
@@ -366,6 +367,7 @@ bool frmMdi::eventFilter(QObject *watched, QEvent *event)
         restoreLauncherPictures();
         if (auto *caption = qobject_cast<QLabel *>(watched))
             caption->setToolTip(caption->text());
+        return true;
     }
     return false;
 }
