@@ -228,6 +228,13 @@ void frmMdi::load()
 {
     PrepareForm(this, "DL");
 
+    // The slogan keeps to the banner's width whatever font stands in for Tahoma.
+    QFont sloganFont = m_slogan->font();
+    while (sloganFont.pointSizeF() > 5.0
+           && QFontMetrics(sloganFont).horizontalAdvance(m_slogan->text()) > m_slogan->width() - 2)
+        sloganFont.setPointSizeF(sloganFont.pointSizeF() - 0.25);
+    m_slogan->setFont(sloganFont);
+
     m_address = ReadfileGoogle();
     if (m_address.isEmpty()) {
         showWebPanelError();

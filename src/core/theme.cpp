@@ -65,9 +65,13 @@ void setBackColour(QWidget *w, const QColor &c)
     } else if (isTextBox(w)) {
         p.setColor(QPalette::Base, c);
     } else {
+        // Check boxes and option buttons fill with their own background role.
         p.setColor(QPalette::Window, c);
-        if (isDark(c))
+        p.setColor(w->backgroundRole(), c);
+        if (isDark(c)) {
             p.setColor(QPalette::WindowText, kWhite);
+            p.setColor(w->foregroundRole(), kWhite);
+        }
         w->setAutoFillBackground(true);
     }
     w->setPalette(p);

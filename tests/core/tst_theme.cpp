@@ -190,11 +190,18 @@ private slots:
         ThemedForm f;
         ThemeName = QStringLiteral("Sky");
         PrepareForm(&f.form, "T", f.bar);
+        f.c.value(QStringLiteral("chSec"))->setGeometry(200, 100, 150, 24);
+        f.c.value(QStringLiteral("Check1"))->setGeometry(200, 140, 150, 24);
+        f.c.value(QStringLiteral("chSec"))->raise();
+        f.c.value(QStringLiteral("Check1"))->raise();
         f.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.form));
         const QImage shot = f.form.grab().toImage();
         QCOMPARE(QColor(shot.pixel(395, 5)), QColor(191, 235, 255));
         QCOMPARE(QColor(shot.pixel(395, 295)), QColor(36, 146, 255));
+        // Check boxes paint their own background: the security box in the accent.
+        QCOMPARE(QColor(shot.pixel(345, 110)), QColor(36, 146, 255));
+        QCOMPARE(QColor(shot.pixel(345, 150)), QColor(191, 235, 255));
         ThemeName.clear();
     }
 
