@@ -10,6 +10,7 @@
 #include "core/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
@@ -410,14 +411,36 @@ bool frmMdi::adminOnly() const
     return false;
 }
 
+namespace {
+bool named(const QObject *o, const QString &name)
+{
+    return o->objectName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The cheque screen's menus may be owned by the window or kept apart from
+// it (a pop-up menu needs no parent): look in the window first, then in
+// every menu of the program.
+QList<QObject *> chequeScreenMenuObjects(QWidget *chequeScreen)
+{
+    QList<QObject *> objects = FormControls(chequeScreen);
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && !objects.contains(menu)) {
+            objects << menu;
+            for (QAction *a : menu->actions())
+                objects << a;
+        }
+    return objects;
+}
+} // namespace
+
 void frmMdi::runChequeScreenItem(const QString &name)
 {
     QWidget *chequeScreen = OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden);
     if (!chequeScreen)
         return;
-    for (QObject *control : FormControls(chequeScreen)) {
+    for (QObject *control : chequeScreenMenuObjects(chequeScreen)) {
         auto *action = qobject_cast<QAction *>(control);
-        if (action && action->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+        if (action && named(action, name)) {
             runAction(action);
             return;
         }
@@ -430,8 +453,8 @@ void frmMdi::popUpChequeScreenMenu(const QString &name)
     if (!chequeScreen)
         return;
     QMenu *menu = nullptr;
-    for (QObject *control : FormControls(chequeScreen)) {
-        if (control->objectName().compare(name, Qt::CaseInsensitive) != 0)
+    for (QObject *control : chequeScreenMenuObjects(chequeScreen)) {
+        if (!named(control, name))
             continue;
         if ((menu = qobject_cast<QMenu *>(control)))
             break;

@@ -189,16 +189,13 @@ QString LanguageSectionName(const QWidget *form)
 {
     if (!form)
         return QString();
-    // Windows are classes named after themselves; a bare Qt widget standing
-    // in for one (tests, simple dialogs) goes by its object name.
+    // A window carries its name as its object name; failing that, its class
+    // is named after it.
+    if (!form->objectName().isEmpty())
+        return form->objectName();
     QString name = QString::fromLatin1(form->metaObject()->className());
     const int scope = name.lastIndexOf(QStringLiteral("::"));
-    if (scope >= 0)
-        name = name.mid(scope + 2);
-    if (form->metaObject()->className() == QStringLiteral("QWidget")
-        || (name.size() > 1 && name.at(0) == QLatin1Char('Q') && name.at(1).isUpper()))
-        return form->objectName();
-    return name;
+    return scope >= 0 ? name.mid(scope + 2) : name;
 }
 
 void ApplyLanguageCaptions(int languageIndex, QWidget *form)

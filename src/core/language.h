@@ -36,7 +36,8 @@ bool FillLanguageList(QWidget *window, QComboBox *combo);
 // key (no "(") or the text before the "(".
 bool ParseControlArrayKey(const QString &key, QString *controlName, qint16 *index);
 
-// The section name a window's captions are read from: its class name.
+// The section name a window's captions are read from: the window's name
+// (its object name, else its class name).
 QString LanguageSectionName(const QWidget *form);
 
 // Sets the captions of a window's controls from the interface language file

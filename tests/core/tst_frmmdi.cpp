@@ -238,6 +238,25 @@ private slots:
         QVERIFY(!cheque.action("ext")->isEnabled());
     }
 
+    void menusKeptApartFromTheWindowAreFound()
+    {
+        QWidget screen;
+        QMenu batches; // a pop-up menu with no parent
+        batches.setObjectName(QStringLiteral("bpr"));
+        QStringList triggered;
+        QAction *item = batches.addAction(QStringLiteral("Reports"));
+        item->setObjectName(QStringLiteral("rpt"));
+        connect(item, &QAction::triggered, [&] { triggered << item->objectName(); });
+        RegisterFormOpener(QStringLiteral("frmMain"), [&](QWidget *, FormShow) { return &screen; });
+        QVERIFY(showToolbar());
+        QTest::mouseClick(mdi->launcher(0), Qt::LeftButton);
+        QVERIFY(batches.isVisible());
+        batches.hide();
+        QTest::mouseClick(mdi->launcher(4), Qt::LeftButton);
+        QCOMPARE(triggered, QStringList{QStringLiteral("rpt")});
+        mdi.reset();
+    }
+
     void noChequeScreenNoHarm()
     {
         RegisterFormOpener(QStringLiteral("frmMain"), {});
