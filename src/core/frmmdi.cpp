@@ -328,6 +328,10 @@ void frmMdi::reOrder()
         l->raise();
         left += a + 100;
     }
+    // "Receipt Entry" follows the row of launchers (its place on the panel is ours to choose).
+    const int receiptsLeft = TwipsToPixelsX(left + 100 - kPanelOffset, this);
+    if (receiptsLeft >= 0)
+        m_receipts->move(receiptsLeft, TwipsToPixelsY(100 + a / 2.0, this) - m_receipts->height() / 2);
     const double windowWidth = PixelsToTwipsX(area.width(), this);
     for (QWidget *w : {static_cast<QWidget *>(m_banner), static_cast<QWidget *>(m_slogan)})
         w->move(TwipsToPixelsX(windowWidth - PixelsToTwipsX(w->width(), this) - 500, this), w->y());

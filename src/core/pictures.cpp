@@ -410,26 +410,42 @@ QPixmap BannerPicture(QSize size)
 
 QPixmap PanelPicture()
 {
-    const QSize size(560, 330);
+    // A security-print rosette: it reads as a watermark at its own size and
+    // still looks deliberate when the panel stretches it.
+    const QSize size(520, 320);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    // Two cheques fanned out, the front one detailed.
-    auto card = [&](qreal angle, const QPointF &centre, bool detailed) {
-        p.save();
-        p.translate(centre);
-        p.rotate(angle);
-        const QRectF r(-230, -100, 460, 200);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 35));
-        p.drawRoundedRect(r.translated(6, 8), 8, 8);
-        drawCheque(p, r, detailed);
-        p.restore();
-    };
-    card(-7, QPointF(262, 150), false);
-    card(3, QPointF(292, 178), true);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    const qreal rx = size.width() * 0.46, ry = size.height() * 0.44;
+    for (int ring = 0; ring < 3; ++ring) {
+        const qreal scale = 1.0 - ring * 0.22;
+        QColor colour = ring == 1 ? QColor(0x1d, 0x5c, 0x7e) : QColor(0x3f, 0x9a, 0x86);
+        colour.setAlpha(70 - ring * 12);
+        p.setPen(QPen(colour, 1.1));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        const int lobes = 9 + ring * 4;
+        for (int i = 0; i <= 720; ++i) {
+            const qreal t = i * M_PI / 360.0;
+            const qreal r = scale * (0.78 + 0.22 * qSin(lobes * t));
+            const QPointF pt(centre.x() + rx * r * qCos(t), centre.y() + ry * r * qSin(t));
+            if (i == 0)
+                path.moveTo(pt);
+            else
+                path.lineTo(pt);
+        }
+        for (int turn = 0; turn < 12; ++turn) {
+            p.save();
+            p.translate(centre);
+            p.scale(1.0, 1.0 - turn * 0.03);
+            p.rotate(turn * 30.0 / lobes);
+            p.translate(-centre);
+            p.drawPath(path);
+            p.restore();
+        }
+    }
     return finish(image);
 }
 

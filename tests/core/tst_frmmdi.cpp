@@ -455,6 +455,8 @@ private slots:
             QCOMPARE(g, QRect(TwipsToPixelsX(left, mdi.get()), TwipsToPixelsY(100, mdi.get()),
                               TwipsToPixelsX(side, mdi.get()), TwipsToPixelsY(side, mdi.get())));
             left += a + 100;
+            // The right-hand panel stays behind the launchers, so every one can be clicked.
+            QCOMPARE(mdi->childAt(g.center()), mdi->launcher(image));
         }
         auto *banner = qobject_cast<QWidget *>(FindControl(mdi.get(), QStringLiteral("Image10")));
         QCOMPARE(banner->x(), TwipsToPixelsX(PixelsToTwipsX(screen.width(), mdi.get())
