@@ -58,10 +58,9 @@ void setBackColour(QWidget *w, const QColor &c)
     if (isPushLike(w)) {
         p.setColor(QPalette::Button, c);
         p.setColor(QPalette::ButtonText, isDark(c) ? kWhite : QColor(Qt::black));
-    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+    } else if (qobject_cast<QComboBox *>(w)) {
         p.setColor(QPalette::Button, c);
         p.setColor(QPalette::Base, c);
-        Q_UNUSED(combo);
     } else if (isTextBox(w)) {
         p.setColor(QPalette::Base, c);
     } else {
