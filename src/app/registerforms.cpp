@@ -3,6 +3,7 @@
 #include "core/forms.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
+#include "core/frmmdi.h"
 #include "core/reportswindow.h"
 #include "printing/frmPrevew.h"
 
@@ -41,4 +42,5 @@ void RegisterForms()
             w->showMaximized();
         return w;
     });
+    RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
 }
