@@ -230,9 +230,3 @@ void ApplyLanguageCaptions(int languageIndex, QWidget *form)
         }
     }
 }
-
-bool FillLanguageList(QWidget *, QComboBox *)
-{
-    // Language files come with their own change; until then none is listed.
-    return false;
-}
