@@ -580,9 +580,7 @@ void frmMain::Form_Activate()
         dt->setDisplayFormat(ChequeDateFormat);
     if (Label6->text().isEmpty())
         return;
-    qint32 key = m_layoutKey;
-    if (key == 0 || GetAccountName(key) != Label6->text())
-        key = GetAccountKey(Label6->text());
+    const qint32 key = shownAccountKey();
     const SqlResult r = RunSql(QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"), {key});
     if (r.ok && !r.isEmpty())
         CurrencyFraction = r.first().text(0);
@@ -820,6 +818,17 @@ void frmMain::getBankDet(qint32 accountKey)
     setColours(chSec, Label17->palette().color(QPalette::Window), chSec->palette().color(QPalette::WindowText));
 }
 
+// The account whose layout is shown, by the key that laid it out while
+// Label6 still names it; a label is looked up only when it is all there is.
+qint32 frmMain::shownAccountKey() const
+{
+    if (Label6->text().isEmpty())
+        return 0;
+    if (m_layoutKey && GetAccountName(m_layoutKey) == Label6->text())
+        return m_layoutKey;
+    return GetAccountKey(Label6->text());
+}
+
 void frmMain::fitComboHeight()
 {
     Combo1->resize(Combo1->width(), Combo1->sizeHint().height());
@@ -845,7 +854,8 @@ void frmMain::showFoil()
     frmFoil *foil = frmFoil::instance(loadedForm("frmMdi"));
     foil->show();
     foil->setGeometry(x(), y() - py(1200), width() - px(20), py(1200));
-    const QString title = GetBankAccountCaption(Label6->text()) + QStringLiteral("  ");
+    const qint32 key = shownAccountKey();
+    const QString title = (key ? GetAccountCaption(key) : GetBankAccountCaption(Label6->text())) + QStringLiteral("  ");
     foil->Label1->setText(title);
     foil->Label3->setText(title);
     foil->Label3->adjustSize();

@@ -234,6 +234,7 @@ private:
     void fitComboHeight();
     void applyStampSetting();
     void installKeyFilter(QWidget *root);
+    qint32 shownAccountKey() const;
 
     QList<QAction *> m_bankname; // by index; index 1 never exists
     QPixmap m_background;

@@ -26,6 +26,14 @@ QString GetBankAccountCaption(const QString &label)
     return r.first().text(0) + QStringLiteral(" (") + r.first().text(1) + QLatin1Char(')');
 }
 
+QString GetAccountCaption(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank, AccNo FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("Not Found");
+    return r.first().text(0) + QStringLiteral(" (") + r.first().text(1) + QLatin1Char(')');
+}
+
 QString GetAccountBankName(qint32 key)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT Bank FROM tblAccount WHERE ACCAutokey = ?"), {key});

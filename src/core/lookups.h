@@ -12,6 +12,8 @@ qint32 GetAccountKey(const QString &label);
 QString GetAccountName(qint32 key);
 // "<bank> (<account number>)", or "Not Found" when no account has the label.
 QString GetBankAccountCaption(const QString &label);
+// The same caption for an account known by its key.
+QString GetAccountCaption(qint32 key);
 // The bank name, or the key in decimal when the name is empty or the key unknown.
 QString GetAccountBankName(qint32 key);
 // The account's currency fraction ("100" or "1000"); empty when it has no options row.
