@@ -108,3 +108,29 @@ inline void closeScreens()
 }
 
 } // namespace fixture
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace fixture {
+
+// Runs `open`, which may pop up a menu; returns the menu that popped up (closed
+// again at once, after `whileOpen` ran on it), or nullptr when none did.
+inline QMenu *catchPopup(const std::function<void()> &open, const std::function<void(QMenu *)> &whileOpen = {})
+{
+    QPointer<QMenu> seen;
+    QTimer::singleShot(0, [&] {
+        seen = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (seen) {
+            if (whileOpen)
+                whileOpen(seen);
+            seen->close();
+        }
+    });
+    open();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+} // namespace fixture
