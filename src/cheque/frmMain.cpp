@@ -675,13 +675,15 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
             return true;
         }
     }
-    if (e->type() == QEvent::KeyRelease) {
-        m_keyInFlight = nullptr;
-    } else if (e->type() == QEvent::KeyPress) {
-        // The window sees every key first; a key passed on to a parent comes
-        // back through here and must not act twice.
-        if (e != m_keyInFlight) {
-            m_keyInFlight = e;
+    if (e->type() == QEvent::KeyPress) {
+        // The window sees every key first. A key the focused control does not
+        // take is handed on to its parents and comes back through here: it
+        // must act once only.
+        auto *w = qobject_cast<QWidget *>(watched);
+        const bool handedUp = e == m_keyEvent && m_keyTarget && w && w != m_keyTarget && w->isAncestorOf(m_keyTarget);
+        if (!handedUp) {
+            m_keyEvent = e;
+            m_keyTarget = w;
             auto *ke = static_cast<QKeyEvent *>(e);
             if ((ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
                 handleCtrlKey(ke->key());

@@ -239,6 +239,8 @@ private:
     QList<QAction *> m_bankname; // by index; index 1 never exists
     QPixmap m_background;
     qint32 m_layoutKey = 0;
-    const QEvent *m_keyInFlight = nullptr;
+    // The key press being handed up from the focused control to its parents.
+    const QEvent *m_keyEvent = nullptr;
+    QPointer<QWidget> m_keyTarget;
     static QPointer<frmMain> s_instance;
 };
