@@ -252,6 +252,16 @@ private slots:
             QCOMPARE(fakes[form]->findChild<QLabel *>(QStringLiteral("lblRef"))->text(), QString::number(w->MBankauto));
     }
 
+    void settingsOpenAtFirstLoad()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString(QLatin1String("")));
+        openScreen(QStringLiteral("User"));
+        QCOMPARE(calls.first().form, QStringLiteral("frmSettings"));
+        QCOMPARE(calls.first().owner, w);
+        QCOMPARE(calls.first().how, FormShow::Modeless);
+        QCOMPARE(w->Label6->text(), QStringLiteral("A-1")); // and the load went on
+    }
+
     void settingsWithoutAccountLeavesRef()
     {
         CurrentCompanyKey = 9999; // no account shown

@@ -288,6 +288,43 @@ private slots:
         QCOMPARE(w->Combo1->maxVisibleItems(), 5);
     }
 
+    void designModeResizeAndChoice()
+    {
+        frmMain *w = openScreen();
+        QWidget r1, r2;
+        r1.setObjectName(QStringLiteral("frmR1"));
+        r2.setObjectName(QStringLiteral("frmR2"));
+        r1.setGeometry(0, 0, 100, 20);
+        r2.setGeometry(0, 0, 20, 100);
+        w->newbank->setText(w->cap1->text());
+        w->DesignMode = -1;
+        DesignModeFlag = -1;
+        frmFoil::existing()->hide();
+        w->resize(700, 300);
+        QVERIFY(near(r1.width() - 700, 400));
+        QVERIFY(near(w->y() - r1.y(), 400));
+        QVERIFY(near(r2.height() - 300, 400));
+        QVERIFY(near(w->x() - r2.x(), 400));
+        QVERIFY(frmFoil::existing()->isHidden()); // not docked in design mode
+        // Choosing an account clears the two flags and nothing else of design mode.
+        w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
+        QCOMPARE(w->DesignMode, Flag(0));
+        QCOMPARE(DesignModeFlag, Flag(0));
+        QVERIFY(w->designMenuOn());
+    }
+
+    void largeAccountKey()
+    {
+        QVERIFY(InsertRow(QStringLiteral("tblAccount"), {{QStringLiteral("ACCAutokey"), 40000}, {QStringLiteral("compAutokey"), alpha},
+                                                          {QStringLiteral("Bank"), QStringLiteral("Big")}, {QStringLiteral("AccNo"), QStringLiteral("4")},
+                                                          {QStringLiteral("AccBank"), QStringLiteral("0-BIG")}, {QStringLiteral("active"), QStringLiteral("1")}})
+                    .ok);
+        addLayout(40000);
+        frmMain *w = openScreen();
+        QCOMPARE(w->MBankauto, 40000);
+        QCOMPARE(w->Label6->text(), QStringLiteral("0-BIG"));
+    }
+
     void unloadClosesConnections()
     {
         frmMain *w = openScreen();
