@@ -345,9 +345,12 @@ private slots:
 
     void toolbarSwitch()
     {
-        openScreen(QStringLiteral("User"));
+        CurrentUserType = QStringLiteral("User");
+        w = frmMain::instance(mdi); // owned by the toolbar, as at start-up
+        w->show();
         w->hideTool->trigger();
         QVERIFY(mdi->isHidden());
+        QVERIFY(w->isVisible()); // the cheque screen stays
         QCOMPARE(w->hideTool->text(), QStringLiteral("Show Toolbar"));
         QVERIFY(calls.isEmpty()); // hidden, not closed: no end-of-program question
         w->hideTool->trigger();
