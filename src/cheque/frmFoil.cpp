@@ -74,8 +74,9 @@ frmFoil::frmFoil(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindow
     lblTot->setGeometry(0, px(360), px(5655), px(255));
     Label7 = make<QLabel>(this, "Label7");
     Label7->setText(QStringLiteral("Amount Lang"));
-    Label7->move(px(3120), px(480));
     Label7->adjustSize();
+    // Ends just before the list, however wide the caption's font makes it.
+    Label7->move(std::min(px(3120), px(4200) - Label7->width() - 4), px(480) + 3);
     cmbALang = make<QComboBox>(this, "cmbALang");
     cmbALang->setEditable(true);
     cmbALang->setInsertPolicy(QComboBox::NoInsert);

@@ -97,14 +97,19 @@ void setBoldItalic(QWidget *w, std::optional<bool> bold, std::optional<bool> ita
 void setColours(QWidget *w, const QColor &back, const QColor &fore, QPalette::ColorRole backRole = QPalette::Window)
 {
     QPalette p = w->palette();
-    p.setColor(backRole, back);
+    if (back.isValid()) {
+        p.setColor(backRole, back);
+        // Buttons and boxes fill their background with their own role.
+        if (backRole == QPalette::Window)
+            p.setColor(w->backgroundRole(), back);
+    }
     if (fore.isValid()) {
         p.setColor(QPalette::WindowText, fore);
         p.setColor(QPalette::Text, fore);
         p.setColor(QPalette::ButtonText, fore);
     }
     w->setPalette(p);
-    if (backRole == QPalette::Window)
+    if (backRole == QPalette::Window && back.isValid())
         w->setAutoFillBackground(true);
 }
 
@@ -235,6 +240,9 @@ void frmMain::buildControls()
     Label1 = make<QLabel>(this, "Label1");
     Label1->setText(QStringLiteral("Ref "));
     Label1->resize(px(495), py(255));
+    // Shown by Activate only when the reference is switched on.
+    Text3->hide();
+    Label1->hide();
 
     dt = make<QDateEdit>(this, "dt");
     dt->setCalendarPopup(true);
