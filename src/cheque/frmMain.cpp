@@ -1107,6 +1107,12 @@ void frmMain::makeEdit()
 
 // ------------------------------------------- composing, saving and printing
 
+void frmMain::SetStatusText(const QString &text)
+{
+    Label8->setText(text);
+    frmFoil::instance(loadedForm("frmMdi"))->lblTot->setText(text);
+}
+
 void frmMain::ComposeAmountInWords()
 {
     // Filled by the amount composition.

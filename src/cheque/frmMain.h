@@ -165,6 +165,9 @@ public:
     // The designer installs the switch run by New Cheque Design.
     static void SetDesignModeSwitcher(std::function<void(frmMain &)> switcher);
 
+    // Sets the status text (Label8) and copies it to the header bar's totals line.
+    void SetStatusText(const QString &text);
+
     // Buttons whose work belongs to the composing and printing of a cheque.
     void ComposeAmountInWords();
     void SaveChequeEntry();

@@ -175,6 +175,11 @@ private slots:
         int switches = 0;
         frmMain::SetDesignModeSwitcher([&](frmMain &) { ++switches; });
         MessageRecorder messages;
+        if (!enabled) {
+            for (QAction *a : {w->addUser, w->newbank, w->mnuSettings, w->upData})
+                a->trigger(); // disabled: nothing happens
+            QVERIFY(calls.isEmpty() && messages.seen.isEmpty() && switches == 0);
+        }
         w->newbank_Click();
         w->OpenAccountSettings();
         w->upData_Click();

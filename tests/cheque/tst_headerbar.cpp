@@ -141,6 +141,15 @@ private slots:
         QCOMPARE(CopiesPerPrint, qint16(2));
     }
 
+    void totalsLineFollowsStatus()
+    {
+        auto *w = new frmMain;
+        w->Form_Load();
+        w->SetStatusText(QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(w->Label8->text(), QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(frmFoil::existing()->lblTot->text(), QStringLiteral("Today: 1,250.00"));
+    }
+
     void resizeStretches()
     {
         frmFoil *foil = frmFoil::instance();
