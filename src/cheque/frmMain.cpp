@@ -376,7 +376,7 @@ void frmMain::buildControls()
     connect(Command1, &QPushButton::clicked, this, &frmMain::ComposeAmountInWords);
     connect(Command2, &QPushButton::clicked, this, &frmMain::RequestChequePrint);
     connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);
-    connect(Command5, &QPushButton::clicked, this, &frmMain::SaveChequeEntry);
+    connect(Command5, &QPushButton::clicked, this, &frmMain::RecordChequeEntry);
     connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     connect(Cmmand5, &QPushButton::clicked, this,
             [this] { PopupBankMenu(MenuPlace::MenuButton, Cmmand5->mapToGlobal(Cmmand5->rect().bottomLeft())); });
@@ -1118,7 +1118,7 @@ void frmMain::ComposeAmountInWords()
     // Filled by the amount composition.
 }
 
-void frmMain::SaveChequeEntry()
+void frmMain::RecordChequeEntry()
 {
     // Filled by the saving of a cheque entry.
 }

@@ -170,7 +170,7 @@ public:
 
     // Buttons whose work belongs to the composing and printing of a cheque.
     void ComposeAmountInWords();
-    void SaveChequeEntry();
+    void RecordChequeEntry();
     void RequestChequePrint();
     void clr1();
     void adcmb();
