@@ -259,6 +259,24 @@ private slots:
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(Qt::white));
     }
 
+    void minimisedLoadsButDoesNotPaint()
+    {
+        addImage(a1, pngOf(QColor(30, 160, 30)));
+        RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 1);
+        CurrentCompanyKey = 9999; // start without an account
+        frmMain *w = openScreen();
+        CurrentCompanyKey = alpha;
+        w->admenu();
+        w->setWindowState(Qt::WindowMinimized);
+        QVERIFY(w->isMinimized());
+        w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
+        QVERIFY(!w->Image7->pixmap().isNull());
+        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(Qt::white));
+        w->setWindowState(Qt::WindowNoState);
+        w->Form_Resize();
+        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(30, 160, 30));
+    }
+
     void activateWithoutAccountStopsEarly()
     {
         CurrentCompanyKey = 9999;
