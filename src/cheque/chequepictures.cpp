@@ -1,5 +1,7 @@
 #include "cheque/chequepictures.h"
 
+#include "core/entry.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -75,18 +77,11 @@ QPixmap BarStripPicture()
     return pm;
 }
 
-void InstallFontSubstitutions()
+void UseInstalledFonts()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Arabic Transparent"),
-                               {QStringLiteral("KacstBook"), QStringLiteral("KacstOne"), QStringLiteral("DejaVu Sans")});
+    static const bool done = [] {
+        InstallFontSubstitutes();
+        return true;
+    }();
+    Q_UNUSED(done);
 }

@@ -13,6 +13,7 @@ QPixmap ChequeEmblemPicture(const QSize &size);
 // The decorative strip at the top of the bottom bar.
 QPixmap BarStripPicture();
 
-// Maps the font names the layouts use (Arial, Tahoma, Times New Roman,
-// MS Sans Serif, Arabic Transparent) onto installed fonts; safe to call again.
-void InstallFontSubstitutions();
+// The cheque screen names fonts (Arial, Tahoma, Arabic Transparent...) that
+// the start-up maps onto installed ones; makes sure of it once per process,
+// also where the screen is made without the start-up (tests, tools).
+void UseInstalledFonts();

@@ -49,7 +49,7 @@ frmFoil::frmFoil(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindow
 {
     setObjectName(QStringLiteral("frmFoil"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    InstallFontSubstitutions();
+    UseInstalledFonts();
     if (!s_instance)
         s_instance = this;
 

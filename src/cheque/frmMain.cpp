@@ -136,7 +136,7 @@ frmMain::frmMain(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindow
 {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
-    InstallFontSubstitutions();
+    UseInstalledFonts();
     if (!s_instance)
         s_instance = this;
 
