@@ -576,7 +576,7 @@ void frmMain::Form_Activate()
 {
     if (WordsLanguage == QLatin1String("Arabic"))
         setFontFamily(Combo1, QStringLiteral("Arabic Transparent"));
-    CapsWordsFlag = qint16(ReadSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 0).toShort());
+    CapsWordsFlag = qint16(ReadSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 0).trimmed().toShort());
     frmFoil *foil = frmFoil::instance(loadedForm("frmMdi"));
     setColours(foil, palette().color(QPalette::Window), QColor());
     BalanceMode = ReadSetting(App, QStringLiteral("Settings"), QStringLiteral("balance"), QStringLiteral("0"));
