@@ -1,3 +1,5 @@
+#include "cheque/frmFoil.h"
+#include "cheque/frmMain.h"
 #include "core/backup.h"
 #include "core/dateformat.h"
 #include "core/forms.h"
@@ -10,7 +12,7 @@
 #include <QWidget>
 
 namespace {
-// Shows a single-instance window as asked (neither of the start-up windows is ever modal).
+// Shows a single-instance window as asked; none of these is ever shown modally.
 QWidget *present(QWidget *w, FormShow how)
 {
     if (w && how != FormShow::Hidden) {
@@ -43,4 +45,6 @@ void RegisterForms()
         return w;
     });
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
+    RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
+    RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
 }
