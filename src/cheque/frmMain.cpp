@@ -1125,7 +1125,7 @@ void frmMain::RecordChequeEntry()
 
 void frmMain::RequestChequePrint()
 {
-    // Filled by the print request; until then Print shows and records nothing.
+    handlePrintRequest();
 }
 
 void frmMain::clr1()

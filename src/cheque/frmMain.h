@@ -27,6 +27,11 @@ class QPushButton;
 class QSystemTrayIcon;
 class FontTextMeasurer;
 struct ChequeLayout;
+struct ComposedCheque;
+struct ScreenCheque;
+class frmPrevew;
+enum class ScreenPrintKind;
+enum class ScreenPrintResult;
 
 class frmMain : public QWidget
 {
@@ -212,6 +217,19 @@ public:
     static bool TrayAvailable();
     static void OverrideTrayAvailable(std::optional<bool> available);
 
+    // The print request. The cheque as the screen shows it, ready to print:
+    // fields, layout, fonts, stamp, logo, account and cheque number.
+    ComposedCheque BuildComposedCheque() const;
+    // Fills the preview from the screen and shows it, owned by the screen.
+    frmPrevew *ShowChequePreview();
+    // Another screen's print (use ChequePrintRun): refuses in design mode,
+    // sets the kind's switches, brings the account, fills the fields, runs
+    // Words and Print. The caller's run clears the switches when it is over.
+    ScreenPrintResult PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque,
+                                               bool addToReport = false);
+    // What the last Print came to.
+    ScreenPrintResult lastPrintResult() const { return m_printResult; }
+
 protected:
     bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -246,4 +264,10 @@ private:
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyTarget;
     static QPointer<frmMain> s_instance;
+
+    // The work of Print (Command2), beside the preview hand-over.
+    void handlePrintRequest();
+    frmPrevew *showPreview(const ComposedCheque &cheque);
+    bool printAtOnce();
+    ScreenPrintResult m_printResult{};
 };

@@ -470,8 +470,12 @@ void frmPrevew::afterCopy()
         if (auto *payee = screenControl<QWidget>(owner, this, "Combo1"))
             payee->setFocus();
     // The cheque screen starts the next cheque; the preview keeps this one.
-    if (owner && owner->metaObject()->indexOfMethod("clr1()") >= 0)
+    if (m_screenClear) {
+        if (owner)
+            m_screenClear();
+    } else if (owner && owner->metaObject()->indexOfMethod("clr1()") >= 0) {
         QMetaObject::invokeMethod(owner, "clr1", Qt::DirectConnection);
+    }
     if (auto *dt = screenControl<QDateEdit>(owner, this, "dt"))
         dt->setDate(QDate::currentDate());
 }

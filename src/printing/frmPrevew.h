@@ -58,6 +58,9 @@ public:
     // Esc and the print run's end: the window goes (later, never inside its own handler).
     void unload();
     bool isUnloaded() const { return m_unloaded; }
+    // How the print run clears the cheque screen after a copy. Without one,
+    // the screen's invokable clr1() is used when it has one.
+    void setScreenClear(std::function<void()> clear) { m_screenClear = std::move(clear); }
 
     QString Printr; // printer of the current copy
     QString Orient; // paper feed of the current copy
@@ -80,6 +83,7 @@ private:
 
     ComposedCheque m_cheque;
     QPointer<QWidget> m_owner;
+    std::function<void()> m_screenClear;
     bool m_unloaded = false;
     bool m_placed = false;
 

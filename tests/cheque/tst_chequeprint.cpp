@@ -1,0 +1,479 @@
+// The cheque screen's Print driven as a user drives it, and the printing
+// that other screens do through it: the checks on the user's own request,
+// the preview hand-over, copies and the record question, batch runs,
+// reprints and the cheque-with-voucher print, each on real PDF output.
+#include "chequefixture.h"
+
+#include "cheque/screenprint.h"
+#include "core/settings.h"
+#include "pdfwords.h"
+#include "printing/composedcheque.h"
+#include "printing/frmPrevew.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace fixture;
+
+namespace {
+
+const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
+const QString DesignModeText = QStringLiteral("The Form is in Design Mode.Cannot Continue");
+const QDate ChequeDate(2027, 3, 5);
+
+// Letter landscape, "Landscape Center": the cheque's corner on the page (twips).
+const Layout DefaultLayout;
+const QPointF LandscapeCenter(15840 - DefaultLayout.chequeWidth, (12240 - DefaultLayout.chequeHeight) / 2 - 100);
+
+int pdfImageCount(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    if (!p.waitForFinished(10000))
+        return -1;
+    // One line per image after two heading lines; a picture's alpha comes as an extra "smask" line.
+    int images = 0;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
+            ++images;
+    return images;
+}
+
+} // namespace
+
+class tst_ChequePrint : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> out;
+    QStringList copies;
+    int company = 0, otherCompany = 0, emptyCompany = 0;
+    int a1 = 0, b2 = 0, noLayout = 0, otherA1 = 0;
+
+    frmMain *openScreen()
+    {
+        auto *w = frmMain::instance();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("cheque screen not exposed");
+        return w;
+    }
+
+    static void compose(frmMain *w, const QString &payee = QStringLiteral("Harbour Supplies"))
+    {
+        w->Combo1->setEditText(payee);
+        w->dt->setDate(ChequeDate);
+        w->Text1->setText(QStringLiteral("$1,234.50"));
+        w->Text2->setText(QStringLiteral("Dollars One Thousand Two Hundred"));
+        w->Text6->setPlainText(QStringLiteral("Thirty Four and Cents Fifty Only"));
+        w->Text3->setPlainText(QStringLiteral("R-77"));
+        w->txtCno->setText(QStringLiteral("000123"));
+    }
+
+    static void clickPrint(frmMain *w) { QTest::mouseClick(w->Command2, Qt::LeftButton); }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    SqlResult rows() { return RunSql(QStringLiteral("SELECT * FROM tblChequeDet ORDER BY CAutokey")); }
+
+    ScreenCheque batchCheque(const QString &payee, const QString &amount)
+    {
+        ScreenCheque c;
+        c.payee = payee;
+        c.date = ChequeDate;
+        c.amount = amount;
+        c.reference = QStringLiteral("B-1");
+        c.chequeNumber = QStringLiteral("000500");
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        otherCompany = env->addCompany(QStringLiteral("Other"));
+        company = env->addCompany(QStringLiteral("Acme"));
+        emptyCompany = env->addCompany(QStringLiteral("Empty"));
+        CurrentCompanyKey = company;
+        CurrentUserKey = 7;
+        CurrentUserType = QStringLiteral("Admin");
+        // Another company's account has the same label and the lower key:
+        // the record must name the account the cheque was printed on.
+        otherA1 = addAccount(otherCompany, QStringLiteral("A-1"));
+        addLayout(otherA1);
+        a1 = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
+        b2 = addAccount(company, QStringLiteral("B-2"), QStringLiteral("Bravo"), QStringLiteral("2"));
+        noLayout = addAccount(company, QStringLiteral("D-4"));
+        addLayout(a1);
+        Layout other;
+        other.chequeWidth = 10000;
+        other.pay[2] = 2400; // payee left
+        addLayout(b2, other);
+        for (int k : {a1, b2})
+            addOptions(k);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("A-1"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("B")); // Account Payee stamp
+
+        messages = std::make_unique<MessageRecorder>();
+        out = std::make_unique<QTemporaryDir>();
+        copies.clear();
+        SetPrintTargetHook([this](QPrinter &printer) {
+            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            copies << file;
+        });
+    }
+
+    void cleanup()
+    {
+        if (frmPrevew *p = frmPrevew::instance())
+            p->close();
+        flushDeletes();
+        SetPrintTargetHook({});
+        closeScreens();
+        messages.reset();
+        env.reset();
+    }
+
+    // Everything the preview shows and the print places comes from the
+    // screen: the layout's own twips, the fonts, the date in the cheque's format.
+    void composedChequeFollowsTheScreen()
+    {
+        frmMain *w = openScreen();
+        QCOMPARE(w->Label6->text(), QStringLiteral("A-1"));
+        compose(w);
+        const Layout &l = DefaultLayout;
+        ComposedCheque c = w->BuildComposedCheque();
+        QCOMPARE(c.width, l.chequeWidth);
+        QCOMPARE(c.height, l.chequeHeight);
+        QCOMPARE(c.reference.rect, QRectF(l.ref[2], l.ref[3], l.ref[0], l.ref[1]));
+        QCOMPARE(c.reference.text, QStringLiteral("R-77"));
+        QCOMPARE(c.date.rect.topLeft(), QPointF(l.date[2], l.date[3]));
+        QCOMPARE(c.date.text, QStringLiteral("05/03/2027")); // the account's dd/MM/yyyy
+        QCOMPARE(c.payee.rect.topLeft(), QPointF(l.pay[2], l.pay[3]));
+        QCOMPARE(c.payee.rect.width(), l.pay[0]);
+        QCOMPARE(c.payee.text, QStringLiteral("Harbour Supplies"));
+        QCOMPARE(c.payeeForRecord, QStringLiteral("Harbour Supplies"));
+        QCOMPARE(c.wordsLine1.rect, QRectF(l.words[2], l.words[3], l.words[0], l.words[1]));
+        QCOMPARE(c.wordsLine2.rect, QRectF(l.words2[2], l.words2[3], l.words2[0], l.words2[1]));
+        QCOMPARE(c.wordsLine2.text, QStringLiteral("Thirty Four and Cents Fifty Only"));
+        QCOMPARE(c.amount.rect.topLeft(), QPointF(l.amount[2], l.amount[3]));
+        QCOMPARE(c.amount.text, QStringLiteral("$1,234.50"));
+        QCOMPARE(c.stampPos, QPointF(l.apl, l.apt));
+        QVERIFY(!c.stamp.isNull());
+        QCOMPARE(c.logoRect, QRectF(l.logo[0], l.logo[1], l.logo[2], l.logo[3]));
+        // Font sizes: date, payee, words (both lines), amount, reference.
+        QCOMPARE(c.date.font.size, l.fonts[0]);
+        QCOMPARE(c.payee.font.size, l.fonts[1]);
+        QCOMPARE(c.wordsLine1.font.size, l.fonts[2]);
+        QCOMPARE(c.wordsLine2.font.size, l.fonts[2]);
+        QCOMPARE(c.amount.font.size, l.fonts[3]);
+        QCOMPARE(c.reference.font.size, l.fonts[4]);
+        QCOMPARE(c.payee.font.name, QStringLiteral("Arial"));
+        // Captions sit raised above their fields' captions on the screen.
+        QCOMPARE(c.payeeCaption.text, QStringLiteral("Pay Against  "));
+        QVERIFY(qAbs(c.payeeCaption.pos.y() - (w->Label2->y() * 15.0 - 52)) < 0.01);
+        QVERIFY(qAbs(c.wordsCaption.pos.y() - (w->Label3->y() * 15.0 - 50)) < 0.01);
+        QCOMPARE(c.dateCaption.height, 0.0);
+        QCOMPARE(c.accountKey, a1);
+        QCOMPARE(c.accountLabel, QStringLiteral("A-1"));
+        QCOMPARE(c.chequeNumber, QStringLiteral("000123"));
+        QCOMPARE(c.chequeDate, ChequeDate);
+        QVERIFY(!c.securityCheque);
+
+        // A security cheque, or 1 January 2000 typed without the box, prints no date.
+        w->chSec->setChecked(true);
+        c = w->BuildComposedCheque();
+        QVERIFY(c.securityCheque);
+        QVERIFY(c.date.text.isEmpty());
+        w->chSec->setChecked(false);
+        w->dt->setDate(QDate(2000, 1, 1));
+        c = w->BuildComposedCheque();
+        QVERIFY(!c.securityCheque);
+        QVERIFY(c.date.text.isEmpty());
+    }
+
+    // The road of one cheque: compose, Print, Enter with two copies.
+    void ownPrintRoad_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::newRow("Yes records") << true;
+        QTest::newRow("No records nothing") << false;
+    }
+
+    void ownPrintRoad()
+    {
+        QFETCH(bool, record);
+        frmMain *w = openScreen();
+        frmFoil::existing()->txtNo->setText(QStringLiteral("2"));
+        QCOMPARE(CopiesPerPrint, qint16(2));
+        compose(w);
+
+        clickPrint(w);
+        QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Information);
+        QCOMPARE(w->lastPrintResult(), ScreenPrintResult::Previewed);
+        QPointer<frmPrevew> preview = frmPrevew::instance();
+        QVERIFY(preview);
+        QVERIFY(copies.isEmpty()); // the preview waits for Enter
+        QCOMPARE(preview->findChild<QLineEdit *>(QStringLiteral("label8"))->text(), QStringLiteral("Harbour Supplies"));
+
+        messages->answerButton(record ? QMessageBox::Yes : QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(messages->texts(), (QStringList{w->lbl3->text(), RecordQuestion}));
+        for (const QString &file : copies) {
+            const PdfText pdf = ReadPdfWords(file);
+            QCOMPARE(pdf.pages.size(), 1);
+            // The payee lands where the account's layout puts it on the page.
+            const PdfWord *payee = pdf.find(QStringLiteral("Harbour"));
+            QVERIFY(payee);
+            const QPointF expected = (LandscapeCenter + QPointF(DefaultLayout.pay[2], DefaultLayout.pay[3])) / 20.0;
+            QVERIFY2(qAbs(payee->box.left() - expected.x()) < 0.7 && qAbs(payee->box.top() - expected.y()) < 0.7,
+                     qPrintable(QStringLiteral("payee at %1,%2").arg(payee->box.left()).arg(payee->box.top())));
+            QVERIFY(pdf.find(QStringLiteral("05/03/2027")));
+        }
+        QVERIFY(!frmPrevew::instance());
+
+        const SqlResult r = rows();
+        QCOMPARE(r.count(), record ? 1 : 0);
+        if (!record)
+            return;
+        const SqlRow row = r.first();
+        QCOMPARE(row.text("status"), QStringLiteral("Printed"));
+        QCOMPARE(row.value("AccAutokey").toInt(), a1);
+        QCOMPARE(row.text("bank"), QStringLiteral("A-1"));
+        QCOMPARE(row.value("amt").toDouble(), 1234.5);
+        QCOMPARE(row.text("cdate"), QStringLiteral("2027-03-05"));
+        QCOMPARE(row.text("party"), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(row.text("ref"), QStringLiteral("R-77"));
+        QCOMPARE(row.value("cno").toInt(), 123);
+        QCOMPARE(row.text("sec"), QStringLiteral("0"));
+    }
+
+    // The checks on the user's own request stop before any preview.
+    void ownPrintChecks_data()
+    {
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("message"); // hidden label whose text is shown
+        QTest::addColumn<int>("result");
+        QTest::newRow("no account") << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no account, no payee") << false << "" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no payee") << true << "" << "lbl1" << int(ScreenPrintResult::NoPayee);
+        QTest::newRow("payee of blanks") << true << "    " << "lbl1" << int(ScreenPrintResult::NoPayee);
+    }
+
+    void ownPrintChecks()
+    {
+        QFETCH(bool, account);
+        QFETCH(QString, payee);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        if (!account)
+            CurrentCompanyKey = emptyCompany;
+        frmMain *w = openScreen();
+        QCOMPARE(w->Label6->text().isEmpty(), !account);
+        compose(w, payee);
+        clickPrint(w);
+        QCOMPARE(messages->texts(), QStringList{w->findChild<QLabel *>(message)->text()});
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
+        QCOMPARE(int(w->lastPrintResult()), result);
+        QVERIFY(!frmPrevew::instance());
+        QVERIFY(copies.isEmpty());
+        QCOMPARE(rows().count(), 0);
+        QCOMPARE(w->Combo1->currentText(), payee); // the screen keeps the entry
+    }
+
+    // A cash cheque carries no crossing stamp, in any letter case and with
+    // the blanks "Move Payee Right" puts before it.
+    void cashChequeHasNoStamp_data()
+    {
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<bool>("stamp");
+        QTest::newRow("CASH") << "CASH" << false;
+        QTest::newRow("cash") << "cash" << false;
+        QTest::newRow("moved right") << "          Cash" << false;
+        QTest::newRow("Cashmere") << "Cashmere Traders" << true;
+    }
+
+    void cashChequeHasNoStamp()
+    {
+        QFETCH(QString, payee);
+        QFETCH(bool, stamp);
+        frmMain *w = openScreen();
+        QVERIFY(!w->Image3->pixmap().isNull());
+        compose(w, payee);
+        clickPrint(w);
+        frmPrevew *preview = frmPrevew::instance();
+        QVERIFY(preview);
+        QCOMPARE(!preview->cheque().stamp.isNull(), stamp);
+        QCOMPARE(!preview->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull(), stamp);
+        messages->answerButton(QMessageBox::Ok);
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(pdfImageCount(copies.first()), stamp ? 1 : 0); // the account has no logo
+        QVERIFY(!w->Image3->pixmap().isNull()); // the next cheque keeps its stamp
+    }
+
+    // A batch prints at once, one copy a cheque, and records only with "Add to Report".
+    void batchRun_data()
+    {
+        QTest::addColumn<bool>("addToReport");
+        QTest::newRow("Add to Report") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void batchRun()
+    {
+        QFETCH(bool, addToReport);
+        frmMain *w = openScreen();
+        frmFoil::existing()->txtNo->setText(QStringLiteral("3"));
+        {
+            ChequePrintRun run(ScreenPrintKind::Batch, addToReport);
+            QCOMPARE(run.print(batchCheque(QStringLiteral("First Payee"), QStringLiteral("100.00"))),
+                     ScreenPrintResult::Printed);
+            QCOMPARE(run.print(batchCheque(QString(), QStringLiteral("250.50"))), ScreenPrintResult::Printed);
+            QVERIFY(BatchPrintingFlag);
+            QCOMPARE(AddToReportFlag != 0, addToReport);
+        }
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(AddToReportFlag, Flag(0));
+        QCOMPARE(copies.size(), 2);
+        QVERIFY(messages->seen.isEmpty()); // an empty payee is printed unchecked
+        const SqlResult r = rows();
+        QCOMPARE(r.count(), addToReport ? 2 : 0);
+        if (addToReport) {
+            QCOMPARE(r.rows[0].text("party"), QStringLiteral("First Payee"));
+            QCOMPARE(r.rows[0].value("AccAutokey").toInt(), a1);
+            QCOMPARE(r.rows[0].text("status"), QStringLiteral("Printed"));
+            QCOMPARE(r.rows[0].text("cdate"), QStringLiteral("2027-03-05"));
+            QCOMPARE(r.rows[0].value("cno").toInt(), 500);
+            QCOMPARE(r.rows[1].value("amt").toDouble(), 250.5);
+        }
+        // With no account shown a batch prints and records nothing.
+        if (frmPrevew *p = frmPrevew::instance())
+            p->close();
+        closeScreens();
+        CurrentCompanyKey = emptyCompany;
+        w = openScreen();
+        messages->clear();
+        ChequePrintRun run(ScreenPrintKind::Batch, true);
+        QCOMPARE(run.print(batchCheque(QStringLiteral("Third"), QStringLiteral("5"))), ScreenPrintResult::NoAccount);
+        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(rows().count(), addToReport ? 2 : 0);
+    }
+
+    // A reprint brings the cheque's account, prints one copy, records nothing;
+    // afterwards the user's own Print takes its usual path again.
+    void reprint()
+    {
+        frmMain *w = openScreen();
+        frmFoil::existing()->txtNo->setText(QStringLiteral("3"));
+        ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
+        c.accountLabel = QStringLiteral("B-2");
+        c.accountKey = b2;
+        {
+            ChequePrintRun run(ScreenPrintKind::Reprint);
+            QCOMPARE(run.print(c), ScreenPrintResult::Printed);
+            QVERIFY(ReprintFlag);
+            QCOMPARE(ReprintBankName, QStringLiteral("B-2"));
+        }
+        QCOMPARE(ReprintFlag, Flag(0));
+        QVERIFY(ReprintBankName.isEmpty());
+        QCOMPARE(w->Label6->text(), QStringLiteral("B-2"));
+        QCOMPARE(w->MBankauto, b2);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(rows().count(), 0);
+        QVERIFY(!frmPrevew::instance());
+        // Printed on B-2's layout: its payee stands further right.
+        const PdfWord *payee = ReadPdfWords(copies.first()).find(QStringLiteral("Old"));
+        QVERIFY(payee);
+        QVERIFY(qAbs(payee->box.left() - (15840 - 10000 + 2400) / 20.0) < 0.7);
+
+        compose(w);
+        clickPrint(w);
+        QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
+        QVERIFY(frmPrevew::instance());
+        QCOMPARE(copies.size(), 1);
+    }
+
+    void reprintOnAnotherAccountIsRefused()
+    {
+        frmMain *w = openScreen();
+        ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
+        c.accountLabel = QStringLiteral("D-4"); // an account without a layout
+        ChequePrintRun run(ScreenPrintKind::Reprint);
+        QCOMPARE(run.print(c), ScreenPrintResult::AccountMismatch);
+        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(w->Label6->text(), QStringLiteral("A-1"));
+        QCOMPARE(w->MBankauto, a1);
+        QVERIFY(copies.isEmpty());
+        QVERIFY(!frmPrevew::instance());
+    }
+
+    // The cheque-with-voucher print picks its account from the Bank menu,
+    // prints one copy, records nothing and closes the preview.
+    void chequeWithVoucher()
+    {
+        frmMain *w = openScreen();
+        ScreenCheque c = batchCheque(QStringLiteral("Voucher Payee"), QStringLiteral("20.00"));
+        c.accountLabel = QStringLiteral("B-2");
+        {
+            ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
+            QCOMPARE(run.print(c), ScreenPrintResult::Printed);
+        }
+        QCOMPARE(w->Label6->text(), QStringLiteral("B-2"));
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(rows().count(), 0);
+        QVERIFY(!frmPrevew::instance());
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(ClosePreviewAfterPrint, Flag(0));
+
+        c.accountLabel = QStringLiteral("Z-9"); // not in the menu
+        ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
+        QCOMPARE(run.print(c), ScreenPrintResult::NoAccount);
+        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(copies.size(), 1);
+    }
+
+    void designModeRefuses()
+    {
+        frmMain *w = openScreen();
+        w->Text4->show(); // the designer's date box stands only in design mode
+        ChequePrintRun run(ScreenPrintKind::Batch, true);
+        QCOMPARE(run.print(batchCheque(QStringLiteral("Skipped"), QStringLiteral("9"))), ScreenPrintResult::DesignMode);
+        QCOMPARE(messages->texts(), QStringList{DesignModeText});
+        QVERIFY(copies.isEmpty());
+        QCOMPARE(rows().count(), 0);
+        QVERIFY(w->Combo1->currentText().isEmpty()); // nothing filled
+    }
+};
+
+QTEST_MAIN(tst_ChequePrint)
+#include "tst_chequeprint.moc"
