@@ -262,6 +262,11 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
         }
         SelectAccountByMenuIndex(found);
     }
+    // No account shown: nothing to print on. Said once, before Words would say it too.
+    if (Label6->text().isEmpty()) {
+        ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return kind == ScreenPrintKind::Reprint ? ScreenPrintResult::AccountMismatch : ScreenPrintResult::NoAccount;
+    }
 
     Combo1->setEditText(cheque.payee);
     if (cheque.date.isValid())

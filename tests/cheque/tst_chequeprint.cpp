@@ -274,18 +274,22 @@ private slots:
     // The checks on the user's own request stop before any preview.
     void ownPrintChecks_data()
     {
+        QTest::addColumn<bool>("batch");
         QTest::addColumn<bool>("account");
         QTest::addColumn<QString>("payee");
         QTest::addColumn<QString>("message"); // hidden label whose text is shown
         QTest::addColumn<int>("result");
-        QTest::newRow("no account") << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
-        QTest::newRow("no account, no payee") << false << "" << "lbl2" << int(ScreenPrintResult::NoAccount);
-        QTest::newRow("no payee") << true << "" << "lbl1" << int(ScreenPrintResult::NoPayee);
-        QTest::newRow("payee of blanks") << true << "    " << "lbl1" << int(ScreenPrintResult::NoPayee);
+        QTest::newRow("no account") << false << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no account, no payee") << false << false << "" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no payee") << false << true << "" << "lbl1" << int(ScreenPrintResult::NoPayee);
+        QTest::newRow("payee of blanks") << false << true << "    " << "lbl1" << int(ScreenPrintResult::NoPayee);
+        // A batch checks nothing, but has no layout to print on without an account.
+        QTest::newRow("batch, no account") << true << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
     }
 
     void ownPrintChecks()
     {
+        QFETCH(bool, batch);
         QFETCH(bool, account);
         QFETCH(QString, payee);
         QFETCH(QString, message);
@@ -295,6 +299,8 @@ private slots:
         frmMain *w = openScreen();
         QCOMPARE(w->Label6->text().isEmpty(), !account);
         compose(w, payee);
+        BatchPrintingFlag = batch ? -1 : 0; // the screen's Load cleared it
+        AddToReportFlag = batch ? -1 : 0;
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{w->findChild<QLabel *>(message)->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
