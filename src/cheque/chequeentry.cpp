@@ -98,7 +98,7 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
                                    {QStringLiteral("userAutokey"), userKey},
                                    {QStringLiteral("status"), QStringLiteral("Prepared")},
                                    {QStringLiteral("sec"), entry.security ? 1 : 0},
-                                   {QStringLiteral("ref2"), QString()},
+                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
                                    {QStringLiteral("bankname"), QStringLiteral("-")}});
     if (!r.ok) {
         out.failure = true;
