@@ -24,3 +24,12 @@ if [ -n "$missing" ]; then
     $SUDO apt-get update -q
     $SUDO apt-get install -y -q --no-install-recommends $missing
 fi
+
+# The "checkODBC" data source runs on unixODBC's SQLite3 driver; libsqliteodbc
+# registers it on install, this covers a system where that step was skipped.
+if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
+    drv=$(mktemp)
+    printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\nSetup=libsqlite3odbc.so\n' >"$drv"
+    $SUDO odbcinst -i -d -f "$drv"
+    rm -f "$drv"
+fi

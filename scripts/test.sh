@@ -1,10 +1,26 @@
 #!/bin/sh
 # Installs what is needed, builds, and runs the whole test suite.
+# A private CUPS daemon with a PDF queue serves the real-printer test while
+# ctest runs; without it that one test is skipped.
 set -e
 cd "$(dirname "$0")/.."
+root=$(pwd)
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/vellumo-cups.XXXXXX")
+trap '"$root/scripts/private-cups.sh" stop "$cups_dir" || true; rm -rf "$cups_dir"' EXIT INT TERM
+if "$root/scripts/private-cups.sh" start "$cups_dir"; then
+    set -a
+    . "$cups_dir/env"
+    set +a
+else
+    echo "test.sh: no private CUPS daemon; the real-printer test will be skipped" >&2
+fi
+
 cd build
-exec ctest --output-on-failure -j"$(nproc)"
+status=0
+ctest --output-on-failure -j"$(nproc)" || status=$?
+exit $status

@@ -1,6 +1,50 @@
+#include "cheque/frmFoil.h"
+#include "cheque/frmMain.h"
+#include "core/backup.h"
+#include "core/dateformat.h"
 #include "core/forms.h"
+#include "core/frmLogin.h"
+#include "core/frmSplash.h"
+#include "core/frmmdi.h"
+#include "core/reportswindow.h"
+#include "printing/frmPrevew.h"
+
+#include <QWidget>
+
+namespace {
+// Shows a single-instance window as asked; none of these is ever shown modally.
+QWidget *present(QWidget *w, FormShow how)
+{
+    if (w && how != FormShow::Hidden) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+} // namespace
 
 // Each window adds its opener here, one line per window.
 void RegisterForms()
 {
+    // The preview needs a cheque: only the cheque screen creates it (ShowChequePreview); by name it is found.
+    RegisterFormOpener(QStringLiteral("frmPrevew"), [](QWidget *, FormShow how) -> QWidget * {
+        frmPrevew *p = frmPrevew::instance();
+        if (p && how != FormShow::Hidden)
+            p->show();
+        return p;
+    });
+    RegisterFormOpener(QStringLiteral("frmLogin"), [](QWidget *, FormShow how) { return present(frmLogin::instance(), how); });
+    RegisterFormOpener(QStringLiteral("frmSplash"), [](QWidget *, FormShow how) { return present(frmSplash::instance(), how); });
+    RegisterFormOpener(QStringLiteral("frmBackup"), OpenBackupWindow);
+    RegisterFormOpener(QStringLiteral("frmDate"), OpenDateFormatWindow);
+    RegisterFormOpener(QStringLiteral("frmReport"), [](QWidget *, FormShow how) -> QWidget * {
+        frmReport *w = frmReport::instance();
+        if (how != FormShow::Hidden)
+            w->showMaximized();
+        return w;
+    });
+    RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
+    RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
+    RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/schema.h"
+#include "core/settings.h"
 #include "core/state.h"
 
 #include <QCoreApplication>
@@ -278,4 +279,9 @@ bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
     if (!ok)
         QFile::remove(path);
     return ok;
+}
+
+QString DatabasePassword()
+{
+    return ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"));
 }

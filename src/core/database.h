@@ -44,6 +44,10 @@ QSqlDatabase OpenPrivateConnection(const QString &connectionName, bool readOnly 
                                    QString *error = nullptr);
 void ClosePrivateConnection(const QString &connectionName);
 
+// The database password that peers asking for one are given (SQLite itself
+// has none); kept in the setting Settings/dbPassword.
+QString DatabasePassword();
+
 // True when the file exists and SQLite can read it as a database.
 bool IsReadableDatabaseFile(const QString &path, QString *error = nullptr);
 

@@ -1,8 +1,8 @@
 #include "core/entry.h"
 
-#include "core/database.h"
 #include "core/firstrun.h"
 #include "core/forms.h"
+#include "core/frmLogin.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,6 +10,7 @@
 void InstallFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
@@ -23,6 +24,14 @@ int RunEntry(QApplication &app)
     RegisterForms();
     if (!RunFirstRunIfNeeded())
         return 0;
-    EnsureDatabaseOpen();
+    // The program ends through its own exits (the login window's close box,
+    // Exit on the toolbar or the cheque screen), never because the last
+    // window it counts has closed: at start only tool windows are on the screen.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The login window's creation opens the main database and probes it.
+    frmLogin *login = frmLogin::instance();
+    login->show();
+    login->raise();
+    login->activateWindow();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/passwords.h"
+#include "core/settings.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -65,6 +66,11 @@ bool CreateFirstRunDatabases(const QString &adminPassword, QString *error)
     if (ok && !QFileInfo::exists(imagePath))
         ok = CreateDatabaseFile(imagePath, true, error);
     if (ok) {
+        // Earlier databases were opened with this password; peers that still
+        // ask for one (older files, data sources) are given it from here.
+        if (DatabasePassword().isEmpty())
+            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
+                         QStringLiteral("kivor507"));
         EnsureDatabaseOpen();
         ok = CreateCompanyWithAdmin(QStringLiteral("Default Company"), adminPassword, error) != 0;
         CloseDatabases();

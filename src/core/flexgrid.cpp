@@ -60,14 +60,9 @@ void FlexGrid::setTextMatrix(int row, int col, const QString &text)
         h->setText(text);
         return;
     }
-    const int r = toTableRow(row);
-    if (r < 0 || r >= rowCount())
+    auto *it = cellItem(row, col);
+    if (!it)
         return;
-    auto *it = item(r, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        setItem(r, col, it);
-    }
     it->setText(text);
 }
 
@@ -81,28 +76,29 @@ void FlexGrid::setColWidthTwips(int col, int twips)
     setColumnWidth(col, TwipsToPixelsX(twips, this));
 }
 
-void FlexGrid::setCellBackColor(int row, int col, const QColor &c)
+QTableWidgetItem *FlexGrid::cellItem(int row, int col)
 {
-    if (row < m_fixedRows)
-        return;
-    auto *it = item(toTableRow(row), col);
+    const int r = toTableRow(row);
+    if (r < 0 || r >= rowCount() || col < 0 || col >= columnCount())
+        return nullptr;
+    auto *it = item(r, col);
     if (!it) {
         it = new QTableWidgetItem;
-        setItem(toTableRow(row), col, it);
+        setItem(r, col, it);
     }
-    it->setBackground(c);
+    return it;
+}
+
+void FlexGrid::setCellBackColor(int row, int col, const QColor &c)
+{
+    if (auto *it = cellItem(row, col))
+        it->setBackground(c);
 }
 
 void FlexGrid::setCellForeColor(int row, int col, const QColor &c)
 {
-    if (row < m_fixedRows)
-        return;
-    auto *it = item(toTableRow(row), col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        setItem(toTableRow(row), col, it);
-    }
-    it->setForeground(c);
+    if (auto *it = cellItem(row, col))
+        it->setForeground(c);
 }
 
 int FlexGrid::addItem(const QStringList &cells)

@@ -34,4 +34,5 @@ public:
 private:
     int m_fixedRows = 1;
     int toTableRow(int row) const { return row - m_fixedRows; }
+    QTableWidgetItem *cellItem(int row, int col); // made on demand; nullptr outside the grid
 };

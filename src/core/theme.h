@@ -1,6 +1,27 @@
 #pragma once
+// Colour themes: a theme is a pair of colours, the background (windows,
+// frames, check boxes, option buttons) and the accent (buttons, the bottom
+// bar, grid headings and selection). ApplyTheme recolours a window when it
+// loads; windows already open keep their colours until they load again.
+#include <QColor>
 #include <QString>
+
 class QWidget;
 
-// Colours a window and its bottom bar after the named theme.
+struct ThemeColours
+{
+    QColor background;
+    QColor accent;
+};
+
+// The names, in the order the settings dialog lists them.
+QStringList ThemeNames();
+
+// The colour pair of a theme name, matched exactly (letter case included);
+// any other name gives the default pair. "System" takes the desktop's
+// window and highlight colours as they are now.
+ThemeColours ThemeColoursFor(const QString &themeName);
+
+// Colours a window and its bottom bar after the named theme. With "System"
+// the window follows later changes of the desktop's colours.
 void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName);

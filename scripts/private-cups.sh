@@ -1,0 +1,121 @@
+#!/bin/sh
+# A private CUPS daemon with one cups-pdf queue, for the printing tests.
+#   private-cups.sh start DIR   starts it with every folder under DIR and, once a
+#                               probe job has come out as a PDF, writes DIR/env
+#                               (CUPS_SERVER, VELLUMO_CUPS_QUEUE, VELLUMO_CUPS_PDF_OUT)
+#   private-cups.sh stop DIR    stops it
+# Exits non-zero (and leaves no daemon behind) when any step fails: no cupsd,
+# no cups-pdf backend, or a backend this user may not run.
+set -u
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+QUEUE=vellumo-pdf
+
+stop() {
+    if [ -f "$dir/cupsd.pid" ]; then
+        pid=$(cat "$dir/cupsd.pid")
+        kill "$pid" 2>/dev/null
+        i=0
+        while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+        rm -f "$dir/cupsd.pid"
+    fi
+}
+
+if [ "$cmd" = stop ]; then
+    stop
+    exit 0
+fi
+
+CUPSD=$(command -v cupsd || echo /usr/sbin/cupsd)
+LPADMIN=$(command -v lpadmin || echo /usr/sbin/lpadmin)
+PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+[ -x "$CUPSD" ] && [ -x "$LPADMIN" ] && [ -f "$PPD" ] && [ -e /usr/lib/cups/backend/cups-pdf ] || {
+    echo "private CUPS: cupsd, lpadmin or cups-pdf missing" >&2
+    exit 1
+}
+
+mkdir -p "$dir/etc" "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp" || exit 1
+# The daemon's helpers run as another user and must reach these folders.
+chmod 755 "$dir" "$dir/etc" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp"
+chmod 1777 "$dir/tmp"
+cat > "$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+CacheDir $dir/cache
+StateDir $dir/state
+TempDir $dir/tmp
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+DataDir /usr/share/cups
+ServerBin /usr/lib/cups
+FileDevice No
+Sandboxing Relaxed
+CONF
+cat > "$dir/etc/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+LogLevel warn
+Browsing Off
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+
+"$CUPSD" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+echo $! > "$dir/cupsd.pid"
+export CUPS_SERVER="$dir/cups.sock"
+i=0
+until lpstat -r >/dev/null 2>&1; do
+    i=$((i + 1))
+    if [ $i -gt 50 ] || ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
+        echo "private CUPS: cupsd did not start (see $dir/log)" >&2
+        stop
+        exit 1
+    fi
+    sleep 0.1
+done
+"$LPADMIN" -p "$QUEUE" -v cups-pdf:/ -P "$PPD" -E >/dev/null 2>&1 || { echo "private CUPS: lpadmin failed" >&2; stop; exit 1; }
+
+# Where cups-pdf puts its files: its configured Out folder for this user.
+user=$(id -un)
+home=$(getent passwd "$user" | cut -d: -f6)
+out=$(sed -n 's/^[[:space:]]*Out[[:space:]]\{1,\}//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -n 1)
+[ -n "$out" ] || out='/var/spool/cups-pdf/${USER}'
+out=$(printf '%s' "$out" | sed -e "s|\${HOME}|$home|g" -e "s|\${USER}|$user|g")
+
+# One probe job must come out as a PDF, or the queue is of no use here.
+before=$(ls "$out" 2>/dev/null | wc -l)
+printf 'probe\n' | lp -d "$QUEUE" -t vellumo-probe >/dev/null 2>&1 || { echo "private CUPS: lp failed" >&2; stop; exit 1; }
+i=0
+while [ "$(ls "$out" 2>/dev/null | wc -l)" -le "$before" ]; do
+    i=$((i + 1))
+    if [ $i -gt 300 ]; then
+        echo "private CUPS: the probe job gave no PDF in $out" >&2
+        stop
+        exit 1
+    fi
+    sleep 0.1
+done
+# Leave the folder as it was: drop the probe's file.
+probe=$(ls -t "$out" | head -n 1)
+[ -n "$probe" ] && rm -f "$out/$probe"
+
+cat > "$dir/env" <<ENV
+CUPS_SERVER=$dir/cups.sock
+VELLUMO_CUPS_QUEUE=$QUEUE
+VELLUMO_CUPS_PDF_OUT=$out
+ENV
+exit 0

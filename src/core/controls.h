@@ -1,0 +1,25 @@
+#pragma once
+// Finding a window's controls by name, the way the windows address them:
+// names compare without regard to letter case, and an element of a control
+// array is the child named like the array whose property "index" holds the
+// element's index (Label1(2) = the child Label1 with index 2).
+#include <QList>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// Every control and menu item of the window, depth first in creation order.
+// Menus are walked into; windows owned by this one (dialogs, other forms)
+// are not, since their controls belong to them.
+QList<QObject *> FormControls(QWidget *form);
+
+// The control of that name that is not an array element, or nullptr.
+QObject *FindControl(QWidget *form, const QString &name);
+// Element index of the control array name, or nullptr.
+QObject *FindControlElement(QWidget *form, const QString &name, int index);
+
+// Sets the caption of a control that has one (label, button, check box,
+// option button, frame, menu or menu item) and returns true; controls
+// without a caption (text boxes, lists, grids, pictures) are left alone.
+bool SetControlCaption(QObject *control, const QString &caption);

@@ -1,0 +1,67 @@
+#pragma once
+// The splash window: after a good login it sets the date formats, loads the
+// launcher toolbar unseen, registers the report runner's data source and runs
+// the remaining schema probes; then, once and not before its hand-over timer
+// has run out, it shows the start-up reminders, closes, and hands over to the
+// toolbar and the cheque screen.
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+class frmSplash : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmSplash(QWidget *parent = nullptr);
+    ~frmSplash() override;
+
+    // The one instance, created on first use (nullptr once it has handed over).
+    static frmSplash *instance();
+    static frmSplash *existingInstance();
+
+    // The schema probes this window runs (with their upgrades).
+    void Check1();
+    void Check2();
+    void Check4();
+    void Check5();
+
+    QWidget *Picture1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr; // the progress strip
+    QTimer *Timer1 = nullptr; // the hand-over, once
+    QTimer *Timer2 = nullptr; // the progress strip
+
+    // Width of the progress strip in twips.
+    double progressWidthTwips() const { return m_progressTwips; }
+
+signals:
+    // The start-up steps have run (probes included).
+    void startedUp();
+    // The reminders have been shown and the main windows opened.
+    void handedOver();
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildControls();
+    void startUp();
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+    bool m_started = false;
+    bool m_probing = false;
+    bool m_handOverDue = false;
+    bool m_handOverStarted = false;
+    double m_progressTwips = 615;
+    QPointer<QWidget> m_toolbar;
+};
+
+// Shown at the hand-over when neither the toolbar nor the cheque screen is
+// part of this build, so a logged-in user is never left without a window.
+QWidget *ShowStartupPlaceholder();

@@ -1,0 +1,14 @@
+#pragma once
+// Every window timer of the program takes its interval from here, so tests
+// can run the timed steps fast without touching the windows.
+
+enum class ProgramTimer {
+    SplashHandOver, // the splash's once-only hand-over to the toolbar and cheque screen
+    SplashProgress, // the splash's growing progress strip
+};
+
+// Interval in milliseconds (the override when one is set).
+int TimerInterval(ProgramTimer timer);
+
+// Tests: replace an interval (a negative value restores the built-in one).
+void SetTimerInterval(ProgramTimer timer, int milliseconds);

@@ -1,0 +1,88 @@
+#include "printing/recording.h"
+
+#include "core/dataaccess.h"
+#include "core/state.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// 1 January 2000 stands for "no date" on a cheque.
+const QDate NoDate(2000, 1, 1);
+
+bool isDecimal(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return re.match(text).hasMatch();
+}
+
+} // namespace
+
+QString AmountToRecord(const ComposedCheque &cheque, const QString &currencySymbol)
+{
+    QString text = cheque.amountValue.trimmed();
+    if (text.isEmpty()) {
+        text = cheque.amount.text;
+        if (!currencySymbol.isEmpty())
+            text.remove(currencySymbol);
+        text.remove(QLatin1Char(' '));
+        text.remove(QLatin1Char(','));
+        if (text.isEmpty())
+            return QStringLiteral("0");
+    }
+    return isDecimal(text) ? text : QString();
+}
+
+QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const QDate &today)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return QVariant();
+    };
+
+    const QString amount = AmountToRecord(cheque, CurrencySymbol);
+    if (amount.isEmpty())
+        return fail(QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text));
+
+    // The account the cheque was composed on, by key; its label is looked up
+    // only when the key is all the cheque lacks.
+    qint32 accountKey = cheque.accountKey;
+    if (accountKey == 0 && !cheque.accountLabel.isEmpty()) {
+        const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccBank = ?"),
+                                   {cheque.accountLabel});
+        if (!r.ok)
+            return fail(r.error);
+        accountKey = r.scalar(0).toInt();
+    }
+
+    QDate chequeDate = cheque.chequeDate;
+    if (cheque.securityCheque)
+        chequeDate = NoDate;
+    else if (!chequeDate.isValid() || chequeDate == NoDate)
+        chequeDate = today; // a cheque printed without a date is recorded as of today
+
+    bool numberOk = false;
+    const qlonglong chequeNumber = cheque.chequeNumber.trimmed().toLongLong(&numberOk);
+
+    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
+                                  {{QStringLiteral("AccAutokey"), accountKey},
+                                   {QStringLiteral("compAutokey"), CurrentCompanyKey},
+                                   {QStringLiteral("party"), cheque.payeeForRecord},
+                                   {QStringLiteral("odate"), today.toString(Qt::ISODate)},
+                                   {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
+                                   {QStringLiteral("amt"), amount},
+                                   {QStringLiteral("bank"), cheque.accountLabel},
+                                   {QStringLiteral("ref"), cheque.reference.text},
+                                   {QStringLiteral("amtRec"), 0},
+                                   {QStringLiteral("cno"), numberOk ? QVariant(chequeNumber) : QVariant(0)},
+                                   {QStringLiteral("userAutokey"), CurrentUserKey},
+                                   {QStringLiteral("status"), QStringLiteral("Printed")},
+                                   {QStringLiteral("sec"), cheque.securityCheque ? QStringLiteral("1")
+                                                                                 : QStringLiteral("0")},
+                                   {QStringLiteral("ref2"), QString()},
+                                   {QStringLiteral("bankname"), QStringLiteral("-")}});
+    if (!r.ok)
+        return fail(r.error);
+    return r.lastInsertId;
+}

@@ -1,0 +1,181 @@
+// The header bar: words language, Russian currency word, move-payee-right
+// flag, copies per print of the account, stretching, and its menu.
+#include "chequefixture.h"
+
+#include "core/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace fixture;
+
+class tst_HeaderBar : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    const QString App = QStringLiteral("Vellumo");
+
+    static void pick(QComboBox *box, const QString &item)
+    {
+        const int i = box->findText(item);
+        QVERIFY(i >= 0);
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+    }
+    void cleanup()
+    {
+        closeScreens();
+        env.reset();
+    }
+
+    void firstStartDefaults()
+    {
+        frmFoil *foil = frmFoil::instance();
+        QCOMPARE(WordsLanguage, QStringLiteral("English"));
+        QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("English"));
+        QVERIFY(foil->cmbRuss->isHidden());
+        QCOMPARE(foil->cmbRuss->currentText(), QStringLiteral("руб"));
+        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QVERIFY(foil->chkArab->isHidden() && foil->txtNo->isHidden());
+        QVERIFY(foil->windowTitle().isEmpty());
+    }
+
+    void pickingLanguages()
+    {
+        frmFoil *foil = frmFoil::instance();
+        const QString exe = ExecutableSettingsName();
+        pick(foil->cmbALang, QStringLiteral("Russian"));
+        QCOMPARE(WordsLanguage, QStringLiteral("Russian"));
+        QVERIFY(!foil->cmbRuss->isHidden());
+        QCOMPARE(ReadSetting(exe, QStringLiteral("lang"), QStringLiteral("amtLang")), QStringLiteral("Russian"));
+        pick(foil->cmbRuss, QStringLiteral("евр"));
+        QCOMPARE(ReadSetting(App, QStringLiteral("Lang"), QStringLiteral("Russ")), QStringLiteral("евр"));
+
+        pick(foil->cmbALang, QStringLiteral("Arabic"));
+        QVERIFY(foil->cmbRuss->isHidden());
+        QCOMPARE(MovePayeeRightFlag, qint16(1));
+        QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("1"));
+        QCOMPARE(ReadSetting(exe, QStringLiteral("lang"), QStringLiteral("amtLang")), QStringLiteral("Arabic"));
+        pick(foil->cmbALang, QStringLiteral("English"));
+        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("0"));
+
+        // The choices come back at the next start.
+        pick(foil->cmbALang, QStringLiteral("Russian"));
+        closeScreens();
+        WordsLanguage.clear();
+        foil = frmFoil::instance();
+        QCOMPARE(WordsLanguage, QStringLiteral("Russian"));
+        QCOMPARE(foil->cmbRuss->currentText(), QStringLiteral("евр"));
+        QVERIFY(!foil->cmbRuss->isHidden());
+    }
+
+    void typingChangesNoLanguage()
+    {
+        frmFoil *foil = frmFoil::instance();
+        foil->show();
+        foil->cmbALang->lineEdit()->clear();
+        QTest::keyClicks(foil->cmbALang->lineEdit(), QStringLiteral("Russian"));
+        QVERIFY(!foil->cmbRuss->isHidden());
+        QCOMPARE(WordsLanguage, QStringLiteral("English"));
+        QCOMPARE(ReadSetting(ExecutableSettingsName(), QStringLiteral("lang"), QStringLiteral("amtLang"), QStringLiteral("unset")),
+                 QStringLiteral("unset"));
+        // Activate puts the chosen language back, and the flag from its setting.
+        foil->Form_Activate();
+        QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("English"));
+        QVERIFY(foil->cmbRuss->isHidden());
+        WriteSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"), QStringLiteral("1"));
+        foil->Form_Activate();
+        QCOMPARE(MovePayeeRightFlag, qint16(1));
+    }
+
+    void copiesPerPrint_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("three") << QStringLiteral("3") << 3 << QStringLiteral("3");
+        QTest::newRow("not a number") << QStringLiteral("abc") << 1 << QStringLiteral("1");
+        QTest::newRow("empty") << QString(QLatin1String("")) << 1 << QStringLiteral("1");
+        QTest::newRow("half to even") << QStringLiteral("2.5") << 2 << QStringLiteral("2.5");
+        QTest::newRow("zero prints nothing") << QStringLiteral("0") << 1 << QStringLiteral("1");
+        QTest::newRow("too large") << QStringLiteral("40000") << 1 << QStringLiteral("1");
+    }
+    void copiesPerPrint()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, copies);
+        QFETCH(QString, storedAfter);
+        const int company = env->addCompany(QStringLiteral("Alpha"));
+        CurrentCompanyKey = company;
+        const int acc = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
+        addLayout(acc);
+        addOptions(acc);
+        const QString title = QStringLiteral("Able (1)  ");
+        WriteSetting(App, QStringLiteral("Print"), title, stored);
+        auto *w = new frmMain;
+        w->Form_Load();
+        QCOMPARE(frmFoil::existing()->Label1->text(), title);
+        QCOMPARE(frmFoil::existing()->Label3->text(), title);
+        QCOMPARE(int(CopiesPerPrint), copies);
+        QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title), storedAfter);
+    }
+
+    void notFoundTitleKeepsItsOwnCopies()
+    {
+        WriteSetting(App, QStringLiteral("Print"), QStringLiteral("Not Found  "), QStringLiteral("2"));
+        auto *w = new frmMain;
+        w->Form_Load();
+        w->showFoil();
+        QCOMPARE(frmFoil::existing()->Label1->text(), QStringLiteral("Not Found  "));
+        QCOMPARE(CopiesPerPrint, qint16(2));
+    }
+
+    void totalsLineFollowsStatus()
+    {
+        auto *w = new frmMain;
+        w->Form_Load();
+        w->SetStatusText(QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(w->Label8->text(), QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(frmFoil::existing()->lblTot->text(), QStringLiteral("Today: 1,250.00"));
+    }
+
+    void resizeStretches()
+    {
+        frmFoil *foil = frmFoil::instance();
+        foil->show();
+        foil->resize(600, 80); // 9000 twips wide
+        QCOMPARE(foil->Label1->width(), 600);
+        QCOMPARE(foil->Label4->width(), 600);
+        QVERIFY(std::abs(foil->Image1->x() - 7000 / 15.0) <= 1);
+    }
+
+    void rightClickOpensScreenMenu()
+    {
+        auto *w = new frmMain;
+        w->Form_Load();
+        w->show();
+        frmFoil *foil = frmFoil::existing();
+        QVERIFY(foil && foil->isVisible());
+        w->ext->setEnabled(false);
+        for (QWidget *target : std::initializer_list<QWidget *>{foil->Label1, foil->lblTot, foil->Image1, foil}) {
+            QMenu *m = catchPopup([&] { QTest::mouseClick(target, Qt::RightButton, {}, QPoint(3, 3)); });
+            QVERIFY2(m == w->bank, qPrintable(target->objectName()));
+            QVERIFY(!w->ext->isEnabled()); // Exit is left as it was
+            QVERIFY(!catchPopup([&] { QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3)); }));
+        }
+    }
+};
+
+QTEST_MAIN(tst_HeaderBar)
+#include "tst_headerbar.moc"

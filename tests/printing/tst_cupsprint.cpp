@@ -1,0 +1,80 @@
+// A cheque printed on a real CUPS queue, chosen by its exact name. Needs the
+// private daemon that scripts/test.sh starts; skipped without it.
+#include "core/dataaccess.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QtTest>
+
+class tst_cupsprint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printsThroughTheQueueByName();
+};
+
+void tst_cupsprint::printsThroughTheQueueByName()
+{
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("VELLUMO_CUPS_PDF_OUT");
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty() || outDir.isEmpty())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QVERIFY2(QPrinterInfo::availablePrinterNames().contains(queue),
+             qPrintable(QPrinterInfo::availablePrinterNames().join(',')));
+
+    TestEnvironment env;
+    QVERIFY(env.createDatabases());
+    MessageRecorder messages;
+    messages.defaultAnswer.button = QMessageBox::No;
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), queue);
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
+                 QStringLiteral("Landscape Center"));
+    CopiesPerPrint = 1;
+
+    const QDir out(outDir);
+    const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+
+    ComposedCheque c;
+    c.width = 9000;
+    c.height = 4000;
+    const QString payee = QStringLiteral("Quokka%1").arg(QCoreApplication::applicationPid());
+    c.payee = {payee, QRectF(2160, 1080, 6135, 285), FieldFont{QStringLiteral("Arial"), 12, true, false},
+               Qt::AlignLeft};
+    c.amount = {QStringLiteral("**500.00**"), QRectF(6240, 2040, 1815, 285), FieldFont{}, Qt::AlignLeft};
+    QWidget screen;
+    frmPrevew *p = ShowChequePreview(c, &screen);
+    QTest::keyClick(p, Qt::Key_Return);
+    QCOMPARE(CurrentChequePrinter().printerName(), queue);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Do you want to Record this Details?      ")});
+
+    QString made;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &f : out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time))
+                if (!before.contains(f)) {
+                    made = out.filePath(f);
+                    return QFileInfo(made).size() > 0;
+                }
+            return false;
+        }(),
+        60000);
+    // The queue rewrites the document (its glyph names do not survive), so
+    // what is checked is one whole page of PDF that came out of it.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);
+    QVERIFY(!ReadPdfWords(made).words.isEmpty());
+    QFile f(made);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(4), QByteArray("%PDF"));
+    f.close();
+    QFile::remove(made);
+}
+
+QTEST_MAIN(tst_cupsprint)
+#include "tst_cupsprint.moc"

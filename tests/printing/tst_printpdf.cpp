@@ -1,0 +1,178 @@
+// A cheque printed to PDF has each field where the placement says, for each
+// paper feed, read back with pdftotext -bbox.
+#include "pdfwords.h"
+#include "printing/painter.h"
+#include "printing/placement.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr double ToleranceMm = 0.25;
+constexpr double TolerancePt = ToleranceMm / 25.4 * 72.0;
+
+ComposedCheque sampleCheque()
+{
+    ComposedCheque c;
+    c.width = 9000;
+    c.height = 4000;
+    const FieldFont arial{QStringLiteral("Arial"), 10, true, false};
+    const FieldFont tahoma{QStringLiteral("Tahoma"), 9, false, true};
+    c.payee = {QStringLiteral("Harbour Supplies"), QRectF(2160, 1080, 6135, 285), arial, Qt::AlignLeft};
+    c.payeeLine2 = {QStringLiteral("Trading LLC"), QRectF(2280, 1320, 0, 0), arial, Qt::AlignLeft};
+    c.date = {QStringLiteral("14-12-2026"), QRectF(6720, 480, 1575, 285), tahoma, Qt::AlignLeft};
+    c.amount = {QStringLiteral("**1,234 . 50**"), QRectF(6240, 2040, 1815, 285), arial, Qt::AlignRight};
+    c.wordsLine1 = {QStringLiteral("Dirhams One Thousand"), QRectF(1560, 1920, 3855, 285),
+                    FieldFont{QStringLiteral("Arial"), 12, false, false}, Qt::AlignLeft};
+    c.wordsLine2 = {QStringLiteral("Fifty Only"), QRectF(1440, 2400, 3855, 285), arial, Qt::AlignLeft};
+    c.reference = {QStringLiteral("R-77"), QRectF(3000, 0, 1815, 285), arial, Qt::AlignLeft};
+    return c;
+}
+
+const PlacedItem *placed(const ChequePlacement &p, const QString &name)
+{
+    for (const PlacedItem &i : p.items)
+        if (i.name == name)
+            return &i;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_printpdf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fieldsWhereThePlacementSays_data();
+    void fieldsWhereThePlacementSays();
+    void portraitRightAlignedAmount();
+    void eachCopyIsOneDocument();
+    void failureIsReported();
+    void pictureImage();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_printpdf::initTestCase()
+{
+    if (!PdfToTextAvailable())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+}
+
+void tst_printpdf::fieldsWhereThePlacementSays_data()
+{
+    QTest::addColumn<QString>("feed");
+    for (const char *feed : {"Landscape Center", "Landscape", "Vista Landscape", "Ex-Landscape Center", "Ex-Landscape",
+                             "Portrait"})
+        QTest::newRow(feed) << QString::fromLatin1(feed);
+}
+
+void tst_printpdf::fieldsWhereThePlacementSays()
+{
+    QFETCH(QString, feed);
+    const ComposedCheque cheque = sampleCheque();
+    const PrintForm form = MakePrintForm(cheque, true);
+    const QString file = m_dir.filePath(feed + QStringLiteral(".pdf"));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QString error;
+    QVERIFY2(PrintChequeDocument(printer, form, feed, &error), qPrintable(error));
+
+    const QSizeF page = feed == QLatin1String("Portrait") ? QSizeF(12240, 15840) : QSizeF(15840, 12240);
+    const ChequePlacement p = PlaceCheque(form, feed, page);
+    const PdfText pdf = ReadPdfWords(file);
+    QVERIFY2(pdf.ok, qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), 1);
+    QVERIFY(qAbs(pdf.pages[0].width() - page.width() / 20) < 0.5);
+
+    const QList<std::pair<QString, QString>> fields = {
+        {"Label8", "Harbour"}, {"txtPay2", "Trading"}, {"Label17", "14-12-2026"}, {"Label9", "Dirhams"},
+        {"Label12", "Fifty"},  {"Label1", "Lic"},     {"Label10", "**1,234"}};
+    for (const auto &[name, firstWord] : fields) {
+        const PlacedItem *item = placed(p, name);
+        QVERIFY2(item, qPrintable(name));
+        const PdfWord *w = pdf.find(firstWord);
+        QVERIFY2(w, qPrintable(firstWord + QStringLiteral(" not in ") + pdf.texts().join(' ')));
+        const QPointF expected = item->rect.topLeft() / 20.0; // twips to points
+        if (!(item->boxed && item->alignment & Qt::AlignRight)) {
+            QVERIFY2(qAbs(w->box.left() - expected.x()) <= TolerancePt,
+                     qPrintable(QStringLiteral("%1 x %2 expected %3").arg(name).arg(w->box.left()).arg(expected.x())));
+        }
+        QVERIFY2(qAbs(w->box.top() - expected.y()) <= TolerancePt,
+                 qPrintable(QStringLiteral("%1 y %2 expected %3").arg(name).arg(w->box.top()).arg(expected.y())));
+    }
+    // The reference carries its prefix; the amount's point is a gap of blanks.
+    QVERIFY(pdf.find(QStringLiteral("R-77")));
+    QVERIFY(pdf.find(QStringLiteral("50**")));
+    QVERIFY2(!pdf.texts().join(' ').contains(QLatin1Char('.')), qPrintable(pdf.texts().join(' ')));
+}
+
+void tst_printpdf::portraitRightAlignedAmount()
+{
+    ComposedCheque cheque = sampleCheque();
+    cheque.amount.text = QStringLiteral("**99.00**");
+    const QString file = m_dir.filePath(QStringLiteral("right.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QVERIFY(PrintChequeDocument(printer, MakePrintForm(cheque, false), QStringLiteral("Portrait")));
+    const PdfText pdf = ReadPdfWords(file);
+    const PdfWord *w = pdf.find(QStringLiteral("**99.00**"));
+    QVERIFY(w);
+    // Right edge of the print form's amount box: 6240 + 1815 twips.
+    QVERIFY2(qAbs(w->box.right() - (6240 + 1815) / 20.0) <= TolerancePt, qPrintable(QString::number(w->box.right())));
+    // The reference never prints without the setting.
+    QVERIFY(!pdf.find(QStringLiteral("Lic")));
+    QVERIFY(!pdf.find(QStringLiteral("R-77")));
+}
+
+void tst_printpdf::eachCopyIsOneDocument()
+{
+    const PrintForm form = MakePrintForm(sampleCheque(), false);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    for (int copy = 1; copy <= 2; ++copy) {
+        const QString file = m_dir.filePath(QStringLiteral("copy%1.pdf").arg(copy));
+        printer.setOutputFileName(file);
+        QVERIFY(PrintChequeDocument(printer, form, QStringLiteral("Landscape")));
+        const PdfText pdf = ReadPdfWords(file);
+        QCOMPARE(pdf.pages.size(), 1);
+        QVERIFY(pdf.find(QStringLiteral("Harbour")));
+    }
+}
+
+void tst_printpdf::failureIsReported()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(QStringLiteral("/nonexistent-folder/for/cheque.pdf"));
+    QString error;
+    QVERIFY(!PrintChequeDocument(printer, MakePrintForm(sampleCheque(), false), QStringLiteral("Landscape"), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void tst_printpdf::pictureImage()
+{
+    // The portrait image: the stamp at its place and size, the logo stretched into its box.
+    ComposedCheque cheque = sampleCheque();
+    cheque.stamp = QImage(96, 48, QImage::Format_RGB32); // 1440 x 720 twips at 96 dpi
+    cheque.stamp.fill(Qt::red);
+    cheque.stampPos = QPointF(240, 0);
+    cheque.logo = QImage(4, 4, QImage::Format_RGB32);
+    cheque.logo.fill(Qt::blue);
+    cheque.logoRect = QRectF(360, 2880, 615, 375);
+    const QImage img = RenderChequeImage(MakePrintForm(cheque, false), 144); // 10 twips per pixel
+    QCOMPARE(img.size(), QSize(900, 400));
+    QCOMPARE(QColor(img.pixel(30, 10)), QColor(Qt::red));   // inside the stamp (240..1680 x 0..720)
+    QCOMPARE(QColor(img.pixel(175, 10)), QColor(Qt::white)); // just past it
+    QCOMPARE(QColor(img.pixel(60, 300)), QColor(Qt::blue));  // inside the logo (360..975 x 2880..3255)
+}
+
+QTEST_MAIN(tst_printpdf)
+#include "tst_printpdf.moc"

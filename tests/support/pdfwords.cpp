@@ -1,0 +1,61 @@
+#include "pdfwords.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextDocumentFragment>
+
+const PdfWord *PdfText::find(const QString &text) const
+{
+    for (const PdfWord &w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+QStringList PdfText::texts() const
+{
+    QStringList t;
+    for (const PdfWord &w : words)
+        t << w.text;
+    return t;
+}
+
+bool PdfToTextAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+PdfText ReadPdfWords(const QString &pdfFile)
+{
+    PdfText out;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        out.error = QString::fromUtf8(p.readAllStandardError());
+        return out;
+    }
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression pageRe(
+        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression wordRe(QStringLiteral(
+        "<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    // Walk pages and words in document order.
+    static const QRegularExpression anyRe(pageRe.pattern() + QStringLiteral("|") + wordRe.pattern());
+    auto it = anyRe.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            out.pages.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+            continue;
+        }
+        PdfWord w;
+        const double x0 = m.captured(3).toDouble(), y0 = m.captured(4).toDouble();
+        w.box = QRectF(QPointF(x0, y0), QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+        w.text = QTextDocumentFragment::fromHtml(m.captured(7)).toPlainText();
+        w.page = int(out.pages.size()) - 1;
+        out.words.append(w);
+    }
+    out.ok = true;
+    return out;
+}
