@@ -1,5 +1,6 @@
 #include "cheque/composition.h"
 
+#include "core/textwrap.h"
 #include "words/amountwords.h"
 
 namespace cheque {
@@ -215,41 +216,12 @@ ComposedAmount ComposeAmount(const DecimalText &amount, const AmountOptions &opt
 
 QStringList WrapToWidth(const QString &text, const MeasureText &measure, double width)
 {
-    if (!text.contains(u'\r') && measure(text) <= width)
-        return {text};
-    QStringList lines{QString()};
-    double current = 0;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        QString word;
-        while (i < n && text[i].unicode() > 32)
-            word += text[i++];
-        if (current + measure(word) > width)
-            lines.append(QString());
-        lines.last() += word;
-        current = measure(lines.last());
-        while (i < n && text[i].unicode() <= 32) {
-            const char16_t c = text[i].unicode();
-            if (c == u' ' || c == u'\t') {
-                lines.last() += u' ';
-                current = measure(lines.last());
-            } else if (c == u'\r') {
-                lines.append(QString());
-                current = 0;
-            }
-            ++i;
-        }
-    }
-    for (QString &line : lines) {
-        qsizetype a = 0, b = line.size();
-        while (a < b && line[a] == u' ')
-            ++a;
-        while (b > a && line[b - 1] == u' ')
-            --b;
-        line = line.mid(a, b - a);
-    }
-    return lines;
+    struct Measurer : TextMeasurer {
+        const MeasureText &m;
+        explicit Measurer(const MeasureText &f) : m(f) {}
+        double textWidth(const QString &t) const override { return m(t); }
+    };
+    return WrapTextToWidth(text, Measurer(measure), width);
 }
 
 QString PadBefore(const QString &text, QChar pad, double margin, double boxWidth,

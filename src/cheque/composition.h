@@ -83,7 +83,7 @@ QString WordsText(const words::DecimalText &amount, const AmountOptions &options
 // every further line on the second, each with a blank either side.
 std::pair<QString, QString> WordsLines(const QStringList &lines);
 
-// Breaks a text into lines no wider than `width`; whole words only.
+// WrapTextToWidth with the measure as its surface.
 QStringList WrapToWidth(const QString &text, const MeasureText &measure, double width);
 
 // Puts `pad` before the text while its width plus `margin` is short of

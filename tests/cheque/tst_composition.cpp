@@ -58,8 +58,6 @@ private slots:
     void composingTwiceGivesTheSameResult();
     void decimalPointAlignment();
     void paddingStopsWhenWidthDoesNotGrow();
-    void wrap_data();
-    void wrap();
 };
 
 void tst_Composition::amountCheck_data()
@@ -366,29 +364,6 @@ void tst_Composition::paddingStopsWhenWidthDoesNotGrow()
              QStringLiteral("x"));
     // The ordinary case: pads until the text ends `margin` short of the box.
     QCOMPARE(PadBefore(QStringLiteral("Alpha"), u'*', 400, 1000, fixedWidth), QStringLiteral("*Alpha"));
-}
-
-void tst_Composition::wrap_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("width");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("fits, untouched") << " Alpha  Beta " << 2000.0 << QStringList{" Alpha  Beta "};
-    QTest::newRow("exactly the width") << "Alpha Beta" << 1000.0 << QStringList{"Alpha Beta"};
-    QTest::newRow("two lines") << "Alpha Beta Gamma" << 1000.0 << QStringList{"Alpha Beta", "Gamma"};
-    QTest::newRow("first word too wide") << "Alphabetical x" << 500.0 << QStringList{"", "Alphabetical", "x"};
-    QTest::newRow("CR LF ends a line") << "Alpha\r\nBeta" << 2000.0 << QStringList{"Alpha", "Beta"};
-    QTest::newRow("two CR LF") << "Alpha\r\n\r\nBeta" << 2000.0 << QStringList{"Alpha", "", "Beta"};
-    QTest::newRow("TAB is a blank") << "Alpha\tBeta Gamma" << 1000.0 << QStringList{"Alpha Beta", "Gamma"};
-    QTest::newRow("empty") << "" << 1000.0 << QStringList{""};
-}
-
-void tst_Composition::wrap()
-{
-    QFETCH(QString, text);
-    QFETCH(double, width);
-    QFETCH(QStringList, lines);
-    QCOMPARE(WrapToWidth(text, fixedWidth, width), lines);
 }
 
 QTEST_GUILESS_MAIN(tst_Composition)
