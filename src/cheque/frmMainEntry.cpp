@@ -54,10 +54,14 @@ bool isEnter(QEvent *e)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A focus change to a drop-down or calendar of the field itself is no leaving.
+// The user leaving a field for another of the screen: a drop-down or calendar
+// of the field itself, or another window coming to the front, is no leaving.
 bool leaves(QEvent *e)
 {
-    return e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason;
+    if (e->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
 cheque::MeasureText measureWith(const QFont &font, const QWidget *surface)

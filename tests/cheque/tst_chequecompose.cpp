@@ -608,8 +608,42 @@ private slots:
         QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1360.00"));
     }
 
+    void fillBeforePrinting()
+    {
+        // Move Payee Right: blanks before the payee until it ends 600 twips short of the box.
+        MovePayeeRightFlag = 1;
+        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        w->changeAlign();
+        const QString moved = w->Combo1->currentText();
+        QVERIFY(moved.endsWith(QStringLiteral(" Alpha")));
+        QCOMPARE(moved.trimmed(), QStringLiteral("Alpha"));
+        const double box = twipsWide(w->Combo1);
+        QVERIFY(textTwips(w->Combo1, moved) + 600 >= box);
+        QVERIFY(textTwips(w->Combo1, moved.mid(1)) + 600 < box);
+        w->changeAlign(); // a second Print adds nothing
+        QCOMPARE(w->Combo1->currentText(), moved);
+        MovePayeeRightFlag = 0;
+
+        // Arabic words: asterisks before each non-empty words line; an empty one stays empty.
+        WordsLanguage = QStringLiteral("Arabic");
+        typeAmount(QStringLiteral("12"));
+        pressWords();
+        const QString words = w->Text2->text();
+        w->changeAlign();
+        const QString filled = w->Text2->text();
+        QVERIFY(filled.endsWith(words) && filled.size() > words.size());
+        QCOMPARE(QString(filled.left(filled.size() - words.size())), QString(filled.size() - words.size(), u'*'));
+        QVERIFY(textTwips(w->Text2, filled) + 400 >= twipsWide(w->Text2));
+        QCOMPARE(w->Text6->toPlainText(), QString());
+        w->changeAlign();
+        QCOMPARE(w->Text2->text(), filled);
+    }
+
     void dateWarnings()
     {
+        w->dt->setFocus();
+        QTest::keyClick(w->dt, Qt::Key_Return); // Enter moves on to the amount
+        QCOMPARE(QApplication::focusWidget(), w->Text1);
         w->dt->setFocus();
         w->dt->setDate(QDate::currentDate().addDays(250));
         w->Text1->setFocus();
