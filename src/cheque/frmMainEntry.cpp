@@ -94,7 +94,7 @@ void frmMain::wireEntryFields()
             ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     });
     new FieldEvents(Combo1, [this](QEvent *e) {
-        if (leaves(e) && !(Combo1->view() && Combo1->view()->isVisible()))
+        if (leaves(e) && !DesignMode && !(Combo1->view() && Combo1->view()->isVisible()))
             Combo1_LostFocus();
         return false;
     });
@@ -108,7 +108,10 @@ void frmMain::wireEntryFields()
     new FieldEvents(Text1, [this](QEvent *e) {
         if (e->type() == QEvent::FocusIn && !DesignMode) {
             // After the box's own focus handling has placed the caret.
+            // (A focus change may bring more than one FocusIn: the first one selects.)
             QTimer::singleShot(0, Text1, [this] {
+                if (Text1->hasSelectedText())
+                    return;
                 const int start = Text1->cursorPosition();
                 Text1->setSelection(start, Text1->text().size() - start);
             });
@@ -125,7 +128,7 @@ void frmMain::wireEntryFields()
             txtCno->setText(QString::number(GCno));
     });
     new FieldEvents(txtCno, [this](QEvent *e) {
-        if (leaves(e))
+        if (leaves(e) && !DesignMode)
             cngChno();
         return false;
     });
@@ -135,7 +138,7 @@ void frmMain::wireEntryFields()
             Text1->setFocus();
             return true;
         }
-        if (leaves(e))
+        if (leaves(e) && !DesignMode)
             WarnUnusualChequeDate();
         return false;
     });
@@ -208,10 +211,15 @@ void frmMain::getPpos(const QString &amount)
 void frmMain::adcmb()
 {
     const QString typed = Combo1->currentText();
+    QString error;
+    const QStringList payees = cheque::ActivePayees(CurrentCompanyKey, &error);
     Combo1->clear();
-    Combo1->addItems(cheque::ActivePayees(CurrentCompanyKey));
+    Combo1->addItems(payees);
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(typed);
+    if (!error.isEmpty())
+        ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
+                    QMessageBox::Critical, this);
 }
 
 void frmMain::Combo1_LostFocus()
@@ -220,8 +228,13 @@ void frmMain::Combo1_LostFocus()
     if (payee.isEmpty() || m_askingPayee)
         return;
     QString error;
-    if (cheque::CompanyHasPayee(payee, CurrentCompanyKey, &error) || !error.isEmpty())
+    if (cheque::CompanyHasPayee(payee, CurrentCompanyKey, &error))
         return;
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
+                    QMessageBox::Critical, this);
+        return;
+    }
     m_askingPayee = true;
     const bool yes = AskYesNo(QStringLiteral("Do you want to save the Payee Name?"), QString(), this);
     m_askingPayee = false;

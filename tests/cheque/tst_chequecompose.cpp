@@ -347,6 +347,11 @@ private slots:
         QCOMPARE(w->Text1->text(), QStringLiteral("#25.00"));
         QCOMPARE(w->Text2->text(), QStringLiteral("Dollars Twenty Five Only ******* "));
         QCOMPARE(QApplication::focusWidget(), w->Command2);
+        // Coming back into the box from its start selects the whole amount.
+        w->Text1->setCursorPosition(0);
+        w->Text1->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->Text1->selectedText(), QStringLiteral("#25.00"));
     }
 
     void typeAhead()
