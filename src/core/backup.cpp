@@ -276,14 +276,5 @@ void frmBackup::RestoreDbase(const QString &source, const QString &target)
 
 QWidget *OpenBackupWindow(QWidget *owner, FormShow how)
 {
-    auto *w = new frmBackup(owner);
-    if (how == FormShow::Modal) {
-        w->exec();
-        w->deleteLater();
-        return w;
-    }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (how == FormShow::Modeless)
-        w->show();
-    return w;
+    return PresentNewDialog(new frmBackup(owner), how);
 }

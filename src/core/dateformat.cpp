@@ -124,14 +124,5 @@ void frmDate::change()
 
 QWidget *OpenDateFormatWindow(QWidget *owner, FormShow how)
 {
-    auto *w = new frmDate(owner);
-    if (how == FormShow::Modal) {
-        w->exec();
-        w->deleteLater();
-        return w;
-    }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (how == FormShow::Modeless)
-        w->show();
-    return w;
+    return PresentNewDialog(new frmDate(owner), how);
 }

@@ -1,5 +1,6 @@
 #include "core/forms.h"
 
+#include <QDialog>
 #include <QHash>
 
 namespace {
@@ -27,4 +28,17 @@ QWidget *OpenForm(const QString &formName, QWidget *owner, FormShow how)
 {
     const auto it = openers().constFind(formName.toLower());
     return it == openers().constEnd() ? nullptr : (*it)(owner, how);
+}
+
+QWidget *PresentNewDialog(QDialog *dialog, FormShow how)
+{
+    if (how == FormShow::Modal) {
+        dialog->exec();
+        dialog->deleteLater();
+        return dialog;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (how == FormShow::Modeless)
+        dialog->show();
+    return dialog;
 }

@@ -18,5 +18,10 @@ void RegisterFormOpener(const QString &formName, FormOpener opener);
 bool HasFormOpener(const QString &formName);
 QWidget *OpenForm(const QString &formName, QWidget *owner = nullptr, FormShow how = FormShow::Modeless);
 
+class QDialog;
+// Shows a newly made dialog as asked: Modal runs it and deletes it later,
+// Modeless shows it, Hidden only loads it; both of the latter delete it on close.
+QWidget *PresentNewDialog(QDialog *dialog, FormShow how);
+
 // Registers every window the program has; called once by the entry (and by tests that need real windows).
 void RegisterForms();

@@ -248,7 +248,7 @@ private slots:
         // An account without an image: no background, captions still hidden.
         w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
         QVERIFY(w->Image7->pixmap().isNull());
-        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(Qt::white));
+        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
         QVERIFY(w->Label2->isHidden());
 
         // The option off: captions shown, plain background.
@@ -256,7 +256,7 @@ private slots:
         w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
         for (QLabel *l : {w->Label2, w->Label3, w->Label4, w->Label5})
             QVERIFY(!l->isHidden());
-        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(Qt::white));
+        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
     }
 
     void minimisedLoadsButDoesNotPaint()
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(w->isMinimized());
         w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
         QVERIFY(!w->Image7->pixmap().isNull());
-        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(Qt::white));
+        QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
         w->setWindowState(Qt::WindowNoState);
         w->Form_Resize();
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(30, 160, 30));

@@ -80,15 +80,6 @@ void writeFile(const QString &path, const QByteArray &content)
 
 } // namespace
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class tst_FrmMdi : public QObject
 {
     Q_OBJECT

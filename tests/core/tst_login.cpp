@@ -57,15 +57,6 @@ QString setting(const QString &section, const QString &key)
 
 } // namespace
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class tst_Login : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QObject>
 #include <memory>
 
 // Thrown by the test end handler in place of ending the process.
@@ -58,3 +60,14 @@ void InstallThrowingEndHandler();
 
 // Folder of the source tree (for LNG/ and Reports/ fixtures).
 QString SourceFolder();
+
+// Catches the addresses the program hands to the desktop (install it with
+// QDesktopServices::setUrlHandler(scheme, catcher, "open")).
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};

@@ -1,0 +1,65 @@
+// The whole start as a user meets it: login window, splash, then the
+// launcher toolbar and the cheque screen, with the real windows registered.
+#include "core/database.h"
+#include "core/forms.h"
+#include "core/frmLogin.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "core/timers.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loginToChequeScreen()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw")) > 0);
+        // No reminders: this is about the road to the cheque screen.
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        // Without a printer set the cheque screen would open the settings dialog.
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
+                            env.path(QStringLiteral("LNG/English_lng.ini"))));
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        MessageRecorder msgs;
+        InstallThrowingEndHandler();
+        RegisterForms();
+
+        frmLogin *login = frmLogin::instance();
+        login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        QCOMPARE(login->cmbLst->currentText(), QStringLiteral("Default Company"));
+        login->Text1->setFocus();
+        login->Text1->selectAll();
+        QTest::keyClicks(login->Text1, QStringLiteral("Admin"));
+        QTest::keyClicks(login->Text2, QStringLiteral("PW"));
+        QTest::mouseClick(login->Command1, Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(HasFormOpener(QStringLiteral("frmMain"))
+                                     && OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden)->isVisible(),
+                                 10000);
+        QWidget *mdi = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
+        QVERIFY(mdi && mdi->isVisible());
+        QCOMPARE(CurrentUserType, QStringLiteral("Admin"));
+        QCOMPARE(DateDisplayFormat, QStringLiteral("dd-MM-yyyy"));
+        QVERIFY2(msgs.seen.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+        if (!qEnvironmentVariableIsEmpty("VELLUMO_SHOT")) {
+            mdi->grab().save(QStringLiteral("/tmp/vellumo_mdi.png"));
+            OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden)->grab().save(QStringLiteral("/tmp/vellumo_main.png"));
+        }
+    }
+};
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
