@@ -154,6 +154,7 @@ frmMain::frmMain(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindow
     chSec->setChecked(false);
     dt->setDate(QDate::currentDate());
     connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
+    wireEntryFields();
 
     resize(px(10305), py(4530));
     if (const QScreen *s = screen())
@@ -1113,29 +1114,9 @@ void frmMain::SetStatusText(const QString &text)
     frmFoil::instance(loadedForm("frmMdi"))->lblTot->setText(text);
 }
 
-void frmMain::ComposeAmountInWords()
-{
-    // Filled by the amount composition.
-}
-
-void frmMain::RecordChequeEntry()
-{
-    // Filled by the saving of a cheque entry.
-}
-
 void frmMain::RequestChequePrint()
 {
     handlePrintRequest();
-}
-
-void frmMain::clr1()
-{
-    // Filled by the clearing of the cheque fields.
-}
-
-void frmMain::adcmb()
-{
-    // Filled by the payee entry.
 }
 
 // ------------------------------------------------------ menu, stamps, tray
@@ -1178,11 +1159,6 @@ void frmMain::newbank_Click()
         return;
     if (designSwitcher())
         designSwitcher()(*this);
-}
-
-void frmMain::ren_Click()
-{
-    clr1();
 }
 
 void frmMain::addParty_Click()

@@ -4,6 +4,7 @@
 // rest of the program addresses it) and the operations other windows call on
 // it: the account menu and selection, the layout and options of an account,
 // the header bar docking, the cheque image behind the fields, and the menu.
+#include "cheque/payee.h"
 #include "core/state.h"
 
 #include <QFont>
@@ -174,11 +175,26 @@ public:
     void SetStatusText(const QString &text);
 
     // Buttons whose work belongs to the composing and printing of a cheque.
-    void ComposeAmountInWords();
+    // Words: false when the amount was refused and nothing was composed.
+    bool ComposeAmountInWords();
     void RecordChequeEntry();
     void RequestChequePrint();
     void clr1();
     void adcmb();
+
+    // Payee box, fitting and the fill before printing.
+    void Combo1_LostFocus();
+    void savePayee();
+    void splitpayee();
+    void changeAlign();
+    // Decimal-point alignment of the amount box.
+    void getPpos(const QString &amount);
+    // Cheque number box, status line and date warning.
+    void GetNewNo();
+    void cngChno();
+    void getgrossTotal();
+    void getgross();
+    void WarnUnusualChequeDate();
 
     // Menu, stamps, tray and exit.
     void PopupBankMenu(MenuPlace place, const QPoint &globalPos);
@@ -239,6 +255,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void wireEntryFields();
+    cheque::AmountOptions amountOptions() const;
+    double twipsWide(const QWidget *w) const;
+    void showAmountStatus(bool runningBalance);
+    cheque::PayeeLines m_lastPayeeFit; // what the last fitting put on the two payee lines
+    bool m_askingPayee = false;
+
     void buildControls();
     void buildMenu();
     void handleCtrlKey(int key);

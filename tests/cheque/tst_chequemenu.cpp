@@ -337,6 +337,7 @@ private slots:
 
     void securityCheque()
     {
+        MessageRecorder messages; // leaving the far-off date warns about it
         openScreen(QStringLiteral("User"));
         QVERIFY(!w->chSec->isChecked());
         QCOMPARE(w->dt->date(), QDate::currentDate());

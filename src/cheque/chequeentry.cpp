@@ -1,0 +1,196 @@
+#include "cheque/chequeentry.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace cheque {
+
+using words::DecimalText;
+
+namespace {
+
+// Thousandths as an exact decimal, for formatting with rounding on the digits.
+DecimalText fromThousandths(qint64 thousandths)
+{
+    DecimalText d;
+    d.negative = thousandths < 0;
+    const quint64 magnitude = d.negative ? quint64(-(thousandths + 1)) + 1 : quint64(thousandths);
+    d.whole = QString::number(magnitude / 1000);
+    d.fraction = words::padLeft(QString::number(magnitude % 1000), 3);
+    return d;
+}
+
+qint64 toThousandths(const DecimalText &value)
+{
+    const DecimalText r = words::roundedTo(value, 3);
+    const qint64 t = words::digitsValue(r.whole) * 1000 + words::digitsValue(r.fractionDigits(3));
+    return r.negative ? -t : t;
+}
+
+// A database sum (binary floating point) back to thousandths: the register
+// holds amounts of at most three decimals, so this recovers them exactly.
+qint64 sumThousandths(const QVariant &sum)
+{
+    return sum.isNull() ? 0 : qint64(std::llround(sum.toDouble() * 1000.0));
+}
+
+} // namespace
+
+AmountCheck CheckSaveAmount(const QString &amountBox, const AmountOptions &options)
+{
+    QString cleaned = amountBox;
+    if (!options.symbol.isEmpty())
+        cleaned.remove(options.symbol);
+    cleaned.remove(u' ');
+    AmountCheck check = CheckChequeAmount(cleaned, options);
+    if (check.outcome == AmountCheck::NotANumber)
+        check.message = QStringLiteral("Amount should be numeric ");
+    return check;
+}
+
+SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
+                               qint32 companyKey, qint16 userKey, const QDate &today,
+                               const QString &noAccountMessage)
+{
+    SaveOutcome out;
+    out.amountBox = entry.amountBox.isEmpty() ? QStringLiteral("0") : entry.amountBox;
+    if (entry.payee.isEmpty()) {
+        out.message = QStringLiteral("Please enter a party name ");
+        return out;
+    }
+    // A row under account 0 would belong to no account and never be listed.
+    if (entry.accountLabel.isEmpty() || entry.accountKey == 0) {
+        out.message = noAccountMessage;
+        return out;
+    }
+    const AmountCheck amount = CheckSaveAmount(out.amountBox, options);
+    if (!amount.ok()) {
+        out.message = amount.message;
+        return out;
+    }
+
+    QVariant number; // an empty number box stores no number
+    const QString cno = entry.chequeNumber.trimmed();
+    if (!cno.isEmpty()) {
+        bool ok = false;
+        const qlonglong n = cno.toLongLong(&ok);
+        if (!ok || n < 0) {
+            out.failure = true;
+            out.message = QStringLiteral("The cheque could not be saved: the cheque number \"%1\" is not a number.").arg(cno);
+            return out;
+        }
+        number = n;
+    }
+    const QDate chequeDate = entry.security ? SecurityChequeDate : entry.chequeDate;
+    const QString amountText = FormatAmount(amount.value, DecimalPlaces(options.fraction), false);
+    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
+                                  {{QStringLiteral("AccAutokey"), entry.accountKey},
+                                   {QStringLiteral("compAutokey"), companyKey},
+                                   {QStringLiteral("party"), entry.payee},
+                                   {QStringLiteral("odate"), today.toString(Qt::ISODate)},
+                                   {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
+                                   {QStringLiteral("amt"), amountText.toDouble()},
+                                   {QStringLiteral("bank"), entry.accountLabel},
+                                   {QStringLiteral("ref"), entry.reference},
+                                   {QStringLiteral("amtRec"), 0},
+                                   {QStringLiteral("cno"), number},
+                                   {QStringLiteral("userAutokey"), userKey},
+                                   {QStringLiteral("status"), QStringLiteral("Prepared")},
+                                   {QStringLiteral("sec"), entry.security ? 1 : 0},
+                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
+                                   {QStringLiteral("bankname"), QStringLiteral("-")}});
+    if (!r.ok) {
+        out.failure = true;
+        out.message = QStringLiteral("The cheque could not be saved: ") + r.error;
+        return out;
+    }
+    out.saved = true;
+    out.chequeKey = r.lastInsertId.toLongLong();
+    out.message = QStringLiteral("Record Saved ");
+    return out;
+}
+
+QString FormatChequeNumber(qint64 number)
+{
+    if (number < 0)
+        return u'-' + words::padLeft(QString::number(-number), 6);
+    return words::padLeft(QString::number(number), 6);
+}
+
+bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"),
+                               {accountKey, number});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.scalar(0).toLongLong() > 0;
+}
+
+qint64 LeadingAmountThousandths(const QString &amountBox, const QString &symbol)
+{
+    QString t = amountBox;
+    if (!symbol.isEmpty())
+        t.remove(symbol);
+    t.remove(u',');
+    t.remove(u' ');
+    qsizetype i = 0;
+    DecimalText d;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        d.negative = t[i++] == u'-';
+    QString whole;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        whole += t[i++];
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            d.fraction += t[i++];
+    }
+    if (whole.size() > 15)
+        return 0; // past any amount a cheque carries
+    d.whole = whole.isEmpty() ? QStringLiteral("0") : whole;
+    return toThousandths(d);
+}
+
+QString AmountStatusText(const QDate &date, const QString &figure)
+{
+    return QStringLiteral("Total Amount On ") + QLocale::system().toString(date, QLocale::ShortFormat)
+           + u' ' + figure;
+}
+
+QString AmountStatusFigure(bool runningBalance, qint32 accountKey, const QDate &date,
+                           const QString &amountBox, const QString &symbol, QString *error)
+{
+    const qint64 typed = LeadingAmountThousandths(amountBox, symbol);
+    const QString day = date.toString(Qt::ISODate);
+    qint64 figure = 0;
+    SqlResult r;
+    if (runningBalance) {
+        r = RunSql(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeDet "
+                                  "WHERE accautokey = ? AND substr(cdate, 1, 10) <= ?"),
+                   {accountKey, day});
+        const SqlRow row = r.rows.value(0);
+        figure = sumThousandths(row.at(1)) - sumThousandths(row.at(0)) - typed;
+    } else {
+        r = RunSql(QStringLiteral("SELECT SUM(amt) FROM tblChequeDet "
+                                  "WHERE accautokey = ? AND substr(cdate, 1, 10) = ?"),
+                   {accountKey, day});
+        figure = typed + sumThousandths(r.scalar());
+    }
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return FormatAmount(fromThousandths(figure), 2, false);
+}
+
+QList<DateWarning> UnusualChequeDateWarnings(const QDate &chequeDate, const QDate &today)
+{
+    QList<DateWarning> warnings;
+    const qint64 days = today.daysTo(chequeDate);
+    if (days > 250)
+        warnings.append({QStringLiteral("The entered date shows large difference with current date "), QString(), false});
+    if (days < 0)
+        warnings.append({QStringLiteral("Please confirm the given date "), QStringLiteral("Past Date"), true});
+    return warnings;
+}
+
+} // namespace cheque

@@ -1,0 +1,700 @@
+// Composing a cheque on the screen as a user does: typing the amount and
+// pressing Words (figures and both words lines, for every words language,
+// fraction and words mode, block, decimal point), the payee box (type-ahead,
+// the new-payee question, two-line fitting), Save (one "Prepared" row,
+// column by column), the cheque number box and the amount status line.
+#include "chequefixture.h"
+
+#include "cheque/composition.h"
+#include "core/settings.h"
+#include "core/textwrap.h"
+#include "words/amountwords.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace fixture;
+
+namespace {
+
+const QString App = QStringLiteral("Vellumo");
+
+double twipsWide(const QWidget *w)
+{
+    return w->width() * 1440.0 / w->logicalDpiX();
+}
+
+double textTwips(const QWidget *w, const QString &text)
+{
+    return FontTextMeasurer(w->font(), w).textWidth(text);
+}
+
+QString wordsOf(const QString &language, const QString &fraction, const QString &mode, const QString &amount)
+{
+    // What the converters give for the whole units, for the expected texts.
+    const QString whole = amount.section(u'.', 0, 0);
+    if (language == QLatin1String("English"))
+        return fraction == QLatin1String("100") && mode == QLatin1String("A") ? AmountInWordsIndian(amount)
+                                                                               : GetFigures(whole);
+    if (language == QLatin1String("French"))
+        return AmountInWordsFrench(whole);
+    if (language == QLatin1String("German"))
+        return AmountInWordsGerman(whole);
+    if (language == QLatin1String("Portuguese"))
+        return AmountInWordsPortuguese(whole, QString(), QString());
+    if (language == QLatin1String("Spanish"))
+        return AmountInWordsSpanish(whole, QString());
+    if (language == QLatin1String("Russian"))
+        return AmountInWordsRussian(amount, QStringLiteral("руб"));
+    return QString();
+}
+
+} // namespace
+
+class tst_ChequeCompose : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    int company = 0;
+    int account = 0;
+    frmMain *w = nullptr;
+
+    frmMain *openScreen()
+    {
+        auto *s = new frmMain;
+        s->Form_Load();
+        s->show();
+        s->activateWindow();
+        if (!QTest::qWaitForWindowActive(s))
+            qWarning("cheque screen not active");
+        return s;
+    }
+
+    // Changes the account's options and chooses the account again, which loads them
+    // (Words itself reloads them only for languages other than Arabic).
+    void setOptions(const SqlValues &values)
+    {
+        QVERIFY(UpdateRows(QStringLiteral("tblBankSettings"), values, QStringLiteral("AccAutokey = ?"), {account}).ok);
+        w->SelectAccountByMenuIndex(2);
+        QCOMPARE(w->MBankauto, account);
+    }
+
+    void typeAmount(const QString &amount)
+    {
+        w->Text1->setFocus();
+        w->Text1->selectAll();
+        QTest::keyClick(w->Text1, Qt::Key_Delete);
+        QTest::keyClicks(w->Text1, amount);
+    }
+
+    void pressWords() { QTest::mouseClick(w->Command1, Qt::LeftButton); }
+
+    void typePayee(const QString &payee)
+    {
+        w->Combo1->setFocus();
+        w->Combo1->setEditText(QString());
+        QTest::keyClicks(w->Combo1, payee);
+    }
+
+    QVariant registerValue(const char *column)
+    {
+        return RunSql(QStringLiteral("SELECT %1 FROM tblChequeDet").arg(QString::fromLatin1(column))).scalar();
+    }
+
+    int registerRows() { return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Acme"));
+        CurrentCompanyKey = company;
+        CurrentUserKey = 4;
+        CurrentUserType = QStringLiteral("Admin");
+        WordsLanguage = QStringLiteral("English");
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+        account = addAccount(company, QStringLiteral("NBD-1001"), QStringLiteral("National"), QStringLiteral("1001"));
+        Layout l;
+        l.words[0] = 60000; // one words line unless a test narrows it
+        addLayout(account, l);
+        addOptions(account, {{QStringLiteral("symbol"), QStringLiteral("#")}});
+        messages = std::make_unique<MessageRecorder>();
+        w = openScreen();
+        QCOMPARE(w->Label6->text(), QStringLiteral("NBD-1001"));
+    }
+
+    void cleanup()
+    {
+        closeScreens();
+        w = nullptr;
+        messages.reset();
+        env.reset();
+    }
+
+    // Every words language, both fractions and both words modes.
+    void wordsByLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fraction");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<QString>("suffix"); // after the converter's words, before the fill
+
+        for (const char *mode : {"E", "A"}) {
+            const bool indian = QByteArray(mode) == "A";
+            QTest::addRow("English %s 100", mode) << "English" << "100" << mode << "1234.5" << "#1,234.50"
+                                                  << (indian ? "" : "and  Fifty Cents Only ***");
+            QTest::addRow("English %s 100 whole", mode) << "English" << "100" << mode << "1234" << "#1,234.00"
+                                                        << (indian ? "***" : "Only ***");
+            QTest::addRow("English %s 1000", mode) << "English" << "1000" << mode << "1234.5" << "#1,234.500"
+                                                   << "and  Five Hundred Cents Only***";
+            for (const char *language : {"French", "German", "Portuguese", "Spanish"}) {
+                QTest::addRow("%s %s 100", language, mode) << language << "100" << mode << "1234.75" << "#1,234.75"
+                                                           << (indian ? "" : "-75/100 ***");
+                QTest::addRow("%s %s 1000", language, mode) << language << "1000" << mode << "1234.075"
+                                                            << "#1,234.075" << "-075/1000 ***";
+            }
+            QTest::addRow("Russian %s 100", mode) << "Russian" << "100" << mode << "1234.75" << "#1,234.75" << "";
+            QTest::addRow("Russian %s 1000 whole", mode) << "Russian" << "1000" << mode << "1234" << "#1,234.000" << "***";
+            QTest::addRow("Arabic %s 100", mode) << "Arabic" << "100" << mode << "1234.75" << "#1,234.75" << "";
+            QTest::addRow("Arabic %s 1000", mode) << "Arabic" << "1000" << mode << "1234.075" << "#1,234.075" << "";
+        }
+    }
+
+    void wordsByLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, fraction);
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, figures);
+        QFETCH(QString, suffix);
+        WordsLanguage = language;
+        setOptions({{QStringLiteral("ar"), fraction}, {QStringLiteral("lng"), mode}});
+        typeAmount(typed);
+        pressWords();
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
+        QCOMPARE(w->Text1->text(), figures);
+        const QString amount = cheque::CleanAmountText(figures, QStringLiteral("#"));
+        QString expected;
+        if (language == QLatin1String("Arabic"))
+            expected = AmountInWordsArabic(figures, fraction, {QStringLiteral("#"), QStringLiteral("dinar"), QStringLiteral("fils")});
+        else
+            expected = QStringLiteral("Dollars") + wordsOf(language, fraction, mode, amount) + suffix + QStringLiteral("****");
+        QVERIFY(!expected.trimmed().isEmpty());
+        QCOMPARE(w->Text2->text(), expected + u' ');
+        QCOMPARE(w->Text6->toPlainText(), QString());
+
+        // Words a second time, on its own output: the same texts.
+        pressWords();
+        QCOMPARE(w->Text1->text(), figures);
+        QCOMPARE(w->Text2->text(), expected + u' ');
+        QCOMPARE(w->Text6->toPlainText(), QString());
+    }
+
+    void figuresBlockAndSubunit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("fraction");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("subunit");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<QString>("words");
+
+        QTest::newRow("999.99") << "999.99" << "100" << "0" << "Cents" << "#999.99"
+                                << "Dollars Nine Hundred Ninety Nine and  Ninety Nine Cents Only ******* ";
+        QTest::newRow("thousands") << "#1,000" << "100" << "0" << "Cents" << "#1,000.00"
+                                   << "Dollars One Thousand Only ******* ";
+        QTest::newRow("block whole") << "1234" << "100" << "1" << "Cents" << "#1,234#"
+                                     << "Dollars One Thousand Two Hundred Thirty Four Only ******* ";
+        QTest::newRow("block fraction") << "1234.5" << "1000" << "1" << "Fils" << "#1,234.500#"
+                                        << "Dollars One Thousand Two Hundred Thirty Four and  Five Hundred Fils Only******* ";
+        QTest::newRow("Automatic sub-unit") << "0.25" << "100" << "0" << "Automatic" << "#0.25"
+                                            << "Dollars Zero and  Twenty Five Fils Only ******* ";
+    }
+
+    void figuresBlockAndSubunit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, fraction);
+        QFETCH(QString, block);
+        QFETCH(QString, subunit);
+        QFETCH(QString, figures);
+        QFETCH(QString, words);
+        setOptions({{QStringLiteral("ar"), fraction}, {QStringLiteral("block"), block}, {QStringLiteral("subunit"), subunit}});
+        typeAmount(typed);
+        pressWords();
+        QCOMPARE(w->Text1->text(), figures);
+        QCOMPARE(w->Text2->text(), words);
+        pressWords();
+        QCOMPARE(w->Text1->text(), figures);
+        QCOMPARE(w->Text2->text(), words);
+    }
+
+    void capitals()
+    {
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 1);
+        w->Form_Activate();
+        typeAmount(QStringLiteral("7.05"));
+        pressWords();
+        QCOMPARE(w->Text2->text(), QStringLiteral("DOLLARS SEVEN AND  FIVE CENTS ONLY ******* "));
+    }
+
+    void decimalPointMode_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("aligned"); // the text without the blanks in front
+        QTest::newRow("point") << "0" << "1234.5" << "#1,234 .      50";
+        QTest::newRow("block keeps the fraction") << "1" << "1234.5" << "#1,234 .      50#";
+        QTest::newRow("block drops .00: no point") << "1" << "1234" << "#1,234#";
+    }
+
+    void decimalPointMode()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, typed);
+        QFETCH(QString, aligned);
+        setOptions({{QStringLiteral("amountAlign"), QStringLiteral("Right")}, {QStringLiteral("block"), block}});
+        typeAmount(typed);
+        pressWords();
+        const QString text = w->Text1->text();
+        const QString words = w->Text2->text();
+        QCOMPARE(QString(text).remove(QRegularExpression(QStringLiteral("^ +"))), aligned);
+        if (aligned.contains(u'.')) {
+            // Pushed right until it ends 200 twips short of the box's edge.
+            const double box = twipsWide(w->Text1);
+            QVERIFY(textTwips(w->Text1, text) + 200 >= box);
+            QVERIFY(textTwips(w->Text1, text.mid(1)) + 200 < box);
+            QVERIFY(w->lineSep->isVisible());
+            const int point = text.indexOf(u'.') + 1;
+            QVERIFY(std::abs(w->lineSep->x() - w->Text1->x()
+                             - textTwips(w->Text1, text.left(point)) * w->logicalDpiX() / 1440.0) <= 1.0);
+        } else {
+            QCOMPARE(text, aligned);
+            QVERIFY(!w->lineSep->isVisible());
+        }
+        pressWords();
+        QCOMPARE(w->Text1->text(), text);
+        QCOMPARE(w->Text2->text(), words);
+    }
+
+    void wordsOnTheSecondLine()
+    {
+        closeScreens();
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("wordsWidth"), 4500}},
+                           QStringLiteral("AccAutokey = ?"), {account}).ok);
+        w = openScreen();
+        typeAmount(QStringLiteral("987654321.12"));
+        pressWords();
+        const QString full = QStringLiteral("Dollars") + GetFigures(QStringLiteral("987654321"))
+                             + QStringLiteral("and  Twelve Cents Only *******");
+        const QString first = w->Text2->text();
+        const QString second = w->Text6->toPlainText();
+        QVERIFY(first.endsWith(u' ') && second.startsWith(u' ') && second.endsWith(u' '));
+        QVERIFY(!second.trimmed().isEmpty());
+        // The first line holds as many words as fit the words line's width.
+        const double width = twipsWide(w->Text2);
+        QVERIFY(textTwips(w->Text2, first.trimmed()) <= width);
+        const QString next = second.trimmed().section(u' ', 0, 0);
+        QVERIFY(textTwips(w->Text2, first + next) > width);
+        QCOMPARE(QString(first + second).simplified(), full.simplified());
+        pressWords();
+        QCOMPARE(w->Text2->text(), first);
+        QCOMPARE(w->Text6->toPlainText(), second);
+    }
+
+    void refusedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "12a";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("zero") << "0.00";
+        QTest::newRow("empty") << "";
+        QTest::newRow("too large") << "9999999999999999";
+    }
+
+    void refusedAmounts()
+    {
+        QFETCH(QString, typed);
+        typeAmount(QStringLiteral("10"));
+        pressWords();
+        typeAmount(typed);
+        messages->clear();
+        pressWords();
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(w->Text1->text(), typed);
+        QCOMPARE(w->Text2->text(), QString());
+        QCOMPARE(w->Text6->toPlainText(), QString());
+    }
+
+    void enterInAmountRunsWords()
+    {
+        typeAmount(QStringLiteral("25"));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QCOMPARE(w->Text1->text(), QStringLiteral("#25.00"));
+        QCOMPARE(w->Text2->text(), QStringLiteral("Dollars Twenty Five Only ******* "));
+        QCOMPARE(QApplication::focusWidget(), w->Command2);
+        // Coming back into the box from its start selects the whole amount.
+        w->Text1->setCursorPosition(0);
+        w->Text1->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->Text1->selectedText(), QStringLiteral("#25.00"));
+    }
+
+    void typeAhead()
+    {
+        for (const char *p : {"Alpha Traders", "Alpine Co"})
+            QVERIFY(cheque::SavePayee(QString::fromLatin1(p), company).ok);
+        w->adcmb();
+        QLineEdit *edit = w->Combo1->lineEdit();
+        typePayee(QStringLiteral("al"));
+        QCOMPARE(edit->text(), QStringLiteral("Alpha Traders"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("pha Traders"));
+        QTest::keyClick(w->Combo1, 'p');
+        QTest::keyClick(w->Combo1, 'i');
+        QCOMPARE(edit->text(), QStringLiteral("Alpine Co"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("ne Co"));
+        QTest::keyClick(w->Combo1, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("Alpi"));
+        QTest::keyClick(w->Combo1, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QStringLiteral("Alpi"));
+        QTest::keyClick(w->Combo1, 'n');
+        QCOMPARE(edit->text(), QStringLiteral("Alpine Co"));
+        w->Combo1->hidePopup();
+        QTest::keyClick(w->Combo1, Qt::Key_Return);
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+        QCOMPARE(QApplication::focusWidget(), w->dt);
+        QVERIFY(messages->seen.isEmpty()); // a known payee: no question
+
+        // Enter on an empty payee: the screen's message, the focus stays.
+        typePayee(QString());
+        QTest::keyClick(w->Combo1, Qt::Key_Return);
+        QCOMPARE(messages->texts(), QStringList{w->lbl1->text()});
+    }
+
+    void newPayeeWithApostropheIsSavedOnce()
+    {
+        messages->answerButton(QMessageBox::Yes);
+        typePayee(QStringLiteral("O'Brien & Co"));
+        w->Combo1->hidePopup();
+        w->dt->setFocus();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to save the Payee Name?")});
+        // Leaving the box again asks nothing more: the payee is known now.
+        w->Combo1->setFocus();
+        w->dt->setFocus();
+        QCOMPARE(messages->seen.size(), 1);
+        const SqlResult r = RunSql(QStringLiteral("SELECT compAutokey, active FROM tblPartyName WHERE partyname = ?"),
+                                   {QStringLiteral("O'Brien & Co")});
+        QCOMPARE(r.count(), 1);
+        QCOMPARE(r.first().at(0).toInt(), company);
+        QCOMPARE(r.first().text(1), QStringLiteral("1"));
+        // Offered the next time the list is filled.
+        QCOMPARE(w->Combo1->findText(QStringLiteral("O'Brien & Co")), -1);
+        w->adcmb();
+        QVERIFY(w->Combo1->findText(QStringLiteral("O'Brien & Co")) >= 0);
+
+        // Answering No stores nothing.
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        typePayee(QStringLiteral("Nobody Ltd"));
+        w->Combo1->hidePopup();
+        w->dt->setFocus();
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyname = 'Nobody Ltd'")).scalar().toInt(), 0);
+    }
+
+    void twoLinePayeeSurvivesSecondWords()
+    {
+        closeScreens();
+        WriteSetting(App, QStringLiteral("line2"), QString::number(account), QStringLiteral("1"));
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("payWidth"), 3000}},
+                           QStringLiteral("AccAutokey = ?"), {account}).ok);
+        w = openScreen();
+        QCOMPARE(TwoLinePayeeFlag, qint16(1));
+        messages->defaultAnswer.button = QMessageBox::No;
+        const QString payee = QStringLiteral("The Northern Star Shipping and Trading Company of Alexandria");
+        w->Combo1->setEditText(payee);
+        typeAmount(QStringLiteral("10"));
+        pressWords();
+        const QString first = w->Combo1->currentText();
+        const QString rest = w->txtPay2->text();
+        QVERIFY(!first.isEmpty() && !rest.isEmpty());
+        QCOMPARE(first + u' ' + rest, payee);
+        QVERIFY(textTwips(w->Combo1, first) <= twipsWide(w->Combo1));
+        pressWords();
+        QCOMPARE(w->Combo1->currentText(), first);
+        QCOMPARE(w->txtPay2->text(), rest);
+
+        // A new payee typed over it is fitted on its own.
+        w->Combo1->setEditText(QStringLiteral("Short Name"));
+        pressWords();
+        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Short Name"));
+        QCOMPARE(w->txtPay2->text(), QString());
+    }
+
+    void saveStoresOneRow()
+    {
+        messages->defaultAnswer.button = QMessageBox::No;
+        w->Text3->setPlainText(QStringLiteral("INV-7"));
+        typePayee(QStringLiteral("O'Brien & Co"));
+        w->Combo1->hidePopup();
+        const QDate chequeDate = QDate::currentDate().addDays(10);
+        w->dt->setDate(chequeDate);
+        typeAmount(QStringLiteral("1234.5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        messages->clear();
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+        QCOMPARE(registerRows(), 1);
+        const SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet")).first();
+        QCOMPARE(row.value("AccAutokey").toInt(), account);
+        QCOMPARE(row.value("compAutokey").toInt(), company);
+        QCOMPARE(row.text("party"), QStringLiteral("O'Brien & Co"));
+        QCOMPARE(row.text("odate"), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(row.text("cdate"), chequeDate.toString(Qt::ISODate));
+        QCOMPARE(row.value("amt").toDouble(), 1234.5);
+        QCOMPARE(row.text("bank"), QStringLiteral("NBD-1001"));
+        QCOMPARE(row.text("ref"), QStringLiteral("INV-7"));
+        QCOMPARE(row.value("amtRec").toDouble(), 0.0);
+        QCOMPARE(row.value("cno").toInt(), 1);
+        QCOMPARE(row.value("userAutokey").toInt(), 4);
+        QCOMPARE(row.text("status"), QStringLiteral("Prepared"));
+        QCOMPARE(row.text("sec"), QStringLiteral("0"));
+        QCOMPARE(row.text("ref2"), QString());
+        QCOMPARE(row.text("bankname"), QStringLiteral("-"));
+
+        // Cleared for the next cheque; reference and number stay.
+        QCOMPARE(w->Combo1->currentText(), QString());
+        QCOMPARE(w->Text1->text(), QString());
+        QCOMPARE(w->Text2->text(), QString());
+        QCOMPARE(w->Text6->toPlainText(), QString());
+        QCOMPARE(w->dt->date(), QDate::currentDate());
+        QCOMPARE(w->Text3->toPlainText(), QStringLiteral("INV-7"));
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+
+        // The next Words proposes the following number.
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000002"));
+    }
+
+    void saveSecurityCheque()
+    {
+        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        typeAmount(QStringLiteral("500"));
+        w->chSec->setChecked(true);
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(registerRows(), 1);
+        QCOMPARE(registerValue("cdate").toString(), QStringLiteral("2000-01-01"));
+        QCOMPARE(registerValue("sec").toString(), QStringLiteral("1"));
+        QVERIFY(!w->chSec->isChecked());
+    }
+
+    void saveRefusals()
+    {
+        // Empty payee: the message, and an empty amount box now shows 0.
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please enter a party name ")});
+        QCOMPARE(w->Text1->text(), QStringLiteral("0"));
+        messages->clear();
+        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        typeAmount(QStringLiteral("12a"));
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Amount should be numeric ")});
+        QCOMPARE(registerRows(), 0);
+        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Alpha"));
+    }
+
+    void saveWithoutAccountIsRefused()
+    {
+        closeScreens();
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblAccount")).ok);
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), QString());
+        w = openScreen();
+        QCOMPARE(w->Label6->text(), QString());
+        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        typeAmount(QStringLiteral("10"));
+        messages->clear();
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(registerRows(), 0);
+    }
+
+    void failedSaveKeepsFields()
+    {
+        QVERIFY(RunSql(QStringLiteral("DROP TABLE tblChequeDet")).ok);
+        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        typeAmount(QStringLiteral("10"));
+        messages->clear();
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->seen.first().text.startsWith(QStringLiteral("The cheque could not be saved: ")));
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
+        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(w->Text1->text(), QStringLiteral("10"));
+    }
+
+    void chequeNumberBox()
+    {
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("cno"), 42},
+                                                           {QStringLiteral("amtRec"), 0}}).ok);
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+        QCOMPARE(w->GCno, 43);
+
+        // Not a number: back to the last proposed number.
+        w->txtCno->setFocus();
+        w->txtCno->selectAll();
+        QTest::keyClicks(w->txtCno, QStringLiteral("12x"));
+        QCOMPARE(w->txtCno->text(), QStringLiteral("43"));
+        w->txtCno->selectAll();
+        QTest::keyClick(w->txtCno, Qt::Key_Delete);
+        QCOMPARE(w->txtCno->text(), QStringLiteral("43"));
+
+        // A number of the account: the question; No proposes a new one.
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        w->txtCno->selectAll();
+        QTest::keyClicks(w->txtCno, QStringLiteral("42"));
+        w->Text1->setFocus();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?")});
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+
+        // A free number is only formatted.
+        messages->clear();
+        w->txtCno->setFocus();
+        w->txtCno->selectAll();
+        QTest::keyClicks(w->txtCno, QStringLiteral("77"));
+        w->Text1->setFocus();
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000077"));
+    }
+
+    void statusText()
+    {
+        const QDate today = QDate::currentDate();
+        auto addRow = [this](const QDate &d, double amt, double amtRec) {
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                               {QStringLiteral("cdate"), d.toString(Qt::ISODate)},
+                                                               {QStringLiteral("amt"), amt},
+                                                               {QStringLiteral("amtRec"), amtRec}}).ok);
+        };
+        addRow(today, 100, 0);
+        addRow(today.addDays(-3), 40, 0);
+        addRow(today.addDays(-5), 0, 2000);
+        frmFoil *foil = frmFoil::existing();
+        QVERIFY(foil);
+        const QString prefix = QStringLiteral("Total Amount On ") + QLocale::system().toString(today, QLocale::ShortFormat) + u' ';
+        typeAmount(QStringLiteral("1,500.00"));
+        QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1600.00"));
+        QCOMPARE(w->Label8->text(), foil->lblTot->text());
+        pressWords();
+        QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1600.00"));
+
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("balance"), QStringLiteral("1"));
+        w->Form_Activate();
+        typeAmount(QStringLiteral("500"));
+        QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1360.00"));
+    }
+
+    void fillBeforePrinting()
+    {
+        // Move Payee Right: blanks before the payee until it ends 600 twips short of the box.
+        MovePayeeRightFlag = 1;
+        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        w->changeAlign();
+        const QString moved = w->Combo1->currentText();
+        QVERIFY(moved.endsWith(QStringLiteral(" Alpha")));
+        QCOMPARE(moved.trimmed(), QStringLiteral("Alpha"));
+        const double box = twipsWide(w->Combo1);
+        QVERIFY(textTwips(w->Combo1, moved) + 600 >= box);
+        QVERIFY(textTwips(w->Combo1, moved.mid(1)) + 600 < box);
+        w->changeAlign(); // a second Print adds nothing
+        QCOMPARE(w->Combo1->currentText(), moved);
+        MovePayeeRightFlag = 0;
+
+        // Arabic words: asterisks before each non-empty words line; an empty one stays empty.
+        WordsLanguage = QStringLiteral("Arabic");
+        typeAmount(QStringLiteral("12"));
+        pressWords();
+        const QString words = w->Text2->text();
+        w->changeAlign();
+        const QString filled = w->Text2->text();
+        QVERIFY(filled.endsWith(words) && filled.size() > words.size());
+        QCOMPARE(QString(filled.left(filled.size() - words.size())), QString(filled.size() - words.size(), u'*'));
+        QVERIFY(textTwips(w->Text2, filled) + 400 >= twipsWide(w->Text2));
+        QCOMPARE(w->Text6->toPlainText(), QString());
+        w->changeAlign();
+        QCOMPARE(w->Text2->text(), filled);
+    }
+
+    void dateWarnings()
+    {
+        w->dt->setFocus();
+        QTest::keyClick(w->dt, Qt::Key_Return); // Enter moves on to the amount
+        QCOMPARE(QApplication::focusWidget(), w->Text1);
+        w->dt->setFocus();
+        w->dt->setDate(QDate::currentDate().addDays(250));
+        w->Text1->setFocus();
+        QVERIFY(messages->seen.isEmpty());
+        w->dt->setFocus();
+        w->dt->setDate(QDate::currentDate().addDays(251));
+        w->Combo1->setFocus();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The entered date shows large difference with current date ")});
+        QCOMPARE(QApplication::focusWidget(), w->Text1);
+        messages->clear();
+        w->dt->setFocus();
+        w->dt->setDate(QDate::currentDate().addDays(-1));
+        w->Text1->setFocus();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please confirm the given date ")});
+        QCOMPARE(messages->seen.first().title, QStringLiteral("Past Date"));
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Information);
+    }
+
+    void clearing()
+    {
+        messages->defaultAnswer.button = QMessageBox::No;
+        auto fill = [this] {
+            w->Combo1->setEditText(QStringLiteral("Alpha"));
+            w->Text3->setPlainText(QStringLiteral("R1"));
+            typeAmount(QStringLiteral("10"));
+            pressWords();
+            w->txtPay2->setText(QStringLiteral("more"));
+            w->dt->setDate(QDate::currentDate().addDays(3));
+            w->chSec->setChecked(true);
+        };
+        fill();
+        w->ren->trigger(); // Clear keeps the reference
+        QCOMPARE(w->Combo1->currentText(), QString());
+        QCOMPARE(w->Text1->text(), QString());
+        QCOMPARE(w->Text2->text(), QString());
+        QCOMPARE(w->txtPay2->text(), QString());
+        QCOMPARE(w->Text3->toPlainText(), QStringLiteral("R1"));
+        QCOMPARE(w->dt->date(), QDate::currentDate());
+        QVERIFY(!w->chSec->isChecked());
+        fill();
+        w->clr1(); // after printing: the reference goes too
+        QCOMPARE(w->Text3->toPlainText(), QString());
+        QCOMPARE(w->Combo1->currentText(), QString());
+        QCOMPARE(w->Text6->toPlainText(), QString());
+    }
+};
+
+QTEST_MAIN(tst_ChequeCompose)
+#include "tst_chequecompose.moc"
