@@ -1114,11 +1114,6 @@ void frmMain::SetStatusText(const QString &text)
     frmFoil::instance(loadedForm("frmMdi"))->lblTot->setText(text);
 }
 
-void frmMain::RequestChequePrint()
-{
-    handlePrintRequest();
-}
-
 // ------------------------------------------------------ menu, stamps, tray
 
 bool frmMain::requireAdmin()

@@ -288,8 +288,6 @@ private:
     QPointer<QWidget> m_keyTarget;
     static QPointer<frmMain> s_instance;
 
-    // The work of Print (Command2), beside the preview hand-over.
-    void handlePrintRequest();
     frmPrevew *showPreview(const ComposedCheque &cheque);
     bool printAtOnce();
     ScreenPrintResult m_printResult{};

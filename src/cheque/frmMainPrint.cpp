@@ -159,9 +159,11 @@ bool frmMain::printAtOnce()
     return printed;
 }
 
-void frmMain::handlePrintRequest()
+void frmMain::RequestChequePrint()
 {
     m_printResult = ScreenPrintResult::NotPrinted;
+    // The payee (and Arabic words) filled out to the printed width.
+    changeAlign();
     SecurityChequeFlag = chSec->isChecked() ? -1 : 0;
     const bool noAccount = Label6->text().isEmpty();
 
