@@ -278,7 +278,10 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
     if (cheque.chequeNumber)
         txtCno->setText(*cheque.chequeNumber);
 
-    ComposeAmountInWords();
+    // Words has told the user why it refused the amount; a cheque with an
+    // amount that no cheque can carry is not printed.
+    if (!ComposeAmountInWords())
+        return ScreenPrintResult::AmountRefused;
     RequestChequePrint();
     return m_printResult;
 }

@@ -39,6 +39,7 @@ enum class ScreenPrintResult {
     NoAccount,       // no account shown, or the caller's account is not in the Bank menu
     AccountMismatch, // reprint: the account shown is not the cheque's
     NoPayee,         // the user's own Print without a payee
+    AmountRefused,   // Words refused the amount (and said why); nothing printed
     NotPrinted,      // the print run failed or its printer dialog was cancelled (it reported why)
 };
 

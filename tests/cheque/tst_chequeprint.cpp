@@ -79,6 +79,16 @@ class tst_ChequePrint : public QObject
         w->txtCno->setText(QStringLiteral("000123"));
     }
 
+    // As a user composes: payee, date, amount, then Words.
+    static void composeWithWords(frmMain *w, const QString &payee = QStringLiteral("Harbour Supplies"))
+    {
+        w->Combo1->setEditText(payee);
+        w->dt->setDate(ChequeDate);
+        w->Text3->setPlainText(QStringLiteral("R-77"));
+        w->Text1->setText(QStringLiteral("1234.50"));
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+    }
+
     static void clickPrint(frmMain *w) { QTest::mouseClick(w->Command2, Qt::LeftButton); }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -226,7 +236,11 @@ private slots:
         frmMain *w = openScreen();
         frmFoil::existing()->txtNo->setText(QStringLiteral("2"));
         QCOMPARE(CopiesPerPrint, qint16(2));
-        compose(w);
+        composeWithWords(w);
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(w->Text1->text(), QStringLiteral("$1,234.50"));
+        QVERIFY(w->Text2->text().contains(QStringLiteral("Thousand")));
+        const QString number = w->txtCno->text();
 
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
@@ -252,8 +266,14 @@ private slots:
             QVERIFY2(qAbs(payee->box.left() - expected.x()) < 0.7 && qAbs(payee->box.top() - expected.y()) < 0.7,
                      qPrintable(QStringLiteral("payee at %1,%2").arg(payee->box.left()).arg(payee->box.top())));
             QVERIFY(pdf.find(QStringLiteral("05/03/2027")));
+            QVERIFY(pdf.find(QStringLiteral("Thousand")));
         }
         QVERIFY(!frmPrevew::instance());
+        // The screen is ready for the next cheque.
+        QVERIFY(w->Combo1->currentText().isEmpty());
+        QVERIFY(w->Text1->text().isEmpty());
+        QVERIFY(w->Text2->text().isEmpty());
+        QCOMPARE(w->dt->date(), QDate::currentDate());
 
         const SqlResult r = rows();
         QCOMPARE(r.count(), record ? 1 : 0);
@@ -267,7 +287,7 @@ private slots:
         QCOMPARE(row.text("cdate"), QStringLiteral("2027-03-05"));
         QCOMPARE(row.text("party"), QStringLiteral("Harbour Supplies"));
         QCOMPARE(row.text("ref"), QStringLiteral("R-77"));
-        QCOMPARE(row.value("cno").toInt(), 123);
+        QCOMPARE(row.value("cno").toInt(), number.toInt());
         QCOMPARE(row.text("sec"), QStringLiteral("0"));
     }
 
@@ -316,23 +336,30 @@ private slots:
     void cashChequeHasNoStamp_data()
     {
         QTest::addColumn<QString>("payee");
+        QTest::addColumn<bool>("moveRight");
         QTest::addColumn<bool>("stamp");
-        QTest::newRow("CASH") << "CASH" << false;
-        QTest::newRow("cash") << "cash" << false;
-        QTest::newRow("moved right") << "          Cash" << false;
-        QTest::newRow("Cashmere") << "Cashmere Traders" << true;
+        QTest::newRow("CASH") << "CASH" << false << false;
+        QTest::newRow("cash") << "cash" << false << false;
+        QTest::newRow("Cash moved right") << "Cash" << true << false;
+        QTest::newRow("Cashmere") << "Cashmere Traders" << false << true;
+        QTest::newRow("Cashmere moved right") << "Cashmere Traders" << true << true;
     }
 
     void cashChequeHasNoStamp()
     {
         QFETCH(QString, payee);
+        QFETCH(bool, moveRight);
         QFETCH(bool, stamp);
         frmMain *w = openScreen();
         QVERIFY(!w->Image3->pixmap().isNull());
-        compose(w, payee);
+        MovePayeeRightFlag = moveRight ? 1 : 0;
+        composeWithWords(w, payee);
         clickPrint(w);
         frmPrevew *preview = frmPrevew::instance();
         QVERIFY(preview);
+        // Moved right, the payee prints after blanks, and is recorded without them.
+        QCOMPARE(preview->cheque().payee.text.startsWith(QLatin1Char(' ')), moveRight);
+        QCOMPARE(preview->cheque().payeeForRecord, payee);
         QCOMPARE(!preview->cheque().stamp.isNull(), stamp);
         QCOMPARE(!preview->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull(), stamp);
         messages->answerButton(QMessageBox::Ok);
@@ -368,6 +395,9 @@ private slots:
         QCOMPARE(AddToReportFlag, Flag(0));
         QCOMPARE(copies.size(), 2);
         QVERIFY(messages->seen.isEmpty()); // an empty payee is printed unchecked
+        // Words' number is not proposed while the batch records: its own stays.
+        if (addToReport)
+            QCOMPARE(w->txtCno->text(), QStringLiteral("000500"));
         const SqlResult r = rows();
         QCOMPARE(r.count(), addToReport ? 2 : 0);
         if (addToReport) {
@@ -378,6 +408,16 @@ private slots:
             QCOMPARE(r.rows[0].value("cno").toInt(), 500);
             QCOMPARE(r.rows[1].value("amt").toDouble(), 250.5);
         }
+        // An amount Words refuses is not printed; the run goes on.
+        {
+            ChequePrintRun run(ScreenPrintKind::Batch, addToReport);
+            QCOMPARE(run.print(batchCheque(QStringLiteral("Zero"), QStringLiteral("0"))),
+                     ScreenPrintResult::AmountRefused);
+            QCOMPARE(messages->seen.first().text, QStringLiteral("The amount should be more than zero."));
+            QCOMPARE(run.print(batchCheque(QStringLiteral("Next"), QStringLiteral("12"))), ScreenPrintResult::Printed);
+        }
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(rows().count(), addToReport ? 3 : 0);
         // With no account shown a batch prints and records nothing.
         if (frmPrevew *p = frmPrevew::instance())
             p->close();
@@ -388,8 +428,8 @@ private slots:
         ChequePrintRun run(ScreenPrintKind::Batch, true);
         QCOMPARE(run.print(batchCheque(QStringLiteral("Third"), QStringLiteral("5"))), ScreenPrintResult::NoAccount);
         QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
-        QCOMPARE(copies.size(), 2);
-        QCOMPARE(rows().count(), addToReport ? 2 : 0);
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(rows().count(), addToReport ? 3 : 0);
     }
 
     // A reprint brings the cheque's account, prints one copy, records nothing;
@@ -420,7 +460,7 @@ private slots:
         QVERIFY(payee);
         QVERIFY(qAbs(payee->box.left() - (15840 - 10000 + 2400) / 20.0) < 0.7);
 
-        compose(w);
+        composeWithWords(w);
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
         QVERIFY(frmPrevew::instance());
