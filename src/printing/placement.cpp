@@ -3,7 +3,7 @@
 namespace {
 
 // Sizes the print form keeps of its own where the cheque gives none.
-constexpr double PayeeLine2Width = 4095, PayeeLine2Height = 255;
+constexpr double PayeeLine2Height = 255;
 constexpr double PayeeHeight = 375;
 constexpr double DateWidth = 1815, DateHeight = 255;
 constexpr double AmountWidth = 1815, AmountHeight = 495;
@@ -74,9 +74,14 @@ PrintForm MakePrintForm(const ComposedCheque &c, bool printReference)
     form.width = c.width;
     form.height = c.height;
 
-    const double pay2Width = c.payeeLine2.rect.width() > 0 ? c.payeeLine2.rect.width() : PayeeLine2Width;
-    form.controls.append(label(QStringLiteral("txtPay2"), c.payeeLine2.text,
-                               atWithSize(c.payeeLine2.rect, pay2Width, PayeeLine2Height), c.payeeLine2.font));
+    // The preview's second payee line sizes itself to its text and the print
+    // form takes that width: the line may be as wide as the payee box, and
+    // must not be wrapped at a narrower design width and lose its last words.
+    PrintControl pay2 = label(QStringLiteral("txtPay2"), c.payeeLine2.text,
+                              atWithSize(c.payeeLine2.rect, c.payeeLine2.rect.width(), PayeeLine2Height),
+                              c.payeeLine2.font);
+    pay2.sizedToText = c.payeeLine2.rect.width() <= 0;
+    form.controls.append(pay2);
     // The stamp prints at its picture's own size; the logo fills its rectangle.
     form.controls.append(picture(QStringLiteral("Image1"), c.stamp,
                                  QRectF(c.stampPos, PictureSizeTwips(c.stamp))));
@@ -153,8 +158,8 @@ ChequePlacement PlaceCheque(const PrintForm &form, const QString &feedText, cons
             item.kind = PlacedItem::Text;
             item.text = c.caption;
             item.font = c.font;
-            item.boxed = boxed;
-            item.alignment = boxed ? c.alignment : Qt::AlignLeft;
+            item.boxed = boxed && !c.sizedToText;
+            item.alignment = item.boxed ? c.alignment : Qt::AlignLeft;
         }
         p.items.append(item);
     }

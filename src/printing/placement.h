@@ -33,6 +33,7 @@ struct PrintControl
     QRectF rect;              // twips of the cheque; a picture is stretched into it
     FieldFont font;           // labels only
     Qt::Alignment alignment = Qt::AlignLeft; // honoured only by the portrait image
+    bool sizedToText = false; // labels: as wide as their caption, so never wrapped or clipped
     QImage picture;           // pictures only; null = nothing prints
 };
 

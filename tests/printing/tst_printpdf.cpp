@@ -21,7 +21,9 @@ ComposedCheque sampleCheque()
     const FieldFont arial{QStringLiteral("Arial"), 10, true, false};
     const FieldFont tahoma{QStringLiteral("Tahoma"), 9, false, true};
     c.payee = {QStringLiteral("Harbour Supplies"), QRectF(2160, 1080, 6135, 285), arial, Qt::AlignLeft};
-    c.payeeLine2 = {QStringLiteral("Trading LLC"), QRectF(2280, 1320, 0, 0), arial, Qt::AlignLeft};
+    // The second payee line is as wide as the payee box, wider than the print form's own label.
+    c.payeeLine2 = {QStringLiteral("Trading and General Contracting Company LLC"), QRectF(2280, 1320, 0, 0), arial,
+                    Qt::AlignLeft};
     c.date = {QStringLiteral("14-12-2026"), QRectF(6720, 480, 1575, 285), tahoma, Qt::AlignLeft};
     c.amount = {QStringLiteral("**1,234 . 50**"), QRectF(6240, 2040, 1815, 285), arial, Qt::AlignRight};
     c.wordsLine1 = {QStringLiteral("Dirhams One Thousand"), QRectF(1560, 1920, 3855, 285),
@@ -111,6 +113,10 @@ void tst_printpdf::fieldsWhereThePlacementSays()
     // The reference carries its prefix; the amount's point is a gap of blanks.
     QVERIFY(pdf.find(QStringLiteral("R-77")));
     QVERIFY(pdf.find(QStringLiteral("50**")));
+    // The second payee line prints whole, on its one line.
+    const PdfWord *last = pdf.find(QStringLiteral("LLC"));
+    QVERIFY2(last, qPrintable(pdf.texts().join(' ')));
+    QVERIFY(qAbs(last->box.top() - pdf.find(QStringLiteral("Trading"))->box.top()) < TolerancePt);
     QVERIFY2(!pdf.texts().join(' ').contains(QLatin1Char('.')), qPrintable(pdf.texts().join(' ')));
 }
 
