@@ -272,7 +272,6 @@ void frmLogin::load()
         ShowMessage(QStringLiteral("Couldn't find any language file. Using English."), QMessageBox::Ok, windowTitle(),
                     QMessageBox::Information, this);
         cboLanguage->hide();
-        Label1[2]->hide(); // its caption would caption nothing
     }
     QCoreApplication::processEvents();
 

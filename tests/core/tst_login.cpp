@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Couldn't find any language file. Using English.")});
         QCOMPARE(messages->seen[0].title, QStringLiteral(" Login Here."));
         QVERIFY(w->cboLanguage->isHidden());
+        QVERIFY(!w->Label1[2]->isHidden()); // only the list goes
     }
 
     void companyBox_data()
