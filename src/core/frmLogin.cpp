@@ -167,6 +167,8 @@ void frmLogin::buildControls()
     Text2 = new QLineEdit(Frame2);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setEchoMode(QLineEdit::Password);
+    // One "*" for each character typed, whatever mask the desktop style prefers.
+    Text2->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     Text2->setGeometry(twipsRect(1680, 705, 2640, 345));
     QFont bold = Text1->font();
     bold.setBold(true);
@@ -270,7 +272,6 @@ void frmLogin::load()
         ShowMessage(QStringLiteral("Couldn't find any language file. Using English."), QMessageBox::Ok, windowTitle(),
                     QMessageBox::Information, this);
         cboLanguage->hide();
-        Label1[2]->hide(); // its caption would caption nothing
     }
     QCoreApplication::processEvents();
 
@@ -426,7 +427,7 @@ void frmLogin::Command1_Click()
 
 void frmLogin::Command2_Click()
 {
-    if (ShowMessage(lbl2->text(), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question, this)
+    if (ShowMessage(lbl2->text(), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
         == QMessageBox::Yes) {
         CloseDatabases();
         EndProgram(0);

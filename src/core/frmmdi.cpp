@@ -517,7 +517,7 @@ void frmMdi::launcherClicked(int number)
 void frmMdi::closeEvent(QCloseEvent *event)
 {
     if (ShowMessage(m_exitQuestion->text(), QMessageBox::Yes | QMessageBox::No, QString(),
-                    QMessageBox::Question, this)
+                    QMessageBox::NoIcon, this)
         != QMessageBox::Yes) {
         event->ignore();
         return;

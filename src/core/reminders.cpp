@@ -66,7 +66,8 @@ ContractReminderPlan PlanContractReminder(const QDate &today)
     // A word stored here reads as no number: the reminder is off.
     plan.on = on && *on > 0;
     if (plan.on) {
-        const double c = std::round(*number(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Cont"), 0)));
+        // Taken as a whole number the old way: a half goes to the even one.
+        const double c = std::nearbyint(*number(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Cont"), 0)));
         plan.extraDays = int(qBound(double(std::numeric_limits<qint16>::min()), c,
                                     double(std::numeric_limits<qint16>::max())));
     }

@@ -496,6 +496,7 @@ private slots:
         QCOMPARE(msgs->seen.first().text, QStringLiteral("Do you want to close Vellumo?"));
         QCOMPARE(msgs->seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(msgs->seen.first().title, QStringLiteral("Vellumo"));
+        QCOMPARE(msgs->seen.first().icon, QMessageBox::NoIcon);
         QVERIFY(MainConnection().isOpen());
         QVERIFY(ImageConnection().isOpen());
     }

@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Couldn't find any language file. Using English.")});
         QCOMPARE(messages->seen[0].title, QStringLiteral(" Login Here."));
         QVERIFY(w->cboLanguage->isHidden());
+        QVERIFY(!w->Label1[2]->isHidden()); // only the list goes
     }
 
     void companyBox_data()
@@ -176,6 +177,7 @@ private slots:
         frmLogin *w = openLogin();
         w->Text1->setText(QStringLiteral("Admin"));          // stored as ADMIN
         w->Text2->setText(QStringLiteral("sECRET'1"));       // stored (hashed) as Secret'1
+        QCOMPARE(w->Text2->displayText(), QStringLiteral("********"));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QCOMPARE(CurrentCompanyKey, defaultCompany);
         QCOMPARE(CurrentUserKey, qint16(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
@@ -311,6 +313,8 @@ private slots:
         QTest::keyClick(w, Qt::Key_Escape);
         QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
         QCOMPARE(messages->seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages->seen[0].title, QStringLiteral("Vellumo"));
+        QCOMPARE(messages->seen[0].icon, QMessageBox::NoIcon);
         QVERIFY(w->isVisible());
         messages->answerButton(QMessageBox::Yes);
         try {

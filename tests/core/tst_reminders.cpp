@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("Cont 0: off") << QStringLiteral("0") << false << QDate();
         QTest::newRow("Cont negative: off") << QStringLiteral("-5") << false << QDate();
         QTest::newRow("Cont a word: off") << QStringLiteral("month") << false << QDate();
+        QTest::newRow("Cont 2.5: a half to the even day") << QStringLiteral("2.5") << true << kToday.addDays(32);
+        QTest::newRow("Cont 3.5: a half to the even day") << QStringLiteral("3.5") << true << kToday.addDays(34);
         QTest::newRow("Cont beyond a small integer") << QStringLiteral("100000") << true << kToday.addDays(30 + 32767);
     }
 
