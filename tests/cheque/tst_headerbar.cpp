@@ -130,6 +130,8 @@ private slots:
         QTest::newRow("half to even") << QStringLiteral("2.5") << 2 << QStringLiteral("2.5");
         QTest::newRow("zero prints nothing") << QStringLiteral("0") << 1 << QStringLiteral("1");
         QTest::newRow("too large") << QStringLiteral("40000") << 1 << QStringLiteral("1");
+        // Nothing stored and the box already shows "1": the box does not change, nothing is stored.
+        QTest::newRow("none stored") << QString() << 1 << QStringLiteral("unset");
     }
     void copiesPerPrint()
     {
@@ -142,13 +144,14 @@ private slots:
         addLayout(acc);
         addOptions(acc);
         const QString title = QStringLiteral("Able (1)  ");
-        WriteSetting(App, QStringLiteral("Print"), title, stored);
+        if (!stored.isNull())
+            WriteSetting(App, QStringLiteral("Print"), title, stored);
         auto *w = new frmMain;
         w->Form_Load();
         QCOMPARE(frmFoil::existing()->Label1->text(), title);
         QCOMPARE(frmFoil::existing()->Label3->text(), title);
         QCOMPARE(int(CopiesPerPrint), copies);
-        QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title), storedAfter);
+        QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("unset")), storedAfter);
     }
 
     void notFoundTitleKeepsItsOwnCopies()
