@@ -93,6 +93,12 @@ frmFoil::frmFoil(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindow
     cmbRuss->move(px(5400), px(480));
     cmbRuss->resize(px(975), cmbRuss->sizeHint().height());
     cmbRuss->hide();
+    // Only picking an item from a list chooses it: typing is not completed to
+    // an item, and Enter or leaving the box after typing picks nothing.
+    for (QComboBox *box : {cmbALang, cmbRuss}) {
+        box->setCompleter(nullptr);
+        disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+    }
     Image1 = make<QLabel>(this, "Image1");
     Image1->setScaledContents(true);
     Image1->setGeometry(px(6675) - px(2000), px(360), px(1845), px(660));

@@ -84,11 +84,31 @@ private slots:
     {
         frmFoil *foil = frmFoil::instance();
         foil->show();
-        foil->cmbALang->lineEdit()->clear();
-        QTest::keyClicks(foil->cmbALang->lineEdit(), QStringLiteral("Russian"));
+        foil->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(foil));
+        QLineEdit *edit = foil->cmbALang->lineEdit();
+        edit->setFocus();
+        // A typed letter stays a letter: nothing completes it to a language.
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("a"));
+        QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("a"));
+        QVERIFY(!foil->chkArab->isChecked());
+        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("R"));
+        QVERIFY(foil->cmbRuss->isHidden());
+        QTest::keyClicks(edit, QStringLiteral("ussian"));
         QVERIFY(!foil->cmbRuss->isHidden());
+        // Enter (as leaving the box) after typing picks nothing.
+        QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(WordsLanguage, QStringLiteral("English"));
         QCOMPARE(ReadSetting(ExecutableSettingsName(), QStringLiteral("lang"), QStringLiteral("amtLang"), QStringLiteral("unset")),
+                 QStringLiteral("unset"));
+        foil->cmbRuss->lineEdit()->setFocus();
+        foil->cmbRuss->lineEdit()->clear();
+        foil->cmbRuss->lineEdit()->insert(QStringLiteral("дол"));
+        QTest::keyClick(foil->cmbRuss->lineEdit(), Qt::Key_Return);
+        QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Lang"), QStringLiteral("Russ"), QStringLiteral("unset")),
                  QStringLiteral("unset"));
         // Activate puts the chosen language back, and the flag from its setting.
         foil->Form_Activate();
@@ -110,6 +130,8 @@ private slots:
         QTest::newRow("half to even") << QStringLiteral("2.5") << 2 << QStringLiteral("2.5");
         QTest::newRow("zero prints nothing") << QStringLiteral("0") << 1 << QStringLiteral("1");
         QTest::newRow("too large") << QStringLiteral("40000") << 1 << QStringLiteral("1");
+        // Nothing stored and the box already shows "1": the box does not change, nothing is stored.
+        QTest::newRow("none stored") << QString() << 1 << QStringLiteral("unset");
     }
     void copiesPerPrint()
     {
@@ -122,13 +144,14 @@ private slots:
         addLayout(acc);
         addOptions(acc);
         const QString title = QStringLiteral("Able (1)  ");
-        WriteSetting(App, QStringLiteral("Print"), title, stored);
+        if (!stored.isNull())
+            WriteSetting(App, QStringLiteral("Print"), title, stored);
         auto *w = new frmMain;
         w->Form_Load();
         QCOMPARE(frmFoil::existing()->Label1->text(), title);
         QCOMPARE(frmFoil::existing()->Label3->text(), title);
         QCOMPARE(int(CopiesPerPrint), copies);
-        QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title), storedAfter);
+        QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("unset")), storedAfter);
     }
 
     void notFoundTitleKeepsItsOwnCopies()
