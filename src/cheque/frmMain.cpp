@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QValidator>
 #include <cmath>
 
 QPointer<frmMain> frmMain::s_instance;
@@ -112,6 +113,18 @@ void setColours(QWidget *w, const QColor &back, const QColor &fore, QPalette::Co
     if (backRole == QPalette::Window && back.isValid())
         w->setAutoFillBackground(true);
 }
+
+// Limits what the user types, not what the screen writes: a line edit's own
+// length limit would also cut a proposed number above 999999 to six digits.
+class TypedLengthLimit : public QValidator
+{
+public:
+    TypedLengthLimit(int limit, QObject *parent) : QValidator(parent), m_limit(limit) {}
+    State validate(QString &input, int &) const override { return input.size() <= m_limit ? Acceptable : Invalid; }
+
+private:
+    int m_limit;
+};
 
 // The stored cheque number as the number box shows it: six digits.
 QString sixDigits(const QString &cno)
@@ -345,7 +358,7 @@ void frmMain::buildControls()
     txtCno = make<QLineEdit>(this, "txtCno");
     txtCno->setFrame(false);
     txtCno->setAlignment(Qt::AlignCenter);
-    txtCno->setMaxLength(6);
+    txtCno->setValidator(new TypedLengthLimit(6, txtCno));
     txtCno->setToolTip(QStringLiteral("Enter the Last Cheque No:"));
     setColours(txtCno, BgrColor(0x00E0E0E0), BgrColor(0x00CC6600), QPalette::Base);
     QFont cnoFont(QStringLiteral("Arial"));

@@ -116,8 +116,9 @@ void frmMain::wireEntryFields()
                 Text1->setSelection(start, Text1->text().size() - start);
             });
         } else if (isEnter(e) && !DesignMode) {
-            ComposeAmountInWords();
-            Command2->setFocus();
+            // A refused amount keeps the focus here, to be typed again.
+            if (ComposeAmountInWords())
+                Command2->setFocus();
             return true;
         }
         return false;

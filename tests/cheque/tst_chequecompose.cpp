@@ -338,6 +338,12 @@ private slots:
         QCOMPARE(w->Text1->text(), typed);
         QCOMPARE(w->Text2->text(), QString());
         QCOMPARE(w->Text6->toPlainText(), QString());
+
+        // Enter refuses it the same way and leaves the user in the amount box.
+        messages->clear();
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), w->Text1);
     }
 
     void enterInAmountRunsWords()
@@ -584,6 +590,18 @@ private slots:
         w->Text1->setFocus();
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(w->txtCno->text(), QStringLiteral("000077"));
+
+        // Past 999999 the proposed number keeps all its digits; typing still stops at six.
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("cno"), 999999},
+                                                           {QStringLiteral("amtRec"), 0}}).ok);
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("1000000"));
+        w->txtCno->setFocus();
+        w->txtCno->selectAll();
+        QTest::keyClicks(w->txtCno, QStringLiteral("1234567"));
+        QCOMPARE(w->txtCno->text(), QStringLiteral("123456"));
     }
 
     void statusText()
