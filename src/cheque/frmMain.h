@@ -186,6 +186,8 @@ public:
     void Combo1_LostFocus();
     void savePayee();
     void splitpayee();
+    // The payee as typed, the second line of a two-line fit joined back on.
+    QString wholePayee() const;
     void changeAlign();
     // Decimal-point alignment of the amount box.
     void getPpos(const QString &amount);

@@ -251,6 +251,11 @@ void frmMain::savePayee()
                     QMessageBox::Critical, this);
 }
 
+QString frmMain::wholePayee() const
+{
+    return cheque::PayeeToFit(Combo1->currentText(), txtPay2->text(), m_lastPayeeFit);
+}
+
 void frmMain::splitpayee()
 {
     if (Label6->text().isEmpty())
@@ -299,7 +304,8 @@ void frmMain::RecordChequeEntry()
     cheque::ChequeEntry e;
     e.accountLabel = Label6->text();
     e.accountKey = layoutAccountKey() ? layoutAccountKey() : GetAccountKey(e.accountLabel);
-    e.payee = Combo1->currentText();
+    // The register keeps the whole payee, not only the line the box shows.
+    e.payee = wholePayee();
     e.amountBox = Text1->text();
     e.chequeDate = dt->date();
     e.security = chSec->isChecked();

@@ -100,7 +100,7 @@ ComposedCheque frmMain::BuildComposedCheque() const
                           x(Combo1->width(), l ? l->payWidth : std::nullopt), 0);
     c.payee.font = fieldFont(Combo1->font());
     // The register keeps the payee's name, not the blanks that moved it right.
-    c.payeeForRecord = c.payee.text.trimmed();
+    c.payeeForRecord = wholePayee().trimmed();
 
     c.wordsLine1.text = Text2->text();
     c.wordsLine1.rect = rectOf(Text2, l ? &l->words : nullptr);

@@ -449,6 +449,14 @@ private slots:
         pressWords();
         QCOMPARE(w->Combo1->currentText(), QStringLiteral("Short Name"));
         QCOMPARE(w->txtPay2->text(), QString());
+
+        // Save keeps the whole payee in the register, not only the first line.
+        w->Combo1->setEditText(payee);
+        pressWords();
+        QVERIFY(!w->txtPay2->text().isEmpty());
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet ORDER BY CAutokey DESC")).scalar().toString(),
+                 payee);
     }
 
     void saveStoresOneRow()
