@@ -210,7 +210,7 @@ void frmBackup::browseFile()
 void frmBackup::backup()
 {
     CloseDatabases();
-    if (ShowMessage(message(lbl3), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question, this)
+    if (ShowMessage(message(lbl3), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
         != QMessageBox::Yes)
         return;
     const QString folder = Text2->text();

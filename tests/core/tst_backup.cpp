@@ -83,6 +83,7 @@ private slots:
 
         QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"), labelText(&w, "lbl6")}));
         QCOMPARE(messages.seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages.seen.first().icon, QMessageBox::NoIcon);
         // Both connections stay closed until the window closes.
         QVERIFY(!MainConnection().isOpen());
         QVERIFY(!ImageConnection().isOpen());
