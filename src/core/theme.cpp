@@ -67,9 +67,14 @@ void setBackColour(QWidget *w, const QColor &c)
         // Check boxes and option buttons fill with their own background role.
         p.setColor(QPalette::Window, c);
         p.setColor(w->backgroundRole(), c);
-        if (isDark(c)) {
-            p.setColor(QPalette::WindowText, kWhite);
-            p.setColor(w->foregroundRole(), kWhite);
+        // White text stays only while the colour is dark: "System" may move
+        // from a dark desktop palette to a light one.
+        const bool dark = isDark(c);
+        if (dark || w->property("themeWhiteText").toBool()) {
+            const QColor text = dark ? kWhite : QColor(Qt::black);
+            p.setColor(QPalette::WindowText, text);
+            p.setColor(w->foregroundRole(), text);
+            w->setProperty("themeWhiteText", dark);
         }
         w->setAutoFillBackground(true);
     }

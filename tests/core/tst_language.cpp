@@ -238,6 +238,9 @@ private slots:
         QVERIFY(!FillLanguageList(nullptr, &combo));
         QCOMPARE(msgs.seen.size(), 1);
         QCOMPARE(combo.count(), 0);
+        // The last file's entry stays at the table's end, named but without a display name.
+        QCOMPARE(LanguageTable.size(), 1);
+        QCOMPARE(LanguageTable.at(0), qMakePair(QString(), QStringLiteral("X_lng.ini")));
     }
 
     void captionsFromTheWindowsSection()

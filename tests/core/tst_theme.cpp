@@ -213,12 +213,22 @@ private slots:
         QCOMPARE(f.form.palette().color(QPalette::Window), saved.color(QPalette::Active, QPalette::Window));
         QCOMPARE(f.colour("Command1", QPalette::Button), saved.color(QPalette::Active, QPalette::Highlight));
 
+        // A dark desktop gives white text; a light one afterwards dark text again.
+        QPalette dark = saved;
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        QApplication::setPalette(dark);
+        QCOMPARE(f.form.palette().color(QPalette::Window), QColor(40, 40, 40));
+        QCOMPARE(f.colour("Frame1", QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(f.form.palette().color(QPalette::WindowText), QColor(Qt::white));
+
         QPalette changed = saved;
         changed.setColor(QPalette::Highlight, QColor(10, 120, 30));
         changed.setColor(QPalette::Window, QColor(250, 240, 230));
         QApplication::setPalette(changed);
         QCOMPARE(f.colour("Command1", QPalette::Button), QColor(10, 120, 30));
         QCOMPARE(f.form.palette().color(QPalette::Window), QColor(250, 240, 230));
+        QCOMPARE(f.colour("Frame1", QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(f.form.palette().color(QPalette::WindowText), QColor(Qt::black));
 
         // Another theme stops the following.
         ApplyTheme(&f.form, f.bar, QStringLiteral("Olive"));
