@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "samplecheque.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -52,18 +53,11 @@ const QString RecordQuestion = QStringLiteral("Do you want to Record this Detail
 
 ComposedCheque sampleCheque()
 {
-    ComposedCheque c;
-    c.width = 9000;
-    c.height = 4000;
-    const FieldFont f{QStringLiteral("Arial"), 10, true, false};
-    c.payee = {QStringLiteral("Harbour Supplies"), QRectF(2160, 1080, 6135, 285), f, Qt::AlignLeft};
-    c.payeeLine2 = {QStringLiteral("Trading LLC"), QRectF(2280, 1320, 0, 0), f, Qt::AlignLeft};
+    ComposedCheque c = SampleComposedCheque();
     // The printed date is ambiguous on purpose: the record takes the composed date.
-    c.date = {QStringLiteral("05/03/27"), QRectF(6720, 480, 1575, 285), f, Qt::AlignLeft};
-    c.amount = {QStringLiteral("**1,234.50**"), QRectF(6240, 2040, 1815, 285), f, Qt::AlignRight};
-    c.wordsLine1 = {QStringLiteral("One Thousand Two Hundred"), QRectF(1560, 1920, 3855, 285), f, Qt::AlignLeft};
-    c.wordsLine2 = {QStringLiteral("Only"), QRectF(1440, 2400, 3855, 285), f, Qt::AlignLeft};
-    c.reference = {QStringLiteral("R-77"), QRectF(3000, 0, 1815, 285), f, Qt::AlignLeft};
+    c.date.text = QStringLiteral("05/03/27");
+    c.amount.text = QStringLiteral("**1,234.50**");
+    c.wordsLine1.text = QStringLiteral("One Thousand Two Hundred");
     c.payeeCaption = {QStringLiteral("Pay Against  "), QPointF(1000, 1028), 285};
     c.chequeDate = QDate(2027, 3, 5);
     c.amountValue = QStringLiteral("1234.50");

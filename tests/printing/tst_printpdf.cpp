@@ -3,6 +3,7 @@
 #include "pdfwords.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
+#include "samplecheque.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -15,21 +16,13 @@ constexpr double TolerancePt = ToleranceMm / 25.4 * 72.0;
 
 ComposedCheque sampleCheque()
 {
-    ComposedCheque c;
-    c.width = 9000;
-    c.height = 4000;
-    const FieldFont arial{QStringLiteral("Arial"), 10, true, false};
-    const FieldFont tahoma{QStringLiteral("Tahoma"), 9, false, true};
-    c.payee = {QStringLiteral("Harbour Supplies"), QRectF(2160, 1080, 6135, 285), arial, Qt::AlignLeft};
+    ComposedCheque c = SampleComposedCheque();
     // The second payee line is as wide as the payee box, wider than the print form's own label.
-    c.payeeLine2 = {QStringLiteral("Trading and General Contracting Company LLC"), QRectF(2280, 1320, 0, 0), arial,
-                    Qt::AlignLeft};
-    c.date = {QStringLiteral("14-12-2026"), QRectF(6720, 480, 1575, 285), tahoma, Qt::AlignLeft};
-    c.amount = {QStringLiteral("**1,234 . 50**"), QRectF(6240, 2040, 1815, 285), arial, Qt::AlignRight};
-    c.wordsLine1 = {QStringLiteral("Dirhams One Thousand"), QRectF(1560, 1920, 3855, 285),
-                    FieldFont{QStringLiteral("Arial"), 12, false, false}, Qt::AlignLeft};
-    c.wordsLine2 = {QStringLiteral("Fifty Only"), QRectF(1440, 2400, 3855, 285), arial, Qt::AlignLeft};
-    c.reference = {QStringLiteral("R-77"), QRectF(3000, 0, 1815, 285), arial, Qt::AlignLeft};
+    c.payeeLine2.text = QStringLiteral("Trading and General Contracting Company LLC");
+    c.date.font = FieldFont{QStringLiteral("Tahoma"), 9, false, true};
+    c.wordsLine1.text = QStringLiteral("Dirhams One Thousand");
+    c.wordsLine1.font = FieldFont{QStringLiteral("Arial"), 12, false, false};
+    c.wordsLine2.text = QStringLiteral("Fifty Only");
     return c;
 }
 
