@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 // ---- Template parsing -------------------------------------------------------
@@ -153,6 +154,28 @@ bool parseBand(QXmlStreamReader &xml, ReportBand *band, QString *error)
     return !xml.hasError();
 }
 
+// True when the list holds an entry of that name (names compare case-blind).
+template <typename T>
+bool hasNamed(const QList<T> &list, const QString &name)
+{
+    return std::any_of(list.cbegin(), list.cend(),
+                       [&](const T &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The band an element names, or nullptr when it names none.
+ReportBand *bandNamed(ReportTemplate *tmpl, const QString &tag)
+{
+    if (tag == QLatin1String("pageHeader"))
+        return &tmpl->pageHeader;
+    if (tag == QLatin1String("detail"))
+        return &tmpl->detail;
+    if (tag == QLatin1String("summary"))
+        return &tmpl->summary;
+    if (tag == QLatin1String("pageFooter"))
+        return &tmpl->pageFooter;
+    return nullptr;
+}
+
 QString positionText(const QXmlStreamReader &xml)
 {
     return QStringLiteral(" (line %1)").arg(xml.lineNumber());
@@ -194,9 +217,8 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
             p.name = a.value(QStringLiteral("name")).toString().trimmed();
             if (p.name.isEmpty())
                 return fail(QStringLiteral("a parameter has no name."));
-            for (const ReportParameter &other : std::as_const(tmpl->parameters))
-                if (other.name.compare(p.name, Qt::CaseInsensitive) == 0)
-                    return fail(QStringLiteral("the parameter \"%1\" is declared twice.").arg(p.name));
+            if (hasNamed(tmpl->parameters, p.name))
+                return fail(QStringLiteral("the parameter \"%1\" is declared twice.").arg(p.name));
             const QString type = a.value(QStringLiteral("type")).toString().trimmed().toLower();
             if (type.isEmpty() || type == QLatin1String("text"))
                 p.type = ReportParameter::Text;
@@ -217,9 +239,8 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
             q.name = a.value(QStringLiteral("name")).toString().trimmed();
             if (q.name.isEmpty())
                 return fail(QStringLiteral("a query has no name."));
-            for (const ReportQuery &other : std::as_const(tmpl->queries))
-                if (other.name.compare(q.name, Qt::CaseInsensitive) == 0)
-                    return fail(QStringLiteral("the query \"%1\" is declared twice.").arg(q.name));
+            if (hasNamed(tmpl->queries, q.name))
+                return fail(QStringLiteral("the query \"%1\" is declared twice.").arg(q.name));
             const bool detail = parseFlag(a, "detail");
             q.sql = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (xml.hasError())
@@ -230,17 +251,8 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
                 tmpl->detailQuery = int(tmpl->queries.size());
             }
             tmpl->queries.append(q);
-        } else if (tag == QLatin1String("pageHeader")) {
-            if (!parseBand(xml, &tmpl->pageHeader, &why))
-                return fail(why);
-        } else if (tag == QLatin1String("detail")) {
-            if (!parseBand(xml, &tmpl->detail, &why))
-                return fail(why);
-        } else if (tag == QLatin1String("summary")) {
-            if (!parseBand(xml, &tmpl->summary, &why))
-                return fail(why);
-        } else if (tag == QLatin1String("pageFooter")) {
-            if (!parseBand(xml, &tmpl->pageFooter, &why))
+        } else if (ReportBand *band = bandNamed(tmpl, tag)) {
+            if (!parseBand(xml, band, &why))
                 return fail(why);
         } else {
             return fail(QStringLiteral("unknown element <%1>.").arg(tag));
@@ -255,19 +267,13 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
     for (const ReportBand *band : {&tmpl->pageHeader, &tmpl->detail, &tmpl->summary, &tmpl->pageFooter}) {
         for (const ReportItem &item : band->items) {
             if (!item.query.isEmpty()) {
-                bool found = false;
-                for (const ReportQuery &q : std::as_const(tmpl->queries))
-                    found = found || q.name.compare(item.query, Qt::CaseInsensitive) == 0;
-                if (!found)
+                if (!hasNamed(tmpl->queries, item.query))
                     return fail(QStringLiteral("an item names the query \"%1\", which is not declared.").arg(item.query));
             } else if (!item.column.isEmpty() && tmpl->detailQuery < 0) {
                 return fail(QStringLiteral("the column \"%1\" is shown but the report has no query.").arg(item.column));
             }
             if (!item.parameter.isEmpty()) {
-                bool found = false;
-                for (const ReportParameter &p : std::as_const(tmpl->parameters))
-                    found = found || p.name.compare(item.parameter, Qt::CaseInsensitive) == 0;
-                if (!found)
+                if (!hasNamed(tmpl->parameters, item.parameter))
                     return fail(QStringLiteral("an item shows the parameter \"%1\", which is not declared.").arg(item.parameter));
             }
         }
