@@ -2,7 +2,8 @@
 
 #include "cheque/chequepictures.h"
 #include "cheque/frmMain.h"
-#include "cheque/twips.h"
+#include "core/theme.h"
+#include "core/twips.h"
 #include "core/language.h"
 #include "core/settings.h"
 #include "core/state.h"

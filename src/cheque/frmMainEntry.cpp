@@ -9,7 +9,7 @@
 #include "cheque/composition.h"
 #include "cheque/frmFoil.h"
 #include "cheque/payee.h"
-#include "cheque/twips.h"
+#include "core/twips.h"
 #include "core/combos.h"
 #include "core/lookups.h"
 #include "core/messages.h"

@@ -4,7 +4,7 @@
 #include "cheque/chequelayout.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
-#include "cheque/twips.h"
+#include "core/twips.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/state.h"

@@ -9,6 +9,7 @@
 #include "core/passwords.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/twips.h"
 #include "core/upgrades.h"
 
 #include <QApplication>
@@ -40,9 +41,7 @@ QPointer<frmLogin> g_instance;
 
 int px(double twips)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return qRound(twips * dpi / 1440.0);
+    return TwipsToPixelsX(twips);
 }
 
 QRect twipsRect(double left, double top, double width, double height)

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/timers.h"
+#include "core/twips.h"
 #include "core/upgrades.h"
 
 #include <QApplication>
@@ -27,15 +28,9 @@ namespace {
 
 QPointer<frmSplash> g_instance;
 
-double dotsPerInch()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchX() : 96.0;
-}
-
 int px(double twips)
 {
-    return qRound(twips * dotsPerInch() / 1440.0);
+    return TwipsToPixelsX(twips);
 }
 
 QPixmap newPixmap(int w, int h)

@@ -25,12 +25,6 @@
 
 namespace {
 
-// Colours as the themes were first written down: 0x00BBGGRR.
-QColor fromBgr(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 const QColor kWhite(255, 255, 255);
 
 bool isDark(const QColor &c)
@@ -207,23 +201,23 @@ QStringList ThemeNames()
 ThemeColours ThemeColoursFor(const QString &themeName)
 {
     if (themeName == QLatin1String("Olive"))
-        return {fromBgr(0x00C6FBE4), fromBgr(0x00098C54)};
+        return {BgrColor(0x00C6FBE4), BgrColor(0x00098C54)};
     if (themeName == QLatin1String("Blue"))
-        return {fromBgr(0x00F1DCDE), fromBgr(0x00C1686F)};
+        return {BgrColor(0x00F1DCDE), BgrColor(0x00C1686F)};
     if (themeName == QLatin1String("Dark"))
-        return {fromBgr(0x00E0E0E0), fromBgr(0x00646464)};
+        return {BgrColor(0x00E0E0E0), BgrColor(0x00646464)};
     if (themeName == QLatin1String("System")) {
         const QPalette desktop = QApplication::palette();
         return {desktop.color(QPalette::Active, QPalette::Window),
                 desktop.color(QPalette::Active, QPalette::Highlight)};
     }
     if (themeName == QLatin1String("Classic"))
-        return {fromBgr(0x00FFFFFF), fromBgr(0x00000000)};
+        return {BgrColor(0x00FFFFFF), BgrColor(0x00000000)};
     if (themeName == QLatin1String("Brown"))
-        return {fromBgr(0x00B0C0D0), fromBgr(0x00141E56)};
+        return {BgrColor(0x00B0C0D0), BgrColor(0x00141E56)};
     if (themeName == QLatin1String("Sky"))
-        return {fromBgr(0x00FFEBBF), fromBgr(0x00FF9224)};
-    return {fromBgr(0x009FB9F4), fromBgr(0x001445B6)};
+        return {BgrColor(0x00FFEBBF), BgrColor(0x00FF9224)};
+    return {BgrColor(0x009FB9F4), BgrColor(0x001445B6)};
 }
 
 void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName)
@@ -259,4 +253,9 @@ void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName)
     } else {
         delete follower;
     }
+}
+
+QColor BgrColor(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }

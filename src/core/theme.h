@@ -4,6 +4,7 @@
 // bar, grid headings and selection). ApplyTheme recolours a window when it
 // loads; windows already open keep their colours until they load again.
 #include <QColor>
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -25,3 +26,7 @@ ThemeColours ThemeColoursFor(const QString &themeName);
 // Colours a window and its bottom bar after the named theme. With "System"
 // the window follows later changes of the desktop's colours.
 void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName);
+
+// A colour written as hex 00BBGGRR (blue in the high byte), as the themes and
+// layouts were first written down.
+QColor BgrColor(quint32 bgr);

@@ -5,6 +5,12 @@
 
 class QWidget;
 
+// At a given resolution in dots per inch.
+int TwipsToPixels(double twips, double dpi);
+double PixelsToTwips(int pixels, double dpi);
+
+// At the widget's logical resolution (the primary screen's without a widget).
+
 double TwipsPerPixelX(const QWidget *w = nullptr);
 double TwipsPerPixelY(const QWidget *w = nullptr);
 int TwipsToPixelsX(double twips, const QWidget *w = nullptr);

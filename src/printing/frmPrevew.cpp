@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/twips.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
 #include "printing/recording.h"
@@ -191,12 +192,12 @@ frmPrevew::frmPrevew(QWidget *owner)
 
 int frmPrevew::px(double twips) const
 {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return TwipsToPixelsX(twips, this);
 }
 
 int frmPrevew::py(double twips) const
 {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return TwipsToPixelsY(twips, this);
 }
 
 void frmPrevew::fill(const ComposedCheque &c)
