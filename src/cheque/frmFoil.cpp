@@ -143,7 +143,7 @@ frmFoil *frmFoil::existing()
 
 int frmFoil::px(double twips) const
 {
-    return TwipsToPixels(twips, logicalDpiX() > 0 ? logicalDpiX() : 96);
+    return TwipsToPixelsX(twips, this);
 }
 
 void frmFoil::Form_Load()

@@ -80,7 +80,7 @@ bool isNumeric(const QString &text)
 
 double frmMain::twipsWide(const QWidget *w) const
 {
-    return PixelsToTwips(w->width(), logicalDpiX() > 0 ? logicalDpiX() : 96);
+    return PixelsToTwipsX(w->width(), this);
 }
 
 void frmMain::wireEntryFields()
@@ -200,7 +200,7 @@ void frmMain::getPpos(const QString &amount)
                                                                      twipsWide(Text1));
     Text1->setText(l.text);
     if (l.showBar) {
-        lineSep->move(Text1->x() + TwipsToPixels(l.barOffset, logicalDpiX() > 0 ? logicalDpiX() : 96), lineSep->y());
+        lineSep->move(Text1->x() + TwipsToPixelsX(l.barOffset, this), lineSep->y());
         lineSep->show();
     } else {
         lineSep->hide();
