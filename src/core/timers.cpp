@@ -18,6 +18,8 @@ int builtIn(ProgramTimer timer)
         // The strip was designed against a 1 ms timer on a platform whose
         // timers tick about every 15 ms; 15 ms keeps its pace the same.
         return 15;
+    case ProgramTimer::PreviewBlink:
+        return 300;
     }
     return 1000;
 }

@@ -5,6 +5,7 @@
 enum class ProgramTimer {
     SplashHandOver, // the splash's once-only hand-over to the toolbar and cheque screen
     SplashProgress, // the splash's growing progress strip
+    PreviewBlink,   // the print preview's blinking footer
 };
 
 // Interval in milliseconds (the override when one is set).

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/timers.h"
 #include "core/twips.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-int g_blinkInterval = 300;
 PrinterDialogHook g_dialogHook;
 PrintTargetHook g_targetHook;
 QPointer<frmPrevew> g_instance;
@@ -75,16 +75,6 @@ QPixmap pixmapOf(const QImage &image)
 }
 
 } // namespace
-
-int PreviewBlinkInterval()
-{
-    return g_blinkInterval;
-}
-
-void SetPreviewBlinkInterval(int ms)
-{
-    g_blinkInterval = ms > 0 ? ms : 300;
-}
 
 void SetPrinterDialogHook(PrinterDialogHook hook)
 {
@@ -182,7 +172,7 @@ frmPrevew::frmPrevew(QWidget *owner)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(PreviewBlinkInterval());
+    Timer1->setInterval(TimerInterval(ProgramTimer::PreviewBlink));
     connect(Timer1, &QTimer::timeout, this, &frmPrevew::blink);
 
     // Load: captions, theme, then the shared connection.

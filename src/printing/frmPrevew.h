@@ -14,10 +14,6 @@ class QLineEdit;
 class QPrinter;
 class QTimer;
 
-// Blink interval of the footer text, in milliseconds; tests shorten it.
-int PreviewBlinkInterval();
-void SetPreviewBlinkInterval(int ms);
-
 // Shows the printer dialog for the printer; true when the user chose one.
 // Tests install an answer instead (an empty function restores the dialog).
 using PrinterDialogHook = std::function<bool(QPrinter &printer, QWidget *parent)>;

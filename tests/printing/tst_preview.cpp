@@ -4,6 +4,7 @@
 #include "core/dataaccess.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/timers.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "samplecheque.h"
@@ -413,13 +414,13 @@ void tst_preview::referencePrintsOnlyWithSetting()
 
 void tst_preview::footerBlinks()
 {
-    SetPreviewBlinkInterval(5);
+    SetTimerInterval(ProgramTimer::PreviewBlink, 5);
     frmPrevew *p = showPreview();
     auto *footer = p->findChild<QLabel *>(QStringLiteral("Label11"));
     QCOMPARE(footer->palette().color(QPalette::WindowText), QColor(Qt::black));
     QTRY_COMPARE(footer->palette().color(QPalette::WindowText), QColor(Qt::red));
     QTRY_COMPARE(footer->palette().color(QPalette::WindowText), QColor(Qt::black));
-    SetPreviewBlinkInterval(300);
+    SetTimerInterval(ProgramTimer::PreviewBlink, -1);
 }
 
 QTEST_MAIN(tst_preview)
