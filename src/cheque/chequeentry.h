@@ -4,7 +4,7 @@
 // the warnings about unusual cheque dates.
 
 #include "cheque/composition.h"
-#include "core/dataaccess.h"
+#include "storage/dataaccess.h"
 
 #include <QDate>
 #include <QList>

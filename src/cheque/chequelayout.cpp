@@ -1,6 +1,6 @@
 #include "cheque/chequelayout.h"
 
-#include "core/dataaccess.h"
+#include "storage/dataaccess.h"
 
 namespace {
 

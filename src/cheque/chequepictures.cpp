@@ -1,6 +1,6 @@
 #include "cheque/chequepictures.h"
 
-#include "core/entry.h"
+#include "widgets/fonts.h"
 
 #include <QFont>
 #include <QLinearGradient>

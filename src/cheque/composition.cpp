@@ -1,6 +1,6 @@
 #include "cheque/composition.h"
 
-#include "core/textwrap.h"
+#include "base/textwrap.h"
 #include "words/amountwords.h"
 
 namespace cheque {

@@ -2,11 +2,11 @@
 
 #include "cheque/chequepictures.h"
 #include "cheque/frmMain.h"
-#include "core/theme.h"
-#include "core/twips.h"
-#include "core/language.h"
-#include "core/settings.h"
-#include "core/state.h"
+#include "widgets/theme.h"
+#include "widgets/pixels.h"
+#include "widgets/language.h"
+#include "base/settings.h"
+#include "base/state.h"
 
 #include <QCheckBox>
 #include <QComboBox>

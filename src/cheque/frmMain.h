@@ -5,7 +5,7 @@
 // it: the account menu and selection, the layout and options of an account,
 // the header bar docking, the cheque image behind the fields, and the menu.
 #include "cheque/payee.h"
-#include "core/state.h"
+#include "base/state.h"
 
 #include <QFont>
 #include <QList>

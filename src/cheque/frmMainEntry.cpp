@@ -9,11 +9,12 @@
 #include "cheque/composition.h"
 #include "cheque/frmFoil.h"
 #include "cheque/payee.h"
-#include "core/twips.h"
-#include "core/combos.h"
-#include "core/lookups.h"
-#include "core/messages.h"
-#include "core/textwrap.h"
+#include "widgets/pixels.h"
+#include "widgets/combos.h"
+#include "storage/lookups.h"
+#include "widgets/messages.h"
+#include "base/textwrap.h"
+#include "widgets/fonts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

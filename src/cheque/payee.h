@@ -4,7 +4,7 @@
 // and its second line.
 
 #include "cheque/composition.h"
-#include "core/dataaccess.h"
+#include "storage/dataaccess.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "printing/recording.h"
 
-#include "core/dataaccess.h"
-#include "core/state.h"
+#include "storage/dataaccess.h"
+#include "base/state.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
 // The whole start as a user meets it: login window, splash, then the
 // launcher toolbar and the cheque screen, with the real windows registered.
-#include "core/database.h"
-#include "core/forms.h"
-#include "core/frmLogin.h"
-#include "core/settings.h"
-#include "core/state.h"
-#include "core/timers.h"
+#include "storage/database.h"
+#include "widgets/forms.h"
+#include "shell/frmLogin.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "base/timers.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // Accounts, layouts, options and images for the cheque screen's tests.
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
-#include "core/dataaccess.h"
-#include "core/database.h"
-#include "core/state.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "base/state.h"
 #include "testsupport.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 // options row a new account copies from the template.
 #include "chequefixture.h"
 
-#include "core/settings.h"
+#include "base/settings.h"
 
 #include <QAction>
 #include <QComboBox>

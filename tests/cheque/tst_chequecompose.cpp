@@ -6,8 +6,9 @@
 #include "chequefixture.h"
 
 #include "cheque/composition.h"
-#include "core/settings.h"
-#include "core/textwrap.h"
+#include "base/settings.h"
+#include "base/textwrap.h"
+#include "widgets/fonts.h"
 #include "words/amountwords.h"
 
 #include <QAbstractItemView>

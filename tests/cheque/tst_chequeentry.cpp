@@ -5,7 +5,7 @@
 
 #include "cheque/chequeentry.h"
 #include "cheque/payee.h"
-#include "core/dataaccess.h"
+#include "storage/dataaccess.h"
 #include "testsupport.h"
 
 #include <QtTest>

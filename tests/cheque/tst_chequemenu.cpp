@@ -3,8 +3,8 @@
 // their keys, the security cheque, the toolbar switch, hiding and Exit.
 #include "chequefixture.h"
 
-#include "core/forms.h"
-#include "core/settings.h"
+#include "widgets/forms.h"
+#include "base/settings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "chequefixture.h"
 
 #include "cheque/screenprint.h"
-#include "core/settings.h"
+#include "base/settings.h"
 #include "pdfwords.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"

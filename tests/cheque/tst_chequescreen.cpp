@@ -2,8 +2,8 @@
 // the screen, the remembered account, the cheque image behind the fields.
 #include "chequefixture.h"
 
-#include "core/lookups.h"
-#include "core/settings.h"
+#include "storage/lookups.h"
+#include "base/settings.h"
 
 #include <QAction>
 #include <QComboBox>

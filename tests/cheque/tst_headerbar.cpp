@@ -2,7 +2,7 @@
 // flag, copies per print of the account, stretching, and its menu.
 #include "chequefixture.h"
 
-#include "core/settings.h"
+#include "base/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // A cheque printed on a real CUPS queue, chosen by its exact name. Needs the
 // private daemon that scripts/test.sh starts; skipped without it.
-#include "core/dataaccess.h"
-#include "core/settings.h"
-#include "core/state.h"
+#include "storage/dataaccess.h"
+#include "base/settings.h"
+#include "base/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "testsupport.h"

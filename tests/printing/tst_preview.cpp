@@ -1,10 +1,10 @@
 // The preview window driven as a user drives it: Enter prints the copies,
 // the record question comes once, Esc closes; batch and reprint runs; the
 // printer dialog's Cancel and a failing printer print and record nothing.
-#include "core/dataaccess.h"
-#include "core/settings.h"
-#include "core/state.h"
-#include "core/timers.h"
+#include "storage/dataaccess.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "base/timers.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "samplecheque.h"

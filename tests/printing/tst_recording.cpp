@@ -1,6 +1,6 @@
 // What a printed cheque's register row holds.
-#include "core/dataaccess.h"
-#include "core/state.h"
+#include "storage/dataaccess.h"
+#include "base/state.h"
 #include "printing/recording.h"
 #include "testsupport.h"
 

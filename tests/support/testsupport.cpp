@@ -1,8 +1,9 @@
 #include "testsupport.h"
+#include "widgets/databasecheck.h"
 
-#include "core/database.h"
-#include "core/firstrun.h"
-#include "core/state.h"
+#include "storage/database.h"
+#include "shell/frmFirstRun.h"
+#include "base/state.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // Shared helpers for the QtTest suites: a private program folder and
 // settings folder per test run, a recorder that answers message boxes, an
 // end-of-program handler that throws instead of exiting, and fixture data.
-#include "core/messages.h"
+#include "widgets/messages.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,28 @@
+#include "app/entry.h"
+#include "widgets/fonts.h"
+
+#include "shell/frmFirstRun.h"
+#include "widgets/forms.h"
+#include "shell/frmLogin.h"
+
+#include <QApplication>
+#include <QFont>
+
+
+int RunEntry(QApplication &app)
+{
+    InstallFontSubstitutes();
+    RegisterForms();
+    if (!RunFirstRunIfNeeded())
+        return 0;
+    // The program ends through its own exits (the login window's close box,
+    // Exit on the toolbar or the cheque screen), never because the last
+    // window it counts has closed: at start only tool windows are on the screen.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The login window's creation opens the main database and probes it.
+    frmLogin *login = frmLogin::instance();
+    login->show();
+    login->raise();
+    login->activateWindow();
+    return app.exec();
+}

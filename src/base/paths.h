@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+// The program folder (where database.dat, LNG/ and Reports/ are looked for).
+// Tests point it elsewhere.
+QString ProgramFolder();
+void SetProgramFolder(const QString &folder);

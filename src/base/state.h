@@ -1,0 +1,70 @@
+#pragma once
+// The process-wide state shared by every window. All windows run on one
+// thread, so these are plain variables; each has exactly one owner that
+// assigns it (see the comment beside it), everyone else only reads.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+class ReportDocument;
+
+using Flag = qint16; // 0 = off, anything else = on (writers set -1)
+
+// Login state: set by the login window.
+inline qint32 CurrentCompanyKey = 0;  // company chosen at login
+inline qint16 CurrentUserKey = 0;     // user logged in
+inline QString CurrentUserName;       // as stored
+inline QString CurrentUserType;       // "Admin" or "User", compared exactly
+
+// Interface state.
+inline qint16 LanguageIndex = 0;                      // position in LanguageTable
+inline QString LanguageName;                          // display name of the interface language
+inline QList<QPair<QString, QString>> LanguageTable;  // (display name, file name), filled by FillLanguageList
+inline QString ThemeName;                             // colour theme
+inline QString DateDisplayFormat;                     // set by the splash, always "dd-MM-yyyy"
+inline QString ChequeDateFormat;                      // printed cheque date format
+inline Flag DesignModeFlag = 0;                       // cheque screen is in layout design mode
+
+// Data access (connections themselves: see core/database.h).
+inline QString DataFolder;          // folder of the database files, set by GetDatabasePath
+inline QString DataFolderFromFile;  // the same, only when database.dat exists
+inline ReportDocument *OpenedReport = nullptr; // report template last opened
+
+// Options of the account shown on the cheque screen.
+inline QString CurrencyFraction;   // "100" or "1000"
+inline QString CurrencySymbol;
+inline QString ArabicCurrencyName;
+inline QString ArabicSubunitName;
+inline QString WordsMode;          // "E" international, "A" Indian
+inline QString SubunitName;
+inline Flag DecimalPointMode = 0;
+inline qint16 CapsWordsFlag = 0;
+inline QString BalanceMode;        // "1": running balance instead of day total
+inline qint16 TwoLinePayeeFlag = 0;
+inline Flag ShowChequeImageFlag = 0;
+inline QString WordsLanguage;      // language of the amount in words
+inline qint16 CopiesPerPrint = 0;
+inline qint16 MovePayeeRightFlag = 0;
+inline qint32 SavedFieldWndProc = 0; // stands for the field boxes' saved context-menu state
+
+// Switches by which other screens drive the cheque screen and the printing.
+inline Flag BatchPrintingFlag = 0;
+inline Flag AddToReportFlag = 0;
+inline Flag ReprintFlag = 0;
+inline QString ReprintBankName;
+inline Flag SecurityChequeFlag = 0;
+inline Flag ClosePreviewAfterPrint = 0;
+inline QString ReportCurrencyFraction;
+
+// Used within one subsystem each.
+inline qint16 CurrentCopyIndex = 0;
+inline qint16 PrintMethodSelector = 0;
+inline qint32 PickedAccountKey = 0;
+inline QString FieldFontSizeChoice;
+inline qint16 LastSelectedListRow = 0;
+inline QString AmountFormat;
+
+// Puts every variable above back to its start value (tests, and a fresh start).
+void ResetProcessState();

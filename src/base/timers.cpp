@@ -1,0 +1,40 @@
+#include "base/timers.h"
+
+#include <QHash>
+
+namespace {
+QHash<int, int> &overrides()
+{
+    static QHash<int, int> map;
+    return map;
+}
+
+int builtIn(ProgramTimer timer)
+{
+    switch (timer) {
+    case ProgramTimer::SplashHandOver:
+        return 2000;
+    case ProgramTimer::SplashProgress:
+        // The strip was designed against a 1 ms timer on a platform whose
+        // timers tick about every 15 ms; 15 ms keeps its pace the same.
+        return 15;
+    case ProgramTimer::PreviewBlink:
+        return 300;
+    }
+    return 1000;
+}
+} // namespace
+
+int TimerInterval(ProgramTimer timer)
+{
+    const auto it = overrides().constFind(int(timer));
+    return it == overrides().constEnd() ? builtIn(timer) : *it;
+}
+
+void SetTimerInterval(ProgramTimer timer, int milliseconds)
+{
+    if (milliseconds < 0)
+        overrides().remove(int(timer));
+    else
+        overrides().insert(int(timer), milliseconds);
+}

@@ -1,0 +1,129 @@
+#include "shell/frmDate.h"
+#include "widgets/forms.h"
+
+#include "storage/dataaccess.h"
+#include "widgets/messages.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "widgets/pixels.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const char *const kAccountProperty = "MBankauto";
+}
+
+frmDate::frmDate(QWidget *owner, std::optional<qint32> accountKey)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_accountKey(accountKey)
+{
+    setObjectName(QStringLiteral("frmDate"));
+    setWindowTitle(QStringLiteral("Change Date Format"));
+
+    auto *label10 = new QLabel(QStringLiteral("Date Format"), this);
+    label10->setObjectName(QStringLiteral("Label10"));
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->addItems({QStringLiteral("MM-dd-yyyy"), QStringLiteral("dd-MMM-yyyy"), QStringLiteral("dd-MM-yyyy")});
+    Combo1->setEditText(QStringLiteral("dd-MM-yyyy"));
+    Command1 = new QPushButton(QStringLiteral("Change"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAutoDefault(false);
+    // Out of sight: it is there for Esc.
+    auto *command2 = new QPushButton(this);
+    command2->setObjectName(QStringLiteral("Command2"));
+    command2->setAutoDefault(false);
+    command2->setGeometry(-1000, -1000, 10, 10);
+    lbl1 = new QLabel(QStringLiteral("The date format could not be stored."), this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->hide();
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    Picture1->setFixedHeight(TwipsToPixelsY(120, this));
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(label10);
+    row->addWidget(Combo1, 1);
+    row->addWidget(Command1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *rowHolder = new QWidget(this);
+    rowHolder->setLayout(row);
+    layout->addWidget(rowHolder, 1);
+    layout->addWidget(Picture1);
+    setFixedSize(TwipsToPixelsX(5310, this), TwipsToPixelsY(960, this));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(Command1, &QPushButton::clicked, this, &frmDate::change);
+    connect(command2, &QPushButton::clicked, this, &QDialog::reject);
+
+    PrepareForm(this, "LT", Picture1);
+
+    const qint32 key = this->accountKey();
+    if (key == 0) {
+        ShowMessage(QStringLiteral("First Select a bank and try again"), QMessageBox::Ok, QString(), QMessageBox::NoIcon,
+                    this);
+        return;
+    }
+    const SqlResult r = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {key});
+    if (r.ok && !r.isEmpty() && !r.first().text(0).isEmpty())
+        Combo1->setEditText(r.first().text(0));
+}
+
+qint32 frmDate::accountKey() const
+{
+    if (m_accountKey)
+        return *m_accountKey;
+    QWidget *owner = parentWidget();
+    if (owner && owner->property(kAccountProperty).isValid())
+        return owner->property(kAccountProperty).toInt();
+    QWidget *cheque = OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden);
+    return cheque ? cheque->property(kAccountProperty).toInt() : 0;
+}
+
+void frmDate::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QPalette p = Command1->palette();
+        p.setColor(QPalette::Button, palette().color(QPalette::Window));
+        Command1->setPalette(p);
+    }
+    QDialog::changeEvent(event);
+}
+
+void frmDate::change()
+{
+    // The text is stored as typed: any Qt date pattern, not only the listed ones.
+    const QString format = Combo1->currentText();
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dFormat"), format);
+    const qint32 key = accountKey();
+    if (key != 0) {
+        const SqlResult found = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {key});
+        bool ok = found.ok;
+        if (ok && !found.isEmpty())
+            ok = UpdateRows(QStringLiteral("tblBankSettings"), {{QStringLiteral("orient"), format}},
+                            QStringLiteral("AccAutokey = ?"), {key})
+                     .ok;
+        if (!ok) {
+            ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+            return;
+        }
+    }
+    accept();
+}
+
+QWidget *OpenDateFormatWindow(QWidget *owner, FormShow how)
+{
+    return PresentNewDialog(new frmDate(owner), how);
+}

@@ -1,0 +1,543 @@
+#include "shell/frmMdi.h"
+#include "widgets/forms.h"
+
+#include "widgets/controls.h"
+#include "storage/database.h"
+#include "widgets/language.h"
+#include "widgets/messages.h"
+#include "widgets/pictures.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "widgets/pixels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+struct Launcher
+{
+    int image;         // ImageN
+    int row, column;   // design grid
+    const char *tooltip;
+    const char *caption; // Label1(index)
+    int captionIndex;
+    LauncherIcon icon;
+};
+
+// In the design's reading order: two columns, five rows.
+constexpr Launcher kLaunchers[] = {
+    {1, 0, 0, "Select Cheque", "Select Bank", 0, LauncherIcon::SelectBank},
+    {3, 0, 1, "Party Name", "Add Payee", 1, LauncherIcon::AddPayee},
+    {2, 1, 0, "Settings", "Settings", 2, LauncherIcon::Settings},
+    {9, 1, 1, "Design Cheque", "Design Chq", 3, LauncherIcon::DesignCheque},
+    {6, 2, 0, "Account List", "Add Bank", 4, LauncherIcon::AddBank},
+    {0, 2, 1, "Batch Printing", "Batch Print", 5, LauncherIcon::BatchPrint},
+    {8, 3, 0, "Date Settings", "Date Format", 6, LauncherIcon::DateFormat},
+    {4, 3, 1, "Reports", "Reports", 7, LauncherIcon::Reports},
+    {7, 4, 0, "Manage User", "Users", 8, LauncherIcon::Users},
+    {5, 4, 1, "Exit", "Exit", 9, LauncherIcon::Exit},
+};
+
+// Left to right in the horizontal bar.
+constexpr int kBarOrder[] = {1, 9, 2, 3, 6, 0, 8, 4, 7, 5};
+
+constexpr int kColumnLeft[] = {240, 1440};
+constexpr int kRowTop[] = {840, 2160, 3480, 4800, 6120};
+constexpr int kLauncherSize = 1080;
+constexpr int kPanelOffset = 2875; // the right-hand panel starts here
+constexpr int kPicturePixels = 128; // launcher pictures are drawn this large and scaled
+
+const Launcher &launcherSpec(int image)
+{
+    for (const Launcher &l : kLaunchers)
+        if (l.image == image)
+            return l;
+    return kLaunchers[0];
+}
+
+QString highlightName(int image) { return QStringLiteral("Image%1%1").arg(image); }
+QString normalName(int image) { return QStringLiteral("Image%1%1%1").arg(image); }
+
+// Leading number of a text, as the old Val() read it ("1x" is 1, "x" is 0).
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+}
+
+// Runs a menu item's action even when it is disabled, as a direct call of
+// its Click handler did; its own handler still checks the user's rights.
+void runAction(QAction *action)
+{
+    QPointer<QAction> guard(action);
+    const bool wasEnabled = action->isEnabled();
+    if (!wasEnabled)
+        action->setEnabled(true);
+    action->trigger();
+    if (guard && !wasEnabled && guard->isEnabled())
+        guard->setEnabled(false);
+}
+
+} // namespace
+
+frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmMdi"));
+    setWindowTitle(QStringLiteral("Vellumo"));
+    setWindowIcon(ApplicationIcon());
+    // No maximise button; the window opens maximised.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    resize(TwipsToPixelsX(11340, this), TwipsToPixelsY(9960, this));
+
+    auto place = [this](QWidget *w, int left, int top, int width, int height) {
+        w->setGeometry(TwipsToPixelsX(left, this), TwipsToPixelsY(top, this), TwipsToPixelsX(width, this),
+                       TwipsToPixelsY(height, this));
+    };
+
+    // The right-hand panel first, so the launchers stay above it in the vertical layout.
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Picture2"));
+    QPalette panelPalette = m_panel->palette();
+    panelPalette.setColor(QPalette::Window, QColor(0xee, 0xf3, 0xf8));
+    m_panel->setPalette(panelPalette);
+    m_panel->setAutoFillBackground(true);
+    m_panel->installEventFilter(this);
+
+    m_panelPicture = new QLabel(m_panel);
+    m_panelPicture->setObjectName(QStringLiteral("Image12"));
+    m_panelPicture->setPixmap(PanelPicture());
+    m_panelPicture->setScaledContents(true);
+
+    m_receipts = new QPushButton(QStringLiteral("Receipt Entry"), m_panel);
+    m_receipts->setObjectName(QStringLiteral("Command1"));
+    QFont bold = m_receipts->font();
+    bold.setBold(true);
+    m_receipts->setFont(bold);
+    m_receipts->setGeometry(TwipsToPixelsX(240, this), TwipsToPixelsY(240, this), TwipsToPixelsX(1800, this),
+                            TwipsToPixelsY(450, this));
+    m_receipts->raise();
+    connect(m_receipts, &QPushButton::clicked, this,
+            [this] { OpenForm(QStringLiteral("frmBPrint"), this, FormShow::Modeless); });
+
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("Image10"));
+    place(m_banner, 300, 0, 2160, 660);
+    m_banner->setScaledContents(true);
+    m_banner->setPixmap(BannerPicture(m_banner->size() * 2));
+
+    m_slogan = new QLabel(QStringLiteral("   cheque printing solution"), this);
+    m_slogan->setObjectName(QStringLiteral("Label2"));
+    place(m_slogan, 300, 660, 2160, 180);
+    QPalette sloganPalette = m_slogan->palette();
+    sloganPalette.setColor(QPalette::Window, Qt::black);
+    sloganPalette.setColor(QPalette::WindowText, Qt::white);
+    m_slogan->setPalette(sloganPalette);
+    m_slogan->setAutoFillBackground(true);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    tahoma.setBold(true);
+    m_slogan->setFont(tahoma);
+
+    QFont captionFont(QStringLiteral("Arial"));
+    captionFont.setPointSizeF(6.75);
+    captionFont.setBold(true);
+    for (const Launcher &l : kLaunchers) {
+        const QPixmap highlighted = LauncherPicture(l.icon, true, kPicturePixels);
+        const QPixmap normal = LauncherPicture(l.icon, false, kPicturePixels);
+        for (const auto &[name, pixmap] : {std::pair{highlightName(l.image), highlighted},
+                                           std::pair{normalName(l.image), normal}}) {
+            auto *source = new QLabel(this);
+            source->setObjectName(name);
+            source->setPixmap(pixmap);
+            source->hide();
+        }
+
+        auto *picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("Image%1").arg(l.image));
+        picture->setPixmap(normal);
+        picture->setScaledContents(true);
+        picture->setToolTip(QString::fromLatin1(l.tooltip));
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->setMouseTracking(true);
+        picture->installEventFilter(this);
+        const int left = kColumnLeft[l.column];
+        const int top = kRowTop[l.row];
+        place(picture, left, top, kLauncherSize, kLauncherSize);
+        m_launchers[l.image] = picture;
+
+        auto *caption = new QLabel(QString::fromLatin1(l.caption), this);
+        caption->setObjectName(QStringLiteral("Label1"));
+        caption->setProperty("index", l.captionIndex);
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        caption->setFont(captionFont);
+        caption->setMouseTracking(true);
+        caption->installEventFilter(this);
+        place(caption, left - 60, top + kLauncherSize, kLauncherSize + 120, 240);
+    }
+
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(QStringLiteral("Picture1"));
+    QPalette stripPalette = m_strip->palette();
+    stripPalette.setColor(QPalette::Window, QColor(0x1d, 0x5c, 0x7e));
+    m_strip->setPalette(stripPalette);
+    m_strip->setAutoFillBackground(true);
+    place(m_strip, 0, 7440, 2895, 135);
+
+    // The web panel: a link that opens the default browser.
+    m_web = new QLabel(this);
+    m_web->setObjectName(QStringLiteral("ads"));
+    m_web->setTextFormat(Qt::RichText);
+    m_web->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_web->setWordWrap(true);
+    m_web->setContentsMargins(TwipsToPixelsX(480, this), TwipsToPixelsY(120, this), 0, 0);
+    m_web->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_web, &QLabel::linkActivated, this, [](const QString &link) {
+        QDesktopServices::openUrl(QUrl::fromUserInput(link));
+    });
+    place(m_web, -360, 7560, 3500, 2400);
+    m_web->hide();
+
+    m_exitQuestion = new QLabel(QStringLiteral("Do you want to close Vellumo?"), this);
+    m_exitQuestion->setObjectName(QStringLiteral("lblExit"));
+    m_exitQuestion->hide();
+
+    load();
+}
+
+void frmMdi::load()
+{
+    PrepareForm(this, "DL");
+
+    // The slogan keeps to the banner's width whatever font stands in for Tahoma.
+    QFont sloganFont = m_slogan->font();
+    while (sloganFont.pointSizeF() > 5.0
+           && QFontMetrics(sloganFont).horizontalAdvance(m_slogan->text()) > m_slogan->width() - 2)
+        sloganFont.setPointSizeF(sloganFont.pointSizeF() - 0.25);
+    m_slogan->setFont(sloganFont);
+
+    m_address = ReadfileGoogle();
+    if (m_address.isEmpty()) {
+        showWebPanelError();
+    } else {
+        const QString shown = QFontMetrics(m_web->font())
+                                  .elidedText(m_address, Qt::ElideMiddle, TwipsToPixelsX(2900, this));
+        m_web->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                           .arg(m_address.toHtmlEscaped(), shown.toHtmlEscaped()));
+        m_web->setToolTip(m_address);
+    }
+    m_web->setGeometry(TwipsToPixelsX(-350, this), m_web->y(), TwipsToPixelsX(3500, this),
+                       qMax(0, height() - TwipsToPixelsY(5000, this)));
+
+    // The normal (restored) placement: the right of the screen, full height
+    // less a margin. The window itself opens maximised.
+    if (const QScreen *s = screen()) {
+        const QRect area = s->geometry();
+        setGeometry(area.width() - width(), 0, width(), qMax(0, area.height() - TwipsToPixelsY(700, this)));
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QString frmMdi::ReadfileGoogle() const
+{
+    bool failed = false;
+    const QStringList items = ReadDatFileItems(ProgramFolder() + QStringLiteral("/search.dat"), &failed);
+    return failed || items.isEmpty() ? QString() : items.last();
+}
+
+void frmMdi::showWebPanelError()
+{
+    // Stands for the browser's navigation error: nothing to show, so the panel hides.
+    m_web->clear();
+    m_web->hide();
+}
+
+QLabel *frmMdi::launcher(int number) const
+{
+    return number >= 0 && number < 10 ? m_launchers[number] : nullptr;
+}
+
+bool frmMdi::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        activate();
+    return QWidget::event(event);
+}
+
+void frmMdi::activate()
+{
+    if (ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("bar"),
+                    QStringLiteral("Vertical"))
+        != QLatin1String("Vertical"))
+        reOrder();
+    const bool wanted = leadingNumber(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"),
+                                                  QStringLiteral("google"), 1))
+                        == 1.0;
+    m_web->setVisible(wanted && !m_address.isEmpty());
+}
+
+int frmMdi::BarLauncherSize(double screenHeightTwips)
+{
+    // Rounded to the nearest whole number, a half to the even one.
+    const double size = std::nearbyint(screenHeightTwips / 7.0 - 700.0);
+    return int(qBound(-32768.0, size, 32767.0));
+}
+
+void frmMdi::reOrder()
+{
+    // A maximised window cannot be moved or sized: the bar waits until the
+    // user restores the window.
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect area = s->geometry();
+    const double screenHeight = PixelsToTwipsY(area.height(), this);
+    move(0, 0);
+    resize(area.width(), TwipsToPixelsY(screenHeight / 7.0, this));
+
+    const int a = BarLauncherSize(screenHeight);
+    int left = 200;
+    for (int image : kBarOrder) {
+        QLabel *l = m_launchers[image];
+        l->setScaledContents(true);
+        const int side = image == 9 ? a + 30 : a;
+        l->setGeometry(TwipsToPixelsX(left, this), TwipsToPixelsY(100, this), TwipsToPixelsX(side, this),
+                       TwipsToPixelsY(side, this));
+        l->raise();
+        left += a + 100;
+    }
+    // "Receipt Entry" follows the row of launchers (its place on the panel is ours to choose).
+    const int receiptsLeft = TwipsToPixelsX(left + 100 - kPanelOffset, this);
+    if (receiptsLeft >= 0)
+        m_receipts->move(receiptsLeft, TwipsToPixelsY(100 + a / 2.0, this) - m_receipts->height() / 2);
+    const double windowWidth = PixelsToTwipsX(area.width(), this);
+    for (QWidget *w : {static_cast<QWidget *>(m_banner), static_cast<QWidget *>(m_slogan)})
+        w->move(TwipsToPixelsX(windowWidth - PixelsToTwipsX(w->width(), this) - 500, this), w->y());
+}
+
+void frmMdi::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int panelWidth = width() - TwipsToPixelsX(kPanelOffset, this);
+    if (panelWidth > 0)
+        m_panel->setGeometry(width() - panelWidth, 0, panelWidth, height());
+}
+
+void frmMdi::placePanelPicture()
+{
+    const QSize inner = m_panel->contentsRect().size();
+    const QSize natural = m_panelPicture->pixmap().size();
+    if (inner.width() >= natural.width() && inner.height() >= natural.height())
+        m_panelPicture->setGeometry((inner.width() - natural.width()) / 2, (inner.height() - natural.height()) / 2,
+                                    natural.width(), natural.height());
+    else
+        m_panelPicture->setGeometry(0, 0, inner.width(), inner.height());
+}
+
+bool frmMdi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && event->type() == QEvent::Resize) {
+        placePanelPicture();
+        return false;
+    }
+    for (int n = 0; n < 10; ++n) {
+        if (watched != m_launchers[n])
+            continue;
+        if (event->type() == QEvent::MouseMove) {
+            highlightLauncher(n);
+            return true; // the window underneath must not see it and undo the highlight
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && m_launchers[n]->rect().contains(mouse->position().toPoint()))
+                launcherClicked(n);
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseMove && watched->objectName() == QLatin1String("Label1")) {
+        restoreLauncherPictures();
+        if (auto *caption = qobject_cast<QLabel *>(watched))
+            caption->setToolTip(caption->text());
+        return true;
+    }
+    return false;
+}
+
+void frmMdi::mouseMoveEvent(QMouseEvent *event)
+{
+    restoreLauncherPictures();
+    QWidget::mouseMoveEvent(event);
+}
+
+void frmMdi::highlightLauncher(int number)
+{
+    if (auto *source = qobject_cast<QLabel *>(FindControl(this, highlightName(number))))
+        m_launchers[number]->setPixmap(source->pixmap());
+    if (auto *caption = qobject_cast<QLabel *>(
+            FindControlElement(this, QStringLiteral("Label1"), launcherSpec(number).captionIndex)))
+        m_launchers[number]->setToolTip(caption->text());
+}
+
+void frmMdi::restoreLauncherPictures()
+{
+    for (int n = 0; n < 10; ++n)
+        if (auto *source = qobject_cast<QLabel *>(FindControl(this, normalName(n))))
+            if (m_launchers[n]->pixmap().cacheKey() != source->pixmap().cacheKey())
+                m_launchers[n]->setPixmap(source->pixmap());
+}
+
+bool frmMdi::adminOnly() const
+{
+    if (CurrentUserType == QLatin1String("Admin"))
+        return true;
+    ShowMessage(QStringLiteral("Access denied  "));
+    return false;
+}
+
+namespace {
+bool named(const QObject *o, const QString &name)
+{
+    return o->objectName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The cheque screen's menus may be owned by the window or kept apart from
+// it (a pop-up menu needs no parent): look in the window first, then in
+// every menu of the program.
+QList<QObject *> chequeScreenMenuObjects(QWidget *chequeScreen)
+{
+    QList<QObject *> objects = FormControls(chequeScreen);
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && !objects.contains(menu)) {
+            objects << menu;
+            for (QAction *a : menu->actions())
+                objects << a;
+        }
+    return objects;
+}
+} // namespace
+
+void frmMdi::runChequeScreenItem(const QString &name)
+{
+    QWidget *chequeScreen = OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden);
+    if (!chequeScreen)
+        return;
+    for (QObject *control : chequeScreenMenuObjects(chequeScreen)) {
+        auto *action = qobject_cast<QAction *>(control);
+        if (action && named(action, name)) {
+            runAction(action);
+            return;
+        }
+    }
+}
+
+void frmMdi::popUpChequeScreenMenu(const QString &name)
+{
+    QWidget *chequeScreen = OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden);
+    if (!chequeScreen)
+        return;
+    QMenu *menu = nullptr;
+    for (QObject *control : chequeScreenMenuObjects(chequeScreen)) {
+        if (!named(control, name))
+            continue;
+        if ((menu = qobject_cast<QMenu *>(control)))
+            break;
+        if (auto *action = qobject_cast<QAction *>(control); action && action->menu()) {
+            menu = action->menu();
+            break;
+        }
+    }
+    if (menu)
+        menu->popup(QCursor::pos());
+}
+
+void frmMdi::launcherClicked(int number)
+{
+    switch (number) {
+    case 1: // Select Bank
+        if (!DesignModeFlag)
+            popUpChequeScreenMenu(QStringLiteral("sssss"));
+        break;
+    case 3: // Add Payee: the payee list, without owner
+        OpenForm(QStringLiteral("frmPartyLst"), nullptr, FormShow::Modeless);
+        break;
+    case 2: // Settings
+        if (!DesignModeFlag)
+            runChequeScreenItem(QStringLiteral("mnuSettings"));
+        break;
+    case 9: // Design Chq
+        if (adminOnly())
+            runChequeScreenItem(QStringLiteral("newbank"));
+        break;
+    case 6: // Add Bank
+        if (adminOnly())
+            runChequeScreenItem(QStringLiteral("createacc"));
+        break;
+    case 0: // Batch Print
+        popUpChequeScreenMenu(QStringLiteral("bpr"));
+        break;
+    case 8: // Date Format
+        runChequeScreenItem(QStringLiteral("chDate"));
+        break;
+    case 4: // Reports
+        runChequeScreenItem(QStringLiteral("rpt"));
+        break;
+    case 7: // Users
+        if (adminOnly())
+            runChequeScreenItem(QStringLiteral("addUser"));
+        break;
+    case 5: // Exit
+        runChequeScreenItem(QStringLiteral("ext"));
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMdi::closeEvent(QCloseEvent *event)
+{
+    if (ShowMessage(m_exitQuestion->text(), QMessageBox::Yes | QMessageBox::No, QString(),
+                    QMessageBox::NoIcon, this)
+        != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    // The cheque screen's own unloading only closes these same connections,
+    // and the program ends at once.
+    CloseDatabases();
+    EndProgram(0);
+}
+
+QWidget *OpenToolbarWindow(QWidget *, FormShow how)
+{
+    static QPointer<frmMdi> instance;
+    if (!instance)
+        instance = new frmMdi;
+    if (how != FormShow::Hidden) {
+        instance->show();
+        instance->raise();
+        instance->activateWindow();
+    }
+    return instance;
+}

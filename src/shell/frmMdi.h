@@ -1,0 +1,65 @@
+#pragma once
+// The launcher toolbar: the window behind the cheque screen from which the
+// user starts the cheque screen's operations through large pictures, with a
+// right-hand panel ("Receipt Entry"), an optional web link panel and the
+// program's exit question.
+#include "widgets/forms.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class frmMdi : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmMdi(QWidget *parent = nullptr);
+
+    // Arranges the window as a bar across the top of the screen, the
+    // launchers in one row. Does nothing while the window is maximised.
+    void reOrder();
+    // The address named by search.dat (its last item), empty when unreadable.
+    QString ReadfileGoogle() const;
+
+    // Side of a launcher in the horizontal bar, in twips, for a screen of
+    // the given height in twips.
+    static int BarLauncherSize(double screenHeightTwips);
+
+    // The launchers as laid out: Image0 ... Image9.
+    QLabel *launcher(int number) const;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void load();
+    void activate();
+    void launcherClicked(int number);
+    void highlightLauncher(int number);
+    void restoreLauncherPictures();
+    void placePanelPicture();
+    bool adminOnly() const;
+    void runChequeScreenItem(const QString &name);
+    void popUpChequeScreenMenu(const QString &name);
+    void showWebPanelError();
+
+    QLabel *m_launchers[10] = {};
+    QLabel *m_banner = nullptr;   // Image10
+    QLabel *m_slogan = nullptr;   // Label2
+    QWidget *m_strip = nullptr;   // Picture1
+    QLabel *m_web = nullptr;      // ads
+    QWidget *m_panel = nullptr;   // Picture2
+    QPushButton *m_receipts = nullptr; // Command1
+    QLabel *m_panelPicture = nullptr;  // Image12
+    QLabel *m_exitQuestion = nullptr;  // lblExit
+    QString m_address;
+};
+
+// Opener of the toolbar: one instance, created on first use; Hidden loads it
+// without showing it.
+QWidget *OpenToolbarWindow(QWidget *owner, FormShow how);

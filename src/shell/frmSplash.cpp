@@ -1,0 +1,337 @@
+#include "shell/frmSplash.h"
+#include "widgets/databasecheck.h"
+
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "widgets/forms.h"
+#include "widgets/messages.h"
+#include "storage/odbc.h"
+#include "shell/reminders.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "base/timers.h"
+#include "widgets/pixels.h"
+#include "storage/upgrades.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<frmSplash> g_instance;
+
+int px(double twips)
+{
+    return TwipsToPixelsX(twips);
+}
+
+QPixmap newPixmap(int w, int h)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(QSize(w, h) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// A small cheque: the program's picture.
+QPixmap chequePicture(int w, int h)
+{
+    QPixmap pm = newPixmap(w, h);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(w * 0.04, h * 0.2, w * 0.92, h * 0.6);
+    QLinearGradient paper(card.topLeft(), card.bottomRight());
+    paper.setColorAt(0, QColor(232, 246, 232));
+    paper.setColorAt(1, QColor(196, 228, 200));
+    p.setPen(QPen(QColor(0, 110, 0), qMax(1.0, w * 0.02)));
+    p.setBrush(paper);
+    p.drawRoundedRect(card, w * 0.05, w * 0.05);
+    p.setPen(QPen(QColor(70, 120, 70), qMax(1.0, w * 0.015)));
+    const qreal left = card.left() + card.width() * 0.08;
+    p.drawLine(QPointF(left, card.top() + card.height() * 0.35), QPointF(card.right() - card.width() * 0.35, card.top() + card.height() * 0.35));
+    p.drawLine(QPointF(left, card.top() + card.height() * 0.55), QPointF(card.right() - card.width() * 0.08, card.top() + card.height() * 0.55));
+    p.setPen(QPen(QColor(0, 110, 0), qMax(1.0, w * 0.015)));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(card.right() - card.width() * 0.3, card.top() + card.height() * 0.2, card.width() * 0.22, card.height() * 0.2));
+    QPainterPath sign;
+    const qreal y = card.top() + card.height() * 0.8;
+    sign.moveTo(card.right() - card.width() * 0.42, y);
+    sign.cubicTo(card.right() - card.width() * 0.35, y - card.height() * 0.2, card.right() - card.width() * 0.3,
+                 y + card.height() * 0.1, card.right() - card.width() * 0.22, y - card.height() * 0.08);
+    sign.cubicTo(card.right() - card.width() * 0.18, y - card.height() * 0.15, card.right() - card.width() * 0.14,
+                 y + card.height() * 0.05, card.right() - card.width() * 0.08, y - card.height() * 0.04);
+    p.setPen(QPen(QColor(20, 40, 120), qMax(1.0, w * 0.018)));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(sign);
+    return pm;
+}
+
+// The program's name and what it is for.
+QPixmap namePicture(int w, int h)
+{
+    QPixmap pm = newPixmap(w, h);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont title(QStringLiteral("Liberation Serif"));
+    title.setPixelSize(qMax(8, int(h * 0.52)));
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0, 100, 0));
+    p.drawText(QRectF(0, 0, w, h * 0.64), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Vellumo"));
+    QFont sub(QStringLiteral("Liberation Sans"));
+    sub.setPixelSize(qMax(6, int(h * 0.2)));
+    p.setFont(sub);
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRectF(0, h * 0.68, w, h * 0.32), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Cheque writing and cheque register"));
+    return pm;
+}
+
+class StartupPlaceholder : public QMainWindow
+{
+public:
+    StartupPlaceholder()
+    {
+        setObjectName(QStringLiteral("frmStartPlaceholder"));
+        setWindowTitle(QStringLiteral("Vellumo"));
+        auto *central = new QWidget(this);
+        auto *layout = new QVBoxLayout(central);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(16);
+        const SqlResult company = RunSql(QStringLiteral("SELECT displayname FROM tblCompMain WHERE compAutokey = ?"),
+                                         {CurrentCompanyKey});
+        auto *who = new QLabel(QStringLiteral("Logged in to %1 as %2.")
+                                   .arg(company.scalar().toString().toHtmlEscaped(), CurrentUserName.toHtmlEscaped()),
+                               central);
+        who->setObjectName(QStringLiteral("lblWho"));
+        QFont big = who->font();
+        big.setPointSizeF(big.pointSizeF() * 1.3);
+        big.setBold(true);
+        who->setFont(big);
+        auto *note = new QLabel(QStringLiteral("The cheque screen is not available in this build yet."), central);
+        note->setObjectName(QStringLiteral("lblNote"));
+        note->setWordWrap(true);
+        auto *exit = new QPushButton(QStringLiteral("E&xit"), central);
+        exit->setObjectName(QStringLiteral("cmdExit"));
+        layout->addWidget(who);
+        layout->addWidget(note);
+        layout->addStretch();
+        layout->addWidget(exit, 0, Qt::AlignRight);
+        setCentralWidget(central);
+        resize(480, 200);
+        QObject::connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->accept();
+        CloseDatabases();
+        EndProgram(0);
+    }
+};
+
+} // namespace
+
+QWidget *ShowStartupPlaceholder()
+{
+    auto *w = new StartupPlaceholder;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+}
+
+frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
+{
+    buildControls();
+    Timer2->start(); // the strip grows from the moment the window exists
+}
+
+frmSplash::~frmSplash() = default;
+
+frmSplash *frmSplash::instance()
+{
+    if (!g_instance)
+        g_instance = new frmSplash;
+    return g_instance;
+}
+
+frmSplash *frmSplash::existingInstance()
+{
+    return g_instance;
+}
+
+void frmSplash::buildControls()
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("Vellumo"));
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFixedSize(px(7140), px(2310));
+
+    // Lies under the bottom bar where the two meet, as it always has.
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setAutoFillBackground(true);
+    QPalette strip = Label6->palette();
+    strip.setColor(QPalette::Window, QColor(0, 192, 0));
+    Label6->setPalette(strip);
+    Label6->setGeometry(0, px(1440), px(m_progressTwips), px(135));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(px(300), px(180), px(1500), px(1140));
+    Image1->setPixmap(chequePicture(Image1->width(), Image1->height()));
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(px(2040), px(270), px(4800), px(1020));
+    Image2->setPixmap(namePicture(Image2->width(), Image2->height()));
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette bar = Picture1->palette();
+    bar.setColor(QPalette::Window, QColor(0, 128, 0));
+    Picture1->setPalette(bar);
+    Picture1->setGeometry(0, height() - px(810), width(), px(810));
+
+    Label5 = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral("1.0")), Picture1);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    QPalette caption = Label5->palette();
+    caption.setColor(QPalette::WindowText, Qt::white);
+    Label5->setPalette(caption);
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label5->setGeometry(px(240), 0, Picture1->width() - px(480), Picture1->height());
+    QFont f = Label5->font();
+    f.setBold(true);
+    Label5->setFont(f);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer); // never before its interval
+    Timer1->setInterval(TimerInterval(ProgramTimer::SplashHandOver));
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(TimerInterval(ProgramTimer::SplashProgress));
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+bool frmSplash::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_started)
+        QTimer::singleShot(0, this, [this] { startUp(); });
+    return QWidget::event(e);
+}
+
+void frmSplash::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // A frameless splash is not always made the active window; the start-up
+    // runs once it is on the screen either way.
+    QTimer::singleShot(0, this, [this] { startUp(); });
+}
+
+void frmSplash::startUp()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    DateDisplayFormat = QStringLiteral("dd-MM-yyyy");
+    m_toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
+    QCoreApplication::processEvents();
+    ChequeDateFormat = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dFormat"),
+                                   QStringLiteral("dd-MM-yyyy"));
+    // Every window reads the settings store afresh, so there is nobody to
+    // tell that the settings changed.
+    RegisterAccessDsn(4, QStringLiteral("checkODBC"), GetDatabasePath(), QStringLiteral("admin"), QString());
+
+    // The hand-over waits for the probes and for any message they show, and
+    // for the timer.
+    Timer1->start();
+    m_probing = true;
+    Check1();
+    Check2();
+    Check4();
+    Check5();
+    m_probing = false;
+    emit startedUp();
+    if (m_handOverDue)
+        QTimer::singleShot(0, this, [this] { Timer1_Timer(); });
+}
+
+void frmSplash::Check1()
+{
+    RunSchemaProbeAndReport(SchemaProbe::SecurityCheque);
+}
+
+void frmSplash::Check2()
+{
+    RunSchemaProbeAndReport(SchemaProbe::AmountBlock);
+}
+
+void frmSplash::Check4()
+{
+    RunSchemaProbeAndReport(SchemaProbe::VoucherDetailTables);
+}
+
+void frmSplash::Check5()
+{
+    RunSchemaProbeAndReport(SchemaProbe::CurrencyNames);
+}
+
+void frmSplash::Timer2_Timer()
+{
+    // No upper bound: the strip runs on past the edge while a reminder is open.
+    m_progressTwips += 40;
+    Label6->resize(px(m_progressTwips), Label6->height());
+}
+
+void frmSplash::Timer1_Timer()
+{
+    if (m_probing) {
+        m_handOverDue = true;
+        return;
+    }
+    if (m_handOverStarted)
+        return;
+    m_handOverStarted = true;
+
+    const QPointer<QWidget> toolbar = m_toolbar;
+    // The reminders belong to the cheque screen, which is loaded (unseen) only
+    // when one of them opens.
+    ShowStartupReminders(QDate::currentDate(),
+                         [toolbar] { return OpenForm(QStringLiteral("frmMain"), toolbar, FormShow::Hidden); });
+
+    Timer1->stop();
+    Timer2->stop();
+    hide();
+    QWidget *mdi = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless);
+    QWidget *main = OpenForm(QStringLiteral("frmMain"), mdi, FormShow::Modeless);
+    if (!mdi && !main)
+        ShowStartupPlaceholder();
+    emit handedOver();
+    deleteLater();
+}

@@ -1,0 +1,158 @@
+#include "storage/dataaccess.h"
+
+#include "storage/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QSqlDatabase orMain(const QSqlDatabase &db)
+{
+    return db.isValid() ? db : MainConnection();
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+} // namespace
+
+QVariant SqlRow::value(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return m_values.value(i);
+    return QVariant();
+}
+
+bool SqlRow::has(const QString &name) const
+{
+    for (const QString &n : m_names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
+{
+    SqlResult r;
+    QSqlDatabase conn = orMain(db);
+    if (!conn.isOpen()) {
+        r.error = QStringLiteral("The database is not open.");
+        return r;
+    }
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    if (q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        while (q.next()) {
+            QVariantList values;
+            values.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                values << q.value(i);
+            r.rows.append(SqlRow(names, values));
+        }
+        if (q.lastError().isValid()) {
+            r.error = q.lastError().text();
+            return r;
+        }
+    } else {
+        r.rowsAffected = q.numRowsAffected();
+        r.lastInsertId = q.lastInsertId();
+    }
+    r.ok = true;
+    return r;
+}
+
+SqlResult InsertRow(const QString &table, const SqlValues &values, QSqlDatabase db)
+{
+    QStringList cols, marks;
+    SqlParams params;
+    for (const auto &[name, value] : values) {
+        cols << quoteIdentifier(name);
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoteIdentifier(table), cols.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    return RunSql(sql, params, db);
+}
+
+SqlResult UpdateRows(const QString &table, const SqlValues &values, const QString &where,
+                     const SqlParams &whereParams, QSqlDatabase db)
+{
+    QStringList sets;
+    SqlParams params;
+    for (const auto &[name, value] : values) {
+        sets << quoteIdentifier(name) + QStringLiteral(" = ?");
+        params << value;
+    }
+    params << whereParams;
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table), sets.join(QStringLiteral(", ")));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return RunSql(sql, params, db);
+}
+
+SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(orMain(db))
+{
+    m_active = m_db.isOpen() && m_db.transaction();
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    rollback();
+}
+
+bool SqlTransaction::commit(QString *error)
+{
+    if (!m_active) {
+        if (error)
+            *error = QStringLiteral("No transaction is active.");
+        return false;
+    }
+    m_active = false;
+    if (!m_db.commit()) {
+        if (error)
+            *error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void SqlTransaction::rollback()
+{
+    if (m_active) {
+        m_db.rollback();
+        m_active = false;
+    }
+}
+
+QStringList TableColumns(const QString &table, QSqlDatabase db)
+{
+    QStringList names;
+    const SqlResult r = RunSql(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), {}, db);
+    for (const SqlRow &row : r.rows)
+        names << row.text(QStringLiteral("name"));
+    return names;
+}

@@ -1,0 +1,109 @@
+#include "storage/lookups.h"
+
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+qint32 GetAccountKey(const QString &label)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ACCAutokey FROM tblAccount WHERE AccBank = ?"), {label});
+    return r.ok && !r.isEmpty() ? r.first().at(0).toInt() : 0;
+}
+
+QString GetAccountName(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
+}
+
+QString GetBankAccountCaption(const QString &label)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank, AccNo FROM tblAccount WHERE AccBank = ?"), {label});
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("Not Found");
+    return r.first().text(0) + QStringLiteral(" (") + r.first().text(1) + QLatin1Char(')');
+}
+
+QString GetAccountCaption(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank, AccNo FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("Not Found");
+    return r.first().text(0) + QStringLiteral(" (") + r.first().text(1) + QLatin1Char(')');
+}
+
+QString GetAccountBankName(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    if (r.ok && !r.isEmpty() && !r.first().text(0).isEmpty())
+        return r.first().text(0);
+    return QString::number(key);
+}
+
+QString GetAccountFraction(const QString &label)
+{
+    const SqlResult r = RunSql(QStringLiteral(
+                                   "SELECT tblBankSettings.ar FROM tblBankSettings INNER JOIN tblAccount "
+                                   "ON tblBankSettings.AccAutokey = tblAccount.ACCAutokey WHERE tblAccount.AccBank = ?"),
+                               {label});
+    return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
+}
+
+qint32 LastIssuedChequeNo(qint32 key)
+{
+    // Only issued cheques count (amtRec 0); the newest is the highest counter key.
+    const SqlResult r = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
+                                              "ORDER BY CAutokey DESC LIMIT 1"),
+                               {key});
+    if (!r.ok || r.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint32 n = r.first().text(0).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool ReadBankChequeImage(qint32 key, QByteArray *data, bool *found)
+{
+    data->clear();
+    if (found)
+        *found = false;
+    if (!ImageConnection().isOpen())
+        return false;
+    const SqlResult r = RunSql(QStringLiteral("SELECT imageData FROM tblimg WHERE bankautokey = ?"), {key},
+                               ImageConnection());
+    if (!r.ok)
+        return false;
+    if (!r.isEmpty()) {
+        *data = r.first().at(0).toByteArray();
+        if (found)
+            *found = true;
+    }
+    return true;
+}
+
+QString GetTempFolder()
+{
+    static QTemporaryDir dir; // private (mode 0700), removed when the process ends
+    return dir.isValid() ? dir.path() + QLatin1Char('/') : QString();
+}
+
+QString ExtractBankChequeImage(qint32 key)
+{
+    QByteArray bytes;
+    bool found = false;
+    // No row: nothing is written, a file of an earlier call stays.
+    if (!ReadBankChequeImage(key, &bytes, &found) || !found)
+        return QString();
+    const QString folder = GetTempFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString path = folder + QStringLiteral("Temp.jpg");
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    f.close();
+    return path;
+}

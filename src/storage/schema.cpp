@@ -1,0 +1,229 @@
+#include "storage/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using T = ColumnType;
+using S = SchemaStep;
+
+ColumnDef col(const char *name, ColumnType type, S since = S::Original)
+{
+    return ColumnDef{QString::fromLatin1(name), type, false, since};
+}
+
+ColumnDef named(const char *name, ColumnType type, S since = S::Original)
+{
+    return ColumnDef{QString::fromLatin1(name), type, true, since};
+}
+
+QList<TableDef> buildTables()
+{
+    QList<TableDef> t;
+    t.append({QStringLiteral("tblChequeDet"), SchemaDatabase::Main,
+              {col("CAutokey", T::Counter), col("AccAutokey", T::Integer), col("compAutokey", T::Integer),
+               col("party", T::Text), col("odate", T::Date), col("cdate", T::Date), col("amt", T::Number),
+               col("bank", T::Text), col("ref", T::Text), col("amtRec", T::Number), col("cno", T::Integer),
+               col("userAutokey", T::Short), col("spareNumber", T::Number),
+               col("status", T::Text50, S::ChequeStatus), col("sec", T::Text50, S::SecurityCheque),
+               named("ref2", T::Text), named("bankname", T::Text), named("rvno", T::Text),
+               named("account", T::Text), named("fromDate", T::Date), named("toDate", T::Date),
+               named("isSubmitted", T::Text), named("bldg", T::Text), named("address", T::Text)}});
+    t.append({QStringLiteral("tblAccount"), SchemaDatabase::Main,
+              {col("ACCAutokey", T::Counter), col("compAutokey", T::Integer), col("bankCode", T::Text),
+               col("Bank", T::Text), col("AccNo", T::Text), col("AccBank", T::Text), col("active", T::Text),
+               col("enteredBy", T::Short), col("enteredOn", T::Date)}});
+    t.append({QStringLiteral("tblCompMain"), SchemaDatabase::Main,
+              {col("compAutokey", T::Counter), col("fixedCode", T::Short), col("displayname", T::Text),
+               col("address", T::Text), col("phone", T::Text), col("email", T::Text),
+               col("contactName", T::Text), col("contactPhone", T::Text), named("active", T::Text)}});
+    t.append({QStringLiteral("tblLogin"), SchemaDatabase::Main,
+              {col("UserAutokey", T::Counter), col("compautokey", T::Integer), col("username1", T::Text),
+               col("password1", T::Text), col("userType", T::Text), col("active", T::Text),
+               col("enteredOn", T::Date)}});
+    t.append({QStringLiteral("tblPartyName"), SchemaDatabase::Main,
+              {col("partyAutokey", T::Counter), col("compAutokey", T::Integer), col("partyname", T::Text),
+               col("active", T::Text)}});
+    t.append({QStringLiteral("tblbatchmain"), SchemaDatabase::Main,
+              {col("batchAutokey", T::Counter), col("compautokey", T::Integer), col("batchname", T::Text),
+               col("partyname", T::Text)}});
+    for (const char *kind : {"PV", "RV"}) {
+        const QString k = QString::fromLatin1(kind);
+        t.append({QStringLiteral("tbl") + k, SchemaDatabase::Main,
+                  {ColumnDef{k + QStringLiteral("Autokey"), T::Counter}, ColumnDef{k.toLower() + QStringLiteral("no"), T::Text},
+                   col("bank", T::Text), col("descr", T::Memo), col("cno", T::Text), col("amount", T::Text),
+                   col("party", T::Text), col("ref", T::Text), col("cdate", T::Text), col("vdate", T::Date),
+                   col("chkAutokey", T::Integer), col("compautokey", T::Integer)}});
+    }
+    for (const char *kind : {"pv", "rv"}) {
+        const QString k = QString::fromLatin1(kind);
+        t.append({QStringLiteral("tbl") + k.toUpper() + QStringLiteral("Det"), SchemaDatabase::Main,
+                  {ColumnDef{k + QStringLiteral("auto"), T::Number}, col("billno", T::Text50),
+                   col("billdate", T::Text50), col("descr", T::Memo), col("amount", T::Double),
+                   ColumnDef{k + QStringLiteral("key"), T::Counter}},
+                  S::VoucherDetailTables});
+    }
+    t.append({QStringLiteral("tblBankDetails"), SchemaDatabase::Main,
+              {col("bdautokey", T::Counter), col("AccAutokey", T::Integer), col("chequeWidth", T::Single),
+               col("chequeHeight", T::Single), col("refWidth", T::Single), col("refHeight", T::Single),
+               col("refLeft", T::Single), col("refTop", T::Single), col("dateWidth", T::Single),
+               col("dateHeight", T::Single), col("dateLeft", T::Single), col("dateTop", T::Single),
+               col("payWidth", T::Single), col("payHeight", T::Single), col("payLeft", T::Single),
+               col("payTop", T::Single), col("wordsWidth", T::Single), col("wordsHeight", T::Single),
+               col("wordsLeft", T::Single), col("wordsTop", T::Single), col("amountWidth", T::Single),
+               col("amountHeight", T::Single), col("amountLeft", T::Single), col("amountTop", T::Single),
+               col("picture", T::Text), col("words2Width", T::Single), col("words2Height", T::Single),
+               col("words2Left", T::Single), col("words2Top", T::Single), col("fontDate", T::Short),
+               col("fontPay", T::Short), col("fontfigurs", T::Short), col("fontAmount", T::Short),
+               col("fontRef", T::Short), col("cno", T::Text), col("apl", T::Single), col("apt", T::Single),
+               col("lgl", T::Single), col("lgt", T::Single), col("lgw", T::Single), col("lgh", T::Single),
+               col("bname", T::Text), named("logo", T::Text)}});
+    t.append({QStringLiteral("tblBankSettings"), SchemaDatabase::Main,
+              {col("BSAutokey", T::Counter), col("AccAutokey", T::Integer), col("fontName", T::Text),
+               col("fontStyle", T::Text), col("printerName", T::Text), col("orient", T::Text),
+               col("spareSetting", T::Text), col("subunit", T::Text), col("logo", T::Text),
+               col("amountAlign", T::Text), col("lng", T::Text), col("ar", T::Text), col("arr", T::Text),
+               named("symbol", T::Text50, S::AmountBlock), named("curname", T::Text50, S::AmountBlock),
+               named("block", T::Text50, S::AmountBlock), named("ar1", T::Text50, S::CurrencyNames),
+               named("Ar2", T::Text50, S::CurrencyNames)}});
+    t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,
+              {col("imgAutokey", T::Counter), col("bankautokey", T::Integer), col("imageData", T::Blob)}});
+    return t;
+}
+
+} // namespace
+
+int TableDef::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList TableDef::columnNames() const
+{
+    QStringList names;
+    for (const ColumnDef &c : columns)
+        names << c.name;
+    return names;
+}
+
+const QList<TableDef> &SchemaTables()
+{
+    static const QList<TableDef> tables = buildTables();
+    return tables;
+}
+
+const TableDef *FindTable(const QString &name)
+{
+    for (const TableDef &t : SchemaTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString SqlColumnType(ColumnType type)
+{
+    switch (type) {
+    case T::Counter:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case T::Integer:
+    case T::Short:
+        return QStringLiteral("INTEGER");
+    case T::Number:
+    case T::Single:
+    case T::Double:
+        return QStringLiteral("REAL");
+    case T::Date:
+        return QStringLiteral("TEXT");
+    case T::Text:
+    case T::Text50:
+        // The old engine compared text without regard to case, and lookups rely on it.
+        return QStringLiteral("TEXT COLLATE NOCASE");
+    case T::Memo:
+        return QStringLiteral("TEXT");
+    case T::Blob:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString SqlColumnDefinition(const ColumnDef &column)
+{
+    return QLatin1Char('"') + column.name + QStringLiteral("\" ") + SqlColumnType(column.type);
+}
+
+QString CreateTableSql(const TableDef &table, const QList<SchemaStep> &without, const QString &nameOverride)
+{
+    QStringList defs;
+    for (const ColumnDef &c : table.columns)
+        if (!without.contains(c.since))
+            defs << SqlColumnDefinition(c);
+    const QString name = nameOverride.isEmpty() ? table.name : nameOverride;
+    return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(name, defs.join(QStringLiteral(", ")));
+}
+
+bool EnsureTemplateSettingsRow(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE BSAutokey = 1")) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral(
+        "INSERT INTO tblBankSettings (BSAutokey, AccAutokey, fontName, fontStyle, printerName, orient, "
+        "spareSetting, subunit, logo, amountAlign, lng, ar, arr, symbol, curname, block, ar1, Ar2) "
+        "VALUES (1, 0, ?, ?, '', ?, '', ?, ?, ?, ?, ?, '', ?, '', ?, '', '')"));
+    for (const char *v : {"Arial", "Normal", "dd-MM-yyyy", "Cents", "No", "Left", "E", "100", "#", "0"})
+        ins.addBindValue(QString::fromLatin1(v));
+    if (!ins.exec()) {
+        if (error)
+            *error = ins.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool CreateSchema(QSqlDatabase &db, SchemaDatabase which, QString *error)
+{
+    const QStringList existing = db.tables();
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const TableDef &t : SchemaTables()) {
+        if (t.database != which)
+            continue;
+        bool present = false;
+        for (const QString &e : existing)
+            present = present || e.compare(t.name, Qt::CaseInsensitive) == 0;
+        if (present)
+            continue;
+        if (!q.exec(CreateTableSql(t))) {
+            if (error)
+                *error = q.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if (which == SchemaDatabase::Main && !EnsureTemplateSettingsRow(db, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}

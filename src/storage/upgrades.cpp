@@ -1,0 +1,310 @@
+#include "storage/upgrades.h"
+
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+
+#include <QSqlError>
+
+namespace {
+
+const QString kUpgradeConnection = QStringLiteral("SchemaUpgrade");
+
+QString quoted(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+struct ExistingColumn {
+    QString name;
+    QString type;
+};
+
+QList<ExistingColumn> existingColumns(QSqlDatabase db, const QString &table)
+{
+    QList<ExistingColumn> cols;
+    const SqlResult r = RunSql(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)), {}, db);
+    for (const SqlRow &row : r.rows)
+        cols.append({row.text(QStringLiteral("name")), row.text(QStringLiteral("type"))});
+    return cols;
+}
+
+bool hasColumn(const QList<ExistingColumn> &cols, const QString &name)
+{
+    for (const ExistingColumn &c : cols)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool tableExists(QSqlDatabase db, const QString &table)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                               {table}, db);
+    return r.ok && !r.isEmpty();
+}
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// The order the table's columns should have: the declared ones it holds, in
+// declared order, then any the declaration does not know, as they stand.
+QList<ExistingColumn> declaredOrder(const TableDef &def, const QList<ExistingColumn> &current)
+{
+    QList<ExistingColumn> order;
+    for (const ColumnDef &c : def.columns)
+        for (const ExistingColumn &e : current)
+            if (e.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                order.append(e);
+    for (const ExistingColumn &e : current)
+        if (def.columnIndex(e.name) < 0)
+            order.append(e);
+    return order;
+}
+
+bool sameOrder(const QList<ExistingColumn> &a, const QList<ExistingColumn> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].name.compare(b[i].name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// Create new, copy by name, drop, rename; the counter's sequence is kept so
+// keys of deleted rows are not handed out again.
+bool rebuildInDeclaredOrder(QSqlDatabase db, const TableDef &def, const QList<ExistingColumn> &order, QString *error)
+{
+    const QString temp = def.name + QStringLiteral("_upgrade");
+    QStringList defs, names;
+    for (const ExistingColumn &e : order) {
+        const int i = def.columnIndex(e.name);
+        defs << (i >= 0 ? SqlColumnDefinition(def.columns[i]) : quoted(e.name) + QLatin1Char(' ') + e.type);
+        names << quoted(e.name);
+    }
+    const QString columnList = names.join(QStringLiteral(", "));
+
+    QVariant sequence;
+    if (tableExists(db, QStringLiteral("sqlite_sequence"))) {
+        const SqlResult seq = RunSql(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {def.name}, db);
+        if (seq.ok && !seq.isEmpty())
+            sequence = seq.first().at(0);
+    }
+
+    const QStringList steps = {
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(temp)),
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(temp), defs.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(temp), columnList, quoted(def.name)),
+        QStringLiteral("DROP TABLE %1").arg(quoted(def.name)),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(def.name)),
+    };
+    for (const QString &sql : steps) {
+        const SqlResult r = RunSql(sql, {}, db);
+        if (!r.ok)
+            return fail(error, r.error);
+    }
+    if (sequence.isValid()) {
+        const SqlResult r = RunSql(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"),
+                                   {sequence, def.name}, db);
+        if (!r.ok)
+            return fail(error, r.error);
+    }
+    return true;
+}
+
+// Opens the private connection, runs the work on it and releases it again.
+template <typename Work>
+bool onPrivateConnection(Work work, QString *error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = OpenPrivateConnection(kUpgradeConnection, false, error);
+        if (db.isOpen())
+            ok = work(db);
+    }
+    ClosePrivateConnection(kUpgradeConnection);
+    return ok;
+}
+
+bool columnUpgrade(const QString &table, SchemaStep step)
+{
+    QString error;
+    return onPrivateConnection([&](QSqlDatabase db) { return AddStepColumns(db, table, step, &error); }, &error);
+}
+
+UpgradeOutcome updated()
+{
+    return {UpgradeOutcome::Updated, {}};
+}
+
+} // namespace
+
+bool AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, QString *error)
+{
+    const TableDef *def = FindTable(table);
+    if (!def)
+        return fail(error, QStringLiteral("Unknown table %1.").arg(table));
+    SqlTransaction tx(db);
+    if (!tx.isActive())
+        return fail(error, db.lastError().text());
+    const QList<ExistingColumn> before = existingColumns(db, def->name);
+    if (before.isEmpty())
+        return fail(error, QStringLiteral("The table %1 does not exist.").arg(def->name));
+    int added = 0;
+    for (const ColumnDef &c : def->columns) {
+        if (c.since != step || hasColumn(before, c.name))
+            continue;
+        const SqlResult r = RunSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(def->name), SqlColumnDefinition(c)),
+                                   {}, db);
+        if (!r.ok)
+            return fail(error, r.error);
+        ++added;
+    }
+    if (added == 0)
+        return fail(error, QStringLiteral("The table %1 already holds these columns.").arg(def->name));
+    const QList<ExistingColumn> after = existingColumns(db, def->name);
+    const QList<ExistingColumn> order = declaredOrder(*def, after);
+    if (!sameOrder(after, order) && !rebuildInDeclaredOrder(db, *def, order, error))
+        return false;
+    return tx.commit(error);
+}
+
+bool ProbeSchema(SchemaProbe probe)
+{
+    QStringList queries;
+    switch (probe) {
+    case SchemaProbe::ChequeStatus:
+        queries << QStringLiteral("SELECT status FROM tblChequeDet LIMIT 0");
+        break;
+    case SchemaProbe::SecurityCheque:
+        queries << QStringLiteral("SELECT sec FROM tblChequeDet LIMIT 0");
+        break;
+    case SchemaProbe::AmountBlock:
+        queries << QStringLiteral("SELECT symbol, curname, block FROM tblBankSettings LIMIT 0");
+        break;
+    case SchemaProbe::VoucherDetailTables:
+        // Both tables: a file holding only one of them is repaired too.
+        queries << QStringLiteral("SELECT * FROM tblPVDet LIMIT 0") << QStringLiteral("SELECT * FROM tblRVDet LIMIT 0");
+        break;
+    case SchemaProbe::CurrencyNames:
+        queries << QStringLiteral("SELECT ar1, Ar2 FROM tblBankSettings LIMIT 0");
+        break;
+    }
+    for (const QString &q : queries)
+        if (!RunSql(q).ok)
+            return false;
+    return true;
+}
+
+UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
+{
+    if (ProbeSchema(probe))
+        return {};
+    switch (probe) {
+    case SchemaProbe::ChequeStatus:
+        return AddChequeStatusColumn();
+    case SchemaProbe::SecurityCheque:
+        return AddSecurityChequeColumn();
+    case SchemaProbe::AmountBlock:
+        return AddAmountBlockColumns();
+    case SchemaProbe::VoucherDetailTables:
+        return CreateVoucherDetailTables();
+    case SchemaProbe::CurrencyNames:
+        return AddCurrencyNameColumns();
+    }
+    return {};
+}
+
+UpgradeOutcome AddChequeStatusColumn()
+{
+    if (!columnUpgrade(QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus))
+        return {};
+    FillChequeStatus();
+    return updated();
+}
+
+UpgradeOutcome AddSecurityChequeColumn()
+{
+    if (!columnUpgrade(QStringLiteral("tblChequeDet"), SchemaStep::SecurityCheque))
+        return {};
+    ClearSecurityChequeFlags();
+    return updated();
+}
+
+UpgradeOutcome AddAmountBlockColumns()
+{
+    if (columnUpgrade(QStringLiteral("tblBankSettings"), SchemaStep::AmountBlock))
+        return updated();
+    return {};
+}
+
+UpgradeOutcome AddCurrencyNameColumns()
+{
+    if (columnUpgrade(QStringLiteral("tblBankSettings"), SchemaStep::CurrencyNames))
+        return updated();
+    return {};
+}
+
+UpgradeOutcome CreateVoucherDetailTables()
+{
+    QString error;
+    int created = 0;
+    const bool ok = onPrivateConnection(
+        [&](QSqlDatabase db) {
+            SqlTransaction tx(db);
+            if (!tx.isActive())
+                return fail(&error, db.lastError().text());
+            for (const TableDef &t : SchemaTables()) {
+                if (t.since != SchemaStep::VoucherDetailTables || tableExists(db, t.name))
+                    continue;
+                const SqlResult r = RunSql(CreateTableSql(t), {}, db);
+                if (!r.ok)
+                    return fail(&error, r.error);
+                ++created;
+            }
+            return tx.commit(&error);
+        },
+        &error);
+    if (!ok)
+        return {UpgradeOutcome::Failed, error};
+    return created > 0 ? updated() : UpgradeOutcome{};
+}
+
+QString UpgradeMessage(const UpgradeOutcome &outcome)
+{
+    switch (outcome.result) {
+    case UpgradeOutcome::Updated:
+        return QStringLiteral("Database Updated");
+    case UpgradeOutcome::Failed:
+        return outcome.error;
+    case UpgradeOutcome::Unchanged:
+        break;
+    }
+    return {};
+}
+
+bool FillChequeStatus()
+{
+    OpenMainDatabase();
+    SqlTransaction tx;
+    // The amount received counts by its leading number, so an empty or
+    // missing value is 0: such a row is an issued cheque that was printed.
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = "
+                                              "CASE WHEN COALESCE(CAST(amtRec AS REAL), 0) = 0 THEN ? ELSE ? END"),
+                               {QStringLiteral("Printed"), QStringLiteral("Issued")});
+    return r.ok && tx.commit();
+}
+
+bool ClearSecurityChequeFlags()
+{
+    OpenMainDatabase();
+    SqlTransaction tx;
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
+    return r.ok && tx.commit();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Start-up probes and upgrades for database files made by earlier versions.
+// There is no version number in the file: each probe is a query that fails
+// when its column or table is missing, and the failure runs the upgrade that
+// adds it (taken from the schema declaration), in one transaction on a
+// private connection, then back-fills existing rows. What came of it is
+// returned; the caller tells the user.
+#include "storage/schema.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+enum class SchemaProbe {
+    ChequeStatus,        // tblChequeDet.status, probed when the login window is created
+    SecurityCheque,      // tblChequeDet.sec
+    AmountBlock,         // tblBankSettings.symbol, curname, block
+    VoucherDetailTables, // tblPVDet and tblRVDet
+    CurrencyNames,       // tblBankSettings.ar1, Ar2
+};
+
+struct UpgradeOutcome {
+    enum Result { Unchanged, Updated, Failed };
+    Result result = Unchanged;
+    QString error; // Failed only
+};
+
+// What the user is told of an upgrade: "Database Updated", the error, or
+// nothing when the file was left as it was.
+QString UpgradeMessage(const UpgradeOutcome &outcome);
+
+// True when the probe's query runs on MainConnection (nothing is read).
+bool ProbeSchema(SchemaProbe probe);
+
+// Runs the probe and, when it fails, its upgrade.
+UpgradeOutcome RunSchemaProbe(SchemaProbe probe);
+
+// The upgrades. Each is Updated when it changed the file (and then ran its
+// back-fill); one that finds nothing to add is Unchanged.
+UpgradeOutcome AddChequeStatusColumn();
+UpgradeOutcome AddSecurityChequeColumn();
+UpgradeOutcome AddAmountBlockColumns();
+UpgradeOutcome AddCurrencyNameColumns();
+UpgradeOutcome CreateVoucherDetailTables();
+
+// Back-fills of the new columns, on MainConnection in one transaction each.
+bool FillChequeStatus();
+bool ClearSecurityChequeFlags();
+
+// Adds the columns that `step` brought to `table` and that the table lacks,
+// inside one transaction on `db`. SQLite appends added columns at the end, so
+// when that leaves the columns out of their declared order the table is
+// rebuilt in declared order (rows and counter kept) in the same transaction.
+// False (and *error) when nothing was missing or a statement failed; the file
+// is then unchanged.
+bool AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, QString *error = nullptr);

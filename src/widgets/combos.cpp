@@ -1,0 +1,152 @@
+#include "widgets/combos.h"
+
+#include "widgets/flexgrid.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "widgets/pixels.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+int ComboTypeAhead(QComboBox *combo, int keyCode)
+{
+    QLineEdit *edit = combo ? combo->lineEdit() : nullptr;
+    if (!edit)
+        return keyCode;
+    const QString text = edit->text();
+    const bool hadSelection = edit->hasSelectedText();
+    const int selStart = hadSelection ? edit->selectionStart() : edit->cursorPosition();
+
+    if (keyCode >= 32) {
+        const QString typed = (hadSelection ? text.left(selStart) : text) + QChar(keyCode);
+        int found = -1;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0) {
+            edit->setText(typed);
+            edit->deselect();
+            edit->setCursorPosition(typed.size());
+        } else {
+            const QString shown = combo->itemText(found);
+            combo->setCurrentIndex(found);
+            edit->setText(shown);
+            edit->setSelection(shown.size(), typed.size() - shown.size()); // caret after the typed part
+        }
+        return 0;
+    }
+
+    edit->deselect();
+    edit->setCursorPosition(selStart);
+    if (keyCode == 8) {
+        if (hadSelection)
+            edit->setText(text.left(selStart));
+        else if (!text.isEmpty())
+            edit->setText(text.left(text.size() - 1));
+        edit->setCursorPosition(edit->text().size());
+        return 0;
+    }
+    if (keyCode == 13) {
+        edit->setCursorPosition(edit->text().size());
+        return 13;
+    }
+    return 0;
+}
+
+ComboTypeAheadFilter::ComboTypeAheadFilter(QComboBox *combo, std::function<void()> onEnter)
+    : QObject(combo), m_combo(combo), m_onEnter(std::move(onEnter))
+{
+    combo->installEventFilter(this);
+    if (combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
+}
+
+bool ComboTypeAheadFilter::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    int code = -1;
+    switch (ke->key()) {
+    case Qt::Key_Backspace:
+        code = 8;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = 13;
+        break;
+    case Qt::Key_Escape:
+        code = 27;
+        break;
+    default:
+        if (!ke->text().isEmpty() && ke->text().at(0).unicode() >= 32
+            && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            code = ke->text().at(0).unicode();
+        break;
+    }
+    if (code < 0)
+        return false; // arrows, Delete, Home, shortcuts: the box handles them
+    const int result = ComboTypeAhead(m_combo, code);
+    if (result == 13 && m_onEnter)
+        m_onEnter();
+    return result == 0 || (result == 13 && m_onEnter);
+}
+
+void ShowComboDropDown(QComboBox *combo)
+{
+    if (combo)
+        combo->showPopup();
+}
+
+void SetComboDropDownHeight(QComboBox *combo, int visibleItems, bool, int dropDownWidthTwips)
+{
+    if (!combo)
+        return;
+    combo->setMaxVisibleItems(qMax(1, visibleItems));
+    if (dropDownWidthTwips > 0 && combo->view())
+        combo->view()->setMinimumWidth(TwipsToPixelsX(dropDownWidthTwips, combo));
+}
+
+void SaveGridColumnWidths(FlexGrid *grid, const QString &section)
+{
+    for (int c = 0; c < grid->cols(); ++c)
+        WriteSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(c), grid->colWidthTwips(c));
+}
+
+void LoadGridColumnWidths(FlexGrid *grid, const QString &section)
+{
+    for (int c = 0; c < grid->cols(); ++c) {
+        bool ok = false;
+        const int w = ReadSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(c),
+                                  grid->colWidthTwips(c))
+                          .toInt(&ok);
+        // A width edited into something that is no number leaves the column as it is.
+        if (ok && w >= 0)
+            grid->setColWidthTwips(c, w);
+    }
+}
+
+void BlockFieldContextMenus(const QList<QWidget *> &boxes)
+{
+    for (QWidget *w : boxes) {
+        if (!w)
+            continue;
+        // Kept one above the policy's value so 0 still means "nothing saved".
+        SavedFieldWndProc = qint32(w->contextMenuPolicy()) + 1;
+        w->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+}
+
+void RestoreFieldContextMenus(const QList<QWidget *> &boxes)
+{
+    if (SavedFieldWndProc == 0)
+        return; // never blocked: nothing to give back
+    for (QWidget *w : boxes)
+        if (w)
+            w->setContextMenuPolicy(Qt::ContextMenuPolicy(SavedFieldWndProc - 1));
+}

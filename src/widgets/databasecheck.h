@@ -1,0 +1,14 @@
+#pragma once
+// Opening the shared connections where a failure is the user's business:
+// the windows call these; storage itself only reports.
+#include "storage/upgrades.h"
+
+// Opens MainConnection when it is closed. On failure shows the connection
+// error and ends the program: it never returns after a failure.
+void EnsureDatabaseOpen();
+// Opens ImageConnection when it is closed; a failure is reported and the
+// program carries on with the connection closed.
+void OpenImageDatabase();
+
+// Runs a start-up probe (and its upgrade) and tells the user what came of it.
+void RunSchemaProbeAndReport(SchemaProbe probe);

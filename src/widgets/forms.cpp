@@ -1,0 +1,69 @@
+#include "widgets/forms.h"
+#include "widgets/databasecheck.h"
+
+#include "base/state.h"
+#include "storage/database.h"
+#include "widgets/language.h"
+#include "widgets/theme.h"
+
+#include <QDialog>
+#include <QHash>
+
+namespace {
+QHash<QString, FormOpener> &openers()
+{
+    static QHash<QString, FormOpener> map;
+    return map;
+}
+} // namespace
+
+void RegisterFormOpener(const QString &formName, FormOpener opener)
+{
+    if (opener)
+        openers().insert(formName.toLower(), std::move(opener));
+    else
+        openers().remove(formName.toLower());
+}
+
+bool HasFormOpener(const QString &formName)
+{
+    return openers().contains(formName.toLower());
+}
+
+QWidget *OpenForm(const QString &formName, QWidget *owner, FormShow how)
+{
+    const auto it = openers().constFind(formName.toLower());
+    return it == openers().constEnd() ? nullptr : (*it)(owner, how);
+}
+
+QWidget *PresentNewDialog(QDialog *dialog, FormShow how)
+{
+    if (how == FormShow::Modal) {
+        dialog->exec();
+        dialog->deleteLater();
+        return dialog;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (how == FormShow::Modeless)
+        dialog->show();
+    return dialog;
+}
+
+void PrepareForm(QWidget *form, const char *steps, QWidget *bottomBar)
+{
+    for (const char *p = steps; p && *p; ++p) {
+        switch (*p) {
+        case 'T':
+            ApplyTheme(form, bottomBar, ThemeName);
+            break;
+        case 'L':
+            ApplyLanguageCaptions(LanguageIndex, form);
+            break;
+        case 'D':
+            EnsureDatabaseOpen();
+            break;
+        default:
+            break;
+        }
+    }
+}

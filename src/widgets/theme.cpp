@@ -1,0 +1,261 @@
+#include "widgets/theme.h"
+
+#include "widgets/controls.h"
+#include "widgets/language.h"
+#include "base/state.h"
+#include "widgets/pixels.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+
+bool isDark(const QColor &c)
+{
+    return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() < 140;
+}
+
+bool isPushLike(const QWidget *w)
+{
+    return qobject_cast<const QPushButton *>(w) || qobject_cast<const QToolButton *>(w);
+}
+
+bool isTextBox(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QAbstractItemView *>(w);
+}
+
+// "Back colour" of a control, in the palette role its kind paints with.
+// Text on a dark colour turns white so it stays readable.
+void setBackColour(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    if (isPushLike(w)) {
+        p.setColor(QPalette::Button, c);
+        p.setColor(QPalette::ButtonText, isDark(c) ? kWhite : QColor(Qt::black));
+    } else if (qobject_cast<QComboBox *>(w)) {
+        p.setColor(QPalette::Button, c);
+        p.setColor(QPalette::Base, c);
+    } else if (isTextBox(w)) {
+        p.setColor(QPalette::Base, c);
+    } else {
+        // Check boxes and option buttons fill with their own background role.
+        p.setColor(QPalette::Window, c);
+        p.setColor(w->backgroundRole(), c);
+        // White text stays only while the colour is dark: "System" may move
+        // from a dark desktop palette to a light one.
+        const bool dark = isDark(c);
+        if (dark || w->property("themeWhiteText").toBool()) {
+            const QColor text = dark ? kWhite : QColor(Qt::black);
+            p.setColor(QPalette::WindowText, text);
+            p.setColor(w->foregroundRole(), text);
+            w->setProperty("themeWhiteText", dark);
+        }
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+void themeGrid(QWidget *w, const ThemeColours &colours)
+{
+    QFont font = w->font();
+    font.setFamily(QStringLiteral("MS Sans Serif"));
+    font.setBold(true);
+    w->setFont(font);
+    auto *view = qobject_cast<QTableView *>(w);
+    if (!view)
+        return;
+    QPalette p = view->palette();
+    p.setColor(QPalette::Highlight, colours.accent);
+    p.setColor(QPalette::HighlightedText, kWhite);
+    view->setPalette(p);
+    for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
+        QPalette hp = header->palette();
+        hp.setColor(QPalette::Button, colours.accent);
+        hp.setColor(QPalette::Window, colours.accent);
+        hp.setColor(QPalette::ButtonText, colours.background);
+        hp.setColor(QPalette::WindowText, colours.background);
+        header->setPalette(hp);
+        header->setFont(font);
+    }
+    QHeaderView *rowsHeader = view->verticalHeader();
+    const int minimum = TwipsToPixelsY(320, view);
+    rowsHeader->setMinimumSectionSize(minimum);
+    if (rowsHeader->defaultSectionSize() < minimum)
+        rowsHeader->setDefaultSectionSize(minimum);
+    for (int row = 0; row < rowsHeader->count(); ++row)
+        if (rowsHeader->sectionSize(row) < minimum)
+            rowsHeader->resizeSection(row, minimum);
+}
+
+void setBorderColour(QWidget *w, const QColor &c)
+{
+    if (w->metaObject()->indexOfProperty("borderColor") >= 0 || w->property("borderColor").isValid()) {
+        w->setProperty("borderColor", c);
+        w->update();
+        return;
+    }
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Dark, c);
+    p.setColor(QPalette::Light, c);
+    p.setColor(QPalette::Mid, c);
+    w->setPalette(p);
+}
+
+bool takesLanguageFont(const QWidget *w)
+{
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QGroupBox *>(w)
+           || qobject_cast<const QDateTimeEdit *>(w) || w->metaObject() == &QFrame::staticMetaObject;
+}
+
+void applyControlRules(QWidget *w, const ThemeColours &colours, bool languageFont)
+{
+    const QString name = w->objectName();
+    if (languageFont && takesLanguageFont(w)) {
+        QFont f = w->font();
+        f.setFamily(QStringLiteral("MS Sans Serif"));
+        w->setFont(f);
+    }
+    // Name tests are case-sensitive on purpose: "check" or "Cmmand5" match nothing.
+    if (name.contains(QLatin1String("Command")))
+        setBackColour(w, colours.accent);
+    if (name.contains(QLatin1String("Frame")))
+        setBackColour(w, colours.background);
+    if (name.contains(QLatin1String("label17")))
+        setBackColour(w, colours.accent);
+    if (name.contains(QLatin1String("Shape1")))
+        setBorderColour(w, colours.accent);
+    if (name.contains(QLatin1String("Check")))
+        setBackColour(w, colours.background);
+    if (name == QLatin1String("chSec"))
+        setBackColour(w, colours.accent);
+    if (name.contains(QLatin1String("Option")))
+        setBackColour(w, colours.background);
+    if (name == QLatin1String("FG") || name == QLatin1String("fg") || name == QLatin1String("FG1"))
+        themeGrid(w, colours);
+}
+
+// Re-applies the "System" theme when the desktop's colours change.
+class SystemThemeFollower : public QObject
+{
+public:
+    SystemThemeFollower(QWidget *form, QWidget *bottomBar) : QObject(form), m_form(form), m_bar(bottomBar)
+    {
+        setObjectName(QStringLiteral("qt_systemThemeFollower"));
+        // The application hears of every change of the desktop's colours,
+        // hidden windows included.
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_busy && m_form) {
+            m_busy = true;
+            ApplyTheme(m_form, m_bar, QStringLiteral("System"));
+            m_busy = false;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_form;
+    QPointer<QWidget> m_bar;
+    bool m_busy = false;
+};
+
+SystemThemeFollower *findFollower(QWidget *form)
+{
+    for (QObject *child : form->children())
+        if (auto *f = dynamic_cast<SystemThemeFollower *>(child))
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList ThemeNames()
+{
+    return {QStringLiteral("Olive"), QStringLiteral("Blue"), QStringLiteral("Dark"), QStringLiteral("System"),
+            QStringLiteral("Classic"), QStringLiteral("Brown"), QStringLiteral("Sky")};
+}
+
+ThemeColours ThemeColoursFor(const QString &themeName)
+{
+    if (themeName == QLatin1String("Olive"))
+        return {BgrColor(0x00C6FBE4), BgrColor(0x00098C54)};
+    if (themeName == QLatin1String("Blue"))
+        return {BgrColor(0x00F1DCDE), BgrColor(0x00C1686F)};
+    if (themeName == QLatin1String("Dark"))
+        return {BgrColor(0x00E0E0E0), BgrColor(0x00646464)};
+    if (themeName == QLatin1String("System")) {
+        const QPalette desktop = QApplication::palette();
+        return {desktop.color(QPalette::Active, QPalette::Window),
+                desktop.color(QPalette::Active, QPalette::Highlight)};
+    }
+    if (themeName == QLatin1String("Classic"))
+        return {BgrColor(0x00FFFFFF), BgrColor(0x00000000)};
+    if (themeName == QLatin1String("Brown"))
+        return {BgrColor(0x00B0C0D0), BgrColor(0x00141E56)};
+    if (themeName == QLatin1String("Sky"))
+        return {BgrColor(0x00FFEBBF), BgrColor(0x00FF9224)};
+    return {BgrColor(0x009FB9F4), BgrColor(0x001445B6)};
+}
+
+void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName)
+{
+    if (!form)
+        return;
+    const ThemeColours colours = ThemeColoursFor(themeName);
+    const bool languageFont = LanguageName == QLatin1String("Arabic") || LanguageName == QLatin1String("Russian")
+                              || LanguageName == QLatin1String("French") || LanguageName == QLatin1String("German");
+
+    for (QObject *control : FormControls(form)) {
+        // Menus and menu items have no colours of their own here.
+        auto *w = qobject_cast<QWidget *>(control);
+        if (w && !w->isWindow())
+            applyControlRules(w, colours, languageFont);
+    }
+
+    if (LanguageSectionName(form) == QLatin1String("frmPrevew")) {
+        // The print preview stays white so the cheque looks as it will print.
+        if (auto *label = qobject_cast<QWidget *>(FindControl(form, QStringLiteral("Label6"))))
+            setBackColour(label, colours.accent);
+        setBackColour(form, kWhite);
+    } else {
+        setBackColour(form, colours.background);
+        if (bottomBar)
+            setBackColour(bottomBar, colours.accent);
+    }
+
+    SystemThemeFollower *follower = findFollower(form);
+    if (themeName == QLatin1String("System")) {
+        if (!follower)
+            new SystemThemeFollower(form, bottomBar);
+    } else {
+        delete follower;
+    }
+}
+
+QColor BgrColor(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}

@@ -1,0 +1,326 @@
+#include "shell/frmBackup.h"
+#include "widgets/databasecheck.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "widgets/forms.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString labelText(QWidget *w, const char *name)
+{
+    return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+void click(QWidget *w, const char *name)
+{
+    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void setText(QWidget *w, const char *name, const QString &text)
+{
+    w->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(text);
+}
+
+int companies()
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt();
+}
+
+int images()
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt();
+}
+
+// No stray temporary copies are left in a folder after a copy.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+class tst_Backup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallThrowingEndHandler(); }
+
+    void backupCopiesBothFiles()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("Acme"));
+        QTemporaryDir target;
+        // An older backup in the folder is overwritten.
+        QFile old(target.filePath(QStringLiteral("Vellumo.mdb")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old backup");
+        old.close();
+
+        MessageRecorder messages;
+        messages.answerButton(QMessageBox::Yes);
+        frmBackup w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Backup & Restore"));
+        setText(&w, "Text2", target.path());
+        click(&w, "Command4");
+
+        QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"), labelText(&w, "lbl6")}));
+        QCOMPARE(messages.seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages.seen.first().icon, QMessageBox::NoIcon);
+        // Both connections stay closed until the window closes.
+        QVERIFY(!MainConnection().isOpen());
+        QVERIFY(!ImageConnection().isOpen());
+        QCOMPARE(contents(target.filePath(QStringLiteral("Vellumo.mdb"))), contents(env.path(QStringLiteral("Vellumo.mdb"))));
+        QCOMPARE(contents(target.filePath(QStringLiteral("imData.mdb"))), contents(env.path(QStringLiteral("imData.mdb"))));
+        QCOMPARE(filesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QCOMPARE(QFile::permissions(target.filePath(QStringLiteral("Vellumo.mdb"))),
+                 QFile::permissions(env.path(QStringLiteral("Vellumo.mdb"))));
+
+        click(&w, "Command1");
+        QVERIFY(!w.isVisible());
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(ImageConnection().isOpen());
+        QCOMPARE(companies(), 1);
+    }
+
+    void backupRefusals_data()
+    {
+        QTest::addColumn<QString>("folder"); // "DB" stands for the database folder
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<QStringList>("expectedLabels"); // label names, or "Error" for a failure text
+        QTest::newRow("answered No") << "elsewhere" << false << QStringList{"lbl3"};
+        QTest::newRow("no folder") << "" << true << QStringList{"lbl3", "lbl5"};
+        QTest::newRow("database folder") << "DB" << true << QStringList{"lbl3", "lbl4"};
+        QTest::newRow("database folder spelt with slash") << "DB/" << true << QStringList{"lbl3", "lbl4"};
+        QTest::newRow("database folder spelt with ..") << "DB/sub/.." << true << QStringList{"lbl3", "lbl4"};
+        QTest::newRow("database folder through a link") << "LINK" << true << QStringList{"lbl3", "lbl4"};
+        QTest::newRow("folder missing") << "missing" << true << QStringList{"lbl3", "Error"};
+    }
+    // Nothing is copied, and the program works again once the window closes.
+    void backupRefusals()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, answerYes);
+        QFETCH(QStringList, expectedLabels);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(QDir(env.folder()).mkdir(QStringLiteral("sub")));
+        QTemporaryDir other;
+        QVERIFY(QFile::link(env.folder(), other.filePath(QStringLiteral("link"))));
+        if (folder.startsWith(QLatin1String("DB")))
+            folder = env.folder() + folder.mid(2);
+        else if (folder == QLatin1String("LINK"))
+            folder = other.filePath(QStringLiteral("link"));
+        else if (!folder.isEmpty())
+            folder = other.filePath(folder == QLatin1String("elsewhere") ? QString() : folder);
+        const QStringList before = filesIn(env.folder());
+        const QByteArray main = contents(env.path(QStringLiteral("Vellumo.mdb")));
+
+        MessageRecorder messages;
+        messages.answerButton(answerYes ? QMessageBox::Yes : QMessageBox::No);
+        frmBackup w;
+        w.show();
+        setText(&w, "Text2", folder);
+        click(&w, "Command4");
+
+        QCOMPARE(messages.seen.size(), expectedLabels.size());
+        for (int i = 0; i < expectedLabels.size(); ++i) {
+            if (expectedLabels[i] == QLatin1String("Error"))
+                QVERIFY2(messages.seen[i].text.startsWith(QStringLiteral("Error \r\n")), qPrintable(messages.seen[i].text));
+            else
+                QCOMPARE(messages.seen[i].text, labelText(&w, qPrintable(expectedLabels[i])));
+        }
+        QCOMPARE(filesIn(env.folder()), before);
+        QCOMPARE(contents(env.path(QStringLiteral("Vellumo.mdb"))), main);
+        QCOMPARE(filesIn(other.path()), QStringList{});
+
+        QTest::keyClick(&w, Qt::Key_Escape); // Esc closes like Close
+        QVERIFY(!w.isVisible());
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(ImageConnection().isOpen());
+        QCOMPARE(companies(), 0);
+    }
+
+    void restoreCases_data()
+    {
+        QTest::addColumn<QString>("fileName"); // in the backup folder; "DB" = the database itself
+        QTest::addColumn<QString>("imageName");
+        QTest::addColumn<QString>("typed");    // "<cancel>" cancels the input box
+        QTest::addColumn<QStringList>("expected"); // labels, "Error", "Type" (the input box) or "FAIL" (a failure text)
+        QTest::addColumn<bool>("mainRestored");
+        QTest::addColumn<bool>("imageRestored");
+        QTest::newRow("no file") << "" << "" << "" << QStringList{"Error"} << false << false;
+        QTest::newRow("lower-case name") << "vellumo.mdb" << "imData.mdb" << "yes" << QStringList{"Error"} << false << false;
+        QTest::newRow("upper-case name") << "VELLUMO.MDB" << "imData.mdb" << "yes" << QStringList{"Error"} << false << false;
+        QTest::newRow("the database in use") << "DB" << "" << "yes" << QStringList{"lbl1"} << false << false;
+        QTest::newRow("answered Y") << "Vellumo.mdb" << "imData.mdb" << "Y" << QStringList{"Type"} << false << false;
+        QTest::newRow("cancelled") << "Vellumo.mdb" << "imData.mdb" << "<cancel>" << QStringList{"Type"} << false << false;
+        QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << "yes" << QStringList{"Type", "lbl2", "lbl2"} << true << true;
+        QTest::newRow("YES, backup names") << "Vellumo.mdb.bak" << "imData.mdb.bak" << "YES"
+                                           << QStringList{"Type", "lbl2", "lbl2"} << true << true;
+        QTest::newRow("no image beside") << "Vellumo.mdb" << "" << "Yes" << QStringList{"Type", "lbl2", "FAIL"} << true << false;
+        QTest::newRow("not a database") << "Vellumo.mdb" << "imData.mdb" << "yes" << QStringList{"Type", "FAIL", "lbl2"}
+                                        << false << true;
+    }
+    void restoreCases()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, imageName);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, mainRestored);
+        QFETCH(bool, imageRestored);
+
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        // The backup holds one company and one image; the files in use get more.
+        env.addCompany(QStringLiteral("Backed Up"));
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
+        CloseDatabases();
+        QTemporaryDir saved;
+        if (!fileName.isEmpty() && fileName != QLatin1String("DB")) {
+            if (QTest::currentDataTag() == QLatin1String("not a database")) {
+                QFile f(saved.filePath(fileName));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("this is no database");
+            } else {
+                QVERIFY(QFile::copy(env.path(QStringLiteral("Vellumo.mdb")), saved.filePath(fileName)));
+            }
+            if (!imageName.isEmpty())
+                QVERIFY(QFile::copy(env.path(QStringLiteral("imData.mdb")), saved.filePath(imageName)));
+        }
+        EnsureDatabaseOpen();
+        OpenImageDatabase();
+        env.addCompany(QStringLiteral("Added Later"));
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+
+        QString source;
+        if (fileName == QLatin1String("DB"))
+            source = env.folder() + QStringLiteral("/sub/../Vellumo.mdb");
+        else if (!fileName.isEmpty())
+            source = saved.filePath(fileName);
+        QVERIFY(QDir(env.folder()).mkdir(QStringLiteral("sub")));
+
+        MessageRecorder messages;
+        if (typed == QLatin1String("<cancel>"))
+            messages.answerText(QString(), false);
+        else
+            messages.answerText(typed);
+        frmBackup w;
+        w.show();
+        setText(&w, "Text1", source);
+        click(&w, "Command3");
+
+        QCOMPARE(messages.seen.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const MessageRequest &m = messages.seen[i];
+            const QString &e = expected[i];
+            if (e == QLatin1String("Error")) {
+                QCOMPARE(m.text, QStringLiteral("Error"));
+            } else if (e == QLatin1String("Type")) {
+                QCOMPARE(m.kind, MessageRequest::TextInput);
+                QCOMPARE(m.text, QStringLiteral("Type 'Yes' to Restore "));
+            } else if (e == QLatin1String("FAIL")) {
+                QCOMPARE(m.title, QStringLiteral(" "));
+                QCOMPARE(m.icon, QMessageBox::Warning);
+            } else {
+                QCOMPARE(m.text, labelText(&w, qPrintable(e)));
+                if (e == QLatin1String("lbl2"))
+                    QCOMPARE(m.icon, QMessageBox::Information);
+            }
+        }
+        // The name test comes before anything is closed.
+        const bool refusedByName = expected == QStringList{QStringLiteral("Error")};
+        QCOMPARE(MainConnection().isOpen(), refusedByName);
+
+        click(&w, "Command1");
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(ImageConnection().isOpen());
+        QCOMPARE(companies(), mainRestored ? 1 : 2);
+        QCOMPARE(images(), imageRestored ? 1 : 2);
+        QCOMPARE(filesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    void imageSourceName_data()
+    {
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("plain") << "/old/Vellumo.mdb" << "/old/imData.mdb";
+        QTest::newRow("backup suffix") << "/old/Vellumo.mdb.bak" << "/old/imData.mdb.bak";
+        QTest::newRow("folder keeps its name") << "/Vellumo.mdb/Vellumo.mdb" << "/Vellumo.mdb/imData.mdb";
+    }
+    void imageSourceName()
+    {
+        QFETCH(QString, main);
+        QFETCH(QString, image);
+        QCOMPARE(RestoreImageSource(main), image);
+    }
+
+    // A copy onto the same file, however spelt, is refused and harms nothing.
+    void copyOntoItselfRefused()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.mdb"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        f.close();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link.mdb"))));
+        QString error;
+        for (const QString &target : {dir.path() + QStringLiteral("/x/../a.mdb"), dir.filePath(QStringLiteral("link.mdb"))}) {
+            QVERIFY(!CopyFileSafely(file, target, &error));
+            QVERIFY(error.contains(QStringLiteral("same file")));
+            QCOMPARE(contents(file), QByteArray("data"));
+        }
+        QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("b.mdb")), &error));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.mdb"))));
+    }
+
+    // Opened modally through its opener, as the cheque screen's menu does;
+    // the database is usable once it has closed.
+    void modalThroughOpener()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        RegisterForms();
+        MessageRecorder messages;
+        messages.answerButton(QMessageBox::No);
+        bool sawWindow = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            sawWindow = w && w->objectName() == QLatin1String("frmBackup") && w->isModal();
+            if (w) {
+                click(w, "Command4");
+                click(w, "Command1");
+            }
+        });
+        QWidget owner;
+        OpenForm(QStringLiteral("frmBackup"), &owner, FormShow::Modal);
+        QVERIFY(sawWindow);
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname) VALUES (1, 'x')")).ok);
+    }
+};
+
+QTEST_MAIN(tst_Backup)
+#include "tst_backup.moc"

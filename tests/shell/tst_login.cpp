@@ -1,0 +1,394 @@
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "shell/frmLogin.h"
+#include "shell/frmSplash.h"
+#include "base/keyring.h"
+#include "base/passwords.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "base/timers.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kApp = QStringLiteral("Vellumo");
+
+// Stands in for the desktop keyring.
+struct FakeKeyring {
+    std::optional<QString> stored;
+    void install()
+    {
+        PasswordStore s;
+        s.read = [this] { return stored; };
+        s.write = [this](const QString &p) {
+            stored = p;
+            return true;
+        };
+        s.remove = [this] { stored.reset(); };
+        SetPasswordStore(s);
+    }
+};
+
+// True when any settings file holds the text.
+bool settingsHold(const QString &text)
+{
+    QDirIterator it(SettingsFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text))
+            return true;
+    }
+    return false;
+}
+
+QString setting(const QString &section, const QString &key)
+{
+    return ReadSetting(kApp, section, key, QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class tst_Login : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    FakeKeyring keyring;
+    int defaultCompany = 0;
+
+    frmLogin *openLogin()
+    {
+        frmLogin *w = frmLogin::instance();
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("login window not active");
+        return w;
+    }
+
+    void typeCompany(frmLogin *w, const QString &name)
+    {
+        w->cmbLst->setEditText(QString());
+        QTest::keyClicks(w->cmbLst->lineEdit(), name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallThrowingEndHandler();
+        SetTimerInterval(ProgramTimer::SplashHandOver, 600000); // the splash stays put here
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        defaultCompany = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("Secret'1"));
+        env->addCompany(QStringLiteral("beta Traders"));
+        env->addCompany(QStringLiteral("Acme"));
+        const int idle = env->addCompany(QStringLiteral("Zeta Idle"));
+        RunSql(QStringLiteral("UPDATE tblCompMain SET active = '0' WHERE compAutokey = ?"), {idle});
+        CloseDatabases(); // the login window opens it
+        messages = std::make_unique<MessageRecorder>();
+        keyring = FakeKeyring();
+        keyring.install();
+    }
+
+    void cleanup()
+    {
+        delete frmSplash::existingInstance();
+        delete frmLogin::existingInstance();
+        messages.reset();
+        env.reset();
+        ResetPasswordStore();
+    }
+
+    void nothingStored()
+    {
+        frmLogin *w = openLogin();
+        QCOMPARE(w->windowTitle(), QStringLiteral(" Login Here."));
+        QStringList listed;
+        for (int i = 0; i < w->cmbLst->count(); ++i)
+            listed << w->cmbLst->itemText(i);
+        QCOMPARE(listed, (QStringList{QStringLiteral("Acme"), QStringLiteral("beta Traders"), QStringLiteral("Default Company")}));
+        QVERIFY(w->Check1->isChecked());
+        QCOMPARE(w->Text1->text(), QStringLiteral("admin"));
+        QCOMPARE(w->Text2->text(), QString());
+        QCOMPARE(w->cmbLst->currentText(), QStringLiteral("Default Company"));
+        QVERIFY(w->Text1->isEnabled() && w->Text2->isEnabled());
+        QCOMPARE(CurrentCompanyKey, defaultCompany);
+        QCOMPARE(ThemeName, QStringLiteral("Olive"));
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(ImageConnection().isOpen());
+        // Without language files the list goes and the built-in captions stay.
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Couldn't find any language file. Using English.")});
+        QCOMPARE(messages->seen[0].title, QStringLiteral(" Login Here."));
+        QVERIFY(w->cboLanguage->isHidden());
+        QVERIFY(!w->Label1[2]->isHidden()); // only the list goes
+    }
+
+    void companyBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("unknown") << QStringLiteral("Nobody Ltd") << false;
+        QTest::newRow("other letter case") << QStringLiteral("ACME") << true;
+        QTest::newRow("inactive, by its name") << QStringLiteral("Zeta Idle") << true;
+        QTest::newRow("a quote") << QStringLiteral("O'Brien & Sons") << false;
+    }
+
+    void companyBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        frmLogin *w = openLogin();
+        typeCompany(w, typed);
+        QCOMPARE(w->Text1->isEnabled(), enabled);
+        QCOMPARE(w->Text2->isEnabled(), enabled);
+        const SqlResult key = RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {typed});
+        // A name that matches none keeps the company that matched last.
+        QCOMPARE(CurrentCompanyKey, enabled ? key.scalar().toInt() : defaultCompany);
+        QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("loginBank")),
+                 enabled ? typed : QStringLiteral("Default Company"));
+    }
+
+    void chosenFromTheList()
+    {
+        frmLogin *w = openLogin();
+        const int acme = w->cmbLst->findText(QStringLiteral("Acme"));
+        w->cmbLst->setCurrentIndex(acme);
+        emit w->cmbLst->activated(acme);
+        QCOMPARE(CurrentCompanyKey, RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = 'Acme'")).scalar().toInt());
+        QCOMPARE(QApplication::focusWidget(), w->Text1);
+    }
+
+    void goodLogin()
+    {
+        frmLogin *w = openLogin();
+        w->Text1->setText(QStringLiteral("Admin"));          // stored as ADMIN
+        w->Text2->setText(QStringLiteral("sECRET'1"));       // stored (hashed) as Secret'1
+        QCOMPARE(w->Text2->displayText(), QStringLiteral("********"));
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(CurrentCompanyKey, defaultCompany);
+        QCOMPARE(CurrentUserKey, qint16(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
+                                               {defaultCompany}).scalar().toInt()));
+        QCOMPARE(CurrentUserType, QStringLiteral("Admin"));
+        QCOMPARE(CurrentUserName, QStringLiteral("ADMIN"));
+        QVERIFY(!w->isVisible());
+        QVERIFY(frmSplash::existingInstance() && frmSplash::existingInstance()->isVisible());
+        QVERIFY(messages->texts().filter(w->lbl1->text()).isEmpty());
+    }
+
+    void refusedLogin_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QStringLiteral("Default Company") << QStringLiteral("admin") << QStringLiteral("Secret'2");
+        QTest::newRow("password with a quote") << QStringLiteral("Default Company") << QStringLiteral("admin") << QStringLiteral("x' or '1'='1");
+        QTest::newRow("user with a quote") << QStringLiteral("Default Company") << QStringLiteral("admin' --") << QStringLiteral("Secret'1");
+        QTest::newRow("user of another company") << QStringLiteral("Acme") << QStringLiteral("admin") << QStringLiteral("Secret'1");
+        // The right user and password, but the box names no company now.
+        QTest::newRow("company typed that matches none") << QStringLiteral("Default Compan") << QStringLiteral("admin")
+                                                         << QStringLiteral("Secret'1");
+    }
+
+    void refusedLogin()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        frmLogin *w = openLogin();
+        messages->clear();
+        typeCompany(w, company);
+        w->Text1->setText(user);
+        w->Text2->setText(password);
+        const qint32 companyBefore = CurrentCompanyKey;
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{w->lbl1->text()});
+        QCOMPARE(messages->seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(w->isVisible());
+        QVERIFY(!frmSplash::existingInstance());
+        QCOMPARE(CurrentUserKey, qint16(0));
+        QCOMPARE(CurrentUserType, QString());
+        QCOMPARE(CurrentCompanyKey, companyBefore);
+        // Only the remember-login settings changed.
+        QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("user")), user);
+        QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("rem")), QStringLiteral("1"));
+        QCOMPARE(keyring.stored.value_or(QString()), password); // remembered, failed or not
+        QVERIFY(!settingsHold(password));
+    }
+
+    void rememberedLogin()
+    {
+        frmLogin *w = openLogin();
+        w->Text1->setText(QStringLiteral("admin"));
+        w->Text2->setText(QStringLiteral("Secret'1"));
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(keyring.stored.value_or(QString()), QStringLiteral("Secret'1"));
+        QVERIFY(!settingsHold(QStringLiteral("Secret'1")));
+        cleanupWindows();
+
+        // The next start fills in both, the password from the keyring.
+        w = openLogin();
+        QCOMPARE(w->Text1->text(), QStringLiteral("admin"));
+        QCOMPARE(w->Text2->text(), QStringLiteral("Secret'1"));
+
+        // Not remembered: the name is written empty and the keyring forgets.
+        QTest::mouseClick(w->Check1, Qt::LeftButton);
+        QVERIFY(!w->Check1->isChecked());
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("user")), QString());
+        QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("rem")), QStringLiteral("0"));
+        QVERIFY(!keyring.stored);
+        cleanupWindows();
+        w = openLogin();
+        QVERIFY(!w->Check1->isChecked());
+        QCOMPARE(w->Text1->text(), QString());
+        QCOMPARE(w->Text2->text(), QString());
+    }
+
+    // Where no keyring answers only the user name is remembered; a clear-text
+    // password left in the settings by an older version is never read, and is cleared.
+    void noKeyring()
+    {
+        SetPasswordStore(PasswordStore{});
+        WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("pass"), QStringLiteral("OldClear1"));
+        frmLogin *w = openLogin();
+        QCOMPARE(w->Text2->text(), QString());
+        w->Text1->setText(QStringLiteral("Admin"));
+        w->Text2->setText(QStringLiteral("Secret'1"));
+        QTest::keyClick(w->Text2, Qt::Key_Return); // Enter in the password box logs in
+        QVERIFY(!w->isVisible());
+        QVERIFY(!settingsHold(QStringLiteral("Secret'1")));
+        QVERIFY(!settingsHold(QStringLiteral("OldClear1")));
+        cleanupWindows();
+        w = openLogin();
+        QCOMPARE(w->Text1->text(), QStringLiteral("Admin"));
+        QCOMPARE(w->Text2->text(), QString());
+    }
+
+    void enterInUserBoxMovesOn()
+    {
+        frmLogin *w = openLogin();
+        w->Text1->setFocus();
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->Text2);
+        QVERIFY(w->isVisible());
+    }
+
+    void userKeyTooLarge()
+    {
+        frmLogin *w = openLogin();
+        InsertRow(QStringLiteral("tblLogin"), {{QStringLiteral("UserAutokey"), 40000},
+                                              {QStringLiteral("compautokey"), defaultCompany},
+                                              {QStringLiteral("username1"), QStringLiteral("BIG")},
+                                              {QStringLiteral("password1"), HashPassword(QStringLiteral("pw"))},
+                                              {QStringLiteral("userType"), QStringLiteral("User")}});
+        messages->clear();
+        w->Text1->setText(QStringLiteral("big"));
+        w->Text2->setText(QStringLiteral("pw"));
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(CurrentUserKey, qint16(0));
+        QVERIFY(!frmSplash::existingInstance());
+    }
+
+    void escapeAsksTheExitQuestion()
+    {
+        frmLogin *w = openLogin();
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(messages->seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages->seen[0].title, QStringLiteral("Vellumo"));
+        QCOMPARE(messages->seen[0].icon, QMessageBox::NoIcon);
+        QVERIFY(w->isVisible());
+        messages->answerButton(QMessageBox::Yes);
+        try {
+            w->Command2_Click();
+            QFAIL("Yes did not end the program");
+        } catch (const ProgramEnded &e) {
+            QCOMPARE(e.code, 0);
+        }
+    }
+
+    void closeBoxEndsWithoutQuestion()
+    {
+        frmLogin *w = openLogin();
+        messages->clear();
+        bool ended = false;
+        try {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(w, &close);
+        } catch (const ProgramEnded &) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QVERIFY(messages->seen.isEmpty());
+    }
+
+    void webLink()
+    {
+        frmLogin *w = openLogin();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->Label3->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Label3, &move);
+        QVERIFY(w->Label3->font().bold());
+        QMouseEvent moveBar(QEvent::MouseMove, QPointF(2, 2), w->Picture1->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Picture1, &moveBar);
+        QVERIFY(!w->Label3->font().bold());
+        QTest::mouseClick(w->Label3, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(frmLogin::webAddress())});
+    }
+
+    // The shipped language file words the hidden messages as the window does without it.
+    void languageFileMatchesBuiltInWording()
+    {
+        QFile file(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QHash<QString, QString> section;
+        bool inLogin = false;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                inLogin = line.trimmed().compare(QStringLiteral("[frmLogin]"), Qt::CaseInsensitive) == 0;
+            else if (inLogin && line.contains(QLatin1Char('=')))
+                section.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
+        }
+        frmLogin *w = openLogin();
+        QCOMPARE(section.value(QStringLiteral("lbl1")), w->lbl1->text());
+        QCOMPARE(section.value(QStringLiteral("lbl2")), w->lbl2->text());
+        QCOMPARE(section.value(QStringLiteral("Caption")), QStringLiteral("\" Login Here.\""));
+        QCOMPARE(section.value(QStringLiteral("Check1")), w->Check1->text());
+    }
+
+private:
+    void cleanupWindows()
+    {
+        delete frmSplash::existingInstance();
+        delete frmLogin::existingInstance();
+        CloseDatabases();
+        ResetProcessState();
+    }
+};
+
+QTEST_MAIN(tst_Login)
+#include "tst_login.moc"

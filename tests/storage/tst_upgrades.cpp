@@ -1,0 +1,179 @@
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "storage/upgrades.h"
+#include "widgets/databasecheck.h"
+#include "oldlayout.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+namespace {
+
+// Every column of every main table as PRAGMA table_info gives it.
+QStringList schemaOf(QSqlDatabase db)
+{
+    QStringList out;
+    for (const TableDef &t : SchemaTables()) {
+        if (t.database != SchemaDatabase::Main)
+            continue;
+        const SqlResult r = RunSql(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t.name), {}, db);
+        if (r.isEmpty())
+            out << t.name + QStringLiteral(": missing");
+        for (const SqlRow &row : r.rows) {
+            QStringList cells;
+            for (const QVariant &v : row.values())
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            out << t.name + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+void runAllProbes()
+{
+    for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
+                          SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames})
+        RunSchemaProbeAndReport(p);
+}
+
+} // namespace
+
+class tst_Upgrades : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oldestLayoutBecomesCurrent()
+    {
+        TestEnvironment env;
+        const QString path = env.path(QStringLiteral("Vellumo.mdb"));
+        QString error;
+        QVERIFY2(CreateOldLayoutDatabase(path, AllUpgradeSteps(), &error), qPrintable(error));
+        // Register rows: issued (0), received, no amount at all, an empty text,
+        // one after those; key 9 deleted so the counter stands beyond the rows.
+        QVERIFY2(RunOnFile(path,
+                           {QStringLiteral("INSERT INTO tblChequeDet (CAutokey, compAutokey, party, amtRec, ref2) VALUES "
+                                           "(1, 1, 'Alpha', 0, 'r-1'), (2, 1, 'Beta', 150.5, 'r-2'), (3, 1, 'Gamma', NULL, 'r-3'), "
+                                           "(4, 1, 'Delta', '', 'r-4'), (5, 1, 'Epsilon', '12abc', 'r-5'), (9, 1, 'Gone', 0, '')"),
+                            QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = 9"),
+                            QStringLiteral("INSERT INTO tblBankSettings (BSAutokey, AccAutokey, fontName) VALUES (1, 0, 'Arial')")},
+                           &error),
+                 qPrintable(error));
+        EnsureDatabaseOpen();
+        MessageRecorder messages;
+        runAllProbes();
+        QCOMPARE(messages.texts(), QStringList(5, QStringLiteral("Database Updated")));
+
+        const QString fresh = env.path(QStringLiteral("fresh.mdb"));
+        QVERIFY(CreateDatabaseFile(fresh, false));
+        QSqlDatabase freshDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
+        freshDb.setDatabaseName(fresh);
+        QVERIFY(freshDb.open());
+        QCOMPARE(schemaOf(MainConnection()), schemaOf(freshDb));
+        freshDb.close();
+        freshDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+
+        // Rows and their by-name columns survive the rebuild; every row gets
+        // its status, also those after a row without an amount received.
+        const SqlResult rows = RunSql(QStringLiteral("SELECT CAutokey, party, ref2, status, sec FROM tblChequeDet ORDER BY CAutokey"));
+        QCOMPARE(rows.count(), 5);
+        const QStringList expected = {QStringLiteral("1 Alpha r-1 Printed 0"), QStringLiteral("2 Beta r-2 Issued 0"),
+                                      QStringLiteral("3 Gamma r-3 Printed 0"), QStringLiteral("4 Delta r-4 Printed 0"),
+                                      QStringLiteral("5 Epsilon r-5 Issued 0")};
+        for (int i = 0; i < rows.count(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < 5; ++c)
+                cells << rows.rows[i].text(c);
+            QCOMPARE(cells.join(QLatin1Char(' ')), expected[i]);
+        }
+        // The rebuilt column still compares case-blind, and the counter goes on past the deleted key.
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'printed'")).scalar().toInt(), 3);
+        const SqlResult ins = InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("party"), QStringLiteral("New")}});
+        QVERIFY2(ins.ok, qPrintable(ins.error));
+        QCOMPARE(ins.lastInsertId.toInt(), 10);
+
+        // The next start finds nothing to do.
+        messages.clear();
+        runAllProbes();
+        QVERIFY(messages.seen.isEmpty());
+    }
+
+    void currentDatabaseShowsNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        MessageRecorder messages;
+        runAllProbes();
+        QVERIFY(messages.seen.isEmpty());
+    }
+
+    void eachStepAloneOnItsTable_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("probe");
+        QTest::newRow("status") << int(SchemaStep::ChequeStatus) << int(SchemaProbe::ChequeStatus);
+        QTest::newRow("sec") << int(SchemaStep::SecurityCheque) << int(SchemaProbe::SecurityCheque);
+        QTest::newRow("amount block") << int(SchemaStep::AmountBlock) << int(SchemaProbe::AmountBlock);
+        QTest::newRow("currency names") << int(SchemaStep::CurrencyNames) << int(SchemaProbe::CurrencyNames);
+        QTest::newRow("voucher tables") << int(SchemaStep::VoucherDetailTables) << int(SchemaProbe::VoucherDetailTables);
+    }
+
+    // A file lacking one item only: one message, and the table's columns end in declared order.
+    void eachStepAloneOnItsTable()
+    {
+        QFETCH(int, step);
+        QFETCH(int, probe);
+        TestEnvironment env;
+        QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb")), {SchemaStep(step)}));
+        EnsureDatabaseOpen();
+        MessageRecorder messages;
+        QVERIFY(!ProbeSchema(SchemaProbe(probe)));
+        runAllProbes();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+        for (const TableDef &t : SchemaTables())
+            if (t.database == SchemaDatabase::Main)
+                QCOMPARE(TableColumns(t.name), t.columnNames());
+    }
+
+    // Only one of the two voucher tables: the probe notices and the other is made.
+    void oneVoucherTableMissing()
+    {
+        TestEnvironment env;
+        const QString path = env.path(QStringLiteral("Vellumo.mdb"));
+        QVERIFY(CreateOldLayoutDatabase(path, {}));
+        QVERIFY(RunOnFile(path, {QStringLiteral("DROP TABLE tblRVDet"),
+                                 QStringLiteral("INSERT INTO tblPVDet (pvauto, billno) VALUES (7, 'B-1')")}));
+        EnsureDatabaseOpen();
+        MessageRecorder messages;
+        QVERIFY(!ProbeSchema(SchemaProbe::VoucherDetailTables));
+        RunSchemaProbeAndReport(SchemaProbe::VoucherDetailTables);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+        QCOMPARE(TableColumns(QStringLiteral("tblRVDet")), FindTable(QStringLiteral("tblRVDet"))->columnNames());
+        QCOMPARE(RunSql(QStringLiteral("SELECT billno FROM tblPVDet")).scalar().toString(), QStringLiteral("B-1"));
+    }
+
+    // An upgrade that cannot write leaves the file as it was and says nothing.
+    void readOnlyFileEndsSilently()
+    {
+        TestEnvironment env;
+        const QString path = env.path(QStringLiteral("Vellumo.mdb"));
+        QVERIFY(CreateOldLayoutDatabase(path));
+        EnsureDatabaseOpen();
+        QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ro"));
+        ro.setDatabaseName(path);
+        ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(ro.open());
+        QString error;
+        QVERIFY(!AddStepColumns(ro, QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus, &error));
+        QVERIFY(!error.isEmpty());
+        ro.close();
+        ro = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("ro"));
+        QVERIFY(!TableColumns(QStringLiteral("tblChequeDet")).contains(QStringLiteral("status")));
+        // Nothing left to add is no upgrade either.
+        QVERIFY(!AddStepColumns(MainConnection(), QStringLiteral("tblChequeDet"), SchemaStep::Original, &error));
+    }
+};
+
+QTEST_MAIN(tst_Upgrades)
+#include "tst_upgrades.moc"
