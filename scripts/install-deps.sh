@@ -6,7 +6,7 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
 PKGS="build-essential cmake pkg-config
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
-qtkeychain-qt6-dev
+qtkeychain-qt6-dev libssl-dev
 unixodbc unixodbc-dev odbcinst libsqliteodbc
 libxlsxwriter-dev
 libbenchmark-dev

@@ -8,6 +8,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "widgets/forms.h"
+#include "widgets/window.h"
 #include "storage/lookups.h"
 #include "widgets/messages.h"
 #include "base/settings.h"
@@ -568,7 +569,7 @@ void frmMain::Form_Load()
     if (ReadSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QString()).isEmpty())
         OpenForm(QStringLiteral("frmSettings"), this, FormShow::Modeless);
     DesignModeFlag = 0;
-    PrepareForm(this, "TL", Picture1);
+    PrepareForm(this, LoadStep::Theme | LoadStep::Language, Picture1);
     newbank->setText(cap->text());
     AddToReportFlag = 0;
     BatchPrintingFlag = 0;
@@ -577,7 +578,7 @@ void frmMain::Form_Load()
         a->setEnabled(admin);
     Image1->hide();
     Image2->hide();
-    PrepareForm(this, "D");
+    PrepareForm(this, LoadStep::Database);
     Text1->clear();
     Text2->clear();
     if (TrayAvailable())

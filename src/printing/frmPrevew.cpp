@@ -1,5 +1,5 @@
 #include "printing/frmPrevew.h"
-#include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include "widgets/messages.h"
 #include "base/settings.h"
@@ -177,7 +177,7 @@ frmPrevew::frmPrevew(QWidget *owner)
     connect(Timer1, &QTimer::timeout, this, &frmPrevew::blink);
 
     // Load: captions, theme, then the shared connection.
-    PrepareForm(this, "LTD", Picture1);
+    PrepareForm(this, LoadStep::Language | LoadStep::Theme | LoadStep::Database, Picture1);
     Timer1->start();
 }
 

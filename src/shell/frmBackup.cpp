@@ -1,6 +1,7 @@
 #include "shell/frmBackup.h"
 #include "widgets/databasecheck.h"
 #include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include "storage/database.h"
 #include "widgets/messages.h"
@@ -177,7 +178,7 @@ frmBackup::frmBackup(QWidget *owner)
     connect(command4, &QPushButton::clicked, this, &frmBackup::backup);
     connect(command5, &QPushButton::clicked, this, &frmBackup::browseFolder);
 
-    PrepareForm(this, "TL", Picture1);
+    PrepareForm(this, LoadStep::Theme | LoadStep::Language, Picture1);
 }
 
 QString frmBackup::message(QLabel *label) const

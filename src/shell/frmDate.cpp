@@ -1,5 +1,6 @@
 #include "shell/frmDate.h"
 #include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include "storage/dataaccess.h"
 #include "widgets/messages.h"
@@ -68,7 +69,7 @@ frmDate::frmDate(QWidget *owner, std::optional<qint32> accountKey)
     connect(Command1, &QPushButton::clicked, this, &frmDate::change);
     connect(command2, &QPushButton::clicked, this, &QDialog::reject);
 
-    PrepareForm(this, "LT", Picture1);
+    PrepareForm(this, LoadStep::Language | LoadStep::Theme, Picture1);
 
     const qint32 key = this->accountKey();
     if (key == 0) {

@@ -1,6 +1,6 @@
 #include "shell/frmLogin.h"
 #include "widgets/databasecheck.h"
-#include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -295,7 +295,7 @@ void frmLogin::load()
     cmbLst->setEditText(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), QStringLiteral("Default Company")));
 
     ThemeName = ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("theme"), QStringLiteral("Olive"));
-    PrepareForm(this, "T", Picture1);
+    PrepareForm(this, LoadStep::Theme, Picture1);
 }
 
 void frmLogin::addcomp()

@@ -1,5 +1,6 @@
 #include "shell/frmMdi.h"
 #include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include "widgets/controls.h"
 #include "storage/database.h"
@@ -228,7 +229,7 @@ frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void frmMdi::load()
 {
-    PrepareForm(this, "DL");
+    PrepareForm(this, LoadStep::Database | LoadStep::Language);
 
     // The slogan keeps to the banner's width whatever font stands in for Tahoma.
     QFont sloganFont = m_slogan->font();

@@ -1,10 +1,6 @@
 #include "widgets/forms.h"
 #include "widgets/databasecheck.h"
 
-#include "base/state.h"
-#include "storage/database.h"
-#include "widgets/language.h"
-#include "widgets/theme.h"
 
 #include <QDialog>
 #include <QHash>
@@ -47,23 +43,4 @@ QWidget *PresentNewDialog(QDialog *dialog, FormShow how)
     if (how == FormShow::Modeless)
         dialog->show();
     return dialog;
-}
-
-void PrepareForm(QWidget *form, const char *steps, QWidget *bottomBar)
-{
-    for (const char *p = steps; p && *p; ++p) {
-        switch (*p) {
-        case 'T':
-            ApplyTheme(form, bottomBar, ThemeName);
-            break;
-        case 'L':
-            ApplyLanguageCaptions(LanguageIndex, form);
-            break;
-        case 'D':
-            EnsureDatabaseOpen();
-            break;
-        default:
-            break;
-        }
-    }
 }

@@ -25,7 +25,3 @@ QWidget *PresentNewDialog(QDialog *dialog, FormShow how);
 
 // Registers every window the program has; called once by the entry (and by tests that need real windows).
 void RegisterForms();
-
-// The common steps a window takes when it loads, in the order given:
-// 'T' ApplyTheme, 'L' ApplyLanguageCaptions, 'D' EnsureDatabaseOpen.
-void PrepareForm(QWidget *form, const char *steps, QWidget *bottomBar = nullptr);

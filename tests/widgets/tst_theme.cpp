@@ -1,7 +1,7 @@
 #include "widgets/flexgrid.h"
 #include "base/state.h"
 #include "widgets/theme.h"
-#include "widgets/forms.h"
+#include "widgets/window.h"
 #include "widgets/pixels.h"
 #include "testsupport.h"
 
@@ -190,7 +190,7 @@ private slots:
     {
         ThemedForm f;
         ThemeName = QStringLiteral("Sky");
-        PrepareForm(&f.form, "T", f.bar);
+        PrepareForm(&f.form, LoadStep::Theme, f.bar);
         f.c.value(QStringLiteral("chSec"))->setGeometry(200, 100, 150, 24);
         f.c.value(QStringLiteral("Check1"))->setGeometry(200, 140, 150, 24);
         f.c.value(QStringLiteral("chSec"))->raise();
