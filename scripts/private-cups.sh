@@ -78,7 +78,9 @@ CONF
 echo $! > "$dir/cupsd.pid"
 export CUPS_SERVER="$dir/cups.sock"
 i=0
-until lpstat -r >/dev/null 2>&1; do
+# "lpstat -r" exits 0 even while it says the scheduler is not running, so wait
+# for the socket and the words that say it is.
+until [ -S "$dir/cups.sock" ] && LC_ALL=C lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; do
     i=$((i + 1))
     if [ $i -gt 50 ] || ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
         echo "private CUPS: cupsd did not start (see $dir/log)" >&2
@@ -87,7 +89,13 @@ until lpstat -r >/dev/null 2>&1; do
     fi
     sleep 0.1
 done
-"$LPADMIN" -p "$QUEUE" -v cups-pdf:/ -P "$PPD" -E >/dev/null 2>&1 || { echo "private CUPS: lpadmin failed" >&2; stop; exit 1; }
+# lpadmin's own words are shown when it fails (it also warns on every success).
+"$LPADMIN" -p "$QUEUE" -v cups-pdf:/ -P "$PPD" -E >"$dir/log/lpadmin.out" 2>&1 || {
+    cat "$dir/log/lpadmin.out" >&2
+    echo "private CUPS: lpadmin failed" >&2
+    stop
+    exit 1
+}
 
 # Where cups-pdf puts its files: its configured Out folder for this user.
 user=$(id -un)
@@ -98,7 +106,7 @@ out=$(printf '%s' "$out" | sed -e "s|\${HOME}|$home|g" -e "s|\${USER}|$user|g")
 
 # One probe job must come out as a PDF, or the queue is of no use here.
 before=$(ls "$out" 2>/dev/null | wc -l)
-printf 'probe\n' | lp -d "$QUEUE" -t vellumo-probe >/dev/null 2>&1 || { echo "private CUPS: lp failed" >&2; stop; exit 1; }
+printf 'probe\n' | lp -d "$QUEUE" -t vellumo-probe >/dev/null || { echo "private CUPS: lp failed" >&2; stop; exit 1; }
 i=0
 while [ "$(ls "$out" 2>/dev/null | wc -l)" -le "$before" ]; do
     i=$((i + 1))

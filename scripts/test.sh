@@ -16,8 +16,12 @@ if "$root/scripts/private-cups.sh" start "$cups_dir"; then
     set -a
     . "$cups_dir/env"
     set +a
+elif [ "$(id -u)" -eq 0 ]; then
+    # As root the daemon and its PDF backend must work; a skip would hide it.
+    echo "test.sh: the private CUPS daemon did not start (see the messages above)" >&2
+    exit 1
 else
-    echo "test.sh: no private CUPS daemon; the real-printer test will be skipped" >&2
+    echo "test.sh: no private CUPS daemon (the cups-pdf backend runs only for root); the real-printer test will be skipped" >&2
 fi
 
 cd build

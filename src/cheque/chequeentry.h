@@ -36,7 +36,8 @@ struct SaveOutcome {
 };
 
 // Save: checks the entry (an account, a payee, an amount that is a number,
-// more than zero and within what the words can write) and appends one
+// more than zero and within what the words can write and the register
+// holds to the last decimal) and appends one
 // "Prepared" row to the register. `noAccountMessage` is the screen's own
 // wording for "no account shown".
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,

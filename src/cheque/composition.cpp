@@ -1,6 +1,7 @@
 #include "cheque/composition.h"
 
 #include "base/textwrap.h"
+#include "storage/storedamount.h"
 #include "words/amountwords.h"
 
 namespace cheque {
@@ -87,9 +88,16 @@ AmountCheck CheckChequeAmount(const QString &typed, const AmountOptions &options
         return check;
     }
     const int limit = wholeDigitLimit(options);
+    const DecimalText largest{false, QString(limit, u'9'), QString(places, u'9')};
+    // Where the register holds fewer digits than the words write, its limit
+    // is the one that counts: a cheque printed or saved must be recorded as written.
+    if (ExceedsStoredAmount(largest, places) && ExceedsStoredAmount(value, places)) {
+        check.outcome = AmountCheck::TooLarge;
+        check.message = StoredAmountTooLargeMessage(places);
+        return check;
+    }
     if (value.whole.size() > limit) {
         check.outcome = AmountCheck::TooLarge;
-        const DecimalText largest{false, QString(limit, u'9'), QString(places, u'9')};
         check.message = QStringLiteral("The amount is too large to be written in words; the largest amount is %1.")
                             .arg(FormatAmount(largest, places, true));
         return check;

@@ -47,7 +47,8 @@ struct AmountCheck {
 
 // Reads the amount box as a decimal rounded half away from zero to the
 // account's decimals. Refuses what no cheque can carry: no number, a negative
-// or zero amount, or one past what the chosen words can write.
+// or zero amount, or one past what the chosen words can write or the
+// register can hold to the last decimal. Words, Save and Print all check with it.
 AmountCheck CheckChequeAmount(const QString &typed, const AmountOptions &options);
 
 // "0.00"/"0.000", or with `thousands` "0,000.00"/"0,000.000" (at least four

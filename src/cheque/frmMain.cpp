@@ -134,7 +134,8 @@ QString sixDigits(const QString &cno)
 {
     bool ok = false;
     const double d = cno.trimmed().toDouble(&ok);
-    if (!ok)
+    // "inf", "nan" or 1e308 have no whole number: kept as text, which the number box refuses.
+    if (!ok || !std::isfinite(d) || std::abs(d) >= 1e15)
         return cno;
     return QStringLiteral("%1").arg(qlonglong(std::llround(d)), 6, 10, QLatin1Char('0'));
 }

@@ -259,6 +259,9 @@ protected:
 private:
     void wireEntryFields();
     cheque::AmountOptions amountOptions() const;
+    // The amount box checked as Words, Save and Print check it; when refused,
+    // says why and leaves the user in the box.
+    std::optional<words::DecimalText> acceptedAmount();
     double twipsWide(const QWidget *w) const;
     void showAmountStatus(bool runningBalance);
     cheque::PayeeLines m_lastPayeeFit; // what the last fitting put on the two payee lines

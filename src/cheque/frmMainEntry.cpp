@@ -28,8 +28,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cmath>
-
 namespace {
 
 // Runs a function for the events of one field, beside the window's own filter.
@@ -70,11 +68,16 @@ cheque::MeasureText measureWith(const QFont &font, const QWidget *surface)
     return [font, surface](const QString &text) { return FontTextMeasurer(font, surface).textWidth(text); };
 }
 
-bool isNumeric(const QString &text)
+// A cheque number is written with ASCII digits only: no sign, point,
+// exponent, "inf" or "nan", which a number parser would let through.
+bool isChequeNumber(const QString &text)
 {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -125,9 +128,18 @@ void frmMain::wireEntryFields()
         return false;
     });
 
+    // What the user types or pastes besides digits is refused, and said so;
+    // the box then goes back to the last proposed number, as it also does
+    // when emptied or given no number.
+    connect(txtCno, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!text.isEmpty() && !isChequeNumber(text))
+            ShowMessage(QStringLiteral("The cheque number takes digits only."), QMessageBox::Ok, QString(),
+                        QMessageBox::Warning, this);
+    });
     connect(txtCno, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!isNumeric(text))
-            txtCno->setText(QString::number(GCno));
+        const QString proposed = QString::number(GCno);
+        if (!isChequeNumber(text) && text != proposed)
+            txtCno->setText(proposed);
     });
     new FieldEvents(txtCno, [this](QEvent *e) {
         if (leaves(e) && !DesignMode)
@@ -166,6 +178,16 @@ cheque::AmountOptions frmMain::amountOptions() const
 
 // ------------------------------------------------------------------ Words
 
+std::optional<words::DecimalText> frmMain::acceptedAmount()
+{
+    const cheque::AmountCheck check = cheque::CheckChequeAmount(Text1->text(), amountOptions());
+    if (check.ok())
+        return check.value;
+    ShowMessage(check.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    Text1->setFocus();
+    return std::nullopt;
+}
+
 bool frmMain::ComposeAmountInWords()
 {
     Text2->clear();
@@ -173,14 +195,10 @@ bool frmMain::ComposeAmountInWords()
     chFont();
     splitpayee();
 
-    const cheque::AmountOptions options = amountOptions();
-    const cheque::AmountCheck check = cheque::CheckChequeAmount(Text1->text(), options);
-    if (!check.ok()) {
-        ShowMessage(check.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        Text1->setFocus();
+    const std::optional<words::DecimalText> amount = acceptedAmount();
+    if (!amount)
         return false;
-    }
-    const cheque::ComposedAmount c = cheque::ComposeAmount(check.value, options, measureWith(Text2->font(), this),
+    const cheque::ComposedAmount c = cheque::ComposeAmount(*amount, amountOptions(), measureWith(Text2->font(), this),
                                                            twipsWide(Text2));
     Text1->setText(c.figures);
     Text2->setText(c.firstLine);
@@ -226,7 +244,8 @@ void frmMain::adcmb()
 
 void frmMain::Combo1_LostFocus()
 {
-    const QString payee = Combo1->currentText();
+    // After Words split it over two lines, the payee is the two lines together.
+    const QString payee = wholePayee();
     if (payee.isEmpty() || m_askingPayee)
         return;
     QString error;
@@ -246,7 +265,7 @@ void frmMain::Combo1_LostFocus()
 
 void frmMain::savePayee()
 {
-    const SqlResult r = cheque::SavePayee(Combo1->currentText(), CurrentCompanyKey);
+    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentCompanyKey);
     if (!r.ok)
         ShowMessage(QStringLiteral("The payee could not be saved: ") + r.error, QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
@@ -343,7 +362,10 @@ void frmMain::cngChno()
     const QString text = txtCno->text().trimmed();
     if (text.isEmpty())
         return; // no number to look for
-    const qint64 number = std::llround(text.toDouble());
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        return; // no number the register could hold
     txtCno->setText(cheque::FormatChequeNumber(number));
     QString error;
     if (!cheque::ChequeNumberExists(MBankauto, number, &error)) {

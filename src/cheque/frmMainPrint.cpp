@@ -202,6 +202,12 @@ void frmMain::RequestChequePrint()
         m_printResult = ScreenPrintResult::NoPayee;
         return;
     }
+    // Print may come without Words: what the box holds is printed and
+    // recorded, so it passes the same check.
+    if (!acceptedAmount()) {
+        m_printResult = ScreenPrintResult::AmountRefused;
+        return;
+    }
     ShowMessage(lbl3->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     ComposedCheque cheque = BuildComposedCheque();
     if (cash)

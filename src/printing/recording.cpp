@@ -2,6 +2,7 @@
 
 #include "storage/dataaccess.h"
 #include "base/state.h"
+#include "storage/storedamount.h"
 
 #include <QRegularExpression>
 
@@ -42,8 +43,15 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     };
 
     const QString amount = AmountToRecord(cheque, CurrencySymbol);
-    if (amount.isEmpty())
+    const std::optional<words::DecimalText> value = words::parseDecimalText(amount);
+    if (!value)
         return fail(QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text));
+    if (value->negative && !value->isZero())
+        return fail(QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
+                        .arg(cheque.amount.text));
+    const int places = CurrencyFraction == QLatin1String("1000") ? 3 : 2;
+    if (ExceedsStoredAmount(*value, places))
+        return fail(StoredAmountTooLargeMessage(places));
 
     // The account the cheque was composed on, by key; its label is looked up
     // only when the key is all the cheque lacks.
@@ -71,7 +79,8 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
                                    {QStringLiteral("party"), cheque.payeeForRecord},
                                    {QStringLiteral("odate"), today.toString(Qt::ISODate)},
                                    {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
-                                   {QStringLiteral("amt"), amount},
+                                   // converted here, rounded correctly, rather than by the database
+                                   {QStringLiteral("amt"), value->isZero() ? 0.0 : amount.toDouble()},
                                    {QStringLiteral("bank"), cheque.accountLabel},
                                    {QStringLiteral("ref"), cheque.reference.text},
                                    {QStringLiteral("amtRec"), 0},
@@ -80,7 +89,7 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
                                    {QStringLiteral("status"), QStringLiteral("Printed")},
                                    {QStringLiteral("sec"), cheque.securityCheque ? QStringLiteral("1")
                                                                                  : QStringLiteral("0")},
-                                   {QStringLiteral("ref2"), QString()},
+                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
                                    {QStringLiteral("bankname"), QStringLiteral("-")}});
     if (!r.ok)
         return fail(r.error);

@@ -14,7 +14,8 @@ QString AmountToRecord(const ComposedCheque &cheque, const QString &currencySymb
 // Appends one issued-cheque row with status "Printed" for the cheque, on the
 // shared connection: the account by its key, the cheque date the cheque was
 // composed with (ISO; 2000-01-01 for a security cheque, today when the cheque
-// carries no date). Returns the new row's key, or an invalid value with
-// *error set when nothing was written.
+// carries no date). A negative amount, or one past what the register holds to
+// the account's last decimal, is refused. Returns the new row's key, or an
+// invalid value with *error set when nothing was written.
 QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error = nullptr,
                              const QDate &today = QDate::currentDate());

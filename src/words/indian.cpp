@@ -105,10 +105,13 @@ QString AmountInWordsIndian(const QString &amount, QString *error)
         return QString();
     };
     auto parsed = parseDecimalText(amount);
-    if (!parsed || (parsed->negative && !parsed->isZero()))
+    if (!parsed)
         return fail("Type mismatch");
-    // Held as the fixed-point currency type: four decimals.
+    // Held as the fixed-point currency type: four decimals. The sign is read
+    // from that value, so -0.00004, which it holds as 0, is no negative amount.
     const DecimalText value = roundedTo(*parsed, 4);
+    if (value.negative && !value.isZero())
+        return fail("Type mismatch");
     if (exceedsCurrencyRange(value))
         return fail("Overflow");
     if (error)

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -110,6 +111,17 @@ class tst_ChequeCompose : public QObject
     QVariant registerValue(const char *column)
     {
         return RunSql(QStringLiteral("SELECT %1 FROM tblChequeDet").arg(QString::fromLatin1(column))).scalar();
+    }
+
+    // The screen anew, its account's payee on two lines in a narrow box.
+    void openWithTwoLinePayee()
+    {
+        closeScreens();
+        WriteSetting(App, QStringLiteral("line2"), QString::number(account), QStringLiteral("1"));
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("payWidth"), 3000}},
+                           QStringLiteral("AccAutokey = ?"), {account}).ok);
+        w = openScreen();
+        QCOMPARE(TwoLinePayeeFlag, qint16(1));
     }
 
     int registerRows() { return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(); }
@@ -425,12 +437,7 @@ private slots:
 
     void twoLinePayeeSurvivesSecondWords()
     {
-        closeScreens();
-        WriteSetting(App, QStringLiteral("line2"), QString::number(account), QStringLiteral("1"));
-        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("payWidth"), 3000}},
-                           QStringLiteral("AccAutokey = ?"), {account}).ok);
-        w = openScreen();
-        QCOMPARE(TwoLinePayeeFlag, qint16(1));
+        openWithTwoLinePayee();
         messages->defaultAnswer.button = QMessageBox::No;
         const QString payee = QStringLiteral("The Northern Star Shipping and Trading Company of Alexandria");
         w->Combo1->setEditText(payee);
@@ -458,6 +465,33 @@ private slots:
         QTest::mouseClick(w->Command5, Qt::LeftButton);
         QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet ORDER BY CAutokey DESC")).scalar().toString(),
                  payee);
+    }
+
+    // After Words split the payee, leaving the payee box offers the whole
+    // payee, never the first line alone; once known, nothing is offered.
+    void splitPayeeIsOfferedWhole()
+    {
+        openWithTwoLinePayee();
+        const QString payee = QStringLiteral("The Northern Star Shipping and Trading Company of Alexandria");
+        w->Combo1->setEditText(payee);
+        typeAmount(QStringLiteral("10"));
+        pressWords();
+        const QString first = w->Combo1->currentText();
+        QVERIFY(!w->txtPay2->text().isEmpty() && first != payee);
+
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        w->Combo1->setFocus();
+        w->dt->setFocus();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to save the Payee Name?")});
+        const SqlResult saved = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName"));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().text("partyname"), payee);
+
+        w->Combo1->setFocus();
+        w->dt->setFocus();
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(w->Combo1->currentText(), first);
     }
 
     void saveStoresOneRow()
@@ -532,6 +566,21 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Amount should be numeric ")});
         QCOMPARE(registerRows(), 0);
         QCOMPARE(w->Combo1->currentText(), QStringLiteral("Alpha"));
+
+        // A cent past what the register's REAL column holds exactly.
+        messages->clear();
+        typeAmount(QStringLiteral("70368744177664.01"));
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen.first().text.contains(QStringLiteral("70,368,744,177,664.00")),
+                 qPrintable(messages->seen.first().text));
+        QCOMPARE(registerRows(), 0);
+        // The largest amount it holds is stored to the cent.
+        messages->clear();
+        typeAmount(QStringLiteral("70368744177663.99"));
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+        QCOMPARE(QString::number(registerValue("amt").toDouble(), 'f', 2), QStringLiteral("70368744177663.99"));
     }
 
     void saveWithoutAccountIsRefused()
@@ -611,6 +660,52 @@ private slots:
         w->txtCno->selectAll();
         QTest::keyClicks(w->txtCno, QStringLiteral("1234567"));
         QCOMPARE(w->txtCno->text(), QStringLiteral("123456"));
+    }
+
+    // The number box takes digits only: what else is typed or pasted
+    // ("inf", "nan", "1e308", a sign) is refused with a message and the box
+    // goes back to the last proposed number.
+    void chequeNumberTakesDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        for (const char *text : {"inf", "nan", "1e308", "-5", "+7", "4.2", "12x"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void chequeNumberTakesDigitsOnly()
+    {
+        QFETCH(QString, pasted);
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        messages->clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        w->txtCno->setFocus();
+        w->txtCno->selectAll();
+        QTest::keyClick(w->txtCno, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The cheque number takes digits only.")});
+        QCOMPARE(w->txtCno->text(), QStringLiteral("1"));
+        w->Text1->setFocus();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        QCOMPARE(messages->seen.size(), 1);
+    }
+
+    // A layout's stored number that is no whole number is not shown either.
+    void layoutNumberThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("1e308") << "1e308";
+        QTest::newRow("inf") << "inf";
+    }
+
+    void layoutNumberThatIsNoNumber()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("cno"), stored}},
+                           QStringLiteral("AccAutokey = ?"), {account}).ok);
+        w->SelectAccountByMenuIndex(2);
+        QCOMPARE(w->txtCno->text(), QString::number(w->GCno));
+        QVERIFY(messages->seen.isEmpty());
     }
 
     void statusText()

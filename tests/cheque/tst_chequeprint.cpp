@@ -331,6 +331,47 @@ private slots:
         QCOMPARE(w->Combo1->currentText(), payee); // the screen keeps the entry
     }
 
+    // Print without Words checks the amount box as Words and Save do: no
+    // preview, no print, no record for an amount no cheque can carry.
+    void ownPrintChecksTheAmount_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("said"); // part of the message
+        QTest::newRow("negative") << "-500" << "negative";
+        QTest::newRow("negative after Words' figures") << "$-1,234.50" << "negative";
+        QTest::newRow("empty") << "" << "not a number";
+        QTest::newRow("zero") << "0" << "more than zero";
+        QTest::newRow("rounds to zero") << "0.004" << "more than zero";
+        QTest::newRow("1e23") << "1e23" << "not a number";
+        QTest::newRow("23 digits") << "100000000000000000000000" << "70,368,744,177,664.00";
+        QTest::newRow("a cent past the register") << "70368744177664.01" << "70,368,744,177,664.00";
+    }
+
+    void ownPrintChecksTheAmount()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, said);
+        frmMain *w = openScreen();
+        compose(w);
+        w->Text1->setText(amount);
+        clickPrint(w);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen.first().text.contains(said), qPrintable(messages->seen.first().text));
+        QCOMPARE(w->lastPrintResult(), ScreenPrintResult::AmountRefused);
+        QCOMPARE(w->focusWidget(), w->Text1);
+        QVERIFY(!frmPrevew::instance());
+        QVERIFY(copies.isEmpty());
+        QCOMPARE(rows().count(), 0);
+        QCOMPARE(w->Text1->text(), amount); // kept, to be corrected
+
+        // Corrected, the same cheque goes to the preview without Words.
+        messages->clear();
+        w->Text1->setText(QStringLiteral("500"));
+        clickPrint(w);
+        QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
+        QVERIFY(frmPrevew::instance());
+    }
+
     // A cash cheque carries no crossing stamp, in any letter case and with
     // the blanks "Move Payee Right" puts before it.
     void cashChequeHasNoStamp_data()

@@ -66,7 +66,7 @@ void tst_Composition::amountCheck_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("fraction");
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("value"); // whole.fraction when accepted
+    QTest::addColumn<QString>("value"); // whole.fraction when accepted; the largest amount named when too large
 
     auto row = [](const char *name, const char *typed, const char *language, const char *fraction,
                   AmountCheck::Outcome outcome, const char *value = "") {
@@ -89,10 +89,17 @@ void tst_Composition::amountCheck_data()
     row("zero", "0", "English", "100", AmountCheck::Zero);
     row("rounds to zero", "0.004", "English", "100", AmountCheck::Zero);
     row("minus zero", "-0.00", "English", "100", AmountCheck::Zero);
-    row("English fifteen digits", "999999999999999.99", "English", "100", AmountCheck::Ok, "999999999999999.99");
+    // Past 2^46 (two decimals) or 2^43 (three) a REAL column no longer holds
+    // every cent or fils; the words could go on, the register could not.
+    row("largest held to the cent", "70368744177664", "English", "100", AmountCheck::Ok, "70368744177664.00");
+    row("one cent more", "70368744177664.01", "English", "100", AmountCheck::TooLarge, "70,368,744,177,664.00");
+    row("rounds past the cent limit", "70368744177664.005", "English", "100", AmountCheck::TooLarge);
+    row("largest held to the fils", "8796093022208", "English", "1000", AmountCheck::Ok, "8796093022208.000");
+    row("one fils more", "8796093022208.001", "English", "1000", AmountCheck::TooLarge, "8,796,093,022,208.000");
+    row("English fifteen digits", "999999999999999.99", "English", "100", AmountCheck::TooLarge, "70,368,744,177,664.00");
     row("English sixteen digits", "1000000000000000", "English", "100", AmountCheck::TooLarge);
     row("French twelve digits", "999999999999", "French", "100", AmountCheck::Ok, "999999999999.00");
-    row("French thirteen digits", "1000000000000", "French", "100", AmountCheck::TooLarge);
+    row("French thirteen digits", "1000000000000", "French", "100", AmountCheck::TooLarge, "999,999,999,999.99");
     row("rounding carries past the limit", "999999999999.999", "Arabic", "100", AmountCheck::TooLarge);
     row("Spanish nine digits", "999999999.99", "Spanish", "100", AmountCheck::Ok, "999999999.99");
     row("Spanish ten digits", "1000000000", "Spanish", "100", AmountCheck::TooLarge);
@@ -110,7 +117,7 @@ void tst_Composition::amountCheck()
     if (check.ok())
         QCOMPARE(check.value.whole + u'.' + check.value.fraction, value);
     else
-        QVERIFY(!check.message.isEmpty());
+        QVERIFY2(!check.message.isEmpty() && check.message.contains(value), qPrintable(check.message));
 }
 
 void tst_Composition::figures_data()

@@ -129,6 +129,9 @@ void tst_AmountWords::indian_data()
     row("922337203685477.5808", "", "Overflow");
     row("1000000000000000", "", "Overflow");
     row("-5", "", "Type mismatch");
+    // The sign is read after rounding to the currency type's four decimals.
+    row("-0.00004", "Rupees Zero  Only");
+    row("-0.0001", "", "Type mismatch");
     row("", "", "Type mismatch");
     row("12,5", "", "Type mismatch");
 }

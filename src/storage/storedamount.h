@@ -1,0 +1,18 @@
+#pragma once
+// Amounts are kept in REAL columns, that is binary doubles. Up to a limit
+// every amount of the account's decimals has a double of its own that reads
+// back as that amount; past it neighbouring cents (or fils) share one double
+// and an amount would be stored a step off. Every road that stores an amount
+// refuses what lies past the limit.
+
+#include "words/decimaltext.h"
+
+#include <QString>
+
+// True when the amount, rounded to `places` decimals (2 or 3), lies past the
+// largest amount a REAL column holds to its last decimal.
+bool ExceedsStoredAmount(const words::DecimalText &value, int places);
+
+// Says that the amount cannot be recorded exactly, naming the largest that
+// can: 70,368,744,177,664.00 with two decimals, 8,796,093,022,208.000 with three.
+QString StoredAmountTooLargeMessage(int places);
