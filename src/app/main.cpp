@@ -1,4 +1,5 @@
 #include "app/entry.h"
+#include "base/paths.h"
 
 #include <QApplication>
 
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vellumo"));
-    QApplication::setOrganizationName(QStringLiteral("Vellumo"));
+    QApplication::setApplicationName(ProgramName());
+    QApplication::setOrganizationName(ProgramName());
     return RunEntry(app);
 }

@@ -1,4 +1,5 @@
 #include "base/keyring.h"
+#include "base/paths.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("Vellumo");
+const QString kService = ProgramName();
 const QString kKey = QStringLiteral("login password");
 
 #ifdef VELLUMO_HAVE_KEYCHAIN

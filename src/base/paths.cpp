@@ -6,6 +6,11 @@ namespace {
 QString g_programFolder;
 }
 
+QString ProgramName()
+{
+    return QStringLiteral("Vellumo");
+}
+
 QString ProgramFolder()
 {
     if (!g_programFolder.isEmpty())

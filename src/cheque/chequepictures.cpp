@@ -1,4 +1,5 @@
 #include "cheque/chequepictures.h"
+#include "base/paths.h"
 
 #include "widgets/fonts.h"
 
@@ -62,7 +63,7 @@ QPixmap ChequeEmblemPicture(const QSize &size)
     f.setItalic(true);
     p.setFont(f);
     p.setPen(QColor(60, 80, 40));
-    p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vellumo"));
+    p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ProgramName());
     return pm;
 }
 

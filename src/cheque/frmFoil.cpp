@@ -1,4 +1,5 @@
 #include "cheque/frmFoil.h"
+#include "base/paths.h"
 
 #include "cheque/chequepictures.h"
 #include "cheque/frmMain.h"
@@ -19,7 +20,7 @@ QPointer<frmFoil> frmFoil::s_instance;
 
 namespace {
 
-const QString App = QStringLiteral("Vellumo");
+const QString App = ProgramName();
 
 template <class W>
 W *make(QWidget *parent, const char *name)

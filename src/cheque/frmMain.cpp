@@ -40,7 +40,7 @@ QPointer<frmMain> frmMain::s_instance;
 
 namespace {
 
-const QString App = QStringLiteral("Vellumo");
+const QString App = ProgramName();
 
 std::function<void(frmMain &)> &designSwitcher()
 {

@@ -1,4 +1,5 @@
 #include "printing/frmPrevew.h"
+#include "base/paths.h"
 #include "widgets/window.h"
 
 #include "widgets/messages.h"
@@ -366,8 +367,8 @@ void frmPrevew::printCopies()
 
 void frmPrevew::getOrient()
 {
-    Printr = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
-    Orient = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
+    Printr = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+    Orient = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Orintation"),
                          QString());
     if (Printr.isEmpty())
         ShowMessage(QStringLiteral("Select settings and set printer and try again."), QMessageBox::Ok, QString(),
@@ -393,7 +394,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
 
     // The copy step: what of the previewed cheque prints.
     bool ok = false;
-    const int refSetting = readNumber(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), &ok);
+    const int refSetting = readNumber(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Ref"), &ok);
     if (!ok)
         return failed(QStringLiteral("The setting Ref is not a number."));
     const PrintForm form = MakePrintForm(m_cheque, refSetting == 1);

@@ -1,4 +1,5 @@
 #include "shell/frmDate.h"
+#include "base/paths.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
@@ -107,7 +108,7 @@ void frmDate::change()
 {
     // The text is stored as typed: any Qt date pattern, not only the listed ones.
     const QString format = Combo1->currentText();
-    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dFormat"), format);
+    WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dFormat"), format);
     const qint32 key = accountKey();
     if (key != 0) {
         const SqlResult found = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {key});

@@ -70,7 +70,7 @@ bool CreateFirstRunDatabases(const QString &adminPassword, QString *error)
         // Earlier databases were opened with this password; peers that still
         // ask for one (older files, data sources) are given it from here.
         if (DatabasePassword().isEmpty())
-            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
+            WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
                          QStringLiteral("kivor507"));
         EnsureDatabaseOpen();
         ok = CreateCompanyWithAdmin(QStringLiteral("Default Company"), adminPassword, error) != 0;

@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Vellumo");
+const QString kApp = ProgramName();
 QPointer<frmLogin> g_instance;
 
 int px(double twips)

@@ -100,7 +100,7 @@ void runAction(QAction *action)
 frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmMdi"));
-    setWindowTitle(QStringLiteral("Vellumo"));
+    setWindowTitle(ProgramName());
     setWindowIcon(ApplicationIcon());
     // No maximise button; the window opens maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -288,11 +288,11 @@ bool frmMdi::event(QEvent *event)
 
 void frmMdi::activate()
 {
-    if (ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("bar"),
+    if (ReadSetting(ProgramName(), QStringLiteral("settings"), QStringLiteral("bar"),
                     QStringLiteral("Vertical"))
         != QLatin1String("Vertical"))
         reOrder();
-    const bool wanted = leadingNumber(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"),
+    const bool wanted = leadingNumber(ReadSetting(ProgramName(), QStringLiteral("settings"),
                                                   QStringLiteral("google"), 1))
                         == 1.0;
     m_web->setVisible(wanted && !m_address.isEmpty());

@@ -87,7 +87,7 @@ QPixmap namePicture(int w, int h)
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(0, 100, 0));
-    p.drawText(QRectF(0, 0, w, h * 0.64), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Vellumo"));
+    p.drawText(QRectF(0, 0, w, h * 0.64), Qt::AlignLeft | Qt::AlignBottom, ProgramName());
     QFont sub(QStringLiteral("Liberation Sans"));
     sub.setPixelSize(qMax(6, int(h * 0.2)));
     p.setFont(sub);
@@ -103,7 +103,7 @@ public:
     StartupPlaceholder()
     {
         setObjectName(QStringLiteral("frmStartPlaceholder"));
-        setWindowTitle(QStringLiteral("Vellumo"));
+        setWindowTitle(ProgramName());
         auto *central = new QWidget(this);
         auto *layout = new QVBoxLayout(central);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -174,7 +174,7 @@ frmSplash *frmSplash::existingInstance()
 void frmSplash::buildControls()
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(QStringLiteral("Vellumo"));
+    setWindowTitle(ProgramName());
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
@@ -262,7 +262,7 @@ void frmSplash::startUp()
     DateDisplayFormat = QStringLiteral("dd-MM-yyyy");
     m_toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
     QCoreApplication::processEvents();
-    ChequeDateFormat = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dFormat"),
+    ChequeDateFormat = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dFormat"),
                                    QStringLiteral("dd-MM-yyyy"));
     // Every window reads the settings store afresh, so there is nobody to
     // tell that the settings changed.

@@ -1,4 +1,5 @@
 #include "shell/reminders.h"
+#include "base/paths.h"
 
 #include "storage/dataaccess.h"
 #include "base/settings.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Vellumo");
+const QString kApp = ProgramName();
 // The contract report's own range runs 30 days from today; the setting adds to it.
 constexpr int kContractReportDays = 30;
 

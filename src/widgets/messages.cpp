@@ -1,4 +1,5 @@
 #include "widgets/messages.h"
+#include "base/paths.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -11,7 +12,7 @@ EndProgramHandler g_endHandler;
 
 QString ApplicationTitle()
 {
-    return QStringLiteral("Vellumo");
+    return ProgramName();
 }
 
 void SetMessageAnswerer(MessageAnswerer answerer)

@@ -1,4 +1,5 @@
 #include "widgets/pictures.h"
+#include "base/paths.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -400,11 +401,11 @@ QPixmap BannerPicture(QSize size)
     QFont font(QStringLiteral("Arial"));
     font.setBold(true);
     font.setPixelSize(qMax(8, int(h * 0.5)));
-    fitFont(font, QStringLiteral("Vellumo"), r.width() - cheque.right() - h * 0.45);
+    fitFont(font, ProgramName(), r.width() - cheque.right() - h * 0.45);
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(cheque.right() + h * 0.3, 0, r.width(), h), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Vellumo"));
+               ProgramName());
     return finish(image);
 }
 
