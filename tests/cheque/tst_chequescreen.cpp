@@ -6,6 +6,7 @@
 #include "core/settings.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -257,6 +258,32 @@ private slots:
         for (QLabel *l : {w->Label2, w->Label3, w->Label4, w->Label5})
             QVERIFY(!l->isHidden());
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
+    }
+
+    // The bottom bar takes the theme's accent; the security box and the
+    // header bar's strip take the bar's colour.
+    void bottomBarTakesTheThemeAccent_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("Olive") << "Olive" << QColor(84, 140, 9);
+        QTest::newRow("Sky") << "Sky" << QColor(36, 146, 255);
+        QTest::newRow("Brown") << "Brown" << QColor(86, 30, 20);
+    }
+    void bottomBarTakesTheThemeAccent()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, accent);
+        ThemeName = theme;
+        frmMain *w = openScreen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(!w->Label6->text().isEmpty());
+        const QImage bar = w->Label17->grab().toImage();
+        QCOMPARE(bar.pixelColor(bar.width() - 10, bar.height() - 5), accent);
+        QCOMPARE(w->chSec->palette().color(QPalette::Window), accent);
+        QCOMPARE(frmFoil::existing()->Label1->palette().color(QPalette::Window), accent);
+        ThemeName.clear();
     }
 
     void minimisedLoadsButDoesNotPaint()
