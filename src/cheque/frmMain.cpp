@@ -5,6 +5,7 @@
 #include "cheque/frmFoil.h"
 #include "core/theme.h"
 #include "core/twips.h"
+#include "core/controls.h"
 #include "core/dataaccess.h"
 #include "core/database.h"
 #include "core/forms.h"
@@ -444,20 +445,19 @@ void frmMain::buildMenu()
     bank->menuAction()->setObjectName(QStringLiteral("bank"));
 
     auto item = [this](QMenu *m, const char *name, const QString &caption, void (frmMain::*slot)()) {
-        QAction *a = m->addAction(caption);
+        QAction *a = m->addAction(QtCaption(caption));
         a->setObjectName(QLatin1String(name));
         if (slot)
             connect(a, &QAction::triggered, this, slot);
         return a;
     };
     auto separator = [](QMenu *m, const char *name) {
-        QAction *a = m->addSeparator();
+        QAction *a = m->addSeparator(); // no text: a style draws it beside the line
         a->setObjectName(QLatin1String(name));
-        a->setText(QStringLiteral("-"));
         return a;
     };
     auto submenu = [](QMenu *m, const char *name, const QString &caption) {
-        QMenu *s = m->addMenu(caption);
+        QMenu *s = m->addMenu(QtCaption(caption));
         s->setObjectName(QLatin1String(name));
         s->menuAction()->setObjectName(QLatin1String(name));
         return s;
