@@ -250,6 +250,7 @@ void frmMain::buildControls()
     auto field = [&](QWidget *w) { setColours(w, fieldColour, QColor(), QPalette::Base); };
 
     Text3 = make<QPlainTextEdit>(this, "Text3");
+    Text3->setTabChangesFocus(true); // Tab moves on, as in every field
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     field(Text3);
     placeTwips(Text3, 1200, 600, 2400, 375);
@@ -284,6 +285,7 @@ void frmMain::buildControls()
     field(Text2);
     placeTwips(Text2, 1800, 1800, 7800, 375);
     Text6 = make<QPlainTextEdit>(this, "Text6");
+    Text6->setTabChangesFocus(true);
     Text6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text6->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field(Text6);

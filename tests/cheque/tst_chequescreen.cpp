@@ -286,6 +286,31 @@ private slots:
         ThemeName.clear();
     }
 
+    // Tab in a multi-line box moves on, as in every other field; the box
+    // keeps what was typed and gets no tab character.
+    void tabLeavesMultiLineBoxes()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), 1);
+        frmMain *w = openScreen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->Text3->isVisible());
+        const QList<std::tuple<QPlainTextEdit *, Qt::KeyboardModifiers, QWidget *>> moves{
+            {w->Text3, Qt::NoModifier, w->dt},
+            {w->Text6, Qt::NoModifier, w->Text1},
+            {w->Text6, Qt::ShiftModifier, w->Text2}};
+        for (const auto &[box, modifiers, next] : moves) {
+            box->clear();
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("ab"));
+            QTest::keyClick(box, Qt::Key_Tab, modifiers);
+            QVERIFY2(QApplication::focusWidget() != box, qPrintable(box->objectName()));
+            QVERIFY2(next->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == next,
+                     qPrintable(QApplication::focusWidget()->objectName()));
+            QCOMPARE(box->toPlainText(), QStringLiteral("ab"));
+        }
+    }
+
     void minimisedLoadsButDoesNotPaint()
     {
         addImage(a1, pngOf(QColor(30, 160, 30)));
