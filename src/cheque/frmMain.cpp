@@ -304,9 +304,9 @@ void frmMain::buildControls()
     for (QLabel *l : {Label1, Label2, Label3, Label4, Label5})
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    Image3 = make<QLabel>(this, "Image3");
+    Image3 = make<PictureLabel>(this, "Image3");
     placeTwips(Image3, 300, 150, 1950, 510);
-    Logo = make<QLabel>(this, "Logo");
+    Logo = make<PictureLabel>(this, "Logo");
     Logo->setScaledContents(true);
     placeTwips(Logo, 3600, 100, 1200, 450);
     lineSep = make<QFrame>(this, "lineSep");

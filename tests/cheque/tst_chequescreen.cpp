@@ -311,6 +311,39 @@ private slots:
         }
     }
 
+    // The stamp lies over the reference box. Without a stamp a click there
+    // reaches the box; with one, the stamp takes it (its right click menu).
+    void clicksPassAnEmptyStamp()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), 1);
+        frmMain *w = openScreen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->Image3->pixmap().isNull());
+        const QRect overlap = w->Text3->geometry() & w->Image3->geometry();
+        QVERIFY(!overlap.isEmpty());
+        // Clicks go to the window, which finds the control under the mouse.
+        auto click = [&](Qt::MouseButton button) {
+            w->Combo1->setFocus();
+            QTest::mouseClick(w->windowHandle(), button, {}, overlap.center());
+        };
+        click(Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Text3);
+
+        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!w->Image3->pixmap().isNull());
+        click(Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Combo1);
+        QVERIFY(catchPopup([&] { click(Qt::RightButton); }) == w->bank);
+        w->activateWindow(); // back from the menu
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(w->Image3->pixmap().isNull());
+        click(Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Text3);
+    }
+
     void minimisedLoadsButDoesNotPaint()
     {
         addImage(a1, pngOf(QColor(30, 160, 30)));
