@@ -5,6 +5,7 @@
 #include "cheque/frmFoil.h"
 #include "core/theme.h"
 #include "core/twips.h"
+#include "core/controls.h"
 #include "core/dataaccess.h"
 #include "core/database.h"
 #include "core/forms.h"
@@ -250,6 +251,7 @@ void frmMain::buildControls()
     auto field = [&](QWidget *w) { setColours(w, fieldColour, QColor(), QPalette::Base); };
 
     Text3 = make<QPlainTextEdit>(this, "Text3");
+    Text3->setTabChangesFocus(true); // Tab moves on, as in every field
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     field(Text3);
     placeTwips(Text3, 1200, 600, 2400, 375);
@@ -284,6 +286,7 @@ void frmMain::buildControls()
     field(Text2);
     placeTwips(Text2, 1800, 1800, 7800, 375);
     Text6 = make<QPlainTextEdit>(this, "Text6");
+    Text6->setTabChangesFocus(true);
     Text6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text6->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field(Text6);
@@ -302,9 +305,9 @@ void frmMain::buildControls()
     for (QLabel *l : {Label1, Label2, Label3, Label4, Label5})
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    Image3 = make<QLabel>(this, "Image3");
+    Image3 = make<PictureLabel>(this, "Image3");
     placeTwips(Image3, 300, 150, 1950, 510);
-    Logo = make<QLabel>(this, "Logo");
+    Logo = make<PictureLabel>(this, "Logo");
     Logo->setScaledContents(true);
     placeTwips(Logo, 3600, 100, 1200, 450);
     lineSep = make<QFrame>(this, "lineSep");
@@ -445,20 +448,19 @@ void frmMain::buildMenu()
     bank->menuAction()->setObjectName(QStringLiteral("bank"));
 
     auto item = [this](QMenu *m, const char *name, const QString &caption, void (frmMain::*slot)()) {
-        QAction *a = m->addAction(caption);
+        QAction *a = m->addAction(QtCaption(caption));
         a->setObjectName(QLatin1String(name));
         if (slot)
             connect(a, &QAction::triggered, this, slot);
         return a;
     };
     auto separator = [](QMenu *m, const char *name) {
-        QAction *a = m->addSeparator();
+        QAction *a = m->addSeparator(); // no text: a style draws it beside the line
         a->setObjectName(QLatin1String(name));
-        a->setText(QStringLiteral("-"));
         return a;
     };
     auto submenu = [](QMenu *m, const char *name, const QString &caption) {
-        QMenu *s = m->addMenu(caption);
+        QMenu *s = m->addMenu(QtCaption(caption));
         s->setObjectName(QLatin1String(name));
         s->menuAction()->setObjectName(QLatin1String(name));
         return s;

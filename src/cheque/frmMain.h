@@ -5,6 +5,7 @@
 // it: the account menu and selection, the layout and options of an account,
 // the header bar docking, the cheque image behind the fields, and the menu.
 #include "cheque/payee.h"
+#include "core/pictures.h"
 #include "core/state.h"
 
 #include <QFont>
@@ -77,8 +78,8 @@ public:
     QLabel *Label3 = nullptr;
     QLineEdit *Text1 = nullptr;
     QLabel *Label4 = nullptr;
-    QLabel *Image3 = nullptr;
-    QLabel *Logo = nullptr;
+    PictureLabel *Image3 = nullptr;
+    PictureLabel *Logo = nullptr;
     QFrame *lineSep = nullptr;
 
     // Bottom bar and buttons.

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/theme.h"
 #include "core/twips.h"
 
 #include <QComboBox>
@@ -94,9 +95,8 @@ qint32 frmDate::accountKey() const
 void frmDate::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        QPalette p = Command1->palette();
-        p.setColor(QPalette::Button, palette().color(QPalette::Window));
-        Command1->setPalette(p);
+        // Through the theme, so the caption's colour follows the new back colour.
+        SetBackColour(Command1, palette().color(QPalette::Window));
     }
     QDialog::changeEvent(event);
 }
