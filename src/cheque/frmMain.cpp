@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,6 +253,7 @@ void frmMain::buildControls()
     auto field = [&](QWidget *w) { setColours(w, fieldColour, QColor(), QPalette::Base); };
 
     Text3 = make<QPlainTextEdit>(this, "Text3");
+    Text3->setTabChangesFocus(true); // Tab moves on, as in every field
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     field(Text3);
     placeTwips(Text3, 1200, 600, 2400, 375);
@@ -286,6 +288,7 @@ void frmMain::buildControls()
     field(Text2);
     placeTwips(Text2, 1800, 1800, 7800, 375);
     Text6 = make<QPlainTextEdit>(this, "Text6");
+    Text6->setTabChangesFocus(true);
     Text6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text6->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field(Text6);
@@ -304,9 +307,9 @@ void frmMain::buildControls()
     for (QLabel *l : {Label1, Label2, Label3, Label4, Label5})
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    Image3 = make<QLabel>(this, "Image3");
+    Image3 = make<PictureLabel>(this, "Image3");
     placeTwips(Image3, 300, 150, 1950, 510);
-    Logo = make<QLabel>(this, "Logo");
+    Logo = make<PictureLabel>(this, "Logo");
     Logo->setScaledContents(true);
     placeTwips(Logo, 3600, 100, 1200, 450);
     lineSep = make<QFrame>(this, "lineSep");
@@ -447,20 +450,19 @@ void frmMain::buildMenu()
     bank->menuAction()->setObjectName(QStringLiteral("bank"));
 
     auto item = [this](QMenu *m, const char *name, const QString &caption, void (frmMain::*slot)()) {
-        QAction *a = m->addAction(caption);
+        QAction *a = m->addAction(QtCaption(caption));
         a->setObjectName(QLatin1String(name));
         if (slot)
             connect(a, &QAction::triggered, this, slot);
         return a;
     };
     auto separator = [](QMenu *m, const char *name) {
-        QAction *a = m->addSeparator();
+        QAction *a = m->addSeparator(); // no text: a style draws it beside the line
         a->setObjectName(QLatin1String(name));
-        a->setText(QStringLiteral("-"));
         return a;
     };
     auto submenu = [](QMenu *m, const char *name, const QString &caption) {
-        QMenu *s = m->addMenu(caption);
+        QMenu *s = m->addMenu(QtCaption(caption));
         s->setObjectName(QLatin1String(name));
         s->menuAction()->setObjectName(QLatin1String(name));
         return s;

@@ -6,6 +6,7 @@
 // the header bar docking, the cheque image behind the fields, and the menu.
 #include "cheque/payee.h"
 #include "base/state.h"
+#include "widgets/pictures.h"
 
 #include <QFont>
 #include <QList>
@@ -77,8 +78,8 @@ public:
     QLabel *Label3 = nullptr;
     QLineEdit *Text1 = nullptr;
     QLabel *Label4 = nullptr;
-    QLabel *Image3 = nullptr;
-    QLabel *Logo = nullptr;
+    PictureLabel *Image3 = nullptr;
+    PictureLabel *Logo = nullptr;
     QFrame *lineSep = nullptr;
 
     // Bottom bar and buttons.

@@ -8,6 +8,8 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "widgets/pixels.h"
+#include "widgets/theme.h"
+#include "base/twips.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -97,9 +99,8 @@ qint32 frmDate::accountKey() const
 void frmDate::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        QPalette p = Command1->palette();
-        p.setColor(QPalette::Button, palette().color(QPalette::Window));
-        Command1->setPalette(p);
+        // Through the theme, so the caption's colour follows the new back colour.
+        SetBackColour(Command1, palette().color(QPalette::Window));
     }
     QDialog::changeEvent(event);
 }

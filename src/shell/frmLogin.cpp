@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -253,9 +252,6 @@ void frmLogin::buildControls()
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     Text1->installEventFilter(this);
     Text2->installEventFilter(this);
-    // Exit is the window's cancel button.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] { Command2_Click(); });
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
@@ -492,6 +488,17 @@ void frmLogin::closeEvent(QCloseEvent *e)
     e->accept();
     CloseDatabases();
     EndProgram(0);
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *e)
+{
+    // Exit is the window's cancel button. Esc comes here only when no control
+    // took it: an open list closes on it and the window never sees that key.
+    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Command2_Click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool frmLogin::eventFilter(QObject *watched, QEvent *e)

@@ -57,6 +57,26 @@ QObject *FindControlElement(QWidget *form, const QString &name, int index)
     return nullptr;
 }
 
+QString QtCaption(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size() + 2);
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        out += c;
+        if (c != QLatin1Char('&') || i + 1 == caption.size())
+            continue;
+        const QChar next = caption.at(i + 1);
+        if (next == QLatin1Char('&')) {
+            out += next; // already a plain ampersand
+            ++i;
+        } else if (next == QLatin1Char(' ')) {
+            out += QLatin1Char('&');
+        }
+    }
+    return out;
+}
+
 bool SetControlCaption(QObject *control, const QString &caption)
 {
     if (auto *label = qobject_cast<QLabel *>(control)) {
@@ -67,19 +87,22 @@ bool SetControlCaption(QObject *control, const QString &caption)
         return true;
     }
     if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-        button->setText(caption);
+        button->setText(QtCaption(caption));
         return true;
     }
     if (auto *frame = qobject_cast<QGroupBox *>(control)) {
-        frame->setTitle(caption);
+        frame->setTitle(QtCaption(caption));
         return true;
     }
     if (auto *menu = qobject_cast<QMenu *>(control)) {
-        menu->setTitle(caption);
+        menu->setTitle(QtCaption(caption));
         return true;
     }
     if (auto *action = qobject_cast<QAction *>(control)) {
-        action->setText(caption);
+        // A separator's text would be drawn beside its line.
+        if (caption == QLatin1String("-"))
+            action->setSeparator(true);
+        action->setText(action->isSeparator() ? QString() : QtCaption(caption));
         return true;
     }
     return false;

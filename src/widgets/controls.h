@@ -19,7 +19,13 @@ QObject *FindControl(QWidget *form, const QString &name);
 // Element index of the control array name, or nullptr.
 QObject *FindControlElement(QWidget *form, const QString &name, int index);
 
+// A caption in the form Qt draws it. "&" marks the next character as the
+// access key; before a blank it is a plain ampersand ("Backup & Restore"),
+// which Qt wants doubled.
+QString QtCaption(const QString &caption);
+
 // Sets the caption of a control that has one (label, button, check box,
 // option button, frame, menu or menu item) and returns true; controls
 // without a caption (text boxes, lists, grids, pictures) are left alone.
+// A menu item captioned "-" is a separator; a separator shows no caption.
 bool SetControlCaption(QObject *control, const QString &caption);

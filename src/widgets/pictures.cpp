@@ -473,3 +473,31 @@ QIcon ApplicationIcon()
     }
     return icon;
 }
+
+PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)
+{
+    followPicture();
+}
+
+void PictureLabel::setPixmap(const QPixmap &pixmap)
+{
+    QLabel::setPixmap(pixmap);
+    followPicture();
+}
+
+void PictureLabel::clear()
+{
+    QLabel::clear();
+    followPicture();
+}
+
+void PictureLabel::paintEvent(QPaintEvent *event)
+{
+    followPicture();
+    QLabel::paintEvent(event);
+}
+
+void PictureLabel::followPicture()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, pixmap().isNull());
+}

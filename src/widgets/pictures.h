@@ -3,6 +3,7 @@
 // no image files: the launcher toolbar's pictures, the two cheque stamps and
 // the program's icon.
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QSize>
 
@@ -35,3 +36,22 @@ QPixmap PanelPicture();
 
 // The program's icon (window and notification area).
 QIcon ApplicationIcon();
+
+// A picture control (a stamp, a logo) that may lie over other controls. It
+// takes mouse clicks only while it shows a picture: an empty one lets them
+// through to what lies under it, as a hidden one does.
+class PictureLabel : public QLabel
+{
+public:
+    explicit PictureLabel(QWidget *parent = nullptr);
+    // These hide QLabel's own, so the click rule follows at once; a change
+    // made through a plain QLabel pointer is caught when the label paints.
+    void setPixmap(const QPixmap &pixmap);
+    void clear();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void followPicture();
+};

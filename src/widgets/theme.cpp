@@ -23,13 +23,26 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor kWhite(255, 255, 255);
 
+double relativeLuminance(const QColor &c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// White text reads better on this colour than black.
 bool isDark(const QColor &c)
 {
-    return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() < 140;
+    return ContrastRatio(c, kWhite) > ContrastRatio(c, QColor(Qt::black));
 }
 
 bool isPushLike(const QWidget *w)
@@ -44,9 +57,9 @@ bool isTextBox(const QWidget *w)
            || qobject_cast<const QAbstractItemView *>(w);
 }
 
-// "Back colour" of a control, in the palette role its kind paints with.
-// Text on a dark colour turns white so it stays readable.
-void setBackColour(QWidget *w, const QColor &c)
+} // namespace
+
+void SetBackColour(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();
     if (isPushLike(w)) {
@@ -74,6 +87,8 @@ void setBackColour(QWidget *w, const QColor &c)
     }
     w->setPalette(p);
 }
+
+namespace {
 
 void themeGrid(QWidget *w, const ThemeColours &colours)
 {
@@ -128,7 +143,7 @@ bool takesLanguageFont(const QWidget *w)
            || qobject_cast<const QDateTimeEdit *>(w) || w->metaObject() == &QFrame::staticMetaObject;
 }
 
-void applyControlRules(QWidget *w, const ThemeColours &colours, bool languageFont)
+void applyControlRules(QWidget *w, const ThemeColours &colours, bool languageFont, bool chequeScreen)
 {
     const QString name = w->objectName();
     if (languageFont && takesLanguageFont(w)) {
@@ -138,19 +153,21 @@ void applyControlRules(QWidget *w, const ThemeColours &colours, bool languageFon
     }
     // Name tests are case-sensitive on purpose: "check" or "Cmmand5" match nothing.
     if (name.contains(QLatin1String("Command")))
-        setBackColour(w, colours.accent);
+        SetBackColour(w, colours.accent);
     if (name.contains(QLatin1String("Frame")))
-        setBackColour(w, colours.background);
-    if (name.contains(QLatin1String("label17")))
-        setBackColour(w, colours.accent);
+        SetBackColour(w, colours.background);
+    // The rule was written for the cheque screen's bottom bar, which is named
+    // Label17. On the preview, Label17 is the cheque's date and keeps its look.
+    if (name.contains(QLatin1String("label17")) || (chequeScreen && name == QLatin1String("Label17")))
+        SetBackColour(w, colours.accent);
     if (name.contains(QLatin1String("Shape1")))
         setBorderColour(w, colours.accent);
     if (name.contains(QLatin1String("Check")))
-        setBackColour(w, colours.background);
+        SetBackColour(w, colours.background);
     if (name == QLatin1String("chSec"))
-        setBackColour(w, colours.accent);
+        SetBackColour(w, colours.accent);
     if (name.contains(QLatin1String("Option")))
-        setBackColour(w, colours.background);
+        SetBackColour(w, colours.background);
     if (name == QLatin1String("FG") || name == QLatin1String("fg") || name == QLatin1String("FG1"))
         themeGrid(w, colours);
 }
@@ -228,22 +245,23 @@ void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName)
     const bool languageFont = LanguageName == QLatin1String("Arabic") || LanguageName == QLatin1String("Russian")
                               || LanguageName == QLatin1String("French") || LanguageName == QLatin1String("German");
 
+    const bool chequeScreen = LanguageSectionName(form) == QLatin1String("frmMain");
     for (QObject *control : FormControls(form)) {
         // Menus and menu items have no colours of their own here.
         auto *w = qobject_cast<QWidget *>(control);
         if (w && !w->isWindow())
-            applyControlRules(w, colours, languageFont);
+            applyControlRules(w, colours, languageFont, chequeScreen);
     }
 
     if (LanguageSectionName(form) == QLatin1String("frmPrevew")) {
         // The print preview stays white so the cheque looks as it will print.
         if (auto *label = qobject_cast<QWidget *>(FindControl(form, QStringLiteral("Label6"))))
-            setBackColour(label, colours.accent);
-        setBackColour(form, kWhite);
+            SetBackColour(label, colours.accent);
+        SetBackColour(form, kWhite);
     } else {
-        setBackColour(form, colours.background);
+        SetBackColour(form, colours.background);
         if (bottomBar)
-            setBackColour(bottomBar, colours.accent);
+            SetBackColour(bottomBar, colours.accent);
     }
 
     SystemThemeFollower *follower = findFollower(form);
@@ -253,6 +271,12 @@ void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName)
     } else {
         delete follower;
     }
+}
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor BgrColor(quint32 bgr)

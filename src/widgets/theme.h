@@ -4,7 +4,6 @@
 // bar, grid headings and selection). ApplyTheme recolours a window when it
 // loads; windows already open keep their colours until they load again.
 #include <QColor>
-#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -26,6 +25,16 @@ ThemeColours ThemeColoursFor(const QString &themeName);
 // Colours a window and its bottom bar after the named theme. With "System"
 // the window follows later changes of the desktop's colours.
 void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName);
+
+// Gives one control a back colour as the theme does, in the palette role its
+// kind paints with. A button's text turns black or white, whichever reads
+// better on the new colour; so does a frame's, label's or check box's on a
+// dark colour.
+void SetBackColour(QWidget *control, const QColor &colour);
+
+// Contrast of two colours as readability guidelines measure it: from 1 (the
+// same) to 21 (black on white); text wants 4.5 or more.
+double ContrastRatio(const QColor &a, const QColor &b);
 
 // A colour written as hex 00BBGGRR (blue in the high byte), as the themes and
 // layouts were first written down.

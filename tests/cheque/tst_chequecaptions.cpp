@@ -3,6 +3,8 @@
 // their controls and carries its built-in caption.
 #include "chequefixture.h"
 
+#include "widgets/controls.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -35,7 +37,15 @@ QList<QPair<QString, QString>> readSection(const QString &file, const QString &s
     return keys;
 }
 
-QString captionOf(QWidget *form, const QString &key)
+// The caption of the control the key names, and the file's value in the form
+// that control carries it: buttons and menus keep captions in Qt's form.
+struct Caption
+{
+    QString carried;
+    QString expected;
+};
+
+Caption captionOf(QWidget *form, const QString &key, const QString &value)
 {
     static const QRegularExpression array(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
     const QRegularExpressionMatch m = array.match(key);
@@ -44,15 +54,15 @@ QString captionOf(QWidget *form, const QString &key)
         if (m.hasMatch() && o->property("index").toInt() != m.captured(2).toInt())
             continue;
         if (auto *a = qobject_cast<QAction *>(o))
-            return a->text();
+            return {a->text(), QtCaption(value)};
         if (auto *l = qobject_cast<QLabel *>(o))
-            return l->text();
+            return {l->text(), value};
         if (auto *b = qobject_cast<QAbstractButton *>(o))
-            return b->text();
+            return {b->text(), QtCaption(value)};
         if (auto *menu = qobject_cast<QMenu *>(o))
-            return menu->title();
+            return {menu->title(), QtCaption(value)};
     }
-    return QStringLiteral("<no such control>");
+    return {QStringLiteral("<no such control>"), value};
 }
 } // namespace
 
@@ -71,7 +81,8 @@ private slots:
             QVERIFY2(keys.size() > 1, qPrintable(form->objectName()));
             qsizetype keyList = 0;
             for (int i = 1; i < keys.size(); ++i) { // the first key is the window's caption
-                QCOMPARE(captionOf(form, keys.at(i).first), keys.at(i).second);
+                const Caption c = captionOf(form, keys.at(i).first, keys.at(i).second);
+                QCOMPARE(c.carried, c.expected);
                 keyList += keys.at(i).first.size() + 1;
             }
             QVERIFY(keyList < 450); // the whole key list is read through one 450-character buffer

@@ -70,6 +70,20 @@ class tst_ChequeMenu : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
 
+    // The caption a menu item shows: "-" is a separator, which shows no text
+    // beside its line; otherwise the text as drawn, and no blank as access key.
+    static void expectCaption(QAction *a, const QString &caption)
+    {
+        if (caption == QLatin1String("-")) {
+            QVERIFY2(a->isSeparator(), qPrintable(a->objectName()));
+            QVERIFY2(a->text().isEmpty(), qPrintable(a->objectName()));
+            return;
+        }
+        QVERIFY2(!a->isSeparator(), qPrintable(a->objectName()));
+        QCOMPARE(ShownCaption(a->text()), caption);
+        QVERIFY2(QKeySequence::mnemonic(a->text()) != QKeySequence(Qt::ALT | Qt::Key_Space), qPrintable(a->text()));
+    }
+
 private slots:
     void init()
     {
@@ -127,7 +141,7 @@ private slots:
         QCOMPARE(actions.size(), top.size());
         for (int i = 0; i < top.size(); ++i) {
             QCOMPARE(actions.at(i)->objectName(), top.at(i).first);
-            QCOMPARE(actions.at(i)->text(), top.at(i).second);
+            expectCaption(actions.at(i), top.at(i).second);
             QCOMPARE(w->findChild<QAction *>(top.at(i).first), actions.at(i)); // found by name, as the toolbar does
         }
         const QList<std::tuple<QMenu *, QStringList, QStringList>> subs{
@@ -141,7 +155,7 @@ private slots:
             QCOMPARE(items.size(), names.size());
             for (int i = 0; i < names.size(); ++i) {
                 QCOMPARE(items.at(i)->objectName(), names.at(i));
-                QCOMPARE(items.at(i)->text(), captions.at(i));
+                expectCaption(items.at(i), captions.at(i));
             }
         }
         QCOMPARE(w->apay->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -257,6 +258,90 @@ private slots:
         for (QLabel *l : {w->Label2, w->Label3, w->Label4, w->Label5})
             QVERIFY(!l->isHidden());
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
+    }
+
+    // The bottom bar takes the theme's accent; the security box and the
+    // header bar's strip take the bar's colour.
+    void bottomBarTakesTheThemeAccent_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("Olive") << "Olive" << QColor(84, 140, 9);
+        QTest::newRow("Sky") << "Sky" << QColor(36, 146, 255);
+        QTest::newRow("Brown") << "Brown" << QColor(86, 30, 20);
+    }
+    void bottomBarTakesTheThemeAccent()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, accent);
+        ThemeName = theme;
+        frmMain *w = openScreen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(!w->Label6->text().isEmpty());
+        const QImage bar = w->Label17->grab().toImage();
+        QCOMPARE(bar.pixelColor(bar.width() - 10, bar.height() - 5), accent);
+        QCOMPARE(w->chSec->palette().color(QPalette::Window), accent);
+        QCOMPARE(frmFoil::existing()->Label1->palette().color(QPalette::Window), accent);
+        ThemeName.clear();
+    }
+
+    // Tab in a multi-line box moves on, as in every other field; the box
+    // keeps what was typed and gets no tab character.
+    void tabLeavesMultiLineBoxes()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), 1);
+        frmMain *w = openScreen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->Text3->isVisible());
+        const QList<std::tuple<QPlainTextEdit *, Qt::KeyboardModifiers, QWidget *>> moves{
+            {w->Text3, Qt::NoModifier, w->dt},
+            {w->Text6, Qt::NoModifier, w->Text1},
+            {w->Text6, Qt::ShiftModifier, w->Text2}};
+        for (const auto &[box, modifiers, next] : moves) {
+            box->clear();
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("ab"));
+            QTest::keyClick(box, Qt::Key_Tab, modifiers);
+            QVERIFY2(QApplication::focusWidget() != box, qPrintable(box->objectName()));
+            QVERIFY2(next->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == next,
+                     qPrintable(QApplication::focusWidget()->objectName()));
+            QCOMPARE(box->toPlainText(), QStringLiteral("ab"));
+        }
+    }
+
+    // The stamp lies over the reference box. Without a stamp a click there
+    // reaches the box; with one, the stamp takes it (its right click menu).
+    void clicksPassAnEmptyStamp()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), 1);
+        frmMain *w = openScreen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->Image3->pixmap().isNull());
+        const QRect overlap = w->Text3->geometry() & w->Image3->geometry();
+        QVERIFY(!overlap.isEmpty());
+        // Clicks go to the window, which finds the control under the mouse.
+        auto click = [&](Qt::MouseButton button) {
+            w->Combo1->setFocus();
+            QTest::mouseClick(w->windowHandle(), button, {}, overlap.center());
+        };
+        click(Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Text3);
+
+        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!w->Image3->pixmap().isNull());
+        click(Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Combo1);
+        QVERIFY(catchPopup([&] { click(Qt::RightButton); }) == w->bank);
+        w->activateWindow(); // back from the menu
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(w->Image3->pixmap().isNull());
+        click(Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Text3);
     }
 
     void minimisedLoadsButDoesNotPaint()

@@ -3,6 +3,8 @@
 #include "shell/frmDate.h"
 #include "widgets/forms.h"
 #include "base/settings.h"
+#include "base/state.h"
+#include "widgets/theme.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -136,6 +138,32 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{dlg.findChild<QLabel *>(QStringLiteral("lbl1"))->text()});
         QVERIFY(dlg.isVisible());
+    }
+
+    // Activation gives Change the window's background; its caption must stay
+    // readable on it in every theme.
+    void changeButtonReadableInEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString &name : ThemeNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void changeButtonReadableInEveryTheme()
+    {
+        QFETCH(QString, theme);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        ThemeName = theme;
+        MessageRecorder messages;
+        frmDate dlg(nullptr, 5);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        const QPalette button = dlg.findChild<QPushButton *>(QStringLiteral("Command1"))->palette();
+        QCOMPARE(button.color(QPalette::Button), ThemeColoursFor(theme).background);
+        const double ratio = ContrastRatio(button.color(QPalette::ButtonText), button.color(QPalette::Button));
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+        ThemeName.clear();
     }
 
     void modalThroughOpener()

@@ -325,6 +325,39 @@ private slots:
         }
     }
 
+    // Esc on an open list closes the list and nothing else; the next Esc asks.
+    void escapeOnAnOpenListOnlyClosesIt()
+    {
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
+        frmLogin *w = openLogin();
+        QVERIFY(w->cboLanguage->isVisible());
+        for (QComboBox *list : {w->cboLanguage, w->cmbLst}) {
+            messages->clear();
+            messages->answerButton(QMessageBox::No);
+            list->setFocus();
+            if (list->isEditable())
+                QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            else
+                QTest::mouseClick(list, Qt::LeftButton);
+            QWidget *popup = QApplication::activePopupWidget();
+            QVERIFY2(popup, qPrintable(list->objectName()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QVERIFY2(messages->seen.isEmpty(), qPrintable(list->objectName()));
+            QVERIFY(w->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        }
+        // From any other control Esc still asks.
+        for (QWidget *control : std::initializer_list<QWidget *>{w->Text1, w->Text2, w->Check1, w->Command1}) {
+            messages->clear();
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Escape);
+            QVERIFY2(messages->texts() == QStringList{w->lbl2->text()}, qPrintable(control->objectName()));
+        }
+    }
+
     void closeBoxEndsWithoutQuestion()
     {
         frmLogin *w = openLogin();

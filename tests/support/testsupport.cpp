@@ -81,6 +81,17 @@ void InstallThrowingEndHandler()
     SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
 }
 
+QString ShownCaption(const QString &caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
 QString SourceFolder()
 {
     const QString s = qEnvironmentVariable("VELLUMO_SOURCE_DIR");

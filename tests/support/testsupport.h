@@ -58,6 +58,10 @@ private:
 // Makes EndProgram throw ProgramEnded for the rest of the test process.
 void InstallThrowingEndHandler();
 
+// A caption as a button or menu draws it: each "&" marks the next
+// character as the access key and is not drawn, "&&" draws one "&".
+QString ShownCaption(const QString &caption);
+
 // Folder of the source tree (for LNG/ and Reports/ fixtures).
 QString SourceFolder();
 

@@ -272,6 +272,37 @@ private slots:
         QCOMPARE(f.plain->text(), QString(449, QLatin1Char('z')));
     }
 
+    // Captions as the user sees them: "&" before a blank is an ampersand, not
+    // a blank access key, and a menu item captioned "-" is a bare separator.
+    void captionsWithAmpersandsAndSeparators()
+    {
+        TestEnvironment env;
+        writeFile(lngPath(env, QStringLiteral("T_lng.ini")),
+                  "[IDENTIFICATION]\nlanguage=Test\n[frmTest]\nTitle=T\ncommand1=Save & Close\nFrame1=Name && Code\n"
+                  "mnuFile=&File & Folders\nmnuOpen=&Open\nmnuLine=-\nmnuOld=-\n");
+        QComboBox combo;
+        QVERIFY(FillLanguageList(nullptr, &combo));
+        TestForm f;
+        QAction *line = f.menu->addSeparator();
+        line->setObjectName(QStringLiteral("mnuLine"));
+        QAction *old = f.menu->addAction(QStringLiteral("Old"));
+        old->setObjectName(QStringLiteral("mnuOld"));
+        ApplyLanguageCaptions(0, &f.form);
+        const QList<QPair<QString, QString>> shown{{f.command1->text(), QStringLiteral("Save & Close")},
+                                                   {f.frame1->title(), QStringLiteral("Name & Code")},
+                                                   {f.menu->title(), QStringLiteral("File & Folders")},
+                                                   {f.item->text(), QStringLiteral("Open")}};
+        for (const auto &[text, expected] : shown) {
+            QCOMPARE(ShownCaption(text), expected);
+            QVERIFY2(QKeySequence::mnemonic(text) != QKeySequence(Qt::ALT | Qt::Key_Space), qPrintable(text));
+        }
+        QCOMPARE(QKeySequence::mnemonic(f.menu->title()), QKeySequence(Qt::ALT | Qt::Key_F));
+        for (QAction *a : {line, old}) {
+            QVERIFY(a->isSeparator());
+            QVERIFY(a->text().isEmpty());
+        }
+    }
+
     void keysBeyondTheBufferAreLost()
     {
         TestEnvironment env;

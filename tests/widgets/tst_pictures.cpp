@@ -1,6 +1,7 @@
 #include "widgets/pictures.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -23,6 +24,39 @@ class tst_Pictures : public QObject
     Q_OBJECT
 
 private slots:
+    // The control under the mouse is the one childAt finds: a picture over a
+    // box takes the click only while it shows a picture.
+    void pictureTakesClicksOnlyWhileShowing()
+    {
+        QWidget form;
+        form.resize(200, 100);
+        auto *box = new QLineEdit(&form);
+        box->setGeometry(10, 10, 150, 30);
+        auto *picture = new PictureLabel(&form);
+        picture->setGeometry(0, 0, 100, 50);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint over(50, 20);
+        QCOMPARE(form.childAt(over), box); // empty from the start
+
+        picture->setPixmap(AccountPayeeStamp());
+        QCOMPARE(form.childAt(over), picture);
+        picture->hide();
+        QCOMPARE(form.childAt(over), box);
+        picture->show();
+        picture->setPixmap(QPixmap());
+        QCOMPARE(form.childAt(over), box);
+        picture->setPixmap(AccountPayeeStamp());
+        picture->clear();
+        QCOMPARE(form.childAt(over), box);
+
+        // Changed through a plain label pointer: caught when it paints.
+        static_cast<QLabel *>(picture)->setPixmap(AccountPayeeStamp());
+        QTRY_COMPARE(form.childAt(over), picture);
+        static_cast<QLabel *>(picture)->clear();
+        QTRY_COMPARE(form.childAt(over), box);
+    }
+
     void stampsAreRedOnClear()
     {
         for (const QPixmap &stamp : {AccountPayeeStamp(), NonNegotiableStamp()}) {

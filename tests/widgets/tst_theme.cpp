@@ -38,6 +38,7 @@ struct ThemedForm
         add<QGroupBox>("Frame1");
         add<QTabWidget>("FrameTab1");
         add<QLabel>("label17");
+        add<QFrame>("Label17");
         add<QFrame>("Shape1");
         add<QCheckBox>("Check1");
         add<QCheckBox>("check2");
@@ -125,6 +126,66 @@ private slots:
         QCOMPARE(header->palette().color(QPalette::ButtonText), background);
         QCOMPARE(f.grid->palette().color(QPalette::Highlight), accent);
         QCOMPARE(f.grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+    }
+
+    // The rule for label17 is the cheque screen's bottom bar, which is named
+    // Label17 there; elsewhere Label17 is an ordinary label (the preview's date).
+    void bottomBarOfTheChequeScreen_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("accent");
+        QTest::newRow("cheque screen") << "frmMain" << true;
+        QTest::newRow("preview") << "frmPrevew" << false;
+        QTest::newRow("other window") << "frmTest" << false;
+    }
+    void bottomBarOfTheChequeScreen()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, accent);
+        ThemedForm f(form);
+        ApplyTheme(&f.form, f.bar, QStringLiteral("Brown"));
+        QWidget *bar = f.c.value(QStringLiteral("Label17"));
+        QCOMPARE(bar->autoFillBackground(), accent);
+        if (accent)
+            QCOMPARE(bar->palette().color(QPalette::Window), QColor(86, 30, 20));
+        QCOMPARE(f.colour("label17", QPalette::Window), QColor(86, 30, 20));
+    }
+
+    void contrastRatio()
+    {
+        QCOMPARE(ContrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(ContrastRatio(Qt::white, Qt::black), 21.0);
+        QCOMPARE(ContrastRatio(QColor(84, 140, 9), QColor(84, 140, 9)), 1.0);
+        QVERIFY(qAbs(ContrastRatio(QColor(84, 140, 9), Qt::white) - 4.09) < 0.01);
+        QVERIFY(qAbs(ContrastRatio(QColor(119, 119, 119), Qt::white) - 4.48) < 0.01);
+    }
+
+    // Every theme leaves text readable on what it colours: buttons on the
+    // accent, frames and boxes on the background, the security box on the accent.
+    void textReadableInEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString &name : ThemeNames())
+            QTest::newRow(qPrintable(name)) << name;
+        QTest::newRow("any other name") << "Purple";
+    }
+    void textReadableInEveryTheme()
+    {
+        QFETCH(QString, theme);
+        ThemedForm f;
+        ApplyTheme(&f.form, f.bar, theme);
+        auto readable = [&](const char *name, QPalette::ColorRole text, QPalette::ColorRole back) {
+            const double ratio = ContrastRatio(f.colour(name, text), f.colour(name, back));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(ratio)));
+        };
+        readable("Command1", QPalette::ButtonText, QPalette::Button);
+        for (const char *name : {"Frame1", "Check1", "chSec", "Option1", "label17"})
+            readable(name, QPalette::WindowText, QPalette::Window);
+        // A button given the background, as a dialog does on activation.
+        auto *button = qobject_cast<QPushButton *>(f.c.value(QStringLiteral("Command1")));
+        SetBackColour(button, ThemeColoursFor(theme).background);
+        QCOMPARE(button->palette().color(QPalette::Button), ThemeColoursFor(theme).background);
+        readable("Command1", QPalette::ButtonText, QPalette::Button);
     }
 
     void gridLookDoesNotDependOnLanguage()
