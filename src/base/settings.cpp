@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +26,28 @@ QString escapeName(const QString &name)
     if (out.isEmpty())
         out = QStringLiteral("_");
     return out;
+}
+
+// The settings hold the database password and the login; like the
+// databases they are for their owner's eyes only.
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
+
+// Writes through QSettings, whose file exists with owner-only permissions
+// before the first value reaches it (its save keeps the file's permissions).
+void writeValue(const QString &file, const QString &key, const QString &value)
+{
+    if (!QFileInfo::exists(file)) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.setPermissions(kOwnerOnlyFile);
+    }
+    {
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue(key, value);
+        s.sync();
+    }
+    QFile::setPermissions(file, kOwnerOnlyFile);
 }
 
 QString fileFor(const QString &application)
@@ -63,6 +86,8 @@ QString SettingsFolder()
         base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString folder = base + QStringLiteral("/Vellumo");
     QDir().mkpath(folder);
+    // Also narrows a folder made by an earlier version.
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
     return folder;
 }
 
@@ -84,9 +109,7 @@ QString ReadSetting(const QString &application, const QString &section, const QS
 void WriteSetting(const QString &application, const QString &section, const QString &key,
                   const QVariant &value)
 {
-    QSettings s(fileFor(application), QSettings::IniFormat);
-    s.setValue(valueKey(section, key), asText(value));
-    s.sync();
+    writeValue(fileFor(application), valueKey(section, key), asText(value));
 }
 
 QString RegReadValue(const QString &application, const QString &section, const QString &key,
@@ -100,7 +123,5 @@ QString RegReadValue(const QString &application, const QString &section, const Q
 void RegWriteValue(const QString &application, const QString &section, const QString &key,
                    const QVariant &value, bool machineWide)
 {
-    QSettings s(registryFile(machineWide), QSettings::IniFormat);
-    s.setValue(registryKey(application, section, key), asText(value));
-    s.sync();
+    writeValue(registryFile(machineWide), registryKey(application, section, key), asText(value));
 }

@@ -20,6 +20,9 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <unistd.h>
+
 // ---- Copying ------------------------------------------------------------------
 
 bool SamePath(const QString &a, const QString &b)
@@ -80,6 +83,60 @@ QString RestoreImageSource(const QString &mainSource)
     QString name = mainSource.mid(slash + 1);
     name.replace(QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb"), Qt::CaseSensitive);
     return mainSource.left(slash + 1) + name;
+}
+
+namespace {
+// A name beside `target` that no file has yet.
+QString keptCopyName(const QString &target)
+{
+    const QString base = target + QStringLiteral(".before-restore");
+    QString name = base;
+    for (int n = 2; QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+} // namespace
+
+bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error)
+{
+    if (!CheckDatabaseFile(source, which, error))
+        return false;
+    // The file in use stays reachable under a second name until its
+    // replacement has proved readable: a hard link costs nothing, a copy is
+    // the fallback where the file system has no links. A target reached
+    // through a symbolic link is replaced and kept where the link leads.
+    const QFileInfo targetInfo(target);
+    const QString real = targetInfo.exists() ? targetInfo.canonicalFilePath() : target;
+    QString kept;
+    if (targetInfo.exists()) {
+        kept = keptCopyName(real);
+        if (::link(QFile::encodeName(real).constData(), QFile::encodeName(kept).constData()) != 0
+            && !CopyFileSafely(real, kept, error)) {
+            *error = QStringLiteral("The file in use could not be kept as a copy before the restore, so nothing was "
+                                    "replaced: ")
+                     + *error;
+            return false;
+        }
+    }
+    if (!CopyFileSafely(source, real, error)) {
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return false;
+    }
+    QString readBack;
+    if (!CheckDatabaseFile(real, which, &readBack)) {
+        *error = QStringLiteral("The restored file could not be read back: ") + readBack;
+        if (kept.isEmpty())
+            QFile::remove(real);
+        else if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(real).constData()) == 0)
+            *error += QStringLiteral(" The previous file was put back.");
+        else
+            *error += QStringLiteral(" The previous file is kept as '%1'.").arg(kept);
+        return false;
+    }
+    if (!kept.isEmpty())
+        QFile::remove(kept);
+    return true;
 }
 
 // ---- Window -------------------------------------------------------------------
@@ -245,8 +302,14 @@ void frmBackup::backup()
 void frmBackup::restore()
 {
     const QString source = Text1->text();
-    if (!source.contains(QStringLiteral("Vellumo.mdb"), Qt::CaseSensitive)) {
-        ShowMessage(QStringLiteral("Error"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    // Only the file's own name counts: a folder that happens to carry the
+    // name would give no image database of its own to restore.
+    const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!name.contains(QStringLiteral("Vellumo.mdb"), Qt::CaseSensitive)) {
+        const QString why = source.isEmpty()
+                                ? QStringLiteral("Choose the database file to restore from first.")
+                                : QStringLiteral("The name of the file to restore from must contain \"Vellumo.mdb\".");
+        ShowMessage(QStringLiteral("Error\r\n") + why, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     CloseDatabases();
@@ -259,19 +322,18 @@ void frmBackup::restore()
     const QString answer = AskText(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), &ok, this);
     if (!ok || answer.toUpper() != QLatin1String("YES"))
         return;
-    RestoreDbase(source, databasePath);
-    RestoreDbase(RestoreImageSource(source), ImageDatabasePath());
+    RestoreDbase(source, databasePath, SchemaDatabase::Main);
+    RestoreDbase(RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image);
 }
 
-void frmBackup::RestoreDbase(const QString &source, const QString &target)
+void frmBackup::RestoreDbase(const QString &source, const QString &target, SchemaDatabase which)
 {
     if (source.isEmpty())
         return;
     QString error;
-    // Only a database goes over a database: anything else would leave the
-    // program unable to open its data when this window closes.
-    bool copied = IsReadableDatabaseFile(source, &error) && CopyFileSafely(source, target, &error);
-    if (copied)
+    // Only a database of the right kind goes over a database: anything else
+    // would leave the program unable to use its data when this window closes.
+    if (RestoreDatabaseFile(source, target, which, &error))
         ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     else
         ShowMessage(error, QMessageBox::Ok, QStringLiteral(" "), QMessageBox::Warning, this);

@@ -3,6 +3,7 @@
 // Both shared connections are closed while files are copied and opened again
 // when the window closes.
 #include "widgets/forms.h"
+#include "storage/schema.h"
 
 #include <QDialog>
 #include <QString>
@@ -25,6 +26,12 @@ bool SamePath(const QString &a, const QString &b);
 // the same folder.
 QString RestoreImageSource(const QString &mainSource);
 
+// Puts a copy of `source` in place of `target` when `source` holds the
+// tables of the given database. The file it replaces is kept beside it
+// (`target` with ".before-restore") until the new file has been read back,
+// and put back when that fails.
+bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error);
+
 class frmBackup : public QDialog
 {
     Q_OBJECT
@@ -33,7 +40,7 @@ public:
 
     // Copies one file of a restore and reports the outcome either way; an
     // empty source does nothing.
-    void RestoreDbase(const QString &source, const QString &target);
+    void RestoreDbase(const QString &source, const QString &target, SchemaDatabase which);
 
 public slots:
     void backup();  // Command4

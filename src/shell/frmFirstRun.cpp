@@ -19,8 +19,10 @@
 bool IsFirstRun()
 {
     const QString folder = ProgramFolder();
-    return !QFileInfo::exists(folder + QStringLiteral("/database.dat"))
-           && !QFileInfo::exists(folder + QStringLiteral("/Vellumo.mdb"));
+    // A link named Vellumo.mdb is the office's database even while its target
+    // cannot be reached (a share not mounted): the start reports it instead.
+    const QFileInfo main(folder + QStringLiteral("/Vellumo.mdb"));
+    return !QFileInfo::exists(folder + QStringLiteral("/database.dat")) && !main.exists() && !main.isSymLink();
 }
 
 qint32 CreateCompanyWithAdmin(const QString &displayName, const QString &adminPassword, QString *error)
@@ -62,25 +64,33 @@ bool CreateFirstRunDatabases(const QString &adminPassword, QString *error)
 {
     const QString mainPath = ProgramFolder() + QStringLiteral("/Vellumo.mdb");
     const QString imagePath = ProgramFolder() + QStringLiteral("/imData.mdb");
-    bool ok = CreateDatabaseFile(mainPath, false, error);
-    // An image database left from an earlier install is kept as it is.
-    if (ok && !QFileInfo::exists(imagePath))
-        ok = CreateDatabaseFile(imagePath, true, error);
-    if (ok) {
-        // Earlier databases were opened with this password; peers that still
-        // ask for one (older files, data sources) are given it from here.
-        if (DatabasePassword().isEmpty())
-            WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
-                         QStringLiteral("kivor507"));
-        EnsureDatabaseOpen();
-        ok = CreateCompanyWithAdmin(QStringLiteral("Default Company"), adminPassword, error) != 0;
+    // Only what this run made is removed when it fails: an image database
+    // left from an earlier install holds the office's pictures.
+    QStringList made;
+    auto fail = [&made] {
         CloseDatabases();
+        for (const QString &file : made)
+            QFile::remove(file);
+        return false;
+    };
+    if (!CreateDatabaseFile(mainPath, false, error))
+        return fail();
+    made << mainPath;
+    const QFileInfo image(imagePath);
+    if (!image.exists() && !image.isSymLink()) {
+        if (!CreateDatabaseFile(imagePath, true, error))
+            return fail();
+        made << imagePath;
     }
-    if (!ok) {
-        QFile::remove(mainPath);
-        QFile::remove(imagePath);
-    }
-    return ok;
+    // Earlier databases were opened with this password; peers that still
+    // ask for one (older files, data sources) are given it from here.
+    if (DatabasePassword().isEmpty())
+        WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
+                     QStringLiteral("kivor507"));
+    if (!OpenMainDatabase(error) || CreateCompanyWithAdmin(QStringLiteral("Default Company"), adminPassword, error) == 0)
+        return fail();
+    CloseDatabases();
+    return true;
 }
 
 frmFirstRun::frmFirstRun(QWidget *parent) : QDialog(parent)

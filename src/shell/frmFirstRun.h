@@ -11,8 +11,9 @@ class QLabel;
 bool IsFirstRun();
 
 // Makes both database files in the program folder with the default company
-// and its Admin user holding the given password (hashed). On failure both
-// files are removed again.
+// and its Admin user holding the given password (hashed). On failure the
+// files it made are removed again (an image database that was there stays)
+// and *error says what went wrong.
 bool CreateFirstRunDatabases(const QString &adminPassword, QString *error = nullptr);
 
 // Adds a company with its first Admin user in the open main database;

@@ -47,13 +47,13 @@ SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
     QSqlQuery q(conn);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        r.error = q.lastError().text();
+        r.error = DescribeDatabaseError(q.lastError(), conn);
         return r;
     }
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec()) {
-        r.error = q.lastError().text();
+        r.error = DescribeDatabaseError(q.lastError(), conn);
         return r;
     }
     if (q.isSelect()) {
@@ -69,7 +69,7 @@ SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
             r.rows.append(SqlRow(names, values));
         }
         if (q.lastError().isValid()) {
-            r.error = q.lastError().text();
+            r.error = DescribeDatabaseError(q.lastError(), conn);
             return r;
         }
     } else {
@@ -133,7 +133,7 @@ bool SqlTransaction::commit(QString *error)
     m_active = false;
     if (!m_db.commit()) {
         if (error)
-            *error = m_db.lastError().text();
+            *error = DescribeDatabaseError(m_db.lastError(), m_db);
         m_db.rollback();
         return false;
     }

@@ -1,22 +1,28 @@
 #include "storage/database.h"
 
-#include "storage/schema.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "storage/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
+
 // The databases' names are fixed; the file name part of the path is 11
 // characters long ("Vellumo.mdb"), and shorter items are not paths at all.
 constexpr int kDatabaseFileNameLength = 11;
 
-bool openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, QString *error)
+bool openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which, QString *error)
 {
     QString why;
     if (!IsReadableDatabaseFile(path, &why)) {
@@ -29,10 +35,46 @@ bool openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, QString *e
                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         if (error)
-            *error = db.lastError().text();
+            *error = DescribeDatabaseError(db.lastError(), db);
+        return false;
+    }
+    // SQLite reads nothing at open: a damaged file or one of the wrong kind
+    // would otherwise pass here and fail later in ways that hide the cause.
+    if (!CheckDatabaseTables(db, which, error)) {
+        db.close();
         return false;
     }
     return true;
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool failWith(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// What an office most often finds behind a path that leads nowhere.
+QString askIfConnected()
+{
+    return QStringLiteral(" (is the drive or network share it is on connected?)");
+}
+
+QString unreachableLink(const QFileInfo &link)
+{
+    return QStringLiteral("it is a link to '%1', which cannot be reached%2").arg(shown(link.symLinkTarget()), askIfConnected());
+}
+
+// The file a connection is on, also when it was named by a URI.
+QString fileOf(const QSqlDatabase &db)
+{
+    const QString name = db.databaseName();
+    return name.startsWith(QLatin1String("file:")) ? QUrl(name).toLocalFile() : name;
 }
 } // namespace
 
@@ -106,7 +148,10 @@ QString GetDatabasePath()
         // reading stops there and the folders keep what they held.
         if (item.size() < kDatabaseFileNameLength)
             break;
-        DataFolderFromFile = FolderOfPath(item);
+        // A relative path means the same wherever the program is started from.
+        if (QDir::isRelativePath(item))
+            result = QDir::cleanPath(ProgramFolder() + QLatin1Char('/') + item);
+        DataFolderFromFile = FolderOfPath(result);
         DataFolder = DataFolderFromFile;
     }
     return result;
@@ -136,31 +181,150 @@ QSqlDatabase ImageConnection()
 
 bool IsReadableDatabaseFile(const QString &path, QString *error)
 {
+    auto fail = [error](const QString &why) { return failWith(error, why); };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No database file is named."));
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || !info.isFile()) {
-        if (error)
-            *error = QStringLiteral("Could not find file '%1'.").arg(path);
-        return false;
+    if (info.isSymLink() && !info.exists())
+        return fail(QStringLiteral("Could not find file '%1': %2.").arg(shown(path), unreachableLink(info)));
+    if (!info.exists()) {
+        if (!QFileInfo(info.absolutePath()).isDir())
+            return fail(QStringLiteral("Could not find file '%1': the folder '%2' does not exist%3.")
+                            .arg(shown(path), shown(info.absolutePath()), askIfConnected()));
+        return fail(QStringLiteral("Could not find file '%1'.").arg(shown(path)));
     }
+    if (!info.isFile())
+        return fail(QStringLiteral("'%1' is a folder, not a database file.").arg(shown(path)));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("The file '%1' cannot be read.").arg(path);
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The file '%1' cannot be read: %2.").arg(shown(path), f.errorString()));
     const QByteArray header = f.read(16);
     // An empty file is what SQLite itself would take as a new database; here
     // it is not a database the program made.
-    if (!header.startsWith("SQLite format 3")) {
-        if (error)
-            *error = QStringLiteral("Unrecognized database format '%1'.").arg(path);
-        return false;
+    if (!header.startsWith("SQLite format 3"))
+        return fail(QStringLiteral("The file '%1' is not a database (unrecognized database format).").arg(shown(path)));
+    return true;
+}
+
+bool CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which, QString *error)
+{
+    auto fail = [error](const QString &why) { return failWith(error, why); };
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Reading the table list makes SQLite read and parse the whole schema.
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return fail(DescribeDatabaseError(q.lastError(), db));
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString().toLower());
+    if (q.lastError().isValid())
+        return fail(DescribeDatabaseError(q.lastError(), db));
+    QStringList required;
+    QStringList missing;
+    for (const TableDef &t : SchemaTables()) {
+        // Tables that an upgrade brings may be missing from an older file.
+        if (t.database != which || t.since != SchemaStep::Original)
+            continue;
+        required << t.name;
+        if (!present.contains(t.name.toLower()))
+            missing << t.name;
+    }
+    if (!missing.isEmpty()) {
+        const QString kind = which == SchemaDatabase::Main ? QStringLiteral("main") : QStringLiteral("image");
+        const QString what = missing.size() == 1
+                                 ? QStringLiteral("the table %1 is missing").arg(missing.first())
+                                 : QStringLiteral("the tables %1 are missing").arg(missing.join(QStringLiteral(", ")));
+        return fail(QStringLiteral("The file '%1' is not the program's %2 database: %3.")
+                        .arg(shown(fileOf(db)), kind, what));
+    }
+    // One row of each table: the table's own pages (never an index), down to
+    // its first leaf, whatever the size of the file.
+    for (const QString &table : required) {
+        if (!q.exec(QStringLiteral("SELECT rowid FROM \"%1\" NOT INDEXED LIMIT 1").arg(table))) // names from the declaration
+            return fail(DescribeDatabaseError(q.lastError(), db));
+        q.next();
+        if (q.lastError().isValid())
+            return fail(DescribeDatabaseError(q.lastError(), db));
     }
     return true;
 }
 
+bool CheckDatabaseFile(const QString &path, SchemaDatabase which, QString *error)
+{
+    if (!IsReadableDatabaseFile(path, error))
+        return false;
+    const QString conn = QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        // The file alone, as a copy of it would be: no journal or write-ahead
+        // log beside it is read, and nothing is made beside it.
+        QUrl uri = QUrl::fromLocalFile(path);
+        uri.setQuery(QStringLiteral("immutable=1"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (!db.open()) {
+            if (error)
+                *error = DescribeDatabaseError(db.lastError(), db);
+        } else {
+            ok = CheckDatabaseTables(db, which, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
+{
+    bool isCode = false;
+    const int code = error.nativeErrorCode().toInt(&isCode);
+    if (!isCode)
+        return error.text();
+    // SQLite's result codes; the low byte is the kind, the rest the detail.
+    constexpr int busy = 5, locked = 6, readOnly = 8, ioError = 10, corrupt = 11, full = 13, cantOpen = 14,
+                  notADatabase = 26;
+    constexpr int readOnlyMoved = readOnly | (4 << 8), readOnlyDirectory = readOnly | (6 << 8);
+    QString plain;
+    switch (code & 0xff) {
+    case full:
+        plain = QStringLiteral("The disk that holds the database '%1' is full: make room on it and try again.");
+        break;
+    case readOnly:
+        if (code == readOnlyMoved)
+            plain = QStringLiteral("The database file '%1' was moved, deleted or replaced while the program was "
+                                   "running: nothing more can be saved in it. Close the program and start it again.");
+        else if (code == readOnlyDirectory)
+            plain = QStringLiteral("The folder of the database '%1' is read-only: changes cannot be saved.");
+        else
+            plain = QStringLiteral("The database file '%1' is read-only: changes cannot be saved.");
+        break;
+    case cantOpen:
+        plain = QStringLiteral("The database '%1' cannot be written: its folder is read-only or cannot be reached "
+                               "(a change needs a journal file beside the database).");
+        break;
+    case ioError:
+        plain = QStringLiteral("The database file '%1' could not be read or written: a disk or network error.");
+        break;
+    case busy:
+    case locked:
+        plain = QStringLiteral("The database '%1' is in use by another program or another copy of this one: "
+                               "try again in a moment.");
+        break;
+    case corrupt:
+        plain = QStringLiteral("The database file '%1' is damaged.");
+        break;
+    case notADatabase:
+        plain = QStringLiteral("The file '%1' is not a database.");
+        break;
+    default:
+        return error.text();
+    }
+    return plain.arg(shown(fileOf(db))) + QStringLiteral(" (") + error.text().trimmed() + QLatin1Char(')');
+}
+
 namespace {
-void reopen(const char *name, const QString &path, bool *ok, QString *error)
+void reopen(const char *name, const QString &path, SchemaDatabase which, bool *ok, QString *error)
 {
     if (QSqlDatabase::contains(QLatin1String(name))) {
         {
@@ -170,7 +334,7 @@ void reopen(const char *name, const QString &path, bool *ok, QString *error)
         QSqlDatabase::removeDatabase(QLatin1String(name));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(name));
-    *ok = openSqlite(db, path, false, error);
+    *ok = openSqlite(db, path, false, which, error);
 }
 } // namespace
 
@@ -179,8 +343,28 @@ bool OpenMainDatabase(QString *error)
     if (MainConnection().isOpen())
         return true;
     bool ok = false;
-    reopen(MainConnectionName, GetDatabasePath(), &ok, error);
+    reopen(MainConnectionName, GetDatabasePath(), SchemaDatabase::Main, &ok, error);
     return ok;
+}
+
+QString DatabaseWriteProblem()
+{
+    const QString path = GetDatabasePath();
+    for (const QString &file : {path, ImageDatabasePath()}) {
+        QFile f(file);
+        // Opening for writing changes nothing in the file; a missing image
+        // database is reported when it is opened.
+        if (f.exists() && !f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return QStringLiteral("The database file '%1' cannot be written: %2.").arg(shown(file), f.errorString());
+    }
+    // Every change writes a journal file beside the database first.
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/.vellumo-write-check-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("The folder '%1' that holds the database cannot be written: %2. The database keeps a "
+                              "journal file beside itself while it records a change.")
+            .arg(shown(folder), probe.errorString());
+    return QString();
 }
 
 bool OpenImageDatabaseFile(QString *error)
@@ -188,7 +372,7 @@ bool OpenImageDatabaseFile(QString *error)
     if (ImageConnection().isOpen())
         return true;
     bool ok = false;
-    reopen(ImageConnectionName, ImageDatabasePath(), &ok, error);
+    reopen(ImageConnectionName, ImageDatabasePath(), SchemaDatabase::Image, &ok, error);
     return ok;
 }
 
@@ -206,7 +390,7 @@ QSqlDatabase OpenPrivateConnection(const QString &connectionName, bool readOnly,
 {
     ClosePrivateConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    openSqlite(db, GetDatabasePath(), readOnly, error);
+    openSqlite(db, GetDatabasePath(), readOnly, SchemaDatabase::Main, error);
     return db;
 }
 
@@ -223,9 +407,13 @@ void ClosePrivateConnection(const QString &connectionName)
 
 bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
 {
-    if (QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    // A link whose target cannot be reached is there too: nothing is made through it.
+    if (info.exists() || info.isSymLink()) {
         if (error)
-            *error = QStringLiteral("The file '%1' already exists.").arg(path);
+            *error = info.exists() ? QStringLiteral("The file '%1' already exists.").arg(shown(path))
+                                   : QStringLiteral("The database file '%1' cannot be created: %2.")
+                                         .arg(shown(path), unreachableLink(info));
         return false;
     }
     {
@@ -234,7 +422,7 @@ bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (error)
-                *error = f.errorString();
+                *error = QStringLiteral("The database file '%1' cannot be created: %2.").arg(shown(path), f.errorString());
             return false;
         }
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -246,9 +434,12 @@ bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
         db.setDatabaseName(path);
         if (!db.open()) {
             if (error)
-                *error = db.lastError().text();
+                *error = DescribeDatabaseError(db.lastError(), db);
         } else {
-            ok = CreateSchema(db, imageDatabase ? SchemaDatabase::Image : SchemaDatabase::Main, error);
+            QString why;
+            ok = CreateSchema(db, imageDatabase ? SchemaDatabase::Image : SchemaDatabase::Main, &why);
+            if (!ok && error)
+                *error = QStringLiteral("The database file '%1' cannot be created: %2").arg(shown(path), why);
             db.close();
         }
     }
@@ -260,5 +451,5 @@ bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
 
 QString DatabasePassword()
 {
-    return ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dbPassword"));
+    return ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"));
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Where the two databases live and the two shared connections to them.
 #include "base/paths.h"
+#include "storage/schema.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+class QSqlError;
 
 inline constexpr const char *MainConnectionName = "MainConnection";
 inline constexpr const char *ImageConnectionName = "ImageConnection";
@@ -17,7 +20,8 @@ QStringList ReadDatFileItems(const QString &fileName, bool *readError = nullptr)
 QString FolderOfPath(const QString &path);
 
 // Full path of the main database; reads database.dat again at every call and
-// sets DataFolder (and DataFolderFromFile when the file exists).
+// sets DataFolder (and DataFolderFromFile when the file exists). A relative
+// path in database.dat is taken from the program folder.
 QString GetDatabasePath();
 // Path of the image database beside the main one.
 QString ImageDatabasePath();
@@ -26,9 +30,19 @@ QString ImageDatabasePath();
 QSqlDatabase MainConnection();
 QSqlDatabase ImageConnection();
 
-// Open MainConnection / ImageConnection when closed; false and *error when
-// the file cannot be opened (widgets/databasecheck.h tells the user).
-bool OpenMainDatabase(QString *error = nullptr);
+// Opens MainConnection when it is closed; false with the reason on failure.
+bool OpenMainDatabase(QString *error);
+
+// Why changes could not be recorded in the databases (a read-only file or
+// folder); empty when they can.
+QString DatabaseWriteProblem();
+
+// A database error in plain words: what went wrong for the user (disk full,
+// read-only file or folder, file replaced, in use, damaged), followed by the
+// engine's own text.
+QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db);
+// Opens ImageConnection when it is closed; false with the reason on failure
+// (widgets/databasecheck.h tells the user).
 bool OpenImageDatabaseFile(QString *error = nullptr);
 // Closes both shared connections (exit paths, backup and restore).
 void CloseDatabases();
@@ -45,6 +59,14 @@ QString DatabasePassword();
 
 // True when the file exists and SQLite can read it as a database.
 bool IsReadableDatabaseFile(const QString &path, QString *error = nullptr);
+
+// Checks an open database: every table the program has always had is there
+// and its first page can be read. Cheap on any size of file (it reads the
+// schema and one page per table, never the whole file).
+bool CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which, QString *error = nullptr);
+// The same check on a file alone (nothing beside it is read or made),
+// through a read-only connection of its own.
+bool CheckDatabaseFile(const QString &path, SchemaDatabase which, QString *error = nullptr);
 
 // Creates a new database file (owner-only permissions) holding every table
 // of the given kind; fails when the file exists.

@@ -4,8 +4,12 @@
 #include "storage/upgrades.h"
 
 // Opens MainConnection when it is closed. On failure shows the connection
-// error and ends the program: it never returns after a failure.
+// error followed by the reason and ends the program: it never returns after
+// a failure.
 void EnsureDatabaseOpen();
+// At start: when the databases cannot be written, says why and asks whether
+// to go on without recording anything. False when the user chose to stop.
+bool ConfirmDatabaseWritable();
 // Opens ImageConnection when it is closed; a failure is reported and the
 // program carries on with the connection closed.
 void OpenImageDatabase();

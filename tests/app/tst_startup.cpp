@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "base/timers.h"
+#include "app/entry.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -18,6 +19,31 @@ class tst_Startup : public QObject
 {
     Q_OBJECT
 private slots:
+    // A database folder that cannot be written is reported before the login
+    // window; the user who chooses to stop ends the program there.
+    void readOnlyDatabaseAskedBeforeLogin()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        CloseDatabases();
+        MessageRecorder msgs;
+        msgs.answerButton(QMessageBox::No);
+        InstallThrowingEndHandler();
+        const QFileDevice::Permissions was = QFile::permissions(env.folder());
+        QVERIFY(QFile::setPermissions(env.folder(), was & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+        int code = -1;
+        {
+            FileModesObeyed asUser;
+            code = RunEntry(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        }
+        QFile::setPermissions(env.folder(), was);
+        QCOMPARE(code, 0);
+        QCOMPARE(msgs.seen.size(), 1);
+        QCOMPARE(msgs.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY2(msgs.seen[0].text.contains(QStringLiteral("cannot be written")), qPrintable(msgs.seen[0].text));
+        QVERIFY(!frmLogin::existingInstance());
+    }
+
     void loginToChequeScreen()
     {
         TestEnvironment env;

@@ -1,7 +1,11 @@
 #include "base/settings.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class tst_Settings : public QObject
 {
@@ -37,6 +41,29 @@ private slots:
                  QStringLiteral("1"));
         // Each read opens the file afresh, as a restart would.
         QCOMPARE(ReadSetting(QStringLiteral("VELLUMO"), section.toUpper(), key, QStringLiteral("1")), QStringLiteral("2"));
+    }
+
+    // The settings hold the database password and the login: only their
+    // owner reads them, whatever the process's umask, and a folder made
+    // readable by an earlier version is narrowed.
+    void ownerOnlyFiles()
+    {
+        TestEnvironment env;
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumo");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const mode_t umaskWas = ::umask(022);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"), QStringLiteral("x"));
+        RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 1);
+        RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 1, true);
+        ::umask(umaskWas);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(SettingsFolder()) & others, QFileDevice::Permissions());
+        const QStringList files = QDir(SettingsFolder()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 3);
+        for (const QString &name : files)
+            QVERIFY2((QFile::permissions(SettingsFolder() + QLatin1Char('/') + name) & others) == 0, qPrintable(name));
     }
 
     void registryValues()

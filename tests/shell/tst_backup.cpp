@@ -3,14 +3,17 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "widgets/forms.h"
+#include "storage/schema.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -163,27 +166,36 @@ private slots:
     {
         QTest::addColumn<QString>("fileName"); // in the backup folder; "DB" = the database itself
         QTest::addColumn<QString>("imageName");
+        QTest::addColumn<QString>("kinds");    // what the two files hold: main, image or junk
         QTest::addColumn<QString>("typed");    // "<cancel>" cancels the input box
-        QTest::addColumn<QStringList>("expected"); // labels, "Error", "Type" (the input box) or "FAIL" (a failure text)
+        QTest::addColumn<QStringList>("expected"); // labels, "Error", "Type" (the input box) or "FAIL[:text]" (a failure text)
         QTest::addColumn<bool>("mainRestored");
         QTest::addColumn<bool>("imageRestored");
-        QTest::newRow("no file") << "" << "" << "" << QStringList{"Error"} << false << false;
-        QTest::newRow("lower-case name") << "vellumo.mdb" << "imData.mdb" << "yes" << QStringList{"Error"} << false << false;
-        QTest::newRow("upper-case name") << "VELLUMO.MDB" << "imData.mdb" << "yes" << QStringList{"Error"} << false << false;
-        QTest::newRow("the database in use") << "DB" << "" << "yes" << QStringList{"lbl1"} << false << false;
-        QTest::newRow("answered Y") << "Vellumo.mdb" << "imData.mdb" << "Y" << QStringList{"Type"} << false << false;
-        QTest::newRow("cancelled") << "Vellumo.mdb" << "imData.mdb" << "<cancel>" << QStringList{"Type"} << false << false;
-        QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << "yes" << QStringList{"Type", "lbl2", "lbl2"} << true << true;
-        QTest::newRow("YES, backup names") << "Vellumo.mdb.bak" << "imData.mdb.bak" << "YES"
+        const QString both = QStringLiteral("main+image");
+        QTest::newRow("no file") << "" << "" << both << "" << QStringList{"Error"} << false << false;
+        QTest::newRow("lower-case name") << "vellumo.mdb" << "imData.mdb" << both << "yes" << QStringList{"Error"} << false << false;
+        QTest::newRow("upper-case name") << "VELLUMO.MDB" << "imData.mdb" << both << "yes" << QStringList{"Error"} << false << false;
+        QTest::newRow("only the folder carries the name")
+            << "Vellumo.mdb backups/monday.db" << "" << both << "yes" << QStringList{"Error"} << false << false;
+        QTest::newRow("the database in use") << "DB" << "" << both << "yes" << QStringList{"lbl1"} << false << false;
+        QTest::newRow("answered Y") << "Vellumo.mdb" << "imData.mdb" << both << "Y" << QStringList{"Type"} << false << false;
+        QTest::newRow("cancelled") << "Vellumo.mdb" << "imData.mdb" << both << "<cancel>" << QStringList{"Type"} << false << false;
+        QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << both << "yes" << QStringList{"Type", "lbl2", "lbl2"} << true << true;
+        QTest::newRow("YES, backup names") << "Vellumo.mdb.bak" << "imData.mdb.bak" << both << "YES"
                                            << QStringList{"Type", "lbl2", "lbl2"} << true << true;
-        QTest::newRow("no image beside") << "Vellumo.mdb" << "" << "Yes" << QStringList{"Type", "lbl2", "FAIL"} << true << false;
-        QTest::newRow("not a database") << "Vellumo.mdb" << "imData.mdb" << "yes" << QStringList{"Type", "FAIL", "lbl2"}
-                                        << false << true;
+        QTest::newRow("no image beside") << "Vellumo.mdb" << "" << both << "Yes" << QStringList{"Type", "lbl2", "FAIL"} << true << false;
+        QTest::newRow("not a database") << "Vellumo.mdb" << "imData.mdb" << "junk+image" << "yes"
+                                        << QStringList{"Type", "FAIL:is not a database", "lbl2"} << false << true;
+        QTest::newRow("the two files swapped")
+            << "Vellumo.mdb.old" << "imData.mdb.old" << "image+main" << "yes"
+            << QStringList{"Type", "FAIL:is not the program's main database", "FAIL:is not the program's image database"}
+            << false << false;
     }
     void restoreCases()
     {
         QFETCH(QString, fileName);
         QFETCH(QString, imageName);
+        QFETCH(QString, kinds);
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
         QFETCH(bool, mainRestored);
@@ -197,15 +209,23 @@ private slots:
         CloseDatabases();
         QTemporaryDir saved;
         if (!fileName.isEmpty() && fileName != QLatin1String("DB")) {
-            if (QTest::currentDataTag() == QLatin1String("not a database")) {
-                QFile f(saved.filePath(fileName));
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write("this is no database");
-            } else {
-                QVERIFY(QFile::copy(env.path(QStringLiteral("Vellumo.mdb")), saved.filePath(fileName)));
-            }
+            const QString mainKind = kinds.section(QLatin1Char('+'), 0, 0);
+            const QString imageKind = kinds.section(QLatin1Char('+'), 1, 1);
+            auto fill = [&](const QString &kind, const QString &target) {
+                QVERIFY(QFileInfo(target).dir().mkpath(QStringLiteral(".")));
+                if (kind == QLatin1String("junk")) {
+                    QFile f(target);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    f.write("this is no database");
+                } else {
+                    QVERIFY(QFile::copy(env.path(kind == QLatin1String("main") ? QStringLiteral("Vellumo.mdb")
+                                                                               : QStringLiteral("imData.mdb")),
+                                        target));
+                }
+            };
+            fill(mainKind, saved.filePath(fileName));
             if (!imageName.isEmpty())
-                QVERIFY(QFile::copy(env.path(QStringLiteral("imData.mdb")), saved.filePath(imageName)));
+                fill(imageKind, saved.filePath(imageName));
         }
         EnsureDatabaseOpen();
         OpenImageDatabase();
@@ -234,13 +254,15 @@ private slots:
             const MessageRequest &m = messages.seen[i];
             const QString &e = expected[i];
             if (e == QLatin1String("Error")) {
-                QCOMPARE(m.text, QStringLiteral("Error"));
+                // The Part's word, then what is wrong.
+                QVERIFY2(m.text.startsWith(QStringLiteral("Error\r\n")) && m.text.size() > 7, qPrintable(m.text));
             } else if (e == QLatin1String("Type")) {
                 QCOMPARE(m.kind, MessageRequest::TextInput);
                 QCOMPARE(m.text, QStringLiteral("Type 'Yes' to Restore "));
-            } else if (e == QLatin1String("FAIL")) {
+            } else if (e.startsWith(QLatin1String("FAIL"))) {
                 QCOMPARE(m.title, QStringLiteral(" "));
                 QCOMPARE(m.icon, QMessageBox::Warning);
+                QVERIFY2(m.text.contains(e.mid(5)), qPrintable(m.text));
             } else {
                 QCOMPARE(m.text, labelText(&w, qPrintable(e)));
                 if (e == QLatin1String("lbl2"))
@@ -256,6 +278,39 @@ private slots:
         QVERIFY(ImageConnection().isOpen());
         QCOMPARE(companies(), mainRestored ? 1 : 2);
         QCOMPARE(images(), imageRestored ? 1 : 2);
+        QCOMPARE(filesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // The source is judged by what a copy of it would hold: a database still
+    // being written, its tables only in the write-ahead log beside it, is
+    // refused before anything is replaced.
+    void restoreJudgesTheFileAlone()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("In Use"));
+        CloseDatabases();
+        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
+        const QByteArray before = contents(target);
+        QTemporaryDir saved;
+        const QString source = saved.filePath(QStringLiteral("Vellumo.mdb"));
+        const QString writer = QStringLiteral("writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(CreateSchema(db, SchemaDatabase::Main));
+            // The writer stays open, so nothing has reached the file itself.
+            QString error;
+            QVERIFY(!RestoreDatabaseFile(source, target, SchemaDatabase::Main, &error));
+            QVERIFY2(error.contains(QStringLiteral("is not the program's main database")), qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(writer);
+        QCOMPARE(contents(target), before);
         QCOMPARE(filesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 

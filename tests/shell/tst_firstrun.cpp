@@ -3,14 +3,24 @@
 #include "storage/database.h"
 #include "shell/frmFirstRun.h"
 #include "base/passwords.h"
+#include "oldlayout.h"
 #include "testsupport.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 class tst_FirstRun : public QObject
 {
@@ -49,6 +59,59 @@ private slots:
         QCOMPARE(r.first().text(2), QStringLiteral("ADMIN"));
         QVERIFY(VerifyPassword(QStringLiteral("adm1n"), r.first().text(3)));
         QCOMPARE(r.first().text(4), QStringLiteral("Admin"));
+    }
+
+    // A first run that fails takes away only what it made itself: an image
+    // database already there (pictures of an earlier install) stays, and so
+    // does a link to a share that is not mounted.
+    void failedFirstRunKeepsWhatWasThere_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason"); // "DIR" stands for the program folder
+        QTest::newRow("database is a link to a share not mounted")
+            << "link" << "The database file 'DIR/Vellumo.mdb' cannot be created: it is a link to '/nonexistent-share/Vellumo.mdb'";
+        QTest::newRow("folder cannot be written")
+            << "folder" << "The database file 'DIR/Vellumo.mdb' cannot be created: ";
+        QTest::newRow("new database cannot be opened") << "open" << "Could not find file 'DIR/elsewhere/Vellumo.mdb'";
+    }
+
+    void failedFirstRunKeepsWhatWasThere()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        TestEnvironment env;
+        reason.replace(QStringLiteral("DIR"), env.folder());
+        const QString mainPath = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString imagePath = env.path(QStringLiteral("imData.mdb"));
+        QVERIFY(CreateDatabaseFile(imagePath, true));
+        QVERIFY(RunOnFile(imagePath, {QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (7)")}));
+        const QByteArray pictures = contents(imagePath);
+        if (cause == QLatin1String("link")) {
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent-share/Vellumo.mdb"), mainPath));
+            // The link is the office's database, not a missing one.
+            QVERIFY(!IsFirstRun());
+        } else if (cause == QLatin1String("open")) {
+            // The new file is opened where database.dat points, which here is elsewhere.
+            QFile dat(env.path(QStringLiteral("database.dat")));
+            QVERIFY(dat.open(QIODevice::WriteOnly));
+            dat.write((env.folder() + QStringLiteral("/elsewhere/Vellumo.mdb")).toUtf8());
+        }
+        const QFileDevice::Permissions folderWas = QFile::permissions(env.folder());
+        if (cause == QLatin1String("folder"))
+            QVERIFY(QFile::setPermissions(env.folder(), folderWas & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+        QString error;
+        bool made = true;
+        {
+            FileModesObeyed asUser;
+            made = CreateFirstRunDatabases(QStringLiteral("Adm1n"), &error);
+        }
+        QFile::setPermissions(env.folder(), folderWas);
+        QVERIFY(!made);
+        QVERIFY2(error.startsWith(reason), qPrintable(error));
+        QCOMPARE(contents(imagePath), pictures);
+        QCOMPARE(QFileInfo(mainPath).isSymLink(), cause == QLatin1String("link"));
+        QVERIFY(!QFileInfo::exists(mainPath));
+        QVERIFY(!MainConnection().isOpen());
     }
 
     void dialogRefusesEmptyAndMismatch()

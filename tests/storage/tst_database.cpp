@@ -5,18 +5,39 @@
 #include "base/state.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 class tst_Database : public QObject
 {
     Q_OBJECT
 
-    static void writeDat(const TestEnvironment &env, const QByteArray &text)
+    static void writeFile(const QString &path, const QByteArray &text)
     {
-        QFile f(env.path(QStringLiteral("database.dat")));
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
+    }
+
+    static void writeDat(const TestEnvironment &env, const QByteArray &text)
+    {
+        writeFile(env.path(QStringLiteral("database.dat")), text);
+    }
+
+    // A database whose header is intact and every page after the first is junk.
+    static bool makeDamagedDatabase(TestEnvironment &env)
+    {
+        if (!env.createDatabases() || env.addCompany(QStringLiteral("Acme")) <= 0)
+            return false;
+        CloseDatabases();
+        QFile f(env.path(QStringLiteral("Vellumo.mdb")));
+        if (!f.open(QIODevice::ReadWrite) || f.size() <= 4096 || !f.seek(4096))
+            return false;
+        return f.write(QByteArray(int(f.size() - 4096), char(0xA5))) == f.size() - 4096;
     }
 
 private slots:
@@ -73,35 +94,184 @@ private slots:
         QCOMPARE(GetDatabasePath(), QStringLiteral("/two/place/Vellumo.mdb"));
     }
 
-    void missingDatabaseEndsWithConnectionMessage()
+    // Every way the main database can fail to open ends with the connection
+    // message and the reason; database.dat is blamed only when there is one.
+    void openFailureNamesTheReason_data()
     {
-        TestEnvironment env;
-        writeDat(env, (env.folder() + QStringLiteral("/nothere/Vellumo.mdb")).toUtf8());
-        MessageRecorder msgs;
-        bool ended = false;
-        try {
-            EnsureDatabaseOpen();
-        } catch (const ProgramEnded &) {
-            ended = true;
-        }
-        QVERIFY(ended);
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Database Connection Error                \r\n"
-                                                          "Please check the Database.dat file")});
-        QVERIFY(!MainConnection().isOpen());
-        // No file was made in its place.
-        QVERIFY(!QFile::exists(env.folder() + QStringLiteral("/nothere/Vellumo.mdb")));
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason"); // "DIR" stands for the program folder
+        QTest::newRow("missing file, no database.dat") << "none" << "Could not find file 'DIR/Vellumo.mdb'.";
+        QTest::newRow("folder named in database.dat missing")
+            << "dat-missing-folder" << "Could not find file 'DIR/nothere/Vellumo.mdb': the folder 'DIR/nothere' does not exist";
+        QTest::newRow("empty database.dat") << "dat-empty" << "No database file is named.";
+        QTest::newRow("link to a share not mounted") << "dangling-link"
+            << "Could not find file 'DIR/Vellumo.mdb': it is a link to '/nonexistent-share/Vellumo.mdb', which cannot be reached";
+        QTest::newRow("not a database") << "junk" << "The file 'DIR/Vellumo.mdb' is not a database";
+        QTest::newRow("valid header, damaged pages") << "damaged" << "The database file 'DIR/Vellumo.mdb' is damaged.";
+        QTest::newRow("image database in its place")
+            << "image-as-main" << "The file 'DIR/Vellumo.mdb' is not the program's main database: the tables ";
     }
 
-    void notADatabaseEndsToo()
+    void openFailureNamesTheReason()
     {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
         TestEnvironment env;
-        QFile f(env.path(QStringLiteral("Vellumo.mdb")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("this is no database at all");
-        f.close();
+        reason.replace(QStringLiteral("DIR"), env.folder());
+        const QString mainPath = env.path(QStringLiteral("Vellumo.mdb"));
+        if (setup == QLatin1String("dat-missing-folder"))
+            writeDat(env, (env.folder() + QStringLiteral("/nothere/Vellumo.mdb")).toUtf8());
+        else if (setup == QLatin1String("dat-empty"))
+            writeDat(env, QByteArray());
+        else if (setup == QLatin1String("dangling-link"))
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent-share/Vellumo.mdb"), mainPath));
+        else if (setup == QLatin1String("junk"))
+            writeFile(mainPath, "this is no database at all");
+        else if (setup == QLatin1String("image-as-main"))
+            QVERIFY(CreateDatabaseFile(mainPath, true));
+        else if (setup == QLatin1String("damaged"))
+            QVERIFY(makeDamagedDatabase(env));
+
         MessageRecorder msgs;
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, EnsureDatabaseOpen());
         QCOMPARE(msgs.seen.size(), 1);
+        const QString text = msgs.seen[0].text;
+        const bool hasDat = setup.startsWith(QLatin1String("dat-"));
+        const QString head = QStringLiteral("Database Connection Error                \r\n")
+                             + (hasDat ? QStringLiteral("Please check the Database.dat file\r\n") : QString());
+        QVERIFY2(text.startsWith(head + reason), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Database.dat")), hasDat);
+        QVERIFY(!MainConnection().isOpen());
+        // No file was made in the place of a missing one.
+        QVERIFY(!QFile::exists(env.folder() + QStringLiteral("/nothere")));
+    }
+
+    // A relative path in database.dat means the same wherever the program
+    // was started from.
+    void relativePathFromProgramFolder_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("plain") << QByteArray("data/Vellumo.mdb");
+        QTest::newRow("with dots") << QByteArray("./data/../data/Vellumo.mdb");
+    }
+
+    void relativePathFromProgramFolder()
+    {
+        QFETCH(QByteArray, content);
+        TestEnvironment env;
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        writeDat(env, content);
+        QVERIFY(QDir(env.folder()).mkdir(QStringLiteral("data")));
+        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("data/Vellumo.mdb")), false));
+        const QString path = GetDatabasePath();
+        QCOMPARE(path, env.folder() + QStringLiteral("/data/Vellumo.mdb"));
+        QCOMPARE(DataFolder, env.folder() + QStringLiteral("/data/"));
+        QCOMPARE(ImageDatabasePath(), env.folder() + QStringLiteral("/data/imData.mdb"));
+        MessageRecorder msgs;
+        EnsureDatabaseOpen();
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(QDir::setCurrent(before));
+    }
+
+    // Before anything is printed the user learns that nothing can be
+    // recorded, and decides whether to go on.
+    void readOnlyDatabaseReportedAtStart_data()
+    {
+        QTest::addColumn<QString>("readOnly"); // file made read-only, "." for the folder, "" for none
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QString>("reason");   // "DIR" stands for the program folder
+        QTest::newRow("writable") << "" << true << "";
+        QTest::newRow("read-only database, go on") << "Vellumo.mdb" << true
+                                                   << "The database file 'DIR/Vellumo.mdb' cannot be written: ";
+        QTest::newRow("read-only database, stop") << "Vellumo.mdb" << false
+                                                  << "The database file 'DIR/Vellumo.mdb' cannot be written: ";
+        QTest::newRow("read-only image database") << "imData.mdb" << false
+                                                  << "The database file 'DIR/imData.mdb' cannot be written: ";
+        QTest::newRow("read-only folder") << "." << false << "The folder 'DIR' that holds the database cannot be written: ";
+    }
+
+    void readOnlyDatabaseReportedAtStart()
+    {
+        QFETCH(QString, readOnly);
+        QFETCH(bool, goOn);
+        QFETCH(QString, reason);
+        TestEnvironment env;
+        reason.replace(QStringLiteral("DIR"), env.folder());
+        QVERIFY(env.createDatabases());
+        CloseDatabases();
+        const QString target = env.path(readOnly);
+        const QFileDevice::Permissions was = QFile::permissions(target);
+        if (!readOnly.isEmpty())
+            QVERIFY(QFile::setPermissions(target, was & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                          | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+        MessageRecorder msgs;
+        msgs.answerButton(goOn ? QMessageBox::Yes : QMessageBox::No);
+        bool answer = false;
+        {
+            FileModesObeyed asUser;
+            answer = ConfirmDatabaseWritable();
+        }
+        QFile::setPermissions(target, was);
+        QCOMPARE(answer, goOn);
+        QVERIFY(MainConnection().isOpen());
+        if (reason.isEmpty()) {
+            QVERIFY(msgs.seen.isEmpty());
+            return;
+        }
+        QCOMPARE(msgs.seen.size(), 1);
+        QCOMPARE(msgs.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY2(msgs.seen[0].text.startsWith(reason), qPrintable(msgs.seen[0].text));
+        QVERIFY(msgs.seen[0].text.contains(QStringLiteral("printed cheques will not be recorded")));
+        // The check leaves nothing behind in the folder.
+        QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // A write that fails says why in words an office understands.
+    void writeFailureNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason"); // "DIR" stands for the program folder
+        QTest::newRow("disk full") << "full" << "The disk that holds the database 'DIR/Vellumo.mdb' is full";
+        QTest::newRow("replaced while running")
+            << "replaced" << "The database file 'DIR/Vellumo.mdb' was moved, deleted or replaced while the program was running";
+        QTest::newRow("read-only file") << "file" << "The database file 'DIR/Vellumo.mdb' is read-only";
+        QTest::newRow("read-only folder") << "folder" << "The folder of the database 'DIR/Vellumo.mdb' is read-only";
+    }
+
+    void writeFailureNamesTheCause()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        TestEnvironment env;
+        reason.replace(QStringLiteral("DIR"), env.folder());
+        QVERIFY(env.createDatabases());
+        const QString mainPath = env.path(QStringLiteral("Vellumo.mdb"));
+        QString readOnly;
+        if (cause == QLatin1String("full")) {
+            const int pages = RunSql(QStringLiteral("PRAGMA page_count")).scalar().toInt();
+            QVERIFY(RunSql(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).ok);
+        } else if (cause == QLatin1String("replaced")) {
+            QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("other.mdb")), false));
+            QCOMPARE(::rename(qPrintable(env.path(QStringLiteral("other.mdb"))), qPrintable(mainPath)), 0);
+        } else {
+            readOnly = cause == QLatin1String("file") ? mainPath : env.folder();
+            CloseDatabases();
+            QVERIFY(QFile::setPermissions(readOnly, QFile::permissions(readOnly)
+                                                        & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+        }
+        SqlResult r;
+        {
+            FileModesObeyed asUser;
+            EnsureDatabaseOpen();
+            r = InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), QString(20000, QLatin1Char('x'))}});
+        }
+        if (!readOnly.isEmpty())
+            QFile::setPermissions(readOnly, QFile::permissions(readOnly) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(reason), qPrintable(r.error));
     }
 
     void missingImageDatabaseCarriesOn()

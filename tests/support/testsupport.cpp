@@ -7,6 +7,10 @@
 
 #include <QDir>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 MessageRecorder::MessageRecorder()
 {
     SetMessageAnswerer([this](const MessageRequest &req) {
@@ -74,6 +78,38 @@ bool TestEnvironment::createDatabases()
 int TestEnvironment::addCompany(const QString &name, const QString &password)
 {
     return CreateCompanyWithAdmin(name, password);
+}
+
+namespace {
+// The capabilities that let root pass file permission checks.
+constexpr unsigned kFileModeOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool threadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+} // namespace
+
+FileModesObeyed::FileModesObeyed()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!threadCapabilities(data, false) || (data[0].effective & kFileModeOverrides) == 0)
+        return;
+    m_savedEffective = data[0].effective;
+    data[0].effective &= ~kFileModeOverrides;
+    m_dropped = threadCapabilities(data, true);
+}
+
+FileModesObeyed::~FileModesObeyed()
+{
+    if (!m_dropped)
+        return;
+    __user_cap_data_struct data[2] = {};
+    if (threadCapabilities(data, false)) {
+        data[0].effective = m_savedEffective;
+        threadCapabilities(data, true);
+    }
 }
 
 void InstallThrowingEndHandler()

@@ -55,6 +55,22 @@ private:
     QTemporaryDir m_config;
 };
 
+// Root writes into read-only files and folders regardless; while this object
+// lives the calling thread gives that right up, so a test meets a read-only
+// file or folder as an office user would. Other users need nothing of it.
+class FileModesObeyed
+{
+public:
+    FileModesObeyed();
+    ~FileModesObeyed();
+    FileModesObeyed(const FileModesObeyed &) = delete;
+    FileModesObeyed &operator=(const FileModesObeyed &) = delete;
+
+private:
+    bool m_dropped = false;
+    unsigned m_savedEffective = 0;
+};
+
 // Makes EndProgram throw ProgramEnded for the rest of the test process.
 void InstallThrowingEndHandler();
 
