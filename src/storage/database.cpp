@@ -451,5 +451,5 @@ bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
 
 QString DatabasePassword()
 {
-    return ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"));
+    return ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dbPassword"));
 }
