@@ -333,7 +333,15 @@ void frmMain::GetNewNo()
 {
     if (AddToReportFlag)
         return;
-    GCno = LastIssuedChequeNo(MBankauto) + 1;
+    QString error;
+    const qint32 last = LastIssuedChequeNo(MBankauto, &error);
+    if (!error.isEmpty()) {
+        // A number proposed from a failed lookup would start again at 000001.
+        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + error, QMessageBox::Ok, QString(),
+                    QMessageBox::Critical, this);
+        return;
+    }
+    GCno = last + 1;
     txtCno->setText(cheque::FormatChequeNumber(GCno));
 }
 

@@ -15,9 +15,11 @@ enum class SchemaProbe {
     AmountBlock,         // tblBankSettings.symbol, curname, block
     VoucherDetailTables, // tblPVDet and tblRVDet
     CurrencyNames,       // tblBankSettings.ar1, Ar2
+    Indexes,             // the declared indexes of the main database
 };
 
-// True when the probe's query runs on MainConnection (nothing is read).
+// True when the probe's query runs on MainConnection (nothing is read); for
+// the indexes, when the file holds every declared one.
 bool ProbeSchema(SchemaProbe probe);
 
 // Runs the probe and, when it fails, its upgrade.
@@ -30,6 +32,10 @@ void AddSecurityChequeColumn();
 void AddAmountBlockColumns();
 void AddCurrencyNameColumns();
 void CreateVoucherDetailTables();
+// Makes the declared indexes the file lacks. Without them every query still
+// works, only slower: one that cannot be made (a read-only file) is left out
+// silently and tried again at the next start.
+void CreateMissingIndexes();
 
 // Back-fills of the new columns, on MainConnection in one transaction each.
 bool FillChequeStatus();

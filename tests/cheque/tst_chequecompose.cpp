@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace fixture;
 
@@ -610,6 +612,43 @@ private slots:
         w->txtCno->selectAll();
         QTest::keyClicks(w->txtCno, QStringLiteral("1234567"));
         QCOMPARE(w->txtCno->text(), QStringLiteral("123456"));
+    }
+
+    // The proposal skips the newest cheques recorded without a number, and a
+    // register that cannot be read is reported, not taken for an empty one.
+    void nextNumberFromNumberedChequesOrReported()
+    {
+        for (const QVariant &cno : {QVariant(42), QVariant(0), QVariant()})
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                               {QStringLiteral("cno"), cno},
+                                                               {QStringLiteral("amtRec"), 0}}).ok);
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+
+        // Another program holds the file locked past the wait for it.
+        QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(env->path(QStringLiteral("Vellumo.mdb")));
+            QVERIFY(locker.open());
+            QVERIFY(locker.exec(QStringLiteral("BEGIN EXCLUSIVE")).lastError().type() == QSqlError::NoError);
+            messages->clear();
+            typeAmount(QStringLiteral("6"));
+            pressWords();
+            locker.rollback();
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        QStringList numberMessages;
+        for (const MessageRequest &m : std::as_const(messages->seen))
+            if (m.text.startsWith(QStringLiteral("The next cheque number could not be read: "))) {
+                numberMessages << m.text;
+                QCOMPARE(m.icon, QMessageBox::Critical);
+            }
+        QCOMPARE(numberMessages.size(), 1);
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+        QCOMPARE(w->GCno, 43);
     }
 
     void statusText()
