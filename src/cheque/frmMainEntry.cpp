@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <cmath>
@@ -85,14 +86,18 @@ double frmMain::twipsWide(const QWidget *w) const
 
 void frmMain::wireEntryFields()
 {
-    new ComboTypeAheadFilter(Combo1, [this] {
-        if (DesignMode)
-            return;
-        if (!Combo1->currentText().isEmpty())
-            dt->setFocus();
-        else
-            ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-    });
+    // The payee list is sorted case-blind (adcmb), so type-ahead halves it.
+    new ComboTypeAheadFilter(
+        Combo1,
+        [this] {
+            if (DesignMode)
+                return;
+            if (!Combo1->currentText().isEmpty())
+                dt->setFocus();
+            else
+                ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        },
+        ComboOrder::SortedCaseBlind);
     new FieldEvents(Combo1, [this](QEvent *e) {
         if (leaves(e) && !DesignMode && !(Combo1->view() && Combo1->view()->isVisible()))
             Combo1_LostFocus();
@@ -214,8 +219,12 @@ void frmMain::adcmb()
     const QString typed = Combo1->currentText();
     QString error;
     const QStringList payees = cheque::ActivePayees(CurrentCompanyKey, &error);
-    Combo1->clear();
-    Combo1->addItems(payees);
+    if (auto *list = qobject_cast<QStringListModel *>(Combo1->model())) {
+        list->setStringList(payees); // in one step, not row by row
+    } else {
+        Combo1->clear();
+        Combo1->addItems(payees);
+    }
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(typed);
     if (!error.isEmpty())
