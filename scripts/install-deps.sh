@@ -8,6 +8,7 @@ PKGS="build-essential cmake pkg-config
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
 qtkeychain-qt6-dev libssl-dev
 unixodbc unixodbc-dev odbcinst libsqliteodbc
+libsqlite3-dev
 libxlsxwriter-dev
 libbenchmark-dev
 poppler-utils

@@ -162,19 +162,23 @@ QString AmountStatusFigure(bool runningBalance, qint32 accountKey, const QDate &
                            const QString &amountBox, const QString &symbol, QString *error)
 {
     const qint64 typed = LeadingAmountThousandths(amountBox, symbol);
+    // Cheque dates are ISO text (a time of day may follow): the day is the
+    // range from its own text up to the next day's, which the index on
+    // account and date serves, unlike a function of the stored text.
     const QString day = date.toString(Qt::ISODate);
+    const QString nextDay = date.addDays(1).toString(Qt::ISODate);
     qint64 figure = 0;
     SqlResult r;
     if (runningBalance) {
         r = RunSql(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeDet "
-                                  "WHERE accautokey = ? AND substr(cdate, 1, 10) <= ?"),
-                   {accountKey, day});
+                                  "WHERE AccAutokey = ? AND cdate < ?"),
+                   {accountKey, nextDay});
         const SqlRow row = r.rows.value(0);
         figure = sumThousandths(row.at(1)) - sumThousandths(row.at(0)) - typed;
     } else {
         r = RunSql(QStringLiteral("SELECT SUM(amt) FROM tblChequeDet "
-                                  "WHERE accautokey = ? AND substr(cdate, 1, 10) = ?"),
-                   {accountKey, day});
+                                  "WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
+                   {accountKey, day, nextDay});
         figure = typed + sumThousandths(r.scalar());
     }
     if (error)

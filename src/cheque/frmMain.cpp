@@ -21,18 +21,21 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QSystemTrayIcon>
 #include <QValidator>
 #include <cmath>
@@ -275,6 +278,20 @@ void frmMain::buildControls()
     Combo1 = make<QComboBox>(this, "Combo1");
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // An office may keep hundreds of thousands of payees: the list is one
+    // string model filled at once, its rows share one height, and the box's
+    // size does not follow its items (the layout gives the width, the font
+    // the height), so neither the fill nor a font change measures every name.
+    // With no icon room asked for, the height is the font's as before.
+    Combo1->setModel(new QStringListModel(Combo1));
+    if (auto *list = qobject_cast<QListView *>(Combo1->view()))
+        list->setUniformItemSizes(true);
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo1->setIconSize(QSize(0, 0));
+    // The box's own completer follows every chosen item; told the list is
+    // sorted case-blind (adcmb), it searches it by halving too.
+    if (QCompleter *c = Combo1->completer())
+        c->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
     field(Combo1);
     placeTwips(Combo1, 1800, 1200, 6600, 315);
     fitComboHeight();
@@ -586,10 +603,11 @@ void frmMain::Form_Load()
     Text2->clear();
     if (TrayAvailable())
         Tray->show();
-    adcmb();
     CreateSizingHandles();
     admenu();
     getBank();
+    // Filled once the account has set the payee box's fonts.
+    adcmb();
 }
 
 void frmMain::Form_Activate()

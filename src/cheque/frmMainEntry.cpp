@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 
 namespace {
@@ -89,14 +90,18 @@ double frmMain::twipsWide(const QWidget *w) const
 
 void frmMain::wireEntryFields()
 {
-    new ComboTypeAheadFilter(Combo1, [this] {
-        if (DesignMode)
-            return;
-        if (!Combo1->currentText().isEmpty())
-            dt->setFocus();
-        else
-            ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-    });
+    // The payee list is sorted case-blind (adcmb), so type-ahead halves it.
+    new ComboTypeAheadFilter(
+        Combo1,
+        [this] {
+            if (DesignMode)
+                return;
+            if (!Combo1->currentText().isEmpty())
+                dt->setFocus();
+            else
+                ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        },
+        ComboOrder::SortedCaseBlind);
     new FieldEvents(Combo1, [this](QEvent *e) {
         if (leaves(e) && !DesignMode && !(Combo1->view() && Combo1->view()->isVisible()))
             Combo1_LostFocus();
@@ -233,8 +238,12 @@ void frmMain::adcmb()
     const QString typed = Combo1->currentText();
     QString error;
     const QStringList payees = cheque::ActivePayees(CurrentCompanyKey, &error);
-    Combo1->clear();
-    Combo1->addItems(payees);
+    if (auto *list = qobject_cast<QStringListModel *>(Combo1->model())) {
+        list->setStringList(payees); // in one step, not row by row
+    } else {
+        Combo1->clear();
+        Combo1->addItems(payees);
+    }
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(typed);
     if (!error.isEmpty())
@@ -353,7 +362,15 @@ void frmMain::GetNewNo()
 {
     if (AddToReportFlag)
         return;
-    GCno = LastIssuedChequeNo(MBankauto) + 1;
+    QString error;
+    const qint32 last = LastIssuedChequeNo(MBankauto, &error);
+    if (!error.isEmpty()) {
+        // A number proposed from a failed lookup would start again at 000001.
+        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + error, QMessageBox::Ok, QString(),
+                    QMessageBox::Critical, this);
+        return;
+    }
+    GCno = last + 1;
     txtCno->setText(cheque::FormatChequeNumber(GCno));
 }
 

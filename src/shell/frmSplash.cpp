@@ -276,6 +276,8 @@ void frmSplash::startUp()
     Check2();
     Check4();
     Check5();
+    // The indexes a large register needs, for files made before they were.
+    RunSchemaProbe(SchemaProbe::Indexes);
     m_probing = false;
     emit startedUp();
     if (m_handOverDue)

@@ -51,12 +51,18 @@ QString GetAccountFraction(const QString &label)
     return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
 }
 
-qint32 LastIssuedChequeNo(qint32 key)
+qint32 LastIssuedChequeNo(qint32 key, QString *error)
 {
-    // Only issued cheques count (amtRec 0); the newest is the highest counter key.
+    // Only issued cheques count (amtRec 0); the newest is the highest counter
+    // key. The index on account and amount received holds an account's issued
+    // cheques in counter order, so this reads from its end; the unary plus
+    // keeps the planner off the index on account and number, which would
+    // need every numbered cheque of the account sorted.
     const SqlResult r = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
-                                              "ORDER BY CAutokey DESC LIMIT 1"),
+                                              "AND +cno > 0 ORDER BY CAutokey DESC LIMIT 1"),
                                {key});
+    if (error)
+        *error = r.ok ? QString() : r.error;
     if (!r.ok || r.isEmpty())
         return 0;
     bool ok = false;

@@ -18,9 +18,11 @@ QString GetAccountCaption(qint32 key);
 QString GetAccountBankName(qint32 key);
 // The account's currency fraction ("100" or "1000"); empty when it has no options row.
 QString GetAccountFraction(const QString &label);
-// Number of the newest issued cheque of the account; 0 when there is none,
-// when it has no number, or when the lookup fails.
-qint32 LastIssuedChequeNo(qint32 key);
+// Number of the newest issued cheque of the account that carries a number
+// above 0 (a cheque recorded without a number stores 0 or none, and is passed
+// over); 0 when there is none. A failed lookup also gives 0, with the reason
+// in *error (empty on success), so it is never taken for "no cheque yet".
+qint32 LastIssuedChequeNo(qint32 key, QString *error = nullptr);
 
 // Reads the account's scanned cheque from the image database. Returns false
 // when the lookup fails (closed connection, missing table); on success `data`

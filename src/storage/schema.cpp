@@ -93,6 +93,32 @@ QList<TableDef> buildTables()
     return t;
 }
 
+QList<IndexDef> buildIndexes()
+{
+    auto index = [](const char *name, const char *table, std::initializer_list<const char *> columns) {
+        IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), {}};
+        for (const char *c : columns)
+            d.columns << QString::fromLatin1(c);
+        return d;
+    };
+    return {
+        // The day total and the running balance of an account; with the two
+        // amounts at its end both are summed from the index alone.
+        index("idxChequeAccountDate", "tblChequeDet", {"AccAutokey", "cdate", "amt", "amtRec"}),
+        // Whether an account already has a cheque number.
+        index("idxChequeAccountNumber", "tblChequeDet", {"AccAutokey", "cno"}),
+        // The newest issued cheque of an account: equal keys lie in counter
+        // order here, so the lookup reads it from the end without sorting.
+        index("idxChequeAccountIssued", "tblChequeDet", {"AccAutokey", "amtRec"}),
+        // The cheques of a company falling due (the start-up reminder).
+        index("idxChequeCompanyDate", "tblChequeDet", {"compAutokey", "cdate"}),
+        // The lookup of one payee of a company, and the company's payee list:
+        // with the active flag at its end the list is read from the index
+        // alone, not by one table lookup per name.
+        index("idxPayeeCompanyName", "tblPartyName", {"compAutokey", "partyname", "active"}),
+    };
+}
+
 } // namespace
 
 int TableDef::columnIndex(const QString &column) const
@@ -123,6 +149,27 @@ const TableDef *FindTable(const QString &name)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
+}
+
+const QList<IndexDef> &SchemaIndexes()
+{
+    static const QList<IndexDef> indexes = buildIndexes();
+    return indexes;
+}
+
+SchemaDatabase IndexDatabase(const IndexDef &index)
+{
+    const TableDef *t = FindTable(index.table);
+    return t ? t->database : SchemaDatabase::Main;
+}
+
+QString CreateIndexSql(const IndexDef &index)
+{
+    QStringList cols;
+    for (const QString &c : index.columns)
+        cols << QLatin1Char('"') + c + QLatin1Char('"');
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
+        .arg(index.name, index.table, cols.join(QStringLiteral(", ")));
 }
 
 QString SqlColumnType(ColumnType type)
@@ -209,6 +256,16 @@ bool CreateSchema(QSqlDatabase &db, SchemaDatabase which, QString *error)
         if (present)
             continue;
         if (!q.exec(CreateTableSql(t))) {
+            if (error)
+                *error = q.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    for (const IndexDef &i : SchemaIndexes()) {
+        if (IndexDatabase(i) != which)
+            continue;
+        if (!q.exec(CreateIndexSql(i))) {
             if (error)
                 *error = q.lastError().text();
             db.rollback();

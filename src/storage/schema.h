@@ -43,6 +43,20 @@ struct TableDef {
 const QList<TableDef> &SchemaTables();
 const TableDef *FindTable(const QString &name); // case-blind; nullptr when absent
 
+// An index the queries of a large register need; made with the tables and
+// added to older files by a start-up upgrade.
+struct IndexDef {
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+const QList<IndexDef> &SchemaIndexes();
+// The database an index belongs to: that of its table.
+SchemaDatabase IndexDatabase(const IndexDef &index);
+// CREATE INDEX statement (IF NOT EXISTS, so it may run on any file).
+QString CreateIndexSql(const IndexDef &index);
+
 // SQLite type text of a column, as used in CREATE TABLE and ALTER TABLE.
 QString SqlColumnType(ColumnType type);
 QString SqlColumnDefinition(const ColumnDef &column);
@@ -52,8 +66,9 @@ QString SqlColumnDefinition(const ColumnDef &column);
 QString CreateTableSql(const TableDef &table, const QList<SchemaStep> &without = {},
                        const QString &nameOverride = QString());
 
-// Creates every table of the given database that does not exist yet, inside
-// one transaction; the main database also gets the template options row.
+// Creates every table and index of the given database that does not exist
+// yet, inside one transaction; the main database also gets the template
+// options row.
 // Returns false and sets *error on failure.
 bool CreateSchema(QSqlDatabase &db, SchemaDatabase which, QString *error = nullptr);
 

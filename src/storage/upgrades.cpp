@@ -5,6 +5,8 @@
 
 #include <QSqlError>
 
+#include <functional>
+
 namespace {
 
 const QString kUpgradeConnection = QStringLiteral("SchemaUpgrade");
@@ -42,6 +44,15 @@ bool tableExists(QSqlDatabase db, const QString &table)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                                {table}, db);
+    return r.ok && !r.isEmpty();
+}
+
+bool indexExists(QSqlDatabase db, const QString &index, bool *ok = nullptr)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"),
+                               {index}, db);
+    if (ok)
+        *ok = r.ok;
     return r.ok && !r.isEmpty();
 }
 
@@ -132,6 +143,31 @@ bool onPrivateConnection(Work work, QString *error)
     return ok;
 }
 
+// Runs the statements that `missing` gives for what the file lacks, in one
+// transaction on the private connection; the number run, -1 on failure.
+int createMissing(const std::function<QStringList(QSqlDatabase)> &missing, QString *error)
+{
+    int created = -1;
+    onPrivateConnection(
+        [&](QSqlDatabase db) {
+            SqlTransaction tx(db);
+            if (!tx.isActive())
+                return fail(error, db.lastError().text());
+            const QStringList statements = missing(db);
+            for (const QString &sql : statements) {
+                const SqlResult r = RunSql(sql, {}, db);
+                if (!r.ok)
+                    return fail(error, r.error);
+            }
+            if (!tx.commit(error))
+                return false;
+            created = int(statements.size());
+            return true;
+        },
+        error);
+    return created;
+}
+
 bool columnUpgrade(const QString &table, SchemaStep step)
 {
     QString error;
@@ -195,6 +231,11 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::CurrencyNames:
         queries << QStringLiteral("SELECT ar1, Ar2 FROM tblBankSettings LIMIT 0");
         break;
+    case SchemaProbe::Indexes:
+        for (const IndexDef &i : SchemaIndexes())
+            if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
+                return false;
+        break;
     }
     for (const QString &q : queries)
         if (!RunSql(q).ok)
@@ -217,6 +258,8 @@ UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
         return CreateVoucherDetailTables();
     case SchemaProbe::CurrencyNames:
         return AddCurrencyNameColumns();
+    case SchemaProbe::Indexes:
+        return CreateMissingIndexes();
     }
     return {};
 }
@@ -254,39 +297,36 @@ UpgradeOutcome AddCurrencyNameColumns()
 UpgradeOutcome CreateVoucherDetailTables()
 {
     QString error;
-    int created = 0;
-    const bool ok = onPrivateConnection(
-        [&](QSqlDatabase db) {
-            SqlTransaction tx(db);
-            if (!tx.isActive())
-                return fail(&error, db.lastError().text());
-            for (const TableDef &t : SchemaTables()) {
-                if (t.since != SchemaStep::VoucherDetailTables || tableExists(db, t.name))
-                    continue;
-                const SqlResult r = RunSql(CreateTableSql(t), {}, db);
-                if (!r.ok)
-                    return fail(&error, r.error);
-                ++created;
-            }
-            return tx.commit(&error);
+    const int created = createMissing(
+        [](QSqlDatabase db) {
+            QStringList sql;
+            for (const TableDef &t : SchemaTables())
+                if (t.since == SchemaStep::VoucherDetailTables && !tableExists(db, t.name))
+                    sql << CreateTableSql(t);
+            return sql;
         },
         &error);
-    if (!ok)
+    if (created < 0)
         return {UpgradeOutcome::Failed, error};
     return created > 0 ? updated() : UpgradeOutcome{};
 }
 
-QString UpgradeMessage(const UpgradeOutcome &outcome)
+UpgradeOutcome CreateMissingIndexes()
 {
-    switch (outcome.result) {
-    case UpgradeOutcome::Updated:
-        return QStringLiteral("Database Updated");
-    case UpgradeOutcome::Failed:
-        return outcome.error;
-    case UpgradeOutcome::Unchanged:
-        break;
-    }
-    return {};
+    QString error;
+    const int created = createMissing(
+        [](QSqlDatabase db) {
+            QStringList sql;
+            for (const IndexDef &i : SchemaIndexes()) {
+                bool read = false;
+                if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(db, i.name, &read) && read
+                    && tableExists(db, i.table))
+                    sql << CreateIndexSql(i);
+            }
+            return sql;
+        },
+        &error);
+    return created > 0 ? updated() : UpgradeOutcome{};
 }
 
 bool FillChequeStatus()
@@ -307,4 +347,17 @@ bool ClearSecurityChequeFlags()
     SqlTransaction tx;
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
     return r.ok && tx.commit();
+}
+
+QString UpgradeMessage(const UpgradeOutcome &outcome)
+{
+    switch (outcome.result) {
+    case UpgradeOutcome::Updated:
+        return QStringLiteral("Database Updated");
+    case UpgradeOutcome::Failed:
+        return outcome.error;
+    case UpgradeOutcome::Unchanged:
+        break;
+    }
+    return {};
 }

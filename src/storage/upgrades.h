@@ -16,6 +16,7 @@ enum class SchemaProbe {
     AmountBlock,         // tblBankSettings.symbol, curname, block
     VoucherDetailTables, // tblPVDet and tblRVDet
     CurrencyNames,       // tblBankSettings.ar1, Ar2
+    Indexes,             // the declared indexes of the main database
 };
 
 struct UpgradeOutcome {
@@ -28,7 +29,8 @@ struct UpgradeOutcome {
 // nothing when the file was left as it was.
 QString UpgradeMessage(const UpgradeOutcome &outcome);
 
-// True when the probe's query runs on MainConnection (nothing is read).
+// True when the probe's query runs on MainConnection (nothing is read); for
+// the indexes, when the file holds every declared one.
 bool ProbeSchema(SchemaProbe probe);
 
 // Runs the probe and, when it fails, its upgrade.
@@ -41,6 +43,10 @@ UpgradeOutcome AddSecurityChequeColumn();
 UpgradeOutcome AddAmountBlockColumns();
 UpgradeOutcome AddCurrencyNameColumns();
 UpgradeOutcome CreateVoucherDetailTables();
+// Makes the declared indexes the file lacks. Without them every query still
+// works, only slower: one that cannot be made (a read-only file) is left out
+// silently (Unchanged) and tried again at the next start.
+UpgradeOutcome CreateMissingIndexes();
 
 // Back-fills of the new columns, on MainConnection in one transaction each.
 bool FillChequeStatus();

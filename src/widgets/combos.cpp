@@ -10,7 +10,29 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-int ComboTypeAhead(QComboBox *combo, int keyCode)
+int FirstComboItemStartingWith(const QComboBox *combo, const QString &typed, ComboOrder order)
+{
+    const int count = combo->count();
+    if (order == ComboOrder::AsListed) {
+        for (int i = 0; i < count; ++i)
+            if (combo->itemText(i).startsWith(typed, Qt::CaseInsensitive))
+                return i;
+        return -1;
+    }
+    // In a case-blind order the items starting with the typed text follow one
+    // another, from the first item not below it.
+    int low = 0, high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (QString::compare(combo->itemText(mid), typed, Qt::CaseInsensitive) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < count && combo->itemText(low).startsWith(typed, Qt::CaseInsensitive) ? low : -1;
+}
+
+int ComboTypeAhead(QComboBox *combo, int keyCode, ComboOrder order)
 {
     QLineEdit *edit = combo ? combo->lineEdit() : nullptr;
     if (!edit)
@@ -21,13 +43,7 @@ int ComboTypeAhead(QComboBox *combo, int keyCode)
 
     if (keyCode >= 32) {
         const QString typed = (hadSelection ? text.left(selStart) : text) + QChar(keyCode);
-        int found = -1;
-        for (int i = 0; i < combo->count(); ++i) {
-            if (combo->itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
-                found = i;
-                break;
-            }
-        }
+        const int found = FirstComboItemStartingWith(combo, typed, order);
         if (found < 0) {
             edit->setText(typed);
             edit->deselect();
@@ -58,8 +74,8 @@ int ComboTypeAhead(QComboBox *combo, int keyCode)
     return 0;
 }
 
-ComboTypeAheadFilter::ComboTypeAheadFilter(QComboBox *combo, std::function<void()> onEnter)
-    : QObject(combo), m_combo(combo), m_onEnter(std::move(onEnter))
+ComboTypeAheadFilter::ComboTypeAheadFilter(QComboBox *combo, std::function<void()> onEnter, ComboOrder order)
+    : QObject(combo), m_combo(combo), m_onEnter(std::move(onEnter)), m_order(order)
 {
     combo->installEventFilter(this);
     if (combo->lineEdit())
@@ -91,7 +107,7 @@ bool ComboTypeAheadFilter::eventFilter(QObject *, QEvent *event)
     }
     if (code < 0)
         return false; // arrows, Delete, Home, shortcuts: the box handles them
-    const int result = ComboTypeAhead(m_combo, code);
+    const int result = ComboTypeAhead(m_combo, code, m_order);
     if (result == 13 && m_onEnter)
         m_onEnter();
     return result == 0 || (result == 13 && m_onEnter);

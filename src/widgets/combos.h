@@ -8,10 +8,18 @@ class QComboBox;
 class QWidget;
 class FlexGrid;
 
+// How a box's items are ordered. A list sorted case-blind (by QString::compare
+// with Qt::CaseInsensitive) is searched by halving; any other is read in turn.
+enum class ComboOrder { AsListed, SortedCaseBlind };
+
 // Type-ahead completion in an editable combo box. Takes the character code
 // of a key press (8 Backspace, 13 Enter, 32 and above printable) and returns
 // the code the box should go on with: 0 = consumed, 13 = Enter for the caller.
-int ComboTypeAhead(QComboBox *combo, int keyCode);
+// A printable key completes to the first item starting with the typed text.
+int ComboTypeAhead(QComboBox *combo, int keyCode, ComboOrder order = ComboOrder::AsListed);
+
+// Index of the first item starting with `typed` (letter case ignored); -1 when none.
+int FirstComboItemStartingWith(const QComboBox *combo, const QString &typed, ComboOrder order);
 
 // Routes a combo box's key presses through ComboTypeAhead; onEnter runs when
 // it hands Enter back.
@@ -19,12 +27,13 @@ class ComboTypeAheadFilter : public QObject
 {
     Q_OBJECT
 public:
-    ComboTypeAheadFilter(QComboBox *combo, std::function<void()> onEnter = {});
+    ComboTypeAheadFilter(QComboBox *combo, std::function<void()> onEnter = {}, ComboOrder order = ComboOrder::AsListed);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QComboBox *m_combo;
     std::function<void()> m_onEnter;
+    ComboOrder m_order;
 };
 
 // Drops the list down.

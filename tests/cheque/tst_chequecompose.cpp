@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace fixture;
 
@@ -404,6 +406,59 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{w->lbl1->text()});
     }
 
+    // With a long payee list a key reads a few of its names and a font change
+    // none, while the box keeps the height of its font.
+    void longPayeeListIsNotReadWhole()
+    {
+        {
+            SqlTransaction tx;
+            for (int i = 0; i < 3000; ++i)
+                QVERIFY(cheque::SavePayee(QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), company).ok);
+            QVERIFY(cheque::SavePayee(QStringLiteral("Zulu Traders"), company).ok);
+            QVERIFY(tx.commit());
+        }
+        w->adcmb();
+        QCOMPARE(w->Combo1->count(), 3001);
+        auto *counted = new TextReadCounter(w->Combo1);
+        QAbstractItemModel *list = w->Combo1->model();
+        list->setParent(counted);
+        counted->setSourceModel(list);
+        w->Combo1->setModel(counted);
+
+        typePayee(QStringLiteral("zu"));
+        QCOMPARE(w->Combo1->lineEdit()->text(), QStringLiteral("Zulu Traders"));
+        QVERIFY2(counted->reads < 100, qPrintable(QString::number(counted->reads)));
+
+        // Another account whose payee font is larger.
+        const int other = addAccount(company, QStringLiteral("NBD-2002"), QStringLiteral("National"), QStringLiteral("2002"));
+        Layout l;
+        l.fonts[1] = 16;
+        addLayout(other, l);
+        addOptions(other);
+        w->admenu();
+        QAction *item = nullptr;
+        for (int i = 2; i <= w->banknameCount(); ++i)
+            if (w->bankname(i) && w->bankname(i)->text() == QLatin1String("NBD-2002"))
+                item = w->bankname(i);
+        QVERIFY(item);
+        counted->reads = 0;
+        item->trigger();
+        QCOMPARE(w->Combo1->font().pointSizeF(), 16.0);
+        QVERIFY2(counted->reads < 100, qPrintable(QString::number(counted->reads)));
+        QCOMPARE(w->Combo1->height(), w->Combo1->sizeHint().height());
+
+        // The height is the font's, as for a box of no items, down to small fonts.
+        for (double size : {6.0, 16.0}) {
+            QFont f = w->Combo1->font();
+            f.setPointSizeF(size);
+            w->Combo1->setFont(f);
+            QComboBox plain;
+            plain.setEditable(true);
+            plain.setFont(f);
+            QCOMPARE(w->Combo1->sizeHint().height(), plain.sizeHint().height());
+        }
+    }
+
     void newPayeeWithApostropheIsSavedOnce()
     {
         messages->answerButton(QMessageBox::Yes);
@@ -706,6 +761,42 @@ private slots:
         w->SelectAccountByMenuIndex(2);
         QCOMPARE(w->txtCno->text(), QString::number(w->GCno));
         QVERIFY(messages->seen.isEmpty());
+
+    // The proposal skips the newest cheques recorded without a number, and a
+    // register that cannot be read is reported, not taken for an empty one.
+    void nextNumberFromNumberedChequesOrReported()
+    {
+        for (const QVariant &cno : {QVariant(42), QVariant(0), QVariant()})
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                               {QStringLiteral("cno"), cno},
+                                                               {QStringLiteral("amtRec"), 0}}).ok);
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+
+        // Another program holds the file locked past the wait for it.
+        QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(env->path(QStringLiteral("Vellumo.mdb")));
+            QVERIFY(locker.open());
+            QVERIFY(locker.exec(QStringLiteral("BEGIN EXCLUSIVE")).lastError().type() == QSqlError::NoError);
+            messages->clear();
+            typeAmount(QStringLiteral("6"));
+            pressWords();
+            locker.rollback();
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        QStringList numberMessages;
+        for (const MessageRequest &m : std::as_const(messages->seen))
+            if (m.text.startsWith(QStringLiteral("The next cheque number could not be read: "))) {
+                numberMessages << m.text;
+                QCOMPARE(m.icon, QMessageBox::Critical);
+            }
+        QCOMPARE(numberMessages.size(), 1);
+        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+        QCOMPARE(w->GCno, 43);
     }
 
     void statusText()

@@ -67,13 +67,23 @@ private slots:
         cheque(a, 300, 55); // received: never counts
         cheque(received, 900, 40);
         cheque(unnumbered, 120, 0);
-        cheque(unnumbered, QVariant(), 0); // newest issued cheque has no number
-        QCOMPARE(LastIssuedChequeNo(a), 120);
+        cheque(unnumbered, QVariant(), 0); // saved with an empty number box
+        cheque(unnumbered, 0, 0);          // printed with a number that was none
+        const int none = account(1, QStringLiteral("N-1"), QStringLiteral("N"), QStringLiteral("1"));
+        cheque(none, 0, 0);
+        QString error;
+        QCOMPARE(LastIssuedChequeNo(a, &error), 120);
+        QVERIFY(error.isEmpty());
         QCOMPARE(LastIssuedChequeNo(received), 0);
-        QCOMPARE(LastIssuedChequeNo(unnumbered), 0);
-        QCOMPARE(LastIssuedChequeNo(4242), 0);
+        // The newest cheques without a number are passed over.
+        QCOMPARE(LastIssuedChequeNo(unnumbered), 120);
+        QCOMPARE(LastIssuedChequeNo(none), 0);
+        QCOMPARE(LastIssuedChequeNo(4242, &error), 0);
+        QVERIFY(error.isEmpty());
         CloseDatabases();
-        QCOMPARE(LastIssuedChequeNo(a), 0); // a failed lookup is 0 as well
+        // A failed lookup gives 0 too, but says why.
+        QCOMPARE(LastIssuedChequeNo(a, &error), 0);
+        QVERIFY(!error.isEmpty());
     }
 
     void chequeImageRoundTrip()

@@ -36,6 +36,20 @@ void runAllProbes()
         RunSchemaProbeAndReport(p);
 }
 
+// A file of the current tables changed by `statements`, opened: the probe
+// finds something missing, and its upgrade says once that it updated the file.
+void probeRepairsOnce(const TestEnvironment &env, const QStringList &statements, SchemaProbe probe)
+{
+    const QString path = env.path(QStringLiteral("Vellumo.mdb"));
+    QVERIFY(CreateOldLayoutDatabase(path, {}));
+    QVERIFY(RunOnFile(path, statements));
+    EnsureDatabaseOpen();
+    MessageRecorder messages;
+    QVERIFY(!ProbeSchema(probe));
+    RunSchemaProbeAndReport(probe);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+}
+
 } // namespace
 
 class tst_Upgrades : public QObject
@@ -105,6 +119,7 @@ private slots:
         MessageRecorder messages;
         runAllProbes();
         QVERIFY(messages.seen.isEmpty());
+        QVERIFY(ProbeSchema(SchemaProbe::Indexes)); // a new file has its indexes
     }
 
     void eachStepAloneOnItsTable_data()
@@ -139,17 +154,37 @@ private slots:
     void oneVoucherTableMissing()
     {
         TestEnvironment env;
-        const QString path = env.path(QStringLiteral("Vellumo.mdb"));
-        QVERIFY(CreateOldLayoutDatabase(path, {}));
-        QVERIFY(RunOnFile(path, {QStringLiteral("DROP TABLE tblRVDet"),
-                                 QStringLiteral("INSERT INTO tblPVDet (pvauto, billno) VALUES (7, 'B-1')")}));
-        EnsureDatabaseOpen();
-        MessageRecorder messages;
-        QVERIFY(!ProbeSchema(SchemaProbe::VoucherDetailTables));
-        RunSchemaProbeAndReport(SchemaProbe::VoucherDetailTables);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+        probeRepairsOnce(env, {QStringLiteral("DROP TABLE tblRVDet"),
+                               QStringLiteral("INSERT INTO tblPVDet (pvauto, billno) VALUES (7, 'B-1')")},
+                         SchemaProbe::VoucherDetailTables);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(TableColumns(QStringLiteral("tblRVDet")), FindTable(QStringLiteral("tblRVDet"))->columnNames());
         QCOMPARE(RunSql(QStringLiteral("SELECT billno FROM tblPVDet")).scalar().toString(), QStringLiteral("B-1"));
+    }
+
+    // A file made before the indexes gets them at start, once, as declared.
+    void missingIndexesAreMade()
+    {
+        TestEnvironment env;
+        probeRepairsOnce(env, {QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, cno) VALUES (1, 7)")},
+                         SchemaProbe::Indexes);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(ProbeSchema(SchemaProbe::Indexes));
+
+        for (const IndexDef &i : SchemaIndexes()) {
+            QStringList columns;
+            for (const SqlRow &row : RunSql(QStringLiteral("PRAGMA index_info(\"%1\")").arg(i.name)).rows)
+                columns << row.text(QStringLiteral("name"));
+            QCOMPARE(columns, i.columns);
+        }
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = 1")).scalar().toInt(), 7);
+
+        // The next start finds nothing to do.
+        MessageRecorder messages;
+        RunSchemaProbeAndReport(SchemaProbe::Indexes);
+        QVERIFY(messages.seen.isEmpty());
     }
 
     // An upgrade that cannot write leaves the file as it was and says nothing.

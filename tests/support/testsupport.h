@@ -4,6 +4,7 @@
 // end-of-program handler that throws instead of exiting, and fixture data.
 #include "widgets/messages.h"
 
+#include <QIdentityProxyModel>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -90,4 +91,18 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls << url; }
+};
+
+// Passes a model on and counts how many item texts are read through it.
+class TextReadCounter : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    mutable int reads = 0;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            ++reads;
+        return QIdentityProxyModel::data(index, role);
+    }
 };

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRandomGenerator>
+#include <QStringListModel>
 #include <QtTest>
 
 class tst_Combos : public QObject
@@ -79,6 +81,43 @@ private slots:
         QCOMPARE(b.edit()->cursorPosition(), b.edit()->text().size());
         QCOMPARE(ComboTypeAhead(&b.combo, 13), 13);
         QCOMPARE(ComboTypeAhead(&b.combo, 27), 0);
+    }
+
+    // A list sorted case-blind is searched by halving: the same first match
+    // as reading it in turn, from a handful of the items.
+    void sortedListSearchedByHalving()
+    {
+        QStringList names = {QStringLiteral("alpha"), QStringLiteral("Alpha Traders"), QStringLiteral("ALPHA traders"),
+                             QStringLiteral("alphabet"), QStringLiteral("Alpine"), QStringLiteral("Beta"),
+                             QStringLiteral("beta two"), QStringLiteral("\u00c9mile"), QStringLiteral("emile"),
+                             QStringLiteral("\u00e9mile Fils"), QStringLiteral("O'Brien & Co"), QStringLiteral("zulu")};
+        QRandomGenerator rng(5);
+        for (int i = 0; i < 4000; ++i) {
+            QString n;
+            for (int k = 0; k < 6; ++k)
+                n += QChar(u'a' + int(rng.bounded(26)));
+            names << (i % 3 ? n : n.toUpper());
+        }
+        std::stable_sort(names.begin(), names.end(),
+                         [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+        QStringListModel list(names);
+        TextReadCounter counted;
+        counted.setSourceModel(&list);
+        QComboBox combo;
+        combo.setModel(&counted);
+
+        QStringList probes = {QStringLiteral("a"), QStringLiteral("ALPHA"), QStringLiteral("alpha "), QStringLiteral("alphab"),
+                              QStringLiteral("alpine x"), QStringLiteral("b"), QStringLiteral("BETA T"), QStringLiteral("\u00e9"),
+                              QStringLiteral("\u00c9MILE F"), QStringLiteral("e"), QStringLiteral("o'b"), QStringLiteral("z"),
+                              QStringLiteral("zz"), QStringLiteral("zulu!"), QStringLiteral("0"), QStringLiteral("~")};
+        for (int i = 0; i < 200; ++i)
+            probes << names[int(rng.bounded(quint32(names.size())))].left(1 + int(rng.bounded(6))).toLower();
+        for (const QString &typed : std::as_const(probes)) {
+            counted.reads = 0;
+            const int halved = FirstComboItemStartingWith(&combo, typed, ComboOrder::SortedCaseBlind);
+            QVERIFY2(counted.reads <= 16, qPrintable(typed)); // 2 + log2 of 4,012 items
+            QCOMPARE(halved, FirstComboItemStartingWith(&combo, typed, ComboOrder::AsListed));
+        }
     }
 
     void gridWidths()

@@ -1,0 +1,197 @@
+// The cheque screen of an office with many payees: opening it (payee list
+// read, sorted and filled, fonts and layout applied, window shown), typing a
+// payee key by key, and a change of the payee box's font. Each reports its
+// reference from the same run: reading the names with a bare query into a
+// plain list model, or the same key or font change on an empty list.
+#include "benchdata.h"
+
+#include "cheque/frmFoil.h"
+#include "cheque/frmMain.h"
+#include "widgets/combos.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+#include <QTest>
+
+
+namespace {
+
+// One office at a time (the shared connections and folders are the process's).
+struct PayeeOffice
+{
+    bench::Office office;
+    QStringList names;
+
+    explicit PayeeOffice(int payees)
+    {
+        office.addAccount(QStringLiteral("NB-1001"));
+        names = bench::PayeeNames(payees);
+        bench::AddPayees(office.company, names);
+    }
+};
+
+std::unique_ptr<PayeeOffice> &currentOffice()
+{
+    static std::unique_ptr<PayeeOffice> current;
+    return current;
+}
+
+PayeeOffice &officeWith(int payees)
+{
+    std::unique_ptr<PayeeOffice> &current = currentOffice();
+    if (!current || current->names.size() != payees) {
+        current.reset();
+        current = std::make_unique<PayeeOffice>(payees);
+    }
+    return *current;
+}
+
+frmMain *openScreen()
+{
+    auto *w = new frmMain;
+    w->Form_Load();
+    w->show();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void closeScreen(frmMain *w)
+{
+    delete w;
+    delete frmFoil::existing();
+    QCoreApplication::processEvents();
+}
+
+// What the open is compared with: the names read with a bare query and put
+// into a plain list model.
+void readIntoPlainList(int company)
+{
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)"));
+    q.addBindValue(company);
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QListView view;
+    QStringListModel model;
+    model.setStringList(names);
+    view.setModel(&model);
+    benchmark::DoNotOptimize(model.rowCount());
+}
+
+void BM_OpenChequeScreen(benchmark::State &state)
+{
+    PayeeOffice &o = officeWith(int(state.range(0)));
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        frmMain *w = nullptr;
+        const double open = bench::SecondsOf([&] { w = openScreen(); });
+        state.SetIterationTime(open);
+        if (w->Combo1->count() != o.names.size())
+            state.SkipWithError("the payee list is not filled");
+        closeScreen(w);
+        ratio.add(open, bench::SecondsOf([&] { readIntoPlainList(o.office.company); }));
+    }
+    ratio.report(state, "read_into_plain_list");
+}
+BENCHMARK(BM_OpenChequeScreen)->Arg(1000)->Arg(20000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Prefixes of names spread over the whole list, typed key by key.
+QStringList prefixesOf(const QStringList &names, int count)
+{
+    QStringList out;
+    QRandomGenerator rng(11);
+    for (int i = 0; i < count; ++i)
+        out << names[int(rng.bounded(quint32(names.size())))].left(6);
+    return out;
+}
+
+double typeKey(QComboBox *box, const QString &word, int at)
+{
+    if (at == 0)
+        box->setEditText(QString());
+    return bench::SecondsOf([&] { QTest::keyClick(box, word[at].toLatin1()); });
+}
+
+void BM_PayeeTypeAheadPerKey(benchmark::State &state)
+{
+    PayeeOffice &o = officeWith(int(state.range(0)));
+    frmMain *w = openScreen();
+    w->Combo1->setFocus();
+    // The same keys on an editable box with the same type-ahead and no items.
+    QComboBox empty;
+    empty.setEditable(true);
+    new ComboTypeAheadFilter(&empty, [] {});
+
+    const QStringList words = prefixesOf(o.names, 500);
+    bench::Ratio ratio;
+    qint64 key = 0;
+    for (auto _ : state) {
+        const QString &word = words[int((key / 6) % words.size())];
+        const int at = int(key % 6);
+        const double t = typeKey(w->Combo1, word, at);
+        state.SetIterationTime(t);
+        ratio.add(t, typeKey(&empty, word, at));
+        ++key;
+    }
+    if (w->Combo1->lineEdit()->text().isEmpty())
+        state.SkipWithError("type-ahead wrote nothing");
+    ratio.report(state, "empty_list");
+    closeScreen(w);
+}
+BENCHMARK(BM_PayeeTypeAheadPerKey)->Arg(200000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A font change of the payee box and the height fit that follows it (what an
+// account with another payee font size does).
+double changeFont(QComboBox *box, qint64 turn)
+{
+    return bench::SecondsOf([&] {
+        QFont f = box->font();
+        f.setPointSizeF(turn % 2 ? 14 : 12);
+        box->setFont(f);
+        box->resize(box->width(), box->sizeHint().height());
+    });
+}
+
+void BM_PayeeFontChange(benchmark::State &state)
+{
+    officeWith(int(state.range(0)));
+    frmMain *w = openScreen();
+    QComboBox empty;
+    empty.setEditable(true);
+    bench::Ratio ratio;
+    qint64 turn = 0;
+    for (auto _ : state) {
+        const double t = changeFont(w->Combo1, turn);
+        state.SetIterationTime(t);
+        ratio.add(t, changeFont(&empty, turn));
+        ++turn;
+    }
+    ratio.report(state, "empty_list");
+    closeScreen(w);
+}
+BENCHMARK(BM_PayeeFontChange)->Arg(200000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    // The offscreen platform's note on every window raised is no figure.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+        if (!msg.contains(QLatin1String("does not support raise")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    currentOffice().reset();
+    return 0;
+}

@@ -1,0 +1,154 @@
+#pragma once
+// Data of a large office for the benchmarks: a private program folder with
+// both databases, one company with accounts laid out for the cheque screen,
+// payees and register rows inserted in bulk, and a stopwatch for figures
+// measured beside Google Benchmark's own (the bare query, the empty list).
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "testsupport.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace bench {
+
+// A program folder with both databases, a company and its Admin, logged in.
+struct Office
+{
+    TestEnvironment env;
+    MessageRecorder messages; // any message box is answered, never shown
+    int company = 0;
+
+    Office()
+    {
+        if (!env.createDatabases()) {
+            std::fprintf(stderr, "the benchmark databases could not be made\n");
+            std::exit(1);
+        }
+        company = env.addCompany(QStringLiteral("Large Office"));
+        CurrentCompanyKey = company;
+        CurrentUserKey = 1;
+        CurrentUserType = QStringLiteral("Admin");
+        // A printer is set, so the screen does not open the settings first.
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+    }
+
+    // An active account with a cheque layout and options; returns its key.
+    int addAccount(const QString &label)
+    {
+        const SqlResult a = InsertRow(QStringLiteral("tblAccount"),
+                                      {{QStringLiteral("compAutokey"), company},
+                                       {QStringLiteral("bankCode"), label},
+                                       {QStringLiteral("Bank"), QStringLiteral("National Bank")},
+                                       {QStringLiteral("AccNo"), QStringLiteral("1001")},
+                                       {QStringLiteral("AccBank"), label},
+                                       {QStringLiteral("active"), QStringLiteral("1")}});
+        const int key = a.lastInsertId.toInt();
+        SqlValues layout{{QStringLiteral("AccAutokey"), key},
+                         {QStringLiteral("chequeWidth"), 12000}, {QStringLiteral("chequeHeight"), 5400}};
+        const char *rects[] = {"ref", "date", "pay", "words", "amount", "words2"};
+        const double vals[6][4] = {{1500, 300, 900, 450},  {2100, 390, 9000, 330},  {7200, 315, 1650, 1230},
+                                   {8400, 360, 1800, 1860}, {2550, 405, 9150, 2700}, {7800, 345, 450, 2310}};
+        const char *parts[] = {"Width", "Height", "Left", "Top"};
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 4; ++j)
+                layout.append({QString::fromLatin1(rects[i]) + QString::fromLatin1(parts[j]), vals[i][j]});
+        for (const char *f : {"fontDate", "fontPay", "fontfigurs", "fontAmount", "fontRef"})
+            layout.append({QString::fromLatin1(f), 12});
+        layout.append({QStringLiteral("cno"), QStringLiteral("1")});
+        InsertRow(QStringLiteral("tblBankDetails"), layout);
+        InsertRow(QStringLiteral("tblBankSettings"),
+                  {{QStringLiteral("AccAutokey"), key}, {QStringLiteral("fontName"), QStringLiteral("Arial")},
+                   {QStringLiteral("fontStyle"), QStringLiteral("Normal")}, {QStringLiteral("orient"), QStringLiteral("dd/MM/yyyy")},
+                   {QStringLiteral("subunit"), QStringLiteral("Cents")}, {QStringLiteral("logo"), QStringLiteral("No")},
+                   {QStringLiteral("amountAlign"), QStringLiteral("Left")}, {QStringLiteral("lng"), QStringLiteral("E")},
+                   {QStringLiteral("ar"), QStringLiteral("100")}, {QStringLiteral("symbol"), QStringLiteral("$")},
+                   {QStringLiteral("curname"), QStringLiteral("Dollars")}, {QStringLiteral("block"), QStringLiteral("0")}});
+        return key;
+    }
+};
+
+// Payee-like names: two or three made-up words, some lower case, a number
+// for the rest, so the list sorts case-blind as a real one does.
+inline QStringList PayeeNames(int count, quint32 seed = 7)
+{
+    static const char *syllables[] = {"al", "ba", "ce", "dor", "en", "fa", "gul", "ha", "ir", "jo", "ka",
+                                      "lin", "mo", "na", "or", "pe", "qu", "ra", "sa", "ti", "um", "ve",
+                                      "wa", "xa", "yo", "ze"};
+    static const char *kinds[] = {"Trading", "Contracting", "Supplies", "Services", "Motors", "Foods", "LLC"};
+    QRandomGenerator rng(seed);
+    auto word = [&] {
+        QString w;
+        const int n = 2 + int(rng.bounded(2));
+        for (int i = 0; i < n; ++i)
+            w += QString::fromLatin1(syllables[rng.bounded(26)]);
+        return w;
+    };
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QString first = word();
+        if (rng.bounded(5) != 0)
+            first[0] = first[0].toUpper();
+        names << first + u' ' + QString::fromLatin1(kinds[rng.bounded(7)]) + u' ' + QString::number(i);
+    }
+    return names;
+}
+
+// Stores the names as active payees of the company, in one transaction.
+inline void AddPayees(int company, const QStringList &names)
+{
+    SqlTransaction tx;
+    QSqlQuery q(MainConnection());
+    q.prepare(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')"));
+    for (const QString &n : names) {
+        q.addBindValue(company);
+        q.addBindValue(n);
+        q.exec();
+    }
+    tx.commit();
+}
+
+// Seconds of one call, measured with the steady clock.
+template <typename F>
+double SecondsOf(F &&f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Collects the times of the measured work and of its reference in the same
+// run, and reports the reference's mean and the ratio as counters.
+struct Ratio
+{
+    double measured = 0;
+    double reference = 0;
+    qint64 count = 0;
+
+    void add(double measuredSeconds, double referenceSeconds)
+    {
+        measured += measuredSeconds;
+        reference += referenceSeconds;
+        ++count;
+    }
+    void report(benchmark::State &state, const char *referenceName) const
+    {
+        if (count == 0 || reference <= 0)
+            return;
+        state.counters[std::string(referenceName) + "_us"] = reference / double(count) * 1e6;
+        state.counters["ratio"] = measured / reference;
+    }
+};
+
+} // namespace bench
