@@ -761,6 +761,7 @@ private slots:
         w->SelectAccountByMenuIndex(2);
         QCOMPARE(w->txtCno->text(), QString::number(w->GCno));
         QVERIFY(messages->seen.isEmpty());
+    }
 
     // The proposal skips the newest cheques recorded without a number, and a
     // register that cannot be read is reported, not taken for an empty one.
