@@ -31,7 +31,7 @@ QSqlDatabase MainConnection();
 QSqlDatabase ImageConnection();
 
 // Opens MainConnection when it is closed; false with the reason on failure.
-bool OpenMainDatabase(QString *error);
+bool OpenMainDatabase(QString *error = nullptr);
 
 // Why changes could not be recorded in the databases (a read-only file or
 // folder); empty when they can.
