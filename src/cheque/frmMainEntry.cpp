@@ -15,6 +15,7 @@
 #include "widgets/messages.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
+#include "base/session.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -232,7 +233,7 @@ void frmMain::adcmb()
 {
     const QString typed = Combo1->currentText();
     QString error;
-    const QStringList payees = cheque::ActivePayees(CurrentCompanyKey, &error);
+    const QStringList payees = cheque::ActivePayees(CurrentSession().companyKey, &error);
     Combo1->clear();
     Combo1->addItems(payees);
     Combo1->setCurrentIndex(-1);
@@ -249,7 +250,7 @@ void frmMain::Combo1_LostFocus()
     if (payee.isEmpty() || m_askingPayee)
         return;
     QString error;
-    if (cheque::CompanyHasPayee(payee, CurrentCompanyKey, &error))
+    if (cheque::CompanyHasPayee(payee, CurrentSession().companyKey, &error))
         return;
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
@@ -265,7 +266,7 @@ void frmMain::Combo1_LostFocus()
 
 void frmMain::savePayee()
 {
-    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentCompanyKey);
+    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentSession().companyKey);
     if (!r.ok)
         ShowMessage(QStringLiteral("The payee could not be saved: ") + r.error, QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
@@ -331,7 +332,7 @@ void frmMain::RecordChequeEntry()
     e.security = chSec->isChecked();
     e.reference = Text3->toPlainText();
     e.chequeNumber = txtCno->text();
-    const cheque::SaveOutcome out = cheque::SavePreparedCheque(e, amountOptions(), CurrentCompanyKey, CurrentUserKey,
+    const cheque::SaveOutcome out = cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
                                                                QDate::currentDate(), lbl2->text());
     if (Text1->text() != out.amountBox)
         Text1->setText(out.amountBox);

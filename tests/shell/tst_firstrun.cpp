@@ -2,6 +2,7 @@
 #include "widgets/databasecheck.h"
 #include "storage/database.h"
 #include "shell/frmFirstRun.h"
+#include "storage/firstrun.h"
 #include "base/passwords.h"
 #include "oldlayout.h"
 #include "testsupport.h"

@@ -1,5 +1,6 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/images.h"
 #include "storage/lookups.h"
 #include "testsupport.h"
 

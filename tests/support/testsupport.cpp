@@ -2,7 +2,7 @@
 #include "widgets/databasecheck.h"
 
 #include "storage/database.h"
-#include "shell/frmFirstRun.h"
+#include "storage/companies.h"
 #include "base/state.h"
 
 #include <QDir>
