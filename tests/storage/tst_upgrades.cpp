@@ -1,9 +1,8 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/upgrades.h"
-#include "widgets/databasecheck.h"
 #include "oldlayout.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
 #include <QtTest>
 
@@ -29,11 +28,21 @@ QStringList schemaOf(QSqlDatabase db)
     return out;
 }
 
-void runAllProbes()
+// What the start-up tells the user for one probe: nothing when the message is empty.
+QStringList probeMessages(SchemaProbe probe)
 {
+    const QString message = UpgradeMessage(RunSchemaProbe(probe));
+    return message.isEmpty() ? QStringList() : QStringList{message};
+}
+
+// The messages of every start-up probe, in the order the start runs them.
+QStringList runAllProbes()
+{
+    QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                           SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames})
-        RunSchemaProbeAndReport(p);
+        messages << probeMessages(p);
+    return messages;
 }
 
 } // namespace
@@ -58,10 +67,8 @@ private slots:
                             QStringLiteral("INSERT INTO tblBankSettings (BSAutokey, AccAutokey, fontName) VALUES (1, 0, 'Arial')")},
                            &error),
                  qPrintable(error));
-        EnsureDatabaseOpen();
-        MessageRecorder messages;
-        runAllProbes();
-        QCOMPARE(messages.texts(), QStringList(5, QStringLiteral("Database Updated")));
+        QVERIFY(OpenMainDatabase());
+        QCOMPARE(runAllProbes(), QStringList(5, QStringLiteral("Database Updated")));
 
         const QString fresh = env.path(QStringLiteral("fresh.mdb"));
         QVERIFY(CreateDatabaseFile(fresh, false));
@@ -93,18 +100,14 @@ private slots:
         QCOMPARE(ins.lastInsertId.toInt(), 10);
 
         // The next start finds nothing to do.
-        messages.clear();
-        runAllProbes();
-        QVERIFY(messages.seen.isEmpty());
+        QVERIFY(runAllProbes().isEmpty());
     }
 
     void currentDatabaseShowsNothing()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        MessageRecorder messages;
-        runAllProbes();
-        QVERIFY(messages.seen.isEmpty());
+        QVERIFY(runAllProbes().isEmpty());
     }
 
     void eachStepAloneOnItsTable_data()
@@ -125,11 +128,9 @@ private slots:
         QFETCH(int, probe);
         TestEnvironment env;
         QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb")), {SchemaStep(step)}));
-        EnsureDatabaseOpen();
-        MessageRecorder messages;
+        QVERIFY(OpenMainDatabase());
         QVERIFY(!ProbeSchema(SchemaProbe(probe)));
-        runAllProbes();
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+        QCOMPARE(runAllProbes(), QStringList{QStringLiteral("Database Updated")});
         for (const TableDef &t : SchemaTables())
             if (t.database == SchemaDatabase::Main)
                 QCOMPARE(TableColumns(t.name), t.columnNames());
@@ -143,11 +144,9 @@ private slots:
         QVERIFY(CreateOldLayoutDatabase(path, {}));
         QVERIFY(RunOnFile(path, {QStringLiteral("DROP TABLE tblRVDet"),
                                  QStringLiteral("INSERT INTO tblPVDet (pvauto, billno) VALUES (7, 'B-1')")}));
-        EnsureDatabaseOpen();
-        MessageRecorder messages;
+        QVERIFY(OpenMainDatabase());
         QVERIFY(!ProbeSchema(SchemaProbe::VoucherDetailTables));
-        RunSchemaProbeAndReport(SchemaProbe::VoucherDetailTables);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+        QCOMPARE(probeMessages(SchemaProbe::VoucherDetailTables), QStringList{QStringLiteral("Database Updated")});
         QCOMPARE(TableColumns(QStringLiteral("tblRVDet")), FindTable(QStringLiteral("tblRVDet"))->columnNames());
         QCOMPARE(RunSql(QStringLiteral("SELECT billno FROM tblPVDet")).scalar().toString(), QStringLiteral("B-1"));
     }
@@ -158,7 +157,7 @@ private slots:
         TestEnvironment env;
         const QString path = env.path(QStringLiteral("Vellumo.mdb"));
         QVERIFY(CreateOldLayoutDatabase(path));
-        EnsureDatabaseOpen();
+        QVERIFY(OpenMainDatabase());
         QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ro"));
         ro.setDatabaseName(path);
         ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
