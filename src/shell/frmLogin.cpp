@@ -274,7 +274,7 @@ void frmLogin::load()
     cmbLst->setEditText(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), QStringLiteral("Default Company")));
 
     ThemeName = ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("theme"), QStringLiteral("Olive"));
-    PrepareForm(this, LoadStep::Theme, Picture1);
+    prepare(LoadStep::Theme, Picture1);
 }
 
 void frmLogin::addcomp()

@@ -229,7 +229,7 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
 
 void frmMdi::load()
 {
-    PrepareForm(this, LoadStep::Database | LoadStep::Language);
+    prepare(LoadStep::Database | LoadStep::Language);
 
     // The slogan keeps to the banner's width whatever font stands in for Tahoma.
     QFont sloganFont = m_slogan->font();
