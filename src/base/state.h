@@ -23,7 +23,7 @@ inline QString DateDisplayFormat;                     // set by the splash, alwa
 inline QString ChequeDateFormat;                      // printed cheque date format
 inline Flag DesignModeFlag = 0;                       // cheque screen is in layout design mode
 
-// Data access (connections themselves: see core/database.h).
+// Data access (connections themselves: see storage/database.h).
 inline QString DataFolder;          // folder of the database files, set by GetDatabasePath
 inline QString DataFolderFromFile;  // the same, only when database.dat exists
 inline ReportDocument *OpenedReport = nullptr; // report template last opened
