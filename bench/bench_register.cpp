@@ -5,6 +5,7 @@
 // the same statement run bare (one prepared query, no row objects) in the
 // same run. The last group drops the indexes and runs the statements as they
 // were written before them, for the figures they replace.
+#include "storage/cheques.h"
 #include "benchdata.h"
 
 #include "cheque/chequeentry.h"

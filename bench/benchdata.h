@@ -3,6 +3,7 @@
 // both databases, one company with accounts laid out for the cheque screen,
 // payees and register rows inserted in bulk, and a stopwatch for figures
 // measured beside Google Benchmark's own (the bare query, the empty list).
+#include "base/session.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "base/settings.h"
@@ -36,9 +37,7 @@ struct Office
             std::exit(1);
         }
         company = env.addCompany(QStringLiteral("Large Office"));
-        CurrentCompanyKey = company;
-        CurrentUserKey = 1;
-        CurrentUserType = QStringLiteral("Admin");
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         // A printer is set, so the screen does not open the settings first.
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
     }

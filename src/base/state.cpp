@@ -1,11 +1,9 @@
 #include "base/state.h"
+#include "base/session.h"
 
 void ResetProcessState()
 {
-    CurrentCompanyKey = 0;
-    CurrentUserKey = 0;
-    CurrentUserName.clear();
-    CurrentUserType.clear();
+    SetSession(Session());
     LanguageIndex = 0;
     LanguageName.clear();
     LanguageTable.clear();

@@ -12,11 +12,7 @@ class ReportDocument;
 
 using Flag = qint16; // 0 = off, anything else = on (writers set -1)
 
-// Login state: set by the login window.
-inline qint32 CurrentCompanyKey = 0;  // company chosen at login
-inline qint16 CurrentUserKey = 0;     // user logged in
-inline QString CurrentUserName;       // as stored
-inline QString CurrentUserType;       // "Admin" or "User", compared exactly
+// The login state is one value: base/session.h.
 
 // Interface state.
 inline qint16 LanguageIndex = 0;                      // position in LanguageTable
@@ -27,7 +23,7 @@ inline QString DateDisplayFormat;                     // set by the splash, alwa
 inline QString ChequeDateFormat;                      // printed cheque date format
 inline Flag DesignModeFlag = 0;                       // cheque screen is in layout design mode
 
-// Data access (connections themselves: see core/database.h).
+// Data access (connections themselves: see storage/database.h).
 inline QString DataFolder;          // folder of the database files, set by GetDatabasePath
 inline QString DataFolderFromFile;  // the same, only when database.dat exists
 inline ReportDocument *OpenedReport = nullptr; // report template last opened

@@ -9,12 +9,14 @@
 #include "storage/database.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
+#include "storage/images.h"
 #include "storage/lookups.h"
 #include "widgets/messages.h"
 #include "base/settings.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
 #include "widgets/controls.h"
+#include "base/session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -593,7 +595,7 @@ void frmMain::Form_Load()
     newbank->setText(cap->text());
     AddToReportFlag = 0;
     BatchPrintingFlag = 0;
-    const bool admin = CurrentUserType == QLatin1String("Admin");
+    const bool admin = CurrentSession().isAdmin();
     for (QAction *a : {addUser, newbank, mnuSettings, upData})
         a->setEnabled(admin);
     Image1->hide();
@@ -771,7 +773,7 @@ void frmMain::admenu()
                                    "INNER JOIN tblAccount ON tblBankDetails.AccAutokey = tblAccount.ACCAutokey "
                                    "WHERE tblAccount.compAutokey = ? AND tblAccount.active = '1' "
                                    "ORDER BY tblAccount.AccBank ASC"),
-                               {CurrentCompanyKey});
+                               {CurrentSession().companyKey});
     for (const SqlRow &row : r.rows) {
         const int index = int(m_bankname.size());
         QAction *a = sssss->addAction(row.text(0));
@@ -1155,7 +1157,7 @@ void frmMain::SetStatusText(const QString &text)
 
 bool frmMain::requireAdmin()
 {
-    if (CurrentUserType == QLatin1String("Admin"))
+    if (CurrentSession().isAdmin())
         return true;
     ShowMessage(QStringLiteral("Access denied  "), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     return false;
@@ -1181,7 +1183,7 @@ void frmMain::PopupBankMenu(MenuPlace place, const QPoint &globalPos)
         // The state the chosen item left decides; Settings stays an Admin item.
         const bool on = !designMenuOn();
         sssss->menuAction()->setEnabled(on);
-        mnuSettings->setEnabled(on && CurrentUserType == QLatin1String("Admin"));
+        mnuSettings->setEnabled(on && CurrentSession().isAdmin());
     }
 }
 
@@ -1254,7 +1256,7 @@ void frmMain::backup_Click()
 
 void frmMain::CompDet_Click()
 {
-    if (CurrentUserType != QLatin1String("Admin")) {
+    if (!CurrentSession().isAdmin()) {
         ShowMessage(QStringLiteral("Sorry....No permission to access the Company Details"), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
         return;

@@ -15,6 +15,7 @@
 #include "widgets/messages.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
+#include "base/session.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -237,7 +238,7 @@ void frmMain::adcmb()
 {
     const QString typed = Combo1->currentText();
     QString error;
-    const QStringList payees = cheque::ActivePayees(CurrentCompanyKey, &error);
+    const QStringList payees = cheque::ActivePayees(CurrentSession().companyKey, &error);
     if (auto *list = qobject_cast<QStringListModel *>(Combo1->model())) {
         list->setStringList(payees); // in one step, not row by row
     } else {
@@ -258,7 +259,7 @@ void frmMain::Combo1_LostFocus()
     if (payee.isEmpty() || m_askingPayee)
         return;
     QString error;
-    if (cheque::CompanyHasPayee(payee, CurrentCompanyKey, &error))
+    if (cheque::CompanyHasPayee(payee, CurrentSession().companyKey, &error))
         return;
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
@@ -274,7 +275,7 @@ void frmMain::Combo1_LostFocus()
 
 void frmMain::savePayee()
 {
-    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentCompanyKey);
+    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentSession().companyKey);
     if (!r.ok)
         ShowMessage(QStringLiteral("The payee could not be saved: ") + r.error, QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
@@ -340,7 +341,7 @@ void frmMain::RecordChequeEntry()
     e.security = chSec->isChecked();
     e.reference = Text3->toPlainText();
     e.chequeNumber = txtCno->text();
-    const cheque::SaveOutcome out = cheque::SavePreparedCheque(e, amountOptions(), CurrentCompanyKey, CurrentUserKey,
+    const cheque::SaveOutcome out = cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
                                                                QDate::currentDate(), lbl2->text());
     if (Text1->text() != out.amountBox)
         Text1->setText(out.amountBox);

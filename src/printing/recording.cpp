@@ -3,6 +3,7 @@
 #include "storage/dataaccess.h"
 #include "base/state.h"
 #include "storage/storedamount.h"
+#include "base/session.h"
 
 #include <QRegularExpression>
 
@@ -75,7 +76,7 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
 
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                   {{QStringLiteral("AccAutokey"), accountKey},
-                                   {QStringLiteral("compAutokey"), CurrentCompanyKey},
+                                   {QStringLiteral("compAutokey"), CurrentSession().companyKey},
                                    {QStringLiteral("party"), cheque.payeeForRecord},
                                    {QStringLiteral("odate"), today.toString(Qt::ISODate)},
                                    {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
@@ -85,7 +86,7 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
                                    {QStringLiteral("ref"), cheque.reference.text},
                                    {QStringLiteral("amtRec"), 0},
                                    {QStringLiteral("cno"), numberOk ? QVariant(chequeNumber) : QVariant(0)},
-                                   {QStringLiteral("userAutokey"), CurrentUserKey},
+                                   {QStringLiteral("userAutokey"), CurrentSession().userKey},
                                    {QStringLiteral("status"), QStringLiteral("Printed")},
                                    {QStringLiteral("sec"), cheque.securityCheque ? QStringLiteral("1")
                                                                                  : QStringLiteral("0")},

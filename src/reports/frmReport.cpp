@@ -14,13 +14,11 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<frmReport> g_window;
 frmReport::PathChooser g_pathChooser;
 } // namespace
 
-frmReport::frmReport(QWidget *parent) : QWidget(parent, Qt::Window)
+frmReport::frmReport(QWidget *parent) : FormBase(QStringLiteral("frmReport"), parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Cheque Report"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -61,11 +59,11 @@ void frmReport::makeViewer()
 
 frmReport::~frmReport() = default;
 
-frmReport *frmReport::instance(bool create)
+frmReport *frmReport::instance()
 {
-    if (!g_window && create)
-        g_window = new frmReport;
-    return g_window.data();
+    if (!existing())
+        setInstance(new frmReport);
+    return existing();
 }
 
 void frmReport::setReportSource(ReportDocument *report)
@@ -157,7 +155,7 @@ frmReport *ShowOpenedReport()
 {
     if (!OpenedReport) {
         // Nothing open: a window left from before must not go on showing an older report.
-        if (frmReport *w = frmReport::instance(false)) {
+        if (frmReport *w = frmReport::existing()) {
             w->setReportSource(nullptr);
             w->viewReport();
         }

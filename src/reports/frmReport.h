@@ -2,6 +2,7 @@
 // The report window "Cheque Report": shows an opened report in a print
 // preview, prints it and exports it as PDF.
 #include "reports/reports.h"
+#include "widgets/window.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,16 +13,15 @@ class QPrinter;
 class QPrintPreviewWidget;
 class QPushButton;
 
-class frmReport : public QWidget
+class frmReport : public FormBase<QWidget>, public SingleInstance<frmReport>
 {
     Q_OBJECT
 public:
     explicit frmReport(QWidget *parent = nullptr);
     ~frmReport() override;
 
-    // The one window, created on first use (nullptr when it does not exist
-    // and create is false).
-    static frmReport *instance(bool create = true);
+    // The one window, created on first use.
+    static frmReport *instance();
 
     // The report the viewer shows; it lets go by itself when the report is dropped.
     void setReportSource(ReportDocument *report);

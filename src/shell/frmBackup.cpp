@@ -5,141 +5,15 @@
 
 #include "storage/database.h"
 #include "widgets/messages.h"
-#include "base/state.h"
-#include "widgets/pixels.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
-
-#include <cstdio>
-#include <unistd.h>
-
-// ---- Copying ------------------------------------------------------------------
-
-bool SamePath(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-bool CopyFileSafely(const QString &source, const QString &target, QString *error)
-{
-    QFile in(source);
-    if (!QFileInfo(source).isFile()) {
-        *error = QStringLiteral("The file \"%1\" does not exist.").arg(source);
-        return false;
-    }
-    if (SamePath(source, target)) {
-        *error = QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(source, target);
-        return false;
-    }
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString());
-            out.cancelWriting();
-            out.commit();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-            out.cancelWriting();
-            out.commit();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-        return false;
-    }
-    // The databases are private to their owner; their copies stay so.
-    QFile::setPermissions(target, QFile::permissions(source));
-    return true;
-}
-
-QString RestoreImageSource(const QString &mainSource)
-{
-    // Only the file name changes: a folder that happens to carry the name
-    // keeps it, so the image comes from beside the chosen file.
-    const int slash = int(mainSource.lastIndexOf(QLatin1Char('/')));
-    QString name = mainSource.mid(slash + 1);
-    name.replace(QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb"), Qt::CaseSensitive);
-    return mainSource.left(slash + 1) + name;
-}
-
-namespace {
-// A name beside `target` that no file has yet.
-QString keptCopyName(const QString &target)
-{
-    const QString base = target + QStringLiteral(".before-restore");
-    QString name = base;
-    for (int n = 2; QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    return name;
-}
-} // namespace
-
-bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error)
-{
-    if (!CheckDatabaseFile(source, which, error))
-        return false;
-    // The file in use stays reachable under a second name until its
-    // replacement has proved readable: a hard link costs nothing, a copy is
-    // the fallback where the file system has no links. A target reached
-    // through a symbolic link is replaced and kept where the link leads.
-    const QFileInfo targetInfo(target);
-    const QString real = targetInfo.exists() ? targetInfo.canonicalFilePath() : target;
-    QString kept;
-    if (targetInfo.exists()) {
-        kept = keptCopyName(real);
-        if (::link(QFile::encodeName(real).constData(), QFile::encodeName(kept).constData()) != 0
-            && !CopyFileSafely(real, kept, error)) {
-            *error = QStringLiteral("The file in use could not be kept as a copy before the restore, so nothing was "
-                                    "replaced: ")
-                     + *error;
-            return false;
-        }
-    }
-    if (!CopyFileSafely(source, real, error)) {
-        if (!kept.isEmpty())
-            QFile::remove(kept);
-        return false;
-    }
-    QString readBack;
-    if (!CheckDatabaseFile(real, which, &readBack)) {
-        *error = QStringLiteral("The restored file could not be read back: ") + readBack;
-        if (kept.isEmpty())
-            QFile::remove(real);
-        else if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(real).constData()) == 0)
-            *error += QStringLiteral(" The previous file was put back.");
-        else
-            *error += QStringLiteral(" The previous file is kept as '%1'.").arg(kept);
-        return false;
-    }
-    if (!kept.isEmpty())
-        QFile::remove(kept);
-    return true;
-}
-
-// ---- Window -------------------------------------------------------------------
 
 namespace {
 QLabel *messageLabel(QWidget *parent, const char *name, const QString &text)
@@ -159,9 +33,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 } // namespace
 
 frmBackup::frmBackup(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : FormBase(QStringLiteral("frmBackup"), owner,
+               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup & Restore"));
 
     auto *frameBackup = new QGroupBox(QStringLiteral("Backup"), this);
@@ -227,7 +101,7 @@ frmBackup::frmBackup(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(groups, 1);
     layout->addWidget(Picture1);
-    setFixedSize(TwipsToPixelsX(6480, this), TwipsToPixelsY(2895, this));
+    setFixedSize(px(6480), py(2895));
 
     connect(command1, &QPushButton::clicked, this, &QDialog::reject); // Esc does the same
     connect(command2, &QPushButton::clicked, this, &frmBackup::browseFile);
@@ -235,7 +109,7 @@ frmBackup::frmBackup(QWidget *owner)
     connect(command4, &QPushButton::clicked, this, &frmBackup::backup);
     connect(command5, &QPushButton::clicked, this, &frmBackup::browseFolder);
 
-    PrepareForm(this, LoadStep::Theme | LoadStep::Language, Picture1);
+    prepare(LoadStep::Theme | LoadStep::Language, Picture1);
 }
 
 QString frmBackup::message(QLabel *label) const
@@ -274,27 +148,21 @@ void frmBackup::backup()
         != QMessageBox::Yes)
         return;
     const QString folder = Text2->text();
-    if (folder.isEmpty()) {
+    switch (CheckBackupFolder(folder)) {
+    case BackupCheck::NoFolder:
         ShowMessage(message(lbl5), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
-    }
-    const QString databasePath = GetDatabasePath();
-    const QString imagePath = ImageDatabasePath();
-    // Compared as canonical paths, so no spelling of the databases' own
-    // folder (a trailing slash, "..", a link) lets a copy land on itself.
-    if (SamePath(folder, FolderOfPath(databasePath))) {
+    case BackupCheck::DatabaseFolder:
         ShowMessage(message(lbl4), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
+    case BackupCheck::Ok:
+        break;
     }
-    const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (const auto &[source, name] : {std::pair{databasePath, QStringLiteral("Vellumo.mdb")},
-                                       std::pair{imagePath, QStringLiteral("imData.mdb")}}) {
-        QString error;
-        if (!CopyFileSafely(source, dir + name, &error)) {
-            ShowMessage(QStringLiteral("Error ") + QStringLiteral("\r\n") + error, QMessageBox::Ok, QString(),
-                        QMessageBox::Warning, this);
-            return;
-        }
+    QString error;
+    if (!BackupDatabases(folder, &error)) {
+        ShowMessage(QStringLiteral("Error ") + QStringLiteral("\r\n") + error, QMessageBox::Ok, QString(),
+                    QMessageBox::Warning, this);
+        return;
     }
     ShowMessage(message(lbl6), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
@@ -302,19 +170,16 @@ void frmBackup::backup()
 void frmBackup::restore()
 {
     const QString source = Text1->text();
-    // Only the file's own name counts: a folder that happens to carry the
-    // name would give no image database of its own to restore.
-    const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!name.contains(QStringLiteral("Vellumo.mdb"), Qt::CaseSensitive)) {
-        const QString why = source.isEmpty()
+    const RestoreCheck check = CheckRestoreSource(source);
+    if (check == RestoreCheck::NoSource || check == RestoreCheck::NotMainFile) {
+        const QString why = check == RestoreCheck::NoSource
                                 ? QStringLiteral("Choose the database file to restore from first.")
                                 : QStringLiteral("The name of the file to restore from must contain \"Vellumo.mdb\".");
         ShowMessage(QStringLiteral("Error\r\n") + why, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     CloseDatabases();
-    const QString databasePath = GetDatabasePath();
-    if (SamePath(source, databasePath)) {
+    if (check == RestoreCheck::DatabaseInUse) {
         ShowMessage(message(lbl1), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
@@ -322,7 +187,7 @@ void frmBackup::restore()
     const QString answer = AskText(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), &ok, this);
     if (!ok || answer.toUpper() != QLatin1String("YES"))
         return;
-    RestoreDbase(source, databasePath, SchemaDatabase::Main);
+    RestoreDbase(source, GetDatabasePath(), SchemaDatabase::Main);
     RestoreDbase(RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image);
 }
 

@@ -2,8 +2,9 @@
 // Backup and restore of the two database files (window "Backup & Restore").
 // Both shared connections are closed while files are copied and opened again
 // when the window closes.
+#include "storage/backup.h"
 #include "widgets/forms.h"
-#include "storage/schema.h"
+#include "widgets/window.h"
 
 #include <QDialog>
 #include <QString>
@@ -13,26 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// Copies a file through a temporary file beside the target and a rename, so
-// the target is either the old file or a whole copy, never half written.
-// Refuses to copy a file onto itself, however the two paths are spelt.
-bool CopyFileSafely(const QString &source, const QString &target, QString *error);
-
-// True when both paths name the same existing file or folder (canonical paths).
-bool SamePath(const QString &a, const QString &b);
-
-// The image database that goes with a main database file to restore from:
-// the same name with "Vellumo.mdb" replaced by "imData.mdb" (exact case), in
-// the same folder.
-QString RestoreImageSource(const QString &mainSource);
-
-// Puts a copy of `source` in place of `target` when `source` holds the
-// tables of the given database. The file it replaces is kept beside it
-// (`target` with ".before-restore") until the new file has been read back,
-// and put back when that fails.
-bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error);
-
-class frmBackup : public QDialog
+class frmBackup : public FormBase<QDialog>
 {
     Q_OBJECT
 public:

@@ -3,16 +3,12 @@
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
-#include "storage/dataaccess.h"
+#include "storage/accounts.h"
 #include "widgets/messages.h"
 #include "base/settings.h"
-#include "base/state.h"
-#include "widgets/pixels.h"
 #include "widgets/theme.h"
-#include "base/twips.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +21,10 @@ const char *const kAccountProperty = "MBankauto";
 }
 
 frmDate::frmDate(QWidget *owner, std::optional<qint32> accountKey)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : FormBase(QStringLiteral("frmDate"), owner,
+               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_accountKey(accountKey)
 {
-    setObjectName(QStringLiteral("frmDate"));
     setWindowTitle(QStringLiteral("Change Date Format"));
 
     auto *label10 = new QLabel(QStringLiteral("Date Format"), this);
@@ -53,7 +49,7 @@ frmDate::frmDate(QWidget *owner, std::optional<qint32> accountKey)
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAutoFillBackground(true);
-    Picture1->setFixedHeight(TwipsToPixelsY(120, this));
+    Picture1->setFixedHeight(py(120));
 
     auto *row = new QHBoxLayout;
     row->addWidget(label10);
@@ -65,14 +61,14 @@ frmDate::frmDate(QWidget *owner, std::optional<qint32> accountKey)
     rowHolder->setLayout(row);
     layout->addWidget(rowHolder, 1);
     layout->addWidget(Picture1);
-    setFixedSize(TwipsToPixelsX(5310, this), TwipsToPixelsY(960, this));
+    setFixedSize(px(5310), py(960));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     connect(Command1, &QPushButton::clicked, this, &frmDate::change);
     connect(command2, &QPushButton::clicked, this, &QDialog::reject);
 
-    PrepareForm(this, LoadStep::Language | LoadStep::Theme, Picture1);
+    prepare(LoadStep::Language | LoadStep::Theme, Picture1);
 
     const qint32 key = this->accountKey();
     if (key == 0) {
@@ -80,9 +76,9 @@ frmDate::frmDate(QWidget *owner, std::optional<qint32> accountKey)
                     this);
         return;
     }
-    const SqlResult r = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {key});
-    if (r.ok && !r.isEmpty() && !r.first().text(0).isEmpty())
-        Combo1->setEditText(r.first().text(0));
+    const QString stored = AccountDateFormat(key);
+    if (!stored.isEmpty())
+        Combo1->setEditText(stored);
 }
 
 qint32 frmDate::accountKey() const
@@ -96,13 +92,10 @@ qint32 frmDate::accountKey() const
     return cheque ? cheque->property(kAccountProperty).toInt() : 0;
 }
 
-void frmDate::changeEvent(QEvent *event)
+void frmDate::Form_Activate()
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // Through the theme, so the caption's colour follows the new back colour.
-        SetBackColour(Command1, palette().color(QPalette::Window));
-    }
-    QDialog::changeEvent(event);
+    // Through the theme, so the caption's colour follows the new back colour.
+    SetBackColour(Command1, palette().color(QPalette::Window));
 }
 
 void frmDate::change()
@@ -111,17 +104,9 @@ void frmDate::change()
     const QString format = Combo1->currentText();
     WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dFormat"), format);
     const qint32 key = accountKey();
-    if (key != 0) {
-        const SqlResult found = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {key});
-        bool ok = found.ok;
-        if (ok && !found.isEmpty())
-            ok = UpdateRows(QStringLiteral("tblBankSettings"), {{QStringLiteral("orient"), format}},
-                            QStringLiteral("AccAutokey = ?"), {key})
-                     .ok;
-        if (!ok) {
-            ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-            return;
-        }
+    if (key != 0 && !StoreAccountDateFormat(key, format)) {
+        ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return;
     }
     accept();
 }

@@ -3,6 +3,7 @@
 // stored as the default (Settings/dFormat) and as the date format (orient) of
 // the account shown on the cheque screen.
 #include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include <QDialog>
 #include <optional>
@@ -11,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class frmDate : public QDialog
+class frmDate : public FormBase<QDialog>
 {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public slots:
     void change(); // Command1
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void Form_Activate() override;
 
 private:
     qint32 accountKey() const;

@@ -1,17 +1,15 @@
 #include "shell/frmLogin.h"
 #include "widgets/databasecheck.h"
-#include "widgets/window.h"
 
-#include "storage/dataaccess.h"
+#include "storage/companies.h"
 #include "storage/database.h"
 #include "shell/frmSplash.h"
 #include "base/keyring.h"
 #include "widgets/language.h"
 #include "widgets/messages.h"
-#include "base/passwords.h"
+#include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
-#include "widgets/pixels.h"
 #include "storage/upgrades.h"
 
 #include <QApplication>
@@ -26,7 +24,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -38,17 +35,6 @@
 namespace {
 
 const QString kApp = ProgramName();
-QPointer<frmLogin> g_instance;
-
-int px(double twips)
-{
-    return TwipsToPixelsX(twips);
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 // A small padlock for the bottom bar.
 QPixmap padlockPicture(int size)
@@ -94,7 +80,7 @@ QPixmap stripPicture(int width, int height)
 
 } // namespace
 
-frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
+frmLogin::frmLogin(QWidget *parent) : FormBase(QStringLiteral("frmLogin"), parent)
 {
     // Creation: open the database and probe the register's status column
     // before anything else reads it.
@@ -109,14 +95,9 @@ frmLogin::~frmLogin() = default;
 
 frmLogin *frmLogin::instance()
 {
-    if (!g_instance)
-        g_instance = new frmLogin;
-    return g_instance;
-}
-
-frmLogin *frmLogin::existingInstance()
-{
-    return g_instance;
+    if (!existing())
+        setInstance(new frmLogin);
+    return existing();
 }
 
 QString frmLogin::webAddress()
@@ -126,7 +107,9 @@ QString frmLogin::webAddress()
 
 void frmLogin::buildControls()
 {
-    setObjectName(QStringLiteral("frmLogin"));
+    auto twipsRect = [this](double left, double top, double width, double height) {
+        return QRect(px(left), py(top), px(width), py(height));
+    };
     setWindowTitle(QStringLiteral(" Login Here."));
     // A fixed tool window: no minimise or maximise, not in the taskbar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -135,7 +118,7 @@ void frmLogin::buildControls()
     base.setPointSizeF(8.25);
     setFont(base);
     // The window's outer size is 6795 x 3420 twips; this is its client area.
-    setFixedSize(px(6795), px(3045));
+    setFixedSize(px(6795), py(3045));
 
     auto label = [](QWidget *parent, const char *name, const QString &text, const QRect &geo) {
         auto *l = new QLabel(text, parent);
@@ -193,7 +176,7 @@ void frmLogin::buildControls()
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(0, px(2535), width(), height() - px(2535));
+    Picture1->setGeometry(0, py(2535), width(), height() - py(2535));
     Picture1->setAutoFillBackground(true);
     QPalette bar = Picture1->palette();
     bar.setColor(QPalette::Window, QColor(154, 154, 154));
@@ -203,7 +186,7 @@ void frmLogin::buildControls()
 
     Image1 = new QLabel(Picture1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, Picture1->width(), px(30));
+    Image1->setGeometry(0, 0, Picture1->width(), py(30));
     Image1->setPixmap(stripPicture(Image1->width(), Image1->height()));
     Image2 = new QLabel(Picture1);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -222,13 +205,13 @@ void frmLogin::buildControls()
     Label3->setPalette(link);
     setLinkBold(false);
 
-    const int buttonTop = (Picture1->height() - px(375)) / 2;
+    const int buttonTop = (Picture1->height() - py(375)) / 2;
     Command1 = new QPushButton(QStringLiteral("&Login"), Picture1);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(px(4020), buttonTop, px(1215), px(375));
+    Command1->setGeometry(px(4020), buttonTop, px(1215), py(375));
     Command2 = new QPushButton(QStringLiteral("&Exit"), Picture1);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(px(5400), buttonTop, px(1215), px(375));
+    Command2->setGeometry(px(5400), buttonTop, px(1215), py(375));
 
     // Message wording; the language file replaces it.
     lbl1 = new QLabel(QStringLiteral("Login failed. Check the company, the user name and the password, and try again."), this);
@@ -291,15 +274,12 @@ void frmLogin::load()
     cmbLst->setEditText(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), QStringLiteral("Default Company")));
 
     ThemeName = ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("theme"), QStringLiteral("Olive"));
-    PrepareForm(this, LoadStep::Theme, Picture1);
+    prepare(LoadStep::Theme, Picture1);
 }
 
 void frmLogin::addcomp()
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT displayname FROM tblCompMain WHERE active = ?"), {QStringLiteral("1")});
-    QStringList names;
-    for (const SqlRow &row : r.rows)
-        names << row.text(0);
+    QStringList names = ActiveCompanyNames();
     // The list keeps itself sorted, without regard to case.
     std::stable_sort(names.begin(), names.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -320,15 +300,6 @@ void frmLogin::cboLanguage_Click()
     ApplyLanguageCaptions(LanguageIndex, this);
 }
 
-// The key of the company of that name (any letter case); none when no company has it.
-static std::optional<qint32> lookUpCompanyKey(const QString &name)
-{
-    const SqlResult r = RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {name});
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
-    return r.first().at(0).toInt();
-}
-
 void frmLogin::companyChoice(bool click)
 {
     const QString name = cmbLst->currentText();
@@ -338,7 +309,7 @@ void frmLogin::companyChoice(bool click)
     Text2->setEnabled(true);
     // Compared as the database compares text, without regard to case; an
     // inactive company typed by name is accepted.
-    const std::optional<qint32> key = lookUpCompanyKey(name);
+    const std::optional<qint32> key = CompanyKeyByName(name);
     if (!key) {
         Text1->setEnabled(false);
         Text2->setEnabled(false);
@@ -347,7 +318,7 @@ void frmLogin::companyChoice(bool click)
     WriteSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), name);
     if (click)
         Text1->setFocus();
-    CurrentCompanyKey = *key;
+    SetSession(CurrentSession().withCompany(*key));
 }
 
 void frmLogin::cmbLst_Change()
@@ -381,28 +352,15 @@ void frmLogin::Command1_Click()
 
     // The login runs against the company the box names now, never against
     // one that matched earlier.
-    const std::optional<qint32> company = lookUpCompanyKey(cmbLst->currentText());
-    std::optional<SqlRow> user;
-    if (company) {
-        // The name is bound and compared case-blind by the database; the
-        // password is checked against its stored hash here, case-blind too.
-        const SqlResult r = RunSql(QStringLiteral("SELECT UserAutokey, username1, password1, compautokey, userType "
-                                                  "FROM tblLogin WHERE username1 = ? AND compautokey = ? "
-                                                  "ORDER BY UserAutokey"),
-                                   {Text1->text(), *company});
-        for (const SqlRow &row : r.rows) {
-            if (VerifyPassword(Text2->text(), row.text(2))) {
-                user = row;
-                break;
-            }
-        }
-    }
+    const std::optional<qint32> company = CompanyKeyByName(cmbLst->currentText());
+    std::optional<LoginUser> user;
+    if (company)
+        user = FindLoginUser(*company, Text1->text(), Text2->text());
     if (!user) {
         ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    const qint64 userKey = user->at(0).toLongLong();
-    if (userKey > 32767) {
+    if (user->key > 32767) {
         // The register stores the user's key in a small integer; such a user
         // could not be recorded with any cheque.
         ShowMessage(QStringLiteral("This user account cannot be used: its number is too large. "
@@ -412,10 +370,7 @@ void frmLogin::Command1_Click()
     }
 
     hide();
-    CurrentCompanyKey = *company;
-    CurrentUserType = user->text(4);
-    CurrentUserKey = qint16(userKey);
-    CurrentUserName = user->text(1);
+    SetSession(Session{*company, qint16(user->key), user->name, user->userType});
     frmSplash *splash = frmSplash::instance();
     splash->show();
     splash->raise();
@@ -449,7 +404,7 @@ void frmLogin::setLinkBold(bool bold)
     Label3->setFont(f);
 }
 
-void frmLogin::activate()
+void frmLogin::Form_Activate()
 {
     if (m_inActivate)
         return;
@@ -464,13 +419,6 @@ void frmLogin::activate()
     m_inActivate = false;
 }
 
-bool frmLogin::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        activate();
-    return QWidget::event(e);
-}
-
 void frmLogin::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
@@ -478,7 +426,7 @@ void frmLogin::showEvent(QShowEvent *e)
     // still run once it is on the screen.
     QTimer::singleShot(0, this, [this] {
         if (!m_imageDatabaseTried && isVisible())
-            activate();
+            Form_Activate();
     });
 }
 

@@ -3,6 +3,8 @@
 // to a company. It restores the remembered login, language and theme, opens
 // the image database, and on a good login fills the login state and hands
 // the start-up on to the splash window.
+#include "widgets/window.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmLogin : public QWidget
+class frmLogin : public FormBase<QWidget>, public SingleInstance<frmLogin>
 {
     Q_OBJECT
 public:
@@ -21,7 +23,6 @@ public:
 
     // The one instance, created (and loaded) on first use.
     static frmLogin *instance();
-    static frmLogin *existingInstance();
 
     // Fills the company list with the active companies, sorted.
     void addcomp();
@@ -58,7 +59,7 @@ public:
     QLabel *lbl2 = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
+    void Form_Activate() override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -67,7 +68,6 @@ protected:
 private:
     void buildControls();
     void load();
-    void activate();
     void companyChoice(bool click);
     void rememberLogin();
     void setLinkBold(bool bold);

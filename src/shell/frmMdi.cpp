@@ -7,6 +7,7 @@
 #include "widgets/language.h"
 #include "widgets/messages.h"
 #include "widgets/pictures.h"
+#include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "widgets/pixels.h"
@@ -97,9 +98,8 @@ void runAction(QAction *action)
 
 } // namespace
 
-frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
+frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmMdi"));
     setWindowTitle(ProgramName());
     setWindowIcon(ApplicationIcon());
     // No maximise button; the window opens maximised.
@@ -110,11 +110,11 @@ frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
     setPalette(white);
     setAutoFillBackground(true);
     setMouseTracking(true);
-    resize(TwipsToPixelsX(11340, this), TwipsToPixelsY(9960, this));
+    resize(px(11340), py(9960));
 
     auto place = [this](QWidget *w, int left, int top, int width, int height) {
-        w->setGeometry(TwipsToPixelsX(left, this), TwipsToPixelsY(top, this), TwipsToPixelsX(width, this),
-                       TwipsToPixelsY(height, this));
+        w->setGeometry(px(left), py(top), px(width),
+                       py(height));
     };
 
     // The right-hand panel first, so the launchers stay above it in the vertical layout.
@@ -136,8 +136,8 @@ frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
     QFont bold = m_receipts->font();
     bold.setBold(true);
     m_receipts->setFont(bold);
-    m_receipts->setGeometry(TwipsToPixelsX(240, this), TwipsToPixelsY(240, this), TwipsToPixelsX(1800, this),
-                            TwipsToPixelsY(450, this));
+    m_receipts->setGeometry(px(240), py(240), px(1800),
+                            py(450));
     m_receipts->raise();
     connect(m_receipts, &QPushButton::clicked, this,
             [this] { OpenForm(QStringLiteral("frmBPrint"), this, FormShow::Modeless); });
@@ -212,7 +212,7 @@ frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
     m_web->setTextFormat(Qt::RichText);
     m_web->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_web->setWordWrap(true);
-    m_web->setContentsMargins(TwipsToPixelsX(480, this), TwipsToPixelsY(120, this), 0, 0);
+    m_web->setContentsMargins(px(480), py(120), 0, 0);
     m_web->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_web, &QLabel::linkActivated, this, [](const QString &link) {
         QDesktopServices::openUrl(QUrl::fromUserInput(link));
@@ -229,7 +229,7 @@ frmMdi::frmMdi(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void frmMdi::load()
 {
-    PrepareForm(this, LoadStep::Database | LoadStep::Language);
+    prepare(LoadStep::Database | LoadStep::Language);
 
     // The slogan keeps to the banner's width whatever font stands in for Tahoma.
     QFont sloganFont = m_slogan->font();
@@ -243,19 +243,19 @@ void frmMdi::load()
         showWebPanelError();
     } else {
         const QString shown = QFontMetrics(m_web->font())
-                                  .elidedText(m_address, Qt::ElideMiddle, TwipsToPixelsX(2900, this));
+                                  .elidedText(m_address, Qt::ElideMiddle, px(2900));
         m_web->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                            .arg(m_address.toHtmlEscaped(), shown.toHtmlEscaped()));
         m_web->setToolTip(m_address);
     }
-    m_web->setGeometry(TwipsToPixelsX(-350, this), m_web->y(), TwipsToPixelsX(3500, this),
-                       qMax(0, height() - TwipsToPixelsY(5000, this)));
+    m_web->setGeometry(px(-350), m_web->y(), px(3500),
+                       qMax(0, height() - py(5000)));
 
     // The normal (restored) placement: the right of the screen, full height
     // less a margin. The window itself opens maximised.
     if (const QScreen *s = screen()) {
         const QRect area = s->geometry();
-        setGeometry(area.width() - width(), 0, width(), qMax(0, area.height() - TwipsToPixelsY(700, this)));
+        setGeometry(area.width() - width(), 0, width(), qMax(0, area.height() - py(700)));
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -279,14 +279,7 @@ QLabel *frmMdi::launcher(int number) const
     return number >= 0 && number < 10 ? m_launchers[number] : nullptr;
 }
 
-bool frmMdi::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        activate();
-    return QWidget::event(event);
-}
-
-void frmMdi::activate()
+void frmMdi::Form_Activate()
 {
     if (ReadSetting(ProgramName(), QStringLiteral("settings"), QStringLiteral("bar"),
                     QStringLiteral("Vertical"))
@@ -315,9 +308,9 @@ void frmMdi::reOrder()
     if (!s)
         return;
     const QRect area = s->geometry();
-    const double screenHeight = PixelsToTwipsY(area.height(), this);
+    const double screenHeight = twY(area.height());
     move(0, 0);
-    resize(area.width(), TwipsToPixelsY(screenHeight / 7.0, this));
+    resize(area.width(), py(screenHeight / 7.0));
 
     const int a = BarLauncherSize(screenHeight);
     int left = 200;
@@ -325,24 +318,23 @@ void frmMdi::reOrder()
         QLabel *l = m_launchers[image];
         l->setScaledContents(true);
         const int side = image == 9 ? a + 30 : a;
-        l->setGeometry(TwipsToPixelsX(left, this), TwipsToPixelsY(100, this), TwipsToPixelsX(side, this),
-                       TwipsToPixelsY(side, this));
+        l->setGeometry(px(left), py(100), px(side),
+                       py(side));
         l->raise();
         left += a + 100;
     }
     // "Receipt Entry" follows the row of launchers (its place on the panel is ours to choose).
-    const int receiptsLeft = TwipsToPixelsX(left + 100 - kPanelOffset, this);
+    const int receiptsLeft = px(left + 100 - kPanelOffset);
     if (receiptsLeft >= 0)
-        m_receipts->move(receiptsLeft, TwipsToPixelsY(100 + a / 2.0, this) - m_receipts->height() / 2);
-    const double windowWidth = PixelsToTwipsX(area.width(), this);
+        m_receipts->move(receiptsLeft, py(100 + a / 2.0) - m_receipts->height() / 2);
+    const double windowWidth = twX(area.width());
     for (QWidget *w : {static_cast<QWidget *>(m_banner), static_cast<QWidget *>(m_slogan)})
-        w->move(TwipsToPixelsX(windowWidth - PixelsToTwipsX(w->width(), this) - 500, this), w->y());
+        w->move(px(windowWidth - twX(w->width()) - 500), w->y());
 }
 
-void frmMdi::resizeEvent(QResizeEvent *event)
+void frmMdi::Form_Resize()
 {
-    QWidget::resizeEvent(event);
-    const int panelWidth = width() - TwipsToPixelsX(kPanelOffset, this);
+    const int panelWidth = width() - px(kPanelOffset);
     if (panelWidth > 0)
         m_panel->setGeometry(width() - panelWidth, 0, panelWidth, height());
 }
@@ -411,7 +403,7 @@ void frmMdi::restoreLauncherPictures()
 
 bool frmMdi::adminOnly() const
 {
-    if (CurrentUserType == QLatin1String("Admin"))
+    if (CurrentSession().isAdmin())
         return true;
     ShowMessage(QStringLiteral("Access denied  "));
     return false;
@@ -530,15 +522,20 @@ void frmMdi::closeEvent(QCloseEvent *event)
     EndProgram(0);
 }
 
+frmMdi *frmMdi::instance()
+{
+    if (!existing())
+        setInstance(new frmMdi);
+    return existing();
+}
+
 QWidget *OpenToolbarWindow(QWidget *, FormShow how)
 {
-    static QPointer<frmMdi> instance;
-    if (!instance)
-        instance = new frmMdi;
+    frmMdi *toolbar = frmMdi::instance();
     if (how != FormShow::Hidden) {
-        instance->show();
-        instance->raise();
-        instance->activateWindow();
+        toolbar->show();
+        toolbar->raise();
+        toolbar->activateWindow();
     }
-    return instance;
+    return toolbar;
 }

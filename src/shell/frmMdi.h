@@ -4,17 +4,21 @@
 // right-hand panel ("Receipt Entry"), an optional web link panel and the
 // program's exit question.
 #include "widgets/forms.h"
+#include "widgets/window.h"
 
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 
-class frmMdi : public QWidget
+class frmMdi : public FormBase<QWidget>, public SingleInstance<frmMdi>
 {
     Q_OBJECT
 public:
     explicit frmMdi(QWidget *parent = nullptr);
+
+    // The one instance, created on first use.
+    static frmMdi *instance();
 
     // Arranges the window as a bar across the top of the screen, the
     // launchers in one row. Does nothing while the window is maximised.
@@ -30,15 +34,14 @@ public:
     QLabel *launcher(int number) const;
 
 protected:
-    bool event(QEvent *event) override;
+    void Form_Activate() override;
+    void Form_Resize() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void load();
-    void activate();
     void launcherClicked(int number);
     void highlightLauncher(int number);
     void restoreLauncherPictures();

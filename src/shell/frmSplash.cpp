@@ -1,16 +1,16 @@
 #include "shell/frmSplash.h"
 #include "widgets/databasecheck.h"
 
-#include "storage/dataaccess.h"
+#include "storage/companies.h"
 #include "storage/database.h"
 #include "widgets/forms.h"
 #include "widgets/messages.h"
 #include "storage/odbc.h"
 #include "shell/reminders.h"
+#include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "base/timers.h"
-#include "widgets/pixels.h"
 #include "storage/upgrades.h"
 
 #include <QApplication>
@@ -26,13 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<frmSplash> g_instance;
-
-int px(double twips)
-{
-    return TwipsToPixelsX(twips);
-}
 
 QPixmap newPixmap(int w, int h)
 {
@@ -108,10 +101,10 @@ public:
         auto *layout = new QVBoxLayout(central);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->setSpacing(16);
-        const SqlResult company = RunSql(QStringLiteral("SELECT displayname FROM tblCompMain WHERE compAutokey = ?"),
-                                         {CurrentCompanyKey});
+        const Session &session = CurrentSession();
         auto *who = new QLabel(QStringLiteral("Logged in to %1 as %2.")
-                                   .arg(company.scalar().toString().toHtmlEscaped(), CurrentUserName.toHtmlEscaped()),
+                                   .arg(CompanyDisplayName(session.companyKey).toHtmlEscaped(),
+                                        session.userName.toHtmlEscaped()),
                                central);
         who->setObjectName(QStringLiteral("lblWho"));
         QFont big = who->font();
@@ -151,7 +144,7 @@ QWidget *ShowStartupPlaceholder()
     return w;
 }
 
-frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
+frmSplash::frmSplash(QWidget *parent) : FormBase(QStringLiteral("frmSplash"), parent)
 {
     buildControls();
     Timer2->start(); // the strip grows from the moment the window exists
@@ -161,19 +154,13 @@ frmSplash::~frmSplash() = default;
 
 frmSplash *frmSplash::instance()
 {
-    if (!g_instance)
-        g_instance = new frmSplash;
-    return g_instance;
-}
-
-frmSplash *frmSplash::existingInstance()
-{
-    return g_instance;
+    if (!existing())
+        setInstance(new frmSplash);
+    return existing();
 }
 
 void frmSplash::buildControls()
 {
-    setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(ProgramName());
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -181,7 +168,7 @@ void frmSplash::buildControls()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    setFixedSize(px(7140), px(2310));
+    setFixedSize(px(7140), py(2310));
 
     // Lies under the bottom bar where the two meet, as it always has.
     Label6 = new QLabel(this);
@@ -190,15 +177,15 @@ void frmSplash::buildControls()
     QPalette strip = Label6->palette();
     strip.setColor(QPalette::Window, QColor(0, 192, 0));
     Label6->setPalette(strip);
-    Label6->setGeometry(0, px(1440), px(m_progressTwips), px(135));
+    Label6->setGeometry(0, py(1440), px(m_progressTwips), py(135));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(px(300), px(180), px(1500), px(1140));
+    Image1->setGeometry(px(300), py(180), px(1500), py(1140));
     Image1->setPixmap(chequePicture(Image1->width(), Image1->height()));
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(px(2040), px(270), px(4800), px(1020));
+    Image2->setGeometry(px(2040), py(270), px(4800), py(1020));
     Image2->setPixmap(namePicture(Image2->width(), Image2->height()));
 
     Picture1 = new QWidget(this);
@@ -207,7 +194,7 @@ void frmSplash::buildControls()
     QPalette bar = Picture1->palette();
     bar.setColor(QPalette::Window, QColor(0, 128, 0));
     Picture1->setPalette(bar);
-    Picture1->setGeometry(0, height() - px(810), width(), px(810));
+    Picture1->setGeometry(0, height() - py(810), width(), py(810));
 
     Label5 = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral("1.0")), Picture1);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -238,11 +225,10 @@ void frmSplash::buildControls()
     }
 }
 
-bool frmSplash::event(QEvent *e)
+void frmSplash::Form_Activate()
 {
-    if (e->type() == QEvent::WindowActivate && !m_started)
+    if (!m_started)
         QTimer::singleShot(0, this, [this] { startUp(); });
-    return QWidget::event(e);
 }
 
 void frmSplash::showEvent(QShowEvent *e)

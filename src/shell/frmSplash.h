@@ -4,13 +4,15 @@
 // the remaining schema probes; then, once and not before its hand-over timer
 // has run out, it shows the start-up reminders, closes, and hands over to the
 // toolbar and the cheque screen.
+#include "widgets/window.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QTimer;
 
-class frmSplash : public QWidget
+class frmSplash : public FormBase<QWidget>, public SingleInstance<frmSplash>
 {
     Q_OBJECT
 public:
@@ -19,7 +21,6 @@ public:
 
     // The one instance, created on first use (nullptr once it has handed over).
     static frmSplash *instance();
-    static frmSplash *existingInstance();
 
     // The schema probes this window runs (with their upgrades).
     void Check1();
@@ -45,7 +46,7 @@ signals:
     void handedOver();
 
 protected:
-    bool event(QEvent *e) override;
+    void Form_Activate() override;
     void showEvent(QShowEvent *e) override;
 
 private:

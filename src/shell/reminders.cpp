@@ -1,9 +1,9 @@
 #include "shell/reminders.h"
 #include "base/paths.h"
 
-#include "storage/dataaccess.h"
+#include "storage/cheques.h"
 #include "base/settings.h"
-#include "base/state.h"
+#include "base/session.h"
 
 #include <cmath>
 #include <limits>
@@ -77,20 +77,6 @@ ContractReminderPlan PlanContractReminder(const QDate &today)
     return plan;
 }
 
-int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
-{
-    // Both ends included; every status, issued and received; the join leaves
-    // out rows whose user no longer exists. The dates are ISO text, so the
-    // days are a range on it up to the day after `to`, which the index on
-    // company and date serves.
-    const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet INNER JOIN tblLogin "
-                                              "ON tblChequeDet.userAutokey = tblLogin.UserAutokey "
-                                              "WHERE tblChequeDet.compAutokey = ? "
-                                              "AND tblChequeDet.cdate >= ? AND tblChequeDet.cdate < ?"),
-                               {companyKey, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
-    return r.ok ? r.scalar(0).toInt() : -1;
-}
-
 void SetRegisterReminderOpener(RegisterReminderOpener opener)
 {
     registerOpener() = std::move(opener);
@@ -108,7 +94,7 @@ StartupReminderOutcome ShowStartupReminders(const QDate &today, const std::funct
 
     const RegisterReminderPlan reg = PlanRegisterReminder(today);
     if (reg.on) {
-        out.dueCount = CountDueCheques(reg.from, reg.to, CurrentCompanyKey);
+        out.dueCount = CountDueCheques(reg.from, reg.to, CurrentSession().companyKey);
         if (*out.dueCount > 0 && registerOpener()) {
             out.registerOpened = true;
             registerOpener()(ownerWindow(), reg.from, reg.to, reg.caption);

@@ -30,10 +30,6 @@ struct ContractReminderPlan {
 RegisterReminderPlan PlanRegisterReminder(const QDate &today);
 ContractReminderPlan PlanContractReminder(const QDate &today);
 
-// Cheques of the company dated from `from` to `to` (both included) whose user
-// still exists, every status, issued and received; -1 when the query fails.
-int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey);
-
 // Shows the register window (frmRep) modally as the due-cheque reminder:
 // dates dt1 = from and dt2 = to, payee and bank filters "All", the interval
 // tab refreshed, and the caption (which puts the window in reminder mode).

@@ -347,6 +347,26 @@ bool OpenMainDatabase(QString *error)
     return ok;
 }
 
+QString DatabaseConnectionMessage(const QString &reason)
+{
+    QString text = QStringLiteral("Database Connection Error") + QString(16, QLatin1Char(' ')) + QStringLiteral("\r\n");
+    // Only a database.dat that exists is worth checking.
+    if (QFileInfo::exists(ProgramFolder() + QStringLiteral("/database.dat")))
+        text += QStringLiteral("Please check the Database.dat file\r\n");
+    return text + reason;
+}
+
+QString DatabaseWriteQuestion()
+{
+    const QString problem = DatabaseWriteProblem();
+    if (problem.isEmpty())
+        return QString();
+    return problem
+           + QStringLiteral("\r\n\r\nCheques can be looked up and printed, but nothing can be saved, "
+                            "and printed cheques will not be recorded in the register."
+                            "\r\n\r\nStart the program anyway?");
+}
+
 QString DatabaseWriteProblem()
 {
     const QString path = GetDatabasePath();
@@ -365,6 +385,11 @@ QString DatabaseWriteProblem()
                               "journal file beside itself while it records a change.")
             .arg(shown(folder), probe.errorString());
     return QString();
+}
+
+QString ImageDatabaseMessage(const QString &reason)
+{
+    return QStringLiteral("Image File Not Found") + QString(15, QLatin1Char(' ')) + reason;
 }
 
 bool OpenImageDatabaseFile(QString *error)

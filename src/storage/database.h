@@ -32,10 +32,17 @@ QSqlDatabase ImageConnection();
 
 // Opens MainConnection when it is closed; false with the reason on failure.
 bool OpenMainDatabase(QString *error = nullptr);
+// What the user is told when the main database cannot be opened: the
+// connection error, a pointer to database.dat when there is one, the reason.
+QString DatabaseConnectionMessage(const QString &reason);
 
 // Why changes could not be recorded in the databases (a read-only file or
 // folder); empty when they can.
 QString DatabaseWriteProblem();
+// The question put at start when changes cannot be recorded: the problem,
+// what it means for the user, and whether to start anyway; empty when the
+// databases can be written.
+QString DatabaseWriteQuestion();
 
 // A database error in plain words: what went wrong for the user (disk full,
 // read-only file or folder, file replaced, in use, damaged), followed by the
@@ -44,6 +51,8 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db);
 // Opens ImageConnection when it is closed; false with the reason on failure
 // (widgets/databasecheck.h tells the user).
 bool OpenImageDatabaseFile(QString *error = nullptr);
+// What the user is told when the image database cannot be opened.
+QString ImageDatabaseMessage(const QString &reason);
 // Closes both shared connections (exit paths, backup and restore).
 void CloseDatabases();
 

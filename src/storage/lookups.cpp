@@ -1,10 +1,6 @@
 #include "storage/lookups.h"
 
 #include "storage/dataaccess.h"
-#include "storage/database.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 qint32 GetAccountKey(const QString &label)
 {
@@ -68,48 +64,4 @@ qint32 LastIssuedChequeNo(qint32 key, QString *error)
     bool ok = false;
     const qint32 n = r.first().text(0).trimmed().toInt(&ok);
     return ok ? n : 0;
-}
-
-bool ReadBankChequeImage(qint32 key, QByteArray *data, bool *found)
-{
-    data->clear();
-    if (found)
-        *found = false;
-    if (!ImageConnection().isOpen())
-        return false;
-    const SqlResult r = RunSql(QStringLiteral("SELECT imageData FROM tblimg WHERE bankautokey = ?"), {key},
-                               ImageConnection());
-    if (!r.ok)
-        return false;
-    if (!r.isEmpty()) {
-        *data = r.first().at(0).toByteArray();
-        if (found)
-            *found = true;
-    }
-    return true;
-}
-
-QString GetTempFolder()
-{
-    static QTemporaryDir dir; // private (mode 0700), removed when the process ends
-    return dir.isValid() ? dir.path() + QLatin1Char('/') : QString();
-}
-
-QString ExtractBankChequeImage(qint32 key)
-{
-    QByteArray bytes;
-    bool found = false;
-    // No row: nothing is written, a file of an earlier call stays.
-    if (!ReadBankChequeImage(key, &bytes, &found) || !found)
-        return QString();
-    const QString folder = GetTempFolder();
-    if (folder.isEmpty())
-        return QString();
-    const QString path = folder + QStringLiteral("Temp.jpg");
-    QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return QString();
-    f.close();
-    return path;
 }

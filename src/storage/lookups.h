@@ -1,8 +1,7 @@
 #pragma once
 // Small lookups shared by every screen that handles accounts or cheques:
 // label <-> key, the account's bank name, caption and currency fraction, the
-// last cheque number issued on an account, and the account's scanned cheque.
-#include <QByteArray>
+// last cheque number issued on an account.
 #include <QString>
 #include <QtGlobal>
 
@@ -24,14 +23,3 @@ QString GetAccountFraction(const QString &label);
 // in *error (empty on success), so it is never taken for "no cheque yet".
 qint32 LastIssuedChequeNo(qint32 key, QString *error = nullptr);
 
-// Reads the account's scanned cheque from the image database. Returns false
-// when the lookup fails (closed connection, missing table); on success `data`
-// holds the image bytes and `found` whether the account has an image row.
-bool ReadBankChequeImage(qint32 key, QByteArray *data, bool *found = nullptr);
-// Writes the account's scanned cheque to Temp.jpg in the process's private
-// temporary folder and returns its path; empty when the account has no image
-// (an earlier file is then left alone) or when it cannot be read or written.
-QString ExtractBankChequeImage(qint32 key);
-// The process's private temporary folder (created on first use, removed at
-// exit), with a closing '/'. Never a shared, fixed-name location.
-QString GetTempFolder();

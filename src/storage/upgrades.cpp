@@ -331,7 +331,8 @@ UpgradeOutcome CreateMissingIndexes()
 
 bool FillChequeStatus()
 {
-    OpenMainDatabase();
+    if (!OpenMainDatabase())
+        return false;
     SqlTransaction tx;
     // The amount received counts by its leading number, so an empty or
     // missing value is 0: such a row is an issued cheque that was printed.
@@ -343,7 +344,8 @@ bool FillChequeStatus()
 
 bool ClearSecurityChequeFlags()
 {
-    OpenMainDatabase();
+    if (!OpenMainDatabase())
+        return false;
     SqlTransaction tx;
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
     return r.ok && tx.commit();

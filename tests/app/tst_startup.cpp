@@ -8,6 +8,7 @@
 #include "base/timers.h"
 #include "app/entry.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +42,7 @@ private slots:
         QCOMPARE(msgs.seen.size(), 1);
         QCOMPARE(msgs.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QVERIFY2(msgs.seen[0].text.contains(QStringLiteral("cannot be written")), qPrintable(msgs.seen[0].text));
-        QVERIFY(!frmLogin::existingInstance());
+        QVERIFY(!frmLogin::existing());
     }
 
     void loginToChequeScreen()
@@ -77,7 +78,7 @@ private slots:
                                  10000);
         QWidget *mdi = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
         QVERIFY(mdi && mdi->isVisible());
-        QCOMPARE(CurrentUserType, QStringLiteral("Admin"));
+        QCOMPARE(CurrentSession().userType, QStringLiteral("Admin"));
         QCOMPARE(DateDisplayFormat, QStringLiteral("dd-MM-yyyy"));
         QVERIFY2(msgs.seen.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
         if (!qEnvironmentVariableIsEmpty("VELLUMO_SHOT")) {

@@ -1,5 +1,5 @@
 #include "base/settings.h"
-#include "testsupport.h"
+#include "testbase.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@ class tst_Settings : public QObject
 private slots:
     void caseBlindAddress()
     {
-        TestEnvironment env;
+        TestFolders env;
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Bar"), QStringLiteral("Horizontal"));
         QCOMPARE(ReadSetting(QStringLiteral("vellumo"), QStringLiteral("settings"), QStringLiteral("bar"), QStringLiteral("Vertical")),
                  QStringLiteral("Horizontal"));
@@ -34,7 +34,7 @@ private slots:
     {
         QFETCH(QString, section);
         QFETCH(QString, key);
-        TestEnvironment env;
+        TestFolders env;
         WriteSetting(QStringLiteral("Vellumo"), section, key, QStringLiteral("2"));
         // A key differing only in the trailing blanks is another key.
         QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), section, key.trimmed() + QStringLiteral("x"), QStringLiteral("1")),
@@ -48,7 +48,7 @@ private slots:
     // readable by an earlier version is narrowed.
     void ownerOnlyFiles()
     {
-        TestEnvironment env;
+        TestFolders env;
         const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumo");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
@@ -68,7 +68,7 @@ private slots:
 
     void registryValues()
     {
-        TestEnvironment env;
+        TestFolders env;
         QCOMPARE(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 0), QStringLiteral("0"));
         RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 1);
         QCOMPARE(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 0), QStringLiteral("1"));

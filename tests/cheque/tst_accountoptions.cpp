@@ -4,6 +4,7 @@
 #include "chequefixture.h"
 
 #include "base/settings.h"
+#include "base/session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,8 +43,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         QVERIFY(env->createDatabases());
         company = env->addCompany(QStringLiteral("Alpha"));
-        CurrentCompanyKey = company;
-        CurrentUserType = QStringLiteral("Admin");
+        SetSession({company, 0, {}, QStringLiteral("Admin")});
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
         able = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
         addLayout(able);

@@ -10,6 +10,7 @@
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
 #include "words/amountwords.h"
+#include "base/session.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -134,9 +135,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         QVERIFY(env->createDatabases());
         company = env->addCompany(QStringLiteral("Acme"));
-        CurrentCompanyKey = company;
-        CurrentUserKey = 4;
-        CurrentUserType = QStringLiteral("Admin");
+        SetSession({company, 4, {}, QStringLiteral("Admin")});
         WordsLanguage = QStringLiteral("English");
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
         account = addAccount(company, QStringLiteral("NBD-1001"), QStringLiteral("National"), QStringLiteral("1001"));

@@ -5,6 +5,7 @@
 
 #include "widgets/forms.h"
 #include "base/settings.h"
+#include "base/session.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,7 +64,7 @@ class tst_ChequeMenu : public QObject
 
     void openScreen(const QString &userType)
     {
-        CurrentUserType = userType;
+        SetSession({CurrentSession().companyKey, 0, {}, userType});
         w = new frmMain;
         w->Form_Load();
         w->show();
@@ -90,7 +91,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         QVERIFY(env->createDatabases());
         company = env->addCompany(QStringLiteral("Alpha"));
-        CurrentCompanyKey = company;
+        SetSession(CurrentSession().withCompany(company));
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
         const int acc = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
         addLayout(acc);
@@ -283,7 +284,7 @@ private slots:
 
     void settingsWithoutAccountLeavesRef()
     {
-        CurrentCompanyKey = 9999; // no account shown
+        SetSession(CurrentSession().withCompany(9999)); // no account shown
         openScreen(QStringLiteral("Admin"));
         w->mnuSettings->trigger();
         QCOMPARE(fakes[QStringLiteral("frmSettings")]->findChild<QLabel *>(QStringLiteral("lblRef"))->text(), QStringLiteral("before"));
@@ -365,7 +366,7 @@ private slots:
 
     void toolbarSwitch()
     {
-        CurrentUserType = QStringLiteral("User");
+        SetSession({CurrentSession().companyKey, 0, {}, QStringLiteral("User")});
         w = frmMain::instance(mdi); // owned by the toolbar, as at start-up
         w->show();
         w->hideTool->trigger();

@@ -9,6 +9,7 @@
 #include "pdfwords.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
+#include "base/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,9 +120,7 @@ private slots:
         otherCompany = env->addCompany(QStringLiteral("Other"));
         company = env->addCompany(QStringLiteral("Acme"));
         emptyCompany = env->addCompany(QStringLiteral("Empty"));
-        CurrentCompanyKey = company;
-        CurrentUserKey = 7;
-        CurrentUserType = QStringLiteral("Admin");
+        SetSession({company, 7, {}, QStringLiteral("Admin")});
         // Another company's account has the same label and the lower key:
         // the record must name the account the cheque was printed on.
         otherA1 = addAccount(otherCompany, QStringLiteral("A-1"));
@@ -315,7 +314,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, result);
         if (!account)
-            CurrentCompanyKey = emptyCompany;
+            SetSession(CurrentSession().withCompany(emptyCompany));
         frmMain *w = openScreen();
         QCOMPARE(w->Label6->text().isEmpty(), !account);
         compose(w, payee);
@@ -463,7 +462,7 @@ private slots:
         if (frmPrevew *p = frmPrevew::instance())
             p->close();
         closeScreens();
-        CurrentCompanyKey = emptyCompany;
+        SetSession(CurrentSession().withCompany(emptyCompany));
         w = openScreen();
         messages->clear();
         ChequePrintRun run(ScreenPrintKind::Batch, true);

@@ -4,6 +4,7 @@
 
 #include "storage/lookups.h"
 #include "base/settings.h"
+#include "base/session.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,8 +64,7 @@ private slots:
         QVERIFY(env->createDatabases());
         beta = env->addCompany(QStringLiteral("Beta"));
         alpha = env->addCompany(QStringLiteral("Alpha"));
-        CurrentCompanyKey = alpha;
-        CurrentUserType = QStringLiteral("Admin");
+        SetSession({alpha, 0, {}, QStringLiteral("Admin")});
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
         // The other company's account carries the same label and the lower key.
         const int sharedBeta = addAccount(beta, QStringLiteral("S-5"), QStringLiteral("Beta Bank"), QStringLiteral("5"));
@@ -222,7 +222,7 @@ private slots:
 
     void noAccountsSelectsNothing()
     {
-        CurrentCompanyKey = 9999;
+        SetSession(CurrentSession().withCompany(9999));
         frmMain *w = openScreen();
         QCOMPARE(w->banknameCount(), 1);
         QCOMPARE(w->MBankauto, 0);
@@ -348,9 +348,9 @@ private slots:
     {
         addImage(a1, pngOf(QColor(30, 160, 30)));
         RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 1);
-        CurrentCompanyKey = 9999; // start without an account
+        SetSession(CurrentSession().withCompany(9999)); // start without an account
         frmMain *w = openScreen();
-        CurrentCompanyKey = alpha;
+        SetSession(CurrentSession().withCompany(alpha));
         w->admenu();
         w->setWindowState(Qt::WindowMinimized);
         QVERIFY(w->isMinimized());
@@ -364,7 +364,7 @@ private slots:
 
     void activateWithoutAccountStopsEarly()
     {
-        CurrentCompanyKey = 9999;
+        SetSession(CurrentSession().withCompany(9999));
         frmMain *w = openScreen();
         CurrencyFraction = QStringLiteral("keep");
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), 1);

@@ -3,6 +3,7 @@
 #include "chequefixture.h"
 
 #include "base/settings.h"
+#include "base/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,7 +140,7 @@ private slots:
         QFETCH(int, copies);
         QFETCH(QString, storedAfter);
         const int company = env->addCompany(QStringLiteral("Alpha"));
-        CurrentCompanyKey = company;
+        SetSession(CurrentSession().withCompany(company));
         const int acc = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
         addLayout(acc);
         addOptions(acc);

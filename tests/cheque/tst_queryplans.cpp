@@ -6,6 +6,7 @@
 #include "cheque/chequeentry.h"
 #include "cheque/payee.h"
 #include "storage/database.h"
+#include "storage/cheques.h"
 #include "storage/lookups.h"
 #include "shell/reminders.h"
 #include "testsupport.h"

@@ -9,6 +9,7 @@
 #include "printing/frmPrevew.h"
 #include "samplecheque.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -110,11 +111,10 @@ void tst_preview::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     QVERIFY(m_env->createDatabases());
-    CurrentCompanyKey = m_env->addCompany(QStringLiteral("Acme"));
-    CurrentUserKey = 7;
+    SetSession({m_env->addCompany(QStringLiteral("Acme")), 7});
     // Two accounts share a label: the record must take the cheque's own by key.
     for (int i = 0; i < 2; ++i)
-        QVERIFY(InsertRow(QStringLiteral("tblAccount"), {{"compAutokey", CurrentCompanyKey},
+        QVERIFY(InsertRow(QStringLiteral("tblAccount"), {{"compAutokey", CurrentSession().companyKey},
                                                           {"AccBank", QStringLiteral("NBD-1001")},
                                                           {"active", QStringLiteral("1")}})
                     .ok);
@@ -225,7 +225,7 @@ void tst_preview::enterPrintsCopiesAndAsksOnce()
         return;
     const SqlRow row = r.first();
     QCOMPARE(row.value("AccAutokey").toInt(), 2);
-    QCOMPARE(row.value("compAutokey").toInt(), CurrentCompanyKey);
+    QCOMPARE(row.value("compAutokey").toInt(), CurrentSession().companyKey);
     QCOMPARE(row.text("party"), QStringLiteral("Harbour Supplies"));
     QCOMPARE(row.text("odate"), QDate::currentDate().toString(Qt::ISODate));
     QCOMPARE(row.text("cdate"), QStringLiteral("2027-03-05"));

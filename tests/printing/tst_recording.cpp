@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "printing/recording.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QtTest>
 
@@ -54,7 +55,7 @@ void tst_recording::values()
 
     TestEnvironment env;
     QVERIFY(env.createDatabases());
-    CurrentCompanyKey = 3;
+    SetSession(CurrentSession().withCompany(3));
     CurrencySymbol = QStringLiteral("AED");
     ComposedCheque c;
     c.securityCheque = security;

@@ -423,7 +423,7 @@ private slots:
         RegisterForms();
         QWidget *w = OpenForm(QStringLiteral("frmReport"), nullptr, FormShow::Modeless);
         QVERIFY(w);
-        QCOMPARE(w, frmReport::instance(false));
+        QCOMPARE(w, frmReport::existing());
         QVERIFY(w->isVisible());
         // The viewer fills the window's inside, whatever its size.
         w->showNormal();
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(viewer->geometry().bottomRight(), w->rect().bottomRight());
         QCOMPARE(viewer->x(), 0);
         delete w;
-        QCOMPARE(frmReport::instance(false), nullptr);
+        QCOMPARE(frmReport::existing(), nullptr);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "base/state.h"
 #include "widgets/pixels.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,7 +138,7 @@ private slots:
                 return nullptr;
             });
         }
-        CurrentUserType = QStringLiteral("Admin");
+        SetSession({CurrentSession().companyKey, 0, {}, QStringLiteral("Admin")});
     }
 
     void cleanup()
@@ -186,7 +187,7 @@ private slots:
         QFETCH(QString, popup);
         QFETCH(QString, form);
         QFETCH(bool, denied);
-        CurrentUserType = userType;
+        SetSession({CurrentSession().companyKey, 0, {}, userType});
         DesignModeFlag = designMode ? -1 : 0;
         QVERIFY(showToolbar());
 

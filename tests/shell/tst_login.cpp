@@ -8,6 +8,7 @@
 #include "base/state.h"
 #include "base/timers.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,8 +107,8 @@ private slots:
 
     void cleanup()
     {
-        delete frmSplash::existingInstance();
-        delete frmLogin::existingInstance();
+        delete frmSplash::existing();
+        delete frmLogin::existing();
         messages.reset();
         env.reset();
         ResetPasswordStore();
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(w->Text2->text(), QString());
         QCOMPARE(w->cmbLst->currentText(), QStringLiteral("Default Company"));
         QVERIFY(w->Text1->isEnabled() && w->Text2->isEnabled());
-        QCOMPARE(CurrentCompanyKey, defaultCompany);
+        QCOMPARE(CurrentSession().companyKey, defaultCompany);
         QCOMPARE(ThemeName, QStringLiteral("Olive"));
         QVERIFY(MainConnection().isOpen());
         QVERIFY(ImageConnection().isOpen());
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(w->Text2->isEnabled(), enabled);
         const SqlResult key = RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {typed});
         // A name that matches none keeps the company that matched last.
-        QCOMPARE(CurrentCompanyKey, enabled ? key.scalar().toInt() : defaultCompany);
+        QCOMPARE(CurrentSession().companyKey, enabled ? key.scalar().toInt() : defaultCompany);
         QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("loginBank")),
                  enabled ? typed : QStringLiteral("Default Company"));
     }
@@ -168,7 +169,7 @@ private slots:
         const int acme = w->cmbLst->findText(QStringLiteral("Acme"));
         w->cmbLst->setCurrentIndex(acme);
         emit w->cmbLst->activated(acme);
-        QCOMPARE(CurrentCompanyKey, RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = 'Acme'")).scalar().toInt());
+        QCOMPARE(CurrentSession().companyKey, RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = 'Acme'")).scalar().toInt());
         QCOMPARE(QApplication::focusWidget(), w->Text1);
     }
 
@@ -179,13 +180,13 @@ private slots:
         w->Text2->setText(QStringLiteral("sECRET'1"));       // stored (hashed) as Secret'1
         QCOMPARE(w->Text2->displayText(), QStringLiteral("********"));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
-        QCOMPARE(CurrentCompanyKey, defaultCompany);
-        QCOMPARE(CurrentUserKey, qint16(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
+        QCOMPARE(CurrentSession().companyKey, defaultCompany);
+        QCOMPARE(CurrentSession().userKey, qint16(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
                                                {defaultCompany}).scalar().toInt()));
-        QCOMPARE(CurrentUserType, QStringLiteral("Admin"));
-        QCOMPARE(CurrentUserName, QStringLiteral("ADMIN"));
+        QCOMPARE(CurrentSession().userType, QStringLiteral("Admin"));
+        QCOMPARE(CurrentSession().userName, QStringLiteral("ADMIN"));
         QVERIFY(!w->isVisible());
-        QVERIFY(frmSplash::existingInstance() && frmSplash::existingInstance()->isVisible());
+        QVERIFY(frmSplash::existing() && frmSplash::existing()->isVisible());
         QVERIFY(messages->texts().filter(w->lbl1->text()).isEmpty());
     }
 
@@ -213,15 +214,15 @@ private slots:
         typeCompany(w, company);
         w->Text1->setText(user);
         w->Text2->setText(password);
-        const qint32 companyBefore = CurrentCompanyKey;
+        const qint32 companyBefore = CurrentSession().companyKey;
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{w->lbl1->text()});
         QCOMPARE(messages->seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(w->isVisible());
-        QVERIFY(!frmSplash::existingInstance());
-        QCOMPARE(CurrentUserKey, qint16(0));
-        QCOMPARE(CurrentUserType, QString());
-        QCOMPARE(CurrentCompanyKey, companyBefore);
+        QVERIFY(!frmSplash::existing());
+        QCOMPARE(CurrentSession().userKey, qint16(0));
+        QCOMPARE(CurrentSession().userType, QString());
+        QCOMPARE(CurrentSession().companyKey, companyBefore);
         // Only the remember-login settings changed.
         QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("user")), user);
         QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("rem")), QStringLiteral("1"));
@@ -301,8 +302,8 @@ private slots:
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY(w->isVisible());
-        QCOMPARE(CurrentUserKey, qint16(0));
-        QVERIFY(!frmSplash::existingInstance());
+        QCOMPARE(CurrentSession().userKey, qint16(0));
+        QVERIFY(!frmSplash::existing());
     }
 
     void escapeAsksTheExitQuestion()
@@ -416,8 +417,8 @@ private slots:
 private:
     void cleanupWindows()
     {
-        delete frmSplash::existingInstance();
-        delete frmLogin::existingInstance();
+        delete frmSplash::existing();
+        delete frmLogin::existing();
         CloseDatabases();
         ResetProcessState();
     }

@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QtTest>
 
@@ -94,7 +95,7 @@ private slots:
         addCheque(company, user, kToday.addDays(-1), QStringLiteral("yesterday"));
         addCheque(other, user, kToday.addDays(1), QStringLiteral("other company"));
         addCheque(company, 999, kToday.addDays(1), QStringLiteral("user gone"));
-        CurrentCompanyKey = company;
+        SetSession(CurrentSession().withCompany(company));
         if (!days.isNull())
             WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Days"), days);
         if (!nodays.isNull())
@@ -128,7 +129,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        CurrentCompanyKey = env.addCompany(QStringLiteral("Default Company"));
+        SetSession(CurrentSession().withCompany(env.addCompany(QStringLiteral("Default Company"))));
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), QStringLiteral("0"));
         ReminderRecorder rec;
         const StartupReminderOutcome out = ShowStartupReminders(kToday);
@@ -179,7 +180,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int company = env.addCompany(QStringLiteral("Default Company"));
-        CurrentCompanyKey = company;
+        SetSession(CurrentSession().withCompany(company));
         addCheque(company, 1, kToday.addDays(1), QStringLiteral("due"));
         ReminderRecorder rec;
         const StartupReminderOutcome out = ShowStartupReminders(kToday);

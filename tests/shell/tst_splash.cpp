@@ -12,6 +12,7 @@
 #include "base/timers.h"
 #include "oldlayout.h"
 #include "testsupport.h"
+#include "base/session.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,8 +88,8 @@ private slots:
 
     void cleanup()
     {
-        delete frmSplash::existingInstance();
-        delete frmLogin::existingInstance();
+        delete frmSplash::existing();
+        delete frmLogin::existing();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QStringLiteral("frmStartPlaceholder"))
                 delete w;
@@ -101,8 +102,8 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        CurrentCompanyKey = env.addCompany(QStringLiteral("Default Company"));
-        addCheque(CurrentCompanyKey, 1, QDate::currentDate().addDays(1));
+        SetSession(CurrentSession().withCompany(env.addCompany(QStringLiteral("Default Company"))));
+        addCheque(CurrentSession().companyKey, 1, QDate::currentDate().addDays(1));
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dFormat"), QStringLiteral("MM/dd/yyyy"));
         MessageRecorder messages;
         StartupRecorder rec;
@@ -132,7 +133,7 @@ private slots:
                                        QStringLiteral("frmMain Modeless owner=frmMdi")}));
         QVERIFY(stripAtHandOver > 615);
         QVERIFY(messages.seen.isEmpty());
-        QTRY_VERIFY(!frmSplash::existingInstance());
+        QTRY_VERIFY(!frmSplash::existing());
         QTest::qWait(300); // the hand-over runs once
         QCOMPARE(rec.log.size(), 7);
     }
@@ -168,8 +169,8 @@ private slots:
         login->Text1->setText(QStringLiteral("admin"));
         login->Text2->setText(QStringLiteral("pw"));
         QTest::mouseClick(login->Command1, Qt::LeftButton);
-        QVERIFY(frmSplash::existingInstance());
-        QSignalSpy handed(frmSplash::existingInstance(), &frmSplash::handedOver);
+        QVERIFY(frmSplash::existing());
+        QSignalSpy handed(frmSplash::existing(), &frmSplash::handedOver);
         QVERIFY(handed.wait(10000));
         SetMessageAnswerer({});
         QTest::qWait(200);
@@ -188,8 +189,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        CurrentCompanyKey = env.addCompany(QStringLiteral("Harbour Supplies"));
-        CurrentUserName = QStringLiteral("ADMIN");
+        SetSession({env.addCompany(QStringLiteral("Harbour Supplies")), 0, QStringLiteral("ADMIN")});
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), QStringLiteral("0"));
         SetTimerInterval(ProgramTimer::SplashHandOver, 20);
         frmSplash *splash = frmSplash::instance();

@@ -1,9 +1,8 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
-#include "widgets/databasecheck.h"
 #include "storage/schema.h"
 #include "base/state.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +40,6 @@ class tst_Database : public QObject
     }
 
 private slots:
-    void initTestCase() { InstallThrowingEndHandler(); }
-
     void datFile_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -132,10 +129,9 @@ private slots:
         else if (setup == QLatin1String("damaged"))
             QVERIFY(makeDamagedDatabase(env));
 
-        MessageRecorder msgs;
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, EnsureDatabaseOpen());
-        QCOMPARE(msgs.seen.size(), 1);
-        const QString text = msgs.seen[0].text;
+        QString why;
+        QVERIFY(!OpenMainDatabase(&why));
+        const QString text = DatabaseConnectionMessage(why);
         const bool hasDat = setup.startsWith(QLatin1String("dat-"));
         const QString head = QStringLiteral("Database Connection Error                \r\n")
                              + (hasDat ? QStringLiteral("Please check the Database.dat file\r\n") : QString());
@@ -169,33 +165,26 @@ private slots:
         QCOMPARE(path, env.folder() + QStringLiteral("/data/Vellumo.mdb"));
         QCOMPARE(DataFolder, env.folder() + QStringLiteral("/data/"));
         QCOMPARE(ImageDatabasePath(), env.folder() + QStringLiteral("/data/imData.mdb"));
-        MessageRecorder msgs;
-        EnsureDatabaseOpen();
+        QVERIFY(OpenMainDatabase());
         QVERIFY(MainConnection().isOpen());
         QVERIFY(QDir::setCurrent(before));
     }
 
     // Before anything is printed the user learns that nothing can be
-    // recorded, and decides whether to go on.
+    // recorded, and is asked whether to go on (the answer: tst_databasecheck).
     void readOnlyDatabaseReportedAtStart_data()
     {
         QTest::addColumn<QString>("readOnly"); // file made read-only, "." for the folder, "" for none
-        QTest::addColumn<bool>("goOn");
         QTest::addColumn<QString>("reason");   // "DIR" stands for the program folder
-        QTest::newRow("writable") << "" << true << "";
-        QTest::newRow("read-only database, go on") << "Vellumo.mdb" << true
-                                                   << "The database file 'DIR/Vellumo.mdb' cannot be written: ";
-        QTest::newRow("read-only database, stop") << "Vellumo.mdb" << false
-                                                  << "The database file 'DIR/Vellumo.mdb' cannot be written: ";
-        QTest::newRow("read-only image database") << "imData.mdb" << false
-                                                  << "The database file 'DIR/imData.mdb' cannot be written: ";
-        QTest::newRow("read-only folder") << "." << false << "The folder 'DIR' that holds the database cannot be written: ";
+        QTest::newRow("writable") << "" << "";
+        QTest::newRow("read-only database") << "Vellumo.mdb" << "The database file 'DIR/Vellumo.mdb' cannot be written: ";
+        QTest::newRow("read-only image database") << "imData.mdb" << "The database file 'DIR/imData.mdb' cannot be written: ";
+        QTest::newRow("read-only folder") << "." << "The folder 'DIR' that holds the database cannot be written: ";
     }
 
     void readOnlyDatabaseReportedAtStart()
     {
         QFETCH(QString, readOnly);
-        QFETCH(bool, goOn);
         QFETCH(QString, reason);
         TestEnvironment env;
         reason.replace(QStringLiteral("DIR"), env.folder());
@@ -206,24 +195,21 @@ private slots:
         if (!readOnly.isEmpty())
             QVERIFY(QFile::setPermissions(target, was & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                           | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
-        MessageRecorder msgs;
-        msgs.answerButton(goOn ? QMessageBox::Yes : QMessageBox::No);
-        bool answer = false;
+        QString question;
         {
             FileModesObeyed asUser;
-            answer = ConfirmDatabaseWritable();
+            QVERIFY(OpenMainDatabase());
+            question = DatabaseWriteQuestion();
         }
         QFile::setPermissions(target, was);
-        QCOMPARE(answer, goOn);
         QVERIFY(MainConnection().isOpen());
         if (reason.isEmpty()) {
-            QVERIFY(msgs.seen.isEmpty());
+            QVERIFY(question.isEmpty());
             return;
         }
-        QCOMPARE(msgs.seen.size(), 1);
-        QCOMPARE(msgs.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QVERIFY2(msgs.seen[0].text.startsWith(reason), qPrintable(msgs.seen[0].text));
-        QVERIFY(msgs.seen[0].text.contains(QStringLiteral("printed cheques will not be recorded")));
+        QVERIFY2(question.startsWith(reason), qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("printed cheques will not be recorded")));
+        QVERIFY(question.endsWith(QStringLiteral("Start the program anyway?")));
         // The check leaves nothing behind in the folder.
         QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
@@ -265,7 +251,7 @@ private slots:
         SqlResult r;
         {
             FileModesObeyed asUser;
-            EnsureDatabaseOpen();
+            QVERIFY(OpenMainDatabase());
             r = InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), QString(20000, QLatin1Char('x'))}});
         }
         if (!readOnly.isEmpty())
@@ -278,12 +264,12 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("Vellumo.mdb")), false));
-        MessageRecorder msgs;
-        EnsureDatabaseOpen();
-        OpenImageDatabase();
-        QCOMPARE(msgs.seen.size(), 1);
-        QVERIFY(msgs.seen[0].text.startsWith(QStringLiteral("Image File Not Found               Could not find file")));
-        QVERIFY(msgs.seen[0].text.contains(QStringLiteral("imData.mdb")));
+        QVERIFY(OpenMainDatabase());
+        QString why;
+        QVERIFY(!OpenImageDatabaseFile(&why));
+        const QString text = ImageDatabaseMessage(why);
+        QVERIFY(text.startsWith(QStringLiteral("Image File Not Found               Could not find file")));
+        QVERIFY(text.contains(QStringLiteral("imData.mdb")));
         QVERIFY(!ImageConnection().isOpen());
         QVERIFY(MainConnection().isOpen());
     }
@@ -294,9 +280,8 @@ private slots:
         QVERIFY(env.createDatabases());
         // Removing the file proves nothing is opened or read again.
         QVERIFY(QFile::rename(env.path(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("moved.mdb"))));
-        MessageRecorder msgs;
-        EnsureDatabaseOpen();
-        QVERIFY(msgs.seen.isEmpty());
+        QString why;
+        QVERIFY2(OpenMainDatabase(&why), qPrintable(why));
     }
 
     void newDatabaseMatchesDeclaration()

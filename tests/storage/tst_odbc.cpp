@@ -1,7 +1,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/odbc.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
 #include <QFile>
 #include <QProcess>

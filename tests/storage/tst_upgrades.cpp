@@ -1,9 +1,8 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/upgrades.h"
-#include "widgets/databasecheck.h"
 #include "oldlayout.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
 #include <QtTest>
 
@@ -29,11 +28,21 @@ QStringList schemaOf(QSqlDatabase db)
     return out;
 }
 
-void runAllProbes()
+// What the start-up tells the user for one probe: nothing when the message is empty.
+QStringList probeMessages(SchemaProbe probe)
 {
+    const QString message = UpgradeMessage(RunSchemaProbe(probe));
+    return message.isEmpty() ? QStringList() : QStringList{message};
+}
+
+// The messages of every start-up probe, in the order the start runs them.
+QStringList runAllProbes()
+{
+    QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                           SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames})
-        RunSchemaProbeAndReport(p);
+        messages << probeMessages(p);
+    return messages;
 }
 
 // A file of the current tables changed by `statements`, opened: the probe
@@ -43,11 +52,9 @@ void probeRepairsOnce(const TestEnvironment &env, const QStringList &statements,
     const QString path = env.path(QStringLiteral("Vellumo.mdb"));
     QVERIFY(CreateOldLayoutDatabase(path, {}));
     QVERIFY(RunOnFile(path, statements));
-    EnsureDatabaseOpen();
-    MessageRecorder messages;
+    QVERIFY(OpenMainDatabase());
     QVERIFY(!ProbeSchema(probe));
-    RunSchemaProbeAndReport(probe);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+    QCOMPARE(probeMessages(probe), QStringList{QStringLiteral("Database Updated")});
 }
 
 } // namespace
@@ -72,10 +79,8 @@ private slots:
                             QStringLiteral("INSERT INTO tblBankSettings (BSAutokey, AccAutokey, fontName) VALUES (1, 0, 'Arial')")},
                            &error),
                  qPrintable(error));
-        EnsureDatabaseOpen();
-        MessageRecorder messages;
-        runAllProbes();
-        QCOMPARE(messages.texts(), QStringList(5, QStringLiteral("Database Updated")));
+        QVERIFY(OpenMainDatabase());
+        QCOMPARE(runAllProbes(), QStringList(5, QStringLiteral("Database Updated")));
 
         const QString fresh = env.path(QStringLiteral("fresh.mdb"));
         QVERIFY(CreateDatabaseFile(fresh, false));
@@ -107,18 +112,14 @@ private slots:
         QCOMPARE(ins.lastInsertId.toInt(), 10);
 
         // The next start finds nothing to do.
-        messages.clear();
-        runAllProbes();
-        QVERIFY(messages.seen.isEmpty());
+        QVERIFY(runAllProbes().isEmpty());
     }
 
     void currentDatabaseShowsNothing()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        MessageRecorder messages;
-        runAllProbes();
-        QVERIFY(messages.seen.isEmpty());
+        QVERIFY(runAllProbes().isEmpty());
         QVERIFY(ProbeSchema(SchemaProbe::Indexes)); // a new file has its indexes
     }
 
@@ -140,11 +141,9 @@ private slots:
         QFETCH(int, probe);
         TestEnvironment env;
         QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb")), {SchemaStep(step)}));
-        EnsureDatabaseOpen();
-        MessageRecorder messages;
+        QVERIFY(OpenMainDatabase());
         QVERIFY(!ProbeSchema(SchemaProbe(probe)));
-        runAllProbes();
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+        QCOMPARE(runAllProbes(), QStringList{QStringLiteral("Database Updated")});
         for (const TableDef &t : SchemaTables())
             if (t.database == SchemaDatabase::Main)
                 QCOMPARE(TableColumns(t.name), t.columnNames());
@@ -182,9 +181,7 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = 1")).scalar().toInt(), 7);
 
         // The next start finds nothing to do.
-        MessageRecorder messages;
-        RunSchemaProbeAndReport(SchemaProbe::Indexes);
-        QVERIFY(messages.seen.isEmpty());
+        QVERIFY(probeMessages(SchemaProbe::Indexes).isEmpty());
     }
 
     // An upgrade that cannot write leaves the file as it was and says nothing.
@@ -193,7 +190,7 @@ private slots:
         TestEnvironment env;
         const QString path = env.path(QStringLiteral("Vellumo.mdb"));
         QVERIFY(CreateOldLayoutDatabase(path));
-        EnsureDatabaseOpen();
+        QVERIFY(OpenMainDatabase());
         QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ro"));
         ro.setDatabaseName(path);
         ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));

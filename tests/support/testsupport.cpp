@@ -1,15 +1,4 @@
 #include "testsupport.h"
-#include "widgets/databasecheck.h"
-
-#include "storage/database.h"
-#include "shell/frmFirstRun.h"
-#include "base/state.h"
-
-#include <QDir>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 MessageRecorder::MessageRecorder()
 {
@@ -50,68 +39,6 @@ QStringList MessageRecorder::texts() const
     return t;
 }
 
-TestEnvironment::TestEnvironment()
-{
-    CloseDatabases();
-    ResetProcessState();
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    SetProgramFolder(m_dir.path());
-}
-
-TestEnvironment::~TestEnvironment()
-{
-    CloseDatabases();
-    ResetProcessState();
-    SetProgramFolder(QString());
-}
-
-bool TestEnvironment::createDatabases()
-{
-    if (!CreateDatabaseFile(path(QStringLiteral("Vellumo.mdb")), false)
-        || !CreateDatabaseFile(path(QStringLiteral("imData.mdb")), true))
-        return false;
-    EnsureDatabaseOpen();
-    OpenImageDatabase();
-    return MainConnection().isOpen() && ImageConnection().isOpen();
-}
-
-int TestEnvironment::addCompany(const QString &name, const QString &password)
-{
-    return CreateCompanyWithAdmin(name, password);
-}
-
-namespace {
-// The capabilities that let root pass file permission checks.
-constexpr unsigned kFileModeOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-
-bool threadCapabilities(__user_cap_data_struct (&data)[2], bool set)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
-}
-} // namespace
-
-FileModesObeyed::FileModesObeyed()
-{
-    __user_cap_data_struct data[2] = {};
-    if (!threadCapabilities(data, false) || (data[0].effective & kFileModeOverrides) == 0)
-        return;
-    m_savedEffective = data[0].effective;
-    data[0].effective &= ~kFileModeOverrides;
-    m_dropped = threadCapabilities(data, true);
-}
-
-FileModesObeyed::~FileModesObeyed()
-{
-    if (!m_dropped)
-        return;
-    __user_cap_data_struct data[2] = {};
-    if (threadCapabilities(data, false)) {
-        data[0].effective = m_savedEffective;
-        threadCapabilities(data, true);
-    }
-}
-
 void InstallThrowingEndHandler()
 {
     SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
@@ -126,10 +53,4 @@ QString ShownCaption(const QString &caption)
         shown += caption.at(i);
     }
     return shown;
-}
-
-QString SourceFolder()
-{
-    const QString s = qEnvironmentVariable("VELLUMO_SOURCE_DIR");
-    return s.isEmpty() ? QDir::currentPath() : s;
 }

@@ -1,42 +1,18 @@
 #include "storage/dataaccess.h"
-#include "widgets/databasecheck.h"
 #include "storage/database.h"
-#include "shell/frmFirstRun.h"
+#include "storage/firstrun.h"
 #include "base/passwords.h"
 #include "oldlayout.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
-
-namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 class tst_FirstRun : public QObject
 {
     Q_OBJECT
 private slots:
-    void passwordsHashCaseBlind()
-    {
-        const QString h = HashPassword(QStringLiteral("S3cret'pw"));
-        QVERIFY(IsPasswordHash(h));
-        QVERIFY(!h.contains(QStringLiteral("S3cret")));
-        QVERIFY(VerifyPassword(QStringLiteral("s3CRET'PW"), h));
-        QVERIFY(!VerifyPassword(QStringLiteral("S3cret'p"), h));
-        QVERIFY(!VerifyPassword(QStringLiteral("S3cret'pw"), QStringLiteral("S3cret'pw"))); // clear text never matches
-        QVERIFY(HashPassword(QStringLiteral("x")) != HashPassword(QStringLiteral("x")));       // salted
-    }
-
     void firstRunMakesBothFiles()
     {
         TestEnvironment env;
@@ -49,7 +25,7 @@ private slots:
                            | QFileDevice::WriteOther)) == 0,
                      name);
         }
-        EnsureDatabaseOpen();
+        QVERIFY(OpenMainDatabase());
         const SqlResult r = RunSql(QStringLiteral(
             "SELECT c.displayname, c.active, l.username1, l.password1, l.userType FROM tblLogin l "
             "JOIN tblCompMain c ON c.compAutokey = l.compautokey"));
@@ -85,7 +61,7 @@ private slots:
         const QString imagePath = env.path(QStringLiteral("imData.mdb"));
         QVERIFY(CreateDatabaseFile(imagePath, true));
         QVERIFY(RunOnFile(imagePath, {QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (7)")}));
-        const QByteArray pictures = contents(imagePath);
+        const QByteArray pictures = FileContents(imagePath);
         if (cause == QLatin1String("link")) {
             QVERIFY(QFile::link(QStringLiteral("/nonexistent-share/Vellumo.mdb"), mainPath));
             // The link is the office's database, not a missing one.
@@ -108,32 +84,10 @@ private slots:
         QFile::setPermissions(env.folder(), folderWas);
         QVERIFY(!made);
         QVERIFY2(error.startsWith(reason), qPrintable(error));
-        QCOMPARE(contents(imagePath), pictures);
+        QCOMPARE(FileContents(imagePath), pictures);
         QCOMPARE(QFileInfo(mainPath).isSymLink(), cause == QLatin1String("link"));
         QVERIFY(!QFileInfo::exists(mainPath));
         QVERIFY(!MainConnection().isOpen());
-    }
-
-    void dialogRefusesEmptyAndMismatch()
-    {
-        frmFirstRun dlg;
-        dlg.show();
-        auto *p1 = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
-        auto *p2 = dlg.findChild<QLineEdit *>(QStringLiteral("txtConfirm"));
-        auto *err = dlg.findChild<QLabel *>(QStringLiteral("lblError"));
-        QPushButton *ok = dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        QTest::mouseClick(ok, Qt::LeftButton);
-        QVERIFY(dlg.isVisible());
-        QVERIFY(!err->text().isEmpty());
-        QTest::keyClicks(p1, QStringLiteral("one"));
-        QTest::keyClicks(p2, QStringLiteral("two"));
-        QTest::mouseClick(ok, Qt::LeftButton);
-        QVERIFY(dlg.isVisible());
-        QVERIFY(p2->text().isEmpty());
-        QTest::keyClicks(p2, QStringLiteral("one"));
-        QTest::keyClick(p2, Qt::Key_Return);
-        QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(dlg.password(), QStringLiteral("one"));
     }
 };
 

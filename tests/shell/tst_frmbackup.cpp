@@ -13,18 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString labelText(QWidget *w, const char *name)
 {
     return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
@@ -51,15 +44,9 @@ int images()
 {
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt();
 }
-
-// No stray temporary copies are left in a folder after a copy.
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 } // namespace
 
-class tst_Backup : public QObject
+class tst_frmBackup : public QObject
 {
     Q_OBJECT
 private slots:
@@ -91,9 +78,9 @@ private slots:
         // Both connections stay closed until the window closes.
         QVERIFY(!MainConnection().isOpen());
         QVERIFY(!ImageConnection().isOpen());
-        QCOMPARE(contents(target.filePath(QStringLiteral("Vellumo.mdb"))), contents(env.path(QStringLiteral("Vellumo.mdb"))));
-        QCOMPARE(contents(target.filePath(QStringLiteral("imData.mdb"))), contents(env.path(QStringLiteral("imData.mdb"))));
-        QCOMPARE(filesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QCOMPARE(FileContents(target.filePath(QStringLiteral("Vellumo.mdb"))), FileContents(env.path(QStringLiteral("Vellumo.mdb"))));
+        QCOMPARE(FileContents(target.filePath(QStringLiteral("imData.mdb"))), FileContents(env.path(QStringLiteral("imData.mdb"))));
+        QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
         QCOMPARE(QFile::permissions(target.filePath(QStringLiteral("Vellumo.mdb"))),
                  QFile::permissions(env.path(QStringLiteral("Vellumo.mdb"))));
 
@@ -134,8 +121,8 @@ private slots:
             folder = other.filePath(QStringLiteral("link"));
         else if (!folder.isEmpty())
             folder = other.filePath(folder == QLatin1String("elsewhere") ? QString() : folder);
-        const QStringList before = filesIn(env.folder());
-        const QByteArray main = contents(env.path(QStringLiteral("Vellumo.mdb")));
+        const QStringList before = FilesIn(env.folder());
+        const QByteArray main = FileContents(env.path(QStringLiteral("Vellumo.mdb")));
 
         MessageRecorder messages;
         messages.answerButton(answerYes ? QMessageBox::Yes : QMessageBox::No);
@@ -151,9 +138,9 @@ private slots:
             else
                 QCOMPARE(messages.seen[i].text, labelText(&w, qPrintable(expectedLabels[i])));
         }
-        QCOMPARE(filesIn(env.folder()), before);
-        QCOMPARE(contents(env.path(QStringLiteral("Vellumo.mdb"))), main);
-        QCOMPARE(filesIn(other.path()), QStringList{});
+        QCOMPARE(FilesIn(env.folder()), before);
+        QCOMPARE(FileContents(env.path(QStringLiteral("Vellumo.mdb"))), main);
+        QCOMPARE(FilesIn(other.path()), QStringList{});
 
         QTest::keyClick(&w, Qt::Key_Escape); // Esc closes like Close
         QVERIFY(!w.isVisible());
@@ -278,76 +265,7 @@ private slots:
         QVERIFY(ImageConnection().isOpen());
         QCOMPARE(companies(), mainRestored ? 1 : 2);
         QCOMPARE(images(), imageRestored ? 1 : 2);
-        QCOMPARE(filesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
-    }
-
-    // The source is judged by what a copy of it would hold: a database still
-    // being written, its tables only in the write-ahead log beside it, is
-    // refused before anything is replaced.
-    void restoreJudgesTheFileAlone()
-    {
-        TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        env.addCompany(QStringLiteral("In Use"));
-        CloseDatabases();
-        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
-        const QByteArray before = contents(target);
-        QTemporaryDir saved;
-        const QString source = saved.filePath(QStringLiteral("Vellumo.mdb"));
-        const QString writer = QStringLiteral("writer");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
-            db.setDatabaseName(source);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-            QVERIFY(CreateSchema(db, SchemaDatabase::Main));
-            // The writer stays open, so nothing has reached the file itself.
-            QString error;
-            QVERIFY(!RestoreDatabaseFile(source, target, SchemaDatabase::Main, &error));
-            QVERIFY2(error.contains(QStringLiteral("is not the program's main database")), qPrintable(error));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(writer);
-        QCOMPARE(contents(target), before);
-        QCOMPARE(filesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
-    }
-
-    void imageSourceName_data()
-    {
-        QTest::addColumn<QString>("main");
-        QTest::addColumn<QString>("image");
-        QTest::newRow("plain") << "/old/Vellumo.mdb" << "/old/imData.mdb";
-        QTest::newRow("backup suffix") << "/old/Vellumo.mdb.bak" << "/old/imData.mdb.bak";
-        QTest::newRow("folder keeps its name") << "/Vellumo.mdb/Vellumo.mdb" << "/Vellumo.mdb/imData.mdb";
-    }
-    void imageSourceName()
-    {
-        QFETCH(QString, main);
-        QFETCH(QString, image);
-        QCOMPARE(RestoreImageSource(main), image);
-    }
-
-    // A copy onto the same file, however spelt, is refused and harms nothing.
-    void copyOntoItselfRefused()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("a.mdb"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("data");
-        f.close();
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
-        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link.mdb"))));
-        QString error;
-        for (const QString &target : {dir.path() + QStringLiteral("/x/../a.mdb"), dir.filePath(QStringLiteral("link.mdb"))}) {
-            QVERIFY(!CopyFileSafely(file, target, &error));
-            QVERIFY(error.contains(QStringLiteral("same file")));
-            QCOMPARE(contents(file), QByteArray("data"));
-        }
-        QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("b.mdb")), &error));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.mdb"))));
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
     // Opened modally through its opener, as the cheque screen's menu does;
@@ -377,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Backup)
-#include "tst_backup.moc"
+QTEST_MAIN(tst_frmBackup)
+#include "tst_frmbackup.moc"

@@ -1,0 +1,48 @@
+#pragma once
+// Backup and restore of the two database files: safe copies, and the checks
+// made before a copy replaces anything. The window asks and tells; nothing
+// here shows a message.
+#include "storage/schema.h"
+
+#include <QString>
+
+// Copies a file through a temporary file beside the target and a rename, so
+// the target is either the old file or a whole copy, never half written.
+// Refuses to copy a file onto itself, however the two paths are spelt.
+bool CopyFileSafely(const QString &source, const QString &target, QString *error);
+
+// True when both paths name the same existing file or folder (canonical paths).
+bool SamePath(const QString &a, const QString &b);
+
+// The image database that goes with a main database file to restore from:
+// the same name with "Vellumo.mdb" replaced by "imData.mdb" (exact case), in
+// the same folder.
+QString RestoreImageSource(const QString &mainSource);
+
+// Puts a copy of `source` in place of `target` when `source` holds the
+// tables of the given database. The file it replaces is kept beside it
+// (`target` with ".before-restore") until the new file has been read back,
+// and put back when that fails.
+bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error);
+
+// What stops a backup into `folder`.
+enum class BackupCheck {
+    Ok,
+    NoFolder,       // no folder chosen
+    DatabaseFolder, // the folder holds the databases themselves
+};
+// Compared as canonical paths, so no spelling of the databases' own folder
+// (a trailing slash, "..", a link) lets a copy land on itself.
+BackupCheck CheckBackupFolder(const QString &folder);
+// Copies both database files into the folder; false with the reason on the
+// first that fails.
+bool BackupDatabases(const QString &folder, QString *error);
+
+// What stops a restore from `source` (a main database file).
+enum class RestoreCheck {
+    Ok,
+    NoSource,      // no file chosen
+    NotMainFile,   // the file's own name does not contain "Vellumo.mdb"
+    DatabaseInUse, // the file is the database in use
+};
+RestoreCheck CheckRestoreSource(const QString &source);

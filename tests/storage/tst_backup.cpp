@@ -1,0 +1,87 @@
+#include "storage/backup.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "teststorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_Backup : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The source is judged by what a copy of it would hold: a database still
+    // being written, its tables only in the write-ahead log beside it, is
+    // refused before anything is replaced.
+    void restoreJudgesTheFileAlone()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("In Use"));
+        CloseDatabases();
+        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
+        const QByteArray before = FileContents(target);
+        QTemporaryDir saved;
+        const QString source = saved.filePath(QStringLiteral("Vellumo.mdb"));
+        const QString writer = QStringLiteral("writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(CreateSchema(db, SchemaDatabase::Main));
+            // The writer stays open, so nothing has reached the file itself.
+            QString error;
+            QVERIFY(!RestoreDatabaseFile(source, target, SchemaDatabase::Main, &error));
+            QVERIFY2(error.contains(QStringLiteral("is not the program's main database")), qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(writer);
+        QCOMPARE(FileContents(target), before);
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    void imageSourceName_data()
+    {
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("plain") << "/old/Vellumo.mdb" << "/old/imData.mdb";
+        QTest::newRow("backup suffix") << "/old/Vellumo.mdb.bak" << "/old/imData.mdb.bak";
+        QTest::newRow("folder keeps its name") << "/Vellumo.mdb/Vellumo.mdb" << "/Vellumo.mdb/imData.mdb";
+    }
+    void imageSourceName()
+    {
+        QFETCH(QString, main);
+        QFETCH(QString, image);
+        QCOMPARE(RestoreImageSource(main), image);
+    }
+
+    // A copy onto the same file, however spelt, is refused and harms nothing.
+    void copyOntoItselfRefused()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.mdb"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        f.close();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link.mdb"))));
+        QString error;
+        for (const QString &target : {dir.path() + QStringLiteral("/x/../a.mdb"), dir.filePath(QStringLiteral("link.mdb"))}) {
+            QVERIFY(!CopyFileSafely(file, target, &error));
+            QVERIFY(error.contains(QStringLiteral("same file")));
+            QCOMPARE(FileContents(file), QByteArray("data"));
+        }
+        QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("b.mdb")), &error));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.mdb"))));
+    }
+};
+
+QTEST_MAIN(tst_Backup)
+#include "tst_backup.moc"

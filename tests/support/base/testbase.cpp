@@ -1,0 +1,73 @@
+#include "testbase.h"
+
+#include "base/paths.h"
+#include "base/state.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+TestFolders::TestFolders()
+{
+    ResetProcessState();
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    SetProgramFolder(m_dir.path());
+}
+
+TestFolders::~TestFolders()
+{
+    ResetProcessState();
+    SetProgramFolder(QString());
+}
+
+namespace {
+// The capabilities that let root pass file permission checks.
+constexpr unsigned kFileModeOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool threadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+} // namespace
+
+FileModesObeyed::FileModesObeyed()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!threadCapabilities(data, false) || (data[0].effective & kFileModeOverrides) == 0)
+        return;
+    m_savedEffective = data[0].effective;
+    data[0].effective &= ~kFileModeOverrides;
+    m_dropped = threadCapabilities(data, true);
+}
+
+FileModesObeyed::~FileModesObeyed()
+{
+    if (!m_dropped)
+        return;
+    __user_cap_data_struct data[2] = {};
+    if (threadCapabilities(data, false)) {
+        data[0].effective = m_savedEffective;
+        threadCapabilities(data, true);
+    }
+}
+
+QString SourceFolder()
+{
+    const QString s = qEnvironmentVariable("VELLUMO_SOURCE_DIR");
+    return s.isEmpty() ? QDir::currentPath() : s;
+}
+
+QByteArray FileContents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers of the lowest level (QtCore only): a private program folder
+// and settings folder per test, the source tree's folder, and file modes
+// obeyed by root.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A temporary program folder and settings folder; resets the process state
+// when made and when destroyed.
+class TestFolders
+{
+public:
+    TestFolders();
+    ~TestFolders();
+    TestFolders(const TestFolders &) = delete;
+    TestFolders &operator=(const TestFolders &) = delete;
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+};
+
+// Root writes into read-only files and folders regardless; while this object
+// lives the calling thread gives that right up, so a test meets a read-only
+// file or folder as an office user would. Other users need nothing of it.
+class FileModesObeyed
+{
+public:
+    FileModesObeyed();
+    ~FileModesObeyed();
+    FileModesObeyed(const FileModesObeyed &) = delete;
+    FileModesObeyed &operator=(const FileModesObeyed &) = delete;
+
+private:
+    bool m_dropped = false;
+    unsigned m_savedEffective = 0;
+};
+
+// Folder of the source tree (for LNG/ and Reports/ fixtures).
+QString SourceFolder();
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray FileContents(const QString &path);
+// The files of a folder, hidden ones too, by name (shows stray temporary copies).
+QStringList FilesIn(const QString &folder);
