@@ -7,6 +7,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 using masters::ListWorksheets;
@@ -141,6 +143,118 @@ SheetCells stale()
     SheetCells cells;
     cells.setText(1, 1, QStringLiteral("stale"));
     return cells;
+}
+
+
+// A tiny .xls in the older binary format: a compound file holding one
+// "Workbook" stream of BIFF8 records. Cells are A1-style positions with a
+// text (stored through the shared-string table) or a number (a NUMBER
+// record, or an RK record when it is a whole number of hundredths).
+struct XlsCell
+{
+    int row, column; // from 0
+    QVariant value;
+};
+using XlsSheet = QPair<QString, QList<XlsCell>>;
+
+QByteArray le(quint64 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+    return out;
+}
+
+QByteArray record(quint16 type, const QByteArray &data)
+{
+    return le(type, 2) + le(quint64(data.size()), 2) + data;
+}
+
+QByteArray utf16(const QString &s)
+{
+    QByteArray out;
+    for (QChar c : s)
+        out += le(c.unicode(), 2);
+    return out;
+}
+
+QByteArray biffWorkbook(const QList<XlsSheet> &sheets)
+{
+    const auto bof = [](quint16 kind) { return record(0x0809, le(0x0600, 2) + le(kind, 2) + le(0x0DBB, 2) + le(0x07CC, 2) + le(0, 8)); };
+    QStringList strings;
+    QList<QByteArray> bodies;
+    for (const XlsSheet &sheet : sheets) {
+        QByteArray body = bof(0x0010);
+        int rows = 0, columns = 0;
+        for (const XlsCell &c : sheet.second) {
+            rows = qMax(rows, c.row + 1);
+            columns = qMax(columns, c.column + 1);
+        }
+        body += record(0x0200, le(0, 4) + le(rows, 4) + le(0, 2) + le(columns, 2) + le(0, 2));
+        for (const XlsCell &c : sheet.second) {
+            const QByteArray at = le(c.row, 2) + le(c.column, 2) + le(0, 2);
+            if (c.value.typeId() == QMetaType::QString) {
+                strings.append(c.value.toString());
+                body += record(0x00FD, at + le(strings.size() - 1, 4));
+            } else if (const double d = c.value.toDouble(); d * 100 == std::floor(d * 100)) {
+                body += record(0x027E, at + le(quint32(qint32(d * 100) << 2) | 3u, 4));
+            } else {
+                quint64 bits;
+                memcpy(&bits, &d, 8);
+                body += record(0x0203, at + le(bits, 8));
+            }
+        }
+        bodies.append(body + record(0x000A, {}));
+    }
+    QByteArray sst = le(strings.size(), 4) + le(strings.size(), 4);
+    for (const QString &s : std::as_const(strings))
+        sst += le(s.size(), 2) + '\x01' + utf16(s);
+
+    QByteArray head = bof(0x0005) + record(0x0042, le(0x04B0, 2));
+    for (int i = 0; i < 16; ++i) // cell formats: General
+        head += record(0x00E0, le(0, 2) + le(0, 2) + le(i < 15 ? 0xFFF5 : 0x0001, 2) + le(0, 14));
+    // Padding keeps the stream past the size that would put it in the mini stream.
+    head += record(0x005C, QByteArray(4200, ' '));
+    qint64 sheetsSize = 0;
+    for (const XlsSheet &sheet : sheets)
+        sheetsSize += 4 + 8 + sheet.first.size() * 2;
+    qint64 offset = head.size() + sheetsSize + 4 + sst.size() + 4;
+    for (int i = 0; i < sheets.size(); ++i) {
+        head += record(0x0085, le(offset, 4) + le(0, 2) + le(sheets[i].first.size(), 1) + '\x01' + utf16(sheets[i].first));
+        offset += bodies[i].size();
+    }
+    QByteArray stream = head + record(0x00FC, sst) + record(0x000A, {});
+    for (const QByteArray &b : std::as_const(bodies))
+        stream += b;
+    return stream;
+}
+
+// The compound file: header, one FAT sector, one directory sector, then the stream.
+QByteArray compoundFile(const QByteArray &stream)
+{
+    const quint32 end = 0xFFFFFFFE, free = 0xFFFFFFFF, none = 0xFFFFFFFF;
+    const int sectors = int((stream.size() + 511) / 512);
+    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, 0) + le(0x3E, 2) + le(3, 2)
+                        + le(0xFFFE, 2) + le(9, 2) + le(6, 2) + QByteArray(6, 0) + le(0, 4) + le(1, 4) + le(1, 4)
+                        + le(0, 4) + le(4096, 4) + le(end, 4) + le(0, 4) + le(end, 4) + le(0, 4) + le(0, 4);
+    for (int i = 1; i < 109; ++i)
+        header += le(free, 4);
+    QByteArray fat = le(0xFFFFFFFD, 4) + le(end, 4);
+    for (int i = 0; i < sectors; ++i)
+        fat += le(i + 1 < sectors ? quint32(i + 3) : end, 4);
+    while (fat.size() < 512)
+        fat += le(free, 4);
+    const auto entry = [&](const QString &name, int type, quint32 child, quint32 start, quint64 size) {
+        QByteArray e = utf16(name);
+        e += QByteArray(64 - e.size(), 0);
+        return e + le(name.isEmpty() ? 0 : (name.size() + 1) * 2, 2) + char(type) + char(1) + le(none, 4) + le(none, 4)
+               + le(child, 4) + QByteArray(16 + 4 + 16, 0) + le(start, 4) + le(size, 8);
+    };
+    QByteArray dir = entry("Root Entry", 5, 1, end, 0) + entry("Workbook", 2, none, 2, stream.size())
+                     + entry({}, 0, none, 0, 0) + entry({}, 0, none, 0, 0);
+    QByteArray body = stream;
+    body += QByteArray(sectors * 512 - stream.size(), 0);
+    return header + fat + dir + body;
 }
 
 } // namespace
@@ -450,6 +564,41 @@ private slots:
         QVERIFY(!ListWorksheets(path("absent.xlsx"), &names, &error));
         QVERIFY(names.isEmpty());
         QCOMPARE(error, QStringLiteral("The file \"absent.xlsx\" cannot be read: it does not exist."));
+    }
+
+    // The older binary format, through freexl: sheets in workbook order,
+    // shared strings, whole and fractional numbers, a blank cell.
+    void xls()
+    {
+        const QString file = path("payees.xls");
+        writeAll(file, compoundFile(biffWorkbook(
+                           {{"Payees", {{0, 0, "Name"}, {0, 1, "City"}, {1, 0, "O'Brien Traders"}, {2, 0, 1234},
+                                        {4, 0, QStringLiteral("محمد علي")}, {5, 0, 2.75}, {6, 0, 0.1 + 0.2}}},
+                            {"Banks", {{1, 2, "HDFC"}}}})));
+        QStringList names;
+        QString error;
+        QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
+        QCOMPARE(names, (QStringList{"Payees", "Banks"}));
+        SheetCells cells;
+        QVERIFY2(ReadWorksheet(file, "Payees", &cells, &error), qPrintable(error));
+        QCOMPARE(cells.columnTexts(1), (QStringList{"Name", "O'Brien Traders", "1234", "", QStringLiteral("محمد علي"),
+                                                    "2.75", "0.3"}));
+        QCOMPARE(cells.text(1, 2), QStringLiteral("City"));
+        QVERIFY2(ReadWorksheet(file, "Banks", &cells, &error), qPrintable(error));
+        QCOMPARE(cells.firstRow(), 2);
+        QCOMPARE(cells.firstColumn(), 3);
+        QCOMPARE(cells.columnTexts(3), QStringList{"HDFC"});
+
+        // Cut short, it is refused and gives nothing.
+        const QByteArray whole = readAll(file);
+        writeAll(file, whole.left(whole.size() / 2));
+        cells = stale();
+        QVERIFY(!ReadWorksheet(file, "Payees", &cells, &error));
+        QVERIFY2(error.startsWith("The file \"payees.xls\" cannot be read: "), qPrintable(error));
+        QVERIFY(cells.isEmpty());
+        names = QStringList{"stale"};
+        QVERIFY(!ListWorksheets(file, &names, &error));
+        QVERIFY(names.isEmpty());
     }
 
     void csv_data()
