@@ -146,6 +146,22 @@ SheetCells stale()
 }
 
 
+// The two-sheet book that the .xlsx and .xls tests write ("Payees", then
+// "Banks"): the listing, and the first column of "Payees", whose seventh row
+// differs by what each writer can store.
+void checkPayeesBook(const QString &file, const QString &seventh, SheetCells *cells)
+{
+    QStringList names;
+    QString error;
+    QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
+    QCOMPARE(names, (QStringList{"Payees", "Banks"}));
+    QVERIFY2(ReadWorksheet(file, "Payees", cells, &error), qPrintable(error));
+    QCOMPARE(cells->columnTexts(1), (QStringList{"Name", "O'Brien Traders", "1234", "", QStringLiteral("محمد علي"),
+                                                 "2.75", seventh}));
+    QCOMPARE(cells->text(1, 2), QStringLiteral("City"));
+    QCOMPARE(cells->lastColumn(), 2);
+}
+
 // A tiny .xls in the older binary format: a compound file holding one
 // "Workbook" stream of BIFF8 records. Cells are A1-style positions with a
 // text (stored through the shared-string table) or a number (a NUMBER
@@ -402,15 +418,8 @@ private slots:
         worksheet_write_string(second, 0, 0, "Name", nullptr);
         QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
 
-        QStringList names;
-        QString error;
-        QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
-        QCOMPARE(names, (QStringList{"Payees", "Banks"}));
         SheetCells cells;
-        QVERIFY2(ReadWorksheet(file, "Payees", &cells, &error), qPrintable(error));
-        QCOMPARE(cells.columnTexts(1), (QStringList{"Name", "O'Brien Traders", "1234", "", QStringLiteral("محمد علي"),
-                                                    "2.75", "TRUE"}));
-        QCOMPARE(cells.lastColumn(), 2);
+        checkPayeesBook(file, "TRUE", &cells);
     }
 
     // Each fault refuses the file with a clear reason and delivers nothing.
@@ -575,15 +584,12 @@ private slots:
                            {{"Payees", {{0, 0, "Name"}, {0, 1, "City"}, {1, 0, "O'Brien Traders"}, {2, 0, 1234},
                                         {4, 0, QStringLiteral("محمد علي")}, {5, 0, 2.75}, {6, 0, 0.1 + 0.2}}},
                             {"Banks", {{1, 2, "HDFC"}}}})));
+        SheetCells cells;
+        checkPayeesBook(file, "0.3", &cells);
+        if (QTest::currentTestFailed())
+            return;
         QStringList names;
         QString error;
-        QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
-        QCOMPARE(names, (QStringList{"Payees", "Banks"}));
-        SheetCells cells;
-        QVERIFY2(ReadWorksheet(file, "Payees", &cells, &error), qPrintable(error));
-        QCOMPARE(cells.columnTexts(1), (QStringList{"Name", "O'Brien Traders", "1234", "", QStringLiteral("محمد علي"),
-                                                    "2.75", "0.3"}));
-        QCOMPARE(cells.text(1, 2), QStringLiteral("City"));
         QVERIFY2(ReadWorksheet(file, "Banks", &cells, &error), qPrintable(error));
         QCOMPARE(cells.firstRow(), 2);
         QCOMPARE(cells.firstColumn(), 3);
