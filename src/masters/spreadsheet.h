@@ -1,0 +1,80 @@
+#pragma once
+// Reads worksheets out of spreadsheet files without an office suite:
+// .xlsx (a zip of XML parts), .xls (the older binary format, through freexl)
+// and .csv. The kind is told by the file's first bytes, so a workbook saved
+// under the wrong extension still opens; a .csv is told by its extension.
+//
+// Every call opens the file afresh and reads it whole: it delivers a complete
+// result, or an error text and nothing. Sizes are bounded throughout (see
+// SpreadsheetLimits), since the files come from outside the office.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace masters {
+
+// Bounds on what one read may take in. The defaults hold a workbook of a
+// million rows; tests lower them to reach the refusals cheaply.
+struct SpreadsheetLimits
+{
+    qint64 fileBytes = qint64(256) << 20;  // the file as stored (.xls, .csv)
+    qint64 entryBytes = qint64(64) << 20;  // one zip entry once inflated, counted while inflating
+    int zipEntries = 10000;                // entries listed in the zip directory
+    qint64 sharedStrings = qint64(4) << 20;    // entries of the shared-strings table
+    qint64 sharedTextChars = qint64(64) << 20; // characters in the whole table
+    qint64 cells = qint64(8) << 20;            // cells holding a value in one sheet
+};
+
+// One worksheet's cell texts, addressed by row and column from 1 as the
+// spreadsheet shows them (A1 is row 1, column 1). The used range is the
+// smallest rectangle holding every cell that has a value; blank cells and
+// cells carrying only formatting do not widen it.
+class SheetCells
+{
+public:
+    bool isEmpty() const { return m_cells.isEmpty(); }
+    // The used range's edges; all 0 for an empty sheet.
+    int firstRow() const { return m_firstRow; }
+    int lastRow() const { return m_lastRow; }
+    int firstColumn() const { return m_firstColumn; }
+    int lastColumn() const { return m_lastColumn; }
+    int rowCount() const { return isEmpty() ? 0 : m_lastRow - m_firstRow + 1; }
+    int columnCount() const { return isEmpty() ? 0 : m_lastColumn - m_firstColumn + 1; }
+    int cellCount() const { return int(m_cells.size()); }
+
+    // The cell's text as the spreadsheet shows it; empty for a blank cell.
+    QString text(int row, int column) const;
+    // One column's texts down the used range, one entry per row from its
+    // first to its last, a blank cell giving an empty entry. Empty for an
+    // empty sheet.
+    QStringList columnTexts(int column) const;
+
+    // Sets a cell; an empty text leaves the cell blank.
+    void setText(int row, int column, const QString &text);
+
+private:
+    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    QHash<quint64, QString> m_cells;
+    int m_firstRow = 0, m_lastRow = 0, m_firstColumn = 0, m_lastColumn = 0;
+};
+
+// The names of the workbook's worksheets in workbook order (chart sheets are
+// not worksheets and are left out; hidden sheets are listed). A .csv file has
+// one sheet, named after the file. Returns false with *error set when the
+// file cannot be read; `names` is then left empty.
+bool ListWorksheets(const QString &path, QStringList *names, QString *error,
+                    const SpreadsheetLimits &limits = {});
+
+// Reads the named worksheet's cells. Returns false with *error set when the
+// file or the sheet cannot be read, or the sheet is not in the workbook;
+// `cells` is then left empty.
+bool ReadWorksheet(const QString &path, const QString &sheetName, SheetCells *cells, QString *error,
+                   const SpreadsheetLimits &limits = {});
+
+// A number as a spreadsheet shows it in a General cell: up to 15
+// significant digits, whole numbers without a decimal part ("42", not
+// "42.0"), very large or small ones in exponent form ("1E+20").
+QString SpreadsheetNumberText(double value);
+
+} // namespace masters
