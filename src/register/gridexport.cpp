@@ -16,6 +16,7 @@
 
 #include <xlsxwriter.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -124,7 +125,7 @@ public:
                                            f.format);
                 }
                 if (m_options.fitColumns && !text.isEmpty())
-                    widest[c] = qMax(widest[c], f.metrics->horizontalAdvance(text));
+                    widest[c] = qMax(widest[c], f.metrics->advance(text));
             }
         }
         if (m_options.progress && !m_options.progress(total, total))
@@ -145,10 +146,37 @@ public:
     }
 
 private:
+    // Text widths in one font. Latin-1 texts are summed from their
+    // characters' advances (no shaping there to speak of, and shaping every
+    // cell of a long register costs seconds); other scripts are measured
+    // whole.
+    class Measure
+    {
+    public:
+        Measure(const QFont &font, QPaintDevice *device) : m_metrics(font, device) { m_latin.fill(-1); }
+        qreal advance(const QString &text)
+        {
+            qreal sum = 0;
+            for (const QChar ch : text) {
+                if (ch.unicode() >= m_latin.size())
+                    return m_metrics.horizontalAdvance(text);
+                qreal &a = m_latin[ch.unicode()];
+                if (a < 0)
+                    a = m_metrics.horizontalAdvance(ch);
+                sum += a;
+            }
+            return sum;
+        }
+
+    private:
+        QFontMetricsF m_metrics;
+        std::array<qreal, 256> m_latin;
+    };
+
     struct Format
     {
         lxw_format *format = nullptr; // owned by the workbook
-        std::shared_ptr<QFontMetricsF> metrics;
+        std::shared_ptr<Measure> metrics;
     };
 
     // The heading row takes the heading's colours and font, as it is drawn;
@@ -189,12 +217,55 @@ private:
         if (text.size() < 6 || text.size() > 10 || !text.front().isDigit())
             return {};
         for (const QString &f : m_options.dateFormats) {
-            const QDate d = QDate::fromString(text, f);
+            const QDate d = parseDate(text, f);
             // The sheet counts days from 1900; earlier dates stay texts.
             if (d.isValid() && d.year() >= 1900 && d.year() <= 9999)
                 return d;
         }
         return {};
+    }
+
+    // Formats made of dd, MM, yyyy and separators are read here: the
+    // general parser consults the time zone on every call, which costs more
+    // than the rest of the export together on a long register.
+    static QDate parseDate(const QString &text, const QString &format)
+    {
+        int day = -1, month = -1, year = -1;
+        qsizetype t = 0;
+        const auto digits = [&](qsizetype n, int &out) {
+            if (t + n > text.size())
+                return false;
+            out = 0;
+            for (qsizetype i = 0; i < n; ++i, ++t) {
+                const char16_t ch = text.at(t).unicode();
+                if (ch < u'0' || ch > u'9')
+                    return false;
+                out = out * 10 + (ch - u'0');
+            }
+            return true;
+        };
+        for (qsizetype f = 0; f < format.size();) {
+            const QStringView rest = QStringView(format).mid(f);
+            if (rest.startsWith(u"yyyy")) {
+                if (!digits(4, year))
+                    return {};
+                f += 4;
+            } else if (rest.startsWith(u"dd") || rest.startsWith(u"MM")) {
+                if (!digits(2, rest.front() == u'd' ? day : month))
+                    return {};
+                f += 2;
+            } else if (rest.front().isLetter()) {
+                return QDate::fromString(text, format); // a format this reader does not know
+            } else {
+                if (t >= text.size() || text.at(t) != rest.front())
+                    return {};
+                ++t;
+                ++f;
+            }
+        }
+        if (t != text.size() || day < 0 || month < 0 || year < 0)
+            return {};
+        return QDate(year, month, day);
     }
 
     Format &format(const CellStyle &style)
@@ -206,7 +277,7 @@ private:
         QFont font(style.family);
         font.setPointSizeF(style.points > 0 ? style.points : 10);
         font.setBold(style.bold);
-        f.metrics = std::make_shared<QFontMetricsF>(font, &m_measure);
+        f.metrics = std::make_shared<Measure>(font, &m_measure);
         if (m_options.copyFormats || style.date)
             f.format = workbook_add_format(m_book);
         if (style.date)
