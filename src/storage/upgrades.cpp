@@ -291,7 +291,7 @@ QString UpgradeMessage(const UpgradeOutcome &outcome)
 
 bool FillChequeStatus()
 {
-    OpenMainDatabase();
+    OpenMainDatabase(nullptr);
     SqlTransaction tx;
     // The amount received counts by its leading number, so an empty or
     // missing value is 0: such a row is an issued cheque that was printed.
@@ -303,7 +303,7 @@ bool FillChequeStatus()
 
 bool ClearSecurityChequeFlags()
 {
-    OpenMainDatabase();
+    OpenMainDatabase(nullptr);
     SqlTransaction tx;
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
     return r.ok && tx.commit();
