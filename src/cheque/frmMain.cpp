@@ -1,11 +1,10 @@
 #include "cheque/frmMain.h"
 
-#include "cheque/chequelayout.h"
 #include "cheque/chequepictures.h"
 #include "cheque/frmFoil.h"
 #include "widgets/theme.h"
 #include "base/twips.h"
-#include "storage/dataaccess.h"
+#include "storage/accounts.h"
 #include "storage/database.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
@@ -609,9 +608,8 @@ void frmMain::Form_Activate()
     if (Label6->text().isEmpty())
         return;
     const qint32 key = shownAccountKey();
-    const SqlResult r = RunSql(QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"), {key});
-    if (r.ok && !r.isEmpty())
-        CurrencyFraction = r.first().text(0);
+    if (const std::optional<QString> fraction = ReadAccountFraction(key))
+        CurrencyFraction = *fraction;
     Combo1->setMaxVisibleItems(5);
     setColours(chSec, Label17->palette().color(QPalette::Window), Qt::white);
     chSec->update();
@@ -748,18 +746,12 @@ void frmMain::admenu()
         delete m_bankname.takeAt(i);
     // The key travels with the item, so an account is never confused with one
     // of another company that carries the same label.
-    const SqlResult r = RunSql(QStringLiteral(
-                                   "SELECT tblAccount.AccBank, tblAccount.ACCAutokey FROM tblBankDetails "
-                                   "INNER JOIN tblAccount ON tblBankDetails.AccAutokey = tblAccount.ACCAutokey "
-                                   "WHERE tblAccount.compAutokey = ? AND tblAccount.active = '1' "
-                                   "ORDER BY tblAccount.AccBank ASC"),
-                               {CurrentCompanyKey});
-    for (const SqlRow &row : r.rows) {
+    for (const LaidOutAccount &account : ActiveLaidOutAccounts(CurrentCompanyKey)) {
         const int index = int(m_bankname.size());
-        QAction *a = sssss->addAction(row.text(0));
+        QAction *a = sssss->addAction(account.label);
         a->setObjectName(QStringLiteral("bankname"));
         a->setProperty("index", index);
-        a->setData(row.at(1).toInt());
+        a->setData(account.key);
         connect(a, &QAction::triggered, this, [this, a] { SelectAccountByMenuIndex(a->property("index").toInt()); });
         m_bankname.append(a);
     }
@@ -961,7 +953,7 @@ void frmMain::setpos()
 void frmMain::getFontData()
 {
     const qint32 key = Label6->text().isEmpty() ? 0 : MBankauto;
-    const std::optional<AccountOptions> o = ReadAccountOptions(key);
+    const std::optional<BankSettings> o = ReadAccountOptions(key);
     if (o && o->fontName) {
         FormFont.setFamily(*o->fontName);
         for (QWidget *w : std::initializer_list<QWidget *>{Combo1, txtPay2, Text3, Text1, Text2, Text6})

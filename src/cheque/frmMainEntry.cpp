@@ -11,7 +11,9 @@
 #include "cheque/payee.h"
 #include "widgets/pixels.h"
 #include "widgets/combos.h"
-#include "storage/lookups.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
+#include "storage/payees.h"
 #include "widgets/messages.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
@@ -232,7 +234,7 @@ void frmMain::adcmb()
 {
     const QString typed = Combo1->currentText();
     QString error;
-    const QStringList payees = cheque::ActivePayees(CurrentCompanyKey, &error);
+    const QStringList payees = ActivePayees(CurrentCompanyKey, &error);
     Combo1->clear();
     Combo1->addItems(payees);
     Combo1->setCurrentIndex(-1);
@@ -249,7 +251,7 @@ void frmMain::Combo1_LostFocus()
     if (payee.isEmpty() || m_askingPayee)
         return;
     QString error;
-    if (cheque::CompanyHasPayee(payee, CurrentCompanyKey, &error))
+    if (CompanyHasPayee(payee, CurrentCompanyKey, &error))
         return;
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
@@ -265,9 +267,9 @@ void frmMain::Combo1_LostFocus()
 
 void frmMain::savePayee()
 {
-    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentCompanyKey);
-    if (!r.ok)
-        ShowMessage(QStringLiteral("The payee could not be saved: ") + r.error, QMessageBox::Ok, QString(),
+    QString error;
+    if (!SavePayee(wholePayee(), CurrentCompanyKey, &error))
+        ShowMessage(QStringLiteral("The payee could not be saved: ") + error, QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
 }
 
@@ -368,7 +370,7 @@ void frmMain::cngChno()
         return; // no number the register could hold
     txtCno->setText(cheque::FormatChequeNumber(number));
     QString error;
-    if (!cheque::ChequeNumberExists(MBankauto, number, &error)) {
+    if (!ChequeNumberExists(MBankauto, number, &error)) {
         if (!error.isEmpty())
             ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;

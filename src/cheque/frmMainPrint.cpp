@@ -1,11 +1,10 @@
 // The cheque screen's Print: the checks on the user's own request, the
 // hand-over of the composed cheque to the preview, and the printing that the
 // register, voucher and batch screens do through the screen.
-#include "cheque/chequelayout.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
 #include "base/twips.h"
-#include "storage/lookups.h"
+#include "storage/accounts.h"
 #include "widgets/messages.h"
 #include "base/state.h"
 #include "printing/composedcheque.h"

@@ -1,6 +1,7 @@
 #include "printing/recording.h"
 
-#include "storage/dataaccess.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
 #include "base/state.h"
 #include "storage/storedamount.h"
 
@@ -57,11 +58,10 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     // only when the key is all the cheque lacks.
     qint32 accountKey = cheque.accountKey;
     if (accountKey == 0 && !cheque.accountLabel.isEmpty()) {
-        const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccBank = ?"),
-                                   {cheque.accountLabel});
-        if (!r.ok)
-            return fail(r.error);
-        accountKey = r.scalar(0).toInt();
+        QString lookupError;
+        accountKey = GetAccountKey(cheque.accountLabel, &lookupError);
+        if (!lookupError.isEmpty())
+            return fail(lookupError);
     }
 
     QDate chequeDate = cheque.chequeDate;
@@ -73,25 +73,23 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     bool numberOk = false;
     const qlonglong chequeNumber = cheque.chequeNumber.trimmed().toLongLong(&numberOk);
 
-    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
-                                  {{QStringLiteral("AccAutokey"), accountKey},
-                                   {QStringLiteral("compAutokey"), CurrentCompanyKey},
-                                   {QStringLiteral("party"), cheque.payeeForRecord},
-                                   {QStringLiteral("odate"), today.toString(Qt::ISODate)},
-                                   {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
-                                   // converted here, rounded correctly, rather than by the database
-                                   {QStringLiteral("amt"), value->isZero() ? 0.0 : amount.toDouble()},
-                                   {QStringLiteral("bank"), cheque.accountLabel},
-                                   {QStringLiteral("ref"), cheque.reference.text},
-                                   {QStringLiteral("amtRec"), 0},
-                                   {QStringLiteral("cno"), numberOk ? QVariant(chequeNumber) : QVariant(0)},
-                                   {QStringLiteral("userAutokey"), CurrentUserKey},
-                                   {QStringLiteral("status"), QStringLiteral("Printed")},
-                                   {QStringLiteral("sec"), cheque.securityCheque ? QStringLiteral("1")
-                                                                                 : QStringLiteral("0")},
-                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
-                                   {QStringLiteral("bankname"), QStringLiteral("-")}});
-    if (!r.ok)
-        return fail(r.error);
-    return r.lastInsertId;
+    ChequeRecord row;
+    row.accountKey = accountKey;
+    row.companyKey = CurrentCompanyKey;
+    row.party = cheque.payeeForRecord;
+    row.entered = today;
+    row.chequeDate = chequeDate;
+    // converted here, rounded correctly, rather than by the database
+    row.amount = value->isZero() ? 0.0 : amount.toDouble();
+    row.accountLabel = cheque.accountLabel;
+    row.reference = cheque.reference.text;
+    row.chequeNumber = numberOk ? QVariant(chequeNumber) : QVariant(0);
+    row.userKey = CurrentUserKey;
+    row.status = QStringLiteral("Printed");
+    row.security = cheque.securityCheque;
+    QString writeError;
+    const QVariant key = AppendCheque(row, &writeError);
+    if (!key.isValid())
+        return fail(writeError);
+    return key;
 }

@@ -6,6 +6,7 @@
 #include "chequefixture.h"
 
 #include "cheque/composition.h"
+#include "storage/payees.h"
 #include "base/settings.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
@@ -376,7 +377,7 @@ private slots:
     void typeAhead()
     {
         for (const char *p : {"Alpha Traders", "Alpine Co"})
-            QVERIFY(cheque::SavePayee(QString::fromLatin1(p), company).ok);
+            QVERIFY(SavePayee(QString::fromLatin1(p), company));
         w->adcmb();
         QLineEdit *edit = w->Combo1->lineEdit();
         typePayee(QStringLiteral("al"));

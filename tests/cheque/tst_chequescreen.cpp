@@ -2,6 +2,7 @@
 // the screen, the remembered account, the cheque image behind the fields.
 #include "chequefixture.h"
 
+#include "storage/accounts.h"
 #include "storage/lookups.h"
 #include "base/settings.h"
 

@@ -1,5 +1,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
 #include "storage/lookups.h"
 #include "testsupport.h"
 

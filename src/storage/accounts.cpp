@@ -1,4 +1,4 @@
-#include "cheque/chequelayout.h"
+#include "storage/accounts.h"
 
 #include "storage/dataaccess.h"
 
@@ -63,13 +63,13 @@ std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
     return l;
 }
 
-std::optional<AccountOptions> ReadAccountOptions(qint32 accountKey)
+std::optional<BankSettings> ReadAccountOptions(qint32 accountKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
     if (!r.ok || r.isEmpty())
         return std::nullopt;
     const SqlRow &row = r.first();
-    AccountOptions o;
+    BankSettings o;
     o.fontName = text(row, "fontName");
     o.fontStyle = text(row, "fontStyle");
     o.orient = text(row, "orient");
@@ -113,4 +113,75 @@ bool CopyTemplateOptions(qint32 accountKey, QString *error)
     if (!r.ok && error)
         *error = r.error;
     return r.ok;
+}
+
+qint32 GetAccountKey(const QString &label, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ACCAutokey FROM tblAccount WHERE AccBank = ?"), {label});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.ok && !r.isEmpty() ? r.first().at(0).toInt() : 0;
+}
+
+QString GetAccountName(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
+}
+
+QString GetBankAccountCaption(const QString &label)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank, AccNo FROM tblAccount WHERE AccBank = ?"), {label});
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("Not Found");
+    return r.first().text(0) + QStringLiteral(" (") + r.first().text(1) + QLatin1Char(')');
+}
+
+QString GetAccountCaption(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank, AccNo FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("Not Found");
+    return r.first().text(0) + QStringLiteral(" (") + r.first().text(1) + QLatin1Char(')');
+}
+
+QString GetAccountBankName(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT Bank FROM tblAccount WHERE ACCAutokey = ?"), {key});
+    if (r.ok && !r.isEmpty() && !r.first().text(0).isEmpty())
+        return r.first().text(0);
+    return QString::number(key);
+}
+
+QString GetAccountFraction(const QString &label)
+{
+    const SqlResult r = RunSql(QStringLiteral(
+                                   "SELECT tblBankSettings.ar FROM tblBankSettings INNER JOIN tblAccount "
+                                   "ON tblBankSettings.AccAutokey = tblAccount.ACCAutokey WHERE tblAccount.AccBank = ?"),
+                               {label});
+    return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
+}
+
+std::optional<QString> ReadAccountFraction(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"), {key});
+    if (r.ok && !r.isEmpty())
+        return r.first().text(0);
+    return std::nullopt;
+}
+
+QList<LaidOutAccount> ActiveLaidOutAccounts(qint32 companyKey)
+{
+    // The key travels with the label, so an account is never confused with
+    // one of another company that carries the same label.
+    const SqlResult r = RunSql(QStringLiteral(
+                                   "SELECT tblAccount.AccBank, tblAccount.ACCAutokey FROM tblBankDetails "
+                                   "INNER JOIN tblAccount ON tblBankDetails.AccAutokey = tblAccount.ACCAutokey "
+                                   "WHERE tblAccount.compAutokey = ? AND tblAccount.active = '1' "
+                                   "ORDER BY tblAccount.AccBank ASC"),
+                               {companyKey});
+    QList<LaidOutAccount> accounts;
+    for (const SqlRow &row : r.rows)
+        accounts.append({row.text(0), row.at(1).toInt()});
+    return accounts;
 }
