@@ -16,17 +16,6 @@ void ResetProcessState()
     DataFolder.clear();
     DataFolderFromFile.clear();
     OpenedReport = nullptr;
-    CurrencyFraction.clear();
-    CurrencySymbol.clear();
-    ArabicCurrencyName.clear();
-    ArabicSubunitName.clear();
-    WordsMode.clear();
-    SubunitName.clear();
-    DecimalPointMode = 0;
-    CapsWordsFlag = 0;
-    BalanceMode.clear();
-    TwoLinePayeeFlag = 0;
-    ShowChequeImageFlag = 0;
     WordsLanguage.clear();
     CopiesPerPrint = 0;
     MovePayeeRightFlag = 0;
@@ -35,7 +24,6 @@ void ResetProcessState()
     AddToReportFlag = 0;
     ReprintFlag = 0;
     ReprintBankName.clear();
-    SecurityChequeFlag = 0;
     ClosePreviewAfterPrint = 0;
     ReportCurrencyFraction.clear();
     CurrentCopyIndex = 0;

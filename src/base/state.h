@@ -32,18 +32,8 @@ inline QString DataFolder;          // folder of the database files, set by GetD
 inline QString DataFolderFromFile;  // the same, only when database.dat exists
 inline ReportDocument *OpenedReport = nullptr; // report template last opened
 
-// Options of the account shown on the cheque screen.
-inline QString CurrencyFraction;   // "100" or "1000"
-inline QString CurrencySymbol;
-inline QString ArabicCurrencyName;
-inline QString ArabicSubunitName;
-inline QString WordsMode;          // "E" international, "A" Indian
-inline QString SubunitName;
-inline Flag DecimalPointMode = 0;
-inline qint16 CapsWordsFlag = 0;
-inline QString BalanceMode;        // "1": running balance instead of day total
-inline qint16 TwoLinePayeeFlag = 0;
-inline Flag ShowChequeImageFlag = 0;
+// Chosen on the cheque screen's header bar (the account's own options are a
+// value the cheque screen owns: cheque/accountoptions.h).
 inline QString WordsLanguage;      // language of the amount in words
 inline qint16 CopiesPerPrint = 0;
 inline qint16 MovePayeeRightFlag = 0;
@@ -54,7 +44,6 @@ inline Flag BatchPrintingFlag = 0;
 inline Flag AddToReportFlag = 0;
 inline Flag ReprintFlag = 0;
 inline QString ReprintBankName;
-inline Flag SecurityChequeFlag = 0;
 inline Flag ClosePreviewAfterPrint = 0;
 inline QString ReportCurrencyFraction;
 

@@ -242,7 +242,7 @@ void frmFoil::resizeEvent(QResizeEvent *e)
 void frmFoil::popupMenu(const QPoint &globalPos)
 {
     if (frmMain *main = frmMain::existing())
-        main->PopupBankMenu(frmMain::MenuPlace::HeaderBar, globalPos);
+        main->menu()->PopupBankMenu(ChequeMenu::MenuPlace::HeaderBar, globalPos);
 }
 
 void frmFoil::mousePressEvent(QMouseEvent *e)

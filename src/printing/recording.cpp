@@ -43,14 +43,14 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
         return QVariant();
     };
 
-    const QString amount = AmountToRecord(cheque, CurrencySymbol);
+    const QString amount = AmountToRecord(cheque, cheque.currencySymbol);
     const std::optional<words::DecimalText> value = words::parseDecimalText(amount);
     if (!value)
         return fail(QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text));
     if (value->negative && !value->isZero())
         return fail(QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
                         .arg(cheque.amount.text));
-    const int places = CurrencyFraction == QLatin1String("1000") ? 3 : 2;
+    const int places = cheque.currencyFraction == QLatin1String("1000") ? 3 : 2;
     if (ExceedsStoredAmount(*value, places))
         return fail(StoredAmountTooLargeMessage(places));
 

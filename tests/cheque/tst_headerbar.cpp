@@ -147,7 +147,7 @@ private slots:
         if (!stored.isNull())
             WriteSetting(App, QStringLiteral("Print"), title, stored);
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         QCOMPARE(frmFoil::existing()->Label1->text(), title);
         QCOMPARE(frmFoil::existing()->Label3->text(), title);
         QCOMPARE(int(CopiesPerPrint), copies);
@@ -158,7 +158,7 @@ private slots:
     {
         WriteSetting(App, QStringLiteral("Print"), QStringLiteral("Not Found  "), QStringLiteral("2"));
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->showFoil();
         QCOMPARE(frmFoil::existing()->Label1->text(), QStringLiteral("Not Found  "));
         QCOMPARE(CopiesPerPrint, qint16(2));
@@ -167,9 +167,9 @@ private slots:
     void totalsLineFollowsStatus()
     {
         auto *w = new frmMain;
-        w->Form_Load();
-        w->SetStatusText(QStringLiteral("Today: 1,250.00"));
-        QCOMPARE(w->Label8->text(), QStringLiteral("Today: 1,250.00"));
+        ChequeScreenProbe::Form_Load(w);
+        ChequeScreenProbe::SetStatusText(w, QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(control<QLabel>(w, "Label8")->text(), QStringLiteral("Today: 1,250.00"));
         QCOMPARE(frmFoil::existing()->lblTot->text(), QStringLiteral("Today: 1,250.00"));
     }
 
@@ -186,15 +186,15 @@ private slots:
     void rightClickOpensScreenMenu()
     {
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->show();
         frmFoil *foil = frmFoil::existing();
         QVERIFY(foil && foil->isVisible());
-        w->ext->setEnabled(false);
+        w->menu()->ext->setEnabled(false);
         for (QWidget *target : std::initializer_list<QWidget *>{foil->Label1, foil->lblTot, foil->Image1, foil}) {
             QMenu *m = catchPopup([&] { QTest::mouseClick(target, Qt::RightButton, {}, QPoint(3, 3)); });
-            QVERIFY2(m == w->bank, qPrintable(target->objectName()));
-            QVERIFY(!w->ext->isEnabled()); // Exit is left as it was
+            QVERIFY2(m == w->menu()->bank, qPrintable(target->objectName()));
+            QVERIFY(!w->menu()->ext->isEnabled()); // Exit is left as it was
             QVERIFY(!catchPopup([&] { QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3)); }));
         }
     }

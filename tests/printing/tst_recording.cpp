@@ -55,8 +55,8 @@ void tst_recording::values()
     TestEnvironment env;
     QVERIFY(env.createDatabases());
     CurrentCompanyKey = 3;
-    CurrencySymbol = QStringLiteral("AED");
     ComposedCheque c;
+    c.currencySymbol = QStringLiteral("AED");
     c.securityCheque = security;
     c.chequeDate = composed;
     c.amountValue = amountValue;
@@ -129,9 +129,9 @@ void tst_recording::refusesWhatTheRegisterCannotHold()
     QFETCH(QString, named);
     TestEnvironment env;
     QVERIFY(env.createDatabases());
-    CurrencySymbol = QStringLiteral("AED");
-    CurrencyFraction = fraction;
     ComposedCheque c;
+    c.currencySymbol = QStringLiteral("AED");
+    c.currencyFraction = fraction;
     c.accountKey = 4;
     c.amount.text = amount;
     QString error;
@@ -164,9 +164,9 @@ void tst_recording::largestAmountsReadBackExactly()
 
     TestEnvironment env;
     QVERIFY(env.createDatabases());
-    CurrencyFraction = fraction;
     for (const QString &amount : {largest, below}) {
         ComposedCheque c;
+        c.currencyFraction = fraction;
         c.accountKey = 4;
         c.amount.text = amount;
         QString error;
