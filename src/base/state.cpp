@@ -26,7 +26,6 @@ void ResetProcessState()
     ReprintBankName.clear();
     ClosePreviewAfterPrint = 0;
     ReportCurrencyFraction.clear();
-    CurrentCopyIndex = 0;
     PrintMethodSelector = 0;
     PickedAccountKey = 0;
     FieldFontSizeChoice.clear();

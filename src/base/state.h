@@ -39,7 +39,10 @@ inline qint16 CopiesPerPrint = 0;
 inline qint16 MovePayeeRightFlag = 0;
 inline qint32 SavedFieldWndProc = 0; // stands for the field boxes' saved context-menu state
 
-// Switches by which other screens drive the cheque screen and the printing.
+// Switches by which other screens drive the cheque screen's Print. Set and
+// cleared by their one owner, ChequePrintRun (cheque/screenprint.h); the cheque
+// screen's Load clears the batch ones, and its Print puts them into the print
+// request that the preview works by.
 inline Flag BatchPrintingFlag = 0;
 inline Flag AddToReportFlag = 0;
 inline Flag ReprintFlag = 0;
@@ -48,7 +51,6 @@ inline Flag ClosePreviewAfterPrint = 0;
 inline QString ReportCurrencyFraction;
 
 // Used within one subsystem each.
-inline qint16 CurrentCopyIndex = 0;
 inline qint16 PrintMethodSelector = 0;
 inline qint32 PickedAccountKey = 0;
 inline QString FieldFontSizeChoice;

@@ -80,14 +80,15 @@ public:
     void GetNewNo();
     void clr1();
 
-    // The print request: the user's Print, the preview of the screen's
-    // cheque, and another screen's print (use ChequePrintRun), which refuses
-    // in design mode, brings the account, fills the fields, runs Words and
-    // Print and tells what came of it.
+    // The print request: the user's Print, and the preview of the screen's
+    // cheque; both hand the preview a PrintRequest made from the cheque and
+    // the print run's switches. Another screen prints through a
+    // ChequePrintRun, which sets the switches and calls
+    // PrintChequeThroughScreen: it refuses in design mode, brings the
+    // account, fills the fields, runs Words and Print and says what came of it.
     void RequestChequePrint();
     frmPrevew *ShowChequePreview();
-    ScreenPrintResult PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque,
-                                               bool addToReport = false);
+    ScreenPrintResult PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque);
 
     // The menu `bank` and the items other windows trigger.
     ChequeMenu *menu() const { return m_menu; }

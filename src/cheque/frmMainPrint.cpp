@@ -140,7 +140,14 @@ ComposedCheque frmMain::BuildComposedCheque() const
 
 frmPrevew *frmMain::showPreview(const ComposedCheque &cheque)
 {
-    frmPrevew *preview = ::ShowChequePreview(cheque, this);
+    // The switches another screen's print run set decide how it prints.
+    PrintRequest request;
+    request.cheque = cheque;
+    request.kind = BatchPrintingFlag ? PrintKind::Batch : ReprintFlag ? PrintKind::Reprint : PrintKind::Own;
+    request.addToReport = AddToReportFlag != 0;
+    request.copies = CopiesPerPrint;
+    request.closeAfterPrint = ClosePreviewAfterPrint != 0;
+    frmPrevew *preview = ::ShowChequePreview(request, this);
     QPointer<frmMain> screen(this);
     preview->setScreenClear([screen] {
         if (screen)
@@ -217,29 +224,13 @@ void frmMain::RequestChequePrint()
     m_printResult = ScreenPrintResult::Previewed;
 }
 
-ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque, bool addToReport)
+ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
 {
     // The design box of the date stands on the screen only in design mode.
     if (m_designDateBox->isVisibleTo(this)) {
         ShowMessage(QStringLiteral("The Form is in Design Mode.Cannot Continue"), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
         return ScreenPrintResult::DesignMode;
-    }
-
-    switch (kind) {
-    case ScreenPrintKind::Reprint:
-        ReprintFlag = -1;
-        ReprintBankName = cheque.accountLabel;
-        break;
-    case ScreenPrintKind::Batch:
-        BatchPrintingFlag = -1;
-        AddToReportFlag = addToReport ? -1 : 0;
-        break;
-    case ScreenPrintKind::ChequeWithVoucher:
-        BatchPrintingFlag = -1;
-        AddToReportFlag = 0;
-        ClosePreviewAfterPrint = -1;
-        break;
     }
 
     // The account the cheque prints on.
@@ -326,7 +317,14 @@ ScreenPrintResult ChequePrintRun::print(const ScreenCheque &cheque)
 {
     if (m_ended)
         return ScreenPrintResult::NotPrinted;
-    return frmMain::instance()->PrintChequeThroughScreen(m_kind, cheque, m_addToReport);
+    // Created here, the screen's Load has just cleared the batch switches.
+    frmMain *screen = frmMain::instance();
+    setSwitches();
+    if (m_kind == ScreenPrintKind::Reprint)
+        ReprintBankName = cheque.accountLabel;
+    if (m_kind == ScreenPrintKind::ChequeWithVoucher)
+        ClosePreviewAfterPrint = -1;
+    return screen->PrintChequeThroughScreen(m_kind, cheque);
 }
 
 void ChequePrintRun::end()
