@@ -17,8 +17,6 @@ void ResetProcessState()
     DataFolderFromFile.clear();
     OpenedReport = nullptr;
     WordsLanguage.clear();
-    CopiesPerPrint = 0;
-    MovePayeeRightFlag = 0;
     SavedFieldWndProc = 0;
     BatchPrintingFlag = 0;
     AddToReportFlag = 0;

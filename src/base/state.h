@@ -35,8 +35,6 @@ inline ReportDocument *OpenedReport = nullptr; // report template last opened
 // Chosen on the cheque screen's header bar (the account's own options are a
 // value the cheque screen owns: cheque/accountoptions.h).
 inline QString WordsLanguage;      // language of the amount in words
-inline qint16 CopiesPerPrint = 0;
-inline qint16 MovePayeeRightFlag = 0;
 inline qint32 SavedFieldWndProc = 0; // stands for the field boxes' saved context-menu state
 
 // Switches by which other screens drive the cheque screen's Print. Set and

@@ -693,7 +693,6 @@ void frmMain::getBank()
 
 void frmMain::showFoil()
 {
-    CopiesPerPrint = 1;
     frmFoil *foil = frmFoil::instance(LoadedForm("frmMdi"));
     foil->show();
     foil->setGeometry(x(), y() - py(1200), width() - px(20), py(1200));
@@ -706,7 +705,7 @@ void frmMain::showFoil()
     foil->txtNo->setText(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("1")));
     bool ok = false;
     const double copies = foil->txtNo->text().trimmed().toDouble(&ok);
-    CopiesPerPrint = ok ? qint16(std::nearbyint(copies)) : 1;
+    foil->setCopiesPerPrint(ok ? int(std::nearbyint(copies)) : 1);
 }
 
 void frmMain::disbCap(bool hide)

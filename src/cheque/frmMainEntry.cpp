@@ -306,7 +306,7 @@ void frmMain::splitpayee()
 void frmMain::changeAlign()
 {
     const cheque::MeasureText payee = measureWith(m_payeeBox->font(), this);
-    if (MovePayeeRightFlag == 1) {
+    if (frmFoil::existing() && frmFoil::existing()->movePayeeRight()) {
         m_payeeBox->setEditText(cheque::PadBefore(m_payeeBox->currentText(), u' ', 600, twipsWide(m_payeeBox), payee));
         if (!m_payeeLine2->text().isEmpty())
             m_payeeLine2->setText(cheque::PadBefore(m_payeeLine2->text(), u' ', 100, twipsWide(m_payeeLine2), payee));

@@ -1,6 +1,7 @@
 // The cheque screen's Print: the checks on the user's own request, the
 // hand-over of the composed cheque to the preview, and the printing that the
 // register, voucher and batch screens do through the screen.
+#include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
 #include "base/twips.h"
@@ -145,7 +146,7 @@ frmPrevew *frmMain::showPreview(const ComposedCheque &cheque)
     request.cheque = cheque;
     request.kind = BatchPrintingFlag ? PrintKind::Batch : ReprintFlag ? PrintKind::Reprint : PrintKind::Own;
     request.addToReport = AddToReportFlag != 0;
-    request.copies = CopiesPerPrint;
+    request.copies = frmFoil::existing() ? frmFoil::existing()->copiesPerPrint() : 1;
     request.closeAfterPrint = ClosePreviewAfterPrint != 0;
     frmPrevew *preview = ::ShowChequePreview(request, this);
     QPointer<frmMain> screen(this);

@@ -739,7 +739,7 @@ private slots:
     void fillBeforePrinting()
     {
         // Move Payee Right: blanks before the payee until it ends 600 twips short of the box.
-        MovePayeeRightFlag = 1;
+        frmFoil::existing()->chkArab->setChecked(true);
         w->Combo1()->setEditText(QStringLiteral("Alpha"));
         ChequeScreenProbe::changeAlign(w);
         const QString moved = w->Combo1()->currentText();
@@ -750,7 +750,7 @@ private slots:
         QVERIFY(textTwips(w->Combo1(), moved.mid(1)) + 600 < box);
         ChequeScreenProbe::changeAlign(w); // a second Print adds nothing
         QCOMPARE(w->Combo1()->currentText(), moved);
-        MovePayeeRightFlag = 0;
+        frmFoil::existing()->chkArab->setChecked(false);
 
         // Arabic words: asterisks before each non-empty words line; an empty one stays empty.
         WordsLanguage = QStringLiteral("Arabic");

@@ -235,7 +235,7 @@ private slots:
         QFETCH(bool, record);
         frmMain *w = openScreen();
         frmFoil::existing()->txtNo->setText(QStringLiteral("2"));
-        QCOMPARE(CopiesPerPrint, qint16(2));
+        QCOMPARE(qint16(frmFoil::existing()->copiesPerPrint()), qint16(2));
         composeWithWords(w);
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(w->Text1()->text(), QStringLiteral("$1,234.50"));
@@ -393,7 +393,7 @@ private slots:
         QFETCH(bool, stamp);
         frmMain *w = openScreen();
         QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull());
-        MovePayeeRightFlag = moveRight ? 1 : 0;
+        frmFoil::existing()->chkArab->setChecked(moveRight);
         composeWithWords(w, payee);
         clickPrint(w);
         frmPrevew *preview = frmPrevew::instance();

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("English"));
         QVERIFY(foil->cmbRuss->isHidden());
         QCOMPARE(foil->cmbRuss->currentText(), QStringLiteral("руб"));
-        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         QVERIFY(foil->chkArab->isHidden() && foil->txtNo->isHidden());
         QVERIFY(foil->windowTitle().isEmpty());
     }
@@ -63,11 +63,11 @@ private slots:
 
         pick(foil->cmbALang, QStringLiteral("Arabic"));
         QVERIFY(foil->cmbRuss->isHidden());
-        QCOMPARE(MovePayeeRightFlag, qint16(1));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(1));
         QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("1"));
         QCOMPARE(ReadSetting(exe, QStringLiteral("lang"), QStringLiteral("amtLang")), QStringLiteral("Arabic"));
         pick(foil->cmbALang, QStringLiteral("English"));
-        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("0"));
 
         // The choices come back at the next start.
@@ -93,7 +93,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("a"));
         QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("a"));
         QVERIFY(!foil->chkArab->isChecked());
-        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("R"));
         QVERIFY(foil->cmbRuss->isHidden());
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(foil->cmbRuss->isHidden());
         WriteSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"), QStringLiteral("1"));
         foil->Form_Activate();
-        QCOMPARE(MovePayeeRightFlag, qint16(1));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(1));
     }
 
     void copiesPerPrint_data()
@@ -150,7 +150,7 @@ private slots:
         ChequeScreenProbe::Form_Load(w);
         QCOMPARE(frmFoil::existing()->Label1->text(), title);
         QCOMPARE(frmFoil::existing()->Label3->text(), title);
-        QCOMPARE(int(CopiesPerPrint), copies);
+        QCOMPARE(frmFoil::existing()->copiesPerPrint(), copies);
         QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("unset")), storedAfter);
     }
 
@@ -161,7 +161,7 @@ private slots:
         ChequeScreenProbe::Form_Load(w);
         w->showFoil();
         QCOMPARE(frmFoil::existing()->Label1->text(), QStringLiteral("Not Found  "));
-        QCOMPARE(CopiesPerPrint, qint16(2));
+        QCOMPARE(qint16(frmFoil::existing()->copiesPerPrint()), qint16(2));
     }
 
     void totalsLineFollowsStatus()
