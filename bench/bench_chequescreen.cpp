@@ -51,8 +51,7 @@ PayeeOffice &officeWith(int payees)
 
 frmMain *openScreen()
 {
-    auto *w = new frmMain;
-    w->Form_Load();
+    frmMain *w = frmMain::instance();
     w->show();
     QCoreApplication::processEvents();
     return w;
@@ -92,7 +91,7 @@ void BM_OpenChequeScreen(benchmark::State &state)
         frmMain *w = nullptr;
         const double open = bench::SecondsOf([&] { w = openScreen(); });
         state.SetIterationTime(open);
-        if (w->Combo1->count() != o.names.size())
+        if (w->Combo1()->count() != o.names.size())
             state.SkipWithError("the payee list is not filled");
         closeScreen(w);
         ratio.add(open, bench::SecondsOf([&] { readIntoPlainList(o.office.company); }));
@@ -122,7 +121,7 @@ void BM_PayeeTypeAheadPerKey(benchmark::State &state)
 {
     PayeeOffice &o = officeWith(int(state.range(0)));
     frmMain *w = openScreen();
-    w->Combo1->setFocus();
+    w->Combo1()->setFocus();
     // The same keys on an editable box with the same type-ahead and no items.
     QComboBox empty;
     empty.setEditable(true);
@@ -134,12 +133,12 @@ void BM_PayeeTypeAheadPerKey(benchmark::State &state)
     for (auto _ : state) {
         const QString &word = words[int((key / 6) % words.size())];
         const int at = int(key % 6);
-        const double t = typeKey(w->Combo1, word, at);
+        const double t = typeKey(w->Combo1(), word, at);
         state.SetIterationTime(t);
         ratio.add(t, typeKey(&empty, word, at));
         ++key;
     }
-    if (w->Combo1->lineEdit()->text().isEmpty())
+    if (w->Combo1()->lineEdit()->text().isEmpty())
         state.SkipWithError("type-ahead wrote nothing");
     ratio.report(state, "empty_list");
     closeScreen(w);
@@ -167,7 +166,7 @@ void BM_PayeeFontChange(benchmark::State &state)
     bench::Ratio ratio;
     qint64 turn = 0;
     for (auto _ : state) {
-        const double t = changeFont(w->Combo1, turn);
+        const double t = changeFont(w->Combo1(), turn);
         state.SetIterationTime(t);
         ratio.add(t, changeFont(&empty, turn));
         ++turn;

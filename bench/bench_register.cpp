@@ -9,7 +9,6 @@
 #include "benchdata.h"
 
 #include "cheque/chequeentry.h"
-#include "storage/lookups.h"
 #include "shell/reminders.h"
 #include "storage/schema.h"
 
@@ -132,7 +131,7 @@ void BM_DuplicateNumberCheck(benchmark::State &state)
 {
     Register &r = reg();
     compare(
-        state, [&] { benchmark::DoNotOptimize(cheque::ChequeNumberExists(r.account, 150000)); },
+        state, [&] { benchmark::DoNotOptimize(ChequeNumberExists(r.account, 150000)); },
         QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"), {r.account, 150000});
 }
 BENCHMARK(BM_DuplicateNumberCheck)->UseManualTime()->Unit(benchmark::kMicrosecond);

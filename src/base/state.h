@@ -28,34 +28,23 @@ inline QString DataFolder;          // folder of the database files, set by GetD
 inline QString DataFolderFromFile;  // the same, only when database.dat exists
 inline ReportDocument *OpenedReport = nullptr; // report template last opened
 
-// Options of the account shown on the cheque screen.
-inline QString CurrencyFraction;   // "100" or "1000"
-inline QString CurrencySymbol;
-inline QString ArabicCurrencyName;
-inline QString ArabicSubunitName;
-inline QString WordsMode;          // "E" international, "A" Indian
-inline QString SubunitName;
-inline Flag DecimalPointMode = 0;
-inline qint16 CapsWordsFlag = 0;
-inline QString BalanceMode;        // "1": running balance instead of day total
-inline qint16 TwoLinePayeeFlag = 0;
-inline Flag ShowChequeImageFlag = 0;
+// Chosen on the cheque screen's header bar (the account's own options are a
+// value the cheque screen owns: cheque/accountoptions.h).
 inline QString WordsLanguage;      // language of the amount in words
-inline qint16 CopiesPerPrint = 0;
-inline qint16 MovePayeeRightFlag = 0;
 inline qint32 SavedFieldWndProc = 0; // stands for the field boxes' saved context-menu state
 
-// Switches by which other screens drive the cheque screen and the printing.
+// Switches by which other screens drive the cheque screen's Print. Set and
+// cleared by their one owner, ChequePrintRun (cheque/screenprint.h); the cheque
+// screen's Load clears the batch ones, and its Print puts them into the print
+// request that the preview works by.
 inline Flag BatchPrintingFlag = 0;
 inline Flag AddToReportFlag = 0;
 inline Flag ReprintFlag = 0;
 inline QString ReprintBankName;
-inline Flag SecurityChequeFlag = 0;
 inline Flag ClosePreviewAfterPrint = 0;
 inline QString ReportCurrencyFraction;
 
 // Used within one subsystem each.
-inline qint16 CurrentCopyIndex = 0;
 inline qint16 PrintMethodSelector = 0;
 inline qint32 PickedAccountKey = 0;
 inline QString FieldFontSizeChoice;

@@ -1,5 +1,7 @@
 #include "cheque/chequeentry.h"
 
+#include "storage/cheques.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -84,29 +86,28 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
     }
     const QDate chequeDate = entry.security ? SecurityChequeDate : entry.chequeDate;
     const QString amountText = FormatAmount(amount.value, DecimalPlaces(options.fraction), false);
-    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
-                                  {{QStringLiteral("AccAutokey"), entry.accountKey},
-                                   {QStringLiteral("compAutokey"), companyKey},
-                                   {QStringLiteral("party"), entry.payee},
-                                   {QStringLiteral("odate"), today.toString(Qt::ISODate)},
-                                   {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
-                                   {QStringLiteral("amt"), amountText.toDouble()},
-                                   {QStringLiteral("bank"), entry.accountLabel},
-                                   {QStringLiteral("ref"), entry.reference},
-                                   {QStringLiteral("amtRec"), 0},
-                                   {QStringLiteral("cno"), number},
-                                   {QStringLiteral("userAutokey"), userKey},
-                                   {QStringLiteral("status"), QStringLiteral("Prepared")},
-                                   {QStringLiteral("sec"), entry.security ? 1 : 0},
-                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
-                                   {QStringLiteral("bankname"), QStringLiteral("-")}});
-    if (!r.ok) {
+    ChequeRecord row;
+    row.accountKey = entry.accountKey;
+    row.companyKey = companyKey;
+    row.party = entry.payee;
+    row.entered = today;
+    row.chequeDate = chequeDate;
+    row.amount = amountText.toDouble();
+    row.accountLabel = entry.accountLabel;
+    row.reference = entry.reference;
+    row.chequeNumber = number;
+    row.userKey = userKey;
+    row.status = QStringLiteral("Prepared");
+    row.security = entry.security;
+    QString error;
+    const QVariant key = AppendCheque(row, &error);
+    if (!key.isValid()) {
         out.failure = true;
-        out.message = QStringLiteral("The cheque could not be saved: ") + r.error;
+        out.message = QStringLiteral("The cheque could not be saved: ") + error;
         return out;
     }
     out.saved = true;
-    out.chequeKey = r.lastInsertId.toLongLong();
+    out.chequeKey = key.toLongLong();
     out.message = QStringLiteral("Record Saved ");
     return out;
 }
@@ -116,15 +117,6 @@ QString FormatChequeNumber(qint64 number)
     if (number < 0)
         return u'-' + words::padLeft(QString::number(-number), 6);
     return words::padLeft(QString::number(number), 6);
-}
-
-bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
-{
-    const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"),
-                               {accountKey, number});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    return r.scalar(0).toLongLong() > 0;
 }
 
 qint64 LeadingAmountThousandths(const QString &amountBox, const QString &symbol)
@@ -162,27 +154,9 @@ QString AmountStatusFigure(bool runningBalance, qint32 accountKey, const QDate &
                            const QString &amountBox, const QString &symbol, QString *error)
 {
     const qint64 typed = LeadingAmountThousandths(amountBox, symbol);
-    // Cheque dates are ISO text (a time of day may follow): the day is the
-    // range from its own text up to the next day's, which the index on
-    // account and date serves, unlike a function of the stored text.
-    const QString day = date.toString(Qt::ISODate);
-    const QString nextDay = date.addDays(1).toString(Qt::ISODate);
-    qint64 figure = 0;
-    SqlResult r;
-    if (runningBalance) {
-        r = RunSql(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeDet "
-                                  "WHERE AccAutokey = ? AND cdate < ?"),
-                   {accountKey, nextDay});
-        const SqlRow row = r.rows.value(0);
-        figure = sumThousandths(row.at(1)) - sumThousandths(row.at(0)) - typed;
-    } else {
-        r = RunSql(QStringLiteral("SELECT SUM(amt) FROM tblChequeDet "
-                                  "WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
-                   {accountKey, day, nextDay});
-        figure = typed + sumThousandths(r.scalar());
-    }
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    const ChequeSums sums = SumChequeAmounts(runningBalance, accountKey, date, error);
+    const qint64 figure = runningBalance ? sumThousandths(sums.received) - sumThousandths(sums.paid) - typed
+                                         : typed + sumThousandths(sums.paid);
     return FormatAmount(fromThousandths(figure), 2, false);
 }
 

@@ -4,7 +4,7 @@
 // the warnings about unusual cheque dates.
 
 #include "cheque/composition.h"
-#include "storage/dataaccess.h"
+#include "storage/cheques.h"
 
 #include <QDate>
 #include <QList>
@@ -50,10 +50,6 @@ AmountCheck CheckSaveAmount(const QString &amountBox, const AmountOptions &optio
 
 // Six digits with leading zeros; longer numbers keep all their digits.
 QString FormatChequeNumber(qint64 number);
-
-// True when the account already has a register row (issued or received, any
-// status) with this cheque number.
-bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error = nullptr);
 
 // The number at the start of the amount box (symbol, separators and blanks
 // ignored), in thousandths; 0 when there is none.

@@ -203,7 +203,7 @@ void frmFoil::cmbRuss_Click()
 
 void frmFoil::chkArab_Click()
 {
-    MovePayeeRightFlag = chkArab->isChecked() ? 1 : 0;
+    m_movePayeeRight = chkArab->isChecked();
     WriteSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"),
                  chkArab->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
@@ -219,11 +219,11 @@ void frmFoil::SavePrintCopyCount()
     if (!ok || rounded < 1 || rounded > 32767) {
         txtNo->setText(QStringLiteral("1"));
         WriteSetting(App, QStringLiteral("Print"), title, QStringLiteral("1"));
-        CopiesPerPrint = 1;
+        m_copies = 1;
         return;
     }
     WriteSetting(App, QStringLiteral("Print"), title, txtNo->text());
-    CopiesPerPrint = qint16(rounded);
+    m_copies = int(rounded);
 }
 
 bool frmFoil::event(QEvent *e)
@@ -242,7 +242,7 @@ void frmFoil::resizeEvent(QResizeEvent *e)
 void frmFoil::popupMenu(const QPoint &globalPos)
 {
     if (frmMain *main = frmMain::existing())
-        main->PopupBankMenu(frmMain::MenuPlace::HeaderBar, globalPos);
+        main->menu()->PopupBankMenu(ChequeMenu::MenuPlace::HeaderBar, globalPos);
 }
 
 void frmFoil::mousePressEvent(QMouseEvent *e)

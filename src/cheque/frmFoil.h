@@ -43,6 +43,12 @@ public:
     void chkArab_Click();
     void SavePrintCopyCount();
 
+    // The account's copies per print, and whether the payee moves right
+    // before printing: the header bar's choices the cheque screen prints by.
+    int copiesPerPrint() const { return m_copies; }
+    void setCopiesPerPrint(int copies) { m_copies = copies; }
+    bool movePayeeRight() const { return m_movePayeeRight; }
+
 protected:
     bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -53,4 +59,6 @@ private:
     int px(double twips) const;
     void popupMenu(const QPoint &globalPos);
     static QPointer<frmFoil> s_instance;
+    int m_copies = 1;
+    bool m_movePayeeRight = false;
 };

@@ -1,300 +1,243 @@
 #pragma once
 // The cheque screen: the one window on which a cheque is composed over the
-// current account's cheque layout. It owns its controls (each named as the
-// rest of the program addresses it) and the operations other windows call on
-// it: the account menu and selection, the layout and options of an account,
-// the header bar docking, the cheque image behind the fields, and the menu.
+// current account's cheque layout. Its public section is what other windows
+// call on it: choosing and loading an account, composing, the print request,
+// the header bar, and the few fields the register and batch screens fill.
+// Its menu lives in ChequeMenu, the layout designer's view of it in
+// ChequeDesignSurface.
+#include "cheque/accountoptions.h"
+#include "cheque/chequemenu.h"
+#include "cheque/designsurface.h"
 #include "cheque/payee.h"
-#include "base/state.h"
-#include "widgets/pictures.h"
+#include "widgets/window.h"
 
 #include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
-class FontTextMeasurer;
-struct ChequeLayout;
+class PictureLabel;
+class ChequeDesignSurface;
 struct ComposedCheque;
 struct ScreenCheque;
 class frmPrevew;
 enum class ScreenPrintKind;
 enum class ScreenPrintResult;
+namespace words { struct DecimalText; }
 
-class frmMain : public QWidget
+class frmMain : public Window, public SingleInstance<frmMain>
 {
     Q_OBJECT
     Q_PROPERTY(qint32 MBankauto MEMBER MBankauto)
 
 public:
-    // Where the menu `bank` pops up from; each place treats Exit and the
-    // account and settings items in its own way.
-    enum class MenuPlace { MenuButton, FreeArea, BottomBar, Stamp, CtrlM, Tray, HeaderBar, Preview };
-
     explicit frmMain(QWidget *owner = nullptr);
     ~frmMain() override;
 
     // The one cheque screen: created and loaded on first use.
     static frmMain *instance(QWidget *owner = nullptr);
-    // The cheque screen when it exists, else nullptr (never creates it).
-    static frmMain *existing();
 
-    // Values held by the window.
     qint32 MBankauto = 0;  // key of the account chosen (0 = none)
-    qint32 GCno = 0;       // last cheque number proposed
-    QString dollar;        // the account's currency name
-    QString block;         // "1": amount symbol on both sides
     qint16 mWidth = 0;     // cheque width of the loaded layout (twips)
     qint16 mHight = 0;     // cheque height of the loaded layout (twips)
     qint16 lnHight = 0;    // gap between payee and second payee line (twips)
-    Flag DesignMode = 0;   // layout design mode (owned by the designer)
-    // The window's own font: the one text widths are measured with.
-    QFont FormFont;
 
-    // Fields at the layout positions.
-    QPlainTextEdit *Text3 = nullptr;
-    QLabel *Label1 = nullptr;
-    QDateEdit *dt = nullptr;
-    QLabel *Label5 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *txtPay2 = nullptr;
-    QLineEdit *Text2 = nullptr;
-    QPlainTextEdit *Text6 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QLabel *Label4 = nullptr;
-    PictureLabel *Image3 = nullptr;
-    PictureLabel *Logo = nullptr;
-    QFrame *lineSep = nullptr;
+    // Fields other windows read or fill.
+    QComboBox *Combo1() const { return m_payeeBox; }
+    QDateEdit *dt() const { return m_dateBox; }
+    QLineEdit *Text1() const { return m_amountBox; }
+    QPlainTextEdit *Text3() const { return m_referenceBox; }
+    QLineEdit *txtCno() const { return m_chequeNumberBox; }
+    QLabel *Label6() const { return m_accountLabel; }
+    QLineEdit *Text4() const { return m_designDateBox; }
 
-    // Bottom bar and buttons.
-    QFrame *Label17 = nullptr;
-    QLabel *Image5 = nullptr;
-    QFrame *Line1 = nullptr;
-    QLabel *Label9 = nullptr;
-    QLabel *Label6 = nullptr;
-    QCheckBox *chSec = nullptr;
-    QLabel *lblCap = nullptr;
-    QLabel *Label8 = nullptr;
-    QLineEdit *txtCno = nullptr;
-    QPushButton *Command3 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *Command5 = nullptr;
-    QPushButton *Cmmand5 = nullptr;
-    QPushButton *Command4 = nullptr;
-
-    // Hidden controls.
-    QLabel *Image1 = nullptr;
-    QLabel *Image2 = nullptr;
-    QLabel *Image7 = nullptr;
-    QWidget *Picture1 = nullptr;
-    QSystemTrayIcon *Tray = nullptr;
-    QLabel *lbl1 = nullptr;
-    QLabel *lbl2 = nullptr;
-    QLabel *lbl3 = nullptr;
-    QLabel *cap = nullptr;
-    QLabel *cap1 = nullptr;
-    QLabel *lblExit = nullptr;
-
-    // Design-mode placeholders (shown only by the layout designer).
-    QLineEdit *Text4 = nullptr;
-    QLineEdit *Text5 = nullptr;
-    QLabel *aptxt = nullptr;
-    QLabel *txtLogo = nullptr;
-    QList<QLabel *> picHandle;
-
-    // The menu `bank` and its items.
-    QMenu *bank = nullptr;
-    QMenu *sssss = nullptr;
-    QMenu *ins = nullptr;
-    QMenu *mnuUser = nullptr;
-    QMenu *bpr = nullptr;
-    QAction *newbank = nullptr, *ren = nullptr, *addParty = nullptr, *chpv = nullptr, *findV = nullptr,
-            *Receipts = nullptr, *ln1 = nullptr, *ln2 = nullptr, *createacc = nullptr, *upData = nullptr,
-            *mnuSettings = nullptr, *chDate = nullptr, *backup = nullptr, *CompDet = nullptr, *apay = nullptr,
-            *noneg = nullptr, *rpt = nullptr, *contReport = nullptr, *ln5 = nullptr, *chgpass = nullptr,
-            *lnuser = nullptr, *addUser = nullptr, *cbatch = nullptr, *bprint = nullptr, *impExcel = nullptr,
-            *ln12 = nullptr, *hideTool = nullptr, *max = nullptr, *min = nullptr, *ln11 = nullptr, *ext = nullptr;
-
-    // The account items: element 0 "Bank Names", elements 2.. the accounts.
-    QAction *bankname(int index) const;
-    int banknameCount() const;
-
-    // Life cycle.
-    void Form_Load();
-    void Form_Activate();
-    void Form_Resize();
-    void Form_Unload();
-    void cmbRefresh();
-
-    // Accounts and layout.
-    void admenu();
+    // Accounts, layout and options.
     void SelectAccountByMenuIndex(int index);
     void getBankDet(qint32 accountKey);
-    void getBank();
-    void showFoil();
-    void disbCap(bool hide);
-    void PaintChequeBackground();
-    void setpos();
-    // Key of the account whose layout the screen shows (Label6's account).
-    qint32 layoutAccountKey() const { return m_layoutKey; }
-
-    // Options and fonts.
+    void admenu();
+    void adcmb();
     void getFontData();
     void setFormFont();
-    void chFont();
     bool copyrow(qint32 accountKey);
-    // Measures text as drawn in the window's own font, in twips.
-    double formTextWidth(const QString &text) const;
+    void setpos();
+    void showFoil();
+    // The options of the account shown, as composing and printing take them.
+    const cheque::AccountOptions &accountOptions() const { return m_options; }
 
-    // Design-mode support the designer relies on.
-    void CreateSizingHandles();
-    void makereadOnly();
-    void makeEdit();
-    // True while `newbank` carries the design-mode caption.
-    bool designMenuOn() const;
-    // The designer installs the switch run by New Cheque Design.
-    static void SetDesignModeSwitcher(std::function<void(frmMain &)> switcher);
-
-    // Sets the status text (Label8) and copies it to the header bar's totals line.
-    void SetStatusText(const QString &text);
-
-    // Buttons whose work belongs to the composing and printing of a cheque.
-    // Words: false when the amount was refused and nothing was composed.
+    // Composing. Words: false when the amount was refused and nothing was composed.
     bool ComposeAmountInWords();
-    void RecordChequeEntry();
-    void RequestChequePrint();
-    void clr1();
-    void adcmb();
-
-    // Payee box, fitting and the fill before printing.
-    void Combo1_LostFocus();
-    void savePayee();
-    void splitpayee();
-    // The payee as typed, the second line of a two-line fit joined back on.
-    QString wholePayee() const;
-    void changeAlign();
-    // Decimal-point alignment of the amount box.
-    void getPpos(const QString &amount);
-    // Cheque number box, status line and date warning.
     void GetNewNo();
-    void cngChno();
-    void getgrossTotal();
-    void getgross();
-    void WarnUnusualChequeDate();
+    void clr1();
 
-    // Menu, stamps, tray and exit.
-    void PopupBankMenu(MenuPlace place, const QPoint &globalPos);
-    void newbank_Click();
-    void ren_Click();
-    void addParty_Click();
-    void chpv_Click();
-    void findV_Click();
-    void Receipts_Click();
-    void createacc_Click();
-    void upData_Click();
-    void OpenAccountSettings();
-    void chDate_Click();
-    void backup_Click();
-    void CompDet_Click();
-    void apay_Click();
-    void noneg_Click();
-    void OpenReports();
-    void contReport_Click();
-    void chgpass_Click();
-    void OpenUserForm();
-    void cbatch_Click();
-    void bprint_Click();
-    void impExcel_Click();
-    void hideTool_Click();
-    void max_Click();
-    void min_Click();
-    void ConfirmAndExit();
-    void Command3_Click();
-    void Command4_Click();
-    void chSec_Click();
-    void Tray_Restore();
-    void Tray_MouseButton(int button);
+    // The print request: the user's Print, and the preview of the screen's
+    // cheque; both hand the preview a PrintRequest made from the cheque and
+    // the print run's switches. Another screen prints through a
+    // ChequePrintRun, which sets the switches and calls
+    // PrintChequeThroughScreen: it refuses in design mode, brings the
+    // account, fills the fields, runs Words and Print and says what came of it.
+    void RequestChequePrint();
+    frmPrevew *ShowChequePreview();
+    ScreenPrintResult PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque);
+
+    // The menu `bank` and the items other windows trigger.
+    ChequeMenu *menu() const { return m_menu; }
+    // What the layout designer works on.
+    ChequeDesignSurface designSurface();
 
     // Whether a notification area exists to hide into; tests may pretend one does.
     static bool TrayAvailable();
     static void OverrideTrayAvailable(std::optional<bool> available);
 
-    // The print request. The cheque as the screen shows it, ready to print:
-    // fields, layout, fonts, stamp, logo, account and cheque number.
-    ComposedCheque BuildComposedCheque() const;
-    // Fills the preview from the screen and shows it, owned by the screen.
-    frmPrevew *ShowChequePreview();
-    // Another screen's print (use ChequePrintRun): refuses in design mode,
-    // sets the kind's switches, brings the account, fills the fields, runs
-    // Words and Print. The caller's run clears the switches when it is over.
-    ScreenPrintResult PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque,
-                                               bool addToReport = false);
-    // What the last Print came to.
-    ScreenPrintResult lastPrintResult() const { return m_printResult; }
-
 protected:
-    bool event(QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    void Form_Activate() override;
+    void Form_Resize() override;
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void wireEntryFields();
-    cheque::AmountOptions amountOptions() const;
-    // The amount box checked as Words, Save and Print check it; when refused,
-    // says why and leaves the user in the box.
-    std::optional<words::DecimalText> acceptedAmount();
-    double twipsWide(const QWidget *w) const;
-    void showAmountStatus(bool runningBalance);
-    cheque::PayeeLines m_lastPayeeFit; // what the last fitting put on the two payee lines
-    bool m_askingPayee = false;
+    friend class ChequeMenu;
+    friend class ChequeDesignSurface;
+    friend struct ChequeScreenProbe; // tests look inside through it
 
+    // Life cycle.
+    void Form_Load();
+    void Form_Unload();
     void buildControls();
-    void buildMenu();
+    void installKeyFilter(QWidget *root);
     void handleCtrlKey(int key);
-    bool requireAdmin();
-    int dpiX() const;
-    int dpiY() const;
-    int px(double twips) const;
-    int py(double twips) const;
-    double twX(int pixels) const;
-    double twY(int pixels) const;
-    void placeTwips(QWidget *w, double left, double top, double width, double height);
+    void cmbRefresh();
     void applyRect(QWidget *w, const std::optional<double> &width, const std::optional<double> &height,
                    const std::optional<double> &left, const std::optional<double> &top);
     void fitComboHeight();
-    void applyStampSetting();
-    void installKeyFilter(QWidget *root);
-    qint32 shownAccountKey() const;
 
-    QList<QAction *> m_bankname; // by index; index 1 never exists
+    // Accounts and layout.
+    void getBank();
+    qint32 shownAccountKey() const;
+    qint32 layoutAccountKey() const { return m_layoutKey; }
+    void disbCap(bool hide);
+    void PaintChequeBackground();
+    void applyStampSetting();
+    void chFont();
+    double formTextWidth(const QString &text) const;
+    void readShowImageSetting();
+
+    // Design-mode support the designer relies on.
+    void CreateSizingHandles();
+    void makereadOnly();
+    void makeEdit();
+
+    // Composing and bookkeeping.
+    void wireEntryFields();
+    cheque::AmountOptions amountOptions() const;
+    std::optional<words::DecimalText> acceptedAmount();
+    double twipsWide(const QWidget *w) const;
+    void showAmountStatus(bool runningBalance);
+    void RecordChequeEntry();
+    void Combo1_LostFocus();
+    void savePayee();
+    void splitpayee();
+    QString wholePayee() const;
+    void changeAlign();
+    void getPpos(const QString &amount);
+    void cngChno();
+    void getgrossTotal();
+    void getgross();
+    void WarnUnusualChequeDate();
+    void SetStatusText(const QString &text);
+    void clearForNewCheque();
+
+    // Printing.
+    ComposedCheque BuildComposedCheque() const;
+    frmPrevew *showPreview(const ComposedCheque &cheque);
+    bool printAtOnce();
+    ScreenPrintResult lastPrintResult() const { return m_printResult; }
+
+    // Buttons and tray.
+    void Command3_Click();
+    void Command4_Click();
+    void chSec_Click();
+    void Tray_Restore();
+    void Tray_MouseButton(int button);
+
+    // Fields at the layout positions.
+    QPlainTextEdit *m_referenceBox = nullptr;   // Text3
+    QLabel *m_referenceCaption = nullptr;       // Label1
+    QDateEdit *m_dateBox = nullptr;             // dt
+    QLabel *m_dateCaption = nullptr;            // Label5
+    QComboBox *m_payeeBox = nullptr;            // Combo1
+    QLabel *m_payeeCaption = nullptr;           // Label2
+    QLabel *m_payeeLine2 = nullptr;             // txtPay2
+    QLineEdit *m_wordsLine1 = nullptr;          // Text2
+    QPlainTextEdit *m_wordsLine2 = nullptr;     // Text6
+    QLabel *m_wordsCaption = nullptr;           // Label3
+    QLineEdit *m_amountBox = nullptr;           // Text1
+    QLabel *m_amountCaption = nullptr;          // Label4
+    PictureLabel *m_stamp = nullptr;            // Image3
+    PictureLabel *m_logo = nullptr;             // Logo
+    QFrame *m_decimalBar = nullptr;             // lineSep
+
+    // Bottom bar and buttons.
+    QFrame *m_bottomBar = nullptr;              // Label17
+    QLabel *m_barStrip = nullptr;               // Image5
+    QFrame *m_barLine = nullptr;                // Line1
+    QLabel *m_bankCaption = nullptr;            // Label9
+    QLabel *m_accountLabel = nullptr;           // Label6
+    QCheckBox *m_securityBox = nullptr;         // chSec
+    QLabel *m_numberCaption = nullptr;          // lblCap
+    QLabel *m_statusText = nullptr;             // Label8
+    QLineEdit *m_chequeNumberBox = nullptr;     // txtCno
+    QPushButton *m_addPartyButton = nullptr;    // Command3
+    QPushButton *m_printButton = nullptr;       // Command2
+    QPushButton *m_wordsButton = nullptr;       // Command1
+    QPushButton *m_saveButton = nullptr;        // Command5
+    QPushButton *m_menuButton = nullptr;        // Cmmand5
+    QPushButton *m_hideButton = nullptr;        // Command4
+
+    // Hidden controls.
+    QLabel *m_accountPayeeSource = nullptr;     // Image1
+    QLabel *m_nonNegotiableSource = nullptr;    // Image2
+    QLabel *m_chequeImage = nullptr;            // Image7
+    QWidget *m_themeHolder = nullptr;           // Picture1
+    QSystemTrayIcon *m_tray = nullptr;          // Tray
+    QLabel *m_noPayeeText = nullptr;            // lbl1
+    QLabel *m_noAccountText = nullptr;          // lbl2
+    QLabel *m_previewHintText = nullptr;        // lbl3
+    QLabel *m_designOffCaption = nullptr;       // cap
+    QLabel *m_designOnCaption = nullptr;        // cap1
+    QLabel *m_exitQuestion = nullptr;           // lblExit
+
+    // Design-mode placeholders (shown only by the layout designer).
+    QLineEdit *m_designDateBox = nullptr;       // Text4
+    QLineEdit *m_designPayeeBox = nullptr;      // Text5
+    QLabel *m_designStampBox = nullptr;         // aptxt
+    QLabel *m_designLogoBox = nullptr;          // txtLogo
+    QList<QLabel *> m_sizingHandles;            // picHandle
+
+    ChequeMenu *m_menu = nullptr;               // bank
+    cheque::AccountOptions m_options;
+    qint32 GCno = 0;       // last cheque number proposed
+    Flag DesignMode = 0;   // layout design mode (owned by the designer)
+    // The window's own font: the one text widths are measured with.
+    QFont FormFont;
+    cheque::PayeeLines m_lastPayeeFit; // what the last fitting put on the two payee lines
+    bool m_askingPayee = false;
     QPixmap m_background;
     qint32 m_layoutKey = 0;
     // The key press being handed up from the focused control to its parents.
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyTarget;
-    static QPointer<frmMain> s_instance;
-
-    frmPrevew *showPreview(const ComposedCheque &cheque);
-    bool printAtOnce();
     ScreenPrintResult m_printResult{};
 };

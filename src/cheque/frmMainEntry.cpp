@@ -11,8 +11,11 @@
 #include "cheque/payee.h"
 #include "widgets/pixels.h"
 #include "widgets/combos.h"
-#include "storage/lookups.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
+#include "storage/payees.h"
 #include "widgets/messages.h"
+#include "widgets/pictures.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
 #include "base/session.h"
@@ -93,42 +96,42 @@ void frmMain::wireEntryFields()
 {
     // The payee list is sorted case-blind (adcmb), so type-ahead halves it.
     new ComboTypeAheadFilter(
-        Combo1,
+        m_payeeBox,
         [this] {
             if (DesignMode)
                 return;
-            if (!Combo1->currentText().isEmpty())
-                dt->setFocus();
+            if (!m_payeeBox->currentText().isEmpty())
+                m_dateBox->setFocus();
             else
-                ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+                ShowMessage(m_noPayeeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         },
         ComboOrder::SortedCaseBlind);
-    new FieldEvents(Combo1, [this](QEvent *e) {
-        if (leaves(e) && !DesignMode && !(Combo1->view() && Combo1->view()->isVisible()))
+    new FieldEvents(m_payeeBox, [this](QEvent *e) {
+        if (leaves(e) && !DesignMode && !(m_payeeBox->view() && m_payeeBox->view()->isVisible()))
             Combo1_LostFocus();
         return false;
     });
 
-    connect(Text1, &QLineEdit::textChanged, this, [this] {
-        if (BalanceMode == QLatin1String("1"))
+    connect(m_amountBox, &QLineEdit::textChanged, this, [this] {
+        if (m_options.runningBalance)
             getgross();
         else
             getgrossTotal();
     });
-    new FieldEvents(Text1, [this](QEvent *e) {
+    new FieldEvents(m_amountBox, [this](QEvent *e) {
         if (e->type() == QEvent::FocusIn && !DesignMode) {
             // After the box's own focus handling has placed the caret.
             // (A focus change may bring more than one FocusIn: the first one selects.)
-            QTimer::singleShot(0, Text1, [this] {
-                if (Text1->hasSelectedText())
+            QTimer::singleShot(0, m_amountBox, [this] {
+                if (m_amountBox->hasSelectedText())
                     return;
-                const int start = Text1->cursorPosition();
-                Text1->setSelection(start, Text1->text().size() - start);
+                const int start = m_amountBox->cursorPosition();
+                m_amountBox->setSelection(start, m_amountBox->text().size() - start);
             });
         } else if (isEnter(e) && !DesignMode) {
             // A refused amount keeps the focus here, to be typed again.
             if (ComposeAmountInWords())
-                Command2->setFocus();
+                m_printButton->setFocus();
             return true;
         }
         return false;
@@ -137,25 +140,25 @@ void frmMain::wireEntryFields()
     // What the user types or pastes besides digits is refused, and said so;
     // the box then goes back to the last proposed number, as it also does
     // when emptied or given no number.
-    connect(txtCno, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_chequeNumberBox, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!text.isEmpty() && !isChequeNumber(text))
             ShowMessage(QStringLiteral("The cheque number takes digits only."), QMessageBox::Ok, QString(),
                         QMessageBox::Warning, this);
     });
-    connect(txtCno, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_chequeNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString proposed = QString::number(GCno);
         if (!isChequeNumber(text) && text != proposed)
-            txtCno->setText(proposed);
+            m_chequeNumberBox->setText(proposed);
     });
-    new FieldEvents(txtCno, [this](QEvent *e) {
+    new FieldEvents(m_chequeNumberBox, [this](QEvent *e) {
         if (leaves(e) && !DesignMode)
             cngChno();
         return false;
     });
 
-    new FieldEvents(dt, [this](QEvent *e) {
+    new FieldEvents(m_dateBox, [this](QEvent *e) {
         if (isEnter(e)) {
-            Text1->setFocus();
+            m_amountBox->setFocus();
             return true;
         }
         if (leaves(e) && !DesignMode)
@@ -167,18 +170,18 @@ void frmMain::wireEntryFields()
 cheque::AmountOptions frmMain::amountOptions() const
 {
     cheque::AmountOptions o;
-    o.fraction = CurrencyFraction;
-    o.symbol = CurrencySymbol;
+    o.fraction = m_options.fraction;
+    o.symbol = m_options.symbol;
     o.wordsLanguage = WordsLanguage;
-    o.wordsMode = WordsMode;
-    o.subunitName = SubunitName;
-    o.capitals = CapsWordsFlag == 1;
-    o.currencyName = dollar;
-    o.block = block;
+    o.wordsMode = m_options.wordsMode;
+    o.subunitName = m_options.subunitName;
+    o.capitals = m_options.capitals;
+    o.currencyName = m_options.currencyName;
+    o.block = m_options.block;
     if (frmFoil *foil = frmFoil::existing())
         o.russianCurrency = foil->cmbRuss->currentText();
-    o.arabicCurrencyName = ArabicCurrencyName;
-    o.arabicSubunitName = ArabicSubunitName;
+    o.arabicCurrencyName = m_options.arabicCurrencyName;
+    o.arabicSubunitName = m_options.arabicSubunitName;
     return o;
 }
 
@@ -186,49 +189,49 @@ cheque::AmountOptions frmMain::amountOptions() const
 
 std::optional<words::DecimalText> frmMain::acceptedAmount()
 {
-    const cheque::AmountCheck check = cheque::CheckChequeAmount(Text1->text(), amountOptions());
+    const cheque::AmountCheck check = cheque::CheckChequeAmount(m_amountBox->text(), amountOptions());
     if (check.ok())
         return check.value;
     ShowMessage(check.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-    Text1->setFocus();
+    m_amountBox->setFocus();
     return std::nullopt;
 }
 
 bool frmMain::ComposeAmountInWords()
 {
-    Text2->clear();
-    Text6->clear();
+    m_wordsLine1->clear();
+    m_wordsLine2->clear();
     chFont();
     splitpayee();
 
     const std::optional<words::DecimalText> amount = acceptedAmount();
     if (!amount)
         return false;
-    const cheque::ComposedAmount c = cheque::ComposeAmount(*amount, amountOptions(), measureWith(Text2->font(), this),
-                                                           twipsWide(Text2));
-    Text1->setText(c.figures);
-    Text2->setText(c.firstLine);
-    Text6->setPlainText(c.secondLine);
-    SubunitName = c.subunitName;
+    const cheque::ComposedAmount c = cheque::ComposeAmount(*amount, amountOptions(), measureWith(m_wordsLine1->font(), this),
+                                                           twipsWide(m_wordsLine1));
+    m_amountBox->setText(c.figures);
+    m_wordsLine1->setText(c.firstLine);
+    m_wordsLine2->setPlainText(c.secondLine);
+    m_options.subunitName = c.subunitName;
     if (!c.converterError.isEmpty())
         ShowMessage(c.converterError, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     GetNewNo();
-    if (DecimalPointMode)
-        getPpos(Text1->text());
+    if (m_options.decimalPoint)
+        getPpos(m_amountBox->text());
     setFormFont();
     return true;
 }
 
 void frmMain::getPpos(const QString &amount)
 {
-    const cheque::DecimalPointLayout l = cheque::AlignOnDecimalPoint(amount, measureWith(Text1->font(), this),
-                                                                     twipsWide(Text1));
-    Text1->setText(l.text);
+    const cheque::DecimalPointLayout l = cheque::AlignOnDecimalPoint(amount, measureWith(m_amountBox->font(), this),
+                                                                     twipsWide(m_amountBox));
+    m_amountBox->setText(l.text);
     if (l.showBar) {
-        lineSep->move(Text1->x() + TwipsToPixelsX(l.barOffset, this), lineSep->y());
-        lineSep->show();
+        m_decimalBar->move(m_amountBox->x() + TwipsToPixelsX(l.barOffset, this), m_decimalBar->y());
+        m_decimalBar->show();
     } else {
-        lineSep->hide();
+        m_decimalBar->hide();
     }
 }
 
@@ -236,17 +239,17 @@ void frmMain::getPpos(const QString &amount)
 
 void frmMain::adcmb()
 {
-    const QString typed = Combo1->currentText();
+    const QString typed = m_payeeBox->currentText();
     QString error;
-    const QStringList payees = cheque::ActivePayees(CurrentSession().companyKey, &error);
-    if (auto *list = qobject_cast<QStringListModel *>(Combo1->model())) {
+    const QStringList payees = ActivePayees(CurrentSession().companyKey, &error);
+    if (auto *list = qobject_cast<QStringListModel *>(m_payeeBox->model())) {
         list->setStringList(payees); // in one step, not row by row
     } else {
-        Combo1->clear();
-        Combo1->addItems(payees);
+        m_payeeBox->clear();
+        m_payeeBox->addItems(payees);
     }
-    Combo1->setCurrentIndex(-1);
-    Combo1->setEditText(typed);
+    m_payeeBox->setCurrentIndex(-1);
+    m_payeeBox->setEditText(typed);
     if (!error.isEmpty())
         ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
@@ -259,7 +262,7 @@ void frmMain::Combo1_LostFocus()
     if (payee.isEmpty() || m_askingPayee)
         return;
     QString error;
-    if (cheque::CompanyHasPayee(payee, CurrentSession().companyKey, &error))
+    if (CompanyHasPayee(payee, CurrentSession().companyKey, &error))
         return;
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
@@ -275,55 +278,55 @@ void frmMain::Combo1_LostFocus()
 
 void frmMain::savePayee()
 {
-    const SqlResult r = cheque::SavePayee(wholePayee(), CurrentSession().companyKey);
-    if (!r.ok)
-        ShowMessage(QStringLiteral("The payee could not be saved: ") + r.error, QMessageBox::Ok, QString(),
+    QString error;
+    if (!SavePayee(wholePayee(), CurrentSession().companyKey, &error))
+        ShowMessage(QStringLiteral("The payee could not be saved: ") + error, QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
 }
 
 QString frmMain::wholePayee() const
 {
-    return cheque::PayeeToFit(Combo1->currentText(), txtPay2->text(), m_lastPayeeFit);
+    return cheque::PayeeToFit(m_payeeBox->currentText(), m_payeeLine2->text(), m_lastPayeeFit);
 }
 
 void frmMain::splitpayee()
 {
-    if (Label6->text().isEmpty())
-        ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    if (m_accountLabel->text().isEmpty())
+        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     // Starts again from the whole payee, so a second Words keeps the continuation.
-    const QString whole = cheque::PayeeToFit(Combo1->currentText(), txtPay2->text(), m_lastPayeeFit);
-    txtPay2->clear();
+    const QString whole = cheque::PayeeToFit(m_payeeBox->currentText(), m_payeeLine2->text(), m_lastPayeeFit);
+    m_payeeLine2->clear();
     m_lastPayeeFit = {};
-    if (TwoLinePayeeFlag != 1) {
-        if (whole != Combo1->currentText())
-            Combo1->setEditText(whole);
+    if (!m_options.twoLinePayee) {
+        if (whole != m_payeeBox->currentText())
+            m_payeeBox->setEditText(whole);
         return;
     }
     QFont f = FormFont;
-    const QFont payeeFont = Combo1->font();
+    const QFont payeeFont = m_payeeBox->font();
     f.setFamily(payeeFont.family());
     f.setBold(payeeFont.bold());
     f.setPointSizeF(payeeFont.pointSizeF());
     FormFont = f;
-    m_lastPayeeFit = cheque::FitPayee(whole, true, measureWith(f, this), twipsWide(Combo1));
-    Combo1->setEditText(m_lastPayeeFit.first);
-    txtPay2->setText(m_lastPayeeFit.rest);
+    m_lastPayeeFit = cheque::FitPayee(whole, true, measureWith(f, this), twipsWide(m_payeeBox));
+    m_payeeBox->setEditText(m_lastPayeeFit.first);
+    m_payeeLine2->setText(m_lastPayeeFit.rest);
 }
 
 void frmMain::changeAlign()
 {
-    const cheque::MeasureText payee = measureWith(Combo1->font(), this);
-    if (MovePayeeRightFlag == 1) {
-        Combo1->setEditText(cheque::PadBefore(Combo1->currentText(), u' ', 600, twipsWide(Combo1), payee));
-        if (!txtPay2->text().isEmpty())
-            txtPay2->setText(cheque::PadBefore(txtPay2->text(), u' ', 100, twipsWide(txtPay2), payee));
+    const cheque::MeasureText payee = measureWith(m_payeeBox->font(), this);
+    if (frmFoil::existing() && frmFoil::existing()->movePayeeRight()) {
+        m_payeeBox->setEditText(cheque::PadBefore(m_payeeBox->currentText(), u' ', 600, twipsWide(m_payeeBox), payee));
+        if (!m_payeeLine2->text().isEmpty())
+            m_payeeLine2->setText(cheque::PadBefore(m_payeeLine2->text(), u' ', 100, twipsWide(m_payeeLine2), payee));
     }
     if (WordsLanguage == QLatin1String("Arabic")) {
-        const cheque::MeasureText words = measureWith(Text2->font(), this);
-        if (!Text2->text().isEmpty())
-            Text2->setText(cheque::PadBefore(Text2->text(), u'*', 400, twipsWide(Text2), words));
-        if (!Text6->toPlainText().isEmpty())
-            Text6->setPlainText(cheque::PadBefore(Text6->toPlainText(), u'*', 400, twipsWide(Text6), words));
+        const cheque::MeasureText words = measureWith(m_wordsLine1->font(), this);
+        if (!m_wordsLine1->text().isEmpty())
+            m_wordsLine1->setText(cheque::PadBefore(m_wordsLine1->text(), u'*', 400, twipsWide(m_wordsLine1), words));
+        if (!m_wordsLine2->toPlainText().isEmpty())
+            m_wordsLine2->setPlainText(cheque::PadBefore(m_wordsLine2->toPlainText(), u'*', 400, twipsWide(m_wordsLine2), words));
     }
 }
 
@@ -332,29 +335,30 @@ void frmMain::changeAlign()
 void frmMain::RecordChequeEntry()
 {
     cheque::ChequeEntry e;
-    e.accountLabel = Label6->text();
+    e.accountLabel = m_accountLabel->text();
     e.accountKey = layoutAccountKey() ? layoutAccountKey() : GetAccountKey(e.accountLabel);
     // The register keeps the whole payee, not only the line the box shows.
     e.payee = wholePayee();
-    e.amountBox = Text1->text();
-    e.chequeDate = dt->date();
-    e.security = chSec->isChecked();
-    e.reference = Text3->toPlainText();
-    e.chequeNumber = txtCno->text();
-    const cheque::SaveOutcome out = cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
-                                                               QDate::currentDate(), lbl2->text());
-    if (Text1->text() != out.amountBox)
-        Text1->setText(out.amountBox);
+    e.amountBox = m_amountBox->text();
+    e.chequeDate = m_dateBox->date();
+    e.security = m_securityBox->isChecked();
+    e.reference = m_referenceBox->toPlainText();
+    e.chequeNumber = m_chequeNumberBox->text();
+    const cheque::SaveOutcome out =
+        cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
+                                   QDate::currentDate(), m_noAccountText->text());
+    if (m_amountBox->text() != out.amountBox)
+        m_amountBox->setText(out.amountBox);
     ShowMessage(out.message, QMessageBox::Ok, QString(),
                 out.failure ? QMessageBox::Critical : QMessageBox::NoIcon, this);
     if (!out.saved)
         return;
-    Combo1->setEditText(QString());
-    Text1->clear();
-    Text2->clear();
-    Text6->clear();
-    dt->setDate(QDate::currentDate());
-    chSec->setChecked(false);
+    m_payeeBox->setEditText(QString());
+    m_amountBox->clear();
+    m_wordsLine1->clear();
+    m_wordsLine2->clear();
+    m_dateBox->setDate(QDate::currentDate());
+    m_securityBox->setChecked(false);
 }
 
 // ---------------------------------------------------------- cheque number
@@ -372,21 +376,21 @@ void frmMain::GetNewNo()
         return;
     }
     GCno = last + 1;
-    txtCno->setText(cheque::FormatChequeNumber(GCno));
+    m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
 }
 
 void frmMain::cngChno()
 {
-    const QString text = txtCno->text().trimmed();
+    const QString text = m_chequeNumberBox->text().trimmed();
     if (text.isEmpty())
         return; // no number to look for
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok)
         return; // no number the register could hold
-    txtCno->setText(cheque::FormatChequeNumber(number));
+    m_chequeNumberBox->setText(cheque::FormatChequeNumber(number));
     QString error;
-    if (!cheque::ChequeNumberExists(MBankauto, number, &error)) {
+    if (!ChequeNumberExists(MBankauto, number, &error)) {
         if (!error.isEmpty())
             ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
@@ -402,11 +406,11 @@ void frmMain::cngChno()
 void frmMain::showAmountStatus(bool runningBalance)
 {
     QString error;
-    const QString figure = cheque::AmountStatusFigure(runningBalance, MBankauto, dt->date(), Text1->text(),
-                                                      CurrencySymbol, &error);
+    const QString figure = cheque::AmountStatusFigure(runningBalance, MBankauto, m_dateBox->date(), m_amountBox->text(),
+                                                      m_options.symbol, &error);
     if (!error.isEmpty())
         return; // a failed query leaves the last figure; the user is typing
-    SetStatusText(cheque::AmountStatusText(dt->date(), figure));
+    SetStatusText(cheque::AmountStatusText(m_dateBox->date(), figure));
 }
 
 void frmMain::getgrossTotal()
@@ -423,10 +427,10 @@ void frmMain::getgross()
 
 void frmMain::WarnUnusualChequeDate()
 {
-    for (const cheque::DateWarning &w : cheque::UnusualChequeDateWarnings(dt->date(), QDate::currentDate())) {
+    for (const cheque::DateWarning &w : cheque::UnusualChequeDateWarnings(m_dateBox->date(), QDate::currentDate())) {
         ShowMessage(w.text, QMessageBox::Ok, w.title, w.information ? QMessageBox::Information : QMessageBox::NoIcon,
                     this);
-        Text1->setFocus();
+        m_amountBox->setFocus();
     }
 }
 
@@ -434,25 +438,25 @@ void frmMain::WarnUnusualChequeDate()
 
 void frmMain::clr1()
 {
-    Text1->clear();
-    Text2->clear();
-    Text3->clear();
-    Text6->clear();
-    Combo1->setEditText(QString());
-    txtPay2->clear();
+    m_amountBox->clear();
+    m_wordsLine1->clear();
+    m_referenceBox->clear();
+    m_wordsLine2->clear();
+    m_payeeBox->setEditText(QString());
+    m_payeeLine2->clear();
     m_lastPayeeFit = {};
-    dt->setDate(QDate::currentDate());
-    chSec->setChecked(false);
+    m_dateBox->setDate(QDate::currentDate());
+    m_securityBox->setChecked(false);
 }
 
-void frmMain::ren_Click()
+void frmMain::clearForNewCheque()
 {
-    Combo1->setEditText(QString());
-    Text1->clear();
-    txtPay2->clear();
+    m_payeeBox->setEditText(QString());
+    m_amountBox->clear();
+    m_payeeLine2->clear();
     m_lastPayeeFit = {};
-    dt->setDate(QDate::currentDate());
-    Text2->clear();
-    Text6->clear();
-    chSec->setChecked(false);
+    m_dateBox->setDate(QDate::currentDate());
+    m_wordsLine1->clear();
+    m_wordsLine2->clear();
+    m_securityBox->setChecked(false);
 }

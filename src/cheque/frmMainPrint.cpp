@@ -1,12 +1,13 @@
 // The cheque screen's Print: the checks on the user's own request, the
 // hand-over of the composed cheque to the preview, and the printing that the
 // register, voucher and batch screens do through the screen.
-#include "cheque/chequelayout.h"
+#include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
 #include "base/twips.h"
-#include "storage/lookups.h"
+#include "storage/accounts.h"
 #include "widgets/messages.h"
+#include "widgets/pictures.h"
 #include "base/state.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
@@ -73,9 +74,9 @@ ComposedCheque frmMain::BuildComposedCheque() const
     c.width = mWidth;
     c.height = mHight;
 
-    c.reference.rect = rectOf(Text3, l ? &l->ref : nullptr);
-    c.reference.font = fieldFont(Text3->font());
-    c.reference.text = Text3->toPlainText();
+    c.reference.rect = rectOf(m_referenceBox, l ? &l->ref : nullptr);
+    c.reference.font = fieldFont(m_referenceBox->font());
+    c.reference.text = m_referenceBox->toPlainText();
 
     auto caption = [&](const QLabel *label, double raise, bool withHeight) {
         ChequeCaption cap;
@@ -84,61 +85,70 @@ ComposedCheque frmMain::BuildComposedCheque() const
         cap.height = withHeight ? y(label->height()) : 0.0;
         return cap;
     };
-    c.payeeCaption = caption(Label2, 52, true);
-    c.wordsCaption = caption(Label3, 50, true);
-    c.amountCaption = caption(Label4, 50, true);
-    c.dateCaption = caption(Label5, 50, false);
+    c.payeeCaption = caption(m_payeeCaption, 52, true);
+    c.wordsCaption = caption(m_wordsCaption, 50, true);
+    c.amountCaption = caption(m_amountCaption, 50, true);
+    c.dateCaption = caption(m_dateCaption, 50, false);
 
-    const QDate date = dt->date();
-    c.date.rect = QRectF(x(dt->x(), l ? l->date.left : std::nullopt), y(dt->y(), l ? l->date.top : std::nullopt), 0, 0);
-    c.date.font = fieldFont(dt->font());
-    const QString dateFormat = ChequeDateFormat.isEmpty() ? dt->displayFormat() : ChequeDateFormat;
+    const QDate date = m_dateBox->date();
+    c.date.rect = QRectF(x(m_dateBox->x(), l ? l->date.left : std::nullopt), y(m_dateBox->y(), l ? l->date.top : std::nullopt), 0, 0);
+    c.date.font = fieldFont(m_dateBox->font());
+    const QString dateFormat = ChequeDateFormat.isEmpty() ? m_dateBox->displayFormat() : ChequeDateFormat;
     c.date.text = date == NoDate ? QString() : date.toString(dateFormat);
 
-    c.payee.text = Combo1->currentText();
-    c.payee.rect = QRectF(x(Combo1->x(), l ? l->payLeft : std::nullopt), y(Combo1->y(), l ? l->payTop : std::nullopt),
-                          x(Combo1->width(), l ? l->payWidth : std::nullopt), 0);
-    c.payee.font = fieldFont(Combo1->font());
+    c.payee.text = m_payeeBox->currentText();
+    c.payee.rect = QRectF(x(m_payeeBox->x(), l ? l->payLeft : std::nullopt), y(m_payeeBox->y(), l ? l->payTop : std::nullopt),
+                          x(m_payeeBox->width(), l ? l->payWidth : std::nullopt), 0);
+    c.payee.font = fieldFont(m_payeeBox->font());
     // The register keeps the payee's name, not the blanks that moved it right.
     c.payeeForRecord = wholePayee().trimmed();
 
-    c.wordsLine1.text = Text2->text();
-    c.wordsLine1.rect = rectOf(Text2, l ? &l->words : nullptr);
-    c.wordsLine1.font = fieldFont(Text2->font());
+    c.wordsLine1.text = m_wordsLine1->text();
+    c.wordsLine1.rect = rectOf(m_wordsLine1, l ? &l->words : nullptr);
+    c.wordsLine1.font = fieldFont(m_wordsLine1->font());
 
-    c.amount.text = Text1->text();
-    c.amount.rect = QRectF(x(Text1->x(), l ? l->amount.left : std::nullopt),
-                           y(Text1->y(), l ? l->amount.top : std::nullopt), 0, 0);
-    c.amount.alignment = horizontal(Text1->alignment());
-    c.amount.font = fieldFont(Text1->font());
+    c.amount.text = m_amountBox->text();
+    c.amount.rect = QRectF(x(m_amountBox->x(), l ? l->amount.left : std::nullopt),
+                           y(m_amountBox->y(), l ? l->amount.top : std::nullopt), 0, 0);
+    c.amount.alignment = horizontal(m_amountBox->alignment());
+    c.amount.font = fieldFont(m_amountBox->font());
 
-    c.wordsLine2.text = Text6->toPlainText();
-    c.wordsLine2.rect = rectOf(Text6, l ? &l->words2 : nullptr);
-    c.wordsLine2.font = fieldFont(Text6->font());
+    c.wordsLine2.text = m_wordsLine2->toPlainText();
+    c.wordsLine2.rect = rectOf(m_wordsLine2, l ? &l->words2 : nullptr);
+    c.wordsLine2.font = fieldFont(m_wordsLine2->font());
 
-    c.stamp = Image3->pixmap().toImage();
-    c.stampPos = QPointF(x(Image3->x(), l ? l->stampLeft : std::nullopt), y(Image3->y(), l ? l->stampTop : std::nullopt));
+    c.stamp = m_stamp->pixmap().toImage();
+    c.stampPos = QPointF(x(m_stamp->x(), l ? l->stampLeft : std::nullopt), y(m_stamp->y(), l ? l->stampTop : std::nullopt));
 
-    c.logo = Logo->pixmap().toImage();
-    c.logoRect = rectOf(Logo, l ? &l->logo : nullptr);
+    c.logo = m_logo->pixmap().toImage();
+    c.logoRect = rectOf(m_logo, l ? &l->logo : nullptr);
     if (!c.logo.isNull())
         c.logoFile = DataFolder + QStringLiteral("/Files/Logo/") + QString::number(MBankauto) + QStringLiteral(".jpg");
 
-    c.payeeLine2.text = txtPay2->text();
-    c.payeeLine2.rect = QRectF(x(txtPay2->x()), y(txtPay2->y()), 0, 0);
-    c.payeeLine2.font = fieldFont(txtPay2->font());
+    c.payeeLine2.text = m_payeeLine2->text();
+    c.payeeLine2.rect = QRectF(x(m_payeeLine2->x()), y(m_payeeLine2->y()), 0, 0);
+    c.payeeLine2.font = fieldFont(m_payeeLine2->font());
 
-    c.accountLabel = Label6->text();
+    c.accountLabel = m_accountLabel->text();
     c.accountKey = shownAccountKey();
-    c.chequeNumber = txtCno->text();
+    c.chequeNumber = m_chequeNumberBox->text();
     c.chequeDate = date;
-    c.securityCheque = chSec->isChecked();
+    c.securityCheque = m_securityBox->isChecked();
+    c.currencySymbol = m_options.symbol;
+    c.currencyFraction = m_options.fraction;
     return c;
 }
 
 frmPrevew *frmMain::showPreview(const ComposedCheque &cheque)
 {
-    frmPrevew *preview = ::ShowChequePreview(cheque, this);
+    // The switches another screen's print run set decide how it prints.
+    PrintRequest request;
+    request.cheque = cheque;
+    request.kind = BatchPrintingFlag ? PrintKind::Batch : ReprintFlag ? PrintKind::Reprint : PrintKind::Own;
+    request.addToReport = AddToReportFlag != 0;
+    request.copies = frmFoil::existing() ? frmFoil::existing()->copiesPerPrint() : 1;
+    request.closeAfterPrint = ClosePreviewAfterPrint != 0;
+    frmPrevew *preview = ::ShowChequePreview(request, this);
     QPointer<frmMain> screen(this);
     preview->setScreenClear([screen] {
         if (screen)
@@ -164,14 +174,13 @@ void frmMain::RequestChequePrint()
     m_printResult = ScreenPrintResult::NotPrinted;
     // The payee (and Arabic words) filled out to the printed width.
     changeAlign();
-    SecurityChequeFlag = chSec->isChecked() ? -1 : 0;
-    const bool noAccount = Label6->text().isEmpty();
+    const bool noAccount = m_accountLabel->text().isEmpty();
 
     if (BatchPrintingFlag) {
         // Unchecked, but never on no account: there is no layout to print on
         // and the cheque would be recorded under account 0.
         if (noAccount) {
-            ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+            ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
             m_printResult = ScreenPrintResult::NoAccount;
             return;
         }
@@ -179,8 +188,8 @@ void frmMain::RequestChequePrint()
         return;
     }
     if (ReprintFlag) {
-        if (Label6->text() != ReprintBankName) {
-            ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        if (m_accountLabel->text() != ReprintBankName) {
+            ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
             m_printResult = ScreenPrintResult::AccountMismatch;
             return;
         }
@@ -190,15 +199,15 @@ void frmMain::RequestChequePrint()
 
     // The user's own request. A cash cheque carries no crossing stamp; the
     // blanks that "Move Payee Right" put before the name do not hide it.
-    const QString payee = Combo1->currentText().trimmed();
+    const QString payee = m_payeeBox->currentText().trimmed();
     const bool cash = payee.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0;
     if (noAccount) {
-        ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         m_printResult = ScreenPrintResult::NoAccount;
         return;
     }
     if (payee.isEmpty()) {
-        ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        ShowMessage(m_noPayeeText->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         m_printResult = ScreenPrintResult::NoPayee;
         return;
     }
@@ -208,7 +217,7 @@ void frmMain::RequestChequePrint()
         m_printResult = ScreenPrintResult::AmountRefused;
         return;
     }
-    ShowMessage(lbl3->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    ShowMessage(m_previewHintText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     ComposedCheque cheque = BuildComposedCheque();
     if (cash)
         cheque.stamp = QImage();
@@ -216,29 +225,13 @@ void frmMain::RequestChequePrint()
     m_printResult = ScreenPrintResult::Previewed;
 }
 
-ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque, bool addToReport)
+ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
 {
     // The design box of the date stands on the screen only in design mode.
-    if (Text4->isVisibleTo(this)) {
+    if (m_designDateBox->isVisibleTo(this)) {
         ShowMessage(QStringLiteral("The Form is in Design Mode.Cannot Continue"), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
         return ScreenPrintResult::DesignMode;
-    }
-
-    switch (kind) {
-    case ScreenPrintKind::Reprint:
-        ReprintFlag = -1;
-        ReprintBankName = cheque.accountLabel;
-        break;
-    case ScreenPrintKind::Batch:
-        BatchPrintingFlag = -1;
-        AddToReportFlag = addToReport ? -1 : 0;
-        break;
-    case ScreenPrintKind::ChequeWithVoucher:
-        BatchPrintingFlag = -1;
-        AddToReportFlag = 0;
-        ClosePreviewAfterPrint = -1;
-        break;
     }
 
     // The account the cheque prints on.
@@ -255,8 +248,8 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
         }
     } else if (kind == ScreenPrintKind::ChequeWithVoucher) {
         int found = -1;
-        for (int i = 2; i <= banknameCount() && found < 0; ++i) {
-            const QAction *item = bankname(i);
+        for (int i = 2; i <= m_menu->banknameCount() && found < 0; ++i) {
+            const QAction *item = m_menu->bankname(i);
             if (!item)
                 continue;
             const bool sameKey = cheque.accountKey && item->data().toInt() == cheque.accountKey;
@@ -265,24 +258,24 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
         }
         if (found < 0) {
             // Printing on whatever account is shown would put the cheque on another bank's form.
-            ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+            ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
             return ScreenPrintResult::NoAccount;
         }
         SelectAccountByMenuIndex(found);
     }
     // No account shown: nothing to print on. Said once, before Words would say it too.
-    if (Label6->text().isEmpty()) {
-        ShowMessage(lbl2->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    if (m_accountLabel->text().isEmpty()) {
+        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return kind == ScreenPrintKind::Reprint ? ScreenPrintResult::AccountMismatch : ScreenPrintResult::NoAccount;
     }
 
-    Combo1->setEditText(cheque.payee);
+    m_payeeBox->setEditText(cheque.payee);
     if (cheque.date.isValid())
-        dt->setDate(cheque.date);
-    Text1->setText(cheque.amount);
-    Text3->setPlainText(cheque.reference);
+        m_dateBox->setDate(cheque.date);
+    m_amountBox->setText(cheque.amount);
+    m_referenceBox->setPlainText(cheque.reference);
     if (cheque.chequeNumber)
-        txtCno->setText(*cheque.chequeNumber);
+        m_chequeNumberBox->setText(*cheque.chequeNumber);
 
     // Words has told the user why it refused the amount; a cheque with an
     // amount that no cheque can carry is not printed.
@@ -325,7 +318,14 @@ ScreenPrintResult ChequePrintRun::print(const ScreenCheque &cheque)
 {
     if (m_ended)
         return ScreenPrintResult::NotPrinted;
-    return frmMain::instance()->PrintChequeThroughScreen(m_kind, cheque, m_addToReport);
+    // Created here, the screen's Load has just cleared the batch switches.
+    frmMain *screen = frmMain::instance();
+    setSwitches();
+    if (m_kind == ScreenPrintKind::Reprint)
+        ReprintBankName = cheque.accountLabel;
+    if (m_kind == ScreenPrintKind::ChequeWithVoucher)
+        ClosePreviewAfterPrint = -1;
+    return screen->PrintChequeThroughScreen(m_kind, cheque);
 }
 
 void ChequePrintRun::end()

@@ -1,26 +1,13 @@
 #pragma once
-// The payee of a cheque: the company's payee list, the check whether a typed
-// payee is known, saving a new one, and fitting the payee onto the payee box
-// and its second line.
+// Fitting the payee of a cheque onto the payee box and its second line.
+// (The company's payee list is kept in storage/payees.h.)
 
 #include "cheque/composition.h"
-#include "storage/dataaccess.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace cheque {
-
-// The active payees of the company and those shared by all companies,
-// sorted as the payee box lists them (letter case ignored).
-QStringList ActivePayees(qint32 companyKey, QString *error = nullptr);
-
-// True when the company itself has a payee of this name, active or not;
-// payees shared by all companies do not count.
-bool CompanyHasPayee(const QString &name, qint32 companyKey, QString *error = nullptr);
-
-// Stores the payee exactly as typed, active, under the company.
-SqlResult SavePayee(const QString &name, qint32 companyKey);
 
 // The payee as it stood on its two lines.
 struct PayeeLines {

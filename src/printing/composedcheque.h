@@ -65,4 +65,6 @@ struct ComposedCheque
     QString amountValue;      // the amount as an exact decimal text ("1234.50"); empty when none
     QString payeeForRecord;   // label8's tag: the payee as the screen had it, recorded as party
     bool securityCheque = false; // the "Security Cheque" box was ticked when Print was pressed
+    QString currencySymbol;   // the account's amount symbol, taken off the amount before recording
+    QString currencyFraction; // the account's fraction: "1000" records three decimals, else two
 };

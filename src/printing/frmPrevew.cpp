@@ -192,9 +192,11 @@ int frmPrevew::py(double twips) const
     return TwipsToPixelsY(twips, this);
 }
 
-void frmPrevew::fill(const ComposedCheque &c)
+void frmPrevew::fill(const PrintRequest &request)
 {
-    m_cheque = c;
+    m_request = request;
+    m_copyIndex = 0;
+    const ComposedCheque &c = m_request.cheque;
     auto placeBox = [this](QLineEdit *box, const ChequeField &f, double width, double height) {
         box->setGeometry(px(f.rect.left()), py(f.rect.top()), px(width), py(height));
         box->setFont(screenFont(f.font));
@@ -355,9 +357,9 @@ void frmPrevew::mousePressEvent(QMouseEvent *event)
 
 void frmPrevew::printCopies()
 {
-    CurrentCopyIndex = 0;
-    for (qint16 i = 1; i <= CopiesPerPrint; ++i) {
-        CurrentCopyIndex = i;
+    m_copyIndex = 0;
+    for (int i = 1; i <= m_request.copies; ++i) {
+        m_copyIndex = i;
         if (startPrint() == CopyResult::Cancelled)
             break; // the user cancelled the printer dialog: no further copies
         if (m_unloaded)
@@ -397,7 +399,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
     const int refSetting = readNumber(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Ref"), &ok);
     if (!ok)
         return failed(QStringLiteral("The setting Ref is not a number."));
-    const PrintForm form = MakePrintForm(m_cheque, refSetting == 1);
+    const PrintForm form = MakePrintForm(m_request.cheque, refSetting == 1);
 
     getOrient();
 
@@ -434,10 +436,10 @@ frmPrevew::CopyResult frmPrevew::startPrint()
     }
 
     // Whether the cheque goes into the register.
-    if (BatchPrintingFlag) {
-        if (AddToReportFlag && !ADRC())
+    if (m_request.kind == PrintKind::Batch) {
+        if (m_request.addToReport && !ADRC())
             return CopyResult::Failed;
-    } else if (!ReprintFlag && CurrentCopyIndex == CopiesPerPrint) {
+    } else if (m_request.kind == PrintKind::Own && m_copyIndex == m_request.copies) {
         if (ShowMessage(QStringLiteral("Do you want to Record this Details?      "),
                         QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
                 == QMessageBox::Yes
@@ -450,14 +452,10 @@ frmPrevew::CopyResult frmPrevew::startPrint()
 
 void frmPrevew::afterCopy()
 {
-    const bool reprint = ReprintFlag != 0;
+    const bool reprint = m_request.kind == PrintKind::Reprint;
     // A reprint's preview goes too: Enter there would print the cheque again.
-    if (CurrentCopyIndex == CopiesPerPrint || reprint)
+    if (m_copyIndex == m_request.copies || reprint || m_request.closeAfterPrint)
         unload();
-    if (ClosePreviewAfterPrint) {
-        unload();
-        ClosePreviewAfterPrint = 0;
-    }
     QWidget *owner = m_owner;
     if (!reprint)
         if (auto *payee = screenControl<QWidget>(owner, this, "Combo1"))
@@ -476,14 +474,14 @@ void frmPrevew::afterCopy()
 bool frmPrevew::ADRC()
 {
     QString error;
-    if (!RecordPrintedCheque(m_cheque, &error).isValid()) {
+    if (!RecordPrintedCheque(m_request.cheque, &error).isValid()) {
         ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
     return true;
 }
 
-frmPrevew *ShowChequePreview(const ComposedCheque &cheque, QWidget *owner)
+frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner)
 {
     frmPrevew *preview = frmPrevew::instance();
     if (preview && preview->parentWidget() != owner) {
@@ -494,7 +492,7 @@ frmPrevew *ShowChequePreview(const ComposedCheque &cheque, QWidget *owner)
         preview = new frmPrevew(owner);
         g_instance = preview;
     }
-    preview->fill(cheque);
+    preview->fill(request);
     preview->show();
     preview->raise();
     preview->activateWindow();

@@ -2,7 +2,7 @@
 // The cheque preview: shows the composed cheque as it will print, prints it
 // in the account's number of copies on Enter, closes on Esc, and records the
 // printed cheque in the register when the user (or the batch) says so.
-#include "printing/composedcheque.h"
+#include "printing/printrequest.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,9 +37,11 @@ public:
     // The open preview, or nullptr.
     static frmPrevew *instance();
 
-    // Puts the cheque on the window's controls (the window takes the cheque's size).
-    void fill(const ComposedCheque &cheque);
-    const ComposedCheque &cheque() const { return m_cheque; }
+    // Puts the request's cheque on the window's controls (the window takes
+    // the cheque's size); the request says how it prints and is recorded.
+    void fill(const PrintRequest &request);
+    const ComposedCheque &cheque() const { return m_request.cheque; }
+    PrintRequest &request() { return m_request; }
 
     // One copy: choose printer and paper feed, print, decide on recording,
     // close after the last copy, clear the cheque screen.
@@ -49,7 +51,7 @@ public:
     // Records the previewed cheque with status "Printed"; false (reported) on failure.
     bool ADRC();
 
-    // Enter: the copies of CopiesPerPrint, one after another.
+    // Enter: the request's copies, one after another.
     void printCopies();
     // Esc and the print run's end: the window goes (later, never inside its own handler).
     void unload();
@@ -69,7 +71,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    friend frmPrevew *ShowChequePreview(const ComposedCheque &cheque, QWidget *owner);
+    friend frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner);
     explicit frmPrevew(QWidget *owner);
     void placeFooter();
     void blink();
@@ -77,7 +79,8 @@ private:
     int px(double twips) const;
     int py(double twips) const;
 
-    ComposedCheque m_cheque;
+    PrintRequest m_request;
+    int m_copyIndex = 0; // the copy being printed, from 1; 0 outside Enter
     QPointer<QWidget> m_owner;
     std::function<void()> m_screenClear;
     bool m_unloaded = false;
@@ -103,8 +106,8 @@ private:
     QTimer *Timer1 = nullptr;
 };
 
-// Fills the preview from the composed cheque and shows it without blocking,
+// Fills the preview from the request and shows it without blocking,
 // owned by the cheque screen (which gives the window its payee box Combo1,
 // second payee line txtPay2, date picker dt, menu bank and operation clr1).
 // Creates the window on first use; returns it.
-frmPrevew *ShowChequePreview(const ComposedCheque &cheque, QWidget *owner);
+frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner);

@@ -1,6 +1,7 @@
 #include "printing/recording.h"
 
-#include "storage/dataaccess.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
 #include "base/state.h"
 #include "storage/storedamount.h"
 #include "base/session.h"
@@ -43,14 +44,14 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
         return QVariant();
     };
 
-    const QString amount = AmountToRecord(cheque, CurrencySymbol);
+    const QString amount = AmountToRecord(cheque, cheque.currencySymbol);
     const std::optional<words::DecimalText> value = words::parseDecimalText(amount);
     if (!value)
         return fail(QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text));
     if (value->negative && !value->isZero())
         return fail(QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
                         .arg(cheque.amount.text));
-    const int places = CurrencyFraction == QLatin1String("1000") ? 3 : 2;
+    const int places = cheque.currencyFraction == QLatin1String("1000") ? 3 : 2;
     if (ExceedsStoredAmount(*value, places))
         return fail(StoredAmountTooLargeMessage(places));
 
@@ -58,11 +59,10 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     // only when the key is all the cheque lacks.
     qint32 accountKey = cheque.accountKey;
     if (accountKey == 0 && !cheque.accountLabel.isEmpty()) {
-        const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccBank = ?"),
-                                   {cheque.accountLabel});
-        if (!r.ok)
-            return fail(r.error);
-        accountKey = r.scalar(0).toInt();
+        QString lookupError;
+        accountKey = GetAccountKey(cheque.accountLabel, &lookupError);
+        if (!lookupError.isEmpty())
+            return fail(lookupError);
     }
 
     QDate chequeDate = cheque.chequeDate;
@@ -74,25 +74,23 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     bool numberOk = false;
     const qlonglong chequeNumber = cheque.chequeNumber.trimmed().toLongLong(&numberOk);
 
-    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
-                                  {{QStringLiteral("AccAutokey"), accountKey},
-                                   {QStringLiteral("compAutokey"), CurrentSession().companyKey},
-                                   {QStringLiteral("party"), cheque.payeeForRecord},
-                                   {QStringLiteral("odate"), today.toString(Qt::ISODate)},
-                                   {QStringLiteral("cdate"), chequeDate.toString(Qt::ISODate)},
-                                   // converted here, rounded correctly, rather than by the database
-                                   {QStringLiteral("amt"), value->isZero() ? 0.0 : amount.toDouble()},
-                                   {QStringLiteral("bank"), cheque.accountLabel},
-                                   {QStringLiteral("ref"), cheque.reference.text},
-                                   {QStringLiteral("amtRec"), 0},
-                                   {QStringLiteral("cno"), numberOk ? QVariant(chequeNumber) : QVariant(0)},
-                                   {QStringLiteral("userAutokey"), CurrentSession().userKey},
-                                   {QStringLiteral("status"), QStringLiteral("Printed")},
-                                   {QStringLiteral("sec"), cheque.securityCheque ? QStringLiteral("1")
-                                                                                 : QStringLiteral("0")},
-                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
-                                   {QStringLiteral("bankname"), QStringLiteral("-")}});
-    if (!r.ok)
-        return fail(r.error);
-    return r.lastInsertId;
+    ChequeRecord row;
+    row.accountKey = accountKey;
+    row.companyKey = CurrentSession().companyKey;
+    row.party = cheque.payeeForRecord;
+    row.entered = today;
+    row.chequeDate = chequeDate;
+    // converted here, rounded correctly, rather than by the database
+    row.amount = value->isZero() ? 0.0 : amount.toDouble();
+    row.accountLabel = cheque.accountLabel;
+    row.reference = cheque.reference.text;
+    row.chequeNumber = numberOk ? QVariant(chequeNumber) : QVariant(0);
+    row.userKey = CurrentSession().userKey;
+    row.status = QStringLiteral("Printed");
+    row.security = cheque.securityCheque;
+    QString writeError;
+    const QVariant key = AppendCheque(row, &writeError);
+    if (!key.isValid())
+        return fail(writeError);
+    return key;
 }

@@ -1,7 +1,77 @@
 #pragma once
-// Accounts and their options (tblAccount, tblBankSettings).
+// The accounts and their cheque layouts and options: tblAccount,
+// tblBankDetails and tblBankSettings. Lookups answer with an empty value when
+// nothing matches; reads that the caller must tell apart from "none" report
+// their error.
+//
+// A stored layout or options row is read once and then applied by the cheque
+// screen. A column without a value is left empty here, so applying it leaves
+// the matching property as it was.
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+
+struct TwipsRect
+{
+    std::optional<double> width, height, left, top;
+};
+
+// One tblBankDetails row (positions and sizes in twips, font sizes in points).
+struct ChequeLayout
+{
+    std::optional<qint32> accountKey;
+    std::optional<double> chequeWidth, chequeHeight;
+    TwipsRect ref, date;
+    std::optional<double> payWidth, payHeight, payLeft, payTop;
+    TwipsRect words, amount, words2;
+    std::optional<double> fontDate, fontPay, fontFigures, fontAmount, fontRef;
+    std::optional<QString> cno;
+    std::optional<double> stampLeft, stampTop;
+    TwipsRect logo;
+};
+
+// One tblBankSettings row: the account's font and currency and wording options.
+struct BankSettings
+{
+    std::optional<QString> fontName, fontStyle, orient, subunit, amountAlign, ar, symbol, curname, block, ar1, ar2,
+        logo, lng;
+};
+
+// The layout of the account; nothing when it has none (or the read fails).
+std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey);
+// The options of the account; nothing when it has no options row.
+std::optional<BankSettings> ReadAccountOptions(qint32 accountKey);
+// The account's currency fraction ("100" or "1000") by its key; nothing when
+// it has no options row or the read fails.
+std::optional<QString> ReadAccountFraction(qint32 accountKey);
+// Gives a new account its options row, copied from the template row (key 1)
+// with the fixed start values; returns false (adding nothing) without a
+// template row or when the write fails.
+bool CopyTemplateOptions(qint32 accountKey, QString *error = nullptr);
+
+// Key of the first account with this label; 0 when none (or, with *error
+// set, when the lookup failed).
+qint32 GetAccountKey(const QString &label, QString *error = nullptr);
+// Label of the account with this key; empty when none.
+QString GetAccountName(qint32 key);
+// "<bank> (<account number>)", or "Not Found" when no account has the label.
+QString GetBankAccountCaption(const QString &label);
+// The same caption for an account known by its key.
+QString GetAccountCaption(qint32 key);
+// The bank name, or the key in decimal when the name is empty or the key unknown.
+QString GetAccountBankName(qint32 key);
+// The account's currency fraction ("100" or "1000"); empty when it has no options row.
+QString GetAccountFraction(const QString &label);
+
+// An active account of a company that has a cheque layout.
+struct LaidOutAccount
+{
+    QString label; // AccBank
+    qint32 key = 0;
+};
+// The company's active accounts with a layout, by label; empty when the read fails.
+QList<LaidOutAccount> ActiveLaidOutAccounts(qint32 companyKey);
 
 // The date format (orient) stored in the account's options; empty when the
 // account has none, has no options row, or the lookup fails.

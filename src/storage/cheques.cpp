@@ -2,6 +2,84 @@
 
 #include "storage/dataaccess.h"
 
+QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
+{
+    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
+                                  {{QStringLiteral("AccAutokey"), cheque.accountKey},
+                                   {QStringLiteral("compAutokey"), cheque.companyKey},
+                                   {QStringLiteral("party"), cheque.party},
+                                   {QStringLiteral("odate"), cheque.entered.toString(Qt::ISODate)},
+                                   {QStringLiteral("cdate"), cheque.chequeDate.toString(Qt::ISODate)},
+                                   {QStringLiteral("amt"), cheque.amount},
+                                   {QStringLiteral("bank"), cheque.accountLabel},
+                                   {QStringLiteral("ref"), cheque.reference},
+                                   {QStringLiteral("amtRec"), 0},
+                                   {QStringLiteral("cno"), cheque.chequeNumber},
+                                   {QStringLiteral("userAutokey"), cheque.userKey},
+                                   {QStringLiteral("status"), cheque.status},
+                                   {QStringLiteral("sec"), cheque.security ? QStringLiteral("1") : QStringLiteral("0")},
+                                   {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
+                                   {QStringLiteral("bankname"), QStringLiteral("-")}});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.ok ? r.lastInsertId : QVariant();
+}
+
+qint32 LastIssuedChequeNo(qint32 key, QString *error)
+{
+    // Only issued cheques count (amtRec 0); the newest is the highest counter
+    // key. The index on account and amount received holds an account's issued
+    // cheques in counter order, so this reads from its end; the unary plus
+    // keeps the planner off the index on account and number, which would
+    // need every numbered cheque of the account sorted.
+    const SqlResult r = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
+                                              "AND +cno > 0 ORDER BY CAutokey DESC LIMIT 1"),
+                               {key});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    if (!r.ok || r.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint32 n = r.first().text(0).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"),
+                               {accountKey, number});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.scalar(0).toLongLong() > 0;
+}
+
+ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date, QString *error)
+{
+    // Cheque dates are ISO text (a time of day may follow): the day is the
+    // range from its own text up to the next day's, which the index on
+    // account and date serves, unlike a function of the stored text.
+    const QString day = date.toString(Qt::ISODate);
+    const QString nextDay = date.addDays(1).toString(Qt::ISODate);
+    ChequeSums sums;
+    SqlResult r;
+    if (upToDate) {
+        r = RunSql(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeDet "
+                                  "WHERE AccAutokey = ? AND cdate < ?"),
+                   {accountKey, nextDay});
+        const SqlRow row = r.rows.value(0);
+        sums.paid = row.at(0);
+        sums.received = row.at(1);
+    } else {
+        r = RunSql(QStringLiteral("SELECT SUM(amt) FROM tblChequeDet "
+                                  "WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
+                   {accountKey, day, nextDay});
+        sums.paid = r.scalar();
+    }
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return sums;
+}
+
 int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
 {
     // Both ends included; every status, issued and received; the join leaves

@@ -2,6 +2,7 @@
 // Accounts, layouts, options and images for the cheque screen's tests.
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
+#include "widgets/pictures.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "base/state.h"
@@ -134,3 +135,37 @@ inline QMenu *catchPopup(const std::function<void()> &open, const std::function<
 }
 
 } // namespace fixture
+
+#include "cheque/accountoptions.h"
+#include "printing/composedcheque.h"
+#include "cheque/screenprint.h"
+
+// A control of a window by its name (the specification's control name).
+template <class T>
+T *control(const QWidget *window, const char *name)
+{
+    T *c = window->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}
+
+// What the cheque screen keeps to itself, reached by the tests that check it.
+struct ChequeScreenProbe
+{
+    static void Form_Load(frmMain *w) { w->Form_Load(); }
+    static void Form_Activate(frmMain *w) { w->Form_Activate(); }
+    static void Form_Resize(frmMain *w) { w->Form_Resize(); }
+    static void changeAlign(frmMain *w) { w->changeAlign(); }
+    static void chFont(frmMain *w) { w->chFont(); }
+    static double formTextWidth(frmMain *w, const QString &text) { return w->formTextWidth(text); }
+    static QFont &FormFont(frmMain *w) { return w->FormFont; }
+    static qint32 &GCno(frmMain *w) { return w->GCno; }
+    static Flag &DesignMode(frmMain *w) { return w->DesignMode; }
+    static ComposedCheque BuildComposedCheque(frmMain *w) { return w->BuildComposedCheque(); }
+    static ScreenPrintResult lastPrintResult(frmMain *w) { return w->lastPrintResult(); }
+    static void SetStatusText(frmMain *w, const QString &text) { w->SetStatusText(text); }
+    static void Tray_MouseButton(frmMain *w, int button) { w->Tray_MouseButton(button); }
+    static void Tray_Restore(frmMain *w) { w->Tray_Restore(); }
+    static cheque::AccountOptions &options(frmMain *w) { return w->m_options; }
+};

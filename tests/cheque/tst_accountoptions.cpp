@@ -26,8 +26,8 @@ class tst_AccountOptions : public QObject
 
     int indexOf(const QString &label)
     {
-        for (int i = 2; i <= w->banknameCount(); ++i)
-            if (w->bankname(i)->text() == label)
+        for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+            if (w->menu()->bankname(i)->text() == label)
                 return i;
         return -1;
     }
@@ -51,9 +51,9 @@ private slots:
         plain = addAccount(company, QStringLiteral("N-1"), QStringLiteral("No options"), QStringLiteral("9"));
         addLayout(plain);
         w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->show();
-        QCOMPARE(w->Label6->text(), QStringLiteral("A-1"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
     }
 
     void cleanup()
@@ -66,20 +66,20 @@ private slots:
     void optionsReachScreenAndState()
     {
         QCOMPARE(ChequeDateFormat, QStringLiteral("dd/MM/yyyy"));
-        QCOMPARE(CurrencySymbol, QStringLiteral("$"));
-        QCOMPARE(w->dollar, QStringLiteral("Dollars"));
-        QCOMPARE(w->block, QStringLiteral("0"));
-        QCOMPARE(ArabicCurrencyName, QStringLiteral("dinar"));
-        QCOMPARE(ArabicSubunitName, QStringLiteral("fils"));
-        QCOMPARE(CurrencyFraction, QStringLiteral("100"));
-        QCOMPARE(SubunitName, QStringLiteral("Cents"));
-        QCOMPARE(WordsMode, QStringLiteral("E"));
-        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1, w->txtPay2, w->Text3, w->Text1, w->Text2, w->Text6, w->dt})
+        QCOMPARE(ChequeScreenProbe::options(w).symbol, QStringLiteral("$"));
+        QCOMPARE(w->accountOptions().currencyName, QStringLiteral("Dollars"));
+        QCOMPARE(w->accountOptions().block, QStringLiteral("0"));
+        QCOMPARE(ChequeScreenProbe::options(w).arabicCurrencyName, QStringLiteral("dinar"));
+        QCOMPARE(ChequeScreenProbe::options(w).arabicSubunitName, QStringLiteral("fils"));
+        QCOMPARE(ChequeScreenProbe::options(w).fraction, QStringLiteral("100"));
+        QCOMPARE(ChequeScreenProbe::options(w).subunitName, QStringLiteral("Cents"));
+        QCOMPARE(ChequeScreenProbe::options(w).wordsMode, QStringLiteral("E"));
+        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1(), control<QLabel>(w, "txtPay2"), w->Text3(), w->Text1(), control<QLineEdit>(w, "Text2"), control<QPlainTextEdit>(w, "Text6"), w->dt()})
             QCOMPARE(f->font().family(), QStringLiteral("Times New Roman"));
         // The window measures with the first words line's font.
-        QCOMPARE(w->FormFont.family(), w->Text2->font().family());
-        QCOMPARE(w->FormFont.pointSizeF(), w->Text2->font().pointSizeF());
-        QVERIFY(w->formTextWidth(QStringLiteral("WWWW")) > w->formTextWidth(QStringLiteral("W")));
+        QCOMPARE(ChequeScreenProbe::FormFont(w).family(), control<QLineEdit>(w, "Text2")->font().family());
+        QCOMPARE(ChequeScreenProbe::FormFont(w).pointSizeF(), control<QLineEdit>(w, "Text2")->font().pointSizeF());
+        QVERIFY(ChequeScreenProbe::formTextWidth(w, QStringLiteral("WWWW")) > ChequeScreenProbe::formTextWidth(w, QStringLiteral("W")));
     }
 
     void fontStyleTable_data()
@@ -102,13 +102,13 @@ private slots:
         QFETCH(int, formBold);
         setOption(able, QStringLiteral("fontStyle"), style);
         for (const bool sentinel : {false, true}) {
-            w->FormFont.setBold(sentinel);
+            ChequeScreenProbe::FormFont(w).setBold(sentinel);
             w->getFontData();
-            for (QWidget *f : std::initializer_list<QWidget *>{w->Text2, w->Text6, w->Combo1, w->dt}) {
+            for (QWidget *f : std::initializer_list<QWidget *>{control<QLineEdit>(w, "Text2"), control<QPlainTextEdit>(w, "Text6"), w->Combo1(), w->dt()}) {
                 QVERIFY2(f->font().bold() == bold, qPrintable(f->objectName()));
                 QVERIFY2(f->font().italic() == italic, qPrintable(f->objectName()));
             }
-            QCOMPARE(w->FormFont.bold(), formBold < 0 ? sentinel : formBold == 1);
+            QCOMPARE(ChequeScreenProbe::FormFont(w).bold(), formBold < 0 ? sentinel : formBold == 1);
         }
     }
 
@@ -116,18 +116,18 @@ private slots:
     {
         setOption(able, QStringLiteral("amountAlign"), QStringLiteral("Right"));
         choose(QStringLiteral("A-1"));
-        QVERIFY(DecimalPointMode);
-        QVERIFY(!w->lineSep->isHidden());
-        const QRect bar = w->lineSep->geometry();
-        const QRect amount = w->Text1->geometry();
+        QVERIFY(ChequeScreenProbe::options(w).decimalPoint);
+        QVERIFY(!control<QFrame>(w, "lineSep")->isHidden());
+        const QRect bar = control<QFrame>(w, "lineSep")->geometry();
+        const QRect amount = w->Text1()->geometry();
         QVERIFY(std::abs(bar.x() - (amount.x() + amount.width() - 800 / 15.0)) <= 1);
         QVERIFY(std::abs(bar.width() - 40 / 15.0) <= 1);
         QCOMPARE(bar.y(), amount.y());
         QCOMPARE(bar.height(), amount.height());
         setOption(able, QStringLiteral("amountAlign"), QStringLiteral("right"));
         choose(QStringLiteral("A-1"));
-        QVERIFY(!DecimalPointMode);
-        QVERIFY(w->lineSep->isHidden());
+        QVERIFY(!ChequeScreenProbe::options(w).decimalPoint);
+        QVERIFY(control<QFrame>(w, "lineSep")->isHidden());
     }
 
     void logoFollowsOption()
@@ -139,49 +139,49 @@ private slots:
         QVERIFY(img.save(file, "JPG"));
         setOption(able, QStringLiteral("logo"), QStringLiteral("Yes"));
         choose(QStringLiteral("A-1"));
-        QVERIFY(!w->Logo->pixmap().isNull());
+        QVERIFY(!control<PictureLabel>(w, "Logo")->pixmap().isNull());
         setOption(able, QStringLiteral("logo"), QStringLiteral("yes"));
         choose(QStringLiteral("A-1"));
-        QVERIFY(w->Logo->pixmap().isNull());
+        QVERIFY(control<PictureLabel>(w, "Logo")->pixmap().isNull());
         // "Yes" with the file gone: no logo, although the account had one before.
         setOption(able, QStringLiteral("logo"), QStringLiteral("Yes"));
         choose(QStringLiteral("A-1"));
-        QVERIFY(!w->Logo->pixmap().isNull());
+        QVERIFY(!control<PictureLabel>(w, "Logo")->pixmap().isNull());
         QVERIFY(QFile::remove(file));
         choose(QStringLiteral("A-1"));
-        QVERIFY(w->Logo->pixmap().isNull());
+        QVERIFY(control<PictureLabel>(w, "Logo")->pixmap().isNull());
     }
 
     void wordsStyle()
     {
         setOption(able, QStringLiteral("lng"), QString(QLatin1String("")));
-        WordsMode = QStringLiteral("A");
+        ChequeScreenProbe::options(w).wordsMode = QStringLiteral("A");
         choose(QStringLiteral("A-1"));
-        QCOMPARE(WordsMode, QStringLiteral("E"));
-        QCOMPARE(w->Combo1->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(ChequeScreenProbe::options(w).wordsMode, QStringLiteral("E"));
+        QCOMPARE(w->Combo1()->layoutDirection(), Qt::LeftToRight);
         setOption(able, QStringLiteral("lng"), QStringLiteral("A"));
-        w->Combo1->setLayoutDirection(Qt::RightToLeft);
-        w->Text2->setAlignment(Qt::AlignRight);
+        w->Combo1()->setLayoutDirection(Qt::RightToLeft);
+        control<QLineEdit>(w, "Text2")->setAlignment(Qt::AlignRight);
         choose(QStringLiteral("A-1"));
-        QCOMPARE(WordsMode, QStringLiteral("A"));
-        QCOMPARE(w->Combo1->layoutDirection(), Qt::RightToLeft); // left as it was
-        QCOMPARE(w->Text2->alignment(), Qt::AlignRight);
+        QCOMPARE(ChequeScreenProbe::options(w).wordsMode, QStringLiteral("A"));
+        QCOMPARE(w->Combo1()->layoutDirection(), Qt::RightToLeft); // left as it was
+        QCOMPARE(control<QLineEdit>(w, "Text2")->alignment(), Qt::AlignRight);
         setOption(able, QStringLiteral("lng"), QVariant()); // no value at all: international
         choose(QStringLiteral("A-1"));
-        QCOMPARE(WordsMode, QStringLiteral("E"));
-        QCOMPARE(w->Combo1->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(ChequeScreenProbe::options(w).wordsMode, QStringLiteral("E"));
+        QCOMPARE(w->Combo1()->layoutDirection(), Qt::LeftToRight);
     }
 
     void accountWithoutOptionsKeepsFonts()
     {
         choose(QStringLiteral("N-1"));
-        QCOMPARE(w->Label6->text(), QStringLiteral("N-1"));
-        QCOMPARE(w->Text2->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("N-1"));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->font().family(), QStringLiteral("Times New Roman"));
         QCOMPARE(ChequeDateFormat, QStringLiteral("dd/MM/yyyy"));
-        QCOMPARE(WordsMode, QStringLiteral("E"));
-        QCOMPARE(CurrencyFraction, QStringLiteral("100"));
-        QVERIFY(CurrencySymbol.isEmpty() && w->dollar.isEmpty() && w->block.isEmpty());
-        QVERIFY(ArabicCurrencyName.isEmpty() && ArabicSubunitName.isEmpty());
+        QCOMPARE(ChequeScreenProbe::options(w).wordsMode, QStringLiteral("E"));
+        QCOMPARE(ChequeScreenProbe::options(w).fraction, QStringLiteral("100"));
+        QVERIFY(ChequeScreenProbe::options(w).symbol.isEmpty() && w->accountOptions().currencyName.isEmpty() && w->accountOptions().block.isEmpty());
+        QVERIFY(ChequeScreenProbe::options(w).arabicCurrencyName.isEmpty() && ChequeScreenProbe::options(w).arabicSubunitName.isEmpty());
     }
 
     void stampSetting_data()
@@ -202,39 +202,39 @@ private slots:
         QFETCH(bool, apayMarked);
         QFETCH(bool, nonegMarked);
         const QPixmap before(7, 7);
-        w->Image3->setPixmap(before);
-        w->apay->setChecked(true);
-        w->noneg->setChecked(true);
+        control<PictureLabel>(w, "Image3")->setPixmap(before);
+        w->menu()->apay->setChecked(true);
+        w->menu()->noneg->setChecked(true);
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy"), apy);
         choose(QStringLiteral("A-1"));
         const qint64 expected = picture == 0 ? before.cacheKey()
-                                             : (picture == 1 ? w->Image1 : w->Image2)->pixmap().cacheKey();
-        QCOMPARE(w->Image3->pixmap().cacheKey(), expected);
-        QCOMPARE(w->apay->isChecked(), apayMarked);
-        QCOMPARE(w->noneg->isChecked(), nonegMarked);
+                                             : (picture == 1 ? control<QLabel>(w, "Image1") : control<QLabel>(w, "Image2"))->pixmap().cacheKey();
+        QCOMPARE(control<PictureLabel>(w, "Image3")->pixmap().cacheKey(), expected);
+        QCOMPARE(w->menu()->apay->isChecked(), apayMarked);
+        QCOMPARE(w->menu()->noneg->isChecked(), nonegMarked);
     }
 
     void arabicFontsThenBack()
     {
         setOption(able, QStringLiteral("fontStyle"), QStringLiteral("Italic"));
         WordsLanguage = QStringLiteral("Arabic");
-        w->chFont();
-        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1, w->Text2, w->Text6, w->Text1, w->dt, w->Text3})
+        ChequeScreenProbe::chFont(w);
+        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1(), control<QLineEdit>(w, "Text2"), control<QPlainTextEdit>(w, "Text6"), w->Text1(), w->dt(), w->Text3()})
             QCOMPARE(f->font().family(), QStringLiteral("Arabic Transparent"));
-        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1, w->Text2, w->Text6, w->Text1, w->dt, w->txtPay2})
+        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1(), control<QLineEdit>(w, "Text2"), control<QPlainTextEdit>(w, "Text6"), w->Text1(), w->dt(), control<QLabel>(w, "txtPay2")})
             QVERIFY2(f->font().bold(), qPrintable(f->objectName()));
-        QVERIFY(!w->Text3->font().bold());
-        QCOMPARE(w->FormFont.family(), QStringLiteral("Arabic Transparent"));
-        QVERIFY(w->FormFont.bold());
+        QVERIFY(!w->Text3()->font().bold());
+        QCOMPARE(ChequeScreenProbe::FormFont(w).family(), QStringLiteral("Arabic Transparent"));
+        QVERIFY(ChequeScreenProbe::FormFont(w).bold());
 
         WordsLanguage = QStringLiteral("English");
-        w->chFont();
-        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1, w->Text2, w->Text6, w->Text1, w->dt})
+        ChequeScreenProbe::chFont(w);
+        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1(), control<QLineEdit>(w, "Text2"), control<QPlainTextEdit>(w, "Text6"), w->Text1(), w->dt()})
             QCOMPARE(f->font().family(), QStringLiteral("Times New Roman"));
-        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1, w->Text2, w->Text6, w->dt})
+        for (QWidget *f : std::initializer_list<QWidget *>{w->Combo1(), control<QLineEdit>(w, "Text2"), control<QPlainTextEdit>(w, "Text6"), w->dt()})
             QVERIFY2(!f->font().bold() && f->font().italic(), qPrintable(f->objectName()));
-        QVERIFY(w->Text1->font().bold()); // the amount box and the second payee line stay bold
-        QVERIFY(w->txtPay2->font().bold());
+        QVERIFY(w->Text1()->font().bold()); // the amount box and the second payee line stay bold
+        QVERIFY(control<QLabel>(w, "txtPay2")->font().bold());
     }
 
     void newAccountCopiesTemplate()
@@ -267,10 +267,10 @@ private slots:
         // Its Arabic names are empty, whatever the account before had.
         w->admenu();
         choose(QStringLiteral("A-1"));
-        QCOMPARE(ArabicCurrencyName, QStringLiteral("dinar"));
+        QCOMPARE(ChequeScreenProbe::options(w).arabicCurrencyName, QStringLiteral("dinar"));
         choose(QStringLiteral("F-1"));
-        QVERIFY(ArabicCurrencyName.isEmpty());
-        QVERIFY(ArabicSubunitName.isEmpty());
+        QVERIFY(ChequeScreenProbe::options(w).arabicCurrencyName.isEmpty());
+        QVERIFY(ChequeScreenProbe::options(w).arabicSubunitName.isEmpty());
 
         // Without the template row a new account gets no options row.
         QVERIFY(RunSql(QStringLiteral("DELETE FROM tblBankSettings WHERE BSAutokey = 1")).ok);

@@ -6,6 +6,7 @@
 #include "chequefixture.h"
 
 #include "cheque/composition.h"
+#include "storage/payees.h"
 #include "base/settings.h"
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
@@ -77,7 +78,7 @@ class tst_ChequeCompose : public QObject
     frmMain *openScreen()
     {
         auto *s = new frmMain;
-        s->Form_Load();
+        ChequeScreenProbe::Form_Load(s);
         s->show();
         s->activateWindow();
         if (!QTest::qWaitForWindowActive(s))
@@ -96,19 +97,19 @@ class tst_ChequeCompose : public QObject
 
     void typeAmount(const QString &amount)
     {
-        w->Text1->setFocus();
-        w->Text1->selectAll();
-        QTest::keyClick(w->Text1, Qt::Key_Delete);
-        QTest::keyClicks(w->Text1, amount);
+        w->Text1()->setFocus();
+        w->Text1()->selectAll();
+        QTest::keyClick(w->Text1(), Qt::Key_Delete);
+        QTest::keyClicks(w->Text1(), amount);
     }
 
-    void pressWords() { QTest::mouseClick(w->Command1, Qt::LeftButton); }
+    void pressWords() { QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton); }
 
     void typePayee(const QString &payee)
     {
-        w->Combo1->setFocus();
-        w->Combo1->setEditText(QString());
-        QTest::keyClicks(w->Combo1, payee);
+        w->Combo1()->setFocus();
+        w->Combo1()->setEditText(QString());
+        QTest::keyClicks(w->Combo1(), payee);
     }
 
     QVariant registerValue(const char *column)
@@ -124,7 +125,7 @@ class tst_ChequeCompose : public QObject
         QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("payWidth"), 3000}},
                            QStringLiteral("AccAutokey = ?"), {account}).ok);
         w = openScreen();
-        QCOMPARE(TwoLinePayeeFlag, qint16(1));
+        QCOMPARE(qint16(ChequeScreenProbe::options(w).twoLinePayee), qint16(1));
     }
 
     int registerRows() { return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(); }
@@ -145,7 +146,7 @@ private slots:
         addOptions(account, {{QStringLiteral("symbol"), QStringLiteral("#")}});
         messages = std::make_unique<MessageRecorder>();
         w = openScreen();
-        QCOMPARE(w->Label6->text(), QStringLiteral("NBD-1001"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("NBD-1001"));
     }
 
     void cleanup()
@@ -200,7 +201,7 @@ private slots:
         typeAmount(typed);
         pressWords();
         QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
-        QCOMPARE(w->Text1->text(), figures);
+        QCOMPARE(w->Text1()->text(), figures);
         const QString amount = cheque::CleanAmountText(figures, QStringLiteral("#"));
         QString expected;
         if (language == QLatin1String("Arabic"))
@@ -208,14 +209,14 @@ private slots:
         else
             expected = QStringLiteral("Dollars") + wordsOf(language, fraction, mode, amount) + suffix + QStringLiteral("****");
         QVERIFY(!expected.trimmed().isEmpty());
-        QCOMPARE(w->Text2->text(), expected + u' ');
-        QCOMPARE(w->Text6->toPlainText(), QString());
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), expected + u' ');
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
 
         // Words a second time, on its own output: the same texts.
         pressWords();
-        QCOMPARE(w->Text1->text(), figures);
-        QCOMPARE(w->Text2->text(), expected + u' ');
-        QCOMPARE(w->Text6->toPlainText(), QString());
+        QCOMPARE(w->Text1()->text(), figures);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), expected + u' ');
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
     }
 
     void figuresBlockAndSubunit_data()
@@ -250,20 +251,20 @@ private slots:
         setOptions({{QStringLiteral("ar"), fraction}, {QStringLiteral("block"), block}, {QStringLiteral("subunit"), subunit}});
         typeAmount(typed);
         pressWords();
-        QCOMPARE(w->Text1->text(), figures);
-        QCOMPARE(w->Text2->text(), words);
+        QCOMPARE(w->Text1()->text(), figures);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), words);
         pressWords();
-        QCOMPARE(w->Text1->text(), figures);
-        QCOMPARE(w->Text2->text(), words);
+        QCOMPARE(w->Text1()->text(), figures);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), words);
     }
 
     void capitals()
     {
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 1);
-        w->Form_Activate();
+        ChequeScreenProbe::Form_Activate(w);
         typeAmount(QStringLiteral("7.05"));
         pressWords();
-        QCOMPARE(w->Text2->text(), QStringLiteral("DOLLARS SEVEN AND  FIVE CENTS ONLY ******* "));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QStringLiteral("DOLLARS SEVEN AND  FIVE CENTS ONLY ******* "));
     }
 
     void decimalPointMode_data()
@@ -284,25 +285,25 @@ private slots:
         setOptions({{QStringLiteral("amountAlign"), QStringLiteral("Right")}, {QStringLiteral("block"), block}});
         typeAmount(typed);
         pressWords();
-        const QString text = w->Text1->text();
-        const QString words = w->Text2->text();
+        const QString text = w->Text1()->text();
+        const QString words = control<QLineEdit>(w, "Text2")->text();
         QCOMPARE(QString(text).remove(QRegularExpression(QStringLiteral("^ +"))), aligned);
         if (aligned.contains(u'.')) {
             // Pushed right until it ends 200 twips short of the box's edge.
-            const double box = twipsWide(w->Text1);
-            QVERIFY(textTwips(w->Text1, text) + 200 >= box);
-            QVERIFY(textTwips(w->Text1, text.mid(1)) + 200 < box);
-            QVERIFY(w->lineSep->isVisible());
+            const double box = twipsWide(w->Text1());
+            QVERIFY(textTwips(w->Text1(), text) + 200 >= box);
+            QVERIFY(textTwips(w->Text1(), text.mid(1)) + 200 < box);
+            QVERIFY(control<QFrame>(w, "lineSep")->isVisible());
             const int point = text.indexOf(u'.') + 1;
-            QVERIFY(std::abs(w->lineSep->x() - w->Text1->x()
-                             - textTwips(w->Text1, text.left(point)) * w->logicalDpiX() / 1440.0) <= 1.0);
+            QVERIFY(std::abs(control<QFrame>(w, "lineSep")->x() - w->Text1()->x()
+                             - textTwips(w->Text1(), text.left(point)) * w->logicalDpiX() / 1440.0) <= 1.0);
         } else {
             QCOMPARE(text, aligned);
-            QVERIFY(!w->lineSep->isVisible());
+            QVERIFY(!control<QFrame>(w, "lineSep")->isVisible());
         }
         pressWords();
-        QCOMPARE(w->Text1->text(), text);
-        QCOMPARE(w->Text2->text(), words);
+        QCOMPARE(w->Text1()->text(), text);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), words);
     }
 
     void wordsOnTheSecondLine()
@@ -315,19 +316,19 @@ private slots:
         pressWords();
         const QString full = QStringLiteral("Dollars") + GetFigures(QStringLiteral("987654321"))
                              + QStringLiteral("and  Twelve Cents Only *******");
-        const QString first = w->Text2->text();
-        const QString second = w->Text6->toPlainText();
+        const QString first = control<QLineEdit>(w, "Text2")->text();
+        const QString second = control<QPlainTextEdit>(w, "Text6")->toPlainText();
         QVERIFY(first.endsWith(u' ') && second.startsWith(u' ') && second.endsWith(u' '));
         QVERIFY(!second.trimmed().isEmpty());
         // The first line holds as many words as fit the words line's width.
-        const double width = twipsWide(w->Text2);
-        QVERIFY(textTwips(w->Text2, first.trimmed()) <= width);
+        const double width = twipsWide(control<QLineEdit>(w, "Text2"));
+        QVERIFY(textTwips(control<QLineEdit>(w, "Text2"), first.trimmed()) <= width);
         const QString next = second.trimmed().section(u' ', 0, 0);
-        QVERIFY(textTwips(w->Text2, first + next) > width);
+        QVERIFY(textTwips(control<QLineEdit>(w, "Text2"), first + next) > width);
         QCOMPARE(QString(first + second).simplified(), full.simplified());
         pressWords();
-        QCOMPARE(w->Text2->text(), first);
-        QCOMPARE(w->Text6->toPlainText(), second);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), first);
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), second);
     }
 
     void refusedAmounts_data()
@@ -349,60 +350,60 @@ private slots:
         messages->clear();
         pressWords();
         QCOMPARE(messages->seen.size(), 1);
-        QCOMPARE(w->Text1->text(), typed);
-        QCOMPARE(w->Text2->text(), QString());
-        QCOMPARE(w->Text6->toPlainText(), QString());
+        QCOMPARE(w->Text1()->text(), typed);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
 
         // Enter refuses it the same way and leaves the user in the amount box.
         messages->clear();
-        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QTest::keyClick(w->Text1(), Qt::Key_Return);
         QCOMPARE(messages->seen.size(), 1);
-        QCOMPARE(QApplication::focusWidget(), w->Text1);
+        QCOMPARE(QApplication::focusWidget(), w->Text1());
     }
 
     void enterInAmountRunsWords()
     {
         typeAmount(QStringLiteral("25"));
-        QTest::keyClick(w->Text1, Qt::Key_Return);
-        QCOMPARE(w->Text1->text(), QStringLiteral("#25.00"));
-        QCOMPARE(w->Text2->text(), QStringLiteral("Dollars Twenty Five Only ******* "));
-        QCOMPARE(QApplication::focusWidget(), w->Command2);
+        QTest::keyClick(w->Text1(), Qt::Key_Return);
+        QCOMPARE(w->Text1()->text(), QStringLiteral("#25.00"));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QStringLiteral("Dollars Twenty Five Only ******* "));
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "Command2"));
         // Coming back into the box from its start selects the whole amount.
-        w->Text1->setCursorPosition(0);
-        w->Text1->setFocus();
+        w->Text1()->setCursorPosition(0);
+        w->Text1()->setFocus();
         QCoreApplication::processEvents();
-        QCOMPARE(w->Text1->selectedText(), QStringLiteral("#25.00"));
+        QCOMPARE(w->Text1()->selectedText(), QStringLiteral("#25.00"));
     }
 
     void typeAhead()
     {
         for (const char *p : {"Alpha Traders", "Alpine Co"})
-            QVERIFY(cheque::SavePayee(QString::fromLatin1(p), company).ok);
+            QVERIFY(SavePayee(QString::fromLatin1(p), company));
         w->adcmb();
-        QLineEdit *edit = w->Combo1->lineEdit();
+        QLineEdit *edit = w->Combo1()->lineEdit();
         typePayee(QStringLiteral("al"));
         QCOMPARE(edit->text(), QStringLiteral("Alpha Traders"));
         QCOMPARE(edit->selectedText(), QStringLiteral("pha Traders"));
-        QTest::keyClick(w->Combo1, 'p');
-        QTest::keyClick(w->Combo1, 'i');
+        QTest::keyClick(w->Combo1(), 'p');
+        QTest::keyClick(w->Combo1(), 'i');
         QCOMPARE(edit->text(), QStringLiteral("Alpine Co"));
         QCOMPARE(edit->selectedText(), QStringLiteral("ne Co"));
-        QTest::keyClick(w->Combo1, Qt::Key_Backspace);
+        QTest::keyClick(w->Combo1(), Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("Alpi"));
-        QTest::keyClick(w->Combo1, Qt::Key_Escape);
+        QTest::keyClick(w->Combo1(), Qt::Key_Escape);
         QCOMPARE(edit->text(), QStringLiteral("Alpi"));
-        QTest::keyClick(w->Combo1, 'n');
+        QTest::keyClick(w->Combo1(), 'n');
         QCOMPARE(edit->text(), QStringLiteral("Alpine Co"));
-        w->Combo1->hidePopup();
-        QTest::keyClick(w->Combo1, Qt::Key_Return);
+        w->Combo1()->hidePopup();
+        QTest::keyClick(w->Combo1(), Qt::Key_Return);
         QCOMPARE(edit->cursorPosition(), edit->text().size());
-        QCOMPARE(QApplication::focusWidget(), w->dt);
+        QCOMPARE(QApplication::focusWidget(), w->dt());
         QVERIFY(messages->seen.isEmpty()); // a known payee: no question
 
         // Enter on an empty payee: the screen's message, the focus stays.
         typePayee(QString());
-        QTest::keyClick(w->Combo1, Qt::Key_Return);
-        QCOMPARE(messages->texts(), QStringList{w->lbl1->text()});
+        QTest::keyClick(w->Combo1(), Qt::Key_Return);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl1")->text()});
     }
 
     // With a long payee list a key reads a few of its names and a font change
@@ -412,20 +413,20 @@ private slots:
         {
             SqlTransaction tx;
             for (int i = 0; i < 3000; ++i)
-                QVERIFY(cheque::SavePayee(QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), company).ok);
-            QVERIFY(cheque::SavePayee(QStringLiteral("Zulu Traders"), company).ok);
+                QVERIFY(SavePayee(QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), company));
+            QVERIFY(SavePayee(QStringLiteral("Zulu Traders"), company));
             QVERIFY(tx.commit());
         }
         w->adcmb();
-        QCOMPARE(w->Combo1->count(), 3001);
-        auto *counted = new TextReadCounter(w->Combo1);
-        QAbstractItemModel *list = w->Combo1->model();
+        QCOMPARE(w->Combo1()->count(), 3001);
+        auto *counted = new TextReadCounter(w->Combo1());
+        QAbstractItemModel *list = w->Combo1()->model();
         list->setParent(counted);
         counted->setSourceModel(list);
-        w->Combo1->setModel(counted);
+        w->Combo1()->setModel(counted);
 
         typePayee(QStringLiteral("zu"));
-        QCOMPARE(w->Combo1->lineEdit()->text(), QStringLiteral("Zulu Traders"));
+        QCOMPARE(w->Combo1()->lineEdit()->text(), QStringLiteral("Zulu Traders"));
         QVERIFY2(counted->reads < 100, qPrintable(QString::number(counted->reads)));
 
         // Another account whose payee font is larger.
@@ -436,25 +437,25 @@ private slots:
         addOptions(other);
         w->admenu();
         QAction *item = nullptr;
-        for (int i = 2; i <= w->banknameCount(); ++i)
-            if (w->bankname(i) && w->bankname(i)->text() == QLatin1String("NBD-2002"))
-                item = w->bankname(i);
+        for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+            if (w->menu()->bankname(i) && w->menu()->bankname(i)->text() == QLatin1String("NBD-2002"))
+                item = w->menu()->bankname(i);
         QVERIFY(item);
         counted->reads = 0;
         item->trigger();
-        QCOMPARE(w->Combo1->font().pointSizeF(), 16.0);
+        QCOMPARE(w->Combo1()->font().pointSizeF(), 16.0);
         QVERIFY2(counted->reads < 100, qPrintable(QString::number(counted->reads)));
-        QCOMPARE(w->Combo1->height(), w->Combo1->sizeHint().height());
+        QCOMPARE(w->Combo1()->height(), w->Combo1()->sizeHint().height());
 
         // The height is the font's, as for a box of no items, down to small fonts.
         for (double size : {6.0, 16.0}) {
-            QFont f = w->Combo1->font();
+            QFont f = w->Combo1()->font();
             f.setPointSizeF(size);
-            w->Combo1->setFont(f);
+            w->Combo1()->setFont(f);
             QComboBox plain;
             plain.setEditable(true);
             plain.setFont(f);
-            QCOMPARE(w->Combo1->sizeHint().height(), plain.sizeHint().height());
+            QCOMPARE(w->Combo1()->sizeHint().height(), plain.sizeHint().height());
         }
     }
 
@@ -462,12 +463,12 @@ private slots:
     {
         messages->answerButton(QMessageBox::Yes);
         typePayee(QStringLiteral("O'Brien & Co"));
-        w->Combo1->hidePopup();
-        w->dt->setFocus();
+        w->Combo1()->hidePopup();
+        w->dt()->setFocus();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to save the Payee Name?")});
         // Leaving the box again asks nothing more: the payee is known now.
-        w->Combo1->setFocus();
-        w->dt->setFocus();
+        w->Combo1()->setFocus();
+        w->dt()->setFocus();
         QCOMPARE(messages->seen.size(), 1);
         const SqlResult r = RunSql(QStringLiteral("SELECT compAutokey, active FROM tblPartyName WHERE partyname = ?"),
                                    {QStringLiteral("O'Brien & Co")});
@@ -475,16 +476,16 @@ private slots:
         QCOMPARE(r.first().at(0).toInt(), company);
         QCOMPARE(r.first().text(1), QStringLiteral("1"));
         // Offered the next time the list is filled.
-        QCOMPARE(w->Combo1->findText(QStringLiteral("O'Brien & Co")), -1);
+        QCOMPARE(w->Combo1()->findText(QStringLiteral("O'Brien & Co")), -1);
         w->adcmb();
-        QVERIFY(w->Combo1->findText(QStringLiteral("O'Brien & Co")) >= 0);
+        QVERIFY(w->Combo1()->findText(QStringLiteral("O'Brien & Co")) >= 0);
 
         // Answering No stores nothing.
         messages->clear();
         messages->answerButton(QMessageBox::No);
         typePayee(QStringLiteral("Nobody Ltd"));
-        w->Combo1->hidePopup();
-        w->dt->setFocus();
+        w->Combo1()->hidePopup();
+        w->dt()->setFocus();
         QCOMPARE(messages->seen.size(), 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyname = 'Nobody Ltd'")).scalar().toInt(), 0);
     }
@@ -494,29 +495,29 @@ private slots:
         openWithTwoLinePayee();
         messages->defaultAnswer.button = QMessageBox::No;
         const QString payee = QStringLiteral("The Northern Star Shipping and Trading Company of Alexandria");
-        w->Combo1->setEditText(payee);
+        w->Combo1()->setEditText(payee);
         typeAmount(QStringLiteral("10"));
         pressWords();
-        const QString first = w->Combo1->currentText();
-        const QString rest = w->txtPay2->text();
+        const QString first = w->Combo1()->currentText();
+        const QString rest = control<QLabel>(w, "txtPay2")->text();
         QVERIFY(!first.isEmpty() && !rest.isEmpty());
         QCOMPARE(first + u' ' + rest, payee);
-        QVERIFY(textTwips(w->Combo1, first) <= twipsWide(w->Combo1));
+        QVERIFY(textTwips(w->Combo1(), first) <= twipsWide(w->Combo1()));
         pressWords();
-        QCOMPARE(w->Combo1->currentText(), first);
-        QCOMPARE(w->txtPay2->text(), rest);
+        QCOMPARE(w->Combo1()->currentText(), first);
+        QCOMPARE(control<QLabel>(w, "txtPay2")->text(), rest);
 
         // A new payee typed over it is fitted on its own.
-        w->Combo1->setEditText(QStringLiteral("Short Name"));
+        w->Combo1()->setEditText(QStringLiteral("Short Name"));
         pressWords();
-        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Short Name"));
-        QCOMPARE(w->txtPay2->text(), QString());
+        QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Short Name"));
+        QCOMPARE(control<QLabel>(w, "txtPay2")->text(), QString());
 
         // Save keeps the whole payee in the register, not only the first line.
-        w->Combo1->setEditText(payee);
+        w->Combo1()->setEditText(payee);
         pressWords();
-        QVERIFY(!w->txtPay2->text().isEmpty());
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QVERIFY(!control<QLabel>(w, "txtPay2")->text().isEmpty());
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet ORDER BY CAutokey DESC")).scalar().toString(),
                  payee);
     }
@@ -527,40 +528,40 @@ private slots:
     {
         openWithTwoLinePayee();
         const QString payee = QStringLiteral("The Northern Star Shipping and Trading Company of Alexandria");
-        w->Combo1->setEditText(payee);
+        w->Combo1()->setEditText(payee);
         typeAmount(QStringLiteral("10"));
         pressWords();
-        const QString first = w->Combo1->currentText();
-        QVERIFY(!w->txtPay2->text().isEmpty() && first != payee);
+        const QString first = w->Combo1()->currentText();
+        QVERIFY(!control<QLabel>(w, "txtPay2")->text().isEmpty() && first != payee);
 
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
-        w->Combo1->setFocus();
-        w->dt->setFocus();
+        w->Combo1()->setFocus();
+        w->dt()->setFocus();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to save the Payee Name?")});
         const SqlResult saved = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName"));
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.first().text("partyname"), payee);
 
-        w->Combo1->setFocus();
-        w->dt->setFocus();
+        w->Combo1()->setFocus();
+        w->dt()->setFocus();
         QCOMPARE(messages->seen.size(), 1);
-        QCOMPARE(w->Combo1->currentText(), first);
+        QCOMPARE(w->Combo1()->currentText(), first);
     }
 
     void saveStoresOneRow()
     {
         messages->defaultAnswer.button = QMessageBox::No;
-        w->Text3->setPlainText(QStringLiteral("INV-7"));
+        w->Text3()->setPlainText(QStringLiteral("INV-7"));
         typePayee(QStringLiteral("O'Brien & Co"));
-        w->Combo1->hidePopup();
+        w->Combo1()->hidePopup();
         const QDate chequeDate = QDate::currentDate().addDays(10);
-        w->dt->setDate(chequeDate);
+        w->dt()->setDate(chequeDate);
         typeAmount(QStringLiteral("1234.5"));
         pressWords();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
         messages->clear();
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
         QCOMPARE(registerRows(), 1);
         const SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet")).first();
@@ -581,50 +582,50 @@ private slots:
         QCOMPARE(row.text("bankname"), QStringLiteral("-"));
 
         // Cleared for the next cheque; reference and number stay.
-        QCOMPARE(w->Combo1->currentText(), QString());
-        QCOMPARE(w->Text1->text(), QString());
-        QCOMPARE(w->Text2->text(), QString());
-        QCOMPARE(w->Text6->toPlainText(), QString());
-        QCOMPARE(w->dt->date(), QDate::currentDate());
-        QCOMPARE(w->Text3->toPlainText(), QStringLiteral("INV-7"));
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        QCOMPARE(w->Combo1()->currentText(), QString());
+        QCOMPARE(w->Text1()->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
+        QCOMPARE(w->dt()->date(), QDate::currentDate());
+        QCOMPARE(w->Text3()->toPlainText(), QStringLiteral("INV-7"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
 
         // The next Words proposes the following number.
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000002"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000002"));
     }
 
     void saveSecurityCheque()
     {
-        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        w->Combo1()->setEditText(QStringLiteral("Alpha"));
         typeAmount(QStringLiteral("500"));
-        w->chSec->setChecked(true);
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        control<QCheckBox>(w, "chSec")->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(registerRows(), 1);
         QCOMPARE(registerValue("cdate").toString(), QStringLiteral("2000-01-01"));
         QCOMPARE(registerValue("sec").toString(), QStringLiteral("1"));
-        QVERIFY(!w->chSec->isChecked());
+        QVERIFY(!control<QCheckBox>(w, "chSec")->isChecked());
     }
 
     void saveRefusals()
     {
         // Empty payee: the message, and an empty amount box now shows 0.
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please enter a party name ")});
-        QCOMPARE(w->Text1->text(), QStringLiteral("0"));
+        QCOMPARE(w->Text1()->text(), QStringLiteral("0"));
         messages->clear();
-        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        w->Combo1()->setEditText(QStringLiteral("Alpha"));
         typeAmount(QStringLiteral("12a"));
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Amount should be numeric ")});
         QCOMPARE(registerRows(), 0);
-        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Alpha"));
 
         // A cent past what the register's REAL column holds exactly.
         messages->clear();
         typeAmount(QStringLiteral("70368744177664.01"));
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY2(messages->seen.first().text.contains(QStringLiteral("70,368,744,177,664.00")),
                  qPrintable(messages->seen.first().text));
@@ -632,7 +633,7 @@ private slots:
         // The largest amount it holds is stored to the cent.
         messages->clear();
         typeAmount(QStringLiteral("70368744177663.99"));
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
         QCOMPARE(QString::number(registerValue("amt").toDouble(), 'f', 2), QStringLiteral("70368744177663.99"));
     }
@@ -643,27 +644,27 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("DELETE FROM tblAccount")).ok);
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), QString());
         w = openScreen();
-        QCOMPARE(w->Label6->text(), QString());
-        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        QCOMPARE(w->Label6()->text(), QString());
+        w->Combo1()->setEditText(QStringLiteral("Alpha"));
         typeAmount(QStringLiteral("10"));
         messages->clear();
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
-        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(registerRows(), 0);
     }
 
     void failedSaveKeepsFields()
     {
         QVERIFY(RunSql(QStringLiteral("DROP TABLE tblChequeDet")).ok);
-        w->Combo1->setEditText(QStringLiteral("Alpha"));
+        w->Combo1()->setEditText(QStringLiteral("Alpha"));
         typeAmount(QStringLiteral("10"));
         messages->clear();
-        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY(messages->seen.first().text.startsWith(QStringLiteral("The cheque could not be saved: ")));
         QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
-        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Alpha"));
-        QCOMPARE(w->Text1->text(), QStringLiteral("10"));
+        QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(w->Text1()->text(), QStringLiteral("10"));
     }
 
     void chequeNumberBox()
@@ -673,35 +674,35 @@ private slots:
                                                            {QStringLiteral("amtRec"), 0}}).ok);
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
-        QCOMPARE(w->GCno, 43);
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
+        QCOMPARE(ChequeScreenProbe::GCno(w), 43);
 
         // Not a number: back to the last proposed number.
-        w->txtCno->setFocus();
-        w->txtCno->selectAll();
-        QTest::keyClicks(w->txtCno, QStringLiteral("12x"));
-        QCOMPARE(w->txtCno->text(), QStringLiteral("43"));
-        w->txtCno->selectAll();
-        QTest::keyClick(w->txtCno, Qt::Key_Delete);
-        QCOMPARE(w->txtCno->text(), QStringLiteral("43"));
+        w->txtCno()->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), QStringLiteral("12x"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("43"));
+        w->txtCno()->selectAll();
+        QTest::keyClick(w->txtCno(), Qt::Key_Delete);
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("43"));
 
         // A number of the account: the question; No proposes a new one.
         messages->clear();
         messages->answerButton(QMessageBox::No);
-        w->txtCno->selectAll();
-        QTest::keyClicks(w->txtCno, QStringLiteral("42"));
-        w->Text1->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), QStringLiteral("42"));
+        w->Text1()->setFocus();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?")});
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
 
         // A free number is only formatted.
         messages->clear();
-        w->txtCno->setFocus();
-        w->txtCno->selectAll();
-        QTest::keyClicks(w->txtCno, QStringLiteral("77"));
-        w->Text1->setFocus();
+        w->txtCno()->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), QStringLiteral("77"));
+        w->Text1()->setFocus();
         QVERIFY(messages->seen.isEmpty());
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000077"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000077"));
 
         // Past 999999 the proposed number keeps all its digits; typing still stops at six.
         QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
@@ -709,11 +710,11 @@ private slots:
                                                            {QStringLiteral("amtRec"), 0}}).ok);
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("1000000"));
-        w->txtCno->setFocus();
-        w->txtCno->selectAll();
-        QTest::keyClicks(w->txtCno, QStringLiteral("1234567"));
-        QCOMPARE(w->txtCno->text(), QStringLiteral("123456"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("1000000"));
+        w->txtCno()->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), QStringLiteral("1234567"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("123456"));
     }
 
     // The number box takes digits only: what else is typed or pasted
@@ -731,16 +732,16 @@ private slots:
         QFETCH(QString, pasted);
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
         messages->clear();
         QGuiApplication::clipboard()->setText(pasted);
-        w->txtCno->setFocus();
-        w->txtCno->selectAll();
-        QTest::keyClick(w->txtCno, Qt::Key_V, Qt::ControlModifier);
+        w->txtCno()->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClick(w->txtCno(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The cheque number takes digits only.")});
-        QCOMPARE(w->txtCno->text(), QStringLiteral("1"));
-        w->Text1->setFocus();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000001"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("1"));
+        w->Text1()->setFocus();
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
         QCOMPARE(messages->seen.size(), 1);
     }
 
@@ -758,7 +759,7 @@ private slots:
         QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("cno"), stored}},
                            QStringLiteral("AccAutokey = ?"), {account}).ok);
         w->SelectAccountByMenuIndex(2);
-        QCOMPARE(w->txtCno->text(), QString::number(w->GCno));
+        QCOMPARE(w->txtCno()->text(), QString::number(ChequeScreenProbe::GCno(w)));
         QVERIFY(messages->seen.isEmpty());
     }
 
@@ -772,7 +773,7 @@ private slots:
                                                                {QStringLiteral("amtRec"), 0}}).ok);
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
 
         // Another program holds the file locked past the wait for it.
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
@@ -795,8 +796,8 @@ private slots:
                 QCOMPARE(m.icon, QMessageBox::Critical);
             }
         QCOMPARE(numberMessages.size(), 1);
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000043"));
-        QCOMPARE(w->GCno, 43);
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
+        QCOMPARE(ChequeScreenProbe::GCno(w), 43);
     }
 
     void statusText()
@@ -816,12 +817,12 @@ private slots:
         const QString prefix = QStringLiteral("Total Amount On ") + QLocale::system().toString(today, QLocale::ShortFormat) + u' ';
         typeAmount(QStringLiteral("1,500.00"));
         QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1600.00"));
-        QCOMPARE(w->Label8->text(), foil->lblTot->text());
+        QCOMPARE(control<QLabel>(w, "Label8")->text(), foil->lblTot->text());
         pressWords();
         QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1600.00"));
 
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("balance"), QStringLiteral("1"));
-        w->Form_Activate();
+        ChequeScreenProbe::Form_Activate(w);
         typeAmount(QStringLiteral("500"));
         QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1360.00"));
     }
@@ -829,52 +830,52 @@ private slots:
     void fillBeforePrinting()
     {
         // Move Payee Right: blanks before the payee until it ends 600 twips short of the box.
-        MovePayeeRightFlag = 1;
-        w->Combo1->setEditText(QStringLiteral("Alpha"));
-        w->changeAlign();
-        const QString moved = w->Combo1->currentText();
+        frmFoil::existing()->chkArab->setChecked(true);
+        w->Combo1()->setEditText(QStringLiteral("Alpha"));
+        ChequeScreenProbe::changeAlign(w);
+        const QString moved = w->Combo1()->currentText();
         QVERIFY(moved.endsWith(QStringLiteral(" Alpha")));
         QCOMPARE(moved.trimmed(), QStringLiteral("Alpha"));
-        const double box = twipsWide(w->Combo1);
-        QVERIFY(textTwips(w->Combo1, moved) + 600 >= box);
-        QVERIFY(textTwips(w->Combo1, moved.mid(1)) + 600 < box);
-        w->changeAlign(); // a second Print adds nothing
-        QCOMPARE(w->Combo1->currentText(), moved);
-        MovePayeeRightFlag = 0;
+        const double box = twipsWide(w->Combo1());
+        QVERIFY(textTwips(w->Combo1(), moved) + 600 >= box);
+        QVERIFY(textTwips(w->Combo1(), moved.mid(1)) + 600 < box);
+        ChequeScreenProbe::changeAlign(w); // a second Print adds nothing
+        QCOMPARE(w->Combo1()->currentText(), moved);
+        frmFoil::existing()->chkArab->setChecked(false);
 
         // Arabic words: asterisks before each non-empty words line; an empty one stays empty.
         WordsLanguage = QStringLiteral("Arabic");
         typeAmount(QStringLiteral("12"));
         pressWords();
-        const QString words = w->Text2->text();
-        w->changeAlign();
-        const QString filled = w->Text2->text();
+        const QString words = control<QLineEdit>(w, "Text2")->text();
+        ChequeScreenProbe::changeAlign(w);
+        const QString filled = control<QLineEdit>(w, "Text2")->text();
         QVERIFY(filled.endsWith(words) && filled.size() > words.size());
         QCOMPARE(QString(filled.left(filled.size() - words.size())), QString(filled.size() - words.size(), u'*'));
-        QVERIFY(textTwips(w->Text2, filled) + 400 >= twipsWide(w->Text2));
-        QCOMPARE(w->Text6->toPlainText(), QString());
-        w->changeAlign();
-        QCOMPARE(w->Text2->text(), filled);
+        QVERIFY(textTwips(control<QLineEdit>(w, "Text2"), filled) + 400 >= twipsWide(control<QLineEdit>(w, "Text2")));
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
+        ChequeScreenProbe::changeAlign(w);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), filled);
     }
 
     void dateWarnings()
     {
-        w->dt->setFocus();
-        QTest::keyClick(w->dt, Qt::Key_Return); // Enter moves on to the amount
-        QCOMPARE(QApplication::focusWidget(), w->Text1);
-        w->dt->setFocus();
-        w->dt->setDate(QDate::currentDate().addDays(250));
-        w->Text1->setFocus();
+        w->dt()->setFocus();
+        QTest::keyClick(w->dt(), Qt::Key_Return); // Enter moves on to the amount
+        QCOMPARE(QApplication::focusWidget(), w->Text1());
+        w->dt()->setFocus();
+        w->dt()->setDate(QDate::currentDate().addDays(250));
+        w->Text1()->setFocus();
         QVERIFY(messages->seen.isEmpty());
-        w->dt->setFocus();
-        w->dt->setDate(QDate::currentDate().addDays(251));
-        w->Combo1->setFocus();
+        w->dt()->setFocus();
+        w->dt()->setDate(QDate::currentDate().addDays(251));
+        w->Combo1()->setFocus();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The entered date shows large difference with current date ")});
-        QCOMPARE(QApplication::focusWidget(), w->Text1);
+        QCOMPARE(QApplication::focusWidget(), w->Text1());
         messages->clear();
-        w->dt->setFocus();
-        w->dt->setDate(QDate::currentDate().addDays(-1));
-        w->Text1->setFocus();
+        w->dt()->setFocus();
+        w->dt()->setDate(QDate::currentDate().addDays(-1));
+        w->Text1()->setFocus();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please confirm the given date ")});
         QCOMPARE(messages->seen.first().title, QStringLiteral("Past Date"));
         QCOMPARE(messages->seen.first().icon, QMessageBox::Information);
@@ -884,28 +885,28 @@ private slots:
     {
         messages->defaultAnswer.button = QMessageBox::No;
         auto fill = [this] {
-            w->Combo1->setEditText(QStringLiteral("Alpha"));
-            w->Text3->setPlainText(QStringLiteral("R1"));
+            w->Combo1()->setEditText(QStringLiteral("Alpha"));
+            w->Text3()->setPlainText(QStringLiteral("R1"));
             typeAmount(QStringLiteral("10"));
             pressWords();
-            w->txtPay2->setText(QStringLiteral("more"));
-            w->dt->setDate(QDate::currentDate().addDays(3));
-            w->chSec->setChecked(true);
+            control<QLabel>(w, "txtPay2")->setText(QStringLiteral("more"));
+            w->dt()->setDate(QDate::currentDate().addDays(3));
+            control<QCheckBox>(w, "chSec")->setChecked(true);
         };
         fill();
-        w->ren->trigger(); // Clear keeps the reference
-        QCOMPARE(w->Combo1->currentText(), QString());
-        QCOMPARE(w->Text1->text(), QString());
-        QCOMPARE(w->Text2->text(), QString());
-        QCOMPARE(w->txtPay2->text(), QString());
-        QCOMPARE(w->Text3->toPlainText(), QStringLiteral("R1"));
-        QCOMPARE(w->dt->date(), QDate::currentDate());
-        QVERIFY(!w->chSec->isChecked());
+        w->menu()->ren->trigger(); // Clear keeps the reference
+        QCOMPARE(w->Combo1()->currentText(), QString());
+        QCOMPARE(w->Text1()->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
+        QCOMPARE(control<QLabel>(w, "txtPay2")->text(), QString());
+        QCOMPARE(w->Text3()->toPlainText(), QStringLiteral("R1"));
+        QCOMPARE(w->dt()->date(), QDate::currentDate());
+        QVERIFY(!control<QCheckBox>(w, "chSec")->isChecked());
         fill();
         w->clr1(); // after printing: the reference goes too
-        QCOMPARE(w->Text3->toPlainText(), QString());
-        QCOMPARE(w->Combo1->currentText(), QString());
-        QCOMPARE(w->Text6->toPlainText(), QString());
+        QCOMPARE(w->Text3()->toPlainText(), QString());
+        QCOMPARE(w->Combo1()->currentText(), QString());
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
     }
 };
 

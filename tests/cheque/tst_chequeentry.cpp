@@ -5,6 +5,8 @@
 
 #include "cheque/chequeentry.h"
 #include "cheque/payee.h"
+#include "storage/cheques.h"
+#include "storage/payees.h"
 #include "storage/dataaccess.h"
 #include "testsupport.h"
 
@@ -304,7 +306,7 @@ void tst_ChequeEntry::payeeListLookupAndSave()
     QVERIFY(!CompanyHasPayee(QStringLiteral("Gamma Elsewhere"), company));
 
     QVERIFY(!CompanyHasPayee(QStringLiteral("O'Brien"), company));
-    QVERIFY(SavePayee(QStringLiteral("O'Brien"), company).ok);
+    QVERIFY(SavePayee(QStringLiteral("O'Brien"), company));
     QVERIFY(CompanyHasPayee(QStringLiteral("O'Brien"), company));
     QVERIFY(ActivePayees(company).contains(QStringLiteral("O'Brien")));
     const SqlResult r = RunSql(QStringLiteral("SELECT compAutokey, active FROM tblPartyName WHERE partyname = ?"),

@@ -66,7 +66,7 @@ class tst_ChequeMenu : public QObject
     {
         SetSession({CurrentSession().companyKey, 0, {}, userType});
         w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
@@ -113,7 +113,7 @@ private slots:
         fakes.clear();
         calls.clear();
         delete mdi;
-        frmMain::SetDesignModeSwitcher({});
+        ChequeMenu::SetDesignModeSwitcher({});
         frmMain::OverrideTrayAvailable(std::nullopt);
         env.reset();
     }
@@ -137,8 +137,8 @@ private slots:
             {QStringLiteral("hideTool"), QStringLiteral("Hide Toolbar")},    {QStringLiteral("max"), QStringLiteral("Maximize") + sp.repeated(9)},
             {QStringLiteral("min"), QStringLiteral("Minimize")},             {QStringLiteral("ln11"), QStringLiteral("-")},
             {QStringLiteral("ext"), QStringLiteral("Exit") + sp.repeated(51)}};
-        QCOMPARE(w->bank->title(), QStringLiteral("Bank"));
-        const QList<QAction *> actions = w->bank->actions();
+        QCOMPARE(w->menu()->bank->title(), QStringLiteral("Bank"));
+        const QList<QAction *> actions = w->menu()->bank->actions();
         QCOMPARE(actions.size(), top.size());
         for (int i = 0; i < top.size(); ++i) {
             QCOMPARE(actions.at(i)->objectName(), top.at(i).first);
@@ -146,10 +146,10 @@ private slots:
             QCOMPARE(w->findChild<QAction *>(top.at(i).first), actions.at(i)); // found by name, as the toolbar does
         }
         const QList<std::tuple<QMenu *, QStringList, QStringList>> subs{
-            {w->ins, {QStringLiteral("apay"), QStringLiteral("noneg")}, {QStringLiteral("Account Payee"), QStringLiteral("Non Negotiable")}},
-            {w->mnuUser, {QStringLiteral("chgpass"), QStringLiteral("lnuser"), QStringLiteral("addUser")},
+            {w->menu()->ins, {QStringLiteral("apay"), QStringLiteral("noneg")}, {QStringLiteral("Account Payee"), QStringLiteral("Non Negotiable")}},
+            {w->menu()->mnuUser, {QStringLiteral("chgpass"), QStringLiteral("lnuser"), QStringLiteral("addUser")},
              {QStringLiteral("Change Password"), QStringLiteral("-"), QStringLiteral("Add User")}},
-            {w->bpr, {QStringLiteral("cbatch"), QStringLiteral("bprint"), QStringLiteral("impExcel")},
+            {w->menu()->bpr, {QStringLiteral("cbatch"), QStringLiteral("bprint"), QStringLiteral("impExcel")},
              {QStringLiteral("Create Batch") + sp.repeated(17), QStringLiteral("Batch Print"), QStringLiteral("Import From Excel")}}};
         for (const auto &[menu, names, captions] : subs) {
             const QList<QAction *> items = menu->actions();
@@ -159,13 +159,13 @@ private slots:
                 expectCaption(items.at(i), captions.at(i));
             }
         }
-        QCOMPARE(w->apay->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
-        QCOMPARE(w->noneg->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-        QCOMPARE(w->sssss->actions().first()->text(), QStringLiteral("Bank Names"));
+        QCOMPARE(w->menu()->apay->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+        QCOMPARE(w->menu()->noneg->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(w->menu()->sssss->actions().first()->text(), QStringLiteral("Bank Names"));
         // The two design-mode captions differ, or the screen would always be in design mode.
-        QVERIFY(w->cap->text() != w->cap1->text());
-        QCOMPARE(w->newbank->text(), w->cap->text());
-        QVERIFY(!w->designMenuOn());
+        QVERIFY(control<QLabel>(w, "cap")->text() != control<QLabel>(w, "cap1")->text());
+        QCOMPARE(w->menu()->newbank->text(), control<QLabel>(w, "cap")->text());
+        QVERIFY(!w->menu()->designMenuOn());
     }
 
     void rightsByUserType_data()
@@ -181,25 +181,25 @@ private slots:
         QFETCH(QString, type);
         QFETCH(bool, enabled);
         openScreen(type);
-        for (QAction *a : {w->addUser, w->newbank, w->mnuSettings, w->upData})
+        for (QAction *a : {w->menu()->addUser, w->menu()->newbank, w->menu()->mnuSettings, w->menu()->upData})
             QVERIFY2(a->isEnabled() == enabled, qPrintable(a->objectName()));
-        for (QAction *a : {w->ren, w->createacc, w->CompDet, w->rpt, w->ext})
+        for (QAction *a : {w->menu()->ren, w->menu()->createacc, w->menu()->CompDet, w->menu()->rpt, w->menu()->ext})
             QVERIFY(a->isEnabled());
 
         // The handlers check too: a direct call from elsewhere does not get through.
         int switches = 0;
-        frmMain::SetDesignModeSwitcher([&](frmMain &) { ++switches; });
+        ChequeMenu::SetDesignModeSwitcher([&](frmMain &) { ++switches; });
         MessageRecorder messages;
         if (!enabled) {
-            for (QAction *a : {w->addUser, w->newbank, w->mnuSettings, w->upData})
+            for (QAction *a : {w->menu()->addUser, w->menu()->newbank, w->menu()->mnuSettings, w->menu()->upData})
                 a->trigger(); // disabled: nothing happens
             QVERIFY(calls.isEmpty() && messages.seen.isEmpty() && switches == 0);
         }
-        w->newbank_Click();
-        w->OpenAccountSettings();
-        w->upData_Click();
-        w->OpenUserForm();
-        w->CompDet_Click();
+        w->menu()->newbank_Click();
+        w->menu()->OpenAccountSettings();
+        w->menu()->upData_Click();
+        w->menu()->OpenUserForm();
+        w->menu()->CompDet_Click();
         QStringList opened;
         for (const OpenCall &c : calls)
             opened << c.form;
@@ -215,9 +215,9 @@ private slots:
                                                     QStringLiteral("Access denied  "), QStringLiteral("Access denied  "),
                                                     QStringLiteral("Sorry....No permission to access the Company Details")}));
             // A pop-up from the Menu button does not open Settings to them either.
-            QVERIFY(catchPopup([&] { QTest::mouseClick(w->Cmmand5, Qt::LeftButton); }) == w->bank);
-            QVERIFY(!w->mnuSettings->isEnabled());
-            QVERIFY(w->sssss->menuAction()->isEnabled());
+            QVERIFY(catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); }) == w->menu()->bank);
+            QVERIFY(!w->menu()->mnuSettings->isEnabled());
+            QVERIFY(w->menu()->sssss->menuAction()->isEnabled());
         }
     }
 
@@ -253,7 +253,7 @@ private slots:
         QFETCH(int, owner);
         QFETCH(int, how);
         openScreen(QStringLiteral("Admin"));
-        CurrencyFraction = QStringLiteral("1000");
+        ChequeScreenProbe::options(w).fraction = QStringLiteral("1000");
         if (QAction *a = w->findChild<QAction *>(item))
             a->trigger();
         else
@@ -279,14 +279,14 @@ private slots:
         QCOMPARE(calls.first().form, QStringLiteral("frmSettings"));
         QCOMPARE(calls.first().owner, w);
         QCOMPARE(calls.first().how, FormShow::Modeless);
-        QCOMPARE(w->Label6->text(), QStringLiteral("A-1")); // and the load went on
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1")); // and the load went on
     }
 
     void settingsWithoutAccountLeavesRef()
     {
         SetSession(CurrentSession().withCompany(9999)); // no account shown
         openScreen(QStringLiteral("Admin"));
-        w->mnuSettings->trigger();
+        w->menu()->mnuSettings->trigger();
         QCOMPARE(fakes[QStringLiteral("frmSettings")]->findChild<QLabel *>(QStringLiteral("lblRef"))->text(), QStringLiteral("before"));
         QCOMPARE(calls.last().how, FormShow::Modeless);
     }
@@ -294,59 +294,59 @@ private slots:
     void popUpPlacesSetExitAndSelection()
     {
         openScreen(QStringLiteral("Admin"));
-        frmMain::SetDesignModeSwitcher([](frmMain &m) { m.newbank->setText(m.cap1->text()); });
+        ChequeMenu::SetDesignModeSwitcher([](frmMain &m) { m.menu()->newbank->setText(control<QLabel>(&m, "cap1")->text()); });
         // The tray's menu offers no Exit; the header bar's keeps it so.
-        QVERIFY(catchPopup([&] { w->Tray_MouseButton(2); }) == w->bank);
-        QVERIFY(!w->ext->isEnabled());
-        QVERIFY(catchPopup([&] { w->PopupBankMenu(frmMain::MenuPlace::HeaderBar, QPoint(10, 10)); }) == w->bank);
-        QVERIFY(!w->ext->isEnabled());
-        QVERIFY(!catchPopup([&] { w->Tray_MouseButton(1); }));
+        QVERIFY(catchPopup([&] { ChequeScreenProbe::Tray_MouseButton(w, 2); }) == w->menu()->bank);
+        QVERIFY(!w->menu()->ext->isEnabled());
+        QVERIFY(catchPopup([&] { w->menu()->PopupBankMenu(ChequeMenu::MenuPlace::HeaderBar, QPoint(10, 10)); }) == w->menu()->bank);
+        QVERIFY(!w->menu()->ext->isEnabled());
+        QVERIFY(!catchPopup([&] { ChequeScreenProbe::Tray_MouseButton(w, 1); }));
         // The Menu button enables Exit; choosing New Cheque Design there turns
         // Select Bank and Settings off for the next time.
-        QMenu *m = catchPopup([&] { QTest::mouseClick(w->Cmmand5, Qt::LeftButton); },
-                              [&](QMenu *) { QVERIFY(w->ext->isEnabled()); w->newbank->trigger(); });
-        QVERIFY(m == w->bank);
-        QVERIFY(w->designMenuOn());
-        QVERIFY(!w->sssss->menuAction()->isEnabled());
-        QVERIFY(!w->mnuSettings->isEnabled());
+        QMenu *m = catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); },
+                              [&](QMenu *) { QVERIFY(w->menu()->ext->isEnabled()); w->menu()->newbank->trigger(); });
+        QVERIFY(m == w->menu()->bank);
+        QVERIFY(w->menu()->designMenuOn());
+        QVERIFY(!w->menu()->sssss->menuAction()->isEnabled());
+        QVERIFY(!w->menu()->mnuSettings->isEnabled());
         // Ctrl+M and a right click on the bar leave those two alone.
-        QVERIFY(catchPopup([&] { QTest::keyClick(w->Text1, Qt::Key_M, Qt::ControlModifier); }) == w->bank);
-        QVERIFY(catchPopup([&] { QTest::mouseClick(w->Label17, Qt::RightButton, {}, QPoint(200, 40)); }) == w->bank);
-        QVERIFY(!w->sssss->menuAction()->isEnabled());
+        QVERIFY(catchPopup([&] { QTest::keyClick(w->Text1(), Qt::Key_M, Qt::ControlModifier); }) == w->menu()->bank);
+        QVERIFY(catchPopup([&] { QTest::mouseClick(control<QFrame>(w, "Label17"), Qt::RightButton, {}, QPoint(200, 40)); }) == w->menu()->bank);
+        QVERIFY(!w->menu()->sssss->menuAction()->isEnabled());
         // A right click on the free area, out of design mode again, turns them back on.
-        w->newbank->setText(w->cap->text());
-        QVERIFY(catchPopup([&] { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(w->width() - 5, 3)); }) == w->bank);
-        QVERIFY(w->sssss->menuAction()->isEnabled());
-        QVERIFY(w->mnuSettings->isEnabled());
-        QVERIFY(w->ext->isEnabled());
+        w->menu()->newbank->setText(control<QLabel>(w, "cap")->text());
+        QVERIFY(catchPopup([&] { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(w->width() - 5, 3)); }) == w->menu()->bank);
+        QVERIFY(w->menu()->sssss->menuAction()->isEnabled());
+        QVERIFY(w->menu()->mnuSettings->isEnabled());
+        QVERIFY(w->menu()->ext->isEnabled());
     }
 
     void stampsByKeysAndMenu()
     {
         openScreen(QStringLiteral("Admin"));
         auto apy = [] { return ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy")); };
-        const qint64 payee = w->Image1->pixmap().cacheKey(), nonNeg = w->Image2->pixmap().cacheKey();
-        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(w->apay->isChecked() && !w->noneg->isChecked());
-        QCOMPARE(w->Image3->pixmap().cacheKey(), payee);
+        const qint64 payee = control<QLabel>(w, "Image1")->pixmap().cacheKey(), nonNeg = control<QLabel>(w, "Image2")->pixmap().cacheKey();
+        QTest::keyClick(w->Text1(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(w->menu()->apay->isChecked() && !w->menu()->noneg->isChecked());
+        QCOMPARE(control<PictureLabel>(w, "Image3")->pixmap().cacheKey(), payee);
         QCOMPARE(apy(), QStringLiteral("B"));
         // A key the focused control passes on still toggles only once.
-        QTest::keyClick(w->Command1, Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(!w->apay->isChecked() && w->noneg->isChecked());
-        QCOMPARE(w->Image3->pixmap().cacheKey(), nonNeg);
+        QTest::keyClick(control<QPushButton>(w, "Command1"), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!w->menu()->apay->isChecked() && w->menu()->noneg->isChecked());
+        QCOMPARE(control<PictureLabel>(w, "Image3")->pixmap().cacheKey(), nonNeg);
         QCOMPARE(apy(), QStringLiteral("C"));
-        w->noneg->trigger();
-        QVERIFY(!w->apay->isChecked() && !w->noneg->isChecked());
-        QVERIFY(w->Image3->pixmap().isNull());
+        w->menu()->noneg->trigger();
+        QVERIFY(!w->menu()->apay->isChecked() && !w->menu()->noneg->isChecked());
+        QVERIFY(control<PictureLabel>(w, "Image3")->pixmap().isNull());
         QCOMPARE(apy(), QStringLiteral("A"));
         // Ctrl with Shift is not Ctrl.
-        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(!w->apay->isChecked());
-        w->apay->trigger();
-        QVERIFY(w->apay->isChecked());
-        w->apay->trigger();
-        QVERIFY(!w->apay->isChecked());
-        QVERIFY(w->Image3->pixmap().isNull());
+        QTest::keyClick(w->Text1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!w->menu()->apay->isChecked());
+        w->menu()->apay->trigger();
+        QVERIFY(w->menu()->apay->isChecked());
+        w->menu()->apay->trigger();
+        QVERIFY(!w->menu()->apay->isChecked());
+        QVERIFY(control<PictureLabel>(w, "Image3")->pixmap().isNull());
         QCOMPARE(apy(), QStringLiteral("A"));
     }
 
@@ -354,14 +354,14 @@ private slots:
     {
         MessageRecorder messages; // leaving the far-off date warns about it
         openScreen(QStringLiteral("User"));
-        QVERIFY(!w->chSec->isChecked());
-        QCOMPARE(w->dt->date(), QDate::currentDate());
-        w->dt->setDate(QDate(2031, 5, 6));
-        QTest::mouseClick(w->chSec, Qt::LeftButton, {}, QPoint(5, w->chSec->height() / 2));
-        QVERIFY(w->chSec->isChecked());
-        QCOMPARE(w->dt->date(), QDate(2000, 1, 1));
-        QTest::mouseClick(w->chSec, Qt::LeftButton, {}, QPoint(5, w->chSec->height() / 2));
-        QCOMPARE(w->dt->date(), QDate::currentDate());
+        QVERIFY(!control<QCheckBox>(w, "chSec")->isChecked());
+        QCOMPARE(w->dt()->date(), QDate::currentDate());
+        w->dt()->setDate(QDate(2031, 5, 6));
+        QTest::mouseClick(control<QCheckBox>(w, "chSec"), Qt::LeftButton, {}, QPoint(5, control<QCheckBox>(w, "chSec")->height() / 2));
+        QVERIFY(control<QCheckBox>(w, "chSec")->isChecked());
+        QCOMPARE(w->dt()->date(), QDate(2000, 1, 1));
+        QTest::mouseClick(control<QCheckBox>(w, "chSec"), Qt::LeftButton, {}, QPoint(5, control<QCheckBox>(w, "chSec")->height() / 2));
+        QCOMPARE(w->dt()->date(), QDate::currentDate());
     }
 
     void toolbarSwitch()
@@ -369,16 +369,16 @@ private slots:
         SetSession({CurrentSession().companyKey, 0, {}, QStringLiteral("User")});
         w = frmMain::instance(mdi); // owned by the toolbar, as at start-up
         w->show();
-        w->hideTool->trigger();
+        w->menu()->hideTool->trigger();
         QVERIFY(mdi->isHidden());
         QVERIFY(w->isVisible()); // the cheque screen stays
-        QCOMPARE(w->hideTool->text(), QStringLiteral("Show Toolbar"));
+        QCOMPARE(w->menu()->hideTool->text(), QStringLiteral("Show Toolbar"));
         QVERIFY(calls.isEmpty()); // hidden, not closed: no end-of-program question
-        w->hideTool->trigger();
+        w->menu()->hideTool->trigger();
         QCOMPARE(calls.last().form, QStringLiteral("frmMdi"));
         QCOMPARE(calls.last().owner, nullptr);
         QCOMPARE(calls.last().how, FormShow::Modeless);
-        QCOMPARE(w->hideTool->text(), QStringLiteral("Hide Toolbar"));
+        QCOMPARE(w->menu()->hideTool->text(), QStringLiteral("Hide Toolbar"));
     }
 
     void hidingNeedsATray()
@@ -386,22 +386,22 @@ private slots:
         openScreen(QStringLiteral("User"));
         frmFoil *foil = frmFoil::existing();
         frmMain::OverrideTrayAvailable(false);
-        w->Command4->click();
-        w->min->trigger();
+        control<QPushButton>(w, "Command4")->click();
+        w->menu()->min->trigger();
         QVERIFY(w->isVisible() && foil->isVisible()); // nowhere to come back from: stays
         frmMain::OverrideTrayAvailable(true);
-        w->DesignMode = -1;
-        w->Command4->click();
+        ChequeScreenProbe::DesignMode(w) = -1;
+        control<QPushButton>(w, "Command4")->click();
         QVERIFY(w->isVisible());
-        w->DesignMode = 0;
-        w->Command4->click();
+        ChequeScreenProbe::DesignMode(w) = 0;
+        control<QPushButton>(w, "Command4")->click();
         QVERIFY(!w->isVisible() && !foil->isVisible());
-        w->max->trigger();
+        w->menu()->max->trigger();
         QVERIFY(w->isVisible() && foil->isVisible());
         QVERIFY(!w->isMinimized());
-        w->min->trigger();
+        w->menu()->min->trigger();
         QVERIFY(!w->isVisible() && !foil->isVisible());
-        w->Tray_Restore();
+        ChequeScreenProbe::Tray_Restore(w);
         QVERIFY(w->isVisible() && foil->isVisible());
     }
 
@@ -410,16 +410,16 @@ private slots:
         openScreen(QStringLiteral("User"));
         MessageRecorder messages;
         messages.answerButton(QMessageBox::No);
-        w->ConfirmAndExit();
+        w->menu()->ConfirmAndExit();
         QCOMPARE(messages.seen.size(), 1);
-        QCOMPARE(messages.seen.first().text, w->lblExit->text());
+        QCOMPARE(messages.seen.first().text, control<QLabel>(w, "lblExit")->text());
         QCOMPARE(messages.seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(MainConnection().isOpen() && ImageConnection().isOpen());
 
         messages.answerButton(QMessageBox::Yes);
         bool ended = false;
         try {
-            w->ConfirmAndExit();
+            w->menu()->ConfirmAndExit();
         } catch (const ProgramEnded &) {
             ended = true;
         }

@@ -71,26 +71,26 @@ class tst_ChequePrint : public QObject
 
     static void compose(frmMain *w, const QString &payee = QStringLiteral("Harbour Supplies"))
     {
-        w->Combo1->setEditText(payee);
-        w->dt->setDate(ChequeDate);
-        w->Text1->setText(QStringLiteral("$1,234.50"));
-        w->Text2->setText(QStringLiteral("Dollars One Thousand Two Hundred"));
-        w->Text6->setPlainText(QStringLiteral("Thirty Four and Cents Fifty Only"));
-        w->Text3->setPlainText(QStringLiteral("R-77"));
-        w->txtCno->setText(QStringLiteral("000123"));
+        w->Combo1()->setEditText(payee);
+        w->dt()->setDate(ChequeDate);
+        w->Text1()->setText(QStringLiteral("$1,234.50"));
+        control<QLineEdit>(w, "Text2")->setText(QStringLiteral("Dollars One Thousand Two Hundred"));
+        control<QPlainTextEdit>(w, "Text6")->setPlainText(QStringLiteral("Thirty Four and Cents Fifty Only"));
+        w->Text3()->setPlainText(QStringLiteral("R-77"));
+        w->txtCno()->setText(QStringLiteral("000123"));
     }
 
     // As a user composes: payee, date, amount, then Words.
     static void composeWithWords(frmMain *w, const QString &payee = QStringLiteral("Harbour Supplies"))
     {
-        w->Combo1->setEditText(payee);
-        w->dt->setDate(ChequeDate);
-        w->Text3->setPlainText(QStringLiteral("R-77"));
-        w->Text1->setText(QStringLiteral("1234.50"));
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        w->Combo1()->setEditText(payee);
+        w->dt()->setDate(ChequeDate);
+        w->Text3()->setPlainText(QStringLiteral("R-77"));
+        w->Text1()->setText(QStringLiteral("1234.50"));
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
     }
 
-    static void clickPrint(frmMain *w) { QTest::mouseClick(w->Command2, Qt::LeftButton); }
+    static void clickPrint(frmMain *w) { QTest::mouseClick(control<QPushButton>(w, "Command2"), Qt::LeftButton); }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     SqlResult rows() { return RunSql(QStringLiteral("SELECT * FROM tblChequeDet ORDER BY CAutokey")); }
@@ -168,10 +168,10 @@ private slots:
     void composedChequeFollowsTheScreen()
     {
         frmMain *w = openScreen();
-        QCOMPARE(w->Label6->text(), QStringLiteral("A-1"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         compose(w);
         const Layout &l = DefaultLayout;
-        ComposedCheque c = w->BuildComposedCheque();
+        ComposedCheque c = ChequeScreenProbe::BuildComposedCheque(w);
         QCOMPARE(c.width, l.chequeWidth);
         QCOMPARE(c.height, l.chequeHeight);
         QCOMPARE(c.reference.rect, QRectF(l.ref[2], l.ref[3], l.ref[0], l.ref[1]));
@@ -200,8 +200,8 @@ private slots:
         QCOMPARE(c.payee.font.name, QStringLiteral("Arial"));
         // Captions sit raised above their fields' captions on the screen.
         QCOMPARE(c.payeeCaption.text, QStringLiteral("Pay Against  "));
-        QVERIFY(qAbs(c.payeeCaption.pos.y() - (w->Label2->y() * 15.0 - 52)) < 0.01);
-        QVERIFY(qAbs(c.wordsCaption.pos.y() - (w->Label3->y() * 15.0 - 50)) < 0.01);
+        QVERIFY(qAbs(c.payeeCaption.pos.y() - (control<QLabel>(w, "Label2")->y() * 15.0 - 52)) < 0.01);
+        QVERIFY(qAbs(c.wordsCaption.pos.y() - (control<QLabel>(w, "Label3")->y() * 15.0 - 50)) < 0.01);
         QCOMPARE(c.dateCaption.height, 0.0);
         QCOMPARE(c.accountKey, a1);
         QCOMPARE(c.accountLabel, QStringLiteral("A-1"));
@@ -210,13 +210,13 @@ private slots:
         QVERIFY(!c.securityCheque);
 
         // A security cheque, or 1 January 2000 typed without the box, prints no date.
-        w->chSec->setChecked(true);
-        c = w->BuildComposedCheque();
+        control<QCheckBox>(w, "chSec")->setChecked(true);
+        c = ChequeScreenProbe::BuildComposedCheque(w);
         QVERIFY(c.securityCheque);
         QVERIFY(c.date.text.isEmpty());
-        w->chSec->setChecked(false);
-        w->dt->setDate(QDate(2000, 1, 1));
-        c = w->BuildComposedCheque();
+        control<QCheckBox>(w, "chSec")->setChecked(false);
+        w->dt()->setDate(QDate(2000, 1, 1));
+        c = ChequeScreenProbe::BuildComposedCheque(w);
         QVERIFY(!c.securityCheque);
         QVERIFY(c.date.text.isEmpty());
     }
@@ -234,17 +234,17 @@ private slots:
         QFETCH(bool, record);
         frmMain *w = openScreen();
         frmFoil::existing()->txtNo->setText(QStringLiteral("2"));
-        QCOMPARE(CopiesPerPrint, qint16(2));
+        QCOMPARE(qint16(frmFoil::existing()->copiesPerPrint()), qint16(2));
         composeWithWords(w);
         QVERIFY(messages->seen.isEmpty());
-        QCOMPARE(w->Text1->text(), QStringLiteral("$1,234.50"));
-        QVERIFY(w->Text2->text().contains(QStringLiteral("Thousand")));
-        const QString number = w->txtCno->text();
+        QCOMPARE(w->Text1()->text(), QStringLiteral("$1,234.50"));
+        QVERIFY(control<QLineEdit>(w, "Text2")->text().contains(QStringLiteral("Thousand")));
+        const QString number = w->txtCno()->text();
 
         clickPrint(w);
-        QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Information);
-        QCOMPARE(w->lastPrintResult(), ScreenPrintResult::Previewed);
+        QCOMPARE(ChequeScreenProbe::lastPrintResult(w), ScreenPrintResult::Previewed);
         QPointer<frmPrevew> preview = frmPrevew::instance();
         QVERIFY(preview);
         QVERIFY(copies.isEmpty()); // the preview waits for Enter
@@ -254,7 +254,7 @@ private slots:
         QTest::keyClick(preview, Qt::Key_Return);
 
         QCOMPARE(copies.size(), 2);
-        QCOMPARE(messages->texts(), (QStringList{w->lbl3->text(), RecordQuestion}));
+        QCOMPARE(messages->texts(), (QStringList{control<QLabel>(w, "lbl3")->text(), RecordQuestion}));
         for (const QString &file : copies) {
             const PdfText pdf = ReadPdfWords(file);
             QCOMPARE(pdf.pages.size(), 1);
@@ -269,10 +269,10 @@ private slots:
         }
         QVERIFY(!frmPrevew::instance());
         // The screen is ready for the next cheque.
-        QVERIFY(w->Combo1->currentText().isEmpty());
-        QVERIFY(w->Text1->text().isEmpty());
-        QVERIFY(w->Text2->text().isEmpty());
-        QCOMPARE(w->dt->date(), QDate::currentDate());
+        QVERIFY(w->Combo1()->currentText().isEmpty());
+        QVERIFY(w->Text1()->text().isEmpty());
+        QVERIFY(control<QLineEdit>(w, "Text2")->text().isEmpty());
+        QCOMPARE(w->dt()->date(), QDate::currentDate());
 
         const SqlResult r = rows();
         QCOMPARE(r.count(), record ? 1 : 0);
@@ -316,18 +316,18 @@ private slots:
         if (!account)
             SetSession(CurrentSession().withCompany(emptyCompany));
         frmMain *w = openScreen();
-        QCOMPARE(w->Label6->text().isEmpty(), !account);
+        QCOMPARE(w->Label6()->text().isEmpty(), !account);
         compose(w, payee);
         BatchPrintingFlag = batch ? -1 : 0; // the screen's Load cleared it
         AddToReportFlag = batch ? -1 : 0;
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{w->findChild<QLabel *>(message)->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
-        QCOMPARE(int(w->lastPrintResult()), result);
+        QCOMPARE(int(ChequeScreenProbe::lastPrintResult(w)), result);
         QVERIFY(!frmPrevew::instance());
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);
-        QCOMPARE(w->Combo1->currentText(), payee); // the screen keeps the entry
+        QCOMPARE(w->Combo1()->currentText(), payee); // the screen keeps the entry
     }
 
     // Print without Words checks the amount box as Words and Save do: no
@@ -352,22 +352,22 @@ private slots:
         QFETCH(QString, said);
         frmMain *w = openScreen();
         compose(w);
-        w->Text1->setText(amount);
+        w->Text1()->setText(amount);
         clickPrint(w);
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY2(messages->seen.first().text.contains(said), qPrintable(messages->seen.first().text));
-        QCOMPARE(w->lastPrintResult(), ScreenPrintResult::AmountRefused);
-        QCOMPARE(w->focusWidget(), w->Text1);
+        QCOMPARE(ChequeScreenProbe::lastPrintResult(w), ScreenPrintResult::AmountRefused);
+        QCOMPARE(w->focusWidget(), w->Text1());
         QVERIFY(!frmPrevew::instance());
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);
-        QCOMPARE(w->Text1->text(), amount); // kept, to be corrected
+        QCOMPARE(w->Text1()->text(), amount); // kept, to be corrected
 
         // Corrected, the same cheque goes to the preview without Words.
         messages->clear();
-        w->Text1->setText(QStringLiteral("500"));
+        w->Text1()->setText(QStringLiteral("500"));
         clickPrint(w);
-        QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
         QVERIFY(frmPrevew::instance());
     }
 
@@ -391,8 +391,8 @@ private slots:
         QFETCH(bool, moveRight);
         QFETCH(bool, stamp);
         frmMain *w = openScreen();
-        QVERIFY(!w->Image3->pixmap().isNull());
-        MovePayeeRightFlag = moveRight ? 1 : 0;
+        QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull());
+        frmFoil::existing()->chkArab->setChecked(moveRight);
         composeWithWords(w, payee);
         clickPrint(w);
         frmPrevew *preview = frmPrevew::instance();
@@ -407,7 +407,7 @@ private slots:
         QTest::keyClick(preview, Qt::Key_Return);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(pdfImageCount(copies.first()), stamp ? 1 : 0); // the account has no logo
-        QVERIFY(!w->Image3->pixmap().isNull()); // the next cheque keeps its stamp
+        QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull()); // the next cheque keeps its stamp
     }
 
     // A batch prints at once, one copy a cheque, and records only with "Add to Report".
@@ -437,7 +437,7 @@ private slots:
         QVERIFY(messages->seen.isEmpty()); // an empty payee is printed unchecked
         // Words' number is not proposed while the batch records: its own stays.
         if (addToReport)
-            QCOMPARE(w->txtCno->text(), QStringLiteral("000500"));
+            QCOMPARE(w->txtCno()->text(), QStringLiteral("000500"));
         const SqlResult r = rows();
         QCOMPARE(r.count(), addToReport ? 2 : 0);
         if (addToReport) {
@@ -467,7 +467,7 @@ private slots:
         messages->clear();
         ChequePrintRun run(ScreenPrintKind::Batch, true);
         QCOMPARE(run.print(batchCheque(QStringLiteral("Third"), QStringLiteral("5"))), ScreenPrintResult::NoAccount);
-        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(copies.size(), 3);
         QCOMPARE(rows().count(), addToReport ? 3 : 0);
     }
@@ -489,7 +489,7 @@ private slots:
         }
         QCOMPARE(ReprintFlag, Flag(0));
         QVERIFY(ReprintBankName.isEmpty());
-        QCOMPARE(w->Label6->text(), QStringLiteral("B-2"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("B-2"));
         QCOMPARE(w->MBankauto, b2);
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
@@ -502,7 +502,7 @@ private slots:
 
         composeWithWords(w);
         clickPrint(w);
-        QCOMPARE(messages->texts(), QStringList{w->lbl3->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
         QVERIFY(frmPrevew::instance());
         QCOMPARE(copies.size(), 1);
     }
@@ -514,9 +514,9 @@ private slots:
         c.accountLabel = QStringLiteral("D-4"); // an account without a layout
         ChequePrintRun run(ScreenPrintKind::Reprint);
         QCOMPARE(run.print(c), ScreenPrintResult::AccountMismatch);
-        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(w->Label6->text(), QStringLiteral("A-1"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(w->MBankauto, a1);
         QVERIFY(copies.isEmpty());
         QVERIFY(!frmPrevew::instance());
@@ -533,7 +533,7 @@ private slots:
             ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
             QCOMPARE(run.print(c), ScreenPrintResult::Printed);
         }
-        QCOMPARE(w->Label6->text(), QStringLiteral("B-2"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("B-2"));
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(rows().count(), 0);
@@ -544,20 +544,20 @@ private slots:
         c.accountLabel = QStringLiteral("Z-9"); // not in the menu
         ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
         QCOMPARE(run.print(c), ScreenPrintResult::NoAccount);
-        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(copies.size(), 1);
     }
 
     void designModeRefuses()
     {
         frmMain *w = openScreen();
-        w->Text4->show(); // the designer's date box stands only in design mode
+        w->Text4()->show(); // the designer's date box stands only in design mode
         ChequePrintRun run(ScreenPrintKind::Batch, true);
         QCOMPARE(run.print(batchCheque(QStringLiteral("Skipped"), QStringLiteral("9"))), ScreenPrintResult::DesignMode);
         QCOMPARE(messages->texts(), QStringList{DesignModeText});
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);
-        QVERIFY(w->Combo1->currentText().isEmpty()); // nothing filled
+        QVERIFY(w->Combo1()->currentText().isEmpty()); // nothing filled
     }
 };
 

@@ -2,7 +2,7 @@
 // the screen, the remembered account, the cheque image behind the fields.
 #include "chequefixture.h"
 
-#include "storage/lookups.h"
+#include "storage/accounts.h"
 #include "base/settings.h"
 #include "base/session.h"
 
@@ -34,7 +34,7 @@ class tst_ChequeScreen : public QObject
     frmMain *openScreen()
     {
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->show();
         if (!QTest::qWaitForWindowExposed(w))
             qWarning("cheque screen not exposed");
@@ -44,15 +44,15 @@ class tst_ChequeScreen : public QObject
     QStringList accountItems(frmMain *w)
     {
         QStringList items;
-        for (int i = 2; i <= w->banknameCount(); ++i)
-            items << w->bankname(i)->text();
+        for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+            items << w->menu()->bankname(i)->text();
         return items;
     }
 
     int indexOf(frmMain *w, const QString &label)
     {
-        for (int i = 2; i <= w->banknameCount(); ++i)
-            if (w->bankname(i)->text() == label)
+        for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+            if (w->menu()->bankname(i)->text() == label)
                 return i;
         return -1;
     }
@@ -93,26 +93,26 @@ private slots:
     void menuListsActiveAccountsWithLayoutSorted()
     {
         frmMain *w = openScreen();
-        QCOMPARE(w->bankname(0)->text(), QStringLiteral("Bank Names"));
-        QVERIFY(!w->bankname(1));
+        QCOMPARE(w->menu()->bankname(0)->text(), QStringLiteral("Bank Names"));
+        QVERIFY(!w->menu()->bankname(1));
         QCOMPARE(accountItems(w), (QStringList{QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("S-5")}));
-        QCOMPARE(w->banknameCount(), 4);
-        QCOMPARE(w->bankname(2)->property("index").toInt(), 2);
-        QCOMPARE(w->sssss->actions().size(), 4);
+        QCOMPARE(w->menu()->banknameCount(), 4);
+        QCOMPARE(w->menu()->bankname(2)->property("index").toInt(), 2);
+        QCOMPARE(w->menu()->sssss->actions().size(), 4);
         // Rebuilding keeps one item per account.
         w->admenu();
         QCOMPARE(accountItems(w), (QStringList{QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("S-5")}));
-        QCOMPARE(w->sssss->actions().size(), 4);
+        QCOMPARE(w->menu()->sssss->actions().size(), 4);
     }
 
     void choosingPlacesEveryField()
     {
         frmMain *w = openScreen();
-        w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
+        w->menu()->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
         const Layout l;
         QCOMPARE(w->MBankauto, a1);
         QCOMPARE(w->property("MBankauto").toInt(), a1);
-        QCOMPARE(w->Label6->text(), QStringLiteral("A-1"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QVERIFY(near(w->width(), l.chequeWidth));
         QVERIFY(near(w->height(), l.chequeHeight));
         QCOMPARE(w->mWidth, qint16(l.chequeWidth));
@@ -121,8 +121,8 @@ private slots:
             QWidget *field;
             const double *r;
             bool height;
-        } fields[] = {{w->Text3, l.ref, true}, {w->dt, l.date, true},    {w->Combo1, l.pay, false},
-                      {w->Text2, l.words, true}, {w->Text1, l.amount, true}, {w->Text6, l.words2, true}};
+        } fields[] = {{w->Text3(), l.ref, true}, {w->dt(), l.date, true},    {w->Combo1(), l.pay, false},
+                      {control<QLineEdit>(w, "Text2"), l.words, true}, {w->Text1(), l.amount, true}, {control<QPlainTextEdit>(w, "Text6"), l.words2, true}};
         for (const auto &f : fields) {
             const QRect g = f.field->geometry();
             QVERIFY2(near(g.width(), f.r[0]) && near(g.x(), f.r[2]) && near(g.y(), f.r[3]),
@@ -131,17 +131,17 @@ private slots:
                 QVERIFY2(near(g.height(), f.r[1]), qPrintable(f.field->objectName()));
         }
         // The payee box keeps the height its font gives it.
-        QCOMPARE(w->Combo1->height(), w->Combo1->sizeHint().height());
-        QVERIFY(!near(w->Combo1->height(), l.pay[1]));
-        QVERIFY(near(w->Image3->x(), l.apl) && near(w->Image3->y(), l.apt));
-        for (QWidget *logo : {static_cast<QWidget *>(w->Logo), static_cast<QWidget *>(w->txtLogo)}) {
+        QCOMPARE(w->Combo1()->height(), w->Combo1()->sizeHint().height());
+        QVERIFY(!near(w->Combo1()->height(), l.pay[1]));
+        QVERIFY(near(control<PictureLabel>(w, "Image3")->x(), l.apl) && near(control<PictureLabel>(w, "Image3")->y(), l.apt));
+        for (QWidget *logo : {static_cast<QWidget *>(control<PictureLabel>(w, "Logo")), static_cast<QWidget *>(control<QLabel>(w, "txtLogo"))}) {
             const QRect g = logo->geometry();
             QVERIFY(near(g.x(), l.logo[0]) && near(g.y(), l.logo[1]) && near(g.width(), l.logo[2]) && near(g.height(), l.logo[3]));
         }
-        QCOMPARE(w->Text2->font().pointSizeF(), l.fonts[2]);
-        QCOMPARE(w->Text1->font().pointSizeF(), l.fonts[3]);
-        QCOMPARE(w->FormFont.pointSizeF(), l.fonts[2]);
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000042"));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->font().pointSizeF(), l.fonts[2]);
+        QCOMPARE(w->Text1()->font().pointSizeF(), l.fonts[3]);
+        QCOMPARE(ChequeScreenProbe::FormFont(w).pointSizeF(), l.fonts[2]);
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
         QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname")),
                  QStringLiteral("A-1"));
         // Centred on the screen, the header bar docked above.
@@ -156,18 +156,18 @@ private slots:
         QVERIFY(near(w->width() - foil->width(), 20));
         QCOMPARE(foil->Label1->text(), QStringLiteral("Able (1)  "));
         // Captions sit just left of their fields.
-        QCOMPARE(w->Label4->x() + w->Label4->width(), w->Text1->x());
-        QVERIFY(near(w->Label4->y() - w->Text1->y(), 100));
+        QCOMPARE(control<QLabel>(w, "Label4")->x() + control<QLabel>(w, "Label4")->width(), w->Text1()->x());
+        QVERIFY(near(control<QLabel>(w, "Label4")->y() - w->Text1()->y(), 100));
     }
 
     void otherAccountMovesFieldsAndNumber()
     {
         frmMain *w = openScreen();
-        w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
+        w->menu()->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
         QCOMPARE(w->MBankauto, b2);
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000007"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000007"));
         // The label shared with another company still picks this company's account.
-        w->bankname(indexOf(w, QStringLiteral("S-5")))->trigger();
+        w->menu()->bankname(indexOf(w, QStringLiteral("S-5")))->trigger();
         QCOMPARE(w->MBankauto, sharedAlpha);
         QCOMPARE(frmFoil::existing()->Label1->text().trimmed(), QStringLiteral("Alpha Bank (5)"));
     }
@@ -175,18 +175,18 @@ private slots:
     void bankNamesClearsButKeepsAccount()
     {
         frmMain *w = openScreen();
-        w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
-        w->Text1->setText(QStringLiteral("12.50"));
-        w->Text2->setText(QStringLiteral("Twelve"));
-        w->Text6->setPlainText(QStringLiteral("only"));
-        w->Text3->setPlainText(QStringLiteral("ref"));
-        w->Combo1->setEditText(QStringLiteral("Payee"));
-        w->bankname(0)->trigger();
-        QVERIFY(w->Text1->text().isEmpty() && w->Text2->text().isEmpty());
-        QVERIFY(w->Text6->toPlainText().isEmpty() && w->Text3->toPlainText().isEmpty());
-        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Payee"));
+        w->menu()->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
+        w->Text1()->setText(QStringLiteral("12.50"));
+        control<QLineEdit>(w, "Text2")->setText(QStringLiteral("Twelve"));
+        control<QPlainTextEdit>(w, "Text6")->setPlainText(QStringLiteral("only"));
+        w->Text3()->setPlainText(QStringLiteral("ref"));
+        w->Combo1()->setEditText(QStringLiteral("Payee"));
+        w->menu()->bankname(0)->trigger();
+        QVERIFY(w->Text1()->text().isEmpty() && control<QLineEdit>(w, "Text2")->text().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(w, "Text6")->toPlainText().isEmpty() && w->Text3()->toPlainText().isEmpty());
+        QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Payee"));
         QCOMPARE(w->MBankauto, b2);
-        QCOMPARE(w->Label6->text(), QStringLiteral("B-2"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("B-2"));
     }
 
     void startChoosesRememberedOrFirst_data()
@@ -205,28 +205,28 @@ private slots:
         if (!stored.isEmpty())
             WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), stored);
         frmMain *w = openScreen();
-        QCOMPARE(w->Label6->text(), label);
+        QCOMPARE(w->Label6()->text(), label);
         QCOMPARE(w->MBankauto, label.isEmpty() ? 0 : GetAccountKey(label));
     }
 
     void restartRestoresChoice()
     {
         frmMain *w = openScreen();
-        w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
+        w->menu()->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
         closeScreens();
         w = openScreen();
         QCOMPARE(w->MBankauto, b2);
-        QCOMPARE(w->Label6->text(), QStringLiteral("B-2"));
-        QCOMPARE(w->txtCno->text(), QStringLiteral("000007"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("B-2"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000007"));
     }
 
     void noAccountsSelectsNothing()
     {
         SetSession(CurrentSession().withCompany(9999));
         frmMain *w = openScreen();
-        QCOMPARE(w->banknameCount(), 1);
+        QCOMPARE(w->menu()->banknameCount(), 1);
         QCOMPARE(w->MBankauto, 0);
-        QVERIFY(w->Label6->text().isEmpty());
+        QVERIFY(w->Label6()->text().isEmpty());
     }
 
     void chequeImageBehindFields()
@@ -234,11 +234,11 @@ private slots:
         addImage(a1, pngOf(QColor(200, 30, 30)));
         RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 1);
         frmMain *w = openScreen();
-        w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
-        QVERIFY(ShowChequeImageFlag);
-        for (QLabel *l : {w->Label2, w->Label3, w->Label4, w->Label5})
+        w->menu()->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
+        QVERIFY(ChequeScreenProbe::options(w).showImage);
+        for (QLabel *l : {control<QLabel>(w, "Label2"), control<QLabel>(w, "Label3"), control<QLabel>(w, "Label4"), control<QLabel>(w, "Label5")})
             QVERIFY2(l->isHidden(), qPrintable(l->objectName()));
-        QVERIFY(!w->Image7->pixmap().isNull());
+        QVERIFY(!control<QLabel>(w, "Image7")->pixmap().isNull());
         QImage shot = w->grab().toImage();
         QCOMPARE(shot.pixelColor(5, w->height() / 2), QColor(200, 30, 30)); // the free area shows the cheque
         // After a resize the picture is stretched to the new size again.
@@ -247,15 +247,15 @@ private slots:
         QCOMPARE(shot.pixelColor(w->width() - 3, w->height() / 2), QColor(200, 30, 30));
 
         // An account without an image: no background, captions still hidden.
-        w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
-        QVERIFY(w->Image7->pixmap().isNull());
+        w->menu()->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
+        QVERIFY(control<QLabel>(w, "Image7")->pixmap().isNull());
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
-        QVERIFY(w->Label2->isHidden());
+        QVERIFY(control<QLabel>(w, "Label2")->isHidden());
 
         // The option off: captions shown, plain background.
         RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), 0);
-        w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
-        for (QLabel *l : {w->Label2, w->Label3, w->Label4, w->Label5})
+        w->menu()->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
+        for (QLabel *l : {control<QLabel>(w, "Label2"), control<QLabel>(w, "Label3"), control<QLabel>(w, "Label4"), control<QLabel>(w, "Label5")})
             QVERIFY(!l->isHidden());
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
     }
@@ -278,10 +278,10 @@ private slots:
         frmMain *w = openScreen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QVERIFY(!w->Label6->text().isEmpty());
-        const QImage bar = w->Label17->grab().toImage();
+        QVERIFY(!w->Label6()->text().isEmpty());
+        const QImage bar = control<QFrame>(w, "Label17")->grab().toImage();
         QCOMPARE(bar.pixelColor(bar.width() - 10, bar.height() - 5), accent);
-        QCOMPARE(w->chSec->palette().color(QPalette::Window), accent);
+        QCOMPARE(control<QCheckBox>(w, "chSec")->palette().color(QPalette::Window), accent);
         QCOMPARE(frmFoil::existing()->Label1->palette().color(QPalette::Window), accent);
         ThemeName.clear();
     }
@@ -294,11 +294,11 @@ private slots:
         frmMain *w = openScreen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QVERIFY(w->Text3->isVisible());
+        QVERIFY(w->Text3()->isVisible());
         const QList<std::tuple<QPlainTextEdit *, Qt::KeyboardModifiers, QWidget *>> moves{
-            {w->Text3, Qt::NoModifier, w->dt},
-            {w->Text6, Qt::NoModifier, w->Text1},
-            {w->Text6, Qt::ShiftModifier, w->Text2}};
+            {w->Text3(), Qt::NoModifier, w->dt()},
+            {control<QPlainTextEdit>(w, "Text6"), Qt::NoModifier, w->Text1()},
+            {control<QPlainTextEdit>(w, "Text6"), Qt::ShiftModifier, control<QLineEdit>(w, "Text2")}};
         for (const auto &[box, modifiers, next] : moves) {
             box->clear();
             box->setFocus();
@@ -319,29 +319,29 @@ private slots:
         frmMain *w = openScreen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QVERIFY(w->Image3->pixmap().isNull());
-        const QRect overlap = w->Text3->geometry() & w->Image3->geometry();
+        QVERIFY(control<PictureLabel>(w, "Image3")->pixmap().isNull());
+        const QRect overlap = w->Text3()->geometry() & control<PictureLabel>(w, "Image3")->geometry();
         QVERIFY(!overlap.isEmpty());
         // Clicks go to the window, which finds the control under the mouse.
         auto click = [&](Qt::MouseButton button) {
-            w->Combo1->setFocus();
+            w->Combo1()->setFocus();
             QTest::mouseClick(w->windowHandle(), button, {}, overlap.center());
         };
         click(Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), w->Text3);
+        QCOMPARE(QApplication::focusWidget(), w->Text3());
 
-        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(!w->Image3->pixmap().isNull());
+        QTest::keyClick(w->Text1(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull());
         click(Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), w->Combo1);
-        QVERIFY(catchPopup([&] { click(Qt::RightButton); }) == w->bank);
+        QCOMPARE(QApplication::focusWidget(), w->Combo1());
+        QVERIFY(catchPopup([&] { click(Qt::RightButton); }) == w->menu()->bank);
         w->activateWindow(); // back from the menu
         QVERIFY(QTest::qWaitForWindowActive(w));
 
-        QTest::keyClick(w->Text1, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(w->Image3->pixmap().isNull());
+        QTest::keyClick(w->Text1(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(control<PictureLabel>(w, "Image3")->pixmap().isNull());
         click(Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), w->Text3);
+        QCOMPARE(QApplication::focusWidget(), w->Text3());
     }
 
     void minimisedLoadsButDoesNotPaint()
@@ -354,11 +354,11 @@ private slots:
         w->admenu();
         w->setWindowState(Qt::WindowMinimized);
         QVERIFY(w->isMinimized());
-        w->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
-        QVERIFY(!w->Image7->pixmap().isNull());
+        w->menu()->bankname(indexOf(w, QStringLiteral("A-1")))->trigger();
+        QVERIFY(!control<QLabel>(w, "Image7")->pixmap().isNull());
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), w->palette().color(QPalette::Window)); // the plain (themed) background
         w->setWindowState(Qt::WindowNoState);
-        w->Form_Resize();
+        ChequeScreenProbe::Form_Resize(w);
         QCOMPARE(w->grab().toImage().pixelColor(5, w->height() / 2), QColor(30, 160, 30));
     }
 
@@ -366,16 +366,16 @@ private slots:
     {
         SetSession(CurrentSession().withCompany(9999));
         frmMain *w = openScreen();
-        CurrencyFraction = QStringLiteral("keep");
+        ChequeScreenProbe::options(w).fraction = QStringLiteral("keep");
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), 1);
         ChequeDateFormat = QStringLiteral("yyyy/MM/dd");
-        w->Form_Activate();
-        QCOMPARE(CurrencyFraction, QStringLiteral("keep"));
-        QVERIFY(!w->Text3->isHidden() && !w->Label1->isHidden());
-        QCOMPARE(w->dt->displayFormat(), QStringLiteral("yyyy/MM/dd"));
+        ChequeScreenProbe::Form_Activate(w);
+        QCOMPARE(ChequeScreenProbe::options(w).fraction, QStringLiteral("keep"));
+        QVERIFY(!w->Text3()->isHidden() && !control<QLabel>(w, "Label1")->isHidden());
+        QCOMPARE(w->dt()->displayFormat(), QStringLiteral("yyyy/MM/dd"));
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), QStringLiteral("x"));
-        w->Form_Activate();
-        QVERIFY(w->Text3->isHidden());
+        ChequeScreenProbe::Form_Activate(w);
+        QVERIFY(w->Text3()->isHidden());
     }
 
     void activateReadsAccountFraction()
@@ -385,10 +385,10 @@ private slots:
                     .ok);
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("B-2"));
         frmMain *w = openScreen();
-        CurrencyFraction = QStringLiteral("100");
-        w->Form_Activate();
-        QCOMPARE(CurrencyFraction, QStringLiteral("1000"));
-        QCOMPARE(w->Combo1->maxVisibleItems(), 5);
+        ChequeScreenProbe::options(w).fraction = QStringLiteral("100");
+        ChequeScreenProbe::Form_Activate(w);
+        QCOMPARE(ChequeScreenProbe::options(w).fraction, QStringLiteral("1000"));
+        QCOMPARE(w->Combo1()->maxVisibleItems(), 5);
     }
 
     void designModeResizeAndChoice()
@@ -399,8 +399,8 @@ private slots:
         r2.setObjectName(QStringLiteral("frmR2"));
         r1.setGeometry(0, 0, 100, 20);
         r2.setGeometry(0, 0, 20, 100);
-        w->newbank->setText(w->cap1->text());
-        w->DesignMode = -1;
+        w->menu()->newbank->setText(control<QLabel>(w, "cap1")->text());
+        ChequeScreenProbe::DesignMode(w) = -1;
         DesignModeFlag = -1;
         frmFoil::existing()->hide();
         w->resize(700, 300);
@@ -410,10 +410,10 @@ private slots:
         QVERIFY(near(w->x() - r2.x(), 400));
         QVERIFY(frmFoil::existing()->isHidden()); // not docked in design mode
         // Choosing an account clears the two flags and nothing else of design mode.
-        w->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
-        QCOMPARE(w->DesignMode, Flag(0));
+        w->menu()->bankname(indexOf(w, QStringLiteral("B-2")))->trigger();
+        QCOMPARE(ChequeScreenProbe::DesignMode(w), Flag(0));
         QCOMPARE(DesignModeFlag, Flag(0));
-        QVERIFY(w->designMenuOn());
+        QVERIFY(w->menu()->designMenuOn());
     }
 
     void largeAccountKey()
@@ -425,7 +425,7 @@ private slots:
         addLayout(40000);
         frmMain *w = openScreen();
         QCOMPARE(w->MBankauto, 40000);
-        QCOMPARE(w->Label6->text(), QStringLiteral("0-BIG"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("0-BIG"));
     }
 
     void unloadClosesConnections()

@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("English"));
         QVERIFY(foil->cmbRuss->isHidden());
         QCOMPARE(foil->cmbRuss->currentText(), QStringLiteral("руб"));
-        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         QVERIFY(foil->chkArab->isHidden() && foil->txtNo->isHidden());
         QVERIFY(foil->windowTitle().isEmpty());
     }
@@ -64,11 +64,11 @@ private slots:
 
         pick(foil->cmbALang, QStringLiteral("Arabic"));
         QVERIFY(foil->cmbRuss->isHidden());
-        QCOMPARE(MovePayeeRightFlag, qint16(1));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(1));
         QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("1"));
         QCOMPARE(ReadSetting(exe, QStringLiteral("lang"), QStringLiteral("amtLang")), QStringLiteral("Arabic"));
         pick(foil->cmbALang, QStringLiteral("English"));
-        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("0"));
 
         // The choices come back at the next start.
@@ -94,7 +94,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("a"));
         QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("a"));
         QVERIFY(!foil->chkArab->isChecked());
-        QCOMPARE(MovePayeeRightFlag, qint16(0));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("R"));
         QVERIFY(foil->cmbRuss->isHidden());
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(foil->cmbRuss->isHidden());
         WriteSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"), QStringLiteral("1"));
         foil->Form_Activate();
-        QCOMPARE(MovePayeeRightFlag, qint16(1));
+        QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(1));
     }
 
     void copiesPerPrint_data()
@@ -148,10 +148,10 @@ private slots:
         if (!stored.isNull())
             WriteSetting(App, QStringLiteral("Print"), title, stored);
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         QCOMPARE(frmFoil::existing()->Label1->text(), title);
         QCOMPARE(frmFoil::existing()->Label3->text(), title);
-        QCOMPARE(int(CopiesPerPrint), copies);
+        QCOMPARE(frmFoil::existing()->copiesPerPrint(), copies);
         QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("unset")), storedAfter);
     }
 
@@ -159,18 +159,18 @@ private slots:
     {
         WriteSetting(App, QStringLiteral("Print"), QStringLiteral("Not Found  "), QStringLiteral("2"));
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->showFoil();
         QCOMPARE(frmFoil::existing()->Label1->text(), QStringLiteral("Not Found  "));
-        QCOMPARE(CopiesPerPrint, qint16(2));
+        QCOMPARE(qint16(frmFoil::existing()->copiesPerPrint()), qint16(2));
     }
 
     void totalsLineFollowsStatus()
     {
         auto *w = new frmMain;
-        w->Form_Load();
-        w->SetStatusText(QStringLiteral("Today: 1,250.00"));
-        QCOMPARE(w->Label8->text(), QStringLiteral("Today: 1,250.00"));
+        ChequeScreenProbe::Form_Load(w);
+        ChequeScreenProbe::SetStatusText(w, QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(control<QLabel>(w, "Label8")->text(), QStringLiteral("Today: 1,250.00"));
         QCOMPARE(frmFoil::existing()->lblTot->text(), QStringLiteral("Today: 1,250.00"));
     }
 
@@ -187,15 +187,15 @@ private slots:
     void rightClickOpensScreenMenu()
     {
         auto *w = new frmMain;
-        w->Form_Load();
+        ChequeScreenProbe::Form_Load(w);
         w->show();
         frmFoil *foil = frmFoil::existing();
         QVERIFY(foil && foil->isVisible());
-        w->ext->setEnabled(false);
+        w->menu()->ext->setEnabled(false);
         for (QWidget *target : std::initializer_list<QWidget *>{foil->Label1, foil->lblTot, foil->Image1, foil}) {
             QMenu *m = catchPopup([&] { QTest::mouseClick(target, Qt::RightButton, {}, QPoint(3, 3)); });
-            QVERIFY2(m == w->bank, qPrintable(target->objectName()));
-            QVERIFY(!w->ext->isEnabled()); // Exit is left as it was
+            QVERIFY2(m == w->menu()->bank, qPrintable(target->objectName()));
+            QVERIFY(!w->menu()->ext->isEnabled()); // Exit is left as it was
             QVERIFY(!catchPopup([&] { QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3)); }));
         }
     }

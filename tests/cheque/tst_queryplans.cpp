@@ -7,7 +7,8 @@
 #include "cheque/payee.h"
 #include "storage/database.h"
 #include "storage/cheques.h"
-#include "storage/lookups.h"
+#include "storage/dataaccess.h"
+#include "storage/payees.h"
 #include "shell/reminders.h"
 #include "testsupport.h"
 
@@ -82,8 +83,8 @@ private slots:
                                {QStringLiteral("cno"), 100 + i}, {QStringLiteral("userAutokey"), 1}})
                         .ok);
         for (const char *name : {"Alpha", "beta", "Gamma"})
-            QVERIFY(cheque::SavePayee(QString::fromLatin1(name), company).ok);
-        QVERIFY(cheque::SavePayee(QStringLiteral("Shared"), 0).ok);
+            QVERIFY(SavePayee(QString::fromLatin1(name), company));
+        QVERIFY(SavePayee(QStringLiteral("Shared"), 0));
 
         sqlite3 *db = handleOf(MainConnection());
         QVERIFY(db);
@@ -93,11 +94,11 @@ private slots:
         } cases[] = {
             {"day total", [&] { cheque::AmountStatusFigure(false, account, day, QStringLiteral("10"), QString()); }},
             {"running balance", [&] { cheque::AmountStatusFigure(true, account, day, QStringLiteral("10"), QString()); }},
-            {"duplicate number", [&] { cheque::ChequeNumberExists(account, 105); }},
+            {"duplicate number", [&] { ChequeNumberExists(account, 105); }},
             {"next number", [&] { LastIssuedChequeNo(account); }},
             {"reminder count", [&] { CountDueCheques(day, day.addDays(3), company); }},
-            {"payee list", [&] { cheque::ActivePayees(company); }},
-            {"payee lookup", [&] { cheque::CompanyHasPayee(QStringLiteral("alpha"), company); }},
+            {"payee list", [&] { ActivePayees(company); }},
+            {"payee lookup", [&] { CompanyHasPayee(QStringLiteral("alpha"), company); }},
         };
         for (const auto &c : cases) {
             QStringList reads;

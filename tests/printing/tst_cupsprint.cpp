@@ -36,7 +36,6 @@ void tst_cupsprint::printsThroughTheQueueByName()
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), queue);
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
                  QStringLiteral("Landscape Center"));
-    CopiesPerPrint = 1;
 
     const QDir out(outDir);
     const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
@@ -49,7 +48,9 @@ void tst_cupsprint::printsThroughTheQueueByName()
                Qt::AlignLeft};
     c.amount = {QStringLiteral("**500.00**"), QRectF(6240, 2040, 1815, 285), FieldFont{}, Qt::AlignLeft};
     QWidget screen;
-    frmPrevew *p = ShowChequePreview(c, &screen);
+    PrintRequest request;
+    request.cheque = c;
+    frmPrevew *p = ShowChequePreview(request, &screen);
     QTest::keyClick(p, Qt::Key_Return);
     QCOMPARE(CurrentChequePrinter().printerName(), queue);
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Do you want to Record this Details?      ")});

@@ -102,6 +102,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<FakeChequeScreen> m_screen;
+    PrintRequest m_request; // how the next preview prints; its cheque comes with showPreview
     std::unique_ptr<QTemporaryDir> m_out;
     QStringList m_copies;
     QString m_failTarget; // when set, copies go to this unwritable file
@@ -124,6 +125,7 @@ void tst_preview::init()
                  QStringLiteral("Landscape"));
     m_messages = std::make_unique<MessageRecorder>();
     m_screen = std::make_unique<FakeChequeScreen>();
+    m_request = PrintRequest();
     m_out = std::make_unique<QTemporaryDir>();
     m_copies.clear();
     m_failTarget.clear();
@@ -152,7 +154,8 @@ void tst_preview::cleanup()
 
 frmPrevew *tst_preview::showPreview(const ComposedCheque &c)
 {
-    frmPrevew *p = ShowChequePreview(c, m_screen.get());
+    m_request.cheque = c;
+    frmPrevew *p = ShowChequePreview(m_request, m_screen.get());
     return p;
 }
 
@@ -195,7 +198,7 @@ void tst_preview::enterPrintsCopiesAndAsksOnce()
 {
     QFETCH(int, copies);
     QFETCH(bool, yes);
-    CopiesPerPrint = qint16(copies);
+    m_request.copies = copies;
     ComposedCheque cheque = sampleCheque();
     cheque.accountKey = 2;
     cheque.accountLabel = QStringLiteral("NBD-1001");
@@ -251,9 +254,9 @@ void tst_preview::batchRecordsOnlyWithAddToReport_data()
 void tst_preview::batchRecordsOnlyWithAddToReport()
 {
     QFETCH(bool, addToReport);
-    BatchPrintingFlag = -1;
-    AddToReportFlag = addToReport ? -1 : 0;
-    CopiesPerPrint = 3; // a direct print is one copy whatever this says
+    m_request.kind = PrintKind::Batch;
+    m_request.addToReport = addToReport;
+    m_request.copies = 3; // a direct print is one copy whatever this says
     for (int i = 0; i < 5; ++i) {
         ComposedCheque c = sampleCheque();
         c.accountKey = 1;
@@ -268,8 +271,8 @@ void tst_preview::batchRecordsOnlyWithAddToReport()
 
 void tst_preview::reprintRecordsNothingAndCloses()
 {
-    ReprintFlag = -1;
-    CopiesPerPrint = 2;
+    m_request.kind = PrintKind::Reprint;
+    m_request.copies = 2;
     m_screen->show();
     QPointer<frmPrevew> p = showPreview();
     QCOMPARE(p->startPrint(), frmPrevew::CopyResult::Printed);
@@ -285,7 +288,7 @@ void tst_preview::reprintRecordsNothingAndCloses()
 void tst_preview::printerDialog()
 {
     WriteSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), 1);
-    CopiesPerPrint = 3;
+    m_request.copies = 3;
 
     // Cancel: nothing printed, nothing asked or recorded, the preview stays.
     int asked = 0;
@@ -320,11 +323,11 @@ void tst_preview::failingPrinterRecordsNothing()
 {
     QFETCH(bool, batch);
     m_failTarget = QStringLiteral("/nonexistent-folder/cheque.pdf");
-    CopiesPerPrint = 1;
+    m_request.copies = 1;
     frmPrevew *p = showPreview();
     if (batch) {
-        BatchPrintingFlag = -1;
-        AddToReportFlag = -1;
+        p->request().kind = PrintKind::Batch;
+        p->request().addToReport = true;
         QCOMPARE(p->startPrint(), frmPrevew::CopyResult::Failed);
     } else {
         pressEnter(p);
@@ -357,9 +360,9 @@ void tst_preview::otherKeysAndNoCopies()
     QTest::keyClick(p, Qt::Key_Space);
     QTest::keyClick(p, Qt::Key_P);
     QTest::mouseClick(p, Qt::LeftButton);
-    CopiesPerPrint = 0;
+    p->request().copies = 0;
     pressEnter(p);
-    CopiesPerPrint = -1;
+    p->request().copies = -1;
     pressEnter(p);
     QVERIFY(m_copies.isEmpty());
     QVERIFY(m_messages->seen.isEmpty());
@@ -375,7 +378,7 @@ void tst_preview::missingSettingsWarnAndPrintPortrait()
 {
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"), QString());
-    CopiesPerPrint = 1;
+    m_request.copies = 1;
     m_messages->answerButton(QMessageBox::Ok);
     m_messages->answerButton(QMessageBox::Ok);
     m_messages->answerButton(QMessageBox::No);
@@ -402,7 +405,7 @@ void tst_preview::referencePrintsOnlyWithSetting()
     QFETCH(QString, ref);
     QFETCH(bool, printed);
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), ref);
-    BatchPrintingFlag = -1;
+    m_request.kind = PrintKind::Batch;
     ComposedCheque c = sampleCheque();
     c.reference.text = QStringLiteral("ABCDE");
     QCOMPARE(showPreview(c)->startPrint(), frmPrevew::CopyResult::Printed);

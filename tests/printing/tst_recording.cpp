@@ -56,8 +56,8 @@ void tst_recording::values()
     TestEnvironment env;
     QVERIFY(env.createDatabases());
     SetSession(CurrentSession().withCompany(3));
-    CurrencySymbol = QStringLiteral("AED");
     ComposedCheque c;
+    c.currencySymbol = QStringLiteral("AED");
     c.securityCheque = security;
     c.chequeDate = composed;
     c.amountValue = amountValue;
@@ -130,9 +130,9 @@ void tst_recording::refusesWhatTheRegisterCannotHold()
     QFETCH(QString, named);
     TestEnvironment env;
     QVERIFY(env.createDatabases());
-    CurrencySymbol = QStringLiteral("AED");
-    CurrencyFraction = fraction;
     ComposedCheque c;
+    c.currencySymbol = QStringLiteral("AED");
+    c.currencyFraction = fraction;
     c.accountKey = 4;
     c.amount.text = amount;
     QString error;
@@ -165,9 +165,9 @@ void tst_recording::largestAmountsReadBackExactly()
 
     TestEnvironment env;
     QVERIFY(env.createDatabases());
-    CurrencyFraction = fraction;
     for (const QString &amount : {largest, below}) {
         ComposedCheque c;
+        c.currencyFraction = fraction;
         c.accountKey = 4;
         c.amount.text = amount;
         QString error;

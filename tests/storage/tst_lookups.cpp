@@ -1,6 +1,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
-#include "storage/lookups.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
 #include "teststorage.h"
 
 #include <QtTest>

@@ -1,0 +1,63 @@
+#include "cheque/designsurface.h"
+
+#include "cheque/frmMain.h"
+#include "base/twips.h"
+#include "widgets/pictures.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+int dpiOf(int logical)
+{
+    return logical > 0 ? logical : 96;
+}
+} // namespace
+
+ChequeDesignSurface frmMain::designSurface()
+{
+    return ChequeDesignSurface(*this);
+}
+
+QList<ChequeDesignSurface::Field> ChequeDesignSurface::fields() const
+{
+    const frmMain &s = m_screen;
+    return {{QStringLiteral("Text3"), s.m_referenceBox}, {QStringLiteral("dt"), s.m_dateBox},
+            {QStringLiteral("Combo1"), s.m_payeeBox},    {QStringLiteral("Text2"), s.m_wordsLine1},
+            {QStringLiteral("Text6"), s.m_wordsLine2},   {QStringLiteral("Text1"), s.m_amountBox},
+            {QStringLiteral("Image3"), s.m_stamp},       {QStringLiteral("Logo"), s.m_logo}};
+}
+
+QLineEdit *ChequeDesignSurface::dateBox() const { return m_screen.m_designDateBox; }
+QLineEdit *ChequeDesignSurface::payeeBox() const { return m_screen.m_designPayeeBox; }
+QLabel *ChequeDesignSurface::stampBox() const { return m_screen.m_designStampBox; }
+QLabel *ChequeDesignSurface::logoBox() const { return m_screen.m_designLogoBox; }
+QList<QLabel *> ChequeDesignSurface::sizingHandles() const { return m_screen.m_sizingHandles; }
+
+QRectF ChequeDesignSurface::geometryTwips(const QWidget *w) const
+{
+    const int dx = dpiOf(m_screen.logicalDpiX());
+    const int dy = dpiOf(m_screen.logicalDpiY());
+    const QRect g = w->geometry();
+    return QRectF(PixelsToTwips(g.x(), dx), PixelsToTwips(g.y(), dy), PixelsToTwips(g.width(), dx),
+                  PixelsToTwips(g.height(), dy));
+}
+
+void ChequeDesignSurface::setGeometryTwips(QWidget *w, const QRectF &twips) const
+{
+    const int dx = dpiOf(m_screen.logicalDpiX());
+    const int dy = dpiOf(m_screen.logicalDpiY());
+    w->setGeometry(TwipsToPixels(twips.left(), dx), TwipsToPixels(twips.top(), dy), TwipsToPixels(twips.width(), dx),
+                   TwipsToPixels(twips.height(), dy));
+}
+
+bool ChequeDesignSurface::designMode() const { return m_screen.DesignMode != 0; }
+void ChequeDesignSurface::setDesignMode(bool on) const { m_screen.DesignMode = on ? -1 : 0; }
+bool ChequeDesignSurface::designMenuOn() const { return m_screen.m_menu->designMenuOn(); }
+void ChequeDesignSurface::createSizingHandles() const { m_screen.CreateSizingHandles(); }
+void ChequeDesignSurface::makeReadOnly() const { m_screen.makereadOnly(); }
+void ChequeDesignSurface::makeEdit() const { m_screen.makeEdit(); }
