@@ -7,7 +7,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QWidget;
 class ReportDocument;
 
 using Flag = qint16; // 0 = off, anything else = on (writers set -1)
