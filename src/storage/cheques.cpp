@@ -1,6 +1,7 @@
 #include "storage/cheques.h"
 
 #include "storage/dataaccess.h"
+#include "storage/database.h"
 
 QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
 {
@@ -53,6 +54,44 @@ bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
     return r.scalar(0).toLongLong() > 0;
 }
 
+namespace {
+
+// Where the register stood when a sum was taken: the opening of the
+// connection, the file's version as other connections change it, and the
+// changes this connection made.
+struct RegisterState
+{
+    quint64 openings = 0;
+    qint64 dataVersion = -1;
+    qint64 ownChanges = -1;
+    bool operator==(const RegisterState &) const = default;
+};
+
+bool readRegisterState(RegisterState *state)
+{
+    const SqlResult v = RunSql(QStringLiteral("PRAGMA data_version"));
+    const SqlResult c = RunSql(QStringLiteral("SELECT total_changes()"));
+    if (!v.ok || !c.ok || v.isEmpty() || c.isEmpty())
+        return false;
+    *state = {MainConnectionOpenings(), v.scalar().toLongLong(), c.scalar().toLongLong()};
+    return true;
+}
+
+// The balance up to a day sums the account's whole history, which on years
+// of cheques takes far longer than a key press allows; it is kept while the
+// register stands as it was.
+struct KeptBalance
+{
+    qint32 accountKey = 0;
+    QString nextDay;
+    RegisterState state;
+    ChequeSums sums;
+    bool valid = false;
+};
+KeptBalance g_keptBalance;
+
+} // namespace
+
 ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date, QString *error)
 {
     // Cheque dates are ISO text (a time of day may follow): the day is the
@@ -63,12 +102,21 @@ ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date,
     ChequeSums sums;
     SqlResult r;
     if (upToDate) {
+        RegisterState state;
+        const bool known = readRegisterState(&state);
+        KeptBalance &kept = g_keptBalance;
+        if (known && kept.valid && kept.accountKey == accountKey && kept.nextDay == nextDay && kept.state == state) {
+            if (error)
+                error->clear();
+            return kept.sums;
+        }
         r = RunSql(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeDet "
                                   "WHERE AccAutokey = ? AND cdate < ?"),
                    {accountKey, nextDay});
         const SqlRow row = r.rows.value(0);
         sums.paid = row.at(0);
         sums.received = row.at(1);
+        kept = {accountKey, nextDay, state, sums, known && r.ok};
     } else {
         r = RunSql(QStringLiteral("SELECT SUM(amt) FROM tblChequeDet "
                                   "WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),

@@ -324,8 +324,12 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
 }
 
 namespace {
+quint64 g_mainOpenings = 0;
+
 void reopen(const char *name, const QString &path, SchemaDatabase which, bool *ok, QString *error)
 {
+    if (qstrcmp(name, MainConnectionName) == 0)
+        ++g_mainOpenings;
     if (QSqlDatabase::contains(QLatin1String(name))) {
         {
             QSqlDatabase old = QSqlDatabase::database(QLatin1String(name), false);
@@ -337,6 +341,11 @@ void reopen(const char *name, const QString &path, SchemaDatabase which, bool *o
     *ok = openSqlite(db, path, false, which, error);
 }
 } // namespace
+
+quint64 MainConnectionOpenings()
+{
+    return g_mainOpenings;
+}
 
 bool OpenMainDatabase(QString *error)
 {

@@ -32,6 +32,9 @@ QSqlDatabase ImageConnection();
 
 // Opens MainConnection when it is closed; false with the reason on failure.
 bool OpenMainDatabase(QString *error = nullptr);
+// How often MainConnection has been opened: a value kept from it is stale
+// once the connection was opened again (a restore may have replaced the file).
+quint64 MainConnectionOpenings();
 // What the user is told when the main database cannot be opened: the
 // connection error, a pointer to database.dat when there is one, the reason.
 QString DatabaseConnectionMessage(const QString &reason);

@@ -1,0 +1,76 @@
+// The running balance kept between key presses never outlives a change to
+// the register, whoever makes it.
+#include "storage/cheques.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "teststorage.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+const QDate Day(2026, 3, 10);
+
+bool addCheque(double paid, double received, const QDate &date, QSqlDatabase db = QSqlDatabase())
+{
+    return InsertRow(QStringLiteral("tblChequeDet"),
+                     {{QStringLiteral("AccAutokey"), 1},
+                      {QStringLiteral("cdate"), date.toString(Qt::ISODate)},
+                      {QStringLiteral("amt"), paid},
+                      {QStringLiteral("amtRec"), received}},
+                     db)
+        .ok;
+}
+
+double paidUpTo(const QDate &day)
+{
+    QString error;
+    const ChequeSums s = SumChequeAmounts(true, 1, day, &error);
+    return error.isEmpty() ? s.paid.toDouble() : -1;
+}
+} // namespace
+
+class tst_Cheques : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keptBalanceFollowsEveryChange()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(addCheque(100, 0, Day));
+        QVERIFY(addCheque(7, 0, Day.addDays(1)));
+        QCOMPARE(paidUpTo(Day), 100.0);
+        QCOMPARE(paidUpTo(Day), 100.0);          // kept
+
+        // A change through the shared connection.
+        QVERIFY(addCheque(20, 0, Day.addDays(-3)));
+        QCOMPARE(paidUpTo(Day), 120.0);
+        QCOMPARE(paidUpTo(Day.addDays(1)), 127.0); // another day
+
+        // A change by another connection (another copy of the program).
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(GetDatabasePath());
+            QVERIFY(other.open());
+            QVERIFY(addCheque(3, 0, Day, other));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(paidUpTo(Day), 123.0);
+
+        // The file replaced while the connection was closed (a restore).
+        const QString path = GetDatabasePath();
+        QVERIFY(QFile::copy(path, env.path(QStringLiteral("copy.mdb"))));
+        QVERIFY(addCheque(1000, 0, Day));
+        QCOMPARE(paidUpTo(Day), 1123.0);
+        CloseDatabases();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(env.path(QStringLiteral("copy.mdb")), path));
+        QVERIFY(OpenMainDatabase());
+        QCOMPARE(paidUpTo(Day), 123.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Cheques)
+#include "tst_cheques.moc"
