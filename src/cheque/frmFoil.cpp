@@ -4,8 +4,6 @@
 #include "cheque/chequepictures.h"
 #include "cheque/frmMain.h"
 #include "widgets/theme.h"
-#include "widgets/pixels.h"
-#include "widgets/language.h"
 #include "base/settings.h"
 #include "base/state.h"
 
@@ -15,8 +13,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <cmath>
-
-QPointer<frmFoil> frmFoil::s_instance;
 
 namespace {
 
@@ -47,196 +43,200 @@ void setTextColour(QWidget *w, const QColor &c)
 
 } // namespace
 
-frmFoil::frmFoil(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+frmFoil::frmFoil(QWidget *owner)
+    : FormBase<QWidget>(QStringLiteral("frmFoil"), owner, Qt::Tool | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("frmFoil"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     UseInstalledFonts();
-    if (!s_instance)
-        s_instance = this;
+    if (!existing())
+        setInstance(this);
 
-    Label1 = make<QLabel>(this, "Label1");
-    Label1->setFont(makeFont("Times New Roman", 15.75, true));
-    setTextColour(Label1, BgrColor(0x00404040));
-    Label1->setAutoFillBackground(true);
-    Label1->setGeometry(0, 0, px(6675), px(360));
-    Label3 = make<QLabel>(this, "Label3");
-    Label3->setFont(makeFont("Times New Roman", 15.75, true));
-    setTextColour(Label3, Qt::white);
-    Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label3->move(px(45), -px(15));
-    Label4 = make<QLabel>(this, "Label4");
-    QPalette dark = Label4->palette();
+    m_titleStrip = make<QLabel>(this, "Label1");
+    m_titleStrip->setFont(makeFont("Times New Roman", 15.75, true));
+    setTextColour(m_titleStrip, BgrColor(0x00404040));
+    m_titleStrip->setAutoFillBackground(true);
+    placeTwips(m_titleStrip, 0, 0, 6675, 360);
+    m_titleText = make<QLabel>(this, "Label3");
+    m_titleText->setFont(makeFont("Times New Roman", 15.75, true));
+    setTextColour(m_titleText, Qt::white);
+    m_titleText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_titleText->move(px(45), -py(15));
+    m_separator = make<QLabel>(this, "Label4");
+    QPalette dark = m_separator->palette();
     dark.setColor(QPalette::Window, BgrColor(0x00404040));
-    Label4->setPalette(dark);
-    Label4->setAutoFillBackground(true);
-    Label4->setGeometry(0, px(340), px(6675), px(50));
-    lblTot = make<QLabel>(this, "lblTot");
-    lblTot->setFont(makeFont("Arial", 8.25, true));
-    lblTot->setGeometry(0, px(360), px(5655), px(255));
-    Label7 = make<QLabel>(this, "Label7");
-    Label7->setText(QStringLiteral("Amount Lang"));
-    Label7->adjustSize();
+    m_separator->setPalette(dark);
+    m_separator->setAutoFillBackground(true);
+    placeTwips(m_separator, 0, 340, 6675, 50);
+    m_totals = make<QLabel>(this, "lblTot");
+    m_totals->setFont(makeFont("Arial", 8.25, true));
+    placeTwips(m_totals, 0, 360, 5655, 255);
+    m_languageCaption = make<QLabel>(this, "Label7");
+    m_languageCaption->setText(QStringLiteral("Amount Lang"));
+    m_languageCaption->adjustSize();
     // Ends just before the list, however wide the caption's font makes it.
-    Label7->move(std::min(px(3120), px(4200) - Label7->width() - 4), px(480) + 3);
-    cmbALang = make<QComboBox>(this, "cmbALang");
-    cmbALang->setEditable(true);
-    cmbALang->setInsertPolicy(QComboBox::NoInsert);
-    cmbALang->addItems({QStringLiteral("Arabic"), QStringLiteral("English"), QStringLiteral("French"),
-                        QStringLiteral("German"), QStringLiteral("Portuguese"), QStringLiteral("Russian"),
-                        QStringLiteral("Spanish")});
-    cmbALang->setEditText(QStringLiteral("English"));
-    cmbALang->move(px(4200), px(480));
-    cmbALang->resize(px(1215), cmbALang->sizeHint().height());
-    cmbRuss = make<QComboBox>(this, "cmbRuss");
-    cmbRuss->setEditable(true);
-    cmbRuss->setInsertPolicy(QComboBox::NoInsert);
-    cmbRuss->addItems({QStringLiteral("руб"), QStringLiteral("дол"), QStringLiteral("евр"), QStringLiteral("грив")});
-    cmbRuss->move(px(5400), px(480));
-    cmbRuss->resize(px(975), cmbRuss->sizeHint().height());
-    cmbRuss->hide();
+    m_languageCaption->move(std::min(px(3120), px(4200) - m_languageCaption->width() - 4), py(480) + 3);
+    m_languageBox = make<QComboBox>(this, "cmbALang");
+    m_languageBox->setEditable(true);
+    m_languageBox->setInsertPolicy(QComboBox::NoInsert);
+    m_languageBox->addItems({QStringLiteral("Arabic"), QStringLiteral("English"), QStringLiteral("French"),
+                             QStringLiteral("German"), QStringLiteral("Portuguese"), QStringLiteral("Russian"),
+                             QStringLiteral("Spanish")});
+    m_languageBox->setEditText(QStringLiteral("English"));
+    m_languageBox->move(px(4200), py(480));
+    m_languageBox->resize(px(1215), m_languageBox->sizeHint().height());
+    m_russianCurrencyBox = make<QComboBox>(this, "cmbRuss");
+    m_russianCurrencyBox->setEditable(true);
+    m_russianCurrencyBox->setInsertPolicy(QComboBox::NoInsert);
+    m_russianCurrencyBox->addItems({QStringLiteral("руб"), QStringLiteral("дол"), QStringLiteral("евр"), QStringLiteral("грив")});
+    m_russianCurrencyBox->move(px(5400), py(480));
+    m_russianCurrencyBox->resize(px(975), m_russianCurrencyBox->sizeHint().height());
+    m_russianCurrencyBox->hide();
     // Only picking an item from a list chooses it: typing is not completed to
     // an item, and Enter or leaving the box after typing picks nothing.
-    for (QComboBox *box : {cmbALang, cmbRuss}) {
+    for (QComboBox *box : {m_languageBox, m_russianCurrencyBox}) {
         box->setCompleter(nullptr);
         disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
     }
-    Image1 = make<QLabel>(this, "Image1");
-    Image1->setScaledContents(true);
-    Image1->setGeometry(px(6675) - px(2000), px(360), px(1845), px(660));
-    Image1->setPixmap(ChequeEmblemPicture(Image1->size()));
-    chkArab = make<QCheckBox>(this, "chkArab");
-    chkArab->setText(QStringLiteral("Move Payee Right "));
-    chkArab->setEnabled(false);
-    chkArab->hide();
-    txtNo = make<QLineEdit>(this, "txtNo");
-    txtNo->setAlignment(Qt::AlignCenter);
-    txtNo->setText(QStringLiteral("1"));
-    txtNo->hide();
+    m_emblem = make<QLabel>(this, "Image1");
+    m_emblem->setScaledContents(true);
+    m_emblem->setGeometry(px(6675) - px(2000), py(360), px(1845), py(660));
+    m_emblem->setPixmap(ChequeEmblemPicture(m_emblem->size()));
+    m_movePayeeRightBox = make<QCheckBox>(this, "chkArab");
+    m_movePayeeRightBox->setText(QStringLiteral("Move Payee Right "));
+    m_movePayeeRightBox->setEnabled(false);
+    m_movePayeeRightBox->hide();
+    m_copiesBox = make<QLineEdit>(this, "txtNo");
+    m_copiesBox->setAlignment(Qt::AlignCenter);
+    m_copiesBox->setText(QStringLiteral("1"));
+    m_copiesBox->hide();
 
-    connect(cmbALang, &QComboBox::editTextChanged, this, &frmFoil::cmbALang_Change);
-    connect(cmbALang, &QComboBox::activated, this, &frmFoil::ChooseAmountLanguage);
-    connect(cmbRuss, &QComboBox::activated, this, &frmFoil::cmbRuss_Click);
-    connect(chkArab, &QCheckBox::toggled, this, &frmFoil::chkArab_Click);
-    connect(txtNo, &QLineEdit::textChanged, this, &frmFoil::SavePrintCopyCount);
-    for (QWidget *w : std::initializer_list<QWidget *>{Label1, lblTot, Image1})
+    connect(m_languageBox, &QComboBox::editTextChanged, this, &frmFoil::showLanguageChoices);
+    connect(m_languageBox, &QComboBox::activated, this, &frmFoil::chooseAmountLanguage);
+    connect(m_russianCurrencyBox, &QComboBox::activated, this, &frmFoil::chooseRussianCurrency);
+    connect(m_movePayeeRightBox, &QCheckBox::toggled, this, &frmFoil::saveMovePayeeRight);
+    connect(m_copiesBox, &QLineEdit::textChanged, this, &frmFoil::savePrintCopyCount);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_titleStrip, m_totals, m_emblem})
         w->installEventFilter(this);
-    resize(px(6675), px(1200));
+    resize(px(6675), py(1200));
 }
 
 frmFoil::~frmFoil() = default;
 
 frmFoil *frmFoil::instance(QWidget *owner)
 {
-    if (!s_instance) {
-        auto *w = new frmFoil(owner);
-        w->Form_Load();
-        w->Form_Activate();
+    if (frmFoil *w = existing())
         return w;
-    }
-    return s_instance;
+    auto *w = new frmFoil(owner);
+    w->load();
+    w->Form_Activate();
+    return w;
 }
 
-frmFoil *frmFoil::existing()
+void frmFoil::load()
 {
-    return s_instance;
-}
-
-int frmFoil::px(double twips) const
-{
-    return TwipsToPixelsX(twips, this);
-}
-
-void frmFoil::Form_Load()
-{
-    ApplyLanguageCaptions(LanguageIndex, this);
+    prepare(LoadStep::Language);
     if (frmMain *main = frmMain::existing())
         move(x(), main->y());
-    cmbALang->setEditText(ReadSetting(ExecutableSettingsName(), QStringLiteral("lang"), QStringLiteral("amtLang"),
+    m_languageBox->setEditText(ReadSetting(ExecutableSettingsName(), QStringLiteral("lang"), QStringLiteral("amtLang"),
                                       QStringLiteral("English")));
-    cmbRuss->setEditText(ReadSetting(App, QStringLiteral("Lang"), QStringLiteral("Russ"), QStringLiteral("руб")));
-    WordsLanguage = cmbALang->currentText();
+    m_russianCurrencyBox->setEditText(ReadSetting(App, QStringLiteral("Lang"), QStringLiteral("Russ"), QStringLiteral("руб")));
+    WordsLanguage = m_languageBox->currentText();
+}
+
+void frmFoil::showAccount(const QString &title, const QColor &stripColour)
+{
+    m_titleStrip->setText(title);
+    m_titleText->setText(title);
+    m_titleText->adjustSize();
+    QPalette p = m_titleStrip->palette();
+    p.setColor(QPalette::Window, stripColour);
+    p.setColor(m_titleStrip->backgroundRole(), stripColour);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, BgrColor(0x00404040));
+    m_titleStrip->setPalette(p);
+    m_titleStrip->setAutoFillBackground(true);
+    m_copiesBox->setText(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("1")));
+    bool ok = false;
+    const double copies = m_copiesBox->text().trimmed().toDouble(&ok);
+    m_copies = ok ? int(std::nearbyint(copies)) : 1;
+}
+
+void frmFoil::setTotals(const QString &text)
+{
+    m_totals->setText(text);
+}
+
+QString frmFoil::russianCurrency() const
+{
+    return m_russianCurrencyBox->currentText();
 }
 
 void frmFoil::Form_Activate()
 {
-    QPalette p = chkArab->palette();
+    QPalette p = m_movePayeeRightBox->palette();
     p.setColor(QPalette::Window, palette().color(QPalette::Window));
-    chkArab->setPalette(p);
+    m_movePayeeRightBox->setPalette(p);
     const int arab = ReadSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"), 0)
                          .trimmed()
                          .toDouble() != 0;
-    chkArab->setChecked(arab);
+    m_movePayeeRightBox->setChecked(arab);
     setWindowTitle(QString());
-    if (cmbALang->currentText() != WordsLanguage)
-        cmbALang->setEditText(WordsLanguage);
+    if (m_languageBox->currentText() != WordsLanguage)
+        m_languageBox->setEditText(WordsLanguage);
 }
 
 void frmFoil::Form_Resize()
 {
     const int w = width();
-    Label1->resize(w, Label1->height());
-    Label4->resize(w, Label4->height());
-    Image1->move(w - px(2000), Image1->y());
+    m_titleStrip->resize(w, m_titleStrip->height());
+    m_separator->resize(w, m_separator->height());
+    m_emblem->move(w - px(2000), m_emblem->y());
 }
 
-void frmFoil::cmbALang_Change()
+void frmFoil::showLanguageChoices()
 {
-    const QString text = cmbALang->currentText();
-    chkArab->setChecked(text == QLatin1String("Arabic"));
-    cmbRuss->setVisible(text == QLatin1String("Russian"));
+    const QString text = m_languageBox->currentText();
+    m_movePayeeRightBox->setChecked(text == QLatin1String("Arabic"));
+    m_russianCurrencyBox->setVisible(text == QLatin1String("Russian"));
 }
 
-void frmFoil::ChooseAmountLanguage()
+void frmFoil::chooseAmountLanguage()
 {
-    const QString text = cmbALang->currentText();
+    const QString text = m_languageBox->currentText();
     WriteSetting(ExecutableSettingsName(), QStringLiteral("lang"), QStringLiteral("amtLang"), text);
     WordsLanguage = text;
-    cmbRuss->setVisible(text == QLatin1String("Russian"));
-    chkArab->setChecked(text == QLatin1String("Arabic"));
+    m_russianCurrencyBox->setVisible(text == QLatin1String("Russian"));
+    m_movePayeeRightBox->setChecked(text == QLatin1String("Arabic"));
 }
 
-void frmFoil::cmbRuss_Click()
+void frmFoil::chooseRussianCurrency()
 {
-    WriteSetting(App, QStringLiteral("Lang"), QStringLiteral("Russ"), cmbRuss->currentText());
+    WriteSetting(App, QStringLiteral("Lang"), QStringLiteral("Russ"), m_russianCurrencyBox->currentText());
 }
 
-void frmFoil::chkArab_Click()
+void frmFoil::saveMovePayeeRight()
 {
-    m_movePayeeRight = chkArab->isChecked();
+    m_movePayeeRight = m_movePayeeRightBox->isChecked();
     WriteSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"),
-                 chkArab->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                 m_movePayeeRightBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmFoil::SavePrintCopyCount()
+void frmFoil::savePrintCopyCount()
 {
-    const QString title = Label1->text();
+    const QString title = m_titleStrip->text();
     bool ok = false;
-    const double value = txtNo->text().trimmed().toDouble(&ok);
+    const double value = m_copiesBox->text().trimmed().toDouble(&ok);
     // Halves go to the even neighbour; a count that prints nothing or does not
     // fit is as unusable as one that is not a number.
     const double rounded = ok ? std::nearbyint(value) : 0;
     if (!ok || rounded < 1 || rounded > 32767) {
-        txtNo->setText(QStringLiteral("1"));
+        m_copiesBox->setText(QStringLiteral("1"));
         WriteSetting(App, QStringLiteral("Print"), title, QStringLiteral("1"));
         m_copies = 1;
         return;
     }
-    WriteSetting(App, QStringLiteral("Print"), title, txtNo->text());
+    WriteSetting(App, QStringLiteral("Print"), title, m_copiesBox->text());
     m_copies = int(rounded);
-}
-
-bool frmFoil::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return QWidget::event(e);
-}
-
-void frmFoil::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    Form_Resize();
 }
 
 void frmFoil::popupMenu(const QPoint &globalPos)

@@ -3,7 +3,9 @@
 // totals line, the language of the amount in words (with the Russian
 // currency word) and, hidden, the move-payee-right box and the copies per
 // print of the account.
-#include <QPointer>
+#include "widgets/window.h"
+
+#include <QColor>
 #include <QWidget>
 
 class QCheckBox;
@@ -11,7 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-class frmFoil : public QWidget
+class frmFoil : public FormBase<QWidget>, public SingleInstance<frmFoil>
 {
     Q_OBJECT
 
@@ -21,44 +23,47 @@ public:
 
     // The one header bar: created and loaded on first use.
     static frmFoil *instance(QWidget *owner = nullptr);
-    static frmFoil *existing();
 
-    QLabel *Label1 = nullptr;   // title strip
-    QLabel *Label3 = nullptr;   // the title again, in white
-    QLabel *Label4 = nullptr;   // separator
-    QLabel *lblTot = nullptr;   // totals line
-    QLabel *Label7 = nullptr;   // "Amount Lang"
-    QComboBox *cmbALang = nullptr;
-    QComboBox *cmbRuss = nullptr;
-    QLabel *Image1 = nullptr;   // emblem
-    QCheckBox *chkArab = nullptr;
-    QLineEdit *txtNo = nullptr; // copies per print
-
-    void Form_Load();
-    void Form_Activate();
-    void Form_Resize();
-    void cmbALang_Change();
-    void ChooseAmountLanguage();
-    void cmbRuss_Click();
-    void chkArab_Click();
-    void SavePrintCopyCount();
+    // Shows the account's title on a strip of the given colour and takes the
+    // copies per print stored for that title.
+    void showAccount(const QString &title, const QColor &stripColour);
+    // The totals line under the title.
+    void setTotals(const QString &text);
+    // The currency word chosen for amounts in Russian words.
+    QString russianCurrency() const;
 
     // The account's copies per print, and whether the payee moves right
     // before printing: the header bar's choices the cheque screen prints by.
     int copiesPerPrint() const { return m_copies; }
-    void setCopiesPerPrint(int copies) { m_copies = copies; }
     bool movePayeeRight() const { return m_movePayeeRight; }
 
 protected:
-    bool event(QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    void Form_Activate() override;
+    void Form_Resize() override;
     void mousePressEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    int px(double twips) const;
+    friend struct HeaderBarProbe; // tests look inside through it
+
+    void load();
+    void showLanguageChoices();
+    void chooseAmountLanguage();
+    void chooseRussianCurrency();
+    void saveMovePayeeRight();
+    void savePrintCopyCount();
     void popupMenu(const QPoint &globalPos);
-    static QPointer<frmFoil> s_instance;
+
+    QLabel *m_titleStrip = nullptr;         // Label1
+    QLabel *m_titleText = nullptr;          // Label3: the title again, in white
+    QLabel *m_separator = nullptr;          // Label4
+    QLabel *m_totals = nullptr;             // lblTot
+    QLabel *m_languageCaption = nullptr;    // Label7
+    QComboBox *m_languageBox = nullptr;     // cmbALang
+    QComboBox *m_russianCurrencyBox = nullptr; // cmbRuss
+    QLabel *m_emblem = nullptr;             // Image1
+    QCheckBox *m_movePayeeRightBox = nullptr;  // chkArab
+    QLineEdit *m_copiesBox = nullptr;       // txtNo
     int m_copies = 1;
     bool m_movePayeeRight = false;
 };

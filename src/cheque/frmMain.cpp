@@ -717,14 +717,7 @@ void frmMain::showFoil()
     foil->setGeometry(x(), y() - py(1200), width() - px(20), py(1200));
     const qint32 key = shownAccountKey();
     const QString title = (key ? GetAccountCaption(key) : GetBankAccountCaption(m_accountLabel->text())) + QStringLiteral("  ");
-    foil->Label1->setText(title);
-    foil->Label3->setText(title);
-    foil->Label3->adjustSize();
-    setColours(foil->Label1, m_bottomBar->palette().color(QPalette::Window), BgrColor(0x00404040));
-    foil->txtNo->setText(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("1")));
-    bool ok = false;
-    const double copies = foil->txtNo->text().trimmed().toDouble(&ok);
-    foil->setCopiesPerPrint(ok ? int(std::nearbyint(copies)) : 1);
+    foil->showAccount(title, m_bottomBar->palette().color(QPalette::Window));
 }
 
 void frmMain::disbCap(bool hide)
@@ -961,7 +954,7 @@ void frmMain::makeEdit()
 void frmMain::SetStatusText(const QString &text)
 {
     m_statusText->setText(text);
-    frmFoil::instance(LoadedForm("frmMdi"))->lblTot->setText(text);
+    frmFoil::instance(LoadedForm("frmMdi"))->setTotals(text);
 }
 
 // ------------------------------------------------------ menu, stamps, tray

@@ -179,7 +179,7 @@ cheque::AmountOptions frmMain::amountOptions() const
     o.currencyName = m_options.currencyName;
     o.block = m_options.block;
     if (frmFoil *foil = frmFoil::existing())
-        o.russianCurrency = foil->cmbRuss->currentText();
+        o.russianCurrency = foil->russianCurrency();
     o.arabicCurrencyName = m_options.arabicCurrencyName;
     o.arabicSubunitName = m_options.arabicSubunitName;
     return o;

@@ -151,6 +151,11 @@ T *control(const QWidget *window, const char *name)
 }
 
 // What the cheque screen keeps to itself, reached by the tests that check it.
+struct HeaderBarProbe
+{
+    static void Form_Activate(frmFoil *w) { w->Form_Activate(); }
+};
+
 struct ChequeScreenProbe
 {
     static void Form_Load(frmMain *w) { w->Form_Load(); }

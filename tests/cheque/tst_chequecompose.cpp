@@ -816,21 +816,21 @@ private slots:
         QVERIFY(foil);
         const QString prefix = QStringLiteral("Total Amount On ") + QLocale::system().toString(today, QLocale::ShortFormat) + u' ';
         typeAmount(QStringLiteral("1,500.00"));
-        QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1600.00"));
-        QCOMPARE(control<QLabel>(w, "Label8")->text(), foil->lblTot->text());
+        QCOMPARE(control<QLabel>(foil, "lblTot")->text(), prefix + QStringLiteral("1600.00"));
+        QCOMPARE(control<QLabel>(w, "Label8")->text(), control<QLabel>(foil, "lblTot")->text());
         pressWords();
-        QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1600.00"));
+        QCOMPARE(control<QLabel>(foil, "lblTot")->text(), prefix + QStringLiteral("1600.00"));
 
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("balance"), QStringLiteral("1"));
         ChequeScreenProbe::Form_Activate(w);
         typeAmount(QStringLiteral("500"));
-        QCOMPARE(foil->lblTot->text(), prefix + QStringLiteral("1360.00"));
+        QCOMPARE(control<QLabel>(foil, "lblTot")->text(), prefix + QStringLiteral("1360.00"));
     }
 
     void fillBeforePrinting()
     {
         // Move Payee Right: blanks before the payee until it ends 600 twips short of the box.
-        frmFoil::existing()->chkArab->setChecked(true);
+        control<QCheckBox>(frmFoil::existing(), "chkArab")->setChecked(true);
         w->Combo1()->setEditText(QStringLiteral("Alpha"));
         ChequeScreenProbe::changeAlign(w);
         const QString moved = w->Combo1()->currentText();
@@ -841,7 +841,7 @@ private slots:
         QVERIFY(textTwips(w->Combo1(), moved.mid(1)) + 600 < box);
         ChequeScreenProbe::changeAlign(w); // a second Print adds nothing
         QCOMPARE(w->Combo1()->currentText(), moved);
-        frmFoil::existing()->chkArab->setChecked(false);
+        control<QCheckBox>(frmFoil::existing(), "chkArab")->setChecked(false);
 
         // Arabic words: asterisks before each non-empty words line; an empty one stays empty.
         WordsLanguage = QStringLiteral("Arabic");

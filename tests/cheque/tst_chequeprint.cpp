@@ -233,7 +233,7 @@ private slots:
     {
         QFETCH(bool, record);
         frmMain *w = openScreen();
-        frmFoil::existing()->txtNo->setText(QStringLiteral("2"));
+        control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("2"));
         QCOMPARE(qint16(frmFoil::existing()->copiesPerPrint()), qint16(2));
         composeWithWords(w);
         QVERIFY(messages->seen.isEmpty());
@@ -392,7 +392,7 @@ private slots:
         QFETCH(bool, stamp);
         frmMain *w = openScreen();
         QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull());
-        frmFoil::existing()->chkArab->setChecked(moveRight);
+        control<QCheckBox>(frmFoil::existing(), "chkArab")->setChecked(moveRight);
         composeWithWords(w, payee);
         clickPrint(w);
         frmPrevew *preview = frmPrevew::instance();
@@ -422,7 +422,7 @@ private slots:
     {
         QFETCH(bool, addToReport);
         frmMain *w = openScreen();
-        frmFoil::existing()->txtNo->setText(QStringLiteral("3"));
+        control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("3"));
         {
             ChequePrintRun run(ScreenPrintKind::Batch, addToReport);
             QCOMPARE(run.print(batchCheque(QStringLiteral("First Payee"), QStringLiteral("100.00"))),
@@ -477,7 +477,7 @@ private slots:
     void reprint()
     {
         frmMain *w = openScreen();
-        frmFoil::existing()->txtNo->setText(QStringLiteral("3"));
+        control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("3"));
         ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
         c.accountLabel = QStringLiteral("B-2");
         c.accountKey = b2;

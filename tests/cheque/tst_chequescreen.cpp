@@ -154,7 +154,7 @@ private slots:
         QVERIFY(near(w->y() - foil->y(), 1200));
         QVERIFY(near(foil->height(), 1200));
         QVERIFY(near(w->width() - foil->width(), 20));
-        QCOMPARE(foil->Label1->text(), QStringLiteral("Able (1)  "));
+        QCOMPARE(control<QLabel>(foil, "Label1")->text(), QStringLiteral("Able (1)  "));
         // Captions sit just left of their fields.
         QCOMPARE(control<QLabel>(w, "Label4")->x() + control<QLabel>(w, "Label4")->width(), w->Text1()->x());
         QVERIFY(near(control<QLabel>(w, "Label4")->y() - w->Text1()->y(), 100));
@@ -169,7 +169,7 @@ private slots:
         // The label shared with another company still picks this company's account.
         w->menu()->bankname(indexOf(w, QStringLiteral("S-5")))->trigger();
         QCOMPARE(w->MBankauto, sharedAlpha);
-        QCOMPARE(frmFoil::existing()->Label1->text().trimmed(), QStringLiteral("Alpha Bank (5)"));
+        QCOMPARE(control<QLabel>(frmFoil::existing(), "Label1")->text().trimmed(), QStringLiteral("Alpha Bank (5)"));
     }
 
     void bankNamesClearsButKeepsAccount()
@@ -282,7 +282,7 @@ private slots:
         const QImage bar = control<QFrame>(w, "Label17")->grab().toImage();
         QCOMPARE(bar.pixelColor(bar.width() - 10, bar.height() - 5), accent);
         QCOMPARE(control<QCheckBox>(w, "chSec")->palette().color(QPalette::Window), accent);
-        QCOMPARE(frmFoil::existing()->Label1->palette().color(QPalette::Window), accent);
+        QCOMPARE(control<QLabel>(frmFoil::existing(), "Label1")->palette().color(QPalette::Window), accent);
         ThemeName.clear();
     }
 

@@ -43,11 +43,11 @@ private slots:
     {
         frmFoil *foil = frmFoil::instance();
         QCOMPARE(WordsLanguage, QStringLiteral("English"));
-        QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("English"));
-        QVERIFY(foil->cmbRuss->isHidden());
-        QCOMPARE(foil->cmbRuss->currentText(), QStringLiteral("руб"));
+        QCOMPARE(control<QComboBox>(foil, "cmbALang")->currentText(), QStringLiteral("English"));
+        QVERIFY(control<QComboBox>(foil, "cmbRuss")->isHidden());
+        QCOMPARE(control<QComboBox>(foil, "cmbRuss")->currentText(), QStringLiteral("руб"));
         QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
-        QVERIFY(foil->chkArab->isHidden() && foil->txtNo->isHidden());
+        QVERIFY(control<QCheckBox>(foil, "chkArab")->isHidden() && control<QLineEdit>(foil, "txtNo")->isHidden());
         QVERIFY(foil->windowTitle().isEmpty());
     }
 
@@ -55,30 +55,30 @@ private slots:
     {
         frmFoil *foil = frmFoil::instance();
         const QString exe = ExecutableSettingsName();
-        pick(foil->cmbALang, QStringLiteral("Russian"));
+        pick(control<QComboBox>(foil, "cmbALang"), QStringLiteral("Russian"));
         QCOMPARE(WordsLanguage, QStringLiteral("Russian"));
-        QVERIFY(!foil->cmbRuss->isHidden());
+        QVERIFY(!control<QComboBox>(foil, "cmbRuss")->isHidden());
         QCOMPARE(ReadSetting(exe, QStringLiteral("lang"), QStringLiteral("amtLang")), QStringLiteral("Russian"));
-        pick(foil->cmbRuss, QStringLiteral("евр"));
+        pick(control<QComboBox>(foil, "cmbRuss"), QStringLiteral("евр"));
         QCOMPARE(ReadSetting(App, QStringLiteral("Lang"), QStringLiteral("Russ")), QStringLiteral("евр"));
 
-        pick(foil->cmbALang, QStringLiteral("Arabic"));
-        QVERIFY(foil->cmbRuss->isHidden());
+        pick(control<QComboBox>(foil, "cmbALang"), QStringLiteral("Arabic"));
+        QVERIFY(control<QComboBox>(foil, "cmbRuss")->isHidden());
         QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(1));
         QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("1"));
         QCOMPARE(ReadSetting(exe, QStringLiteral("lang"), QStringLiteral("amtLang")), QStringLiteral("Arabic"));
-        pick(foil->cmbALang, QStringLiteral("English"));
+        pick(control<QComboBox>(foil, "cmbALang"), QStringLiteral("English"));
         QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         QCOMPARE(ReadSetting(exe, QStringLiteral("sec"), QStringLiteral("Arab")), QStringLiteral("0"));
 
         // The choices come back at the next start.
-        pick(foil->cmbALang, QStringLiteral("Russian"));
+        pick(control<QComboBox>(foil, "cmbALang"), QStringLiteral("Russian"));
         closeScreens();
         WordsLanguage.clear();
         foil = frmFoil::instance();
         QCOMPARE(WordsLanguage, QStringLiteral("Russian"));
-        QCOMPARE(foil->cmbRuss->currentText(), QStringLiteral("евр"));
-        QVERIFY(!foil->cmbRuss->isHidden());
+        QCOMPARE(control<QComboBox>(foil, "cmbRuss")->currentText(), QStringLiteral("евр"));
+        QVERIFY(!control<QComboBox>(foil, "cmbRuss")->isHidden());
     }
 
     void typingChangesNoLanguage()
@@ -87,36 +87,36 @@ private slots:
         foil->show();
         foil->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(foil));
-        QLineEdit *edit = foil->cmbALang->lineEdit();
+        QLineEdit *edit = control<QComboBox>(foil, "cmbALang")->lineEdit();
         edit->setFocus();
         // A typed letter stays a letter: nothing completes it to a language.
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("a"));
-        QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("a"));
-        QVERIFY(!foil->chkArab->isChecked());
+        QCOMPARE(control<QComboBox>(foil, "cmbALang")->currentText(), QStringLiteral("a"));
+        QVERIFY(!control<QCheckBox>(foil, "chkArab")->isChecked());
         QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(0));
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("R"));
-        QVERIFY(foil->cmbRuss->isHidden());
+        QVERIFY(control<QComboBox>(foil, "cmbRuss")->isHidden());
         QTest::keyClicks(edit, QStringLiteral("ussian"));
-        QVERIFY(!foil->cmbRuss->isHidden());
+        QVERIFY(!control<QComboBox>(foil, "cmbRuss")->isHidden());
         // Enter (as leaving the box) after typing picks nothing.
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(WordsLanguage, QStringLiteral("English"));
         QCOMPARE(ReadSetting(ExecutableSettingsName(), QStringLiteral("lang"), QStringLiteral("amtLang"), QStringLiteral("unset")),
                  QStringLiteral("unset"));
-        foil->cmbRuss->lineEdit()->setFocus();
-        foil->cmbRuss->lineEdit()->clear();
-        foil->cmbRuss->lineEdit()->insert(QStringLiteral("дол"));
-        QTest::keyClick(foil->cmbRuss->lineEdit(), Qt::Key_Return);
+        control<QComboBox>(foil, "cmbRuss")->lineEdit()->setFocus();
+        control<QComboBox>(foil, "cmbRuss")->lineEdit()->clear();
+        control<QComboBox>(foil, "cmbRuss")->lineEdit()->insert(QStringLiteral("дол"));
+        QTest::keyClick(control<QComboBox>(foil, "cmbRuss")->lineEdit(), Qt::Key_Return);
         QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Lang"), QStringLiteral("Russ"), QStringLiteral("unset")),
                  QStringLiteral("unset"));
         // Activate puts the chosen language back, and the flag from its setting.
-        foil->Form_Activate();
-        QCOMPARE(foil->cmbALang->currentText(), QStringLiteral("English"));
-        QVERIFY(foil->cmbRuss->isHidden());
+        HeaderBarProbe::Form_Activate(foil);
+        QCOMPARE(control<QComboBox>(foil, "cmbALang")->currentText(), QStringLiteral("English"));
+        QVERIFY(control<QComboBox>(foil, "cmbRuss")->isHidden());
         WriteSetting(ExecutableSettingsName(), QStringLiteral("sec"), QStringLiteral("Arab"), QStringLiteral("1"));
-        foil->Form_Activate();
+        HeaderBarProbe::Form_Activate(foil);
         QCOMPARE(qint16(frmFoil::existing()->movePayeeRight()), qint16(1));
     }
 
@@ -149,8 +149,8 @@ private slots:
             WriteSetting(App, QStringLiteral("Print"), title, stored);
         auto *w = new frmMain;
         ChequeScreenProbe::Form_Load(w);
-        QCOMPARE(frmFoil::existing()->Label1->text(), title);
-        QCOMPARE(frmFoil::existing()->Label3->text(), title);
+        QCOMPARE(control<QLabel>(frmFoil::existing(), "Label1")->text(), title);
+        QCOMPARE(control<QLabel>(frmFoil::existing(), "Label3")->text(), title);
         QCOMPARE(frmFoil::existing()->copiesPerPrint(), copies);
         QCOMPARE(ReadSetting(App, QStringLiteral("Print"), title, QStringLiteral("unset")), storedAfter);
     }
@@ -161,7 +161,7 @@ private slots:
         auto *w = new frmMain;
         ChequeScreenProbe::Form_Load(w);
         w->showFoil();
-        QCOMPARE(frmFoil::existing()->Label1->text(), QStringLiteral("Not Found  "));
+        QCOMPARE(control<QLabel>(frmFoil::existing(), "Label1")->text(), QStringLiteral("Not Found  "));
         QCOMPARE(qint16(frmFoil::existing()->copiesPerPrint()), qint16(2));
     }
 
@@ -171,7 +171,7 @@ private slots:
         ChequeScreenProbe::Form_Load(w);
         ChequeScreenProbe::SetStatusText(w, QStringLiteral("Today: 1,250.00"));
         QCOMPARE(control<QLabel>(w, "Label8")->text(), QStringLiteral("Today: 1,250.00"));
-        QCOMPARE(frmFoil::existing()->lblTot->text(), QStringLiteral("Today: 1,250.00"));
+        QCOMPARE(control<QLabel>(frmFoil::existing(), "lblTot")->text(), QStringLiteral("Today: 1,250.00"));
     }
 
     void resizeStretches()
@@ -179,9 +179,9 @@ private slots:
         frmFoil *foil = frmFoil::instance();
         foil->show();
         foil->resize(600, 80); // 9000 twips wide
-        QCOMPARE(foil->Label1->width(), 600);
-        QCOMPARE(foil->Label4->width(), 600);
-        QVERIFY(std::abs(foil->Image1->x() - 7000 / 15.0) <= 1);
+        QCOMPARE(control<QLabel>(foil, "Label1")->width(), 600);
+        QCOMPARE(control<QLabel>(foil, "Label4")->width(), 600);
+        QVERIFY(std::abs(control<QLabel>(foil, "Image1")->x() - 7000 / 15.0) <= 1);
     }
 
     void rightClickOpensScreenMenu()
@@ -192,7 +192,7 @@ private slots:
         frmFoil *foil = frmFoil::existing();
         QVERIFY(foil && foil->isVisible());
         w->menu()->ext->setEnabled(false);
-        for (QWidget *target : std::initializer_list<QWidget *>{foil->Label1, foil->lblTot, foil->Image1, foil}) {
+        for (QWidget *target : std::initializer_list<QWidget *>{control<QLabel>(foil, "Label1"), control<QLabel>(foil, "lblTot"), control<QLabel>(foil, "Image1"), foil}) {
             QMenu *m = catchPopup([&] { QTest::mouseClick(target, Qt::RightButton, {}, QPoint(3, 3)); });
             QVERIFY2(m == w->menu()->bank, qPrintable(target->objectName()));
             QVERIFY(!w->menu()->ext->isEnabled()); // Exit is left as it was
