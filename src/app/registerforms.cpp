@@ -29,7 +29,7 @@ void RegisterForms()
 {
     // The preview needs a cheque: only the cheque screen creates it (ShowChequePreview); by name it is found.
     RegisterFormOpener(QStringLiteral("frmPrevew"), [](QWidget *, FormShow how) -> QWidget * {
-        frmPrevew *p = frmPrevew::instance();
+        frmPrevew *p = frmPrevew::existing();
         if (p && how != FormShow::Hidden)
             p->show();
         return p;

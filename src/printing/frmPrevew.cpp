@@ -6,7 +6,6 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "base/timers.h"
-#include "widgets/pixels.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
 #include "printing/recording.h"
@@ -29,7 +28,6 @@ namespace {
 
 PrinterDialogHook g_dialogHook;
 PrintTargetHook g_targetHook;
-QPointer<frmPrevew> g_instance;
 
 const QColor FooterRed(255, 0, 0);
 const QColor FooterBlack(0, 0, 0);
@@ -96,15 +94,10 @@ QPrinter &CurrentChequePrinter()
     return *printer;
 }
 
-frmPrevew *frmPrevew::instance()
-{
-    return g_instance && !g_instance->m_unloaded ? g_instance.data() : nullptr;
-}
-
 frmPrevew::frmPrevew(QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), m_owner(owner)
+    : FormBase<QWidget>(QStringLiteral("frmPrevew"), owner, Qt::Window | Qt::FramelessWindowHint | Qt::Tool),
+      m_owner(owner)
 {
-    setObjectName(QStringLiteral("frmPrevew"));
     setWindowTitle(QStringLiteral("Cheque Preview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -114,43 +107,43 @@ frmPrevew::frmPrevew(QWidget *owner)
     setPalette(pal);
 
     // The footer band and the frame lie under the fields.
-    Label6 = new QLabel(this);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setAutoFillBackground(true);
-    QPalette band = Label6->palette();
+    m_footerBand = new QLabel(this);
+    m_footerBand->setObjectName(QStringLiteral("Label6"));
+    m_footerBand->setAutoFillBackground(true);
+    QPalette band = m_footerBand->palette();
     band.setColor(QPalette::Window, QColor(0x85, 0xCD, 0x8E));
-    Label6->setPalette(band);
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setFrameShape(QFrame::Box);
-    Shape1->setLineWidth(4);
-    QPalette frame = Shape1->palette();
+    m_footerBand->setPalette(band);
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("Shape1"));
+    m_frame->setFrameShape(QFrame::Box);
+    m_frame->setLineWidth(4);
+    QPalette frame = m_frame->palette();
     frame.setColor(QPalette::WindowText, QColor(0x85, 0xCD, 0x8E));
-    Shape1->setPalette(frame);
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_frame->setPalette(frame);
+    m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Label1 = makeBox(this, "Label1");
-    label8 = makeBox(this, "label8");
-    txtPay2 = makeLabel(this, "txtPay2");
-    QPalette faint = txtPay2->palette(); // drawn in the button-face colour, as the layout screen draws it
+    m_referenceBox = makeBox(this, "Label1");
+    m_payeeBox = makeBox(this, "label8");
+    m_payeeLine2 = makeLabel(this, "txtPay2");
+    QPalette faint = m_payeeLine2->palette(); // drawn in the button-face colour, as the layout screen draws it
     faint.setColor(QPalette::WindowText, faint.color(QPalette::Button));
-    txtPay2->setPalette(faint);
-    label9 = makeBox(this, "label9");
-    Label12 = makeBox(this, "Label12");
-    label10 = makeBox(this, "label10");
-    Label17 = makeBox(this, "Label17");
-    Image1 = makeLabel(this, "Image1");
-    Logo = makeLabel(this, "Logo");
-    Logo->setScaledContents(true);
-    Logo->setToolTip(QStringLiteral("Company Logo"));
-    Label2 = makeLabel(this, "Label2");
-    Label3 = makeLabel(this, "Label3");
-    Label4 = makeLabel(this, "Label4");
-    Label5 = makeLabel(this, "Label5");
+    m_payeeLine2->setPalette(faint);
+    m_wordsLine1Box = makeBox(this, "label9");
+    m_wordsLine2Box = makeBox(this, "Label12");
+    m_amountBox = makeBox(this, "label10");
+    m_dateBox = makeBox(this, "Label17");
+    m_stamp = makeLabel(this, "Image1");
+    m_logo = makeLabel(this, "Logo");
+    m_logo->setScaledContents(true);
+    m_logo->setToolTip(QStringLiteral("Company Logo"));
+    m_payeeCaption = makeLabel(this, "Label2");
+    m_wordsCaption = makeLabel(this, "Label3");
+    m_amountCaption = makeLabel(this, "Label4");
+    m_dateCaption = makeLabel(this, "Label5");
     QFont captionFont(QStringLiteral("Tahoma"));
     captionFont.setPointSizeF(8.25);
     captionFont.setBold(true);
-    for (QLabel *caption : {Label2, Label3, Label4, Label5}) {
+    for (QLabel *caption : {m_payeeCaption, m_wordsCaption, m_amountCaption, m_dateCaption}) {
         caption->setFont(captionFont);
         QPalette grey = caption->palette();
         grey.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
@@ -159,37 +152,27 @@ frmPrevew::frmPrevew(QWidget *owner)
     QFont arialBold(QStringLiteral("Arial"));
     arialBold.setPointSizeF(8.25);
     arialBold.setBold(true);
-    Label2->setFont(arialBold);
+    m_payeeCaption->setFont(arialBold);
 
-    Label11 = makeLabel(this, "Label11");
-    Label11->setText(QStringLiteral("Press 'Enter' key to Print 'Esc' to Cancel"));
-    Label11->setFont(captionFont);
-    QPalette footer = Label11->palette();
+    m_footerText = makeLabel(this, "Label11");
+    m_footerText->setText(QStringLiteral("Press 'Enter' key to Print 'Esc' to Cancel"));
+    m_footerText->setFont(captionFont);
+    QPalette footer = m_footerText->palette();
     footer.setColor(QPalette::WindowText, FooterBlack);
-    Label11->setPalette(footer);
+    m_footerText->setPalette(footer);
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->hide();
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Picture1"));
+    m_bottomBar->hide();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TimerInterval(ProgramTimer::PreviewBlink));
-    connect(Timer1, &QTimer::timeout, this, &frmPrevew::blink);
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setObjectName(QStringLiteral("Timer1"));
+    m_blinkTimer->setInterval(TimerInterval(ProgramTimer::PreviewBlink));
+    connect(m_blinkTimer, &QTimer::timeout, this, &frmPrevew::blink);
 
     // Load: captions, theme, then the shared connection.
-    PrepareForm(this, LoadStep::Language | LoadStep::Theme | LoadStep::Database, Picture1);
-    Timer1->start();
-}
-
-int frmPrevew::px(double twips) const
-{
-    return TwipsToPixelsX(twips, this);
-}
-
-int frmPrevew::py(double twips) const
-{
-    return TwipsToPixelsY(twips, this);
+    prepare(LoadStep::Language | LoadStep::Theme | LoadStep::Database, m_bottomBar);
+    m_blinkTimer->start();
 }
 
 void frmPrevew::fill(const PrintRequest &request)
@@ -198,34 +181,33 @@ void frmPrevew::fill(const PrintRequest &request)
     m_copyIndex = 0;
     const ComposedCheque &c = m_request.cheque;
     auto placeBox = [this](QLineEdit *box, const ChequeField &f, double width, double height) {
-        box->setGeometry(px(f.rect.left()), py(f.rect.top()), px(width), py(height));
+        placeTwips(box, f.rect.left(), f.rect.top(), width, height);
         box->setFont(screenFont(f.font));
         box->setText(f.text);
         box->setCursorPosition(0);
     };
-    placeBox(Label1, c.reference, c.reference.rect.width(), c.reference.rect.height());
-    placeBox(label8, c.payee, c.payee.rect.width(), BoxHeight);
-    label8->setProperty("tag", c.payeeForRecord);
-    label8->setAlignment(Qt::AlignLeft);
-    placeBox(label9, c.wordsLine1, c.wordsLine1.rect.width(), c.wordsLine1.rect.height());
-    label9->setAlignment(Qt::AlignLeft);
-    placeBox(Label12, c.wordsLine2, c.wordsLine2.rect.width(), c.wordsLine2.rect.height());
-    Label12->setAlignment(Qt::AlignLeft);
-    placeBox(label10, c.amount, AmountBoxWidth, BoxHeight);
-    label10->setAlignment(c.amount.alignment);
-    placeBox(Label17, c.date, DateBoxWidth, BoxHeight);
+    placeBox(m_referenceBox, c.reference, c.reference.rect.width(), c.reference.rect.height());
+    placeBox(m_payeeBox, c.payee, c.payee.rect.width(), BoxHeight);
+    m_payeeBox->setProperty("tag", c.payeeForRecord);
+    m_payeeBox->setAlignment(Qt::AlignLeft);
+    placeBox(m_wordsLine1Box, c.wordsLine1, c.wordsLine1.rect.width(), c.wordsLine1.rect.height());
+    m_wordsLine1Box->setAlignment(Qt::AlignLeft);
+    placeBox(m_wordsLine2Box, c.wordsLine2, c.wordsLine2.rect.width(), c.wordsLine2.rect.height());
+    m_wordsLine2Box->setAlignment(Qt::AlignLeft);
+    placeBox(m_amountBox, c.amount, AmountBoxWidth, BoxHeight);
+    m_amountBox->setAlignment(c.amount.alignment);
+    placeBox(m_dateBox, c.date, DateBoxWidth, BoxHeight);
 
-    txtPay2->setFont(screenFont(c.payeeLine2.font));
-    txtPay2->setText(c.payeeLine2.text);
-    txtPay2->move(px(c.payeeLine2.rect.left()), py(c.payeeLine2.rect.top()));
-    txtPay2->adjustSize();
+    m_payeeLine2->setFont(screenFont(c.payeeLine2.font));
+    m_payeeLine2->setText(c.payeeLine2.text);
+    m_payeeLine2->move(px(c.payeeLine2.rect.left()), py(c.payeeLine2.rect.top()));
+    m_payeeLine2->adjustSize();
 
     const QSizeF stampSize = PictureSizeTwips(c.stamp);
-    Image1->setPixmap(pixmapOf(c.stamp));
-    Image1->setGeometry(px(c.stampPos.x()), py(c.stampPos.y()), px(stampSize.width()), py(stampSize.height()));
-    Logo->setPixmap(pixmapOf(c.logo));
-    Logo->setGeometry(px(c.logoRect.left()), py(c.logoRect.top()), px(c.logoRect.width()),
-                      py(c.logoRect.height()));
+    m_stamp->setPixmap(pixmapOf(c.stamp));
+    placeTwips(m_stamp, c.stampPos.x(), c.stampPos.y(), stampSize.width(), stampSize.height());
+    m_logo->setPixmap(pixmapOf(c.logo));
+    placeTwips(m_logo, c.logoRect.left(), c.logoRect.top(), c.logoRect.width(), c.logoRect.height());
 
     auto placeCaption = [this](QLabel *label, const ChequeCaption &cap) {
         label->setText(cap.text);
@@ -234,30 +216,30 @@ void frmPrevew::fill(const PrintRequest &request)
         if (cap.height > 0)
             label->resize(label->width(), py(cap.height));
     };
-    placeCaption(Label2, c.payeeCaption);
-    placeCaption(Label3, c.wordsCaption);
-    placeCaption(Label4, c.amountCaption);
-    placeCaption(Label5, c.dateCaption);
+    placeCaption(m_payeeCaption, c.payeeCaption);
+    placeCaption(m_wordsCaption, c.wordsCaption);
+    placeCaption(m_amountCaption, c.amountCaption);
+    placeCaption(m_dateCaption, c.dateCaption);
 
     resize(px(c.width), py(c.height));
     placeFooter();
-    Shape1->lower();
-    Label6->lower();
+    m_frame->lower();
+    m_footerBand->lower();
 }
 
 void frmPrevew::placeFooter()
 {
-    Label6->setGeometry(0, height() - py(600), width(), py(615));
-    Label11->setGeometry(px(240), height() - py(280), px(4095), py(255));
-    Shape1->setGeometry(0, 0, width() + px(20), height());
+    m_footerBand->setGeometry(0, height() - py(600), width(), py(615));
+    m_footerText->setGeometry(px(240), height() - py(280), px(4095), py(255));
+    m_frame->setGeometry(0, 0, width() + px(20), height());
 }
 
 void frmPrevew::blink()
 {
-    QPalette pal = Label11->palette();
+    QPalette pal = m_footerText->palette();
     const bool red = pal.color(QPalette::WindowText) == FooterRed;
     pal.setColor(QPalette::WindowText, red ? FooterBlack : FooterRed);
-    Label11->setPalette(pal);
+    m_footerText->setPalette(pal);
 }
 
 void frmPrevew::showEvent(QShowEvent *event)
@@ -270,31 +252,28 @@ void frmPrevew::showEvent(QShowEvent *event)
     }
 }
 
-void frmPrevew::resizeEvent(QResizeEvent *event)
+void frmPrevew::Form_Activate()
 {
-    QWidget::resizeEvent(event);
+    placeFooter();
+}
+
+void frmPrevew::Form_Resize()
+{
     placeFooter();
 }
 
 bool frmPrevew::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-        placeFooter();
-        break;
-    case QEvent::Close:
+    if (event->type() == QEvent::Close) {
         // Whoever closes the window (Esc, the print run, a batch screen), it is
         // unloaded; WA_DeleteOnClose deletes it only once control is back in
         // the event loop, never inside its own key handler.
         m_unloaded = true;
-        Timer1->stop();
-        if (g_instance == this)
-            g_instance = nullptr;
-        break;
-    default:
-        break;
+        m_blinkTimer->stop();
+        if (existing() == this)
+            setInstance(nullptr);
     }
-    return QWidget::event(event);
+    return FormBase<QWidget>::event(event);
 }
 
 void frmPrevew::unload()
@@ -367,18 +346,18 @@ void frmPrevew::printCopies()
     }
 }
 
-void frmPrevew::getOrient()
+void frmPrevew::readPrinterSettings()
 {
-    Printr = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
-    Orient = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Orintation"),
+    m_printer = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+    m_paperFeed = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Orintation"),
                          QString());
-    if (Printr.isEmpty())
+    if (m_printer.isEmpty())
         ShowMessage(QStringLiteral("Select settings and set printer and try again."), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
-    if (Orient.isEmpty()) {
+    if (m_paperFeed.isEmpty()) {
         ShowMessage(QStringLiteral("Select settings and set printer orientation and try again."), QMessageBox::Ok,
                     QString(), QMessageBox::NoIcon, this);
-        Orient = QStringLiteral("Portrait");
+        m_paperFeed = QStringLiteral("Portrait");
     }
 }
 
@@ -401,7 +380,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
         return failed(QStringLiteral("The setting Ref is not a number."));
     const PrintForm form = MakePrintForm(m_request.cheque, refSetting == 1);
 
-    getOrient();
+    readPrinterSettings();
 
     QPrinter &printer = CurrentChequePrinter();
     const int ask = readNumber(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), &ok);
@@ -415,7 +394,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
     } else {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
         for (const QPrinterInfo &info : printers) {
-            if (info.printerName() == Printr) {
+            if (info.printerName() == m_printer) {
                 printer.setOutputFormat(QPrinter::NativeFormat);
                 printer.setPrinterName(info.printerName());
                 break;
@@ -427,7 +406,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
 
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = PrintChequeDocument(printer, form, Orient, &error);
+    const bool printed = PrintChequeDocument(printer, form, m_paperFeed, &error);
     QApplication::restoreOverrideCursor();
     if (!printed) {
         // A copy that did not print is neither recorded nor counted as done.
@@ -483,14 +462,14 @@ bool frmPrevew::ADRC()
 
 frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner)
 {
-    frmPrevew *preview = frmPrevew::instance();
+    frmPrevew *preview = frmPrevew::existing();
     if (preview && preview->parentWidget() != owner) {
         preview->close();
         preview = nullptr;
     }
     if (!preview) {
         preview = new frmPrevew(owner);
-        g_instance = preview;
+        frmPrevew::setInstance(preview);
     }
     preview->fill(request);
     preview->show();

@@ -154,7 +154,7 @@ private slots:
 
     void cleanup()
     {
-        if (frmPrevew *p = frmPrevew::instance())
+        if (frmPrevew *p = frmPrevew::existing())
             p->close();
         flushDeletes();
         SetPrintTargetHook({});
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Information);
         QCOMPARE(ChequeScreenProbe::lastPrintResult(w), ScreenPrintResult::Previewed);
-        QPointer<frmPrevew> preview = frmPrevew::instance();
+        QPointer<frmPrevew> preview = frmPrevew::existing();
         QVERIFY(preview);
         QVERIFY(copies.isEmpty()); // the preview waits for Enter
         QCOMPARE(preview->findChild<QLineEdit *>(QStringLiteral("label8"))->text(), QStringLiteral("Harbour Supplies"));
@@ -267,7 +267,7 @@ private slots:
             QVERIFY(pdf.find(QStringLiteral("05/03/2027")));
             QVERIFY(pdf.find(QStringLiteral("Thousand")));
         }
-        QVERIFY(!frmPrevew::instance());
+        QVERIFY(!frmPrevew::existing());
         // The screen is ready for the next cheque.
         QVERIFY(w->Combo1()->currentText().isEmpty());
         QVERIFY(w->Text1()->text().isEmpty());
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{w->findChild<QLabel *>(message)->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
         QCOMPARE(int(ChequeScreenProbe::lastPrintResult(w)), result);
-        QVERIFY(!frmPrevew::instance());
+        QVERIFY(!frmPrevew::existing());
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);
         QCOMPARE(w->Combo1()->currentText(), payee); // the screen keeps the entry
@@ -358,7 +358,7 @@ private slots:
         QVERIFY2(messages->seen.first().text.contains(said), qPrintable(messages->seen.first().text));
         QCOMPARE(ChequeScreenProbe::lastPrintResult(w), ScreenPrintResult::AmountRefused);
         QCOMPARE(w->focusWidget(), w->Text1());
-        QVERIFY(!frmPrevew::instance());
+        QVERIFY(!frmPrevew::existing());
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);
         QCOMPARE(w->Text1()->text(), amount); // kept, to be corrected
@@ -368,7 +368,7 @@ private slots:
         w->Text1()->setText(QStringLiteral("500"));
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
-        QVERIFY(frmPrevew::instance());
+        QVERIFY(frmPrevew::existing());
     }
 
     // A cash cheque carries no crossing stamp, in any letter case and with
@@ -395,7 +395,7 @@ private slots:
         control<QCheckBox>(frmFoil::existing(), "chkArab")->setChecked(moveRight);
         composeWithWords(w, payee);
         clickPrint(w);
-        frmPrevew *preview = frmPrevew::instance();
+        frmPrevew *preview = frmPrevew::existing();
         QVERIFY(preview);
         // Moved right, the payee prints after blanks, and is recorded without them.
         QCOMPARE(preview->cheque().payee.text.startsWith(QLatin1Char(' ')), moveRight);
@@ -459,7 +459,7 @@ private slots:
         QCOMPARE(copies.size(), 3);
         QCOMPARE(rows().count(), addToReport ? 3 : 0);
         // With no account shown a batch prints and records nothing.
-        if (frmPrevew *p = frmPrevew::instance())
+        if (frmPrevew *p = frmPrevew::existing())
             p->close();
         closeScreens();
         SetSession(CurrentSession().withCompany(emptyCompany));
@@ -494,7 +494,7 @@ private slots:
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(rows().count(), 0);
-        QVERIFY(!frmPrevew::instance());
+        QVERIFY(!frmPrevew::existing());
         // Printed on B-2's layout: its payee stands further right.
         const PdfWord *payee = ReadPdfWords(copies.first()).find(QStringLiteral("Old"));
         QVERIFY(payee);
@@ -503,7 +503,7 @@ private slots:
         composeWithWords(w);
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
-        QVERIFY(frmPrevew::instance());
+        QVERIFY(frmPrevew::existing());
         QCOMPARE(copies.size(), 1);
     }
 
@@ -519,7 +519,7 @@ private slots:
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(w->MBankauto, a1);
         QVERIFY(copies.isEmpty());
-        QVERIFY(!frmPrevew::instance());
+        QVERIFY(!frmPrevew::existing());
     }
 
     // The cheque-with-voucher print picks its account from the Bank menu,
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(rows().count(), 0);
-        QVERIFY(!frmPrevew::instance());
+        QVERIFY(!frmPrevew::existing());
         QCOMPARE(BatchPrintingFlag, Flag(0));
         QCOMPARE(ClosePreviewAfterPrint, Flag(0));
 

@@ -142,7 +142,7 @@ void tst_preview::init()
 
 void tst_preview::cleanup()
 {
-    if (frmPrevew *p = frmPrevew::instance())
+    if (frmPrevew *p = frmPrevew::existing())
         p->close();
     flushDeletes();
     SetPrintTargetHook({});
@@ -218,7 +218,7 @@ void tst_preview::enterPrintsCopiesAndAsksOnce()
     // Closed, but still alive until the key handler has returned.
     QVERIFY(p);
     QVERIFY(p->isUnloaded());
-    QVERIFY(!frmPrevew::instance());
+    QVERIFY(!frmPrevew::existing());
     flushDeletes();
     QVERIFY(!p);
 
@@ -266,7 +266,7 @@ void tst_preview::batchRecordsOnlyWithAddToReport()
     QCOMPARE(m_copies.size(), 5);
     QVERIFY(m_messages->seen.isEmpty());
     QCOMPARE(rows(), addToReport ? 5 : 0);
-    QVERIFY(frmPrevew::instance()); // the batch screen closes it at the end of its run
+    QVERIFY(frmPrevew::existing()); // the batch screen closes it at the end of its run
 }
 
 void tst_preview::reprintRecordsNothingAndCloses()
@@ -281,7 +281,7 @@ void tst_preview::reprintRecordsNothingAndCloses()
     QCOMPARE(rows(), 0);
     // Closed, so Enter cannot print the reprinted cheque once more.
     QVERIFY(p->isUnloaded());
-    QVERIFY(!frmPrevew::instance());
+    QVERIFY(!frmPrevew::existing());
     QCOMPARE(m_screen->cleared, 1);
 }
 
@@ -299,7 +299,7 @@ void tst_preview::printerDialog()
     QVERIFY(m_copies.isEmpty());
     QVERIFY(m_messages->seen.isEmpty());
     QCOMPARE(rows(), 0);
-    QCOMPARE(frmPrevew::instance(), p);
+    QCOMPARE(frmPrevew::existing(), p);
     QCOMPARE(m_screen->cleared, 0);
 
     // Accepted at every copy: the dialog comes once per copy.
@@ -336,7 +336,7 @@ void tst_preview::failingPrinterRecordsNothing()
     QCOMPARE(m_messages->seen.size(), 1);
     QVERIFY(m_messages->seen.first().text.contains(QStringLiteral("could not")));
     QCOMPARE(rows(), 0);
-    QCOMPARE(frmPrevew::instance(), p); // still there to try again
+    QCOMPARE(frmPrevew::existing(), p); // still there to try again
     QCOMPARE(m_screen->cleared, 0);     // the cheque screen keeps the cheque
 }
 
@@ -366,7 +366,7 @@ void tst_preview::otherKeysAndNoCopies()
     pressEnter(p);
     QVERIFY(m_copies.isEmpty());
     QVERIFY(m_messages->seen.isEmpty());
-    QCOMPARE(frmPrevew::instance(), p);
+    QCOMPARE(frmPrevew::existing(), p);
     // A right click opens the cheque screen's menu.
     QVERIFY(!m_screen->menu->isVisible());
     QTest::mouseClick(p, Qt::RightButton);
