@@ -147,7 +147,7 @@ QWidget *ShowStartupPlaceholder()
 frmSplash::frmSplash(QWidget *parent) : FormBase(QStringLiteral("frmSplash"), parent)
 {
     buildControls();
-    Timer2->start(); // the strip grows from the moment the window exists
+    m_progressTimer->start(); // the strip grows from the moment the window exists
 }
 
 frmSplash::~frmSplash() = default;
@@ -171,52 +171,52 @@ void frmSplash::buildControls()
     setFixedSize(px(7140), py(2310));
 
     // Lies under the bottom bar where the two meet, as it always has.
-    Label6 = new QLabel(this);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setAutoFillBackground(true);
-    QPalette strip = Label6->palette();
+    m_progressStrip = new QLabel(this);
+    m_progressStrip->setObjectName(QStringLiteral("Label6"));
+    m_progressStrip->setAutoFillBackground(true);
+    QPalette strip = m_progressStrip->palette();
     strip.setColor(QPalette::Window, QColor(0, 192, 0));
-    Label6->setPalette(strip);
-    Label6->setGeometry(0, py(1440), px(m_progressTwips), py(135));
+    m_progressStrip->setPalette(strip);
+    m_progressStrip->setGeometry(0, py(1440), px(m_progressTwips), py(135));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(px(300), py(180), px(1500), py(1140));
-    Image1->setPixmap(chequePicture(Image1->width(), Image1->height()));
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(px(2040), py(270), px(4800), py(1020));
-    Image2->setPixmap(namePicture(Image2->width(), Image2->height()));
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setGeometry(px(300), py(180), px(1500), py(1140));
+    m_picture->setPixmap(chequePicture(m_picture->width(), m_picture->height()));
+    m_namePicture = new QLabel(this);
+    m_namePicture->setObjectName(QStringLiteral("Image2"));
+    m_namePicture->setGeometry(px(2040), py(270), px(4800), py(1020));
+    m_namePicture->setPixmap(namePicture(m_namePicture->width(), m_namePicture->height()));
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette bar = Picture1->palette();
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Picture1"));
+    m_bottomBar->setAutoFillBackground(true);
+    QPalette bar = m_bottomBar->palette();
     bar.setColor(QPalette::Window, QColor(0, 128, 0));
-    Picture1->setPalette(bar);
-    Picture1->setGeometry(0, height() - py(810), width(), py(810));
+    m_bottomBar->setPalette(bar);
+    m_bottomBar->setGeometry(0, height() - py(810), width(), py(810));
 
-    Label5 = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral("1.0")), Picture1);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    QPalette caption = Label5->palette();
+    m_version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral("1.0")), m_bottomBar);
+    m_version->setObjectName(QStringLiteral("Label5"));
+    QPalette caption = m_version->palette();
     caption.setColor(QPalette::WindowText, Qt::white);
-    Label5->setPalette(caption);
-    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label5->setGeometry(px(240), 0, Picture1->width() - px(480), Picture1->height());
-    QFont f = Label5->font();
+    m_version->setPalette(caption);
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_version->setGeometry(px(240), 0, m_bottomBar->width() - px(480), m_bottomBar->height());
+    QFont f = m_version->font();
     f.setBold(true);
-    Label5->setFont(f);
+    m_version->setFont(f);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setTimerType(Qt::PreciseTimer); // never before its interval
-    Timer1->setInterval(TimerInterval(ProgramTimer::SplashHandOver));
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(TimerInterval(ProgramTimer::SplashProgress));
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    m_handOverTimer = new QTimer(this);
+    m_handOverTimer->setObjectName(QStringLiteral("Timer1"));
+    m_handOverTimer->setSingleShot(true);
+    m_handOverTimer->setTimerType(Qt::PreciseTimer); // never before its interval
+    m_handOverTimer->setInterval(TimerInterval(ProgramTimer::SplashHandOver));
+    connect(m_handOverTimer, &QTimer::timeout, this, [this] { handOver(); });
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setObjectName(QStringLiteral("Timer2"));
+    m_progressTimer->setInterval(TimerInterval(ProgramTimer::SplashProgress));
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { growProgressStrip(); });
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
@@ -256,48 +256,33 @@ void frmSplash::startUp()
 
     // The hand-over waits for the probes and for any message they show, and
     // for the timer.
-    Timer1->start();
+    m_handOverTimer->start();
     m_probing = true;
-    Check1();
-    Check2();
-    Check4();
-    Check5();
-    // The indexes a large register needs, for files made before they were.
-    RunSchemaProbe(SchemaProbe::Indexes);
+    runSchemaProbes();
     m_probing = false;
     emit startedUp();
     if (m_handOverDue)
-        QTimer::singleShot(0, this, [this] { Timer1_Timer(); });
+        QTimer::singleShot(0, this, [this] { handOver(); });
 }
 
-void frmSplash::Check1()
+void frmSplash::runSchemaProbes()
 {
     RunSchemaProbeAndReport(SchemaProbe::SecurityCheque);
-}
-
-void frmSplash::Check2()
-{
     RunSchemaProbeAndReport(SchemaProbe::AmountBlock);
-}
-
-void frmSplash::Check4()
-{
     RunSchemaProbeAndReport(SchemaProbe::VoucherDetailTables);
-}
-
-void frmSplash::Check5()
-{
     RunSchemaProbeAndReport(SchemaProbe::CurrencyNames);
+    // The indexes a large register needs, for files made before they were.
+    RunSchemaProbe(SchemaProbe::Indexes);
 }
 
-void frmSplash::Timer2_Timer()
+void frmSplash::growProgressStrip()
 {
     // No upper bound: the strip runs on past the edge while a reminder is open.
     m_progressTwips += 40;
-    Label6->resize(px(m_progressTwips), Label6->height());
+    m_progressStrip->resize(px(m_progressTwips), m_progressStrip->height());
 }
 
-void frmSplash::Timer1_Timer()
+void frmSplash::handOver()
 {
     if (m_probing) {
         m_handOverDue = true;
@@ -313,8 +298,8 @@ void frmSplash::Timer1_Timer()
     ShowStartupReminders(QDate::currentDate(),
                          [toolbar] { return OpenForm(QStringLiteral("frmMain"), toolbar, FormShow::Hidden); });
 
-    Timer1->stop();
-    Timer2->stop();
+    m_handOverTimer->stop();
+    m_progressTimer->stop();
     hide();
     QWidget *mdi = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless);
     QWidget *main = OpenForm(QStringLiteral("frmMain"), mdi, FormShow::Modeless);

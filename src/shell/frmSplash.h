@@ -22,20 +22,6 @@ public:
     // The one instance, created on first use (nullptr once it has handed over).
     static frmSplash *instance();
 
-    // The schema probes this window runs (with their upgrades).
-    void Check1();
-    void Check2();
-    void Check4();
-    void Check5();
-
-    QWidget *Picture1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Image2 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr; // the progress strip
-    QTimer *Timer1 = nullptr; // the hand-over, once
-    QTimer *Timer2 = nullptr; // the progress strip
-
     // Width of the progress strip in twips.
     double progressWidthTwips() const { return m_progressTwips; }
 
@@ -52,8 +38,10 @@ protected:
 private:
     void buildControls();
     void startUp();
-    void Timer1_Timer();
-    void Timer2_Timer();
+    // The schema probes of this start (with their upgrades).
+    void runSchemaProbes();
+    void handOver();
+    void growProgressStrip();
 
     bool m_started = false;
     bool m_probing = false;
@@ -61,6 +49,14 @@ private:
     bool m_handOverStarted = false;
     double m_progressTwips = 615;
     QPointer<QWidget> m_toolbar;
+
+    QWidget *m_bottomBar = nullptr;     // Picture1
+    QLabel *m_picture = nullptr;        // Image1
+    QLabel *m_namePicture = nullptr;    // Image2
+    QLabel *m_version = nullptr;        // Label5
+    QLabel *m_progressStrip = nullptr;  // Label6
+    QTimer *m_handOverTimer = nullptr;  // Timer1: the hand-over, once
+    QTimer *m_progressTimer = nullptr;  // Timer2: the progress strip
 };
 
 // Shown at the hand-over when neither the toolbar nor the cheque screen is
