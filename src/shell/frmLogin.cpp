@@ -128,113 +128,113 @@ void frmLogin::buildControls()
         return l;
     };
 
-    Frame1 = new QGroupBox(QStringLiteral("Enter Company Code"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(120, 45, 6555, 780));
-    Label1[0] = label(Frame1, "Label1", QStringLiteral("Company Code"), twipsRect(240, 300, 1400, 330));
-    cmbLst = new QComboBox(Frame1);
-    cmbLst->setObjectName(QStringLiteral("cmbLst"));
-    cmbLst->setEditable(true);
-    cmbLst->setInsertPolicy(QComboBox::NoInsert);
-    cmbLst->setCompleter(nullptr); // typed names are taken as typed
-    cmbLst->setGeometry(twipsRect(1680, 285, 4680, 345));
+    m_companyFrame = new QGroupBox(QStringLiteral("Enter Company Code"), this);
+    m_companyFrame->setObjectName(QStringLiteral("Frame1"));
+    m_companyFrame->setGeometry(twipsRect(120, 45, 6555, 780));
+    m_companyCaption = label(m_companyFrame, "Label1", QStringLiteral("Company Code"), twipsRect(240, 300, 1400, 330));
+    m_companyBox = new QComboBox(m_companyFrame);
+    m_companyBox->setObjectName(QStringLiteral("cmbLst"));
+    m_companyBox->setEditable(true);
+    m_companyBox->setInsertPolicy(QComboBox::NoInsert);
+    m_companyBox->setCompleter(nullptr); // typed names are taken as typed
+    m_companyBox->setGeometry(twipsRect(1680, 285, 4680, 345));
 
-    Frame2 = new QGroupBox(QStringLiteral("Username && Password"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(twipsRect(120, 870, 6555, 1170));
-    Label1[1] = label(Frame2, "Label1", QStringLiteral("Username"), twipsRect(240, 300, 1400, 330));
-    Text1 = new QLineEdit(Frame2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipsRect(1680, 285, 2640, 345));
-    Label2 = label(Frame2, "Label2", QStringLiteral("Password"), twipsRect(240, 720, 1400, 330));
-    Text2 = new QLineEdit(Frame2);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setEchoMode(QLineEdit::Password);
+    m_loginFrame = new QGroupBox(QStringLiteral("Username && Password"), this);
+    m_loginFrame->setObjectName(QStringLiteral("Frame2"));
+    m_loginFrame->setGeometry(twipsRect(120, 870, 6555, 1170));
+    m_userCaption = label(m_loginFrame, "Label1", QStringLiteral("Username"), twipsRect(240, 300, 1400, 330));
+    m_userBox = new QLineEdit(m_loginFrame);
+    m_userBox->setObjectName(QStringLiteral("Text1"));
+    m_userBox->setGeometry(twipsRect(1680, 285, 2640, 345));
+    m_passwordCaption = label(m_loginFrame, "Label2", QStringLiteral("Password"), twipsRect(240, 720, 1400, 330));
+    m_passwordBox = new QLineEdit(m_loginFrame);
+    m_passwordBox->setObjectName(QStringLiteral("Text2"));
+    m_passwordBox->setEchoMode(QLineEdit::Password);
     // One "*" for each character typed, whatever mask the desktop style prefers.
-    Text2->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    Text2->setGeometry(twipsRect(1680, 705, 2640, 345));
-    QFont bold = Text1->font();
+    m_passwordBox->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_passwordBox->setGeometry(twipsRect(1680, 705, 2640, 345));
+    QFont bold = m_userBox->font();
     bold.setBold(true);
-    Text1->setFont(bold);
-    Text2->setFont(bold);
-    Text1->setEnabled(false);
-    Text2->setEnabled(false);
-    Check1 = new QCheckBox(QStringLiteral("Remember Login"), Frame2);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setLayoutDirection(Qt::RightToLeft); // the box on the right of its text
-    Check1->setGeometry(twipsRect(4500, 300, 1900, 330));
+    m_userBox->setFont(bold);
+    m_passwordBox->setFont(bold);
+    m_userBox->setEnabled(false);
+    m_passwordBox->setEnabled(false);
+    m_rememberBox = new QCheckBox(QStringLiteral("Remember Login"), m_loginFrame);
+    m_rememberBox->setObjectName(QStringLiteral("Check1"));
+    m_rememberBox->setLayoutDirection(Qt::RightToLeft); // the box on the right of its text
+    m_rememberBox->setGeometry(twipsRect(4500, 300, 1900, 330));
 
-    Label1[2] = label(this, "Label1", QStringLiteral("Select Language"), twipsRect(360, 2085, 1440, 330));
-    cboLanguage = new QComboBox(this);
-    cboLanguage->setObjectName(QStringLiteral("cboLanguage"));
+    m_languageCaption = label(this, "Label1", QStringLiteral("Select Language"), twipsRect(360, 2085, 1440, 330));
+    m_languageBox = new QComboBox(this);
+    m_languageBox->setObjectName(QStringLiteral("cboLanguage"));
     QFont narrow(QStringLiteral("Arial Narrow"));
     narrow.setPointSizeF(8.25);
-    cboLanguage->setFont(narrow);
-    cboLanguage->setGeometry(twipsRect(1800, 2070, 2640, 345));
-    for (int i = 0; i < 3; ++i)
-        Label1[i]->setProperty("index", i);
+    m_languageBox->setFont(narrow);
+    m_languageBox->setGeometry(twipsRect(1800, 2070, 2640, 345));
+    for (int i = 0; QLabel *caption : {m_companyCaption, m_userCaption, m_languageCaption})
+        caption->setProperty("index", i++);
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(0, py(2535), width(), height() - py(2535));
-    Picture1->setAutoFillBackground(true);
-    QPalette bar = Picture1->palette();
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Picture1"));
+    m_bottomBar->setGeometry(0, py(2535), width(), height() - py(2535));
+    m_bottomBar->setAutoFillBackground(true);
+    QPalette bar = m_bottomBar->palette();
     bar.setColor(QPalette::Window, QColor(154, 154, 154));
-    Picture1->setPalette(bar);
-    Picture1->setMouseTracking(true);
-    Picture1->installEventFilter(this);
+    m_bottomBar->setPalette(bar);
+    m_bottomBar->setMouseTracking(true);
+    m_bottomBar->installEventFilter(this);
 
-    Image1 = new QLabel(Picture1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, Picture1->width(), py(30));
-    Image1->setPixmap(stripPicture(Image1->width(), Image1->height()));
-    Image2 = new QLabel(Picture1);
-    Image2->setObjectName(QStringLiteral("Image2"));
+    m_strip = new QLabel(m_bottomBar);
+    m_strip->setObjectName(QStringLiteral("Image1"));
+    m_strip->setGeometry(0, 0, m_bottomBar->width(), py(30));
+    m_strip->setPixmap(stripPicture(m_strip->width(), m_strip->height()));
+    m_padlock = new QLabel(m_bottomBar);
+    m_padlock->setObjectName(QStringLiteral("Image2"));
     const int lock = px(390);
-    Image2->setGeometry(px(150), (Picture1->height() - lock) / 2, lock, lock);
-    Image2->setPixmap(padlockPicture(lock));
+    m_padlock->setGeometry(px(150), (m_bottomBar->height() - lock) / 2, lock, lock);
+    m_padlock->setPixmap(padlockPicture(lock));
 
-    Label3 = new QLabel(QStringLiteral("www.vellumo.com"), Picture1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(px(660), 0, px(2700), Picture1->height());
-    Label3->setCursor(Qt::PointingHandCursor);
-    Label3->setMouseTracking(true);
-    Label3->installEventFilter(this);
-    QPalette link = Label3->palette();
+    m_webLink = new QLabel(QStringLiteral("www.vellumo.com"), m_bottomBar);
+    m_webLink->setObjectName(QStringLiteral("Label3"));
+    m_webLink->setGeometry(px(660), 0, px(2700), m_bottomBar->height());
+    m_webLink->setCursor(Qt::PointingHandCursor);
+    m_webLink->setMouseTracking(true);
+    m_webLink->installEventFilter(this);
+    QPalette link = m_webLink->palette();
     link.setColor(QPalette::WindowText, Qt::white);
-    Label3->setPalette(link);
+    m_webLink->setPalette(link);
     setLinkBold(false);
 
-    const int buttonTop = (Picture1->height() - py(375)) / 2;
-    Command1 = new QPushButton(QStringLiteral("&Login"), Picture1);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(px(4020), buttonTop, px(1215), py(375));
-    Command2 = new QPushButton(QStringLiteral("&Exit"), Picture1);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(px(5400), buttonTop, px(1215), py(375));
+    const int buttonTop = (m_bottomBar->height() - py(375)) / 2;
+    m_loginButton = new QPushButton(QStringLiteral("&Login"), m_bottomBar);
+    m_loginButton->setObjectName(QStringLiteral("Command1"));
+    m_loginButton->setGeometry(px(4020), buttonTop, px(1215), py(375));
+    m_exitButton = new QPushButton(QStringLiteral("&Exit"), m_bottomBar);
+    m_exitButton->setObjectName(QStringLiteral("Command2"));
+    m_exitButton->setGeometry(px(5400), buttonTop, px(1215), py(375));
 
     // Message wording; the language file replaces it.
-    lbl1 = new QLabel(QStringLiteral("Login failed. Check the company, the user name and the password, and try again."), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->hide();
-    lbl2 = new QLabel(QStringLiteral("Do you want to exit Vellumo?"), this);
-    lbl2->setObjectName(QStringLiteral("lbl2"));
-    lbl2->hide();
+    m_loginFailedText = new QLabel(QStringLiteral("Login failed. Check the company, the user name and the password, and try again."), this);
+    m_loginFailedText->setObjectName(QStringLiteral("lbl1"));
+    m_loginFailedText->hide();
+    m_exitQuestion = new QLabel(QStringLiteral("Do you want to exit Vellumo?"), this);
+    m_exitQuestion->setObjectName(QStringLiteral("lbl2"));
+    m_exitQuestion->hide();
 
-    setTabOrder(cmbLst, Text1);
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, Check1);
-    setTabOrder(Check1, cboLanguage);
-    setTabOrder(cboLanguage, Command1);
-    setTabOrder(Command1, Command2);
+    setTabOrder(m_companyBox, m_userBox);
+    setTabOrder(m_userBox, m_passwordBox);
+    setTabOrder(m_passwordBox, m_rememberBox);
+    setTabOrder(m_rememberBox, m_languageBox);
+    setTabOrder(m_languageBox, m_loginButton);
+    setTabOrder(m_loginButton, m_exitButton);
 
-    connect(cboLanguage, &QComboBox::activated, this, [this] { cboLanguage_Click(); });
-    connect(cmbLst, &QComboBox::editTextChanged, this, [this] { cmbLst_Change(); });
-    connect(cmbLst, &QComboBox::activated, this, [this] { cmbLst_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    Text1->installEventFilter(this);
-    Text2->installEventFilter(this);
+    connect(m_languageBox, &QComboBox::activated, this, [this] { chooseLanguage(); });
+    connect(m_companyBox, &QComboBox::editTextChanged, this, [this] { companyTyped(); });
+    connect(m_companyBox, &QComboBox::activated, this, [this] { companyPicked(); });
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { logIn(); });
+    connect(m_exitButton, &QPushButton::clicked, this, [this] { askToExit(); });
+    m_userBox->installEventFilter(this);
+    m_passwordBox->installEventFilter(this);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
@@ -248,53 +248,53 @@ void frmLogin::load()
     // Every step carries on whatever the one before did.
     LanguageName = ReadSetting(kApp, QStringLiteral("Lng"), QStringLiteral("langName"), QStringLiteral("English"));
 
-    if (!FillLanguageList(this, cboLanguage)) {
+    if (!FillLanguageList(this, m_languageBox)) {
         ShowMessage(QStringLiteral("Couldn't find any language file. Using English."), QMessageBox::Ok, windowTitle(),
                     QMessageBox::Information, this);
-        cboLanguage->hide();
+        m_languageBox->hide();
     }
     QCoreApplication::processEvents();
 
     bool isNumber = false;
     const int index = ReadSetting(kApp, QStringLiteral("Lng"), QStringLiteral("index"), 1).toShort(&isNumber);
-    if (isNumber && index >= 0 && index < cboLanguage->count()) {
-        cboLanguage->setCurrentIndex(index);
-        cboLanguage_Click();
+    if (isNumber && index >= 0 && index < m_languageBox->count()) {
+        m_languageBox->setCurrentIndex(index);
+        chooseLanguage();
     }
 
     EnsureDatabaseOpen();
 
-    Check1->setChecked(ReadSetting(kApp, QStringLiteral("Login"), QStringLiteral("rem"), 1) == QStringLiteral("1"));
-    if (Check1->isChecked()) {
-        Text1->setText(ReadSetting(kApp, QStringLiteral("Login"), QStringLiteral("user"), QStringLiteral("admin")));
-        Text2->setText(ReadRememberedPassword().value_or(QString()));
+    m_rememberBox->setChecked(ReadSetting(kApp, QStringLiteral("Login"), QStringLiteral("rem"), 1) == QStringLiteral("1"));
+    if (m_rememberBox->isChecked()) {
+        m_userBox->setText(ReadSetting(kApp, QStringLiteral("Login"), QStringLiteral("user"), QStringLiteral("admin")));
+        m_passwordBox->setText(ReadRememberedPassword().value_or(QString()));
     }
 
-    addcomp();
-    cmbLst->setEditText(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), QStringLiteral("Default Company")));
+    fillCompanyList();
+    m_companyBox->setEditText(ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), QStringLiteral("Default Company")));
 
     ThemeName = ReadSetting(kApp, QStringLiteral("Settings"), QStringLiteral("theme"), QStringLiteral("Olive"));
-    prepare(LoadStep::Theme, Picture1);
+    prepare(LoadStep::Theme, m_bottomBar);
 }
 
-void frmLogin::addcomp()
+void frmLogin::fillCompanyList()
 {
     QStringList names = ActiveCompanyNames();
     // The list keeps itself sorted, without regard to case.
     std::stable_sort(names.begin(), names.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     // Filling the list leaves the typed text alone (and chooses nothing).
-    const QString text = cmbLst->currentText();
-    const QSignalBlocker block(cmbLst);
-    cmbLst->addItems(names);
-    cmbLst->setCurrentIndex(-1);
-    cmbLst->setEditText(text);
+    const QString text = m_companyBox->currentText();
+    const QSignalBlocker block(m_companyBox);
+    m_companyBox->addItems(names);
+    m_companyBox->setCurrentIndex(-1);
+    m_companyBox->setEditText(text);
 }
 
-void frmLogin::cboLanguage_Click()
+void frmLogin::chooseLanguage()
 {
-    LanguageIndex = qint16(cboLanguage->currentIndex());
-    LanguageName = cboLanguage->currentText();
+    LanguageIndex = qint16(m_languageBox->currentIndex());
+    LanguageName = m_languageBox->currentText();
     WriteSetting(kApp, QStringLiteral("Lng"), QStringLiteral("index"), QString::number(LanguageIndex));
     WriteSetting(kApp, QStringLiteral("Lng"), QStringLiteral("langName"), LanguageName);
     ApplyLanguageCaptions(LanguageIndex, this);
@@ -302,31 +302,31 @@ void frmLogin::cboLanguage_Click()
 
 void frmLogin::companyChoice(bool click)
 {
-    const QString name = cmbLst->currentText();
+    const QString name = m_companyBox->currentText();
     if (name.isEmpty())
         return;
-    Text1->setEnabled(true);
-    Text2->setEnabled(true);
+    m_userBox->setEnabled(true);
+    m_passwordBox->setEnabled(true);
     // Compared as the database compares text, without regard to case; an
     // inactive company typed by name is accepted.
     const std::optional<qint32> key = CompanyKeyByName(name);
     if (!key) {
-        Text1->setEnabled(false);
-        Text2->setEnabled(false);
+        m_userBox->setEnabled(false);
+        m_passwordBox->setEnabled(false);
         return;
     }
     WriteSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), name);
     if (click)
-        Text1->setFocus();
+        m_userBox->setFocus();
     SetSession(CurrentSession().withCompany(*key));
 }
 
-void frmLogin::cmbLst_Change()
+void frmLogin::companyTyped()
 {
     companyChoice(false);
 }
 
-void frmLogin::cmbLst_Click()
+void frmLogin::companyPicked()
 {
     companyChoice(true);
 }
@@ -336,28 +336,28 @@ void frmLogin::rememberLogin()
     // The password goes to the desktop keyring only; the settings file never
     // holds it, and a value left there by an older version is cleared.
     WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("pass"), QString());
-    if (Check1->isChecked()) {
-        WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("user"), Text1->text());
-        WriteRememberedPassword(Text2->text());
+    if (m_rememberBox->isChecked()) {
+        WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("user"), m_userBox->text());
+        WriteRememberedPassword(m_passwordBox->text());
     } else {
         WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("user"), QString());
         ForgetRememberedPassword();
     }
-    WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("rem"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("rem"), m_rememberBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmLogin::Command1_Click()
+void frmLogin::logIn()
 {
     rememberLogin();
 
     // The login runs against the company the box names now, never against
     // one that matched earlier.
-    const std::optional<qint32> company = CompanyKeyByName(cmbLst->currentText());
+    const std::optional<qint32> company = CompanyKeyByName(m_companyBox->currentText());
     std::optional<LoginUser> user;
     if (company)
-        user = FindLoginUser(*company, Text1->text(), Text2->text());
+        user = FindLoginUser(*company, m_userBox->text(), m_passwordBox->text());
     if (!user) {
-        ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        ShowMessage(m_loginFailedText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     if (user->key > 32767) {
@@ -377,31 +377,27 @@ void frmLogin::Command1_Click()
     splash->activateWindow();
 }
 
-void frmLogin::Command2_Click()
+void frmLogin::askToExit()
 {
-    if (ShowMessage(lbl2->text(), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
+    if (ShowMessage(m_exitQuestion->text(), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
         == QMessageBox::Yes) {
         CloseDatabases();
         EndProgram(0);
     }
 }
 
-void frmLogin::Label3_Click()
+void frmLogin::openWebAddress()
 {
-    getURL(webAddress(), this);
-}
-
-void frmLogin::getURL(const QString &address, QWidget *)
-{
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    // Failures are ignored: the link is a courtesy.
+    QDesktopServices::openUrl(QUrl::fromUserInput(webAddress()));
 }
 
 void frmLogin::setLinkBold(bool bold)
 {
-    QFont f = Label3->font();
+    QFont f = m_webLink->font();
     f.setUnderline(true);
     f.setBold(bold);
-    Label3->setFont(f);
+    m_webLink->setFont(f);
 }
 
 void frmLogin::Form_Activate()
@@ -409,7 +405,7 @@ void frmLogin::Form_Activate()
     if (m_inActivate)
         return;
     m_inActivate = true;
-    ApplyLanguageCaptions(cboLanguage->currentIndex(), this);
+    ApplyLanguageCaptions(m_languageBox->currentIndex(), this);
     // The image database opens here, once per start; a failure is reported
     // once and the program carries on without it.
     if (!m_imageDatabaseTried) {
@@ -443,7 +439,7 @@ void frmLogin::keyPressEvent(QKeyEvent *e)
     // Exit is the window's cancel button. Esc comes here only when no control
     // took it: an open list closes on it and the window never sees that key.
     if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        Command2_Click();
+        askToExit();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -454,25 +450,25 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == Text1) {
-            Text2->setFocus();
+        if (enter && watched == m_userBox) {
+            m_passwordBox->setFocus();
             return true;
         }
-        if (enter && watched == Text2) {
-            Command1_Click();
+        if (enter && watched == m_passwordBox) {
+            logIn();
             return true;
         }
     } else if (e->type() == QEvent::MouseMove) {
         // The link's own moves stop here: passed on to the bar they would undo it.
-        if (watched == Label3) {
+        if (watched == m_webLink) {
             setLinkBold(true);
             return true;
         }
-        if (watched == Picture1)
+        if (watched == m_bottomBar)
             setLinkBold(false);
-    } else if (e->type() == QEvent::MouseButtonRelease && watched == Label3) {
+    } else if (e->type() == QEvent::MouseButtonRelease && watched == m_webLink) {
         if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
-            Label3_Click();
+            openWebAddress();
     }
     return QWidget::eventFilter(watched, e);
 }

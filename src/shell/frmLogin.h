@@ -24,39 +24,8 @@ public:
     // The one instance, created (and loaded) on first use.
     static frmLogin *instance();
 
-    // Fills the company list with the active companies, sorted.
-    void addcomp();
-    // Opens the address in the default browser; failures are ignored.
-    void getURL(const QString &address, QWidget *owner);
-
-    // The handlers, as the window's controls raise them.
-    void cboLanguage_Click();
-    void cmbLst_Change();
-    void cmbLst_Click();
-    void Command1_Click();
-    void Command2_Click();
-    void Label3_Click();
-
-    // The web address behind the link.
+    // The web address behind the link on the bottom bar.
     static QString webAddress();
-
-    QGroupBox *Frame1 = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    QLabel *Label1[3] = {};
-    QComboBox *cmbLst = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Text2 = nullptr;
-    QCheckBox *Check1 = nullptr;
-    QComboBox *cboLanguage = nullptr;
-    QWidget *Picture1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Image2 = nullptr;
-    QLabel *lbl1 = nullptr;
-    QLabel *lbl2 = nullptr;
 
 protected:
     void Form_Activate() override;
@@ -66,12 +35,42 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    friend struct LoginProbe; // tests look inside through it
+
     void buildControls();
     void load();
+    // Fills the company list with the active companies, sorted.
+    void fillCompanyList();
+    void chooseLanguage();
+    void companyTyped();
+    void companyPicked();
     void companyChoice(bool click);
+    void logIn();
+    void askToExit();
+    void openWebAddress();
     void rememberLogin();
     void setLinkBold(bool bold);
 
     bool m_imageDatabaseTried = false;
     bool m_inActivate = false;
+
+    QGroupBox *m_companyFrame = nullptr;    // Frame1
+    QLabel *m_companyCaption = nullptr;     // Label1(0)
+    QComboBox *m_companyBox = nullptr;      // cmbLst
+    QGroupBox *m_loginFrame = nullptr;      // Frame2
+    QLabel *m_userCaption = nullptr;        // Label1(1)
+    QLineEdit *m_userBox = nullptr;         // Text1
+    QLabel *m_passwordCaption = nullptr;    // Label2
+    QLineEdit *m_passwordBox = nullptr;     // Text2
+    QCheckBox *m_rememberBox = nullptr;     // Check1
+    QLabel *m_languageCaption = nullptr;    // Label1(2)
+    QComboBox *m_languageBox = nullptr;     // cboLanguage
+    QWidget *m_bottomBar = nullptr;         // Picture1
+    QLabel *m_strip = nullptr;              // Image1
+    QLabel *m_padlock = nullptr;            // Image2
+    QLabel *m_webLink = nullptr;            // Label3
+    QPushButton *m_loginButton = nullptr;   // Command1
+    QPushButton *m_exitButton = nullptr;    // Command2
+    QLabel *m_loginFailedText = nullptr;    // lbl1: message wording
+    QLabel *m_exitQuestion = nullptr;       // lbl2: message wording
 };

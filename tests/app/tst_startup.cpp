@@ -66,12 +66,12 @@ private slots:
         frmLogin *login = frmLogin::instance();
         login->show();
         QVERIFY(QTest::qWaitForWindowExposed(login));
-        QCOMPARE(login->cmbLst->currentText(), QStringLiteral("Default Company"));
-        login->Text1->setFocus();
-        login->Text1->selectAll();
-        QTest::keyClicks(login->Text1, QStringLiteral("Admin"));
-        QTest::keyClicks(login->Text2, QStringLiteral("PW"));
-        QTest::mouseClick(login->Command1, Qt::LeftButton);
+        QCOMPARE(control<QComboBox>(login, "cmbLst")->currentText(), QStringLiteral("Default Company"));
+        control<QLineEdit>(login, "Text1")->setFocus();
+        control<QLineEdit>(login, "Text1")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(login, "Text1"), QStringLiteral("Admin"));
+        QTest::keyClicks(control<QLineEdit>(login, "Text2"), QStringLiteral("PW"));
+        QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(HasFormOpener(QStringLiteral("frmMain"))
                                      && OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden)->isVisible(),

@@ -140,16 +140,6 @@ inline QMenu *catchPopup(const std::function<void()> &open, const std::function<
 #include "printing/composedcheque.h"
 #include "cheque/screenprint.h"
 
-// A control of a window by its name (the specification's control name).
-template <class T>
-T *control(const QWidget *window, const char *name)
-{
-    T *c = window->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
-}
-
 // What the cheque screen keeps to itself, reached by the tests that check it.
 struct HeaderBarProbe
 {

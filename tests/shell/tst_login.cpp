@@ -58,6 +58,12 @@ QString setting(const QString &section, const QString &key)
 
 } // namespace
 
+// What the login window keeps to itself, reached by the tests that check it.
+struct LoginProbe
+{
+    static void askToExit(frmLogin *w) { w->askToExit(); }
+};
+
 class tst_Login : public QObject
 {
     Q_OBJECT
@@ -79,8 +85,8 @@ class tst_Login : public QObject
 
     void typeCompany(frmLogin *w, const QString &name)
     {
-        w->cmbLst->setEditText(QString());
-        QTest::keyClicks(w->cmbLst->lineEdit(), name);
+        control<QComboBox>(w, "cmbLst")->setEditText(QString());
+        QTest::keyClicks(control<QComboBox>(w, "cmbLst")->lineEdit(), name);
     }
 
 private slots:
@@ -119,14 +125,14 @@ private slots:
         frmLogin *w = openLogin();
         QCOMPARE(w->windowTitle(), QStringLiteral(" Login Here."));
         QStringList listed;
-        for (int i = 0; i < w->cmbLst->count(); ++i)
-            listed << w->cmbLst->itemText(i);
+        for (int i = 0; i < control<QComboBox>(w, "cmbLst")->count(); ++i)
+            listed << control<QComboBox>(w, "cmbLst")->itemText(i);
         QCOMPARE(listed, (QStringList{QStringLiteral("Acme"), QStringLiteral("beta Traders"), QStringLiteral("Default Company")}));
-        QVERIFY(w->Check1->isChecked());
-        QCOMPARE(w->Text1->text(), QStringLiteral("admin"));
-        QCOMPARE(w->Text2->text(), QString());
-        QCOMPARE(w->cmbLst->currentText(), QStringLiteral("Default Company"));
-        QVERIFY(w->Text1->isEnabled() && w->Text2->isEnabled());
+        QVERIFY(control<QCheckBox>(w, "Check1")->isChecked());
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("admin"));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
+        QCOMPARE(control<QComboBox>(w, "cmbLst")->currentText(), QStringLiteral("Default Company"));
+        QVERIFY(control<QLineEdit>(w, "Text1")->isEnabled() && control<QLineEdit>(w, "Text2")->isEnabled());
         QCOMPARE(CurrentSession().companyKey, defaultCompany);
         QCOMPARE(ThemeName, QStringLiteral("Olive"));
         QVERIFY(MainConnection().isOpen());
@@ -134,8 +140,8 @@ private slots:
         // Without language files the list goes and the built-in captions stay.
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Couldn't find any language file. Using English.")});
         QCOMPARE(messages->seen[0].title, QStringLiteral(" Login Here."));
-        QVERIFY(w->cboLanguage->isHidden());
-        QVERIFY(!w->Label1[2]->isHidden()); // only the list goes
+        QVERIFY(control<QComboBox>(w, "cboLanguage")->isHidden());
+        QVERIFY(!control<QLabel>(w, "Label1", 2)->isHidden()); // only the list goes
     }
 
     void companyBox_data()
@@ -154,8 +160,8 @@ private slots:
         QFETCH(bool, enabled);
         frmLogin *w = openLogin();
         typeCompany(w, typed);
-        QCOMPARE(w->Text1->isEnabled(), enabled);
-        QCOMPARE(w->Text2->isEnabled(), enabled);
+        QCOMPARE(control<QLineEdit>(w, "Text1")->isEnabled(), enabled);
+        QCOMPARE(control<QLineEdit>(w, "Text2")->isEnabled(), enabled);
         const SqlResult key = RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {typed});
         // A name that matches none keeps the company that matched last.
         QCOMPARE(CurrentSession().companyKey, enabled ? key.scalar().toInt() : defaultCompany);
@@ -166,20 +172,20 @@ private slots:
     void chosenFromTheList()
     {
         frmLogin *w = openLogin();
-        const int acme = w->cmbLst->findText(QStringLiteral("Acme"));
-        w->cmbLst->setCurrentIndex(acme);
-        emit w->cmbLst->activated(acme);
+        const int acme = control<QComboBox>(w, "cmbLst")->findText(QStringLiteral("Acme"));
+        control<QComboBox>(w, "cmbLst")->setCurrentIndex(acme);
+        emit control<QComboBox>(w, "cmbLst")->activated(acme);
         QCOMPARE(CurrentSession().companyKey, RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = 'Acme'")).scalar().toInt());
-        QCOMPARE(QApplication::focusWidget(), w->Text1);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "Text1"));
     }
 
     void goodLogin()
     {
         frmLogin *w = openLogin();
-        w->Text1->setText(QStringLiteral("Admin"));          // stored as ADMIN
-        w->Text2->setText(QStringLiteral("sECRET'1"));       // stored (hashed) as Secret'1
-        QCOMPARE(w->Text2->displayText(), QStringLiteral("********"));
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("Admin"));          // stored as ADMIN
+        control<QLineEdit>(w, "Text2")->setText(QStringLiteral("sECRET'1"));       // stored (hashed) as Secret'1
+        QCOMPARE(control<QLineEdit>(w, "Text2")->displayText(), QStringLiteral("********"));
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(CurrentSession().companyKey, defaultCompany);
         QCOMPARE(CurrentSession().userKey, qint16(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
                                                {defaultCompany}).scalar().toInt()));
@@ -187,7 +193,7 @@ private slots:
         QCOMPARE(CurrentSession().userName, QStringLiteral("ADMIN"));
         QVERIFY(!w->isVisible());
         QVERIFY(frmSplash::existing() && frmSplash::existing()->isVisible());
-        QVERIFY(messages->texts().filter(w->lbl1->text()).isEmpty());
+        QVERIFY(messages->texts().filter(control<QLabel>(w, "lbl1")->text()).isEmpty());
     }
 
     void refusedLogin_data()
@@ -212,11 +218,11 @@ private slots:
         frmLogin *w = openLogin();
         messages->clear();
         typeCompany(w, company);
-        w->Text1->setText(user);
-        w->Text2->setText(password);
+        control<QLineEdit>(w, "Text1")->setText(user);
+        control<QLineEdit>(w, "Text2")->setText(password);
         const qint32 companyBefore = CurrentSession().companyKey;
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
-        QCOMPARE(messages->texts(), QStringList{w->lbl1->text()});
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl1")->text()});
         QCOMPARE(messages->seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(w->isVisible());
         QVERIFY(!frmSplash::existing());
@@ -233,30 +239,30 @@ private slots:
     void rememberedLogin()
     {
         frmLogin *w = openLogin();
-        w->Text1->setText(QStringLiteral("admin"));
-        w->Text2->setText(QStringLiteral("Secret'1"));
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("admin"));
+        control<QLineEdit>(w, "Text2")->setText(QStringLiteral("Secret'1"));
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(keyring.stored.value_or(QString()), QStringLiteral("Secret'1"));
         QVERIFY(!settingsHold(QStringLiteral("Secret'1")));
         cleanupWindows();
 
         // The next start fills in both, the password from the keyring.
         w = openLogin();
-        QCOMPARE(w->Text1->text(), QStringLiteral("admin"));
-        QCOMPARE(w->Text2->text(), QStringLiteral("Secret'1"));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("admin"));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QStringLiteral("Secret'1"));
 
         // Not remembered: the name is written empty and the keyring forgets.
-        QTest::mouseClick(w->Check1, Qt::LeftButton);
-        QVERIFY(!w->Check1->isChecked());
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QTest::mouseClick(control<QCheckBox>(w, "Check1"), Qt::LeftButton);
+        QVERIFY(!control<QCheckBox>(w, "Check1")->isChecked());
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("user")), QString());
         QCOMPARE(setting(QStringLiteral("Login"), QStringLiteral("rem")), QStringLiteral("0"));
         QVERIFY(!keyring.stored);
         cleanupWindows();
         w = openLogin();
-        QVERIFY(!w->Check1->isChecked());
-        QCOMPARE(w->Text1->text(), QString());
-        QCOMPARE(w->Text2->text(), QString());
+        QVERIFY(!control<QCheckBox>(w, "Check1")->isChecked());
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
     }
 
     // Where no keyring answers only the user name is remembered; a clear-text
@@ -266,25 +272,25 @@ private slots:
         SetPasswordStore(PasswordStore{});
         WriteSetting(kApp, QStringLiteral("Login"), QStringLiteral("pass"), QStringLiteral("OldClear1"));
         frmLogin *w = openLogin();
-        QCOMPARE(w->Text2->text(), QString());
-        w->Text1->setText(QStringLiteral("Admin"));
-        w->Text2->setText(QStringLiteral("Secret'1"));
-        QTest::keyClick(w->Text2, Qt::Key_Return); // Enter in the password box logs in
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("Admin"));
+        control<QLineEdit>(w, "Text2")->setText(QStringLiteral("Secret'1"));
+        QTest::keyClick(control<QLineEdit>(w, "Text2"), Qt::Key_Return); // Enter in the password box logs in
         QVERIFY(!w->isVisible());
         QVERIFY(!settingsHold(QStringLiteral("Secret'1")));
         QVERIFY(!settingsHold(QStringLiteral("OldClear1")));
         cleanupWindows();
         w = openLogin();
-        QCOMPARE(w->Text1->text(), QStringLiteral("Admin"));
-        QCOMPARE(w->Text2->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("Admin"));
+        QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
     }
 
     void enterInUserBoxMovesOn()
     {
         frmLogin *w = openLogin();
-        w->Text1->setFocus();
-        QTest::keyClick(w->Text1, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->Text2);
+        control<QLineEdit>(w, "Text1")->setFocus();
+        QTest::keyClick(control<QLineEdit>(w, "Text1"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "Text2"));
         QVERIFY(w->isVisible());
     }
 
@@ -297,9 +303,9 @@ private slots:
                                               {QStringLiteral("password1"), HashPassword(QStringLiteral("pw"))},
                                               {QStringLiteral("userType"), QStringLiteral("User")}});
         messages->clear();
-        w->Text1->setText(QStringLiteral("big"));
-        w->Text2->setText(QStringLiteral("pw"));
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("big"));
+        control<QLineEdit>(w, "Text2")->setText(QStringLiteral("pw"));
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY(w->isVisible());
         QCOMPARE(CurrentSession().userKey, qint16(0));
@@ -312,14 +318,14 @@ private slots:
         messages->clear();
         messages->answerButton(QMessageBox::No);
         QTest::keyClick(w, Qt::Key_Escape);
-        QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(messages->seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(messages->seen[0].title, QStringLiteral("Vellumo"));
         QCOMPARE(messages->seen[0].icon, QMessageBox::NoIcon);
         QVERIFY(w->isVisible());
         messages->answerButton(QMessageBox::Yes);
         try {
-            w->Command2_Click();
+            LoginProbe::askToExit(w);
             QFAIL("Yes did not end the program");
         } catch (const ProgramEnded &e) {
             QCOMPARE(e.code, 0);
@@ -332,8 +338,8 @@ private slots:
         QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
         QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
         frmLogin *w = openLogin();
-        QVERIFY(w->cboLanguage->isVisible());
-        for (QComboBox *list : {w->cboLanguage, w->cmbLst}) {
+        QVERIFY(control<QComboBox>(w, "cboLanguage")->isVisible());
+        for (QComboBox *list : {control<QComboBox>(w, "cboLanguage"), control<QComboBox>(w, "cmbLst")}) {
             messages->clear();
             messages->answerButton(QMessageBox::No);
             list->setFocus();
@@ -348,14 +354,15 @@ private slots:
             QVERIFY2(messages->seen.isEmpty(), qPrintable(list->objectName()));
             QVERIFY(w->isVisible());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QCOMPARE(messages->texts(), QStringList{w->lbl2->text()});
+            QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         }
         // From any other control Esc still asks.
-        for (QWidget *control : std::initializer_list<QWidget *>{w->Text1, w->Text2, w->Check1, w->Command1}) {
+        for (const char *name : {"Text1", "Text2", "Check1", "Command1"}) {
+            QWidget *box = control<QWidget>(w, name);
             messages->clear();
-            control->setFocus();
-            QTest::keyClick(control, Qt::Key_Escape);
-            QVERIFY2(messages->texts() == QStringList{w->lbl2->text()}, qPrintable(control->objectName()));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Escape);
+            QVERIFY2(messages->texts() == QStringList{control<QLabel>(w, "lbl2")->text()}, qPrintable(box->objectName()));
         }
     }
 
@@ -380,15 +387,17 @@ private slots:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->Label3->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+        QLabel *link = control<QLabel>(w, "Label3");
+        QWidget *bar = control<QWidget>(w, "Picture1");
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Label3, &move);
-        QVERIFY(w->Label3->font().bold());
-        QMouseEvent moveBar(QEvent::MouseMove, QPointF(2, 2), w->Picture1->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+        QCoreApplication::sendEvent(link, &move);
+        QVERIFY(link->font().bold());
+        QMouseEvent moveBar(QEvent::MouseMove, QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
                             Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Picture1, &moveBar);
-        QVERIFY(!w->Label3->font().bold());
-        QTest::mouseClick(w->Label3, Qt::LeftButton);
+        QCoreApplication::sendEvent(bar, &moveBar);
+        QVERIFY(!link->font().bold());
+        QTest::mouseClick(link, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl(frmLogin::webAddress())});
@@ -408,10 +417,10 @@ private slots:
                 section.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
         }
         frmLogin *w = openLogin();
-        QCOMPARE(section.value(QStringLiteral("lbl1")), w->lbl1->text());
-        QCOMPARE(section.value(QStringLiteral("lbl2")), w->lbl2->text());
+        QCOMPARE(section.value(QStringLiteral("lbl1")), control<QLabel>(w, "lbl1")->text());
+        QCOMPARE(section.value(QStringLiteral("lbl2")), control<QLabel>(w, "lbl2")->text());
         QCOMPARE(section.value(QStringLiteral("Caption")), QStringLiteral("\" Login Here.\""));
-        QCOMPARE(section.value(QStringLiteral("Check1")), w->Check1->text());
+        QCOMPARE(section.value(QStringLiteral("Check1")), control<QCheckBox>(w, "Check1")->text());
     }
 
 private:

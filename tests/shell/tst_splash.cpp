@@ -166,9 +166,9 @@ private slots:
         login->show();
         QCOMPARE(rec.log.value(0), QStringLiteral("Database Updated"));
         rec.log.clear();
-        login->Text1->setText(QStringLiteral("admin"));
-        login->Text2->setText(QStringLiteral("pw"));
-        QTest::mouseClick(login->Command1, Qt::LeftButton);
+        control<QLineEdit>(login, "Text1")->setText(QStringLiteral("admin"));
+        control<QLineEdit>(login, "Text2")->setText(QStringLiteral("pw"));
+        QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
         QVERIFY(frmSplash::existing());
         QSignalSpy handed(frmSplash::existing(), &frmSplash::handedOver);
         QVERIFY(handed.wait(10000));

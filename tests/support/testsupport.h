@@ -4,14 +4,35 @@
 // and a catcher of addresses handed to the desktop. The private folders and
 // databases come from the storage level (teststorage.h).
 #include "teststorage.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QIdentityProxyModel>
+#include <QWidget>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QObject>
 #include <memory>
+
+// A control of a window by its object name; with an index, that element of
+// a control array (Label1 with index 2).
+template <class T>
+T *control(const QWidget *window, const char *name)
+{
+    T *c = window->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}
+template <class T>
+T *control(QWidget *window, const char *name, int index)
+{
+    T *c = qobject_cast<T *>(FindControlElement(window, QLatin1String(name), index));
+    if (!c)
+        qWarning("no control %s(%d)", name, index);
+    return c;
+}
 
 // Thrown by the test end handler in place of ending the process.
 struct ProgramEnded
