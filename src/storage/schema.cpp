@@ -116,6 +116,19 @@ QList<IndexDef> buildIndexes()
         // with the active flag at its end the list is read from the index
         // alone, not by one table lookup per name.
         index("idxPayeeCompanyName", "tblPartyName", {"compAutokey", "partyname", "active"}),
+        // The register's lists: one account's cheques of a day or a period,
+        // the day's entries (prepared cheques) and a cheque by its number.
+        index("idxChequeCompanyBankDate", "tblChequeDet", {"compAutokey", "bank", "cdate"}),
+        index("idxChequeCompanyEntryDate", "tblChequeDet", {"compAutokey", "odate"}),
+        index("idxChequeCompanyNumber", "tblChequeDet", {"compAutokey", "cno"}),
+        // The register's sums brought forward, for one account and for all:
+        // read from the index alone, the user key included for the check
+        // that the user still exists.
+        index("idxChequeRegisterAccountSums", "tblChequeDet",
+              {"compAutokey", "AccAutokey", "cdate", "userAutokey", "amt", "amtRec"}),
+        index("idxChequeRegisterSums", "tblChequeDet", {"compAutokey", "cdate", "userAutokey", "amt", "amtRec"}),
+        // The register's list of statuses.
+        index("idxChequeStatus", "tblChequeDet", {"status"}),
     };
 }
 

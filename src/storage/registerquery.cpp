@@ -1,0 +1,358 @@
+#include "storage/registerquery.h"
+
+#include "storage/accounts.h"
+#include "storage/dataaccess.h"
+#include "words/decimaltext.h"
+
+#include <QLocale>
+
+namespace {
+
+// The cheque date that stands for "no date": a security cheque.
+const QDate kSecurityDate(2000, 1, 1);
+
+const QString kListHead = QStringLiteral(
+    "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
+    "c.status, c.ref2 FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ");
+// Sums in thousandths of the unit: whole numbers, so a decade of cheques adds
+// up exactly whatever the accounts' fractions. A row whose user is gone counts
+// no more than the list shows it.
+const QString kBroughtHead = QStringLiteral(
+    "SELECT SUM(CAST(ROUND(c.amt * 1000) AS INTEGER)), SUM(CAST(ROUND(c.amtRec * 1000) AS INTEGER)) "
+    "FROM tblChequeDet c WHERE c.userAutokey IN (SELECT UserAutokey FROM tblLogin) AND ");
+
+QString iso(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+bool isAll(const QString &text)
+{
+    return text == kRegisterAll;
+}
+
+// Conditions joined by AND with their values in order.
+struct Conditions
+{
+    QStringList text;
+    QVariantList params;
+
+    void add(const QString &condition, const QVariantList &values = {})
+    {
+        text << condition;
+        params << values;
+    }
+    // A date stored with a time after it still falls on its day.
+    void onDay(const QString &column, const QDate &d)
+    {
+        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(d), iso(d.addDays(1))});
+    }
+    void between(const QString &column, const QDate &from, const QDate &to)
+    {
+        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(from), iso(to.addDays(1))});
+    }
+    void contains(const QString &column, const QString &typed)
+    {
+        // Typed % and _ keep their meaning as wildcards.
+        add(column + QStringLiteral(" LIKE ?"), {QStringLiteral("%") + typed + QStringLiteral("%")});
+    }
+    void noSecurity()
+    {
+        add(QStringLiteral("NOT (c.cdate >= ? AND c.cdate < ?)"), {iso(kSecurityDate), iso(kSecurityDate.addDays(1))});
+    }
+    QString joined() const { return text.join(QStringLiteral(" AND ")); }
+};
+
+qint64 scaleOf(int places)
+{
+    qint64 s = 1;
+    for (int i = 0; i < places; ++i)
+        s *= 10;
+    return s;
+}
+
+// Thousandths rounded half away from zero to the shown places.
+RegisterAmount fromThousandths(qint64 thousandths, int places)
+{
+    const qint64 div = 1000 / scaleOf(places);
+    if (div <= 1)
+        return {thousandths, places};
+    const qint64 q = thousandths / div;
+    const qint64 r = thousandths % div;
+    qint64 units = q;
+    if (2 * qAbs(r) >= div)
+        units += thousandths < 0 ? -1 : 1;
+    return {units, places};
+}
+
+QDate dateOf(const QVariant &v)
+{
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+QString RegisterAmount::text() const
+{
+    const qint64 scale = scaleOf(places);
+    const qint64 a = qAbs(units);
+    QString s = QString::number(a / scale);
+    if (places > 0)
+        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
+    return units < 0 ? QStringLiteral("-") + s : s;
+}
+
+RegisterAmount RegisterAmountOf(const QVariant &stored, int places)
+{
+    if (stored.isNull() || !stored.isValid())
+        return {0, places};
+    QString text;
+    if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float)
+        text = QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
+    else
+        text = stored.toString();
+    std::optional<words::DecimalText> d = words::parseDecimalText(text);
+    if (!d) {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok)
+            return {0, places};
+        d = words::parseDecimalText(QString::number(v, 'f', QLocale::FloatingPointShortest));
+        if (!d)
+            return {0, places};
+    }
+    const words::DecimalText r = words::roundedTo(*d, places);
+    // Past eighteen digits the amount is no cheque this register holds.
+    if (r.whole.size() > 15)
+        return {0, places};
+    qint64 units = words::digitsValue(r.whole) * scaleOf(places) + words::digitsValue(r.fractionDigits(places));
+    if (r.negative)
+        units = -units;
+    return {units, places};
+}
+
+qint32 RegisterAccountKey(const QString &label, qint32 companyKey)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ? "
+                                              "ORDER BY AccAutokey LIMIT 1"),
+                               {label, companyKey});
+    return r.ok ? r.scalar(0).toInt() : 0;
+}
+
+QString RegisterFractionFor(const QString &accountLabel, qint32 companyKey)
+{
+    if (isAll(accountLabel))
+        return QStringLiteral("100");
+    const qint32 key = RegisterAccountKey(accountLabel, companyKey);
+    if (key == 0)
+        return QStringLiteral("100");
+    const std::optional<QString> ar = ReadAccountFraction(key);
+    return ar && !ar->isEmpty() ? *ar : QStringLiteral("100");
+}
+
+RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
+{
+    Conditions list, bf;
+    QString order;
+    const bool anyAccount = isAll(f.account) || f.account.isEmpty();
+    const bool anyPayee = isAll(f.payee);
+    const qint32 accountKey = anyAccount ? 0 : RegisterAccountKey(f.account, f.companyKey);
+
+    switch (f.tab) {
+    case RegisterTab::DayWise:
+        list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        list.onDay(QStringLiteral("c.cdate"), f.date);
+        if (!anyAccount)
+            list.add(QStringLiteral("c.bank = ?"), {f.account});
+        if (!anyPayee)
+            list.add(QStringLiteral("c.party = ?"), {f.payee});
+        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+
+        bf.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        if (!anyAccount)
+            bf.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
+        bf.add(QStringLiteral("c.cdate < ?"), {iso(f.date)});
+        bf.noSecurity();
+        if (!anyPayee)
+            bf.add(QStringLiteral("c.party = ?"), {f.payee});
+        break;
+    case RegisterTab::Interval:
+        list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        if (!anyAccount)
+            list.add(QStringLiteral("c.bank = ?"), {f.account});
+        list.between(QStringLiteral("c.cdate"), f.from, f.to);
+        if (!anyPayee)
+            list.add(QStringLiteral("c.party = ?"), {f.payee});
+        if (!f.reference.isEmpty())
+            list.contains(QStringLiteral("c.ref"), f.reference);
+        if (!f.customer.isEmpty())
+            list.contains(QStringLiteral("c.ref2"), f.customer);
+        if (!isAll(f.status))
+            list.add(QStringLiteral("c.status = ?"), {f.status});
+        order = QStringLiteral(" ORDER BY c.odate, c.CAutokey");
+
+        bf.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        if (!anyAccount)
+            bf.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
+        bf.add(QStringLiteral("c.cdate < ?"), {iso(f.from)});
+        bf.noSecurity();
+        if (!anyPayee)
+            bf.add(QStringLiteral("c.party = ?"), {f.payee});
+        // Only a typed owner narrows the sums, as it narrows the list: an
+        // always-present LIKE would drop the rows without one from the sums.
+        if (!f.reference.isEmpty())
+            bf.contains(QStringLiteral("c.ref"), f.reference);
+        break;
+    case RegisterTab::Prepared:
+        list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        list.onDay(QStringLiteral("c.odate"), f.date);
+        if (!anyAccount)
+            list.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
+        if (!anyPayee)
+            list.add(QStringLiteral("c.party = ?"), {f.payee});
+        if (!isAll(f.status))
+            list.add(QStringLiteral("c.status = ?"), {f.status});
+        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        break;
+    case RegisterTab::Find:
+        list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        if (f.chequeNumber)
+            list.add(QStringLiteral("c.cno = ?"), {*f.chequeNumber});
+        if (!f.reference.isEmpty())
+            list.contains(QStringLiteral("c.ref"), f.reference);
+        if (!f.customer.isEmpty())
+            list.contains(QStringLiteral("c.ref2"), f.customer);
+        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        break;
+    case RegisterTab::Security:
+        list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
+        if (!anyAccount)
+            list.add(QStringLiteral("c.bank = ?"), {f.account});
+        list.between(QStringLiteral("c.cdate"), f.from, f.to);
+        list.add(QStringLiteral("c.sec = '1'"));
+        if (!anyPayee)
+            list.add(QStringLiteral("c.party = ?"), {f.payee});
+        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        break;
+    }
+
+    RegisterStatements s;
+    s.list = kListHead + list.joined() + order;
+    s.listParams = list.params;
+    if (!bf.text.isEmpty()) {
+        s.broughtForward = kBroughtHead + bf.joined();
+        s.broughtParams = bf.params;
+    }
+    return s;
+}
+
+RegisterList RunRegisterQuery(const RegisterFilter &f)
+{
+    RegisterList out;
+    const int places = f.places == 3 ? 3 : 2;
+    const RegisterStatements s = BuildRegisterStatements(f);
+    out.broughtBalance = {0, places};
+    out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
+
+    RegisterAmount received{0, places}, paid{0, places};
+    if (!s.broughtForward.isEmpty()) {
+        const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
+        if (!bf.ok) {
+            out.error = bf.error;
+            return out;
+        }
+        out.hasBroughtForward = true;
+        if (!bf.isEmpty()) {
+            const SqlRow &r = bf.first();
+            if (!r.at(0).isNull())
+                out.broughtPaid = fromThousandths(r.at(0).toLongLong(), places);
+            if (!r.at(1).isNull())
+                out.broughtReceived = fromThousandths(r.at(1).toLongLong(), places);
+        }
+        paid = out.broughtPaid.value_or(paid);
+        received = out.broughtReceived.value_or(received);
+        out.broughtBalance = received - paid;
+    }
+
+    const SqlResult r = RunSql(s.list, s.listParams);
+    if (!r.ok) {
+        out.error = r.error;
+        return out;
+    }
+    out.rows.reserve(r.count());
+    RegisterAmount balance = out.broughtBalance;
+    for (const SqlRow &q : r.rows) {
+        RegisterRow row;
+        row.key = q.at(0).toInt();
+        row.entered = dateOf(q.at(1));
+        row.party = q.text(2);
+        row.chequeDate = dateOf(q.at(3));
+        row.accountLabel = q.text(4);
+        row.chequeNumber = q.at(5).toLongLong();
+        row.paid = RegisterAmountOf(q.at(6), places);
+        row.userName = q.text(7);
+        row.reference = q.text(8);
+        row.received = RegisterAmountOf(q.at(9), places);
+        row.status = q.text(10);
+        row.customer = q.text(11);
+        balance = balance + row.received - row.paid;
+        row.balance = balance;
+        paid = paid + row.paid;
+        received = received + row.received;
+        out.rows.append(row);
+    }
+    out.totalPaid = paid;
+    out.totalReceived = received;
+    out.totalBalance = received - paid;
+    out.ok = true;
+    return out;
+}
+
+namespace {
+QStringList texts(const SqlResult &r)
+{
+    QStringList out;
+    if (!r.ok)
+        return out;
+    for (const SqlRow &row : r.rows)
+        if (!row.at(0).isNull() && !row.text(0).isEmpty()) // a NULL is passed over, the list goes on
+            out << row.text(0);
+    return out;
+}
+} // namespace
+
+QStringList RegisterAccountLabels(qint32 companyKey)
+{
+    return texts(RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
+                                       "ORDER BY ACCAutokey"),
+                        {companyKey}));
+}
+
+QStringList RegisterStatuses()
+{
+    return texts(RunSql(QStringLiteral("SELECT DISTINCT status FROM tblChequeDet WHERE status IS NOT NULL")));
+}
+
+QStringList RegisterReferences()
+{
+    return texts(RunSql(QStringLiteral("SELECT DISTINCT ref FROM tblChequeDet WHERE ref IS NOT NULL")));
+}
+
+bool DeleteRegisterCheque(qint32 key, qint32 companyKey, bool *deleted, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                               {key, companyKey});
+    if (deleted)
+        *deleted = r.ok && r.rowsAffected > 0;
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+bool MarkChequePrinted(qint32 key, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?"), {key});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}

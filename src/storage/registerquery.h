@@ -1,0 +1,120 @@
+#pragma once
+// The cheque register's five lists (day, interval, prepared, find, security
+// cheques) and the writes the register window makes: each list is one bound
+// statement, plus one for the sums brought forward from before the period.
+// Amounts come back as exact decimals in the shown number of places, so the
+// running balance and the totals are sums of what the user sees, never of
+// binary fractions. No widgets: the window only shows what comes back here.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <optional>
+
+enum class RegisterTab { DayWise = 0, Interval = 1, Prepared = 2, Find = 3, Security = 4 };
+
+// The filter texts of a combo mean "no condition" when they are this.
+inline const QString kRegisterAll = QStringLiteral("All");
+
+// The filters of one list, as the window's controls hold them. A payee,
+// account or status text of "All" (or empty for the account) sets no
+// condition; texts are matched as typed (bound, never spliced).
+struct RegisterFilter
+{
+    RegisterTab tab = RegisterTab::Interval;
+    qint32 companyKey = 0;
+    QDate date;             // Day Wise: cheque date; Prepared: entry date
+    QDate from, to;         // Interval, Security: cheque date range, both included
+    QString payee = kRegisterAll;
+    QString account = kRegisterAll;   // account label
+    QString status = kRegisterAll;    // Interval, Prepared
+    QString reference;      // Interval "Owner", Find "Ref1": contains (LIKE)
+    QString customer;       // Interval "Cust:", Find "Ref2": contains (LIKE)
+    std::optional<qint32> chequeNumber; // Find
+    int places = 2;         // decimals shown: 3 for a "1000" fraction
+};
+
+// An amount in units of the shown places (cents, or fils at three places).
+struct RegisterAmount
+{
+    qint64 units = 0;
+    int places = 2;
+
+    QString text() const; // "0.00" / "0.000", a "-" in front when below 0, no separators
+    RegisterAmount operator+(const RegisterAmount &o) const { return {units + o.units, places}; }
+    RegisterAmount operator-(const RegisterAmount &o) const { return {units - o.units, places}; }
+    bool isZero() const { return units == 0; }
+};
+
+// A stored amount (REAL, or text in old files) rounded half away from zero
+// to `places` through its shortest decimal form; null reads as 0.
+RegisterAmount RegisterAmountOf(const QVariant &stored, int places);
+
+struct RegisterRow
+{
+    qint32 key = 0;           // CAutokey
+    QDate entered;            // odate
+    QString party;
+    QDate chequeDate;         // cdate
+    QString accountLabel;     // bank
+    qint64 chequeNumber = 0;  // cno; 0 for none
+    RegisterAmount paid;      // amt
+    QString userName;         // username1 of the user who recorded it
+    QString reference;        // ref
+    RegisterAmount received;  // amtRec
+    QString status;
+    QString customer;         // ref2
+    RegisterAmount balance;   // running balance after this row
+
+    bool isIssued() const { return received.isZero(); }
+};
+
+struct RegisterList
+{
+    bool ok = false;
+    QString error;
+    // Day Wise and Interval carry sums brought forward; the other tabs none.
+    bool hasBroughtForward = false;
+    // Null when no cheque lies before the period (the cells stay empty).
+    std::optional<RegisterAmount> broughtPaid, broughtReceived;
+    RegisterAmount broughtBalance;
+    QList<RegisterRow> rows;
+    RegisterAmount totalPaid, totalReceived, totalBalance;
+};
+
+// The key of the account with this label among the company's accounts; 0
+// when the company has none by that label.
+qint32 RegisterAccountKey(const QString &label, qint32 companyKey);
+
+// The currency fraction ("100" or "1000") that the account list's choice
+// gives the grid: "100" for "All", an unknown label or an account without
+// options.
+QString RegisterFractionFor(const QString &accountLabel, qint32 companyKey);
+
+// The list statement and its bound values; the brought-forward statement
+// (empty when the tab has none) and its values. Exposed for the query-plan
+// checks and the benchmark; RunRegisterQuery runs them.
+struct RegisterStatements
+{
+    QString list;
+    QVariantList listParams;
+    QString broughtForward;
+    QVariantList broughtParams;
+};
+RegisterStatements BuildRegisterStatements(const RegisterFilter &filter);
+
+// Runs the tab's statements and adds running balance and totals.
+RegisterList RunRegisterQuery(const RegisterFilter &filter);
+
+// The lists the window's filters offer.
+QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the company, stored order
+QStringList RegisterStatuses();                       // distinct, non-empty, every company
+QStringList RegisterReferences();                     // distinct, non-empty, every company
+
+// Deletes one register row of the company (vouchers stay); false with the
+// reason when the write failed; *deleted says whether a row went.
+bool DeleteRegisterCheque(qint32 key, qint32 companyKey, bool *deleted = nullptr, QString *error = nullptr);
+// Sets the row's status to "Printed".
+bool MarkChequePrinted(qint32 key, QString *error = nullptr);

@@ -1,0 +1,308 @@
+// The register's five lists on one fixture register: which cheques each
+// filter lists and in what order, the sums brought forward, the running
+// balance and totals to the last fils, the values bound (quotes, wildcards),
+// the writes of the register window, and plans that reach the cheques
+// through an index.
+#include "registerfixture.h"
+#include "storage/database.h"
+#include "storage/registerquery.h"
+
+#include <QtTest>
+
+using namespace registerfixture;
+
+namespace {
+
+struct Case
+{
+    const char *name;
+    RegisterFilter filter;
+    QList<int Register::*> keys;      // listed, in order
+    QString bfPaid, bfReceived;       // "" = empty cell; "-" = no brought-forward row
+    QStringList balances;             // per row
+    QString totalPaid, totalReceived, totalBalance;
+};
+
+RegisterFilter make(RegisterTab tab, int company)
+{
+    RegisterFilter f;
+    f.tab = tab;
+    f.companyKey = company;
+    return f;
+}
+
+QStringList plan(const RegisterStatements &s, bool brought)
+{
+    const SqlResult r = RunSql(QStringLiteral("EXPLAIN QUERY PLAN ") + (brought ? s.broughtForward : s.list),
+                               brought ? s.broughtParams : s.listParams);
+    QStringList lines;
+    for (const SqlRow &row : r.rows)
+        lines << row.text(3);
+    if (!r.ok)
+        lines << r.error;
+    return lines;
+}
+
+} // namespace
+
+class tst_RegisterQuery : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    Register reg;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        reg = fill(*env);
+    }
+    void cleanup() { env.reset(); }
+
+    void listsCellForCell()
+    {
+        const int c = reg.company;
+        QList<Case> cases;
+        {
+            // One account: its day's cheques; before it, its own sums only
+            // (not those of the other company's A-1, nor the security cheque).
+            RegisterFilter f = make(RegisterTab::DayWise, c);
+            f.date = Day;
+            f.account = QStringLiteral("A-1");
+            cases.append({"day, one account", f, {&Register::harbour, &Register::obrien}, "100.00", "40.50",
+                          {"-309.50", "-384.75"}, "425.25", "40.50", "-384.75"});
+            f.payee = QStringLiteral("O'Brien");
+            cases.append({"day, payee with a quote", f, {&Register::obrien}, "0.00", "40.50", {"-34.75"}, "75.25", "40.50",
+                          "-34.75"});
+            // All accounts in two places: the fils of 12.345 and 1.005 round half away.
+            f = make(RegisterTab::DayWise, c);
+            f.date = Day;
+            cases.append({"day, all", f, {&Register::harbour, &Register::obrien, &Register::k3Day}, "101.01", "40.50",
+                          {"-310.51", "-385.76", "-398.11"}, "438.61", "40.50", "-398.11"});
+            f.date = QDate(2000, 1, 1);
+            cases.append({"day of the security date", f, {&Register::security}, "", "", {"-999.00"}, "999.00", "0.00",
+                          "-999.00"});
+            // Three places: every amount keeps its fils.
+            f = make(RegisterTab::DayWise, c);
+            f.date = Day;
+            f.account = QStringLiteral("K-3");
+            f.places = 3;
+            cases.append({"day, three decimals", f, {&Register::k3Day}, "1.005", "0.000", {"-13.350"}, "13.350", "0.000",
+                          "-13.350"});
+        }
+        {
+            RegisterFilter f = make(RegisterTab::Interval, c);
+            f.from = Day;
+            f.to = Day.addDays(5);
+            // Listed by cheque date, ordered by entry date, then by key.
+            cases.append({"interval, all", f,
+                          {&Register::harbour, &Register::obrien, &Register::k3Day, &Register::received,
+                           &Register::cancelled},
+                          "101.01", "40.50", {"-310.51", "-385.76", "-398.11", "-98.11", "-158.11"}, "498.61", "340.50",
+                          "-158.11"});
+            f.reference = QStringLiteral("OWN");
+            // The owner narrows list and sums alike.
+            cases.append({"interval, owner", f, {&Register::harbour, &Register::obrien}, "100.00", "0.00", {"-350.00", "-425.25"},
+                          "425.25", "0.00", "-425.25"});
+            f.reference.clear();
+            f.customer = QStringLiteral("cust");
+            f.status = QStringLiteral("Prepared");
+            // Customer and status narrow the list only.
+            cases.append({"interval, customer and status", f, {&Register::harbour}, "101.01", "40.50", {"-310.51"},
+                          "351.01", "40.50", "-310.51"});
+            f = make(RegisterTab::Interval, c);
+            f.from = Day;
+            f.to = Day;
+            f.reference = QStringLiteral("OWN_");
+            cases.append({"interval, typed wildcard", f, {&Register::harbour, &Register::obrien}, "100.00", "0.00",
+                          {"-350.00", "-425.25"}, "425.25", "0.00", "-425.25"});
+            f.reference = QStringLiteral("nobody");
+            cases.append({"interval, nothing", f, {}, "", "", {}, "0.00", "0.00", "0.00"});
+        }
+        {
+            RegisterFilter f = make(RegisterTab::Prepared, c);
+            f.date = Entered;
+            f.account = QStringLiteral("A-1");
+            f.status = QStringLiteral("Prepared");
+            // By entry date, ordered by cheque date.
+            cases.append({"prepared", f, {&Register::security, &Register::harbour}, "-", "-", {"-999.00", "-1249.00"},
+                          "1249.00", "0.00", "-1249.00"});
+            f.account = QStringLiteral("Z-9");
+            cases.append({"prepared, unknown account", f, {}, "-", "-", {}, "0.00", "0.00", "0.00"});
+        }
+        {
+            RegisterFilter f = make(RegisterTab::Find, c);
+            f.chequeNumber = 12; // the other company's cheque 12 stays out
+            cases.append({"find by number", f, {&Register::harbour}, "-", "-", {"-250.00"}, "250.00", "0.00", "-250.00"});
+            f.chequeNumber = 14;
+            cases.append({"find a security cheque", f, {&Register::security}, "-", "-", {"-999.00"}, "999.00", "0.00",
+                          "-999.00"});
+            f.chequeNumber.reset();
+            f.reference = QStringLiteral("own-1");
+            cases.append({"find by reference", f, {&Register::before, &Register::obrien}, "-", "-", {"-100.00", "-175.25"},
+                          "175.25", "0.00", "-175.25"});
+        }
+        {
+            RegisterFilter f = make(RegisterTab::Security, c);
+            f.from = f.to = QDate(2000, 1, 1);
+            cases.append({"security", f, {&Register::security}, "-", "-", {"-999.00"}, "999.00", "0.00", "-999.00"});
+        }
+
+        for (const Case &k : cases) {
+            const RegisterList l = RunRegisterQuery(k.filter);
+            const QByteArray name(k.name);
+            QVERIFY2(l.ok, qPrintable(name + ": " + l.error));
+            QList<int> want, got;
+            for (auto m : k.keys)
+                want << reg.*m;
+            QStringList balances;
+            for (const RegisterRow &r : l.rows) {
+                got << r.key;
+                balances << r.balance.text();
+            }
+            QVERIFY2(got == want, name.constData());
+            QVERIFY2(balances == k.balances, qPrintable(name + ": " + balances.join(' ')));
+            if (QString(k.bfPaid) == QLatin1String("-")) {
+                QVERIFY2(!l.hasBroughtForward, name.constData());
+            } else {
+                QVERIFY2(l.hasBroughtForward, name.constData());
+                QCOMPARE(l.broughtPaid ? l.broughtPaid->text() : QString(), k.bfPaid);
+                QCOMPARE(l.broughtReceived ? l.broughtReceived->text() : QString(), k.bfReceived);
+            }
+            QVERIFY2(l.totalPaid.text() == k.totalPaid, qPrintable(name + ": " + l.totalPaid.text()));
+            QVERIFY2(l.totalReceived.text() == k.totalReceived, qPrintable(name + ": " + l.totalReceived.text()));
+            QVERIFY2(l.totalBalance.text() == k.totalBalance, qPrintable(name + ": " + l.totalBalance.text()));
+        }
+    }
+
+    // A row's cells as the grid shows them.
+    void rowValues()
+    {
+        RegisterFilter f = make(RegisterTab::Find, reg.company);
+        f.chequeNumber = 12;
+        const RegisterList l = RunRegisterQuery(f);
+        QCOMPARE(l.rows.size(), 1);
+        const RegisterRow &r = l.rows.first();
+        QCOMPARE(r.entered, Entered);
+        QCOMPARE(r.chequeDate, Day);
+        QCOMPARE(r.party, QStringLiteral("Harbour Supplies"));
+        QCOMPARE(r.accountLabel, QStringLiteral("A-1"));
+        QCOMPARE(r.chequeNumber, 12);
+        QCOMPARE(r.userName, QStringLiteral("ADMIN"));
+        QCOMPARE(r.reference, QStringLiteral("OWN-2"));
+        QCOMPARE(r.customer, QStringLiteral("Cust X"));
+        QCOMPARE(r.status, QStringLiteral("Prepared"));
+        QVERIFY(r.isIssued());
+        QCOMPARE(r.received.text(), QStringLiteral("0.00"));
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("binary just below a half") << QVariant(12.345) << 2 << "12.35";
+        QTest::newRow("three places") << QVariant(12.345) << 3 << "12.345";
+        QTest::newRow("negative half") << QVariant(-0.005) << 2 << "-0.01";
+        QTest::newRow("null") << QVariant() << 3 << "0.000";
+        QTest::newRow("text of an old file") << QVariant(QStringLiteral("7.5")) << 2 << "7.50";
+        QTest::newRow("large") << QVariant(70368744177664.0) << 2 << "70368744177664.00";
+        QTest::newRow("no number") << QVariant(QStringLiteral("abc")) << 2 << "0.00";
+    }
+    void amounts()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, places);
+        QFETCH(QString, shown);
+        QCOMPARE(RegisterAmountOf(stored, places).text(), shown);
+    }
+
+    void accountsAndFractionsOfTheCompany()
+    {
+        QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.company), reg.a1);
+        QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.other), reg.otherA1);
+        QCOMPARE(RegisterAccountKey(QStringLiteral("Z-9"), reg.company), 0);
+        QCOMPARE(RegisterFractionFor(QStringLiteral("K-3"), reg.company), QStringLiteral("1000"));
+        QCOMPARE(RegisterFractionFor(QStringLiteral("All"), reg.company), QStringLiteral("100"));
+        QCOMPARE(RegisterFractionFor(QStringLiteral("Z-9"), reg.company), QStringLiteral("100"));
+        QCOMPARE(RegisterAccountLabels(reg.company), (QStringList{QStringLiteral("A-1"), QStringLiteral("K-3")}));
+        // A NULL status or reference is passed over, the rest still listed.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = NULL WHERE CAutokey = ?"), {reg.cancelled}).ok);
+        QStringList statuses = RegisterStatuses();
+        statuses.sort();
+        QCOMPARE(statuses, (QStringList{QStringLiteral("Prepared"), QStringLiteral("Printed"), QStringLiteral("Received")}));
+        QVERIFY(RegisterReferences().contains(QStringLiteral("OWN-9")));
+        QVERIFY(!RegisterReferences().contains(QString()));
+    }
+
+    void deleteAndMarkPrinted()
+    {
+        bool deleted = true;
+        // Another company's cheque is not this register's to delete.
+        QVERIFY(DeleteRegisterCheque(reg.otherDay, reg.company, &deleted));
+        QVERIFY(!deleted);
+        QVERIFY(InsertRow(QStringLiteral("tblPV"), {{QStringLiteral("chkAutokey"), reg.harbour}}).ok);
+        QVERIFY(DeleteRegisterCheque(reg.harbour, reg.company, &deleted));
+        QVERIFY(deleted);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toInt(), 0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {reg.harbour}).scalar().toInt(), 1);
+
+        QVERIFY(MarkChequePrinted(reg.security));
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.security}).scalar().toString(),
+                 QStringLiteral("Printed"));
+    }
+
+    // The typical filters reach the cheques through an index, never by
+    // reading the whole table.
+    void plansUseIndexes()
+    {
+        const int c = reg.company;
+        QList<std::pair<const char *, RegisterFilter>> filters;
+        for (const QString &account : {QStringLiteral("A-1"), QStringLiteral("All")}) {
+            RegisterFilter f = make(RegisterTab::DayWise, c);
+            f.date = Day;
+            f.account = account;
+            filters.append({"day", f});
+            f = make(RegisterTab::Interval, c);
+            f.from = Day;
+            f.to = Day.addDays(30);
+            f.account = account;
+            filters.append({"interval", f});
+            f = make(RegisterTab::Prepared, c);
+            f.date = Entered;
+            f.account = account;
+            filters.append({"prepared", f});
+            f = make(RegisterTab::Security, c);
+            f.from = f.to = QDate(2000, 1, 1);
+            f.account = account;
+            filters.append({"security", f});
+        }
+        RegisterFilter find = make(RegisterTab::Find, c);
+        find.chequeNumber = 12;
+        filters.append({"find", find});
+
+        for (const auto &[name, f] : filters) {
+            const RegisterStatements s = BuildRegisterStatements(f);
+            for (bool brought : {false, true}) {
+                if (brought && s.broughtForward.isEmpty())
+                    continue;
+                const QStringList lines = plan(s, brought);
+                const QString all = lines.join(QStringLiteral(" | "));
+                const QString what = QStringLiteral("%1 %2 %3: %4").arg(QLatin1String(name), f.account,
+                                                                        brought ? QStringLiteral("sums") : QStringLiteral("list"), all);
+                QVERIFY2(all.contains(QStringLiteral("tblChequeDet")) || all.contains(QStringLiteral("USING")), qPrintable(what));
+                for (const QString &line : lines) {
+                    QVERIFY2(!line.startsWith(QStringLiteral("SCAN c")), qPrintable(what));
+                    QVERIFY2(!line.startsWith(QStringLiteral("SCAN tblChequeDet")), qPrintable(what));
+                }
+                if (brought) // the sums are read from the index alone
+                    QVERIFY2(all.contains(QStringLiteral("COVERING INDEX")), qPrintable(what));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RegisterQuery)
+#include "tst_registerquery.moc"
