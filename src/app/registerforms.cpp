@@ -8,6 +8,9 @@
 #include "shell/frmMdi.h"
 #include "reports/frmReport.h"
 #include "printing/frmPrevew.h"
+// Cheque register
+#include "register/frmRep.h"
+#include "shell/reminders.h"
 
 #include <QWidget>
 
@@ -47,4 +50,7 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
     RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
     RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
+    // Cheque register: the register window, also the start-up reminder.
+    RegisterFormOpener(QStringLiteral("frmRep"), OpenRegisterWindow);
+    SetRegisterReminderOpener(frmRep::OpenAsReminder);
 }

@@ -33,7 +33,13 @@ inline int addAccount(int company, const QString &label, const QString &fraction
                                                              {QStringLiteral("AccBank"), label},
                                                              {QStringLiteral("active"), QStringLiteral("1")}})
                         .lastInsertId.toInt();
-    InsertRow(QStringLiteral("tblBankSettings"), {{QStringLiteral("AccAutokey"), key}, {QStringLiteral("ar"), fraction}});
+    InsertRow(QStringLiteral("tblBankSettings"),
+              {{QStringLiteral("AccAutokey"), key}, {QStringLiteral("ar"), fraction},
+               {QStringLiteral("fontName"), QStringLiteral("Arial")}, {QStringLiteral("fontStyle"), QStringLiteral("Normal")},
+               {QStringLiteral("orient"), QStringLiteral("dd/MM/yyyy")}, {QStringLiteral("lng"), QStringLiteral("E")},
+               {QStringLiteral("logo"), QStringLiteral("No")}, {QStringLiteral("amountAlign"), QStringLiteral("Left")},
+               {QStringLiteral("subunit"), QStringLiteral("Cents")}, {QStringLiteral("curname"), QStringLiteral("Dollars")},
+               {QStringLiteral("block"), QStringLiteral("0")}});
     return key;
 }
 

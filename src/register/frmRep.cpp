@@ -1,0 +1,986 @@
+#include "register/frmRep.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
+#include "register/gridexport.h"
+#include "storage/payees.h"
+#include "widgets/combos.h"
+#include "widgets/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/messages.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kColumns = 15;
+const QColor kWhite(255, 255, 255);            // 16777215: not marked
+const QColor kMarked(0, 0, 255);               // 16711680 (&HFF0000): marked
+const QColor kSumRow(255, 224, 192);           // 12640511: brought forward and total
+const QDate kNoDate(2000, 1, 1);               // the security cheques' date
+const QString kDateShown = QStringLiteral("dd-MM-yyyy");
+
+// The grid's headings and alignments when the language file gives none.
+const QString kDefaultHeader = QStringLiteral(
+    "|^S.No|^Entry Date|<Pay Against|^Cheque Date|<Bank|^Cheque No|>Received|>Paid|>Balance|<Ref|<User|<Status|<Customer|");
+
+QLabel *hiddenLabel(QWidget *parent, const char *name, const QString &text, int index = -1)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    if (index >= 0)
+        l->setProperty("index", index);
+    l->hide();
+    return l;
+}
+
+QString chequeNumberText(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+// A combo whose items stay in case-blind order, "All" among them.
+void addSorted(QComboBox *combo, const QString &text)
+{
+    int i = 0;
+    while (i < combo->count() && combo->itemText(i).compare(text, Qt::CaseInsensitive) <= 0)
+        ++i;
+    combo->insertItem(i, text);
+}
+
+bool isZeroShown(const QString &text)
+{
+    return text == QLatin1String("0.00") || text == QLatin1String("0.000");
+}
+
+double valueOf(const QString &text)
+{
+    return text.trimmed().toDouble();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ life cycle
+
+frmRep::frmRep(QWidget *owner)
+    : FormBase(QStringLiteral("frmRep"), owner,
+               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinMaxButtonsHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("PDC Details.."));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25);
+    setFont(f);
+    buildControls();
+    resize(px(12495), py(7455));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Form_Load();
+    connectEvents();
+}
+
+frmRep *frmRep::instance(QWidget *owner)
+{
+    if (frmRep *w = existing())
+        return w;
+    auto *w = new frmRep(owner);
+    setInstance(w);
+    return w;
+}
+
+void frmRep::OpenAsReminder(QWidget *owner, const QDate &from, const QDate &to, const QString &caption)
+{
+    frmRep *w = instance(owner);
+    w->m_loading = true;
+    w->m_from->setDate(from);
+    w->m_to->setDate(to);
+    w->m_intervalPayee->setEditText(kRegisterAll);
+    w->m_intervalAccount->setEditText(kRegisterAll);
+    w->m_tabs->setCurrentIndex(int(RegisterTab::Interval));
+    w->m_loading = false;
+    w->RefreshIntervalTab();
+    w->setWindowTitle(caption);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->exec();
+}
+
+QWidget *OpenRegisterWindow(QWidget *owner, FormShow how)
+{
+    frmRep *w = frmRep::instance(owner);
+    if (how == FormShow::Modal) {
+        w->exec();
+        return nullptr;
+    }
+    if (how == FormShow::Modeless) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+
+void frmRep::Form_Load()
+{
+    PrepareForm(this, LoadStep::Language);
+    for (QDateEdit *d : {m_entered, m_day, m_from, m_to})
+        d->setDisplayFormat(DateDisplayFormat.isEmpty() ? kDateShown : DateDisplayFormat);
+    PrepareForm(this, LoadStep::Database);
+    adbank();
+    adparty();
+    addStatus();
+    addRef();
+
+    // Initial filters; the first account entry sets the fraction that lasts.
+    m_dayPayee->setEditText(kRegisterAll);
+    if (m_dayAccount->count() > 0)
+        m_dayAccount->setCurrentIndex(0);
+    setAccountFraction(m_dayAccount);
+    m_intervalPayee->setEditText(kRegisterAll);
+    if (m_intervalAccount->count() > 0)
+        m_intervalAccount->setCurrentIndex(0);
+    setAccountFraction(m_intervalAccount);
+    m_securityPayee->setCurrentIndex(0);
+    m_securityAccount->setCurrentIndex(0);
+    m_preparedPayee->setEditText(kRegisterAll);
+    if (m_preparedAccount->count() > 0)
+        m_preparedAccount->setCurrentIndex(0);
+    m_status->setCurrentIndex(m_status->findText(kRegisterAll));
+
+    m_tabs->setCurrentIndex(int(RegisterTab::Interval));
+    for (int i = 0; i < m_tabCaptions.size(); ++i)
+        m_tabs->setTabText(i, m_tabCaptions[i]->text());
+    m_intervalAccount->setEditText(kRegisterAll);
+
+    const QDate today = QDate::currentDate();
+    m_day->setDate(today);
+    m_from->setDate(today);
+    m_entered->setDate(today);
+    m_to->setDate(today.addDays(30));
+    m_securityFrom->setDate(kNoDate);
+    m_securityTo->setDate(kNoDate);
+    PrepareForm(this, LoadStep::Theme, m_bar);
+    m_loading = false;
+    RefreshIntervalTab();
+}
+
+void frmRep::Form_Activate()
+{
+    QPalette p = m_grid->palette();
+    p.setColor(QPalette::HighlightedText, m_bar->palette().color(QPalette::Window));
+    m_grid->setPalette(p);
+    QPalette pv = m_pv->palette();
+    pv.setColor(QPalette::Button, m_bar->palette().color(QPalette::Window));
+    m_pv->setPalette(pv);
+    if (LanguageName == QLatin1String("Arabic"))
+        m_grid->setLayoutDirection(Qt::RightToLeft);
+}
+
+void frmRep::Form_Resize()
+{
+    if (!m_grid)
+        return;
+    const double w = twX(width()), h = twY(height());
+    if (w - 300 > 0) {
+        m_tabs->resize(px(w - 300), m_tabs->height());
+        m_grid->resize(px(w - 300), m_grid->height());
+    }
+    if (h - 3500 > 0)
+        m_grid->resize(m_grid->width(), py(h - 3500));
+    const int colWidth = int(qRound(twX(m_grid->width()) / 12.0));
+    for (int c = 2; c < m_grid->cols(); ++c)
+        m_grid->setColWidthTwips(c, colWidth);
+    m_note->move(m_note->x(), py(h - 1700));
+    m_bar->setGeometry(0, height() - py(615), width(), py(615));
+    m_strip->setGeometry(0, 0, width(), py(105));
+    int left = int(w - 1400 - 250);
+    for (QPushButton *b : {m_close, m_delete, m_entry, m_edit, m_excel, m_pv, m_rv, m_received}) {
+        b->setGeometry(px(left), py(150), px(1400), py(375));
+        left -= 1400;
+    }
+    m_edgeClose->move(0, height() - py(615) - py(195));
+}
+
+void frmRep::closeEvent(QCloseEvent *e)
+{
+    // The tab control's place in the window's focus order: it comes first.
+    WriteSetting(QStringLiteral("vellumo"), QStringLiteral("tab"), QStringLiteral("no"), QStringLiteral("0"));
+    SaveGridColumnWidths(m_grid, objectName());
+    // Closing unloads the window; the dialog's own close handling would turn
+    // it into a rejection, which comes back here.
+    e->accept();
+}
+
+void frmRep::reject()
+{
+    close();
+}
+
+bool frmRep::isReminder() const
+{
+    return windowTitle().startsWith(QLatin1String("Reminder"));
+}
+
+// ------------------------------------------------------------ controls
+
+void frmRep::buildControls()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("FrameTab1"));
+    placeTwips(m_tabs, 120, 120, 12255, 2295);
+    m_grid = new FlexGrid(this);
+    m_grid->setObjectName(QStringLiteral("FG"));
+    placeTwips(m_grid, 120, 2520, 12255, 4095);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("lblRef"));
+    placeTwips(m_note, 120, 5755, 7455, 615);
+    m_note->lower(); // behind the grid
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("Picture1"));
+    m_bar->setAutoFillBackground(true);
+    m_strip = new QLabel(m_bar);
+    m_strip->setObjectName(QStringLiteral("Image1"));
+    m_strip->setScaledContents(true);
+
+    const QStringList tabNames{QStringLiteral("Day Wise"), QStringLiteral("Interval"), QStringLiteral("Prepared"),
+                               QStringLiteral("Find"), QStringLiteral("Security Cheque")};
+    for (int i = 0; i < tabNames.size(); ++i) {
+        m_tabCaptions << hiddenLabel(this, "cap", tabNames[i], i);
+        m_tabs->addTab(buildTab(i), tabNames[i]);
+    }
+    m_headerFormat = hiddenLabel(this, "lbl1", kDefaultHeader);
+    m_deleteQuestion = hiddenLabel(this, "lblMsg", QStringLiteral("Do you want to delete this cheque?"));
+    m_badNumber = hiddenLabel(this, "lblNumber", QStringLiteral("Enter the cheque number as a whole number."));
+
+    QFont barFont(QStringLiteral("Tahoma"));
+    barFont.setPointSizeF(6.75);
+    barFont.setBold(true);
+    auto button = [&](const char *name, const QString &caption, const QString &tip) {
+        auto *b = new QPushButton(QtCaption(caption), m_bar);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(barFont);
+        b->setAutoDefault(false);
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        return b;
+    };
+    m_close = button("Command4", QStringLiteral("&Close"), QStringLiteral("Close This"));
+    m_delete = button("Command3", QStringLiteral("&Delete"), QStringLiteral("Delete Cheques"));
+    m_entry = button("Command5", QStringLiteral("Cheque Entry"), QStringLiteral("Enter Witten Cheques "));
+    m_edit = button("Command8", QStringLiteral("Edit"), QStringLiteral("Edit Details"));
+    m_excel = button("Command9", QStringLiteral("To Excel"), {});
+    m_pv = button("Command12", QStringLiteral("Create PV"), {});
+    m_rv = button("Command2", QStringLiteral("Create RV"), {});
+    m_received = button("Command1", QStringLiteral("Dep./Rec Chq"), {});
+    m_edgeClose = new QPushButton(QStringLiteral("Command6"), this);
+    m_edgeClose->setObjectName(QStringLiteral("Command6"));
+    m_edgeClose->setAutoDefault(false);
+    m_edgeClose->resize(px(15), py(195));
+
+    m_grid->setCols(kColumns);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setfg();
+}
+
+QWidget *frmRep::buildTab(int index)
+{
+    auto *page = new QWidget;
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPointSizeF(8.25);
+    labelFont.setBold(true);
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPointSizeF(8.25);
+    auto label = [&](const char *name, const QString &text, double left, double top, double width) {
+        auto *l = new QLabel(text, page);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(labelFont);
+        placeTwips(l, left, top, width, 315);
+    };
+    auto date = [&](const char *name, double left, double top) {
+        auto *d = new QDateEdit(page);
+        d->setObjectName(QLatin1String(name));
+        d->setCalendarPopup(true);
+        placeTwips(d, left, top, 1500, 315);
+        return d;
+    };
+    auto combo = [&](const char *name, double left, double top, double width, bool editable = true) {
+        auto *c = new QComboBox(page);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(editable);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setFont(listFont);
+        placeTwips(c, left, top, width, 315);
+        return c;
+    };
+    auto button = [&](const char *name, const QString &caption, double left, double top, double width = 1200) {
+        auto *b = new QPushButton(QtCaption(caption), page);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        placeTwips(b, left, top, width, 375);
+        return b;
+    };
+    auto text = [&](const char *name, double left, double top, double width) {
+        auto *t = new QLineEdit(page);
+        t->setObjectName(QLatin1String(name));
+        placeTwips(t, left, top, width, 315);
+        return t;
+    };
+
+    switch (RegisterTab(index)) {
+    case RegisterTab::DayWise:
+        label("Label1", QStringLiteral("Date"), 240, 240, 1200);
+        m_day = date("dt", 1500, 240);
+        label("Label2", QStringLiteral("Pay Aqainst"), 240, 840, 1200);
+        m_dayPayee = combo("Combo1", 1500, 840, 4200);
+        label("Label3", QStringLiteral("Bank"), 6000, 840, 700);
+        m_dayAccount = combo("Combo2", 6800, 840, 2800);
+        m_dayRefresh = button("cmd1", QStringLiteral("&Refresh"), 9900, 810);
+        button("Cmd7", QStringLiteral("&Print"), 11100, 810)->hide();
+        break;
+    case RegisterTab::Interval:
+        label("Label4", QStringLiteral("From"), 240, 240, 700);
+        m_from = date("dt1", 1000, 240);
+        label("Label5", QStringLiteral("To"), 2700, 240, 400);
+        m_to = date("dt2", 3200, 240);
+        label("Label6", QStringLiteral("Cheque Status"), 5000, 240, 1400);
+        m_status = combo("cmbStatus", 6500, 240, 2000, false);
+        label("Label7", QStringLiteral("Pay Against"), 240, 720, 1200);
+        m_intervalPayee = combo("Combo3", 1500, 720, 4200);
+        label("Label8", QStringLiteral("Bank"), 6000, 720, 700);
+        m_intervalAccount = combo("Combo4", 6800, 720, 2800);
+        m_intervalRefresh = button("cmd2", QStringLiteral("&Refresh"), 9900, 690);
+        label("Label9", QStringLiteral("Owner"), 240, 1200, 1200);
+        m_owner = combo("txtRef", 1500, 1200, 4200);
+        label("Label10", QStringLiteral("Cust:"), 6000, 1200, 700);
+        m_customer = text("txtRef2", 6800, 1200, 2800);
+        button("cmd6", QStringLiteral("&Print"), 11100, 690)->hide();
+        break;
+    case RegisterTab::Prepared:
+        label("Label11", QStringLiteral("Printed Date"), 240, 240, 1300);
+        m_entered = date("PDt", 1600, 240);
+        m_preparedStatus = combo("cmbStat", 3300, 240, 1500);
+        m_preparedStatus->setEditText(QStringLiteral("Prepared"));
+        m_selectAll = button("Command11", QStringLiteral("Select All"), 5000, 210);
+        m_deselectAll = button("Command13", QStringLiteral("Deselect All"), 6300, 210);
+        label("Label12", QStringLiteral("Pay Aqainst"), 240, 840, 1300);
+        m_preparedPayee = combo("PcmbParty", 1600, 840, 4100);
+        label("Label13", QStringLiteral("Bank"), 6000, 840, 700);
+        m_preparedAccount = combo("pcmbBank", 6800, 840, 2800);
+        m_preparedRefresh = button("cmd11", QStringLiteral("Refresh"), 9900, 810);
+        m_printSelected = button("Command10", QStringLiteral("Print Selected"), 9900, 1290, 1500);
+        break;
+    case RegisterTab::Find: {
+        label("Label14", QStringLiteral("Enter Cheque Number"), 240, 240, 2000);
+        m_number = text("txtCno", 2300, 240, 1800);
+        m_number->setAlignment(Qt::AlignRight);
+        m_number->setFont(listFont);
+        m_find = button("cmbFind", QStringLiteral("Find"), 4300, 210);
+        label("Label15", QStringLiteral("Ref1"), 240, 840, 700);
+        m_findRef = text("txtFref", 1000, 840, 3000);
+        label("Label16", QStringLiteral("Ref2"), 4300, 840, 700);
+        m_findCustomer = text("txtFRef2", 5100, 840, 3000);
+        break;
+    }
+    case RegisterTab::Security:
+        label("Label17", QStringLiteral("Pay Against"), 240, 240, 1200);
+        m_securityPayee = combo("cmbSComp", 1500, 240, 4200);
+        label("Label18", QStringLiteral("Bank"), 6000, 240, 700);
+        m_securityAccount = combo("cmbSbank", 6800, 240, 2800);
+        m_securityFrom = date("DTS1", 240, 1200);
+        m_securityTo = date("DTS2", 2000, 1200);
+        m_securityFrom->hide();
+        m_securityTo->hide();
+        m_securityRefresh = button("Command7", QStringLiteral("&Refresh"), 9900, 210);
+        m_securityRefresh->hide();
+        break;
+    }
+    return page;
+}
+
+void frmRep::connectEvents()
+{
+    auto onUser = [this](auto fn) {
+        return [this, fn] {
+            if (!m_loading)
+                (this->*fn)();
+        };
+    };
+    connect(m_dayRefresh, &QPushButton::clicked, this, &frmRep::RefreshDayWiseTab);
+    connect(m_intervalRefresh, &QPushButton::clicked, this, &frmRep::RefreshIntervalTab);
+    connect(m_preparedRefresh, &QPushButton::clicked, this, &frmRep::RefreshPreparedTab);
+    connect(m_find, &QPushButton::clicked, this, &frmRep::FindCheques);
+    connect(m_securityRefresh, &QPushButton::clicked, this, &frmRep::RefreshSecurityTab);
+
+    connect(m_day, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshDayWiseTab));
+    connect(m_dayPayee, &QComboBox::activated, this, onUser(&frmRep::RefreshDayWiseTab));
+    connect(m_dayAccount, &QComboBox::activated, this, [this] {
+        setAccountFraction(m_dayAccount);
+        RefreshDayWiseTab();
+    });
+    connect(m_from, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshIntervalTab));
+    connect(m_to, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshIntervalTab));
+    connect(m_status, &QComboBox::activated, this, onUser(&frmRep::RefreshIntervalTab));
+    connect(m_intervalAccount, &QComboBox::activated, this, [this] {
+        setAccountFraction(m_intervalAccount);
+        RefreshIntervalTab();
+    });
+    connect(m_entered, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshPreparedTab));
+    connect(m_preparedAccount, &QComboBox::activated, this, onUser(&frmRep::RefreshPreparedTab));
+    connect(m_preparedPayee, &QComboBox::activated, this, onUser(&frmRep::RefreshPreparedTab));
+    connect(m_securityPayee, &QComboBox::activated, this, onUser(&frmRep::RefreshSecurityTab));
+    connect(m_securityAccount, &QComboBox::activated, this, onUser(&frmRep::RefreshSecurityTab));
+    connect(m_securityPayee, &QComboBox::editTextChanged, this, onUser(&frmRep::RefreshSecurityTab));
+    connect(m_securityAccount, &QComboBox::editTextChanged, this, onUser(&frmRep::RefreshSecurityTab));
+    connect(m_securityFrom, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshSecurityTab));
+    connect(m_securityTo, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshSecurityTab));
+
+    for (QComboBox *c : {m_preparedAccount, m_dayPayee, m_dayAccount, m_intervalPayee, m_intervalAccount})
+        new ComboTypeAheadFilter(c, {}, ComboOrder::SortedCaseBlind);
+    m_preparedPayee->installEventFilter(this);
+    m_number->installEventFilter(this);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, &frmRep::tabChanged);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { FG_Click(row + m_grid->fixedRows()); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { FG_DblClick(row + m_grid->fixedRows()); });
+
+    connect(m_printSelected, &QPushButton::clicked, this, &frmRep::PrintSelectedCheques);
+    connect(m_selectAll, &QPushButton::clicked, this, &frmRep::SelectAll);
+    connect(m_deselectAll, &QPushButton::clicked, this, &frmRep::DeselectAll);
+    connect(m_received, &QPushButton::clicked, this, &frmRep::EnterReceivedCheque);
+    connect(m_rv, &QPushButton::clicked, this, [this] { OpenVoucherForCheque(false); });
+    connect(m_pv, &QPushButton::clicked, this, [this] { OpenVoucherForCheque(true); });
+    connect(m_excel, &QPushButton::clicked, this, &frmRep::ExportToExcel);
+    connect(m_edit, &QPushButton::clicked, this, &frmRep::EditCheque);
+    connect(m_entry, &QPushButton::clicked, this, &frmRep::EnterIssuedCheque);
+    connect(m_delete, &QPushButton::clicked, this, &frmRep::DeleteCheque);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_edgeClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool frmRep::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (watched == m_number && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            FindCheques();
+            return true;
+        }
+        if (watched == m_preparedPayee) {
+            int code = 0;
+            if (key->key() == Qt::Key_Backspace)
+                code = 8;
+            else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                code = 13;
+            else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+                code = key->text().at(0).unicode();
+            if (code == 0)
+                return FormBase::eventFilter(watched, e);
+            ComboTypeAhead(m_preparedPayee, code, ComboOrder::SortedCaseBlind);
+            // The list follows the payee as it is completed, key by key.
+            RefreshPreparedTab();
+            return true;
+        }
+    }
+    return FormBase::eventFilter(watched, e);
+}
+
+// ------------------------------------------------------------ lists
+
+void frmRep::adbank()
+{
+    for (QComboBox *c : {m_dayAccount, m_intervalAccount, m_preparedAccount, m_securityAccount})
+        c->clear();
+    for (QComboBox *c : {m_dayAccount, m_intervalAccount})
+        addSorted(c, kRegisterAll);
+    m_securityAccount->addItem(kRegisterAll);
+    for (const QString &label : RegisterAccountLabels(CurrentSession().companyKey)) {
+        addSorted(m_dayAccount, label);
+        addSorted(m_intervalAccount, label);
+        addSorted(m_preparedAccount, label);
+    }
+}
+
+void frmRep::adparty()
+{
+    for (QComboBox *c : {m_dayPayee, m_intervalPayee, m_preparedPayee, m_securityPayee})
+        c->clear();
+    for (QComboBox *c : {m_dayPayee, m_intervalPayee, m_preparedPayee})
+        addSorted(c, kRegisterAll);
+    m_securityPayee->addItem(kRegisterAll);
+    QStringList payees;
+    if (frmMain *screen = frmMain::existing()) {
+        for (int i = 0; i < screen->Combo1()->count(); ++i)
+            payees << screen->Combo1()->itemText(i);
+    } else {
+        payees = ActivePayees(CurrentSession().companyKey);
+    }
+    for (const QString &p : payees) {
+        addSorted(m_dayPayee, p);
+        addSorted(m_intervalPayee, p);
+        addSorted(m_preparedPayee, p);
+        m_securityPayee->addItem(p);
+    }
+}
+
+void frmRep::addStatus()
+{
+    m_status->clear();
+    m_status->addItems(RegisterStatuses());
+    m_status->addItem(kRegisterAll);
+}
+
+void frmRep::addRef()
+{
+    m_owner->clear();
+    m_owner->addItems(RegisterReferences());
+    m_owner->setEditText(QString());
+}
+
+void frmRep::setAccountFraction(const QComboBox *accounts)
+{
+    ReportCurrencyFraction = RegisterFractionFor(accounts->currentText(), CurrentSession().companyKey);
+}
+
+// ------------------------------------------------------------ queries
+
+int frmRep::places() const
+{
+    return ReportCurrencyFraction == QLatin1String("1000") ? 3 : 2;
+}
+
+RegisterFilter frmRep::baseFilter(RegisterTab tab) const
+{
+    RegisterFilter f;
+    f.tab = tab;
+    f.companyKey = CurrentSession().companyKey;
+    f.places = places();
+    return f;
+}
+
+void frmRep::RefreshDayWiseTab()
+{
+    RegisterFilter f = baseFilter(RegisterTab::DayWise);
+    f.date = m_day->date();
+    f.payee = m_dayPayee->currentText();
+    f.account = m_dayAccount->currentText();
+    showList(RunRegisterQuery(f));
+}
+
+void frmRep::RefreshIntervalTab()
+{
+    RegisterFilter f = baseFilter(RegisterTab::Interval);
+    f.from = m_from->date();
+    f.to = m_to->date();
+    f.payee = m_intervalPayee->currentText();
+    f.account = m_intervalAccount->currentText();
+    f.reference = m_owner->currentText();
+    f.customer = m_customer->text();
+    f.status = m_status->currentText();
+    showList(RunRegisterQuery(f));
+    Form_Resize();
+}
+
+void frmRep::RefreshPreparedTab()
+{
+    RegisterFilter f = baseFilter(RegisterTab::Prepared);
+    f.date = m_entered->date();
+    f.payee = m_preparedPayee->currentText();
+    f.account = m_preparedAccount->currentText();
+    f.status = m_preparedStatus->currentText();
+    showList(RunRegisterQuery(f));
+    Form_Resize();
+    DeselectAll();
+}
+
+void frmRep::FindCheques()
+{
+    m_grid->setRows(1);
+    const QString typed = m_number->text().trimmed();
+    RegisterFilter f = baseFilter(RegisterTab::Find);
+    if (!typed.isEmpty()) {
+        bool ok = false;
+        const qint32 n = typed.toInt(&ok);
+        // A cheque number is a whole number; anything else finds nothing.
+        if (!ok || n < 0) {
+            ShowMessage(m_badNumber->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+            return;
+        }
+        m_number->setText(chequeNumberText(n));
+        f.chequeNumber = n;
+    }
+    if (typed.isEmpty() && m_findRef->text().isEmpty() && m_findCustomer->text().isEmpty()) {
+        ShowMessage(QStringLiteral("Nothing to find"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return;
+    }
+    f.reference = m_findRef->text();
+    f.customer = m_findCustomer->text();
+    showList(RunRegisterQuery(f));
+}
+
+void frmRep::RefreshSecurityTab()
+{
+    RegisterFilter f = baseFilter(RegisterTab::Security);
+    f.from = m_securityFrom->date();
+    f.to = m_securityTo->date();
+    f.payee = m_securityPayee->currentText();
+    f.account = m_securityAccount->currentText();
+    showList(RunRegisterQuery(f));
+}
+
+// ------------------------------------------------------------ grid
+
+void frmRep::setfg()
+{
+    m_grid->setCols(kColumns);
+    m_grid->setRows(2);
+    // Heading texts and alignments: "<" left, ">" right, "^" centre, by "|".
+    const QStringList parts = m_headerFormat->text().split(QLatin1Char('|'));
+    for (int c = 0; c < kColumns; ++c) {
+        QString h = c < parts.size() ? parts[c] : QString();
+        Qt::Alignment align = Qt::AlignLeft;
+        if (!h.isEmpty() && QStringLiteral("<>^").contains(h.at(0))) {
+            align = h.at(0) == QLatin1Char('>') ? Qt::AlignRight : h.at(0) == QLatin1Char('^') ? Qt::AlignHCenter : Qt::AlignLeft;
+            h.remove(0, 1);
+        }
+        m_grid->setTextMatrix(0, c, c == 13 ? QStringLiteral("Customer") : h);
+        m_grid->setProperty(QByteArray("align") + QByteArray::number(c), int(align));
+    }
+    const int widths[] = {1, 500, 1200, 2500, 1200, -1, -1, 1500, 1500, 1500, -1, 2, 1200, -1, -1};
+    for (int c = 0; c < kColumns; ++c)
+        if (widths[c] > 0)
+            m_grid->setColWidthTwips(c, widths[c]);
+    m_grid->horizontalHeader()->setMinimumHeight(py(350));
+    m_grid->verticalHeader()->setMinimumSectionSize(py(300));
+    m_grid->verticalHeader()->setDefaultSectionSize(py(300));
+}
+
+void frmRep::setCol(int row, const QColor &colour)
+{
+    for (int c = 0; c <= 12; ++c)
+        m_grid->setCellBackColor(row, c, colour);
+}
+
+void frmRep::showList(const RegisterList &list)
+{
+    m_grid->setUpdatesEnabled(false);
+    m_grid->clearRows();
+    setfg();
+    const int n = int(list.rows.size());
+    m_grid->setRows(n + 4);
+    const int totalRow = n + 2;
+    if (list.hasBroughtForward) {
+        m_grid->setTextMatrix(1, 3, QStringLiteral("Brought Forward"));
+        if (list.broughtReceived)
+            m_grid->setTextMatrix(1, 7, list.broughtReceived->text());
+        if (list.broughtPaid)
+            m_grid->setTextMatrix(1, 8, list.broughtPaid->text());
+    }
+    m_grid->setTextMatrix(1, 9, list.broughtBalance.text());
+    setCol(1, kSumRow);
+
+    QList<Qt::Alignment> align;
+    for (int c = 0; c < kColumns; ++c)
+        align << Qt::Alignment(m_grid->property(QByteArray("align") + QByteArray::number(c)).toInt() | Qt::AlignVCenter);
+    for (int i = 0; i < n; ++i) {
+        const RegisterRow &r = list.rows[i];
+        const int row = i + 2;
+        const QString cells[kColumns] = {QString::number(r.key),
+                                         QString::number(i + 1),
+                                         r.entered.toString(kDateShown),
+                                         r.party,
+                                         r.chequeDate.toString(kDateShown),
+                                         r.accountLabel,
+                                         chequeNumberText(r.chequeNumber),
+                                         r.received.text(),
+                                         r.paid.text(),
+                                         r.balance.text(),
+                                         r.reference,
+                                         r.userName,
+                                         r.status,
+                                         r.customer,
+                                         QString()};
+        for (int c = 0; c < kColumns; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(align[c]);
+            m_grid->setItem(row - m_grid->fixedRows(), c, item);
+        }
+    }
+    m_grid->setTextMatrix(totalRow, 3, QStringLiteral("Total"));
+    m_grid->setTextMatrix(totalRow, 7, list.totalReceived.text());
+    m_grid->setTextMatrix(totalRow, 8, list.totalPaid.text());
+    m_grid->setTextMatrix(totalRow, 9, list.totalBalance.text());
+    setCol(totalRow, kSumRow);
+    for (int row : {1, totalRow})
+        for (int c : {7, 8, 9})
+            if (QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), c))
+                it->setTextAlignment(align[c]);
+    m_grid->setUpdatesEnabled(true);
+    if (!list.ok)
+        ShowMessage(list.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+}
+
+int frmRep::selectedRow() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 ? 0 : r + m_grid->fixedRows();
+}
+
+bool frmRep::isDataRow(int row) const
+{
+    return row >= 2 && row <= m_grid->rows() - 3;
+}
+
+bool frmRep::isMarked(int row) const
+{
+    const QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), 1);
+    return it && it->background().style() != Qt::NoBrush && it->background().color() == kMarked;
+}
+
+void frmRep::setMark(int row, bool on)
+{
+    m_grid->setCellBackColor(row, 1, on ? kMarked : kWhite);
+}
+
+void frmRep::FG_Click(int row)
+{
+    if (row >= 2) {
+        m_note->setText(QStringLiteral("Ref: ") + m_grid->textMatrix(row, 10) + QStringLiteral("\nUser : ")
+                        + m_grid->textMatrix(row, 11));
+    }
+    if (!isDataRow(row) || !isZeroShown(m_grid->textMatrix(row, 7)))
+        return;
+    const QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), 1);
+    const bool white = it && it->background().style() != Qt::NoBrush && it->background().color() == kWhite;
+    // A mark never set counts as not white: the first click whitens it.
+    setMark(row, white);
+}
+
+void frmRep::FG_DblClick(int row)
+{
+    if (row > 1)
+        EditCheque();
+}
+
+void frmRep::tabChanged(int index)
+{
+    const QString caption = m_tabs->tabText(index);
+    for (int i = 0; i < m_tabCaptions.size(); ++i) {
+        if (caption != m_tabCaptions[i]->text())
+            continue;
+        if (m_loading)
+            return;
+        switch (RegisterTab(i)) {
+        case RegisterTab::DayWise:
+            RefreshDayWiseTab();
+            break;
+        case RegisterTab::Interval:
+            RefreshIntervalTab();
+            break;
+        case RegisterTab::Prepared:
+            if (frmMain *screen = frmMain::existing(); screen && !screen->Label6()->text().isEmpty())
+                m_preparedAccount->setEditText(screen->Label6()->text());
+            RefreshPreparedTab();
+            break;
+        case RegisterTab::Find:
+            FindCheques();
+            break;
+        case RegisterTab::Security:
+            RefreshSecurityTab();
+            break;
+        }
+        return;
+    }
+}
+
+void frmRep::runCurrentTab()
+{
+    const QString caption = m_tabs->tabText(m_tabs->currentIndex());
+    for (int i = 0; i < 4; ++i) {
+        if (caption == m_tabCaptions[i]->text()) {
+            switch (RegisterTab(i)) {
+            case RegisterTab::DayWise:
+                return RefreshDayWiseTab();
+            case RegisterTab::Interval:
+                return RefreshIntervalTab();
+            case RegisterTab::Prepared:
+                return RefreshPreparedTab();
+            default:
+                return FindCheques();
+            }
+        }
+    }
+    RefreshSecurityTab();
+}
+
+// ------------------------------------------------------------ operations
+
+void frmRep::PrintSelectedCheques()
+{
+    if (windowTitle().contains(QLatin1String("Reminder"))) {
+        ShowMessage(QStringLiteral("Sorry... Cannot Print from Reminder Window"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("Do you want to print the selected "), QString(), this))
+        return;
+    // One reprint run for the marked rows; its end clears the reprint
+    // switches, so the next cheque printed from the cheque screen asks its
+    // record question again.
+    ChequePrintRun run(ScreenPrintKind::Reprint);
+    const qint32 company = CurrentSession().companyKey;
+    for (int row = 2; row <= m_grid->rows() - 3; ++row) {
+        if (!isMarked(row))
+            continue;
+        const QString label = m_grid->textMatrix(row, 5);
+        ScreenCheque c;
+        c.accountLabel = label;
+        c.accountKey = RegisterAccountKey(label, company);
+        c.payee = m_grid->textMatrix(row, 3);
+        c.date = QDate::fromString(m_grid->textMatrix(row, 4), kDateShown);
+        const QString amount = m_grid->textMatrix(row, 8);
+        c.amount = valueOf(amount) != 0 ? amount : QString();
+        c.reference = m_grid->textMatrix(row, 10);
+        // Marked "Printed" only when the cheque really printed.
+        if (run.print(c) == ScreenPrintResult::Printed) {
+            QString error;
+            if (!MarkChequePrinted(m_grid->textMatrix(row, 0).toInt(), &error))
+                ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        }
+    }
+}
+
+void frmRep::SelectAll()
+{
+    for (int row = 2; row <= m_grid->rows() - 3; ++row)
+        if (isZeroShown(m_grid->textMatrix(row, 7)))
+            setMark(row, true);
+}
+
+void frmRep::DeselectAll()
+{
+    for (int row = 2; row <= m_grid->rows() - 3; ++row)
+        setMark(row, false);
+}
+
+void frmRep::OpenVoucherForCheque(bool payment)
+{
+    if (isReminder()) {
+        ShowMessage(QStringLiteral("Cannot Continue Please try it in Report"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return;
+    }
+    const int row = selectedRow();
+    if (payment) {
+        if (m_grid->textMatrix(row, 0).isEmpty() || row < 2) {
+            ShowMessage(QStringLiteral("First select a valid row"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+            return;
+        }
+        if (!isZeroShown(m_grid->textMatrix(row, 7))) {
+            ShowMessage(QStringLiteral("Amount is Zero,Select a valid entry"), QMessageBox::Ok, QString(),
+                        QMessageBox::NoIcon, this);
+            return;
+        }
+    } else {
+        if (!isDataRow(row))
+            return;
+        if (valueOf(m_grid->textMatrix(row, 7)) == 0) {
+            ShowMessage(QStringLiteral("Amount is Zero,Select a valid entry"), QMessageBox::Ok, QString(),
+                        QMessageBox::NoIcon, this);
+            return;
+        }
+    }
+    const QString name = payment ? QStringLiteral("frmPV") : QStringLiteral("frmRV");
+    QWidget *voucher = OpenForm(name, this, FormShow::Hidden);
+    if (!voucher)
+        return;
+    if (auto *key = voucher->findChild<QLabel *>(QStringLiteral("lblRef")))
+        key->setText(m_grid->textMatrix(row, 0));
+    // The voucher screen loads the cheque's voucher, or prefills a new one.
+    for (const char *step : {"getSub()", "checkPV()"})
+        if (voucher->metaObject()->indexOfMethod(step) >= 0)
+            QMetaObject::invokeMethod(voucher, QByteArray(step).chopped(2).constData());
+    OpenForm(name, this, FormShow::Modeless);
+}
+
+void frmRep::EditCheque()
+{
+    if (CurrentSession().userType == QLatin1String("User")) {
+        ShowMessage(QStringLiteral("Access Denied") + QString(27, QLatin1Char(' ')), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return;
+    }
+    if (isReminder()) {
+        ShowMessage(QStringLiteral("Cannot Continue.. Please try it in Report"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return;
+    }
+    const int row = selectedRow();
+    if (m_grid->textMatrix(row, 0).isEmpty() || row < 2)
+        return;
+    const QString name = valueOf(m_grid->textMatrix(row, 7)) != 0 ? QStringLiteral("frmRecieve") : QStringLiteral("frmAdj");
+    QWidget *dialog = OpenForm(name, this, FormShow::Hidden);
+    if (!dialog)
+        return;
+    if (auto *key = dialog->findChild<QLabel *>(QStringLiteral("Label4")))
+        key->setText(m_grid->textMatrix(row, 0));
+    OpenForm(name, this, FormShow::Modeless);
+}
+
+void frmRep::DeleteCheque()
+{
+    if (!CurrentSession().isAdmin()) {
+        ShowMessage(QStringLiteral("Access denied") + QString(25, QLatin1Char(' ')), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return;
+    }
+    const int row = selectedRow();
+    const QString key = m_grid->textMatrix(row, 0);
+    if (row >= 2 && !key.isEmpty() && AskYesNo(m_deleteQuestion->text(), QString(), this)) {
+        QString error;
+        if (!DeleteRegisterCheque(key.toInt(), CurrentSession().companyKey, nullptr, &error))
+            ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    }
+    runCurrentTab();
+}
+
+void frmRep::EnterIssuedCheque()
+{
+    if (isReminder()) {
+        ShowMessage(QStringLiteral("Cannot Continue Please try it in Report"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return;
+    }
+    if (QWidget *dialog = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden)) {
+        if (auto *date = dialog->findChild<QDateEdit *>(QStringLiteral("dts")))
+            date->setDate(m_day->date());
+    }
+    OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Modal);
+}
+
+void frmRep::EnterReceivedCheque()
+{
+    OpenForm(QStringLiteral("frmRecieve"), nullptr, FormShow::Modeless);
+}
+
+void frmRep::ExportToExcel()
+{
+    const GridExportResult r = ExportGridToExcel(*m_grid, QStringLiteral("Cheque List"), true, true);
+    if (!r.ok())
+        ShowMessage(r.message, QMessageBox::Ok, QString(),
+                    r.error == GridExportError::TooManyColumns ? QMessageBox::Warning : QMessageBox::Critical, this);
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The register of post-dated cheques: five tabs (day, interval, prepared,
+// find, security cheques), each listing the company's cheques with sums
+// brought forward, a running balance and totals; a bar of operations under
+// the list (reprint of marked rows, vouchers, the cheque dialogs, delete,
+// export). The lists come from storage/registerquery.h; this window only
+// shows them. Opened modeless from the Reports command, and at start as a
+// modal reminder, whose caption begins with "Reminder".
+#include "storage/registerquery.h"
+#include "widgets/forms.h"
+#include "widgets/window.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QList>
+
+class FlexGrid;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+class frmRep : public FormBase<QDialog>, public SingleInstance<frmRep>
+{
+    Q_OBJECT
+public:
+    // The one register window, created and loaded on first use.
+    static frmRep *instance(QWidget *owner = nullptr);
+    // The start-up reminder: dates from..to, payee and bank "All", the
+    // Interval tab, the reminder caption; shown modally, returns once closed.
+    static void OpenAsReminder(QWidget *owner, const QDate &from, const QDate &to, const QString &caption);
+
+    // The tab queries (also run by the filters and the tabs).
+    void RefreshDayWiseTab();
+    void RefreshIntervalTab();
+    void RefreshPreparedTab();
+    void FindCheques();
+    void RefreshSecurityTab();
+
+    // The register operations of the bottom bar and the Prepared tab.
+    void PrintSelectedCheques();
+    void SelectAll();
+    void DeselectAll();
+    void OpenVoucherForCheque(bool payment);
+    void EditCheque();
+    void DeleteCheque();
+    void EnterIssuedCheque();
+    void EnterReceivedCheque();
+    void ExportToExcel();
+
+    bool isReminder() const;
+
+protected:
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override; // Esc: the Close button
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    explicit frmRep(QWidget *owner);
+    void Form_Load();
+    void buildControls();
+    QWidget *buildTab(int index);
+    void connectEvents();
+
+    // Lists.
+    void adbank();
+    void adparty();
+    void addStatus();
+    void addRef();
+    void setAccountFraction(const QComboBox *accounts);
+
+    // Grid.
+    void setfg();
+    void showList(const RegisterList &list);
+    void setCol(int row, const QColor &colour);
+    int places() const;
+    void FG_Click(int row);
+    void FG_DblClick(int row);
+    int selectedRow() const;
+    bool isDataRow(int row) const;
+    bool isMarked(int row) const;
+    void setMark(int row, bool on);
+    void tabChanged(int index);
+    void runCurrentTab();
+    RegisterFilter baseFilter(RegisterTab tab) const;
+
+    bool m_loading = true;
+
+    QTabWidget *m_tabs = nullptr;          // FrameTab1
+    FlexGrid *m_grid = nullptr;            // FG
+    QLabel *m_note = nullptr;              // lblRef
+    QWidget *m_bar = nullptr;              // Picture1
+    QLabel *m_strip = nullptr;             // Image1
+    QList<QLabel *> m_tabCaptions;         // cap(0..4)
+    QLabel *m_headerFormat = nullptr;      // lbl1
+    QLabel *m_deleteQuestion = nullptr;    // lblMsg
+    QLabel *m_badNumber = nullptr;         // lblNumber
+
+    // Day Wise
+    QDateEdit *m_day = nullptr;            // dt
+    QComboBox *m_dayPayee = nullptr;       // Combo1
+    QComboBox *m_dayAccount = nullptr;     // Combo2
+    QPushButton *m_dayRefresh = nullptr;   // cmd1
+    // Interval
+    QDateEdit *m_from = nullptr;           // dt1
+    QDateEdit *m_to = nullptr;             // dt2
+    QComboBox *m_status = nullptr;         // cmbStatus
+    QComboBox *m_intervalPayee = nullptr;  // Combo3
+    QComboBox *m_intervalAccount = nullptr; // Combo4
+    QPushButton *m_intervalRefresh = nullptr; // cmd2
+    QComboBox *m_owner = nullptr;          // txtRef
+    QLineEdit *m_customer = nullptr;       // txtRef2
+    // Prepared
+    QDateEdit *m_entered = nullptr;        // PDt
+    QComboBox *m_preparedStatus = nullptr; // cmbStat
+    QComboBox *m_preparedPayee = nullptr;  // PcmbParty
+    QComboBox *m_preparedAccount = nullptr; // pcmbBank
+    QPushButton *m_preparedRefresh = nullptr; // cmd11
+    QPushButton *m_printSelected = nullptr; // Command10
+    QPushButton *m_selectAll = nullptr;    // Command11
+    QPushButton *m_deselectAll = nullptr;  // Command13
+    // Find
+    QLineEdit *m_number = nullptr;         // txtCno
+    QPushButton *m_find = nullptr;         // cmbFind
+    QLineEdit *m_findRef = nullptr;        // txtFref
+    QLineEdit *m_findCustomer = nullptr;   // txtFRef2
+    // Security Cheque
+    QComboBox *m_securityPayee = nullptr;  // cmbSComp
+    QComboBox *m_securityAccount = nullptr; // cmbSbank
+    QDateEdit *m_securityFrom = nullptr;   // DTS1
+    QDateEdit *m_securityTo = nullptr;     // DTS2
+    QPushButton *m_securityRefresh = nullptr; // Command7
+    // Bottom bar, right to left.
+    QPushButton *m_close = nullptr;        // Command4
+    QPushButton *m_delete = nullptr;       // Command3
+    QPushButton *m_entry = nullptr;        // Command5
+    QPushButton *m_edit = nullptr;         // Command8
+    QPushButton *m_excel = nullptr;        // Command9
+    QPushButton *m_pv = nullptr;           // Command12
+    QPushButton *m_rv = nullptr;           // Command2
+    QPushButton *m_received = nullptr;     // Command1
+    QPushButton *m_edgeClose = nullptr;    // Command6
+};
+
+// Opener for the window list: the one instance, modeless, owned as asked.
+QWidget *OpenRegisterWindow(QWidget *owner, FormShow how);

@@ -1,0 +1,636 @@
+// The register window driven as a user drives it, on one fixture register:
+// each tab's rows, brought-forward and total rows cell for cell, three
+// decimals, Find, the selection marks, the reminder's refusals, the user-type
+// rules, Delete, the dialogs and vouchers it opens by name, the reprint of
+// marked rows to PDF, the export read back, and the road of a new user from
+// a printed cheque to the register.
+#include "../cheque/chequefixture.h"
+#include "registerfixture.h"
+#include "xlsxreader.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "register/frmRep.h"
+#include "shell/frmMdi.h"
+#include "shell/reminders.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+#include "widgets/language.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <tuple>
+
+namespace rf = registerfixture;
+
+namespace {
+
+const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
+const QColor SumRow(255, 224, 192);
+const QColor Marked(0, 0, 255);
+const QColor White(255, 255, 255);
+
+// What a window opened by name was asked for.
+struct Opened
+{
+    QString name;
+    QWidget *owner;
+    FormShow how;
+    QString key;  // the hidden key label when it was shown
+    QDate date;   // dts when it was shown
+};
+
+} // namespace
+
+class tst_frmRep : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    rf::Register reg;
+    QList<Opened> opened;
+    std::unique_ptr<QTemporaryDir> out;
+    QStringList copies;
+
+    frmRep *openRegister()
+    {
+        auto *w = qobject_cast<frmRep *>(OpenForm(QStringLiteral("frmRep"), nullptr, FormShow::Modeless));
+        if (w && !QTest::qWaitForWindowExposed(w))
+            qWarning("register not exposed");
+        return w;
+    }
+    static FlexGrid *grid(frmRep *w) { return control<FlexGrid>(w, "FG"); }
+    static QString cell(frmRep *w, int row, int col) { return grid(w)->textMatrix(row, col); }
+    static QColor back(frmRep *w, int row, int col)
+    {
+        const QTableWidgetItem *it = grid(w)->item(row - 1, col);
+        return it && it->background().style() != Qt::NoBrush ? it->background().color() : QColor();
+    }
+    static QStringList rowCells(frmRep *w, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < 15; ++c)
+            cells << cell(w, row, c);
+        return cells;
+    }
+    // The user's pick of a list entry.
+    static void choose(QComboBox *combo, const QString &text)
+    {
+        const int i = combo->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+    static void clickTab(frmRep *w, int index)
+    {
+        QTabBar *bar = control<QTabWidget>(w, "FrameTab1")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    static void clickRow(frmRep *w, int row, int col = 3)
+    {
+        FlexGrid *g = grid(w);
+        QTableWidgetItem *it = g->item(row - 1, col);
+        QVERIFY(it);
+        g->scrollToItem(it);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(it).center());
+    }
+    static void click(frmRep *w, const char *button) { QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton); }
+    int rowOf(frmRep *w, int key)
+    {
+        for (int r = 2; r < grid(w)->rows(); ++r)
+            if (cell(w, r, 0) == QString::number(key))
+                return r;
+        return -1;
+    }
+    QList<int> keysShown(frmRep *w)
+    {
+        QList<int> keys;
+        for (int r = 2; r <= grid(w)->rows() - 3; ++r)
+            keys << cell(w, r, 0).toInt();
+        return keys;
+    }
+
+    // A-1 laid out, on the cheque screen, printed to PDF in the centre of a landscape page.
+    void chequeScreenReady()
+    {
+        fixture::addLayout(reg.a1);
+        const QString app = QStringLiteral("Vellumo"), settings = QStringLiteral("Settings");
+        WriteSetting(app, settings, QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, settings, QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, settings, QStringLiteral("bankname"), QStringLiteral("A-1"));
+    }
+    // The user's own print: payee and amount, Words, Print, Enter in the
+    // preview, and the answer to the record question.
+    void printOnScreen(frmMain *screen, const QString &payee, const QString &amount, QMessageBox::StandardButton record)
+    {
+        screen->Combo1()->setEditText(payee);
+        screen->dt()->setDate(QDate::currentDate());
+        screen->Text1()->setText(amount);
+        QTest::mouseClick(control<QPushButton>(screen, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(screen, "Command2"), Qt::LeftButton);
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        messages->answerButton(record);
+        QTest::keyClick(preview, Qt::Key_Return);
+    }
+
+    void standIn(const QString &name)
+    {
+        // Stands in for a window another part of the program builds: it
+        // carries the hidden label the register fills and records each opening.
+        RegisterFormOpener(name, [this, name](QWidget *owner, FormShow how) -> QWidget * {
+            auto *d = qobject_cast<QDialog *>(LoadedForm(qPrintable(name)));
+            if (!d) {
+                d = new QDialog;
+                d->setObjectName(name);
+                d->setAttribute(Qt::WA_DeleteOnClose);
+                for (const char *label : {"lblRef", "Label4"}) {
+                    auto *l = new QLabel(d);
+                    l->setObjectName(QLatin1String(label));
+                }
+                auto *dts = new QDateEdit(d);
+                dts->setObjectName(QStringLiteral("dts"));
+            }
+            if (how != FormShow::Hidden)
+                opened.append({name, owner, how, d->findChild<QLabel *>(name.startsWith(QLatin1String("frmP"))
+                                                                             || name == QLatin1String("frmRV")
+                                                                         ? QStringLiteral("lblRef")
+                                                                         : QStringLiteral("Label4"))
+                                                     ->text(),
+                               d->findChild<QDateEdit *>(QStringLiteral("dts"))->date()});
+            return d;
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallThrowingEndHandler();
+        RegisterForms();
+        for (const char *name : {"frmPV", "frmRV", "frmAdj", "frmRecieve"})
+            standIn(QLatin1String(name));
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        reg = rf::fill(*env);
+        SetSession({reg.company, qint16(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        // The shipped English captions.
+        QDir().mkpath(env->path(QStringLiteral("LNG")));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
+                            env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QComboBox languages;
+        QVERIFY(FillLanguageList(nullptr, &languages));
+        LanguageIndex = 0;
+        messages = std::make_unique<MessageRecorder>();
+        opened.clear();
+        copies.clear();
+        out = std::make_unique<QTemporaryDir>();
+        SetPrintTargetHook([this](QPrinter &printer) {
+            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            copies << file;
+        });
+    }
+
+    void cleanup()
+    {
+        if (frmRep *w = frmRep::existing())
+            w->close();
+        for (const char *name : {"frmPV", "frmRV", "frmAdj", "frmRecieve"})
+            delete LoadedForm(name);
+        if (frmPrevew *p = frmPrevew::existing())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::closeScreens();
+        delete frmMdi::existing();
+        SetPrintTargetHook({});
+        messages.reset();
+        env.reset();
+    }
+
+    // Load: the captions of the language file, the lists, Interval first.
+    void loads()
+    {
+        frmRep *w = openRegister();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cheque Register"));
+        auto *tabs = control<QTabWidget>(w, "FrameTab1");
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(tabs->tabText(4), QStringLiteral("Security Cheque"));
+        QCOMPARE(cell(w, 0, 7), QStringLiteral("Received"));
+        QCOMPARE(cell(w, 0, 13), QStringLiteral("Customer"));
+        auto *combo2 = control<QComboBox>(w, "Combo2");
+        QCOMPARE(combo2->count(), 3); // All, A-1, K-3: the other company's accounts are not listed
+        QCOMPARE(combo2->currentText(), QStringLiteral("A-1")); // A-1 sorts before All
+        QCOMPARE(control<QComboBox>(w, "Combo4")->currentText(), QStringLiteral("All"));
+        QCOMPARE(control<QComboBox>(w, "pcmbBank")->currentText(), QStringLiteral("A-1"));
+        QCOMPARE(control<QComboBox>(w, "cmbStatus")->currentText(), QStringLiteral("All"));
+        QCOMPARE(control<QComboBox>(w, "cmbStatus")->itemText(control<QComboBox>(w, "cmbStatus")->count() - 1),
+                 QStringLiteral("All"));
+        QCOMPARE(control<QComboBox>(w, "cmbStat")->currentText(), QStringLiteral("Prepared"));
+        QCOMPARE(control<QDateEdit>(w, "dt2")->date(), QDate::currentDate().addDays(30));
+        QCOMPARE(control<QDateEdit>(w, "DTS1")->date(), QDate(2000, 1, 1));
+        QCOMPARE(ReportCurrencyFraction, QStringLiteral("100"));
+        // Today's interval holds nothing of the fixture: brought forward and total only.
+        QCOMPARE(grid(w)->rows(), 4);
+        QCOMPARE(cell(w, 1, 3), QStringLiteral("Brought Forward"));
+        QCOMPARE(cell(w, 2, 3), QStringLiteral("Total"));
+    }
+
+    void tabsCellForCell()
+    {
+        frmRep *w = openRegister();
+        // Day Wise, one account.
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        QCOMPARE(grid(w)->rows(), 6);
+        QCOMPARE(rowCells(w, 1), (QStringList{"", "", "", "Brought Forward", "", "", "", "40.50", "100.00", "-59.50", "", "", "",
+                                              "", ""}));
+        QCOMPARE(rowCells(w, 2), (QStringList{QString::number(reg.harbour), "1", "08-03-2026", "Harbour Supplies", "10-03-2026",
+                                              "A-1", "000012", "0.00", "250.00", "-309.50", "OWN-2", "ADMIN", "Prepared",
+                                              "Cust X", ""}));
+        QCOMPARE(rowCells(w, 3), (QStringList{QString::number(reg.obrien), "2", "08-03-2026", "O'Brien", "10-03-2026", "A-1",
+                                              "000013", "0.00", "75.25", "-384.75", "OWN-1", "CLERK", "Printed", "", ""}));
+        QCOMPARE(rowCells(w, 4), (QStringList{"", "", "", "Total", "", "", "", "40.50", "425.25", "-384.75", "", "", "", "",
+                                              ""}));
+        QCOMPARE(rowCells(w, 5), QStringList(15, QString()));
+        for (int row : {1, 4}) {
+            for (int c = 0; c <= 12; ++c)
+                QCOMPARE(back(w, row, c), SumRow);
+            QVERIFY(!back(w, row, 13).isValid());
+        }
+
+        // Interval: by cheque date, in entry-date order; an owner narrows list and sums.
+        clickTab(w, 1);
+        control<QDateEdit>(w, "dt1")->setDate(rf::Day);
+        control<QDateEdit>(w, "dt2")->setDate(rf::Day.addDays(5));
+        QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien, reg.k3Day, reg.received, reg.cancelled}));
+        QCOMPARE(rowCells(w, 1).mid(7, 3), (QStringList{"40.50", "101.01", "-60.51"}));
+        QCOMPARE(rowCells(w, 5).mid(7, 3), (QStringList{"300.00", "0.00", "-98.11"}));
+        QCOMPARE(rowCells(w, 7).mid(3, 7), (QStringList{"Total", "", "", "", "340.50", "498.61", "-158.11"}));
+        control<QComboBox>(w, "txtRef")->setEditText(QStringLiteral("OWN"));
+        click(w, "cmd2");
+        QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien}));
+        QCOMPARE(rowCells(w, 1).mid(7, 3), (QStringList{"0.00", "100.00", "-100.00"}));
+        control<QComboBox>(w, "txtRef")->setEditText(QString());
+        // The row without an owner counts again in the sums.
+        control<QLineEdit>(w, "txtRef2")->setText(QStringLiteral("Cust"));
+        click(w, "cmd2");
+        QCOMPARE(keysShown(w), QList<int>{reg.harbour});
+        QCOMPARE(rowCells(w, 1).mid(7, 3), (QStringList{"40.50", "101.01", "-60.51"}));
+
+        // Prepared: by entry date, ordered by cheque date; marks whitened.
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+        QCOMPARE(rowCells(w, 1).mid(3, 7), (QStringList{"", "", "", "", "", "", "0.00"}));
+        QCOMPARE(back(w, 2, 1), White);
+        QCOMPARE(back(w, 1, 1), SumRow);
+        QCOMPARE(rowCells(w, 4).mid(7, 3), (QStringList{"0.00", "1249.00", "-1249.00"}));
+
+        // Security cheques.
+        clickTab(w, 4);
+        QCOMPARE(keysShown(w), QList<int>{reg.security});
+        QCOMPARE(cell(w, 2, 4), QStringLiteral("01-01-2000"));
+
+        // Three decimals: the account's choice lasts for the other tabs.
+        clickTab(w, 0);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("K-3"));
+        QCOMPARE(ReportCurrencyFraction, QStringLiteral("1000"));
+        QCOMPARE(rowCells(w, 1).mid(7, 3), (QStringList{"0.000", "1.005", "-1.005"}));
+        QCOMPARE(rowCells(w, 2).mid(6, 4), (QStringList{"000007", "0.000", "12.345", "-13.350"}));
+        clickTab(w, 4);
+        QCOMPARE(cell(w, 2, 8), QStringLiteral("999.000"));
+    }
+
+    void find()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 3);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Nothing to find")});
+        QCOMPARE(grid(w)->rows(), 1);
+        auto *number = control<QLineEdit>(w, "txtCno");
+        number->setFocus();
+        QTest::keyClicks(number, QStringLiteral("12"));
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(number->text(), QStringLiteral("000012"));
+        QCOMPARE(keysShown(w), QList<int>{reg.harbour}); // not the other company's 12
+        number->clear();
+        control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("own-1"));
+        click(w, "cmbFind");
+        QCOMPARE(keysShown(w), (QList<int>{reg.before, reg.obrien}));
+        number->setText(QStringLiteral("12a"));
+        messages->clear();
+        click(w, "cmbFind");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Type the cheque number as a whole number.")});
+        QCOMPARE(grid(w)->rows(), 1);
+    }
+
+    void selectionMarks()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 1);
+        control<QDateEdit>(w, "dt1")->setDate(rf::Day);
+        control<QDateEdit>(w, "dt2")->setDate(rf::Day.addDays(5));
+        const int issued = rowOf(w, reg.harbour), received = rowOf(w, reg.received);
+        clickRow(w, issued);
+        QCOMPARE(back(w, issued, 1), White); // never set counts as not white
+        QCOMPARE(control<QLabel>(w, "lblRef")->text(), QStringLiteral("Ref: OWN-2\nUser : ADMIN"));
+        clickRow(w, issued);
+        QCOMPARE(back(w, issued, 1), Marked);
+        clickRow(w, issued);
+        QCOMPARE(back(w, issued, 1), White);
+        for (int row : {received, 1, grid(w)->rows() - 2}) {
+            clickRow(w, row);
+            QCOMPARE(back(w, row, 1), row == 1 || row == grid(w)->rows() - 2 ? SumRow : QColor());
+        }
+        click(w, "Command11"); // Select All: issued rows only
+        for (int r = 2; r <= grid(w)->rows() - 3; ++r)
+            QCOMPARE(back(w, r, 1), r == received ? QColor() : Marked);
+        click(w, "Command13");
+        for (int r = 2; r <= grid(w)->rows() - 3; ++r)
+            QCOMPARE(back(w, r, 1), White);
+
+        // On the Prepared tab the first click marks.
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        clickRow(w, 2);
+        QCOMPARE(back(w, 2, 1), Marked);
+        // Three decimals: Select All still knows the issued rows.
+        clickTab(w, 0);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("K-3"));
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        click(w, "Command11");
+        QCOMPARE(back(w, 2, 1), Marked);
+    }
+
+    // The start-up reminder opens the window modally; there, printing,
+    // vouchers, entry and edit are refused; the rest works; Esc closes it.
+    void reminder()
+    {
+        const QDate today = QDate::currentDate();
+        rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Due Soon"), today.addDays(2),
+                                               today, 42, 0, QStringLiteral("Printed"), 90, QStringLiteral("D"), {}});
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), QStringLiteral("1"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("nodays"), QStringLiteral("7"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), QStringLiteral("0"));
+        bool checked = false;
+        auto check = [&] {
+            frmRep *w = frmRep::existing();
+            QVERIFY(w && w->isModal() && w->isVisible());
+            QCOMPARE(w->windowTitle(), QStringLiteral("Reminder Report for Comming 7 Days. Press 'esc' to Close"));
+            QCOMPARE(control<QTabWidget>(w, "FrameTab1")->currentIndex(), 1);
+            QCOMPARE(control<QDateEdit>(w, "dt2")->date(), today.addDays(7));
+            QCOMPARE(cell(w, 2, 3), QStringLiteral("Due Soon"));
+            grid(w)->setCurrentCell(1, 3); // the cheque's row
+            const QList<std::pair<const char *, QString>> refused{
+                {"Command10", QStringLiteral("Sorry... Cannot Print from Reminder Window")},
+                {"Command12", QStringLiteral("Cannot Continue Please try it in Report")},
+                {"Command2", QStringLiteral("Cannot Continue Please try it in Report")},
+                {"Command5", QStringLiteral("Cannot Continue Please try it in Report")},
+                {"Command8", QStringLiteral("Cannot Continue.. Please try it in Report")}};
+            for (const auto &[button, text] : refused) {
+                messages->clear();
+                click(w, button);
+                QCOMPARE(messages->texts(), QStringList{text});
+            }
+            QVERIFY(opened.isEmpty());
+            // Dep./Rec Chq is not refused.
+            click(w, "Command1");
+            QCOMPARE(opened.size(), 1);
+            checked = true;
+        };
+        QTimer::singleShot(0, this, [&] {
+            check();
+            if (frmRep *w = frmRep::existing())
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        const StartupReminderOutcome outcome = ShowStartupReminders(today);
+        QVERIFY(checked);
+        QVERIFY(outcome.registerOpened);
+        QCOMPARE(outcome.dueCount.value_or(0), 1);
+        QCOMPARE(frmRep::existing(), nullptr); // unloaded
+        // The next opening is the normal register.
+        frmRep *w = openRegister();
+        QVERIFY(!w->windowTitle().contains(QLatin1String("Reminder")));
+    }
+
+    void userTypesAndDelete()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        clickRow(w, 2);
+        SetSession({reg.company, qint16(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("User")});
+        click(w, "Command8");
+        click(w, "Command3");
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Access Denied") + QString(27, ' '),
+                                                 QStringLiteral("Access denied") + QString(25, ' ')}));
+        QVERIFY(opened.isEmpty());
+        // Any type but "User" edits; only "Admin" deletes.
+        SetSession({reg.company, qint16(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("Clerk")});
+        messages->clear();
+        click(w, "Command8");
+        QCOMPARE(opened.size(), 1);
+        click(w, "Command3");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Access denied") + QString(25, ' ')});
+
+        SetSession({reg.company, qint16(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        clickRow(w, 2);
+        click(w, "Command3");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Delete this cheque from the register?")});
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien}));
+        messages->answerButton(QMessageBox::Yes);
+        clickRow(w, 2);
+        click(w, "Command3");
+        QCOMPARE(keysShown(w), QList<int>{reg.obrien}); // the Day Wise tab ran again
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toInt(), 0);
+        // The brought-forward row: nothing asked, nothing deleted.
+        messages->clear();
+        clickRow(w, 1);
+        click(w, "Command3");
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(keysShown(w), QList<int>{reg.obrien});
+    }
+
+    // Vouchers and dialogs are opened by name, with the cheque's key.
+    void opensByName()
+    {
+        frmRep *w = openRegister();
+        control<QDateEdit>(w, "dt1")->setDate(rf::Day);
+        control<QDateEdit>(w, "dt2")->setDate(rf::Day.addDays(5));
+        const int issued = rowOf(w, reg.harbour), received = rowOf(w, reg.received);
+        clickRow(w, issued);
+        click(w, "Command12"); // Create PV
+        click(w, "Command2");  // Create RV: refused on an issued cheque
+        click(w, "Command8");  // Edit
+        clickRow(w, received);
+        click(w, "Command12");
+        click(w, "Command2");
+        click(w, "Command8");
+        clickRow(w, 1);
+        click(w, "Command12");
+        click(w, "Command2"); // nothing, no message
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Amount is Zero,Select a valid entry"),
+                                                 QStringLiteral("Amount is Zero,Select a valid entry"),
+                                                 QStringLiteral("First select a valid row")}));
+        click(w, "Command1"); // Dep./Rec Chq
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        click(w, "Command5"); // Cheque Entry
+        const QString h = QString::number(reg.harbour), r = QString::number(reg.received);
+        const QList<std::tuple<QString, QWidget *, FormShow, QString>> want{
+            {"frmPV", w, FormShow::Modeless, h},           {"frmAdj", w, FormShow::Modeless, h},
+            {"frmRV", w, FormShow::Modeless, r},           {"frmRecieve", w, FormShow::Modeless, r},
+            {"frmRecieve", nullptr, FormShow::Modeless, r}, {"frmAdj", nullptr, FormShow::Modal, h}};
+        QCOMPARE(opened.size(), want.size());
+        for (int i = 0; i < want.size(); ++i) {
+            QCOMPARE(opened[i].name, std::get<0>(want[i]));
+            QCOMPARE(opened[i].owner, std::get<1>(want[i]));
+            QCOMPARE(opened[i].how, std::get<2>(want[i]));
+            QCOMPARE(opened[i].key, std::get<3>(want[i]));
+        }
+        QCOMPARE(opened.last().date, rf::Day);
+    }
+
+    // Two marked rows reprinted to PDF through the cheque screen, both
+    // marked "Printed"; the next print of the cheque screen asks to record.
+    void printSelected()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        chequeScreenReady();
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+
+        // Nothing marked: the question, then nothing.
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
+        QVERIFY(copies.isEmpty());
+
+        clickRow(w, 2);
+        clickRow(w, 3);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
+        QCOMPARE(copies.size(), 2);
+        const PdfText first = ReadPdfWords(copies[0]), second = ReadPdfWords(copies[1]);
+        QVERIFY2(first.find(QStringLiteral("Harbour")) && first.find(QStringLiteral("Nine")), qPrintable(first.texts().join(' ')));
+        QVERIFY2(second.find(QStringLiteral("Harbour")) && second.find(QStringLiteral("Fifty")),
+                 qPrintable(second.texts().join(' ')));
+        for (int key : {reg.security, reg.harbour})
+            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                     QStringLiteral("Printed"));
+        QCOMPARE(ReprintFlag, Flag(0));
+        QCOMPARE(cell(w, 3, 12), QStringLiteral("Prepared")); // the grid waits for the next query
+
+        // The cheque screen's own print asks the record question again.
+        messages->clear();
+        printOnScreen(screen, QStringLiteral("Next Payee"), QStringLiteral("10"), QMessageBox::No);
+        QCOMPARE(copies.size(), 3);
+        QVERIFY(messages->texts().contains(RecordQuestion));
+    }
+
+    void exportReadBack()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        click(w, "Command9");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qputenv("HOME", oldHome);
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(catcher.urls.size(), 1);
+        const QString file = catcher.urls.first().toLocalFile();
+        QVERIFY2(file.startsWith(home.path()), qPrintable(file));
+        const Workbook book(file);
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Cheque List")});
+        // Cells found by what they hold: hidden (zero-width) columns close up.
+        auto find = [&book](const QString &text) {
+            for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it)
+                if (it.value().text == text)
+                    return it.key();
+            return QString();
+        };
+        const QString number = find(QStringLiteral("000012"));
+        QVERIFY(!number.isEmpty());
+        QVERIFY(isText(book.cells.value(number)));
+        QVERIFY(isText(book.cells.value(find(QStringLiteral("250.00")))));
+        QList<QDate> dates;
+        for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it)
+            if (it.key().endsWith(QLatin1String("3")) && !it.key().endsWith(QLatin1String("13")) && it.value().type == u"n"
+                && it.value().numFmt.contains(QLatin1String("yy")))
+                dates << QDate(1899, 12, 30).addDays(it.value().text.toInt());
+        std::sort(dates.begin(), dates.end());
+        QCOMPARE(dates, (QList<QDate>{rf::Entered, rf::Day}));
+        const QString bf = find(QStringLiteral("Brought Forward"));
+        QVERIFY(isText(book.cells.value(bf)));
+        QCOMPARE(book.cells.value(bf).fill, QStringLiteral("FFE0C0"));
+        QCOMPARE(book.cells.value(find(QStringLiteral("Total"))).fill, QStringLiteral("FFE0C0"));
+    }
+
+    // A new user prints a cheque, opens the register from the toolbar and finds it.
+    void newUserFindsPrintedCheque()
+    {
+        chequeScreenReady();
+        SetSession({reg.company, qint16(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("User")});
+        auto *mdi = qobject_cast<frmMdi *>(OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless));
+        QVERIFY(mdi);
+        frmMain *screen = frmMain::instance(mdi);
+        screen->show();
+        printOnScreen(screen, QStringLiteral("First Payee"), QStringLiteral("123.45"), QMessageBox::Yes);
+
+        QTest::mouseClick(mdi->launcher(4), Qt::LeftButton); // Reports
+        frmRep *w = frmRep::existing();
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        QCOMPARE(w->parentWidget(), mdi);
+        QCOMPARE(cell(w, 2, 3), QStringLiteral("First Payee"));
+        QCOMPARE(cell(w, 2, 8), QStringLiteral("123.45"));
+        QCOMPARE(cell(w, 2, 11), QStringLiteral("CLERK"));
+        QCOMPARE(cell(w, 2, 12), QStringLiteral("Printed"));
+    }
+};
+
+QTEST_MAIN(tst_frmRep)
+#include "tst_frmrep.moc"
