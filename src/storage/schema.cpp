@@ -127,8 +127,10 @@ QList<IndexDef> buildIndexes()
         index("idxChequeRegisterAccountSums", "tblChequeDet",
               {"compAutokey", "AccAutokey", "cdate", "userAutokey", "amt", "amtRec"}),
         index("idxChequeRegisterSums", "tblChequeDet", {"compAutokey", "cdate", "userAutokey", "amt", "amtRec"}),
-        // The register's list of statuses.
+        // The register's lists of statuses and owners, read from the index
+        // alone instead of the whole register.
         index("idxChequeStatus", "tblChequeDet", {"status"}),
+        index("idxChequeReference", "tblChequeDet", {"ref"}),
     };
 }
 
