@@ -565,6 +565,55 @@ private slots:
         QVERIFY(messages->texts().contains(RecordQuestion));
     }
 
+    // A row that cannot print keeps its status: the cheque screen in design
+    // mode (said once per row), or a label that is no account any more.
+    void reprintRefusals()
+    {
+        chequeScreenReady();
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET bank = 'OLD-1' WHERE CAutokey = ?"), {reg.harbour}).ok);
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        clickRow(w, 2);
+        clickRow(w, 3);
+        screen->Text4()->show(); // design mode
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        const QString design = QStringLiteral("The Form is in Design Mode.Cannot Continue");
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "), design, design}));
+        screen->Text4()->hide();
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(copies.size(), 1); // the security cheque, on A-1
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "),
+                                                 control<QLabel>(screen, "lbl2")->text()}));
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toString(),
+                 QStringLiteral("Prepared"));
+        QCOMPARE(ReprintFlag, Flag(0));
+    }
+
+    // Typing a payee on the Prepared tab lists as each key completes it.
+    void preparedPayeeTyped()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        auto *payee = control<QComboBox>(w, "PcmbParty");
+        payee->addItem(QStringLiteral("Harbour Supplies"));
+        payee->setEditText(QString());
+        payee->setFocus();
+        QTest::keyClick(payee, Qt::Key_H);
+        QCOMPARE(payee->currentText(), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+        QTest::keyClick(payee, Qt::Key_X);
+        QCOMPARE(payee->currentText(), QStringLiteral("Hx"));
+        QCOMPARE(keysShown(w), QList<int>{});
+    }
+
     void exportReadBack()
     {
         frmRep *w = openRegister();
