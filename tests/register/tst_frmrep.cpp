@@ -135,6 +135,15 @@ class tst_frmRep : public QObject
         WriteSetting(app, settings, QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
         WriteSetting(app, settings, QStringLiteral("bankname"), QStringLiteral("A-1"));
     }
+    // The register on the Prepared tab: A-1's cheques entered on the fixture's day.
+    frmRep *openPreparedOfA1()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        return w;
+    }
     // The user's own print: payee and amount, Words, Print, Enter in the
     // preview, and the answer to the record question.
     void printOnScreen(frmMain *screen, const QString &payee, const QString &amount, QMessageBox::StandardButton record)
@@ -529,10 +538,7 @@ private slots:
         chequeScreenReady();
         frmMain *screen = frmMain::instance();
         screen->show();
-        frmRep *w = openRegister();
-        clickTab(w, 2);
-        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
-        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        frmRep *w = openPreparedOfA1();
         QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
 
         // Nothing marked: the question, then nothing.
@@ -573,10 +579,7 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET bank = 'OLD-1' WHERE CAutokey = ?"), {reg.harbour}).ok);
         frmMain *screen = frmMain::instance();
         screen->show();
-        frmRep *w = openRegister();
-        clickTab(w, 2);
-        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
-        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        frmRep *w = openPreparedOfA1();
         clickRow(w, 2);
         clickRow(w, 3);
         screen->Text4()->show(); // design mode
