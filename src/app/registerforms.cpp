@@ -8,6 +8,9 @@
 #include "shell/frmMdi.h"
 #include "reports/frmReport.h"
 #include "printing/frmPrevew.h"
+// Layout designer.
+#include "designer/designmode.h"
+#include "designer/fontsize.h"
 
 #include <QWidget>
 
@@ -47,4 +50,7 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
     RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
     RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
+    // Layout designer: New Cheque Design runs design mode; the font-size picker opens by name.
+    InstallLayoutDesigner();
+    RegisterFormOpener(QStringLiteral("frmSize"), OpenFontSizeWindow);
 }
