@@ -119,6 +119,7 @@ void enter(frmMain &screen)
     s.setDesignMenuCaption(s.designOnCaption());
     // The rulers follow the mouse whether a button is held or not.
     screen.setMouseTracking(true);
+    engine->showSizeGrip(true);
 }
 
 DesignedLayout layoutOf(const ChequeDesignSurface &s)
@@ -185,6 +186,7 @@ void leave(frmMain &screen)
     s.setDesignMode(false);
     DesignModeFlag = 0;
     screen.setMouseTracking(false);
+    DragEngine::of(screen)->showSizeGrip(false);
 
     s.payeeBox()->hide();
     s.stampBox()->hide();

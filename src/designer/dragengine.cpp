@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QSizeGrip>
 
 namespace {
 constexpr double NudgeTwips = 20;
@@ -31,6 +32,10 @@ DragEngine::DragEngine(frmMain &screen) : QObject(&screen), m_screen(screen)
     m_outline = new QRubberBand(QRubberBand::Rectangle, &screen);
     m_outline->setObjectName(QStringLiteral("dragOutline"));
     m_outline->hide();
+    // The screen has no border of its own: the corner grip stands for it.
+    m_sizeGrip = new QSizeGrip(&screen);
+    m_sizeGrip->setObjectName(QStringLiteral("designSizeGrip"));
+    m_sizeGrip->hide();
     screen.installEventFilter(this);
     for (QWidget *box : surface().designBoxes()) {
         box->installEventFilter(this);
@@ -100,6 +105,10 @@ bool DragEngine::eventFilter(QObject *watched, QEvent *e)
     case QEvent::MouseButtonRelease:
         if (m_state != Idle)
             return formMouseUp(static_cast<QMouseEvent *>(e));
+        break;
+    case QEvent::Resize:
+        if (watched == &m_screen)
+            showSizeGrip(!m_sizeGrip->isHidden());
         break;
     case QEvent::KeyPress:
         if (QWidget *box = boxOf(watched); box && box == watched)
@@ -261,6 +270,15 @@ void DragEngine::ClearSelection()
     m_selected = nullptr;
     ShowSizingHandles(false);
     m_state = Idle;
+}
+
+void DragEngine::showSizeGrip(bool show)
+{
+    const QSize hint = m_sizeGrip->sizeHint();
+    m_sizeGrip->setGeometry(m_screen.width() - hint.width(), m_screen.height() - hint.height(), hint.width(), hint.height());
+    m_sizeGrip->setVisible(show);
+    if (show)
+        m_sizeGrip->raise();
 }
 
 // ------------------------------------------------------------- field boxes

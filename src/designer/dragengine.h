@@ -15,6 +15,7 @@
 class QKeyEvent;
 class QMouseEvent;
 class QRubberBand;
+class QSizeGrip;
 class QWidget;
 class frmMain;
 class ChequeDesignSurface;
@@ -40,6 +41,8 @@ public:
     QWidget *selectedControl() const { return m_selected; }
     const CRect &dragRect() const { return m_rect; }
     QRubberBand *outline() const { return m_outline; }
+    // The cheque's own size is set by dragging the screen's corner while designing.
+    void showSizeGrip(bool show);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -66,4 +69,5 @@ private:
     QPoint m_offset;
     int m_handle = 0;
     QRubberBand *m_outline = nullptr;
+    QSizeGrip *m_sizeGrip = nullptr;
 };

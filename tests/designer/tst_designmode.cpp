@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?"), {account}).scalar().toInt(), 1);
     }
 
+    // The cheque is sized by the screen's corner while designing; the rulers
+    // keep its length and the stored layout takes the new size.
+    void resizingLengthensRulers()
+    {
+        picker->pick = account;
+        clickDesign();
+        frmR1 *r1 = frmR1::existing();
+        const int rulerWidth = r1->width(), rulerHeight = r1->partner()->height(), ruleLength = r1->HRuler()->width();
+        QWidget *grip = w->findChild<QWidget *>(QStringLiteral("designSizeGrip"));
+        QVERIFY(grip && grip->isVisible());
+        w->resize(w->width() + 60, w->height() + 30);
+        QCOMPARE(r1->width(), rulerWidth + 60);
+        QCOMPARE(r1->HRuler()->width(), ruleLength + 60);
+        QCOMPARE(r1->partner()->height(), rulerHeight + 30);
+        QCOMPARE(grip->geometry().bottomRight(), w->rect().bottomRight());
+        w->txtCno()->setText(QStringLiteral("000001"));
+        clickDesign();
+        QVERIFY(!grip->isVisible());
+        QCOMPARE(layoutRows(account).first().value("chequeWidth").toDouble(), w->width() * 15.0);
+    }
+
     void startingNumber_data()
     {
         QTest::addColumn<QString>("text");

@@ -257,6 +257,21 @@ private slots:
         QCOMPARE(w->Combo1()->font().pointSizeF(), 9.0);
     }
 
+    // Enter in the reference moves on to the payee, but not while designing.
+    void enterInReferenceMovesOn()
+    {
+        QPlainTextEdit *ref = w->Text3();
+        ref->show();
+        ref->setFocus();
+        QTest::keyClick(ref, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ref);
+        leaveDesign();
+        ref->show();
+        ref->setFocus();
+        QTest::keyClick(ref, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->Combo1());
+    }
+
     // While designing, the text fields' edit menus are held back (a right
     // press asks the size instead); they come back when design mode ends.
     void editMenusHeldBack()
