@@ -147,6 +147,9 @@ void frmR1::closeEvent(QCloseEvent *e)
 {
     if (m_partner)
         m_partner->close();
+    // Unloaded: the next design mode makes new rulers, whenever this one goes.
+    if (horizontal() == this)
+        horizontal() = nullptr;
     e->accept();
 }
 
@@ -171,6 +174,13 @@ frmR2::frmR2(QWidget *owner, QWidget *chequeScreen)
     corner->setObjectName(QStringLiteral("Shape1"));
     corner->setFrameShape(QFrame::Box);
     placeTwips(corner, 0, 0, 375, 375);
+}
+
+void frmR2::closeEvent(QCloseEvent *e)
+{
+    if (vertical() == this)
+        vertical() = nullptr;
+    e->accept();
 }
 
 void frmR2::Form_Load()

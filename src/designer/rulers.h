@@ -73,6 +73,7 @@ public:
 
 protected:
     void Form_Resize() override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     friend class frmR1;

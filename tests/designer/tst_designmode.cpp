@@ -222,6 +222,43 @@ private slots:
         QCOMPARE(layoutRows(account).first().value("chequeWidth").toDouble(), w->width() * 15.0);
     }
 
+    // An account chosen from the Bank menu while designing ends the drag
+    // flags but not the design: the rulers still follow the mouse, and the
+    // next click stores the screen for the account chosen.
+    void bankChoiceWhileDesigning()
+    {
+        const int other = createAccount(company, QStringLiteral("Bravo"), QStringLiteral("9"));
+        for (int key : {account, other}) {
+            picker->pick = key;
+            clickDesign();
+            w->txtCno()->setText(QStringLiteral("000010"));
+            clickDesign();
+        }
+        QCOMPARE(w->menu()->banknameCount(), 3); // Bank Names and the two accounts
+        picker->pick = account;
+        clickDesign();
+        int bravo = 0;
+        for (int i = 2; i <= 3; ++i)
+            if (w->menu()->bankname(i)->text() == QStringLiteral("BRAVO-9"))
+                bravo = i;
+        w->menu()->bankname(bravo)->trigger();
+        QVERIFY(designing());
+        QCOMPARE(DesignModeFlag, Flag(0));
+        QVERIFY(w->Text4()->isVisible() && frmR1::existing());
+        QTest::mouseMove(w, QPoint(5, 60));
+        QCOMPARE(frmR1::existing()->HRuler()->mousePosition(), 75.0);
+        const QRect before = w->Text1()->geometry();
+        dragBoxTo(w, w->Text1(), before.topLeft() + QPoint(20, 0));
+        QCOMPARE(w->Text1()->geometry(), before); // no drag without the design flag
+        w->designSurface().setGeometryTwips(w->Text1(), QRectF(3000, 1500, 1800, 300));
+        w->txtCno()->setText(QStringLiteral("000077"));
+        clickDesign();
+        QVERIFY(!designing());
+        QCOMPARE(layoutRows(other).first().value("amountLeft").toDouble(), 3000.0);
+        QCOMPARE(layoutRows(other).first().text("cno"), QStringLiteral("000077"));
+        QCOMPARE(layoutRows(account).first().text("cno"), QStringLiteral("000010"));
+    }
+
     void startingNumber_data()
     {
         QTest::addColumn<QString>("text");
