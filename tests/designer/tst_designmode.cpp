@@ -259,6 +259,19 @@ private slots:
         QCOMPARE(layoutRows(account).first().text("cno"), QStringLiteral("000010"));
     }
 
+    // Two accounts may carry one label: the layout goes to the one picked.
+    void storedForThePickedAccount()
+    {
+        const int twin = createAccount(company, QStringLiteral("Able"), QStringLiteral("778"));
+        picker->pick = twin;
+        clickDesign();
+        w->txtCno()->setText(QStringLiteral("000005"));
+        clickDesign();
+        QCOMPARE(layoutRows(twin).count(), 1);
+        QCOMPARE(layoutRows(account).count(), 0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?"), {twin}).scalar().toInt(), 1);
+    }
+
     void startingNumber_data()
     {
         QTest::addColumn<QString>("text");

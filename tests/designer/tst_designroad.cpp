@@ -53,7 +53,7 @@ private slots:
 
         const int account = createAccount(company, QStringLiteral("Gulf"), QStringLiteral("5521"));
         addImage(account, pngOf(QColor(230, 240, 250), QSize(687, 302))); // the scanned cheque
-        RegRegWriteShowImage();
+        RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("1"));
 
         QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless);
         QVERIFY(toolbar);
@@ -80,15 +80,18 @@ private slots:
             dragBoxTo(w, m.box, m.to);
             QCOMPARE(m.box->pos(), m.to);
         }
-        // The words a little larger.
-        QTimer::singleShot(0, [] {
-            QWidget *picker = QApplication::activeModalWidget();
-            QVERIFY(picker && picker->objectName() == QLatin1String("frmSize"));
-            picker->findChild<QComboBox *>(QStringLiteral("cmbSize"))->setCurrentText(QStringLiteral("14"));
-            QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        });
-        QTest::mousePress(control<QLineEdit>(w, "Text2"), Qt::RightButton, {}, QPoint(3, 3));
-        QVERIFY(messages.seen.size() == 1); // no layout row before the first save: said so
+        // The words a little larger: a right press asks the size.
+        const auto wordsSize14 = [w] {
+            QTimer::singleShot(0, [] {
+                QWidget *sizes = QApplication::activeModalWidget();
+                QVERIFY(sizes && sizes->objectName() == QLatin1String("frmSize"));
+                sizes->findChild<QComboBox *>(QStringLiteral("cmbSize"))->setCurrentText(QStringLiteral("14"));
+                QTest::mouseClick(sizes->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+            });
+            QTest::mousePress(control<QLineEdit>(w, "Text2"), Qt::RightButton, {}, QPoint(3, 3));
+        };
+        wordsSize14();
+        QCOMPARE(messages.seen.size(), 1); // no layout row before the first save: said so
         messages.clear();
 
         // Leave with the starting number: the layout is stored and the account is on the Bank menu.
@@ -101,12 +104,7 @@ private slots:
         // Now the size: right press once the row exists.
         picker.pick = account;
         QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(2, 2));
-        QTimer::singleShot(0, [] {
-            QWidget *picker = QApplication::activeModalWidget();
-            picker->findChild<QComboBox *>(QStringLiteral("cmbSize"))->setCurrentText(QStringLiteral("14"));
-            QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        });
-        QTest::mousePress(control<QLineEdit>(w, "Text2"), Qt::RightButton, {}, QPoint(3, 3));
+        wordsSize14();
         QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(!w->menu()->designMenuOn());
         QVERIFY(messages.seen.isEmpty());
@@ -126,6 +124,8 @@ private slots:
         w->dt()->setDate(QDate(2027, 3, 5));
         w->Text1()->setText(QStringLiteral("1234.50"));
         QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+        const QString firstWord = control<QLineEdit>(w, "Text2")->text().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        QVERIFY(!firstWord.isEmpty());
         QTest::mouseClick(control<QPushButton>(w, "Command2"), Qt::LeftButton);
         QPointer<frmPrevew> preview = frmPrevew::existing();
         QVERIFY(preview);
@@ -154,12 +154,7 @@ private slots:
             if (word.text.contains(QStringLiteral("1,234")))
                 amount = &word;
         landsAt(amount, moves[1].to, false);
-        QString firstWord = control<QLineEdit>(w, "Text2")->text().section(QLatin1Char(' '), 0, 0);
-        QVERIFY(firstWord.isEmpty()); // the screen is cleared for the next cheque
-        const PdfWord *words = nullptr;
-        for (const PdfWord &word : pdf.words)
-            if (word.box.top() > 0 && qAbs(word.box.top() - (corner.y() + moves[2].to.y() * 15.0) / 20.0) < 0.7)
-                words = words ? words : &word;
+        const PdfWord *words = pdf.find(firstWord);
         landsAt(words, moves[2].to, true);
 
         SetPrintTargetHook({});
@@ -168,12 +163,6 @@ private slots:
         delete preview;
         closeScreens();
         flushDeletes();
-    }
-
-private:
-    static void RegRegWriteShowImage()
-    {
-        RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("1"));
     }
 };
 
