@@ -7,6 +7,7 @@
 #include "widgets/window.h"
 
 #include <QColor>
+#include <QPointer>
 
 // A ruler in twips: tick marks, inch numbers and a mark at the mouse.
 class Ruler : public QWidget
@@ -79,5 +80,5 @@ private:
     friend class frmR1;
     void Form_Load();
     Ruler *m_ruler = nullptr;
-    QWidget *m_chequeScreen;
+    QPointer<QWidget> m_chequeScreen; // may close while the rulers stand
 };
