@@ -11,6 +11,9 @@
 // Cheque register
 #include "register/frmRep.h"
 #include "shell/reminders.h"
+// Layout designer.
+#include "designer/designmode.h"
+#include "designer/fontsize.h"
 
 #include <QWidget>
 
@@ -53,4 +56,7 @@ void RegisterForms()
     // Cheque register: the register window, also the start-up reminder.
     RegisterFormOpener(QStringLiteral("frmRep"), OpenRegisterWindow);
     SetRegisterReminderOpener(frmRep::OpenAsReminder);
+    // Layout designer: New Cheque Design runs design mode; the font-size picker opens by name.
+    InstallLayoutDesigner();
+    RegisterFormOpener(QStringLiteral("frmSize"), OpenFontSizeWindow);
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@ int dpiOf(int logical)
 {
     return logical > 0 ? logical : 96;
 }
+const char *const ExactTwips = "designTwips";
+const char *const ExactPixels = "designPixels";
 } // namespace
 
 ChequeDesignSurface frmMain::designSurface()
@@ -32,17 +35,50 @@ QList<ChequeDesignSurface::Field> ChequeDesignSurface::fields() const
             {QStringLiteral("Image3"), s.m_stamp},       {QStringLiteral("Logo"), s.m_logo}};
 }
 
+QWidget *ChequeDesignSurface::field(const QString &name) const
+{
+    for (const Field &f : fields())
+        if (f.name == name)
+            return f.widget;
+    return nullptr;
+}
+
+QList<QWidget *> ChequeDesignSurface::designBoxes() const
+{
+    const frmMain &s = m_screen;
+    const QList<QWidget *> boxes{s.m_amountBox,     s.m_wordsLine1,     s.m_wordsLine2,     s.m_referenceBox,
+                                 s.m_designDateBox, s.m_designPayeeBox, s.m_designStampBox, s.m_designLogoBox};
+    QList<QWidget *> ordered;
+    for (QObject *o : s.children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && boxes.contains(w))
+            ordered.append(w);
+    return ordered;
+}
+
 QLineEdit *ChequeDesignSurface::dateBox() const { return m_screen.m_designDateBox; }
 QLineEdit *ChequeDesignSurface::payeeBox() const { return m_screen.m_designPayeeBox; }
 QLabel *ChequeDesignSurface::stampBox() const { return m_screen.m_designStampBox; }
 QLabel *ChequeDesignSurface::logoBox() const { return m_screen.m_designLogoBox; }
 QList<QLabel *> ChequeDesignSurface::sizingHandles() const { return m_screen.m_sizingHandles; }
+QList<QPushButton *> ChequeDesignSurface::actionButtons() const
+{
+    return {m_screen.m_wordsButton, m_screen.m_addPartyButton, m_screen.m_printButton, m_screen.m_saveButton};
+}
+QLineEdit *ChequeDesignSurface::chequeNumberBox() const { return m_screen.m_chequeNumberBox; }
+QLabel *ChequeDesignSurface::accountLabel() const { return m_screen.m_accountLabel; }
+QWidget *ChequeDesignSurface::decimalBar() const { return m_screen.m_decimalBar; }
+QString ChequeDesignSurface::designOffCaption() const { return m_screen.m_designOffCaption->text(); }
+QString ChequeDesignSurface::designOnCaption() const { return m_screen.m_designOnCaption->text(); }
+void ChequeDesignSurface::setDesignMenuCaption(const QString &caption) const { m_screen.m_menu->newbank->setText(caption); }
 
 QRectF ChequeDesignSurface::geometryTwips(const QWidget *w) const
 {
+    const QRect g = w->geometry();
+    const QVariant exact = w->property(ExactTwips);
+    if (exact.isValid() && w->property(ExactPixels).toRect() == g)
+        return exact.toRectF();
     const int dx = dpiOf(m_screen.logicalDpiX());
     const int dy = dpiOf(m_screen.logicalDpiY());
-    const QRect g = w->geometry();
     return QRectF(PixelsToTwips(g.x(), dx), PixelsToTwips(g.y(), dy), PixelsToTwips(g.width(), dx),
                   PixelsToTwips(g.height(), dy));
 }
@@ -53,6 +89,8 @@ void ChequeDesignSurface::setGeometryTwips(QWidget *w, const QRectF &twips) cons
     const int dy = dpiOf(m_screen.logicalDpiY());
     w->setGeometry(TwipsToPixels(twips.left(), dx), TwipsToPixels(twips.top(), dy), TwipsToPixels(twips.width(), dx),
                    TwipsToPixels(twips.height(), dy));
+    w->setProperty(ExactTwips, twips);
+    w->setProperty(ExactPixels, w->geometry());
 }
 
 bool ChequeDesignSurface::designMode() const { return m_screen.DesignMode != 0; }

@@ -1,14 +1,16 @@
 #pragma once
 // What the layout designer works on: the cheque screen's design fields in
 // their order, their geometry in twips, the design boxes that stand in for
-// the date, payee, stamp and logo while designing, the sizing handles and
-// the design-mode switch. The designer reaches the screen only through this.
+// the date, payee, stamp and logo while designing, the sizing handles, the
+// buttons and boxes design mode switches, and the design-mode switch. The
+// designer reaches the screen only through this.
 #include <QList>
 #include <QRectF>
 #include <QString>
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class frmMain;
 
@@ -17,6 +19,8 @@ class ChequeDesignSurface
 public:
     explicit ChequeDesignSurface(frmMain &screen) : m_screen(screen) {}
 
+    frmMain &screen() const { return m_screen; }
+
     struct Field
     {
         QString name;          // the control's name: "Text3", "dt", "Combo1", ...
@@ -24,15 +28,30 @@ public:
     };
     // Reference, date, payee, words (two lines), amount, stamp, logo.
     QList<Field> fields() const;
+    QWidget *field(const QString &name) const;
+    // The boxes a layout is designed with (Text1, Text2, Text6, Text3, Text4,
+    // Text5, aptxt, txtLogo), in the screen's order of creation.
+    QList<QWidget *> designBoxes() const;
     // The design boxes: Text4 (date), Text5 (payee), aptxt (stamp), txtLogo (logo).
     QLineEdit *dateBox() const;
     QLineEdit *payeeBox() const;
     QLabel *stampBox() const;
     QLabel *logoBox() const;
-    // The sizing handles: element 0 from the start, 1..8 after createSizingHandles().
+    // The eight sizing handles, element 0 to 7.
     QList<QLabel *> sizingHandles() const;
+    // Words, Add Party, Print and Save.
+    QList<QPushButton *> actionButtons() const;
+    QLineEdit *chequeNumberBox() const;
+    QLabel *accountLabel() const;
+    QWidget *decimalBar() const;
+    // The captions of `newbank` outside and inside design mode (cap, cap1).
+    QString designOffCaption() const;
+    QString designOnCaption() const;
+    void setDesignMenuCaption(const QString &caption) const;
 
-    // A control's rectangle on the screen in twips, and placing it so.
+    // A control's rectangle on the screen in twips, and placing it so. A
+    // place given in twips is remembered while the control stays on the
+    // pixels it was put on, so a 20-twip nudge is stored as 20 twips.
     QRectF geometryTwips(const QWidget *w) const;
     void setGeometryTwips(QWidget *w, const QRectF &twips) const;
 

@@ -14,6 +14,7 @@
 #include "base/textwrap.h"
 #include "widgets/fonts.h"
 #include "widgets/controls.h"
+#include "widgets/combos.h"
 #include "base/session.h"
 #include "widgets/pictures.h"
 
@@ -180,6 +181,7 @@ void frmMain::applyRect(QWidget *w, const std::optional<double> &width, const st
                         const std::optional<double> &left, const std::optional<double> &top)
 {
     QRect g = w->geometry();
+    w->setProperty("designTwips", QVariant()); // a place the designer remembered no longer holds
     if (width)
         g.setWidth(px(*width));
     if (height)
@@ -274,15 +276,45 @@ void frmMain::buildControls()
     setColours(m_decimalBar, QColor(64, 64, 64), QColor());
     m_decimalBar->hide();
 
-    // Design-mode placeholders; the designer shows them.
+    // Design boxes: while designing they stand for the date, payee, stamp and logo.
+    auto designFont = [](QWidget *w, const char *family, double size) {
+        QFont f{QString::fromLatin1(family)};
+        f.setPointSizeF(size);
+        f.setBold(true);
+        w->setFont(f);
+    };
     m_designDateBox = make<QLineEdit>(this, "Text4");
+    field(m_designDateBox);
+    designFont(m_designDateBox, "Tahoma", 9);
+    m_designDateBox->setToolTip(QStringLiteral("Date Feild"));
+    placeTwips(m_designDateBox, 7320, 720, 1815, 285);
     m_designPayeeBox = make<QLineEdit>(this, "Text5");
+    field(m_designPayeeBox);
+    designFont(m_designPayeeBox, "Tahoma", 8.25);
+    m_designPayeeBox->setToolTip(QStringLiteral("Payee Name"));
+    placeTwips(m_designPayeeBox, 1560, 1560, 4215, 285);
     m_designStampBox = make<QLabel>(this, "aptxt");
+    m_designStampBox->setText(QStringLiteral("AP Image"));
+    m_designStampBox->setAlignment(Qt::AlignCenter);
+    setColours(m_designStampBox, fieldColour, BgrColor(0x000000C0));
+    designFont(m_designStampBox, "Arial", 8.25);
+    m_designStampBox->setToolTip(QStringLiteral("AP Image"));
+    placeTwips(m_designStampBox, 120, 600, 1935, 375);
     m_designLogoBox = make<QLabel>(this, "txtLogo");
+    m_designLogoBox->setText(QStringLiteral("Logo"));
+    setColours(m_designLogoBox, BgrColor(0x00E0E0E0), QColor());
+    designFont(m_designLogoBox, "Arial", 8.25);
+    m_designLogoBox->setToolTip(QStringLiteral("Adjust your Logo Location"));
+    placeTwips(m_designLogoBox, 2160, 2880, 615, 405);
+    for (QLabel *l : {m_designStampBox, m_designLogoBox}) {
+        // Text boxes in the design: they take the focus, so the arrow keys nudge them.
+        l->setFocusPolicy(Qt::ClickFocus);
+        l->setFrameShape(QFrame::Box);
+    }
     auto *handle = make<QLabel>(this, "picHandle");
     handle->setProperty("index", 0);
     handle->resize(px(75), py(75));
-    setColours(handle, Qt::black, QColor());
+    setColours(handle, BgrColor(0x00404040), QColor());
     m_sizingHandles = {handle};
     for (QWidget *w : std::initializer_list<QWidget *>{m_designDateBox, m_designPayeeBox, m_designStampBox, m_designLogoBox, handle})
         w->hide();
@@ -922,31 +954,42 @@ void frmMain::CreateSizingHandles()
 {
     while (m_sizingHandles.size() > 1)
         delete m_sizingHandles.takeLast();
-    for (int i = 1; i <= 8; ++i) {
+    QLabel *first = m_sizingHandles.first();
+    // Five pixels square, whatever the resolution.
+    first->resize(5, 5);
+    for (int i = 1; i <= 7; ++i) {
         auto *h = make<QLabel>(this, "picHandle");
         h->setProperty("index", i);
-        h->resize(m_sizingHandles.first()->size());
-        h->setPalette(m_sizingHandles.first()->palette());
+        h->resize(first->size());
+        h->setPalette(first->palette());
         h->setAutoFillBackground(true);
         h->hide();
         m_sizingHandles.append(h);
     }
+    // Corners size diagonally, edge middles along one axis.
+    const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+                                       Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    for (int i = 0; i < 8; ++i) {
+        m_sizingHandles[i]->setCursor(shapes[i]);
+        m_sizingHandles[i]->raise();
+    }
+}
+
+// While designing, a right press on a field box asks for its font size: the
+// boxes' own edit menus are held back (the logo box keeps its menu).
+QList<QWidget *> frmMain::contextMenuBlockedBoxes() const
+{
+    return {m_designStampBox, m_amountBox, m_wordsLine1, m_referenceBox, m_designDateBox, m_designPayeeBox, m_wordsLine2};
 }
 
 void frmMain::makereadOnly()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_designStampBox, m_amountBox, m_wordsLine1, m_referenceBox, m_designDateBox, m_designPayeeBox, m_wordsLine2})
-        w->setContextMenuPolicy(Qt::NoContextMenu);
-    SavedFieldWndProc = 1;
+    BlockFieldContextMenus(contextMenuBlockedBoxes());
 }
 
 void frmMain::makeEdit()
 {
-    if (!SavedFieldWndProc)
-        return;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_designStampBox, m_amountBox, m_wordsLine1, m_referenceBox, m_designDateBox, m_designPayeeBox, m_wordsLine2})
-        w->setContextMenuPolicy(Qt::DefaultContextMenu);
-    SavedFieldWndProc = 0;
+    RestoreFieldContextMenus(contextMenuBlockedBoxes());
 }
 
 // ------------------------------------------- composing, saving and printing

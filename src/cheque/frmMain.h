@@ -138,6 +138,7 @@ private:
     void CreateSizingHandles();
     void makereadOnly();
     void makeEdit();
+    QList<QWidget *> contextMenuBlockedBoxes() const;
 
     // Composing and bookkeeping.
     void wireEntryFields();

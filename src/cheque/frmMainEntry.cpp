@@ -156,6 +156,13 @@ void frmMain::wireEntryFields()
         return false;
     });
 
+    // Enter in the reference moves on to the payee (the reference keeps its new line).
+    new FieldEvents(m_referenceBox, [this](QEvent *e) {
+        if (isEnter(e) && !DesignMode)
+            m_payeeBox->setFocus();
+        return false;
+    });
+
     new FieldEvents(m_dateBox, [this](QEvent *e) {
         if (isEnter(e)) {
             m_amountBox->setFocus();

@@ -202,3 +202,126 @@ bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *e
         *error = r.error;
     return r.ok;
 }
+
+namespace {
+
+SqlValues designedValues(const DesignedLayout &l)
+{
+    SqlValues v{{QStringLiteral("chequeWidth"), l.chequeWidth}, {QStringLiteral("chequeHeight"), l.chequeHeight}};
+    const auto put = [&v](const char *prefix, const TwipsRect &r) {
+        const QString p = QString::fromLatin1(prefix);
+        v.append({p + QStringLiteral("Width"), r.width.value_or(0)});
+        v.append({p + QStringLiteral("Height"), r.height.value_or(0)});
+        v.append({p + QStringLiteral("Left"), r.left.value_or(0)});
+        v.append({p + QStringLiteral("Top"), r.top.value_or(0)});
+    };
+    put("ref", l.ref);
+    put("date", l.date);
+    v.append({QStringLiteral("payWidth"), l.payWidth});
+    v.append({QStringLiteral("payHeight"), l.payHeight});
+    v.append({QStringLiteral("payLeft"), l.payLeft});
+    v.append({QStringLiteral("payTop"), l.payTop});
+    put("words", l.words);
+    put("amount", l.amount);
+    // A save always empties the picture path the settings dialog may have set.
+    v.append({QStringLiteral("picture"), QString()});
+    put("words2", l.words2);
+    v.append({QStringLiteral("cno"), l.cno});
+    v.append({QStringLiteral("apl"), l.stampLeft});
+    v.append({QStringLiteral("apt"), l.stampTop});
+    v.append({QStringLiteral("lgl"), l.logo.left.value_or(0)});
+    v.append({QStringLiteral("lgt"), l.logo.top.value_or(0)});
+    v.append({QStringLiteral("lgw"), l.logo.width.value_or(0)});
+    v.append({QStringLiteral("lgh"), l.logo.height.value_or(0)});
+    return v;
+}
+
+} // namespace
+
+LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return LayoutSaved::Failed;
+    };
+    SqlTransaction tx;
+    if (!tx.isActive())
+        return fail(QStringLiteral("The database could not start the write."));
+    const SqlResult found =
+        RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankDetails WHERE AccAutokey = ?"), {accountKey});
+    if (!found.ok)
+        return fail(found.error);
+    SqlValues values = designedValues(layout);
+    LayoutSaved result;
+    if (found.scalar(0).toInt() > 0) {
+        const SqlResult r = UpdateRows(QStringLiteral("tblBankDetails"), values, QStringLiteral("AccAutokey = ?"), {accountKey});
+        if (!r.ok)
+            return fail(r.error);
+        result = LayoutSaved::Updated;
+    } else {
+        values.prepend({QStringLiteral("AccAutokey"), accountKey});
+        for (const char *font : {"fontDate", "fontPay", "fontfigurs", "fontAmount", "fontRef"})
+            values.append({QString::fromLatin1(font), 12});
+        values.append({QStringLiteral("bname"), QString()});
+        const SqlResult r = InsertRow(QStringLiteral("tblBankDetails"), values);
+        if (!r.ok)
+            return fail(r.error);
+        const SqlResult options =
+            RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
+        if (!options.ok)
+            return fail(options.error);
+        QString why;
+        // Without a template row the account simply gets no options row.
+        if (options.scalar(0).toInt() == 0 && !CopyTemplateOptions(accountKey, &why) && !why.isEmpty())
+            return fail(why);
+        result = LayoutSaved::Inserted;
+    }
+    QString why;
+    if (!tx.commit(&why))
+        return fail(why);
+    return result;
+}
+
+QString LayoutFontColumn(LayoutFont font)
+{
+    switch (font) {
+    case LayoutFont::Amount:
+        return QStringLiteral("fontAmount");
+    case LayoutFont::Figures:
+        return QStringLiteral("fontfigurs");
+    case LayoutFont::Ref:
+        return QStringLiteral("fontRef");
+    case LayoutFont::Date:
+        return QStringLiteral("fontDate");
+    case LayoutFont::Pay:
+        return QStringLiteral("fontPay");
+    }
+    return QString();
+}
+
+std::optional<LayoutFont> LayoutFontByColumn(const QString &column)
+{
+    for (LayoutFont f : {LayoutFont::Amount, LayoutFont::Figures, LayoutFont::Ref, LayoutFont::Date, LayoutFont::Pay})
+        if (LayoutFontColumn(f).compare(column, Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
+
+bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error)
+{
+    // The column comes from the fixed list above, never from the caller's text.
+    const SqlResult r = UpdateRows(QStringLiteral("tblBankDetails"), {{LayoutFontColumn(font), size}},
+                                   QStringLiteral("AccAutokey = ?"), {accountKey});
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    if (r.rowsAffected == 0) {
+        if (error)
+            *error = QStringLiteral("The layout of this account has not been saved yet: save the design once first.");
+        return false;
+    }
+    return true;
+}

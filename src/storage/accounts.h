@@ -80,3 +80,30 @@ QString AccountDateFormat(qint32 accountKey);
 // one is left alone and counts as done; false (with the reason) only when
 // the database fails.
 bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error = nullptr);
+
+// A layout as the designer leaves it (twips). The font sizes are not part of
+// it: a first save gives them 12, later saves keep what they hold.
+struct DesignedLayout
+{
+    double chequeWidth = 0, chequeHeight = 0;
+    TwipsRect ref, date, words, amount, words2;
+    double payWidth = 0, payHeight = 0, payLeft = 0, payTop = 0;
+    QString cno;
+    double stampLeft = 0, stampTop = 0;
+    TwipsRect logo;
+};
+enum class LayoutSaved { Failed, Inserted, Updated };
+// Stores the account's layout: updates its row, or on its first save inserts
+// the row and gives the account its options row copied from the template row
+// (when it has none and the template exists), in one transaction.
+LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error = nullptr);
+
+// The five font sizes of a layout row.
+enum class LayoutFont { Amount, Figures, Ref, Date, Pay };
+// Column of tblBankDetails that holds the size; the designer's own names
+// ("fontamount", "fontfigurs", "fontRef", "fontDate", "fontPay") map onto it.
+QString LayoutFontColumn(LayoutFont font);
+std::optional<LayoutFont> LayoutFontByColumn(const QString &column);
+// Stores one font size in the account's layout row; false (with the reason)
+// when the account has no row or the write fails.
+bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error = nullptr);

@@ -1,0 +1,293 @@
+// The drag and size engine with the field boxes' own handlers, driven by
+// synthetic mouse and key events: moving by whole pixels, sizing by each of
+// the eight handles (also inside out), the rulers fed, deselecting, nudging,
+// the font-size picker and the held-back edit menus.
+#include "designfixture.h"
+
+#include "designer/fontsize.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRubberBand>
+#include <QTimer>
+
+using namespace fixture;
+using namespace design;
+
+class tst_DragEngine : public QObject, DesignScreen
+{
+    Q_OBJECT
+
+    DragEngine *engine = nullptr;
+
+    void enterDesign()
+    {
+        picker->pick = account;
+        w->menu()->newbank->trigger();
+        QVERIFY(w->menu()->designMenuOn());
+        engine = DragEngine::of(*w);
+    }
+    void leaveDesign(const QString &number = QStringLiteral("000100"))
+    {
+        w->txtCno()->setText(number);
+        w->menu()->newbank->trigger();
+        QVERIFY(!w->menu()->designMenuOn());
+        flushDeletes();
+    }
+    // Runs `open`, answering the modal font-size picker (if one shows) with `choose`.
+    QString answerPicker(const std::function<void()> &open, const QString &choose, bool close = false)
+    {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            seen = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
+            auto *sizes = modal->findChild<QComboBox *>(QStringLiteral("cmbSize"));
+            seen += QLatin1Char('|') + QString::number(sizes->count());
+            if (close) {
+                modal->close();
+                return;
+            }
+            if (!choose.isEmpty())
+                sizes->setCurrentText(choose);
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        });
+        open();
+        QCoreApplication::processEvents();
+        return seen;
+    }
+    double storedFont(const char *column)
+    {
+        return RunSql(QStringLiteral("SELECT %1 FROM tblBankDetails WHERE AccAutokey = ?").arg(QLatin1String(column)), {account})
+            .scalar()
+            .toDouble();
+    }
+
+private slots:
+    void init()
+    {
+        open();
+        enterDesign();
+    }
+
+    void cleanup()
+    {
+        engine = nullptr;
+        close();
+    }
+
+    // The outline follows the pointer with the box's size; the box moves
+    // once, on release, by whole pixels, and the handles stand round it.
+    void moveByWholePixels()
+    {
+        QLineEdit *amount = w->Text1();
+        const QRect before = amount->geometry();
+        QTest::mousePress(amount, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(engine->dragState(), int(DragEngine::Moving));
+        QCOMPARE(engine->selectedControl(), amount);
+        QCOMPARE(QWidget::mouseGrabber(), w);
+        QTest::mouseMove(w, before.topLeft() + QPoint(4 + 30, 4 + 12));
+        QVERIFY(engine->outline()->isVisible());
+        QCOMPARE(engine->outline()->geometry(), before.translated(30, 12));
+        QCOMPARE(amount->geometry(), before); // the box waits for the release
+        QTest::mouseRelease(w, Qt::LeftButton, {}, before.topLeft() + QPoint(4 + 30, 4 + 12));
+        QCOMPARE(amount->geometry(), before.translated(30, 12));
+        QVERIFY(!engine->outline()->isVisible());
+        QCOMPARE(engine->dragState(), int(DragEngine::Idle));
+        QVERIFY(!QWidget::mouseGrabber());
+        // Handles half a pixel inside the corners and on the edges' middles.
+        const QList<QLabel *> handles = w->designSurface().sizingHandles();
+        QCOMPARE(handles.size(), 8);
+        for (QLabel *h : handles)
+            QVERIFY(h->isVisible());
+        const QRect r = amount->geometry();
+        QCOMPARE(handles[0]->pos(), r.topLeft() - QPoint(2, 2));
+        QCOMPARE(handles[4]->pos(), QPoint(r.x() + r.width() - 3, r.y() + r.height() - 3));
+
+        // The stamp box, 1935 twips (129 pixels) wide, keeps its width.
+        QLabel *stamp = w->designSurface().stampBox();
+        dragBoxTo(w, stamp, stamp->pos() + QPoint(7, 9));
+        QCOMPARE(w->designSurface().geometryTwips(stamp).width(), 1935.0);
+    }
+
+    void sizeByHandle_data()
+    {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<QPoint>("to"); // the pointer's last place, screen client pixels
+        QTest::addColumn<QRect>("expected");
+        // The box starts at 100, 60, 80 x 20: edges 100, 60, 180, 80.
+        QTest::newRow("0 top-left") << 0 << QPoint(120, 70) << QRect(120, 70, 60, 10);
+        QTest::newRow("1 top") << 1 << QPoint(150, 50) << QRect(100, 50, 80, 30);
+        QTest::newRow("2 top-right") << 2 << QPoint(200, 65) << QRect(100, 65, 100, 15);
+        QTest::newRow("3 right") << 3 << QPoint(150, 90) << QRect(100, 60, 50, 20);
+        QTest::newRow("4 bottom-right") << 4 << QPoint(190, 95) << QRect(100, 60, 90, 35);
+        QTest::newRow("5 bottom") << 5 << QPoint(10, 100) << QRect(100, 60, 80, 40);
+        QTest::newRow("6 bottom-left") << 6 << QPoint(90, 70) << QRect(90, 60, 90, 10);
+        QTest::newRow("7 left") << 7 << QPoint(110, 5) << QRect(110, 60, 70, 20);
+        QTest::newRow("0 dragged inside out") << 0 << QPoint(200, 90) << QRect(180, 80, 20, 10);
+        QTest::newRow("4 dragged inside out") << 4 << QPoint(70, 40) << QRect(70, 40, 30, 20);
+    }
+    void sizeByHandle()
+    {
+        QFETCH(int, handle);
+        QFETCH(QPoint, to);
+        QFETCH(QRect, expected);
+        QLineEdit *box = control<QLineEdit>(w, "Text2");
+        box->setGeometry(100, 60, 80, 20);
+        // A click selects it where it stands.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(box->geometry(), QRect(100, 60, 80, 20));
+        QLabel *h = w->designSurface().sizingHandles().at(handle);
+        QVERIFY(h->isVisible());
+        QTest::mousePress(h, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(engine->dragState(), int(DragEngine::Sizing));
+        QVERIFY(!h->isVisible());
+        QTest::mouseMove(w, to);
+        QCOMPARE(box->geometry(), QRect(100, 60, 80, 20));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QCOMPARE(box->geometry(), expected);
+        QVERIFY(h->isVisible());
+        QCOMPARE(engine->dragState(), int(DragEngine::Idle));
+    }
+
+    // The rulers mark the mouse on every move of the screen while designing,
+    // dragging or not; none once design mode has ended.
+    void rulersFollowTheMouse()
+    {
+        Ruler *h = frmR1::existing()->HRuler();
+        Ruler *v = frmR1::existing()->partner()->Vruler();
+        QTest::mouseMove(w, QPoint(150, 40));
+        QCOMPARE(h->mousePosition(), 2250.0);
+        QCOMPARE(v->mousePosition(), 600.0);
+        const int marks = h->marksShown();
+        dragBoxTo(w, w->Text1(), QPoint(200, 100));
+        QVERIFY(h->marksShown() >= marks + 2);
+        QCOMPARE(v->mousePosition(), (100 + 4) * 15.0);
+        leaveDesign();
+        QVERIFY(!frmR1::existing() && !frmR2::existing());
+        QVERIFY(!w->hasMouseTracking());
+        QTest::mouseMove(w, QPoint(20, 20)); // nothing left to feed
+    }
+
+    // A press on empty screen deselects; outside design mode a press on a box drags nothing.
+    void emptyAreaDeselectsAndNormalModeDoesNotDrag()
+    {
+        QTest::mouseClick(w->Text1(), Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(engine->selectedControl());
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 60));
+        QVERIFY(!engine->selectedControl());
+        for (QLabel *h : w->designSurface().sizingHandles())
+            QVERIFY(!h->isVisible());
+
+        leaveDesign();
+        const QRect before = w->Text1()->geometry();
+        drag(w, w->Text1(), QPoint(4, 4), before.topLeft() + QPoint(50, 20));
+        QCOMPARE(w->Text1()->geometry(), before);
+        QCOMPARE(engine->dragState(), int(DragEngine::Idle));
+        QVERIFY(!QWidget::mouseGrabber());
+    }
+
+    // The arrow keys move the focused box 20 twips, Shift or not, without
+    // bound, and only in design mode.
+    void arrowsNudge()
+    {
+        const ChequeDesignSurface s = w->designSurface();
+        QLabel *logo = s.logoBox();
+        s.setGeometryTwips(logo, QRectF(2160, 0, 615, 405));
+        QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(QApplication::focusWidget(), logo);
+        QTest::keyClick(logo, Qt::Key_Up);
+        QCOMPARE(s.geometryTwips(logo), QRectF(2160, -20, 615, 405));
+        QTest::keyClick(logo, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(logo, Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(logo, Qt::Key_Down);
+        QTest::keyClick(logo, Qt::Key_Left);
+        QTest::keyClick(logo, Qt::Key_A);
+        QCOMPARE(s.geometryTwips(logo), QRectF(2180, 0, 615, 405));
+
+        leaveDesign();
+        const QRectF amount = s.geometryTwips(w->Text1());
+        w->Text1()->setFocus();
+        QTest::keyClick(w->Text1(), Qt::Key_Left);
+        QCOMPARE(s.geometryTwips(w->Text1()), amount);
+    }
+
+    // A right press on a text field asks its font size and stores it at once;
+    // the other boxes ask nothing; no choice stores nothing; before the first
+    // save there is no row to store in, which is said.
+    void fontSizes()
+    {
+        QLineEdit *words = control<QLineEdit>(w, "Text2");
+        const auto rightPress = [](QWidget *box) {
+            return [box] { QTest::mousePress(box, Qt::RightButton, {}, QPoint(3, 3)); };
+        };
+        QCOMPARE(answerPicker(rightPress(words), QStringLiteral("14")), QStringLiteral("frmSize|Select Font Size|19"));
+        QCOMPARE(messages->seen.size(), 1); // no layout row yet
+        QCOMPARE(FieldFontSizeChoice, QStringLiteral("14"));
+
+        leaveDesign();
+        enterDesign();
+        messages->clear();
+        QCOMPARE(answerPicker(rightPress(words), QStringLiteral("14")), QStringLiteral("frmSize|Select Font Size|19"));
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(storedFont("fontfigurs"), 14.0);
+        QCOMPARE(answerPicker(rightPress(w->designSurface().payeeBox()), QStringLiteral("9")).section('|', 0, 0), QStringLiteral("frmSize"));
+        QCOMPARE(storedFont("fontPay"), 9.0);
+        // Ok with nothing chosen, or the close box: nothing stored.
+        answerPicker(rightPress(w->Text1()), QString());
+        answerPicker(rightPress(w->Text1()), QStringLiteral("20"), true);
+        QCOMPARE(storedFont("fontAmount"), 12.0);
+        // The second words line, the stamp and the logo have no size of their own.
+        QPlainTextEdit *line2 = control<QPlainTextEdit>(w, "Text6");
+        for (QWidget *box : {static_cast<QWidget *>(line2->viewport()), static_cast<QWidget *>(w->designSurface().stampBox()),
+                             static_cast<QWidget *>(w->designSurface().logoBox())})
+            QVERIFY(answerPicker(rightPress(box), QStringLiteral("8")).isEmpty());
+        QVERIFY(messages->seen.isEmpty());
+
+        // The stored sizes take effect when the layout is next applied.
+        leaveDesign();
+        w->SelectAccountByMenuIndex(2);
+        QCOMPARE(words->font().pointSizeF(), 14.0);
+        QCOMPARE(control<QPlainTextEdit>(w, "Text6")->font().pointSizeF(), 14.0);
+        QCOMPARE(w->Combo1()->font().pointSizeF(), 9.0);
+    }
+
+    // Enter in the reference moves on to the payee, but not while designing.
+    void enterInReferenceMovesOn()
+    {
+        QPlainTextEdit *ref = w->Text3();
+        ref->show();
+        ref->setFocus();
+        QTest::keyClick(ref, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ref);
+        leaveDesign();
+        ref->show();
+        ref->setFocus();
+        QTest::keyClick(ref, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->Combo1());
+    }
+
+    // While designing, the text fields' edit menus are held back (a right
+    // press asks the size instead); they come back when design mode ends.
+    void editMenusHeldBack()
+    {
+        const auto contextMenu = [this](QWidget *box) {
+            return catchPopup([box] {
+                QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(3, 3), box->mapToGlobal(QPoint(3, 3)));
+                QApplication::sendEvent(box, &e);
+            });
+        };
+        QVERIFY(!contextMenu(w->Text1()));
+        QVERIFY(!contextMenu(w->designSurface().payeeBox()));
+        leaveDesign();
+        QVERIFY(contextMenu(w->Text1()));
+    }
+};
+
+QTEST_MAIN(tst_DragEngine)
+#include "tst_dragengine.moc"
