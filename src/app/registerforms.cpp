@@ -8,6 +8,11 @@
 #include "shell/frmMdi.h"
 #include "reports/frmReport.h"
 #include "printing/frmPrevew.h"
+// Cheque register: the issued and received dialogs, the contract report.
+#include "register/frmAdj.h"
+#include "register/frmContract.h"
+#include "register/frmRecieve.h"
+#include "shell/reminders.h"
 
 #include <QWidget>
 
@@ -47,4 +52,14 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
     RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
     RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
+
+    // Cheque register: the issued and received dialogs, the contract report.
+    RegisterFormOpener(QStringLiteral("frmAdj"), OpenIssuedChequeDialog);
+    RegisterFormOpener(QStringLiteral("frmRecieve"), OpenReceivedChequeDialog);
+    RegisterFormOpener(QStringLiteral("frmContract"), OpenContractWindow);
+    SetContractReminderOpener(frmContract::OpenContractReminder);
+    SetContractReportRunner([](const QString &path, const QVariantList &values) {
+        if (OpenReportTemplate(path, QString(), values))
+            ShowOpenedReport();
+    });
 }
