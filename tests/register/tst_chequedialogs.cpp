@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace fixture;
@@ -192,6 +193,38 @@ private slots:
         QVERIFY(control<QLineEdit>(w, "Text1")->text().isEmpty());
         QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("O'Neil & Sons"));
         QCOMPARE(control<QComboBox>(w, "cmbStatus")->currentText(), QStringLiteral("Issued"));
+    }
+
+    // The register's Cheque Entry: the dialog loaded unseen, its date set,
+    // then run modally; entries are saved one after another until Close.
+    void chequeEntryRunsModally()
+    {
+        QWidget *loaded = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        QVERIFY(loaded && !loaded->isVisible());
+        control<QDateEdit>(loaded, "dts")->setDate(QDate(2026, 7, 1));
+        QPointer<QWidget> guard(loaded);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(w == loaded);
+            QCOMPARE(control<QDateEdit>(w, "dts")->date(), QDate(2026, 7, 1));
+            for (const char *amount : {"10", "20"}) {
+                control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("A-1"));
+                control<QLineEdit>(w, "Text1")->setText(QLatin1String(amount));
+                control<QLineEdit>(w, "txtCno")->setText(QLatin1String(amount)); // 0 twice would be asked about
+                control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Issued"));
+                clickSave(w);
+            }
+            QTest::keyClick(w, Qt::Key_Escape);
+            ran = true;
+        });
+        OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Modal);
+        QVERIFY(ran);
+        flushDeletes();
+        QVERIFY(!guard);
+        QCOMPARE(rows().count(), 2);
+        QCOMPARE(rows().rows.last().text("cdate"), QStringLiteral("2026-07-01"));
+        QVERIFY(messages->seen.isEmpty());
     }
 
     void saveRefusals_data()

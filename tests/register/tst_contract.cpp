@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -324,6 +326,27 @@ private slots:
         QVERIFY(qAbs(zeta->box.center().y() - amount->box.center().y()) < 2);
         // The total of the amounts received in the range.
         QVERIFY(text.find(QStringLiteral("1,509.50")));
+    }
+
+    // To Excel writes the grid as it stands into a workbook and hands it to the desktop.
+    void toExcel()
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        });
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QWidget *w = openWindow();
+        QTest::mouseClick(control<QPushButton>(w, "Command9"), Qt::LeftButton);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(catcher.urls.size(), 1);
+        const QString file = catcher.urls.first().toLocalFile();
+        QVERIFY2(file.startsWith(home.path()) && file.endsWith(QLatin1String(".xlsx")), qPrintable(file));
+        QVERIFY(QFileInfo(file).size() > 0);
     }
 
     void startupReminder_data()
