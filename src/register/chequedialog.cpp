@@ -21,6 +21,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -211,8 +212,10 @@ void ChequeEntryDialog::Form_Activate()
 {
     prepare(LoadStep::Theme | LoadStep::Language, m_bottomBar);
     // An edit shows the stored row again each time the dialog comes back,
-    // dropping what was typed and not saved.
-    if (editedKey())
+    // dropping what was typed and not saved; a message of its own closing
+    // is no coming back.
+    const bool fromMessage = std::exchange(m_backFromMessage, false);
+    if (editedKey() && !fromMessage)
         getData();
 }
 
@@ -263,7 +266,24 @@ void ChequeEntryDialog::chainTabOrder(const QList<QWidget *> &after)
 
 void ChequeEntryDialog::tell(const QString &text)
 {
+    ++m_messagesOpen;
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    --m_messagesOpen;
+}
+
+bool ChequeEntryDialog::ask(const QString &question)
+{
+    ++m_messagesOpen;
+    const bool yes = AskYesNo(question, QString(), this);
+    --m_messagesOpen;
+    return yes;
+}
+
+bool ChequeEntryDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        m_backFromMessage = m_messagesOpen > 0;
+    return FormBase::event(event);
 }
 
 void ChequeEntryDialog::unload()

@@ -53,14 +53,18 @@ protected:
 
     void Form_Activate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
     // The refusal of Save without an account or a numeric amount.
     static QString invalidDetailsText();
     // The tab order: the fields from the account box down to the status
     // box, then the given controls in turn. The account box has the focus.
     void chainTabOrder(const QList<QWidget *> &after);
-    // Shows a message over this dialog (OK only).
+    // Shows a message over this dialog (OK only), or asks Yes/No (true on
+    // Yes). Coming back from either is no new activation: an edit keeps
+    // what was typed.
     void tell(const QString &text);
+    bool ask(const QString &question);
     // Closes the dialog; the next opening loads it afresh.
     void unload();
 
@@ -83,6 +87,8 @@ protected:
 private:
     QList<QLabel *> m_captions;             // Label1(0..7)
     bool m_checkingAccount = false;
+    int m_messagesOpen = 0;          // own message boxes being shown
+    bool m_backFromMessage = false;  // the last deactivation was for one of them
 };
 
 // Shows the one dialog as the opener was asked: Hidden only loads it; the

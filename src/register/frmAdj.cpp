@@ -163,7 +163,7 @@ void frmAdj::save()
         return;
     }
     if (found) {
-        if (AskYesNo(m_duplicateQuestion->text(), QString(), this))
+        if (ask(m_duplicateQuestion->text()))
             goAdd(*found);
         return;
     }

@@ -462,6 +462,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Stored Payee"));
 
+        // A refusal's message box takes the activation and gives it back:
+        // what was typed stays.
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Typed Payee"));
+        control<QComboBox>(w, "cmbStatus")->setEditText(QString());
+        QStringList shown;
+        SetMessageAnswerer([&](const MessageRequest &r) {
+            shown << r.text;
+            QWidget box;
+            box.show();
+            box.activateWindow();
+            QTest::qWaitForWindowActive(&box);
+            return MessageAnswer{};
+        });
+        clickSave(w);
+        SetMessageAnswerer({});
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(shown, QStringList{control<QLabel>(w, "lbl2")->text()});
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Typed Payee"));
+        control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Issued"));
+
         control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("New Payee"));
         control<QLineEdit>(w, "Text1")->setText(QStringLiteral("120"));
         control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("C-3"));
