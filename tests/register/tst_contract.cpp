@@ -14,6 +14,7 @@
 #include "shell/reminders.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
+#include "widgets/pixels.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -286,6 +287,52 @@ private slots:
         clickHeader(g, 4);
         QCOMPARE(g->textMatrix(0, 4), QStringLiteral("< Cheque Date"));
         QCOMPARE(column(g, 3), (QStringList{"Alpha Stores", "Zeta Rentals", "O'Neil & Sons", "Issued Payee"}));
+    }
+
+    // Amounts follow the fraction of the account last worked on elsewhere.
+    void thousandths()
+    {
+        ReportCurrencyFraction = QStringLiteral("1000");
+        QWidget *w = openWindow();
+        QCOMPARE(column(control<FlexGrid>(w, "FG"), 7), (QStringList{"0.000", "9.000", "1500.500", "10.000"}));
+    }
+
+    // The resize rule: widths follow the window, the grid's height only while
+    // it stays positive; the buttons keep to the right edge.
+    void resizeRule()
+    {
+        QWidget *w = openWindow();
+        auto *g = control<FlexGrid>(w, "FG");
+        auto twips = [w](int pixels) { return PixelsToTwipsX(pixels, w); };
+        w->resize(TwipsToPixelsX(14000, w), TwipsToPixelsX(8000, w));
+        QApplication::processEvents();
+        QVERIFY(qAbs(twips(g->width()) - 13700) < 30);
+        QVERIFY(qAbs(twips(g->height()) - 5100) < 30);
+        QVERIFY(qAbs(g->colWidthTwips(11) - 13700 / 13) < 30); // the hidden User column too
+        auto *close = control<QPushButton>(w, "Command4");
+        QVERIFY(qAbs(twips(close->x() + close->width()) - (14000 - 250)) < 30);
+        const int height = g->height();
+        w->resize(TwipsToPixelsX(9000, w), TwipsToPixelsX(2000, w));
+        QApplication::processEvents();
+        QCOMPARE(g->height(), height);
+        QVERIFY(qAbs(twips(g->width()) - 8700) < 30);
+        // A refresh brings the fill's own widths back.
+        refresh(w);
+        QVERIFY(qAbs(g->colWidthTwips(3) - 2500) < 30);
+    }
+
+    // Close unloads the window; the next opening starts afresh.
+    void closeAndReopen()
+    {
+        QWidget *w = openWindow();
+        control<QComboBox>(w, "chkSubmitted")->setEditText(QStringLiteral("Yes"));
+        control<QDateEdit>(w, "dtFrom")->setDate(kToday.addDays(-9));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmContract::existing());
+        w = openWindow();
+        QCOMPARE(control<QComboBox>(w, "chkSubmitted")->currentText(), QStringLiteral("All"));
+        QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), kToday);
     }
 
     // Print Preview opens the shipped template with the dates and company
