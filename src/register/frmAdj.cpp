@@ -239,6 +239,11 @@ void frmAdj::PrintEnteredCheque()
     ScreenCheque cheque;
     cheque.accountLabel = account;
     cheque.accountKey = CompanyAccountKey(account, CurrentSession().companyKey);
+    // Not an account of this company: a key no account has, so the screen
+    // does not look the label up among other companies' accounts; it keeps
+    // its own account and refuses the reprint.
+    if (cheque.accountKey == 0)
+        cheque.accountKey = -1;
     cheque.payee = m_payeeBox->currentText();
     cheque.date = m_dateBox->date();
     cheque.amount = m_amountBox->text();

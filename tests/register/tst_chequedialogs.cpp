@@ -591,6 +591,21 @@ private slots:
         QVERIFY(ReprintBankName.isEmpty());
         QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
         QVERIFY(ReadPdfWords(copies.first()).find(QStringLiteral("Printed")));
+
+        // An account only another company has is not printed on.
+        const int theirs = addAccount(otherCompany, QStringLiteral("X-9"));
+        addLayout(theirs);
+        w = open("frmAdj");
+        fill(w, QStringLiteral("X-9"), QStringLiteral("Printed Payee"), QStringLiteral("000078"),
+             QStringLiteral("42.00"), QStringLiteral("Issued"));
+        const QString noSuchAccount = control<QLabel>(w, "lbl1")->text();
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        // Leaving the account box for the button says so first.
+        QCOMPARE(messages->texts(),
+                 (QStringList{noSuchAccount, control<QLabel>(frmMain::existing(), "lbl2")->text()}));
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
+        QCOMPARE(ReprintFlag, Flag(0));
     }
 };
 
