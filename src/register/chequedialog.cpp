@@ -69,7 +69,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
     setWindowTitle(caption);
 
     const QStringList defaults{QStringLiteral("Cheque Date"), captions.payee,      captions.account,
-                               QStringLiteral("Amout"),       QStringLiteral("Cheque Number"),
+                               QStringLiteral("Amount"),       QStringLiteral("Cheque Number"),
                                QStringLiteral("Status"),      QStringLiteral("Ref."), captions.reference2};
     const int captionTops[] = {600, 960, 240, 3120, 1320, 3480, 1680, 3840};
     QFont captionFont(QStringLiteral("Arial"));

@@ -33,12 +33,13 @@ frmAdj::frmAdj()
     m_securityBox->setLayoutDirection(Qt::RightToLeft);
     placeTwips(m_securityBox, 120, 4200, 2055, 255);
 
-    m_noAccountText = new QLabel(QStringLiteral("This bank account does not exist. Choose one from the list."), this);
+    m_noAccountText = new QLabel(
+        QStringLiteral("This bank account is not one of the company's accounts. Please choose one from the list."), this);
     m_noAccountText->setObjectName(QStringLiteral("lbl1"));
-    m_noStatusText = new QLabel(QStringLiteral("Please enter a status for the cheque."), this);
+    m_noStatusText = new QLabel(QStringLiteral("Please enter the status of the cheque before saving."), this);
     m_noStatusText->setObjectName(QStringLiteral("lbl2"));
     m_duplicateQuestion = new QLabel(
-        QStringLiteral("This cheque number is already recorded for the account. Record the cheque without a number?"),
+        QStringLiteral("This cheque number is already recorded for this account. Record this cheque without a number?"),
         this);
     m_duplicateQuestion->setObjectName(QStringLiteral("lbl3"));
     for (QLabel *l : {m_noAccountText, m_noStatusText, m_duplicateQuestion})

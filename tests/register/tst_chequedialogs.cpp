@@ -3,6 +3,7 @@
 // through their boxes and buttons.
 #include "../cheque/chequefixture.h"
 
+#include "base/paths.h"
 #include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,6 +159,43 @@ private slots:
             QCOMPARE(accounts, (QStringList{"A-1", "AB-2", "C-3"}));
             QCOMPARE(payees, (QStringList{"alpha co", "Zed Ltd"}));
         }
+    }
+
+    // The language file's captions and messages reach both dialogs, trailing
+    // blanks kept, and match what the dialogs carry without it.
+    void captions()
+    {
+        QVERIFY(QDir().mkpath(ProgramFolder() + QStringLiteral("/LNG")));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
+                            ProgramFolder() + QStringLiteral("/LNG/English_lng.ini")));
+        QDialog *bare = open("frmAdj");
+        const QString builtIn = control<QLabel>(bare, "lbl3")->text();
+        delete bare;
+        LanguageTable = {{QStringLiteral("English"), QStringLiteral("English_lng.ini")}};
+        LanguageIndex = 0;
+        // Blotted out before the dialogs become active: the file writes them back.
+        QWidget *adj = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        QWidget *rec = OpenForm(QStringLiteral("frmRecieve"), nullptr, FormShow::Hidden);
+        for (QWidget *d : {adj, rec}) {
+            d->setWindowTitle(QStringLiteral("x"));
+            for (int i = 0; i < 8; ++i)
+                control<QLabel>(d, "Label1", i)->setText(QStringLiteral("x"));
+        }
+        for (const char *name : {"lbl1", "lbl2", "lbl3"})
+            control<QLabel>(adj, name)->setText(QStringLiteral("x"));
+        QDialog *w = open("frmAdj");
+        QCOMPARE(control<QLabel>(w, "lbl3")->text(), builtIn);
+        QVERIFY(control<QLabel>(w, "lbl1")->text().startsWith(QLatin1String("This bank account")));
+        QVERIFY(control<QLabel>(w, "lbl2")->text().startsWith(QLatin1String("Please enter the status")));
+        QCOMPARE(control<QLabel>(w, "Label1", 2)->text(), QStringLiteral("Bank Name"));
+        QCOMPARE(control<QLabel>(w, "Label1", 7)->text(), QStringLiteral("Ref2/Customer"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cheque Issued"));
+        QDialog *r = open("frmRecieve");
+        QCOMPARE(r->windowTitle(), QStringLiteral("Cheque Receive "));
+        QCOMPARE(control<QLabel>(r, "Label1", 2)->text(), QStringLiteral("Deposit to Bank "));
+        QCOMPARE(control<QLabel>(r, "Label1", 1)->text(), QStringLiteral("Received From"));
+        QCOMPARE(control<QLabel>(r, "Label1", 0)->text(), QStringLiteral("Cheque Date"));
+        QVERIFY(control<QLabel>(r, "Label4")->text().isEmpty());
     }
 
     // A new issued cheque: every column as entered, the dialog stays for the
