@@ -14,6 +14,11 @@
 // Layout designer.
 #include "designer/designmode.h"
 #include "designer/fontsize.h"
+// Cheque register: the issued and received dialogs, the contract report.
+#include "register/frmAdj.h"
+#include "register/frmContract.h"
+#include "register/frmRecieve.h"
+#include "shell/reminders.h"
 
 #include <QWidget>
 
@@ -59,4 +64,14 @@ void RegisterForms()
     // Layout designer: New Cheque Design runs design mode; the font-size picker opens by name.
     InstallLayoutDesigner();
     RegisterFormOpener(QStringLiteral("frmSize"), OpenFontSizeWindow);
+
+    // Cheque register: the issued and received dialogs, the contract report.
+    RegisterFormOpener(QStringLiteral("frmAdj"), OpenIssuedChequeDialog);
+    RegisterFormOpener(QStringLiteral("frmRecieve"), OpenReceivedChequeDialog);
+    RegisterFormOpener(QStringLiteral("frmContract"), OpenContractWindow);
+    SetContractReminderOpener(frmContract::OpenContractReminder);
+    SetContractReportRunner([](const QString &path, const QVariantList &values) {
+        if (OpenReportTemplate(path, QString(), values))
+            ShowOpenedReport();
+    });
 }

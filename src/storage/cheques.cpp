@@ -3,6 +3,8 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
+#include <functional>
+
 QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
 {
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
@@ -140,4 +142,167 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
                                               "AND tblChequeDet.cdate >= ? AND tblChequeDet.cdate < ?"),
                                {companyKey, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
     return r.ok ? r.scalar(0).toInt() : -1;
+}
+
+// ---- Cheques entered and changed by hand
+
+QStringList CompanyAccountLabels(qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1'"),
+                               {companyKey});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    QStringList labels;
+    for (const SqlRow &row : r.rows)
+        labels << row.text(0);
+    return labels;
+}
+
+qint32 CompanyAccountKey(const QString &label, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ACCAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ? "
+                                              "ORDER BY ACCAutokey LIMIT 1"),
+                               {label, companyKey});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.scalar(0).toInt();
+}
+
+namespace {
+
+// One statement, committed as a whole or not at all.
+bool writeInTransaction(const std::function<SqlResult()> &write, QString *error, QVariant *newKey = nullptr)
+{
+    SqlTransaction transaction;
+    const SqlResult r = write();
+    QString failure = r.ok ? QString() : r.error;
+    if (r.ok && r.rowsAffected == 0 && !newKey)
+        failure = QStringLiteral("The cheque is no longer in the register.");
+    if (failure.isEmpty() && !transaction.commit(&failure) && failure.isEmpty())
+        failure = QStringLiteral("The change could not be committed.");
+    if (error)
+        *error = failure;
+    if (newKey)
+        *newKey = failure.isEmpty() ? r.lastInsertId : QVariant();
+    return failure.isEmpty();
+}
+
+QString isoDate(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+enum class EntryKind { Issued, Received };
+
+// The columns a dialog writes: an issued cheque pays (amtRec 0) and carries
+// the security flag; a received one is paid in (amt 0) and leaves sec alone.
+SqlValues entryColumns(const RegisterEntry &e, EntryKind kind)
+{
+    const bool issued = kind == EntryKind::Issued;
+    SqlValues v{{QStringLiteral("AccAutokey"), e.accountKey},
+                {QStringLiteral("compAutokey"), e.companyKey},
+                {QStringLiteral("party"), e.party},
+                {QStringLiteral("odate"), isoDate(e.entered)},
+                {QStringLiteral("cdate"), isoDate(e.chequeDate)},
+                {QStringLiteral("amt"), issued ? e.paid : 0.0},
+                {QStringLiteral("bank"), e.accountLabel},
+                {QStringLiteral("ref"), e.reference},
+                {QStringLiteral("amtRec"), issued ? 0.0 : e.received},
+                {QStringLiteral("cno"), e.chequeNumber},
+                {QStringLiteral("userAutokey"), e.userKey},
+                {QStringLiteral("status"), e.status},
+                {QStringLiteral("ref2"), e.reference2}};
+    if (issued)
+        v.append({QStringLiteral("sec"), e.security ? QStringLiteral("1") : QStringLiteral("0")});
+    return v;
+}
+
+// An edit leaves the columns that belong to the first entry: the company
+// and user always, and for an issued cheque the entry date and the amount
+// received too (a received cheque's edit renews its entry date).
+SqlValues editedColumns(const RegisterEntry &e, EntryKind kind)
+{
+    QStringList kept{QStringLiteral("compAutokey"), QStringLiteral("userAutokey")};
+    if (kind == EntryKind::Issued)
+        kept << QStringLiteral("odate") << QStringLiteral("amtRec");
+    SqlValues v = entryColumns(e, kind);
+    v.removeIf([&kept](const std::pair<QString, QVariant> &c) { return kept.contains(c.first); });
+    return v;
+}
+
+QVariant insertEntry(const RegisterEntry &e, EntryKind kind, QString *error)
+{
+    QVariant key;
+    writeInTransaction([&] { return InsertRow(QStringLiteral("tblChequeDet"), entryColumns(e, kind)); }, error, &key);
+    return key;
+}
+
+bool updateEntry(qint64 key, const RegisterEntry &e, EntryKind kind, QString *error)
+{
+    return writeInTransaction(
+        [&] {
+            return UpdateRows(QStringLiteral("tblChequeDet"), editedColumns(e, kind), QStringLiteral("CAutokey = ?"),
+                              {key});
+        },
+        error);
+}
+
+} // namespace
+
+QVariant InsertIssuedEntry(const RegisterEntry &e, QString *error)
+{
+    return insertEntry(e, EntryKind::Issued, error);
+}
+
+QVariant InsertReceivedEntry(const RegisterEntry &e, QString *error)
+{
+    return insertEntry(e, EntryKind::Received, error);
+}
+
+bool UpdateIssuedEntry(qint64 key, const RegisterEntry &e, QString *error)
+{
+    return updateEntry(key, e, EntryKind::Issued, error);
+}
+
+bool UpdateReceivedEntry(qint64 key, const RegisterEntry &e, QString *error)
+{
+    return updateEntry(key, e, EntryKind::Received, error);
+}
+
+std::optional<StoredEntry> ReadRegisterEntry(qint64 key, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, status, "
+                                              "sec, ref2 FROM tblChequeDet WHERE CAutokey = ?"),
+                               {key});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const SqlRow &row = r.first();
+    StoredEntry e;
+    e.accountKey = row.at(0).toInt();
+    e.party = row.text(1);
+    // Stored ISO, perhaps with a time of day after the date.
+    e.chequeDate = QDate::fromString(row.text(2).left(10), Qt::ISODate);
+    e.paid = row.at(3);
+    e.received = row.at(4);
+    e.accountLabel = row.text(5);
+    e.reference = row.text(6);
+    e.chequeNumber = row.at(7);
+    e.status = row.text(8);
+    e.security = row.at(9);
+    e.reference2 = row.text(10);
+    return e;
+}
+
+std::optional<qint32> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE compAutokey = ? "
+                                              "AND AccAutokey = ? AND cno = ? AND amtRec = 0 LIMIT 1"),
+                               {companyKey, accountKey, number});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    return r.first().at(0).toInt();
 }

@@ -4,8 +4,10 @@
 // amount status line. Failures come back as errors, never shown here.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
+#include <optional>
 
 // One issued cheque as the register keeps it.
 struct ChequeRecord
@@ -52,3 +54,68 @@ ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date,
 // Cheques of the company dated from `from` to `to` (both included) whose user
 // still exists, every status, issued and received; -1 when the query fails.
 int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey);
+
+// ---- Cheques entered and changed by hand (the issued and received dialogs)
+
+// Labels of the company's active accounts, as the register lists them.
+QStringList CompanyAccountLabels(qint32 companyKey, QString *error = nullptr);
+// Key of the company's account with this label; 0 when the company has none
+// (an account of another company with the same label does not count).
+qint32 CompanyAccountKey(const QString &label, qint32 companyKey, QString *error = nullptr);
+
+// One register row as the dialogs write it. Amounts are already rounded to
+// the decimals the dialog shows; a received cheque has `received` above 0
+// and `paid` 0.
+struct RegisterEntry
+{
+    qint32 accountKey = 0;
+    qint32 companyKey = 0;
+    QString party;
+    QDate entered;           // odate
+    QDate chequeDate;        // cdate
+    double paid = 0;         // amt
+    double received = 0;     // amtRec
+    QString accountLabel;    // bank
+    QString reference;       // ref
+    qint64 chequeNumber = 0; // cno; 0 for none
+    qint16 userKey = 0;
+    QString status;
+    bool security = false;   // sec (issued cheques only)
+    QString reference2;      // ref2
+};
+
+// Appends an issued cheque (amtRec 0, sec as given) or a received one
+// (amt 0, sec not written). Returns the new key, or an invalid value with
+// *error set.
+QVariant InsertIssuedEntry(const RegisterEntry &entry, QString *error = nullptr);
+QVariant InsertReceivedEntry(const RegisterEntry &entry, QString *error = nullptr);
+
+// Rewrites an issued row: account, payee, cheque date, amount, bank,
+// reference, number, status, sec and ref2; the entry date, company, user and
+// received amount stay. False with *error when no row was changed.
+bool UpdateIssuedEntry(qint64 key, const RegisterEntry &entry, QString *error = nullptr);
+// Rewrites a received row: as above with amt 0 and the received amount, and
+// the entry date renewed; company, user and sec stay.
+bool UpdateReceivedEntry(qint64 key, const RegisterEntry &entry, QString *error = nullptr);
+
+// A register row read back for editing; nothing when there is no such row.
+struct StoredEntry
+{
+    qint32 accountKey = 0;
+    QString party;
+    QDate chequeDate;
+    QVariant paid;
+    QVariant received;
+    QString accountLabel;
+    QString reference;
+    QVariant chequeNumber;
+    QString status;
+    QVariant security;
+    QString reference2;
+};
+std::optional<StoredEntry> ReadRegisterEntry(qint64 key, QString *error = nullptr);
+
+// The account key of the first issued cheque of the company and account
+// that carries this number; nothing when there is none.
+std::optional<qint32> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number,
+                                             QString *error = nullptr);

@@ -1,0 +1,323 @@
+#include "register/chequedialog.h"
+#include "register/entryformats.h"
+
+#include "base/session.h"
+#include "storage/cheques.h"
+#include "storage/payees.h"
+#include "widgets/combos.h"
+#include "widgets/messages.h"
+#include "widgets/theme.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kCaptionLeft = 120;
+constexpr int kFieldLeft = 1920;
+constexpr int kBarHeight = 615;
+
+QStringList sortedCaseBlind(QStringList items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return items;
+}
+
+// The register's lists offer "All" besides the entries; a dialog never does.
+void fillSorted(QComboBox *box, const QStringList &items)
+{
+    const QString typed = box->currentText();
+    box->clear();
+    QStringList kept;
+    for (const QString &i : items)
+        if (i != QLatin1String("All"))
+            kept << i;
+    box->addItems(sortedCaseBlind(kept));
+    box->setEditText(typed);
+}
+
+QComboBox *makeCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setEditText(QString());
+    return c;
+}
+
+} // namespace
+
+ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption, const Captions &captions,
+                                     int widthTwips, int heightTwips)
+    : FormBase(name, nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+
+    const QStringList defaults{QStringLiteral("Cheque Date"), captions.payee,      captions.account,
+                               QStringLiteral("Amount"),       QStringLiteral("Cheque Number"),
+                               QStringLiteral("Status"),      QStringLiteral("Ref."), captions.reference2};
+    const int captionTops[] = {600, 960, 240, 3120, 1320, 3480, 1680, 3840};
+    QFont captionFont(QStringLiteral("Arial"));
+    captionFont.setPointSizeF(8.25);
+    for (int i = 0; i < defaults.size(); ++i) {
+        auto *l = new QLabel(defaults[i], this);
+        l->setObjectName(QStringLiteral("Label1"));
+        l->setProperty("index", i);
+        l->setFont(captionFont);
+        placeTwips(l, kCaptionLeft, captionTops[i], 1755, 255);
+        m_captions << l;
+    }
+
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    m_accountBox = makeCombo(this, "Combo2");
+    m_accountBox->setFont(tahoma);
+    placeTwips(m_accountBox, kFieldLeft, 240, 3375, 315);
+    m_dateBox = new QDateEdit(this);
+    m_dateBox->setObjectName(QStringLiteral("dts"));
+    m_dateBox->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    m_dateBox->setCalendarPopup(true);
+    m_dateBox->setDate(QDate::currentDate());
+    placeTwips(m_dateBox, kFieldLeft, 600, 1695, 315);
+    m_payeeBox = makeCombo(this, "Combo1");
+    placeTwips(m_payeeBox, kFieldLeft, 960, 3375, 315);
+    m_numberBox = new QLineEdit(this);
+    m_numberBox->setObjectName(QStringLiteral("txtCno"));
+    placeTwips(m_numberBox, kFieldLeft, 1320, 1695, 285);
+    m_referenceBox = new QPlainTextEdit(this);
+    m_referenceBox->setObjectName(QStringLiteral("txtRef"));
+    m_referenceBox->setTabChangesFocus(true);
+    m_referenceBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    placeTwips(m_referenceBox, kFieldLeft, 1680, 3375, 1365);
+    m_amountBox = new QLineEdit(this);
+    m_amountBox->setObjectName(QStringLiteral("Text1"));
+    m_amountBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = tahoma;
+    bold.setBold(true);
+    m_amountBox->setFont(bold);
+    placeTwips(m_amountBox, kFieldLeft, 3120, 2055, 285);
+    m_statusBox = makeCombo(this, "cmbStatus");
+    placeTwips(m_statusBox, kFieldLeft, 3480, 2055, 315);
+    m_reference2Box = new QLineEdit(this);
+    m_reference2Box->setObjectName(QStringLiteral("txtRef2"));
+    placeTwips(m_reference2Box, kFieldLeft, 3840, 3375, 285);
+
+    m_lastAdded = new QLabel(this);
+    m_lastAdded->setObjectName(QStringLiteral("Label3"));
+    m_lastAdded->setFont(bold);
+    m_lastAdded->setStyleSheet(QStringLiteral("color: #404040;"));
+    placeTwips(m_lastAdded, 4080, 3600, 2000, 255);
+    m_rowKey = new QLabel(this);
+    m_rowKey->setObjectName(QStringLiteral("Label4"));
+    m_rowKey->hide();
+
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Picture1"));
+    m_bottomBar->setAutoFillBackground(true);
+    SetBackColour(m_bottomBar, BgrColor(0x00E0E0E0));
+
+    setFixedSize(px(widthTwips), py(heightTwips));
+    placeTwips(m_bottomBar, 0, heightTwips - kBarHeight, widthTwips, kBarHeight);
+    m_saveButton = MakeBarButton(m_bottomBar, "Command1", QStringLiteral("&Save"));
+    m_closeButton = MakeBarButton(m_bottomBar, "Command2", QStringLiteral("Close"));
+
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    // Close is the cancel button: Esc presses it too (QDialog's own reject).
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in the status box saves.
+    new ComboTypeAheadFilter(m_payeeBox, {}, ComboOrder::SortedCaseBlind);
+    for (QObject *o : {static_cast<QObject *>(m_accountBox), static_cast<QObject *>(m_numberBox),
+                       static_cast<QObject *>(m_amountBox), static_cast<QObject *>(m_statusBox)})
+        o->installEventFilter(this);
+    m_statusBox->lineEdit()->installEventFilter(this);
+
+    // The database is open at login; the dialog makes sure of it at load.
+    prepare(LoadStep::Database);
+    adcmb1();
+    adcmb2();
+}
+
+QPushButton *MakeBarButton(QWidget *bar, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, bar);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(6.75);
+    f.setBold(true);
+    b->setFont(f);
+    SetBackColour(b, BgrColor(0x008ECD85));
+    return b;
+}
+
+std::optional<qint64> ChequeEntryDialog::editedKey() const
+{
+    bool ok = false;
+    const qint64 key = m_rowKey->text().trimmed().toLongLong(&ok);
+    if (m_rowKey->text().trimmed().isEmpty() || !ok)
+        return std::nullopt;
+    return key;
+}
+
+void ChequeEntryDialog::adcmb1()
+{
+    fillSorted(m_payeeBox, ActivePayees(CurrentSession().companyKey));
+}
+
+void ChequeEntryDialog::adcmb2()
+{
+    fillSorted(m_accountBox, CompanyAccountLabels(CurrentSession().companyKey));
+}
+
+std::optional<StoredEntry> ChequeEntryDialog::showEditedRow()
+{
+    const std::optional<qint64> key = editedKey();
+    if (!key)
+        return std::nullopt;
+    std::optional<StoredEntry> row = ReadRegisterEntry(*key);
+    if (!row)
+        return std::nullopt;
+    if (row->chequeDate.isValid())
+        m_dateBox->setDate(row->chequeDate);
+    m_payeeBox->setEditText(row->party);
+    m_numberBox->setText(entry::LeaveChequeNumber(row->chequeNumber.toString()));
+    m_referenceBox->setPlainText(row->reference);
+    m_statusBox->setEditText(row->status);
+    m_reference2Box->setText(row->reference2);
+    return row;
+}
+
+void ChequeEntryDialog::clr()
+{
+    m_numberBox->setText(QStringLiteral("0"));
+    m_amountBox->clear();
+}
+
+void ChequeEntryDialog::Form_Activate()
+{
+    prepare(LoadStep::Theme | LoadStep::Language, m_bottomBar);
+    // An edit shows the stored row again each time the dialog comes back,
+    // dropping what was typed and not saved; a message of its own closing
+    // is no coming back.
+    const bool fromMessage = std::exchange(m_backFromMessage, false);
+    if (editedKey() && !fromMessage)
+        getData();
+}
+
+bool ChequeEntryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_statusBox || watched == m_statusBox->lineEdit())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            save();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // A drop-down opening or another window coming up is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        if (watched == m_numberBox) {
+            m_numberBox->setText(entry::LeaveChequeNumber(m_numberBox->text()));
+        } else if (watched == m_amountBox) {
+            amountLeft();
+        } else if (watched == m_accountBox && !m_checkingAccount) {
+            const QString label = m_accountBox->currentText();
+            if (!label.isEmpty() && CompanyAccountKey(label, CurrentSession().companyKey) == 0) {
+                m_checkingAccount = true;
+                unknownAccountLeft();
+                m_accountBox->setFocus();
+                m_checkingAccount = false;
+            }
+        }
+    }
+    return FormBase::eventFilter(watched, event);
+}
+
+QString ChequeEntryDialog::invalidDetailsText()
+{
+    return QStringLiteral("Enter valid Details") + QString(31, u' ');
+}
+
+void ChequeEntryDialog::chainTabOrder(const QList<QWidget *> &after)
+{
+    const QList<QWidget *> chain = QList<QWidget *>{m_accountBox, m_dateBox,   m_payeeBox, m_numberBox,
+                                                    m_referenceBox, m_amountBox, m_statusBox} + after;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    m_accountBox->setFocus();
+}
+
+void ChequeEntryDialog::tell(const QString &text)
+{
+    ++m_messagesOpen;
+    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    --m_messagesOpen;
+}
+
+bool ChequeEntryDialog::ask(const QString &question)
+{
+    ++m_messagesOpen;
+    const bool yes = AskYesNo(question, QString(), this);
+    --m_messagesOpen;
+    return yes;
+}
+
+bool ChequeEntryDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        m_backFromMessage = m_messagesOpen > 0;
+    return FormBase::event(event);
+}
+
+void ChequeEntryDialog::unload()
+{
+    done(QDialog::Rejected);
+}
+
+QWidget *PresentEntryDialog(QDialog *dialog, QWidget *owner, FormShow how)
+{
+    if (owner && dialog->parentWidget() != owner) {
+        dialog->setParent(owner, dialog->windowFlags());
+        // Centred on its owner, as a dialog of it.
+        dialog->move(owner->geometry().center() - dialog->rect().center());
+    } else if (!owner && !dialog->parentWidget() && !dialog->isVisible()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+    }
+    switch (how) {
+    case FormShow::Hidden:
+        break;
+    case FormShow::Modeless:
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        break;
+    case FormShow::Modal:
+        // Already shown modeless (an edit): brought forward as it is.
+        if (dialog->isVisible()) {
+            dialog->raise();
+            dialog->activateWindow();
+        } else {
+            dialog->exec();
+        }
+        break;
+    }
+    return dialog;
+}

@@ -1,0 +1,72 @@
+#include "register/entryformats.h"
+
+#include <QLocale>
+
+namespace entry {
+
+std::optional<words::DecimalText> ReadNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    // "1,250.50" is twelve hundred and fifty, not one.
+    t.remove(u',');
+    return words::parseDecimalText(t);
+}
+
+QString LeaveChequeNumber(const QString &text)
+{
+    const std::optional<words::DecimalText> n = ReadNumber(text);
+    if (!n || (n->negative && !n->isZero()))
+        return QStringLiteral("0");
+    const words::DecimalText whole = words::roundedTo(*n, 0);
+    return words::padLeft(whole.whole.isEmpty() ? QStringLiteral("0") : whole.whole, 6);
+}
+
+qint64 ChequeNumberValue(const QString &text)
+{
+    const QString digits = LeaveChequeNumber(text);
+    // A number too long for the column counts as none.
+    return digits.size() > 18 ? 0 : words::digitsValue(digits);
+}
+
+int AmountPlaces(const QString &fraction)
+{
+    return fraction == QLatin1String("1000") ? 3 : 2;
+}
+
+QString FormatFixed(const words::DecimalText &value, int places)
+{
+    const words::DecimalText r = words::roundedTo(value, places);
+    const QString sign = r.negative && !r.isZero() ? QStringLiteral("-") : QString();
+    return sign + (r.whole.isEmpty() ? QStringLiteral("0") : r.whole) + u'.' + r.fractionDigits(places);
+}
+
+QString FormatTwoDigitWhole(const words::DecimalText &value)
+{
+    words::DecimalText r = words::roundedTo(value, 2);
+    r.whole = words::padLeft(r.whole.isEmpty() ? QStringLiteral("0") : r.whole, 2);
+    const QString sign = r.negative && !r.isZero() ? QStringLiteral("-") : QString();
+    return sign + r.whole + u'.' + r.fractionDigits(2);
+}
+
+QString LeaveIssuedAmount(const QString &text, const QString &fraction)
+{
+    const std::optional<words::DecimalText> n = ReadNumber(text);
+    return n ? FormatFixed(*n, AmountPlaces(fraction)) : QStringLiteral("0.00");
+}
+
+ReceivedAmount LeaveReceivedAmount(const QString &text)
+{
+    const std::optional<words::DecimalText> n = ReadNumber(text);
+    if (!n)
+        return {QStringLiteral("1.00"), false};
+    if (words::roundedTo(*n, 2).isZero())
+        return {QStringLiteral("1.00"), true};
+    return {FormatTwoDigitWhole(*n), false};
+}
+
+double StoredAmount(const words::DecimalText &value, int places)
+{
+    return QLocale::c().toDouble(FormatFixed(value, places));
+}
+
+} // namespace entry

@@ -1,0 +1,47 @@
+#pragma once
+// How the issued and received cheque dialogs read and rewrite what is typed
+// into their number and amount boxes. Texts are read as exact decimals
+// (never through binary floating point) with explicit rules, not the locale.
+#include "words/decimaltext.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace entry {
+
+// A number typed into a box: blanks around it, thousands separators and one
+// point allowed, an optional sign. Nothing for any other text.
+std::optional<words::DecimalText> ReadNumber(const QString &text);
+
+// The cheque number box when it is left: a number becomes six digits
+// ("000012"), anything else (empty, a word, a negative number) "0".
+QString LeaveChequeNumber(const QString &text);
+// The cheque number the box stands for: 0 when it holds no number.
+qint64 ChequeNumberValue(const QString &text);
+
+// Decimals of an amount for a currency fraction: 3 for "1000", else 2.
+int AmountPlaces(const QString &fraction);
+// An amount rounded half away from zero to `places` decimals ("12.50").
+QString FormatFixed(const words::DecimalText &value, int places);
+// The same with at least two digits before the point ("05.00").
+QString FormatTwoDigitWhole(const words::DecimalText &value);
+
+// The issued dialog's amount box when left: a number in the fraction's
+// decimals, anything else "0.00".
+QString LeaveIssuedAmount(const QString &text, const QString &fraction);
+
+// The received dialog's amount box when left: a number as "00.00", any
+// other text "1.00"; `zero` tells the caller to warn and put "1.00".
+struct ReceivedAmount
+{
+    QString text;
+    bool zero = false;
+};
+ReceivedAmount LeaveReceivedAmount(const QString &text);
+
+// An amount as it is stored: rounded to `places` and read back as the
+// number the register column holds.
+double StoredAmount(const words::DecimalText &value, int places);
+
+} // namespace entry

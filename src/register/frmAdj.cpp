@@ -1,0 +1,263 @@
+#include "register/frmAdj.h"
+#include "register/entryformats.h"
+
+#include "base/session.h"
+#include "base/state.h"
+#include "cheque/chequeentry.h"
+#include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
+#include "storage/accounts.h"
+#include "storage/cheques.h"
+#include "storage/storedamount.h"
+#include "widgets/combos.h"
+#include "widgets/messages.h"
+#include "widgets/theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+frmAdj::frmAdj()
+    : ChequeEntryDialog(QStringLiteral("frmAdj"), QStringLiteral("Cheque Issued"),
+                        {QStringLiteral("Bank Name"), QStringLiteral("Pay Against"), QStringLiteral("Ref2/Customer")},
+                        6315, 5370)
+{
+    SetBackColour(this, BgrColor(0x00FFFFFF));
+    m_securityBox = new QCheckBox(QStringLiteral("Security Cheque"), this);
+    m_securityBox->setObjectName(QStringLiteral("chkSec"));
+    // The box stands right of its caption.
+    m_securityBox->setLayoutDirection(Qt::RightToLeft);
+    placeTwips(m_securityBox, 120, 4200, 2055, 255);
+
+    m_noAccountText = new QLabel(
+        QStringLiteral("This bank account is not one of the company's accounts. Please choose one from the list."), this);
+    m_noAccountText->setObjectName(QStringLiteral("lbl1"));
+    m_noStatusText = new QLabel(QStringLiteral("Please enter the status of the cheque before saving."), this);
+    m_noStatusText->setObjectName(QStringLiteral("lbl2"));
+    m_duplicateQuestion = new QLabel(
+        QStringLiteral("This cheque number is already recorded for this account. Record this cheque without a number?"),
+        this);
+    m_duplicateQuestion->setObjectName(QStringLiteral("lbl3"));
+    for (QLabel *l : {m_noAccountText, m_noStatusText, m_duplicateQuestion})
+        l->hide();
+
+    m_printButton = MakeBarButton(m_bottomBar, "Command4", QStringLiteral("Print Cheque"));
+    placeTwips(m_printButton, 1800, 160, 1215, 325);
+    placeTwips(m_saveButton, 3120, 160, 1335, 325);
+    placeTwips(m_closeButton, 4560, 160, 1335, 325);
+
+    chainTabOrder({m_saveButton, m_printButton, m_closeButton, m_securityBox, m_reference2Box});
+
+    new ComboTypeAheadFilter(m_accountBox, {}, ComboOrder::SortedCaseBlind);
+    connect(m_accountBox, &QComboBox::activated, this, [this] { lookupCurrency(); });
+    connect(m_securityBox, &QCheckBox::toggled, this, &frmAdj::securityTicked);
+    connect(m_printButton, &QPushButton::clicked, this, &frmAdj::PrintEnteredCheque);
+}
+
+frmAdj *frmAdj::instance()
+{
+    if (!existing())
+        setInstance(new frmAdj);
+    return existing();
+}
+
+void frmAdj::Form_Activate()
+{
+    ChequeEntryDialog::Form_Activate();
+    SetBackColour(m_securityBox, palette().color(QPalette::Window));
+}
+
+void frmAdj::lookupCurrency()
+{
+    // The amounts of this account are shown with its decimals from now on.
+    const QString label = m_accountBox->currentText();
+    ReportCurrencyFraction = QStringLiteral("100");
+    if (label.isEmpty())
+        return;
+    if (const std::optional<QString> fraction = ReadAccountFraction(CompanyAccountKey(label, CurrentSession().companyKey)))
+        ReportCurrencyFraction = *fraction;
+}
+
+void frmAdj::securityTicked(bool ticked)
+{
+    // 01-01-2000 stands for "no date" on a security cheque.
+    if (ticked)
+        m_dateBox->setDate(cheque::SecurityChequeDate);
+}
+
+void frmAdj::amountLeft()
+{
+    m_amountBox->setText(entry::LeaveIssuedAmount(m_amountBox->text(), ReportCurrencyFraction));
+}
+
+void frmAdj::unknownAccountLeft()
+{
+    tell(m_noAccountText->text());
+}
+
+void frmAdj::getData()
+{
+    const std::optional<StoredEntry> row = showEditedRow();
+    if (!row)
+        return;
+    m_accountBox->setEditText(GetAccountName(row->accountKey));
+    lookupCurrency();
+    if (const auto amount = entry::ReadNumber(QString::number(row->paid.toDouble(), 'f', 6)))
+        m_amountBox->setText(entry::FormatFixed(*amount, entry::AmountPlaces(ReportCurrencyFraction)));
+    // Ticked from here the date turns 01-01-2000, as a security cheque shows.
+    const bool security = row->security.toString().trimmed() == QLatin1String("1");
+    m_securityBox->setChecked(security);
+    if (security)
+        securityTicked(true); // also when the box was ticked already
+
+}
+
+namespace {
+
+struct CheckedAmount
+{
+    bool ok = false;
+    double value = 0;
+    QString message;
+};
+
+CheckedAmount checkAmount(const QString &text, int places)
+{
+    const std::optional<words::DecimalText> n = entry::ReadNumber(text);
+    if (!n)
+        return {false, 0, QString()}; // told as invalid details
+    // Past what the register holds to the last decimal the amount would be stored a step off.
+    if (ExceedsStoredAmount(*n, places))
+        return {false, 0, StoredAmountTooLargeMessage(places)};
+    return {true, entry::StoredAmount(*n, places), QString()};
+}
+
+} // namespace
+
+void frmAdj::save()
+{
+    if (m_statusBox->currentText().isEmpty()) {
+        tell(m_noStatusText->text());
+        return;
+    }
+    const int places = entry::AmountPlaces(ReportCurrencyFraction);
+    const CheckedAmount amount = checkAmount(m_amountBox->text(), places);
+    if (m_accountBox->currentText().isEmpty() || !amount.ok) {
+        tell(m_accountBox->currentText().isEmpty() || amount.message.isEmpty() ? invalidDetailsText() : amount.message);
+        return;
+    }
+    if (editedKey()) {
+        updateDet();
+        return;
+    }
+    const Session &session = CurrentSession();
+    const qint32 accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey);
+    const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
+    QString error;
+    const std::optional<qint32> found = FindIssuedChequeNumber(session.companyKey, accountKey, number, &error);
+    if (!error.isEmpty()) {
+        tell(error);
+        return;
+    }
+    if (found) {
+        if (ask(m_duplicateQuestion->text()))
+            goAdd(*found);
+        return;
+    }
+    if (!appendCheque(accountKey, number))
+        return;
+    const std::optional<words::DecimalText> typed = entry::ReadNumber(m_amountBox->text());
+    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
+    m_lastAdded->adjustSize();
+    clr();
+}
+
+bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
+{
+    const Session &session = CurrentSession();
+    RegisterEntry e;
+    e.accountKey = accountKey;
+    e.companyKey = session.companyKey;
+    e.party = m_payeeBox->currentText();
+    e.entered = QDate::currentDate();
+    e.chequeDate = m_dateBox->date();
+    e.paid = checkAmount(m_amountBox->text(), entry::AmountPlaces(ReportCurrencyFraction)).value;
+    e.accountLabel = m_accountBox->currentText();
+    e.reference = m_referenceBox->toPlainText();
+    e.chequeNumber = chequeNumber;
+    e.userKey = session.userKey;
+    e.status = m_statusBox->currentText();
+    e.security = m_securityBox->isChecked();
+    e.reference2 = m_reference2Box->text();
+    QString error;
+    if (!InsertIssuedEntry(e, &error).isValid()) {
+        tell(error);
+        return false;
+    }
+    return true;
+}
+
+void frmAdj::goAdd(qint32 accountKey)
+{
+    // Recorded without a number, so the register holds no second cheque of that number.
+    appendCheque(accountKey, 0);
+}
+
+void frmAdj::updateDet()
+{
+    RegisterEntry e;
+    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey);
+    e.party = m_payeeBox->currentText();
+    e.chequeDate = m_dateBox->date();
+    e.paid = checkAmount(m_amountBox->text(), entry::AmountPlaces(ReportCurrencyFraction)).value;
+    e.accountLabel = m_accountBox->currentText();
+    e.reference = m_referenceBox->toPlainText();
+    e.chequeNumber = entry::ChequeNumberValue(m_numberBox->text());
+    e.status = m_statusBox->currentText();
+    e.security = m_securityBox->isChecked();
+    e.reference2 = m_reference2Box->text();
+    QString error;
+    if (!UpdateIssuedEntry(*editedKey(), e, &error)) {
+        tell(error);
+        return;
+    }
+    unload();
+}
+
+void frmAdj::PrintEnteredCheque()
+{
+    const QString account = m_accountBox->currentText();
+    if (m_referenceBox->toPlainText().isEmpty() && m_payeeBox->currentText().isEmpty() && account.isEmpty())
+        return;
+    if (frmMain *screen = frmMain::existing(); screen && screen->Text4()->isVisibleTo(screen)) {
+        tell(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        return;
+    }
+    ScreenCheque cheque;
+    cheque.accountLabel = account;
+    cheque.accountKey = CompanyAccountKey(account, CurrentSession().companyKey);
+    // Not an account of this company: a key no account has, so the screen
+    // does not look the label up among other companies' accounts; it keeps
+    // its own account and refuses the reprint.
+    if (cheque.accountKey == 0)
+        cheque.accountKey = -1;
+    cheque.payee = m_payeeBox->currentText();
+    cheque.date = m_dateBox->date();
+    cheque.amount = m_amountBox->text();
+    cheque.reference = m_referenceBox->toPlainText();
+    cheque.chequeNumber = m_numberBox->text();
+    unload();
+    // The run clears the reprint switches when it ends, so the user's own
+    // Print afterwards asks and records as usual.
+    ChequePrintRun run(ScreenPrintKind::Reprint);
+    run.print(cheque);
+}
+
+QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)
+{
+    return PresentEntryDialog(frmAdj::instance(), owner, how);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The dialog "Cheque Issued": enters an issued cheque written by hand into
+// the register, changes a recorded issued cheque (its key in the hidden
+// Label4), and prints the cheque it shows through the cheque screen.
+#include "register/chequedialog.h"
+
+class QCheckBox;
+
+class frmAdj : public ChequeEntryDialog, public SingleInstance<frmAdj>
+{
+    Q_OBJECT
+public:
+    // The one dialog, created and loaded on first use.
+    static frmAdj *instance();
+
+    // Print Cheque: hands the cheque to the cheque screen and closes.
+    void PrintEnteredCheque();
+
+protected:
+    void Form_Activate() override;
+
+private:
+    frmAdj();
+
+    void getData() override;
+    void save() override;
+    void amountLeft() override;
+    void unknownAccountLeft() override;
+    void updateDet();
+    void goAdd(qint32 accountKey);
+    void lookupCurrency();
+    void securityTicked(bool ticked);
+    bool appendCheque(qint32 accountKey, qint64 chequeNumber);
+
+    QCheckBox *m_securityBox = nullptr;     // chkSec
+    QPushButton *m_printButton = nullptr;   // Command4
+    QLabel *m_noAccountText = nullptr;      // lbl1
+    QLabel *m_noStatusText = nullptr;       // lbl2
+    QLabel *m_duplicateQuestion = nullptr;  // lbl3
+};
+
+// Opener for the window list.
+QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how);

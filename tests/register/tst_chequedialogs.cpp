@@ -1,0 +1,652 @@
+// The issued-cheque dialog (frmAdj) and the received-cheque dialog
+// (frmRecieve), opened by name as the register opens them and driven
+// through their boxes and buttons.
+#include "../cheque/chequefixture.h"
+
+#include "base/paths.h"
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "widgets/forms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace fixture;
+
+namespace {
+const QString kInvalid = QStringLiteral("Enter valid Details") + QString(31, u' ');
+const QDate kChequeDate(2026, 5, 20);
+} // namespace
+
+class tst_ChequeDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    int company = 0, otherCompany = 0, a1 = 0, b2 = 0, otherA1 = 0, c3 = 0;
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QDialog *open(const char *name, QWidget *owner = nullptr)
+    {
+        auto *w = qobject_cast<QDialog *>(OpenForm(QLatin1String(name), owner, FormShow::Modeless));
+        if (w && !QTest::qWaitForWindowActive(w))
+            qWarning("dialog not active");
+        return w;
+    }
+
+    // Types into a box and leaves it with Tab, as a user does.
+    static void typeAndLeave(QWidget *box, const QString &text)
+    {
+        box->setFocus();
+        if (auto *combo = qobject_cast<QComboBox *>(box))
+            combo->setEditText(QString());
+        else if (auto *line = qobject_cast<QLineEdit *>(box))
+            line->clear();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+    static void fill(QDialog *w, const QString &account, const QString &payee, const QString &number,
+                     const QString &amount, const QString &status)
+    {
+        control<QComboBox>(w, "Combo2")->setEditText(account);
+        control<QDateEdit>(w, "dts")->setDate(kChequeDate);
+        control<QComboBox>(w, "Combo1")->setEditText(payee);
+        control<QLineEdit>(w, "txtCno")->setText(number);
+        control<QPlainTextEdit>(w, "txtRef")->setPlainText(QStringLiteral("Line one\nLine two"));
+        control<QLineEdit>(w, "Text1")->setText(amount);
+        control<QComboBox>(w, "cmbStatus")->setEditText(status);
+        control<QLineEdit>(w, "txtRef2")->setText(QStringLiteral("Cust 9"));
+    }
+
+    static void clickSave(QDialog *w) { QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton); }
+
+    SqlResult rows() { return RunSql(QStringLiteral("SELECT * FROM tblChequeDet ORDER BY CAutokey")); }
+
+    qint64 addRow(int account, const QString &label, qint64 cno, double paid, double received,
+                  int comp = 0, const QString &sec = QStringLiteral("0"))
+    {
+        const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
+                                      {{QStringLiteral("AccAutokey"), account},
+                                       {QStringLiteral("compAutokey"), comp ? comp : company},
+                                       {QStringLiteral("party"), QStringLiteral("Stored Payee")},
+                                       {QStringLiteral("odate"), QStringLiteral("2026-01-02")},
+                                       {QStringLiteral("cdate"), QStringLiteral("2026-02-03")},
+                                       {QStringLiteral("amt"), paid},
+                                       {QStringLiteral("bank"), label},
+                                       {QStringLiteral("ref"), QStringLiteral("Stored ref")},
+                                       {QStringLiteral("amtRec"), received},
+                                       {QStringLiteral("cno"), cno},
+                                       {QStringLiteral("userAutokey"), 3},
+                                       {QStringLiteral("status"), QStringLiteral("Issued")},
+                                       {QStringLiteral("sec"), sec},
+                                       {QStringLiteral("ref2"), QStringLiteral("Stored ref2")}});
+        return r.lastInsertId.toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallThrowingEndHandler();
+        RegisterForms();
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        otherCompany = env->addCompany(QStringLiteral("Other"));
+        company = env->addCompany(QStringLiteral("Acme"));
+        SetSession({company, 7, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        otherA1 = addAccount(otherCompany, QStringLiteral("A-1"));
+        a1 = addAccount(company, QStringLiteral("A-1"));
+        // Sorts before "All": still offered.
+        b2 = addAccount(company, QStringLiteral("AB-2"));
+        c3 = addAccount(company, QStringLiteral("C-3"));
+        addAccount(company, QStringLiteral("Z-9"), QStringLiteral("Bank"), QStringLiteral("9"), false);
+        addOptions(a1);
+        addOptions(c3, {{QStringLiteral("ar"), QStringLiteral("1000")}});
+        messages = std::make_unique<MessageRecorder>();
+    }
+
+    void cleanup()
+    {
+        for (const char *name : {"frmAdj", "frmRecieve"})
+            if (QWidget *w = OpenForm(QLatin1String(name), nullptr, FormShow::Hidden))
+                delete w;
+        if (frmPrevew *p = frmPrevew::existing())
+            p->close();
+        flushDeletes();
+        closeScreens();
+        messages.reset();
+        env.reset();
+    }
+
+    // The lists: the company's active accounts and payees, sorted, never "All".
+    void lists()
+    {
+        InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("compAutokey"), company},
+                                                  {QStringLiteral("partyname"), QStringLiteral("Zed Ltd")},
+                                                  {QStringLiteral("active"), QStringLiteral("1")}});
+        InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("compAutokey"), company},
+                                                  {QStringLiteral("partyname"), QStringLiteral("alpha co")},
+                                                  {QStringLiteral("active"), QStringLiteral("1")}});
+        for (const char *name : {"frmAdj", "frmRecieve"}) {
+            QDialog *w = open(name);
+            QVERIFY(w);
+            QStringList accounts, payees;
+            auto *acc = control<QComboBox>(w, "Combo2");
+            for (int i = 0; i < acc->count(); ++i)
+                accounts << acc->itemText(i);
+            auto *pay = control<QComboBox>(w, "Combo1");
+            for (int i = 0; i < pay->count(); ++i)
+                payees << pay->itemText(i);
+            QCOMPARE(accounts, (QStringList{"A-1", "AB-2", "C-3"}));
+            QCOMPARE(payees, (QStringList{"alpha co", "Zed Ltd"}));
+        }
+    }
+
+    // The language file's captions and messages reach both dialogs, trailing
+    // blanks kept, and match what the dialogs carry without it.
+    void captions()
+    {
+        QVERIFY(QDir().mkpath(ProgramFolder() + QStringLiteral("/LNG")));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
+                            ProgramFolder() + QStringLiteral("/LNG/English_lng.ini")));
+        QDialog *bare = open("frmAdj");
+        const QString builtIn = control<QLabel>(bare, "lbl3")->text();
+        delete bare;
+        LanguageTable = {{QStringLiteral("English"), QStringLiteral("English_lng.ini")}};
+        LanguageIndex = 0;
+        // Blotted out before the dialogs become active: the file writes them back.
+        QWidget *adj = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        QWidget *rec = OpenForm(QStringLiteral("frmRecieve"), nullptr, FormShow::Hidden);
+        for (QWidget *d : {adj, rec}) {
+            d->setWindowTitle(QStringLiteral("x"));
+            for (int i = 0; i < 8; ++i)
+                control<QLabel>(d, "Label1", i)->setText(QStringLiteral("x"));
+        }
+        for (const char *name : {"lbl1", "lbl2", "lbl3"})
+            control<QLabel>(adj, name)->setText(QStringLiteral("x"));
+        QDialog *w = open("frmAdj");
+        QCOMPARE(control<QLabel>(w, "lbl3")->text(), builtIn);
+        QVERIFY(control<QLabel>(w, "lbl1")->text().startsWith(QLatin1String("This bank account")));
+        QVERIFY(control<QLabel>(w, "lbl2")->text().startsWith(QLatin1String("Please enter the status")));
+        QCOMPARE(control<QLabel>(w, "Label1", 2)->text(), QStringLiteral("Bank Name"));
+        QCOMPARE(control<QLabel>(w, "Label1", 7)->text(), QStringLiteral("Ref2/Customer"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cheque Issued"));
+        QDialog *r = open("frmRecieve");
+        QCOMPARE(r->windowTitle(), QStringLiteral("Cheque Receive "));
+        QCOMPARE(control<QLabel>(r, "Label1", 2)->text(), QStringLiteral("Deposit to Bank "));
+        QCOMPARE(control<QLabel>(r, "Label1", 1)->text(), QStringLiteral("Received From"));
+        QCOMPARE(control<QLabel>(r, "Label1", 0)->text(), QStringLiteral("Cheque Date"));
+        QVERIFY(control<QLabel>(r, "Label4")->text().isEmpty());
+    }
+
+    // A new issued cheque: every column as entered, the dialog stays for the
+    // next one with the amount emptied and the number "0".
+    void issuedNewEntry()
+    {
+        QDialog *w = open("frmAdj");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cheque Issued"));
+        fill(w, QStringLiteral("A-1"), QStringLiteral("O'Neil & Sons"), QStringLiteral("000012"),
+             QStringLiteral("1,250.5"), QStringLiteral("Issued"));
+        clickSave(w);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        const SqlResult r = rows();
+        QCOMPARE(r.count(), 1);
+        const SqlRow &row = r.first();
+        QCOMPARE(row.value("AccAutokey").toInt(), a1); // this company's A-1, not the other's
+        QCOMPARE(row.value("compAutokey").toInt(), company);
+        QCOMPARE(row.text("party"), QStringLiteral("O'Neil & Sons"));
+        QCOMPARE(row.text("odate"), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(row.text("cdate"), QStringLiteral("2026-05-20"));
+        QCOMPARE(row.value("amt").toDouble(), 1250.5);
+        QCOMPARE(row.value("amtRec").toDouble(), 0.0);
+        QCOMPARE(row.text("bank"), QStringLiteral("A-1"));
+        QCOMPARE(row.text("ref"), QStringLiteral("Line one\nLine two"));
+        QCOMPARE(row.value("cno").toInt(), 12);
+        QCOMPARE(row.value("userAutokey").toInt(), 7);
+        QCOMPARE(row.text("status"), QStringLiteral("Issued"));
+        QCOMPARE(row.text("sec"), QStringLiteral("0"));
+        QCOMPARE(row.text("ref2"), QStringLiteral("Cust 9"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<QLabel>(w, "Label3")->text(), QStringLiteral("Last Added : 1250.50"));
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("0"));
+        QVERIFY(control<QLineEdit>(w, "Text1")->text().isEmpty());
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("O'Neil & Sons"));
+        QCOMPARE(control<QComboBox>(w, "cmbStatus")->currentText(), QStringLiteral("Issued"));
+    }
+
+    // The register's Cheque Entry: the dialog loaded unseen, its date set,
+    // then run modally; entries are saved one after another until Close.
+    void chequeEntryRunsModally()
+    {
+        QWidget *loaded = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        QVERIFY(loaded && !loaded->isVisible());
+        control<QDateEdit>(loaded, "dts")->setDate(QDate(2026, 7, 1));
+        QPointer<QWidget> guard(loaded);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(w == loaded);
+            QCOMPARE(control<QDateEdit>(w, "dts")->date(), QDate(2026, 7, 1));
+            for (const char *amount : {"10", "20"}) {
+                control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("A-1"));
+                control<QLineEdit>(w, "Text1")->setText(QLatin1String(amount));
+                control<QLineEdit>(w, "txtCno")->setText(QLatin1String(amount)); // 0 twice would be asked about
+                control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Issued"));
+                clickSave(w);
+            }
+            QTest::keyClick(w, Qt::Key_Escape);
+            ran = true;
+        });
+        OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Modal);
+        QVERIFY(ran);
+        flushDeletes();
+        QVERIFY(!guard);
+        QCOMPARE(rows().count(), 2);
+        QCOMPARE(rows().rows.last().text("cdate"), QStringLiteral("2026-07-01"));
+        QVERIFY(messages->seen.isEmpty());
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message"); // "lbl2": the caption of that label
+        QTest::newRow("issued, no status") << "frmAdj" << "A-1" << "5" << "" << "lbl2";
+        QTest::newRow("issued, no account") << "frmAdj" << "" << "5" << "Issued" << kInvalid;
+        QTest::newRow("issued, amount a word") << "frmAdj" << "A-1" << "five" << "Issued" << kInvalid;
+        QTest::newRow("issued, status before all") << "frmAdj" << "" << "five" << "" << "lbl2";
+        QTest::newRow("issued, past what the register holds")
+            << "frmAdj" << "A-1" << "99999999999999999" << "Issued"
+            << "The amount is too large";
+        QTest::newRow("received, no status") << "frmRecieve" << "A-1" << "5" << ""
+                                             << " Cannot save Please select a Status";
+        QTest::newRow("received, no account") << "frmRecieve" << "" << "5" << "Received" << kInvalid;
+        QTest::newRow("received, amount a word") << "frmRecieve" << "A-1" << "x" << "Received" << kInvalid;
+    }
+    // Each refusal: its own message (OK only), nothing stored, the dialog as it was.
+    void saveRefusals()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, account);
+        QFETCH(QString, amount);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        QDialog *w = open(dialog.toLatin1().constData());
+        QVERIFY(w);
+        fill(w, account, QStringLiteral("Payee"), QStringLiteral("1"), amount, status);
+        clickSave(w);
+        QCOMPARE(messages->seen.size(), 1);
+        const QString expected = message == QLatin1String("lbl2") ? control<QLabel>(w, "lbl2")->text() : message;
+        if (message.startsWith(QLatin1String("The amount")))
+            QVERIFY2(messages->seen.first().text.startsWith(expected), qPrintable(messages->seen.first().text));
+        else
+            QCOMPARE(messages->seen.first().text, expected);
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(rows().count(), 0);
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), amount);
+    }
+
+    void duplicateNumber_data()
+    {
+        QTest::addColumn<QString>("where");  // the stored cheque numbered 12
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("same account, issued") << "same" << true;
+        QTest::newRow("same account, received") << "received" << false;
+        QTest::newRow("another account") << "other account" << false;
+        QTest::newRow("another company") << "other company" << false;
+    }
+    // The number of an issued cheque of the same account and company is asked
+    // about; Yes stores the cheque without a number and keeps the fields.
+    void duplicateNumber()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, asked);
+        if (where == QLatin1String("same"))
+            addRow(a1, QStringLiteral("A-1"), 12, 10, 0);
+        else if (where == QLatin1String("received"))
+            addRow(a1, QStringLiteral("A-1"), 12, 0, 10);
+        else if (where == QLatin1String("other account"))
+            addRow(b2, QStringLiteral("AB-2"), 12, 10, 0);
+        else
+            addRow(otherA1, QStringLiteral("A-1"), 12, 10, 0, otherCompany);
+        QDialog *w = open("frmAdj");
+        fill(w, QStringLiteral("A-1"), QStringLiteral("Payee"), QStringLiteral("000012"), QStringLiteral("75.00"),
+             QStringLiteral("Issued"));
+        const QString question = control<QLabel>(w, "lbl3")->text();
+        messages->answerButton(QMessageBox::No);
+        clickSave(w);
+        if (!asked) {
+            QVERIFY(messages->seen.isEmpty());
+            QCOMPARE(rows().count(), 2);
+            QCOMPARE(rows().rows.last().value("cno").toInt(), 12);
+            return;
+        }
+        QCOMPARE(messages->texts(), QStringList{question});
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(rows().count(), 1);
+
+        messages->answerButton(QMessageBox::Yes);
+        clickSave(w);
+        QCOMPARE(rows().count(), 2);
+        const SqlRow added = rows().rows.last();
+        QCOMPARE(added.value("cno").toInt(), 0);
+        QCOMPARE(added.value("AccAutokey").toInt(), a1);
+        QCOMPARE(added.text("cdate"), QStringLiteral("2026-05-20"));
+        QCOMPARE(added.value("amt").toDouble(), 75.0);
+        // Fields kept, Label3 untouched; a second Save asks again.
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000012"));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("75.00"));
+        QVERIFY(control<QLabel>(w, "Label3")->text().isEmpty());
+        messages->answerButton(QMessageBox::No);
+        clickSave(w);
+        QCOMPARE(messages->seen.size(), 3);
+        QCOMPARE(rows().count(), 2);
+    }
+
+    void leaveFormats_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("fraction"); // ReportCurrencyFraction before
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number 12") << "frmAdj" << "txtCno" << "" << "12" << "000012" << "";
+        QTest::newRow("number a word") << "frmAdj" << "txtCno" << "" << "twelve" << "0" << "";
+        QTest::newRow("number empty") << "frmAdj" << "txtCno" << "" << "" << "0" << "";
+        QTest::newRow("received number 7") << "frmRecieve" << "txtCno" << "" << "7" << "000007" << "";
+        QTest::newRow("issued 12.5") << "frmAdj" << "Text1" << "100" << "12.5" << "12.50" << "";
+        QTest::newRow("issued 12.5, fils") << "frmAdj" << "Text1" << "1000" << "12.5" << "12.500" << "";
+        QTest::newRow("issued half a cent up") << "frmAdj" << "Text1" << "100" << "2.005" << "2.01" << "";
+        QTest::newRow("issued a word") << "frmAdj" << "Text1" << "1000" << "abc" << "0.00" << "";
+        QTest::newRow("received 5") << "frmRecieve" << "Text1" << "1000" << "5" << "05.00" << "";
+        QTest::newRow("received 12.5") << "frmRecieve" << "Text1" << "" << "12.5" << "12.50" << "";
+        QTest::newRow("received a word") << "frmRecieve" << "Text1" << "" << "abc" << "1.00" << "";
+        QTest::newRow("received 0") << "frmRecieve" << "Text1" << "" << "0" << "1.00" << "Cannot be Zero value";
+        QTest::newRow("received negative") << "frmRecieve" << "Text1" << "" << "-3" << "-03.00" << "";
+    }
+    void leaveFormats()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, box);
+        QFETCH(QString, fraction);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        ReportCurrencyFraction = fraction;
+        QDialog *w = open(dialog.toLatin1().constData());
+        auto *field = control<QLineEdit>(w, box.toLatin1().constData());
+        typeAndLeave(field, typed);
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // Leaving the account box with a text that is no account of the company says so.
+    void accountCheckOnLeaving()
+    {
+        for (const char *name : {"frmAdj", "frmRecieve"}) {
+            messages->clear();
+            QDialog *w = open(name);
+            auto *acc = control<QComboBox>(w, "Combo2");
+            typeAndLeave(acc, QStringLiteral("A-1"));
+            QVERIFY(messages->seen.isEmpty());
+            acc->setFocus();
+            acc->setEditText(QStringLiteral("No Such-1"));
+            QTest::keyClick(acc, Qt::Key_Tab);
+            const QString expected = QLatin1String(name) == QLatin1String("frmAdj")
+                                         ? control<QLabel>(w, "lbl1")->text()
+                                         : QStringLiteral("Enter a valid bank name");
+            QCOMPARE(messages->texts(), QStringList{expected});
+            QCOMPARE(QApplication::focusWidget() == acc || acc->isAncestorOf(QApplication::focusWidget()), true);
+        }
+    }
+
+    // Choosing the account takes its decimals: C-3 counts in thousandths.
+    void accountChoiceSetsDecimals()
+    {
+        ReportCurrencyFraction = QStringLiteral("100");
+        QDialog *w = open("frmAdj");
+        auto *acc = control<QComboBox>(w, "Combo2");
+        acc->setCurrentIndex(acc->findText(QStringLiteral("C-3")));
+        emit acc->activated(acc->currentIndex());
+        QCOMPARE(ReportCurrencyFraction, QStringLiteral("1000"));
+        fill(w, QStringLiteral("C-3"), QStringLiteral("P"), QStringLiteral("1"), QStringLiteral("2.0005"),
+             QStringLiteral("Issued"));
+        clickSave(w);
+        QCOMPARE(rows().first().value("amt").toDouble(), 2.001);
+        // An account without options counts in hundredths.
+        acc->setCurrentIndex(acc->findText(QStringLiteral("AB-2")));
+        emit acc->activated(acc->currentIndex());
+        QCOMPARE(ReportCurrencyFraction, QStringLiteral("100"));
+    }
+
+    // Security Cheque puts 01-01-2000 as the date and stores sec 1; another
+    // date chosen afterwards is kept.
+    void securityCheque()
+    {
+        QDialog *w = open("frmAdj");
+        fill(w, QStringLiteral("A-1"), QStringLiteral("Payee"), QStringLiteral("5"), QStringLiteral("10"),
+             QStringLiteral("Issued"));
+        auto *sec = control<QCheckBox>(w, "chkSec");
+        QTest::mouseClick(sec, Qt::LeftButton, {}, QPoint(sec->width() - 8, sec->height() / 2));
+        QVERIFY(sec->isChecked());
+        QCOMPARE(control<QDateEdit>(w, "dts")->date(), QDate(2000, 1, 1));
+        clickSave(w);
+        QCOMPARE(rows().first().text("sec"), QStringLiteral("1"));
+        QCOMPARE(rows().first().text("cdate"), QStringLiteral("2000-01-01"));
+
+        control<QDateEdit>(w, "dts")->setDate(kChequeDate);
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("11"));
+        clickSave(w);
+        QCOMPARE(rows().rows.last().text("sec"), QStringLiteral("1"));
+        QCOMPARE(rows().rows.last().text("cdate"), QStringLiteral("2026-05-20"));
+        // Unticking leaves the date.
+        QTest::mouseClick(sec, Qt::LeftButton, {}, QPoint(sec->width() - 8, sec->height() / 2));
+        QVERIFY(!sec->isChecked());
+        QCOMPARE(control<QDateEdit>(w, "dts")->date(), kChequeDate);
+    }
+
+    // An edit loads the row named in Label4 whenever the dialog becomes
+    // active (dropping unsaved changes), Save rewrites it and closes.
+    void issuedEdit()
+    {
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 44, 99.5, 0, 0, QStringLiteral("1"));
+        QWidget owner;
+        owner.show();
+        QWidget *hidden = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        control<QLabel>(hidden, "Label4")->setText(QString::number(key));
+        QDialog *w = open("frmAdj", &owner);
+        QCOMPARE(w, hidden);
+        QCOMPARE(w->parentWidget(), &owner);
+        QCOMPARE(control<QComboBox>(w, "Combo2")->currentText(), QStringLiteral("A-1"));
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Stored Payee"));
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000044"));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("99.50"));
+        QCOMPARE(control<QComboBox>(w, "cmbStatus")->currentText(), QStringLiteral("Issued"));
+        QCOMPARE(control<QLineEdit>(w, "txtRef2")->text(), QStringLiteral("Stored ref2"));
+        // sec 1 shows the security date whatever the stored date.
+        QVERIFY(control<QCheckBox>(w, "chkSec")->isChecked());
+        QCOMPARE(control<QDateEdit>(w, "dts")->date(), QDate(2000, 1, 1));
+
+        // Away and back: the typed change is gone.
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Not saved"));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Stored Payee"));
+
+        // A refusal's message box takes the activation and gives it back:
+        // what was typed stays.
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Typed Payee"));
+        control<QComboBox>(w, "cmbStatus")->setEditText(QString());
+        QStringList shown;
+        SetMessageAnswerer([&](const MessageRequest &r) {
+            shown << r.text;
+            QWidget box;
+            box.show();
+            box.activateWindow();
+            QTest::qWaitForWindowActive(&box);
+            return MessageAnswer{};
+        });
+        clickSave(w);
+        SetMessageAnswerer({});
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(shown, QStringList{control<QLabel>(w, "lbl2")->text()});
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Typed Payee"));
+        control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Issued"));
+
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("New Payee"));
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("120"));
+        control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("C-3"));
+        QPointer<QDialog> guard(w);
+        clickSave(w);
+        QVERIFY(messages->seen.isEmpty());
+        flushDeletes();
+        QVERIFY(!guard);
+        const SqlRow row = rows().first();
+        QCOMPARE(rows().count(), 1);
+        QCOMPARE(row.text("party"), QStringLiteral("New Payee"));
+        QCOMPARE(row.value("amt").toDouble(), 120.0);
+        QCOMPARE(row.value("AccAutokey").toInt(), c3);
+        QCOMPARE(row.text("bank"), QStringLiteral("C-3"));
+        QCOMPARE(row.text("odate"), QStringLiteral("2026-01-02"));
+        QCOMPARE(row.value("userAutokey").toInt(), 3);
+        QCOMPARE(row.value("cno").toInt(), 44);
+    }
+
+    // A received cheque: amt 0, the amount received, today's entry date, no
+    // sec; the same number twice is stored twice; an edit renews odate.
+    void received()
+    {
+        QDialog *w = open("frmRecieve");
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cheque Receive "));
+        auto *status = control<QComboBox>(w, "cmbStatus");
+        QStringList statuses;
+        for (int i = 0; i < status->count(); ++i)
+            statuses << status->itemText(i);
+        QCOMPARE(statuses, (QStringList{"", "Received", "Cancelled", "Deposited", "Cleared"}));
+        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command4")));
+        QVERIFY(!w->findChild<QCheckBox *>(QStringLiteral("chkSec")));
+        for (int i = 0; i < 2; ++i) {
+            fill(w, QStringLiteral("A-1"), QStringLiteral("Customer"), QStringLiteral("000031"),
+                 QStringLiteral("250.75"), QStringLiteral("Received"));
+            // Enter in the status box saves.
+            status->setFocus();
+            QTest::keyClick(status, Qt::Key_Return);
+        }
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(control<QLabel>(w, "Label3")->text(), QStringLiteral("Last Added : 250.75"));
+        const SqlResult r = rows();
+        QCOMPARE(r.count(), 2);
+        for (const SqlRow &row : r.rows) {
+            QCOMPARE(row.value("amt").toDouble(), 0.0);
+            QCOMPARE(row.value("amtRec").toDouble(), 250.75);
+            QCOMPARE(row.value("cno").toInt(), 31);
+            QCOMPARE(row.text("odate"), QDate::currentDate().toString(Qt::ISODate));
+            QVERIFY(row.value("sec").isNull());
+            QCOMPARE(row.value("AccAutokey").toInt(), a1);
+        }
+        delete w;
+
+        const qint64 key = addRow(0, QStringLiteral("Gone-7"), 5, 0, 40);
+        QWidget *hidden = OpenForm(QStringLiteral("frmRecieve"), nullptr, FormShow::Hidden);
+        control<QLabel>(hidden, "Label4")->setText(QString::number(key));
+        w = open("frmRecieve");
+        // The stored label, though no account carries it.
+        QCOMPARE(control<QComboBox>(w, "Combo2")->currentText(), QStringLiteral("Gone-7"));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("40.00"));
+        control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("A-1"));
+        control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Deposited"));
+        clickSave(w);
+        QVERIFY(messages->seen.isEmpty());
+        const SqlRow edited = RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {key}).first();
+        QCOMPARE(edited.text("odate"), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(edited.text("status"), QStringLiteral("Deposited"));
+        QCOMPARE(edited.value("amtRec").toDouble(), 40.0);
+        QCOMPARE(edited.value("AccAutokey").toInt(), a1);
+        QCOMPARE(edited.value("compAutokey").toInt(), company);
+        QCOMPARE(edited.value("userAutokey").toInt(), 3);
+    }
+
+    // Print Cheque hands the cheque to the cheque screen on its own account,
+    // prints one copy without recording, and leaves the switches cleared.
+    void printCheque()
+    {
+        addLayout(a1);
+        QTemporaryDir out;
+        QStringList copies;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            const QString file = out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(file);
+            copies << file;
+        });
+        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     QStringLiteral("No Such Printer"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
+                     QStringLiteral("Landscape Center"));
+
+        QDialog *w = open("frmAdj");
+        QPointer<QDialog> guard(w);
+        // Nothing to print: nothing happens.
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        QVERIFY(w->isVisible());
+        fill(w, QStringLiteral("A-1"), QStringLiteral("Printed Payee"), QStringLiteral("000077"),
+             QStringLiteral("42.00"), QStringLiteral("Issued"));
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(!guard);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(rows().count(), 0);
+        QCOMPARE(ReprintFlag, Flag(0));
+        QVERIFY(ReprintBankName.isEmpty());
+        QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
+        QVERIFY(ReadPdfWords(copies.first()).find(QStringLiteral("Printed")));
+
+        // An account only another company has is not printed on.
+        const int theirs = addAccount(otherCompany, QStringLiteral("X-9"));
+        addLayout(theirs);
+        w = open("frmAdj");
+        fill(w, QStringLiteral("X-9"), QStringLiteral("Printed Payee"), QStringLiteral("000078"),
+             QStringLiteral("42.00"), QStringLiteral("Issued"));
+        const QString noSuchAccount = control<QLabel>(w, "lbl1")->text();
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        // Leaving the account box for the button says so first.
+        QCOMPARE(messages->texts(),
+                 (QStringList{noSuchAccount, control<QLabel>(frmMain::existing(), "lbl2")->text()}));
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
+        QCOMPARE(ReprintFlag, Flag(0));
+    }
+};
+
+QTEST_MAIN(tst_ChequeDialogs)
+#include "tst_chequedialogs.moc"
