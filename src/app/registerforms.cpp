@@ -8,6 +8,10 @@
 #include "shell/frmMdi.h"
 #include "reports/frmReport.h"
 #include "printing/frmPrevew.h"
+// Master registers: payees.
+#include "masters/frmAddParty.h"
+#include "masters/frmImportComp.h"
+#include "masters/frmPartyLst.h"
 
 #include <QWidget>
 
@@ -47,4 +51,8 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
     RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
     RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
+    // Master registers: the payee list, its editor and the import.
+    RegisterFormOpener(QStringLiteral("frmPartyLst"), OpenPayeeList);
+    RegisterFormOpener(QStringLiteral("frmAddParty"), OpenPayeeEditor);
+    RegisterFormOpener(QStringLiteral("frmImportComp"), OpenPayeeImport);
 }
