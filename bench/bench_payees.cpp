@@ -8,6 +8,7 @@
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
 #include "masters/spreadsheet.h"
+#include "storage/payees.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -127,7 +128,7 @@ void BM_OpenPayeeList(benchmark::State &state)
     bench::AddPayees(office.company, bench::PayeeNames(count / 2));
     bench::AddPayees(0, bench::PayeeNames(count - count / 2, 11));
     int selects = 0;
-    double fillSeconds = 0;
+    double fillSeconds = 0, querySeconds = 0;
     int runs = 0;
     for (auto _ : state) {
         StatementCounter counter;
@@ -143,10 +144,12 @@ void BM_OpenPayeeList(benchmark::State &state)
             state.SkipWithError("the list is not complete");
         fillSeconds += bench::SecondsOf([&] { list->addFG(); });
         delete list;
+        querySeconds += bench::SecondsOf([&] { CompanyPayeeList(office.company, nullptr); });
         ++runs;
     }
     state.counters["selects_on_opening"] = selects; // one per fill: loading and activation
     state.counters["one_fill_ms"] = fillSeconds / runs * 1e3;
+    state.counters["bare_query_ms"] = querySeconds / runs * 1e3;
 }
 BENCHMARK(BM_OpenPayeeList)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
