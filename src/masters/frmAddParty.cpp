@@ -132,7 +132,7 @@ void frmAddParty::save()
         return;
     }
     QString error;
-    const bool taken = CompanyHasPayee(m_nameBox->text(), CurrentSession().companyKey, &error);
+    const bool taken = CompanyHasPayeeAnyCase(m_nameBox->text(), CurrentSession().companyKey, &error);
     if (!error.isEmpty()) {
         reportFailure(error);
         return;

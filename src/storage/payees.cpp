@@ -144,6 +144,19 @@ qint32 FindCompanyPayeeKey(const QString &name, qint32 companyKey, QString *erro
     return r.scalar(0).toInt();
 }
 
+bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *error)
+{
+    // Names of the same length are the only candidates; folding the case
+    // keeps a name's length in characters.
+    const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
+                                              "WHERE compAutokey = ? AND length(partyname) = ?"),
+                               {companyKey, qint64(name.toUcs4().size())});
+    setError(error, r.ok ? QString() : r.error);
+    return std::any_of(r.rows.cbegin(), r.rows.cend(), [&](const SqlRow &row) {
+        return QString::compare(row.text(0), name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 qint32 AddPayee(const PayeeRow &payee, QString *error)
 {
     const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),

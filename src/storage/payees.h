@@ -50,6 +50,11 @@ std::optional<PayeeRow> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey, QS
 // company may see, its own before the shared ones; 0 when there is none.
 qint32 FindCompanyPayeeKey(const QString &name, qint32 companyKey, QString *error);
 
+// True when the company itself has a payee of this name, letter case
+// ignored in every script (the database's own comparison folds only plain
+// Latin letters), active or not; payees shared by all companies do not count.
+bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *error);
+
 // Stores a new payee as given; returns its key, 0 with *error set when
 // nothing was written.
 qint32 AddPayee(const PayeeRow &payee, QString *error);

@@ -69,6 +69,13 @@ void click(QWidget *window, const char *button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Types the text key by key, letters beyond Latin-1 included.
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 QPoint cellCentre(FlexGrid *grid, int row)
 {
     return grid->visualItemRect(grid->item(row - 1, 2)).center();
@@ -113,7 +120,7 @@ class tst_Payees : public QObject
         QVERIFY(editor && editor->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(editor));
         auto *nameBox = control<QLineEdit>(editor, "txtParty");
-        QTest::keyClicks(nameBox, name);
+        typeText(nameBox, name);
         if (control<QCheckBox>(editor, "CheckAll")->isChecked() != shared)
             QTest::mouseClick(control<QCheckBox>(editor, "CheckAll"), Qt::LeftButton);
         if (control<QCheckBox>(editor, "CheckActive")->isChecked() != active)
@@ -202,6 +209,9 @@ private slots:
         QTest::newRow("a shared payee has it") << 0 << "ACME" << "ACME" << false << true;
         QTest::newRow("new shared beside a shared one") << 0 << "Acme" << "acme" << true << true;
         QTest::newRow("apostrophe, taken") << 1 << "O'Brien" << "o'brien" << false << false;
+        QTest::newRow("accented letters in other case") << 1 << "SOCIÉTÉ GÉNÉRALE" << "Société Générale" << false << false;
+        QTest::newRow("Cyrillic in other case") << 1 << "ЗАРЯ" << "заря" << false << false;
+        QTest::newRow("accent differs") << 1 << "Societe" << "Société" << false << true;
         QTest::newRow("different name") << 1 << "ACME" << "ACME Two" << false << true;
     }
     void newPayeeNameCheck()
