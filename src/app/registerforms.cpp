@@ -19,6 +19,10 @@
 #include "register/frmContract.h"
 #include "register/frmRecieve.h"
 #include "shell/reminders.h"
+// Master registers: payees.
+#include "masters/frmAddParty.h"
+#include "masters/frmImportComp.h"
+#include "masters/frmPartyLst.h"
 
 #include <QWidget>
 
@@ -74,4 +78,8 @@ void RegisterForms()
         if (OpenReportTemplate(path, QString(), values))
             ShowOpenedReport();
     });
+    // Master registers: the payee list, its editor and the import.
+    RegisterFormOpener(QStringLiteral("frmPartyLst"), OpenPayeeList);
+    RegisterFormOpener(QStringLiteral("frmAddParty"), OpenPayeeEditor);
+    RegisterFormOpener(QStringLiteral("frmImportComp"), OpenPayeeImport);
 }

@@ -47,7 +47,7 @@ inline QString ReportCurrencyFraction;
 inline qint16 PrintMethodSelector = 0;
 inline qint32 PickedAccountKey = 0;
 inline QString FieldFontSizeChoice;
-inline qint16 LastSelectedListRow = 0;
+inline qint32 LastSelectedListRow = 0; // a grid row; lists may pass 32767 rows
 inline QString AmountFormat;
 
 // Puts every variable above back to its start value (tests, and a fresh start).

@@ -1,6 +1,10 @@
 #include "storage/payees.h"
 
 #include "storage/dataaccess.h"
+#include "storage/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -71,4 +75,171 @@ bool SavePayee(const QString &name, qint32 companyKey, QString *error)
     if (error)
         *error = r.ok ? QString() : r.error;
     return r.ok;
+}
+
+// ---------------------------------------------------------------- the payee list and editor
+
+namespace {
+
+// What a company may see: its own payees and the shared ones.
+const char *const kSeenByCompany = "(compAutokey = ? OR compAutokey = 0)";
+
+PayeeRow payeeOf(const SqlRow &row)
+{
+    PayeeRow p;
+    p.key = row.at(0).toInt();
+    p.companyKey = row.at(1).toInt();
+    p.name = row.text(2);
+    // The flag is text; "1" (or anything reading as the number 1) is active.
+    p.active = row.text(3).trimmed().toDouble() == 1.0;
+    return p;
+}
+
+QString activeText(bool active)
+{
+    return active ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QList<PayeeRow> CompanyPayeeList(qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
+                                              "WHERE %1 ORDER BY partyname, partyAutokey")
+                                   .arg(QLatin1String(kSeenByCompany)),
+                               {companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    QList<PayeeRow> payees;
+    payees.reserve(r.count());
+    for (const SqlRow &row : r.rows)
+        payees.append(payeeOf(row));
+    return payees;
+}
+
+std::optional<PayeeRow> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
+                                              "WHERE partyAutokey = ? AND %1")
+                                   .arg(QLatin1String(kSeenByCompany)),
+                               {payeeKey, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    if (r.isEmpty())
+        return std::nullopt;
+    return payeeOf(r.first());
+}
+
+qint32 FindCompanyPayeeKey(const QString &name, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE partyname = ? AND %1 "
+                                              "ORDER BY compAutokey = 0, partyAutokey LIMIT 1")
+                                   .arg(QLatin1String(kSeenByCompany)),
+                               {name, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    return r.scalar(0).toInt();
+}
+
+bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *error)
+{
+    // Names of the same length are the only candidates; folding the case
+    // keeps a name's length in characters.
+    const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
+                                              "WHERE compAutokey = ? AND length(partyname) = ?"),
+                               {companyKey, qint64(name.toUcs4().size())});
+    setError(error, r.ok ? QString() : r.error);
+    return std::any_of(r.rows.cbegin(), r.rows.cend(), [&](const SqlRow &row) {
+        return QString::compare(row.text(0), name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+qint32 AddPayee(const PayeeRow &payee, QString *error)
+{
+    const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),
+                                  {{QStringLiteral("compAutokey"), payee.companyKey},
+                                   {QStringLiteral("partyname"), payee.name},
+                                   {QStringLiteral("active"), activeText(payee.active)}});
+    setError(error, r.ok ? QString() : r.error);
+    return r.ok ? r.lastInsertId.toInt() : 0;
+}
+
+bool UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey, bool *written, QString *error)
+{
+    const SqlResult r = UpdateRows(QStringLiteral("tblPartyName"),
+                                   {{QStringLiteral("compAutokey"), payee.companyKey},
+                                    {QStringLiteral("partyname"), payee.name},
+                                    {QStringLiteral("active"), activeText(payee.active)}},
+                                   QStringLiteral("partyAutokey = ? AND ") + QLatin1String(kSeenByCompany),
+                                   {payee.key, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    if (written)
+        *written = r.ok && r.rowsAffected > 0;
+    return r.ok;
+}
+
+bool DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblPartyName WHERE partyAutokey = ? AND %1")
+                                   .arg(QLatin1String(kSeenByCompany)),
+                               {payeeKey, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    return r.ok;
+}
+
+// ---------------------------------------------------------------- the import
+
+PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
+{
+    PayeeImportResult result;
+    QSqlDatabase db = MainConnection();
+    SqlTransaction tx(db);
+    if (!tx.isActive()) {
+        result.error = db.isOpen() ? DescribeDatabaseError(db.lastError(), db) : QStringLiteral("The database is not open.");
+        return result;
+    }
+    // One statement prepared once: a workbook may hold tens of thousands of names.
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')"))) {
+        result.error = DescribeDatabaseError(insert.lastError(), db);
+        return result;
+    }
+    for (const QString &name : names) {
+        if (name.trimmed().isEmpty()) {
+            ++result.skippedEmpty;
+            continue;
+        }
+        if (name.size() > PayeeNameMaxLength) {
+            result.failed.append({name, QStringLiteral("longer than %1 characters").arg(PayeeNameMaxLength)});
+            continue;
+        }
+        insert.addBindValue(companyKey);
+        insert.addBindValue(name);
+        if (insert.exec()) {
+            ++result.added;
+            continue;
+        }
+        const QString why = DescribeDatabaseError(insert.lastError(), db);
+        // A refused row leaves the transaction open; some failures (a full
+        // disk, a rollback raised by the database) end it, and with it the
+        // rows before. A new transaction starts only when none is open: then
+        // nothing is stored, and the import stops there.
+        if (db.transaction()) {
+            tx.rollback();
+            result.error = why;
+            result.added = 0;
+            return result;
+        }
+        result.failed.append({name, why});
+    }
+    insert.finish();
+    QString error;
+    if (!tx.commit(&error)) {
+        result.error = error;
+        result.added = 0;
+    }
+    return result;
 }

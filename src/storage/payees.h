@@ -1,9 +1,14 @@
 #pragma once
 // The payees, tblPartyName: the list the payee box offers, whether a company
-// knows a payee, and saving a new one. Failures come back as errors.
+// knows a payee, saving a new one, the payee list's reads and writes and the
+// import of many names. Failures come back as errors.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 // The active payees of the company and those shared by all companies,
 // sorted as the payee box lists them (letter case ignored).
@@ -16,3 +21,67 @@ bool CompanyHasPayee(const QString &name, qint32 companyKey, QString *error = nu
 // Stores the payee exactly as typed, active, under the company.
 // Returns false with *error set when nothing was written.
 bool SavePayee(const QString &name, qint32 companyKey, QString *error = nullptr);
+
+// ---------------------------------------------------------------- the payee list and editor
+
+// One row of tblPartyName. A companyKey of 0 marks a payee shared by all
+// companies.
+struct PayeeRow
+{
+    qint32 key = 0;
+    qint32 companyKey = 0;
+    QString name;
+    bool active = true;
+};
+
+// The longest name stored: the width the payee column always had.
+inline constexpr int PayeeNameMaxLength = 255;
+
+// The company's own payees and those shared by all companies, active or
+// not, ordered by name (letter case ignored), in one query. Empty with
+// *error set when they cannot be read.
+QList<PayeeRow> CompanyPayeeList(qint32 companyKey, QString *error);
+
+// The payee of that key when the company may see it (its own or a shared
+// one); nothing when there is none or it belongs to another company.
+std::optional<PayeeRow> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey, QString *error);
+
+// The key of a payee of that name (letter case ignored) among those the
+// company may see, its own before the shared ones; 0 when there is none.
+qint32 FindCompanyPayeeKey(const QString &name, qint32 companyKey, QString *error);
+
+// True when the company itself has a payee of this name, letter case
+// ignored in every script (the database's own comparison folds only plain
+// Latin letters), active or not; payees shared by all companies do not count.
+bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *error);
+
+// Stores a new payee as given; returns its key, 0 with *error set when
+// nothing was written.
+qint32 AddPayee(const PayeeRow &payee, QString *error);
+
+// Writes name, company and active flag into the payee of that key, when the
+// company may see it. Returns false with *error set on a failure; a payee
+// that no longer exists is no failure (*written then says nothing was).
+bool UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey, bool *written, QString *error);
+
+// Removes the payee of that key when the company may see it. Cheques keep
+// the payee's name as text, so none is touched.
+bool DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey, QString *error);
+
+// ---------------------------------------------------------------- the import
+
+struct PayeeImportResult
+{
+    int added = 0;
+    int skippedEmpty = 0;               // entries holding no name (blanks only)
+    QList<QPair<QString, QString>> failed; // name, why it was not stored
+    QString error;                      // set when nothing at all was stored
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Stores each name as an active payee of the company (0: of all companies),
+// as listed, in one transaction: either the whole result is stored or
+// nothing is. Entries of blanks only are skipped; a name that cannot be
+// stored (too long, refused by the database) is counted with its reason and
+// the rest go on; a failure that ends the transaction stores nothing.
+PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey);

@@ -114,3 +114,25 @@ void FlexGrid::clearRows()
 {
     setRowCount(0);
 }
+
+void FlexGrid::setFormatString(const QString &format)
+{
+    const QStringList headings = format.section(QLatin1Char(';'), 0, 0).split(QLatin1Char('|'));
+    if (headings.size() > cols())
+        setCols(int(headings.size()));
+    if (m_fixedRows == 0)
+        return;
+    for (int col = 0; col < headings.size(); ++col) {
+        QString text = headings[col];
+        Qt::Alignment align = Qt::AlignLeft;
+        if (text.startsWith(QLatin1Char('^')))
+            align = Qt::AlignHCenter;
+        else if (text.startsWith(QLatin1Char('>')))
+            align = Qt::AlignRight;
+        if (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('^')) || text.startsWith(QLatin1Char('>')))
+            text.remove(0, 1);
+        setTextMatrix(0, col, text);
+        if (QTableWidgetItem *h = horizontalHeaderItem(col))
+            h->setTextAlignment(align | Qt::AlignVCenter);
+    }
+}

@@ -31,6 +31,12 @@ public:
     int addItem(const QStringList &cells);
     void clearRows(); // keeps the heading row
 
+    // The heading texts as one format string: "|No.|<Name|^Active" gives one
+    // column per "|"-separated text (more columns when needed); a leading
+    // "<", "^" or ">" aligns the column left, centred or right. Row headings
+    // after a ";" are not shown by this grid and are dropped.
+    void setFormatString(const QString &format);
+
 private:
     int m_fixedRows = 1;
     int toTableRow(int row) const { return row - m_fixedRows; }

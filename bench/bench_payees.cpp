@@ -1,0 +1,167 @@
+// The payee import and the payee list of a large office: a 50,000-row
+// workbook read and imported through the import window, and the payee list
+// opened over 50,000 payees. Counters give the statements the database ran
+// (the list fills in one query; the import is one transaction) and, beside
+// the window's times, the bare read of the sheet.
+#include "benchdata.h"
+
+#include "masters/frmImportComp.h"
+#include "masters/frmPartyLst.h"
+#include "masters/spreadsheet.h"
+#include "storage/payees.h"
+#include "widgets/filedialogs.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+sqlite3 *mainHandle()
+{
+    const QVariant v = MainConnection().driver()->handle();
+    return v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(v.constData())
+                                                                  : nullptr;
+}
+
+// Counts the statements run on the main connection while it lives, by their first word.
+struct StatementCounter
+{
+    QHash<QString, int> byVerb;
+    StatementCounter()
+    {
+        sqlite3_trace_v2(
+            mainHandle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) {
+                const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+                static_cast<StatementCounter *>(context)->byVerb[sql.section(QLatin1Char(' '), 0, 0).toUpper()]++;
+                return 0;
+            },
+            this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(mainHandle(), 0, nullptr, nullptr); }
+};
+
+void writeNames(const QString &path, const QStringList &names)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Payees");
+    for (int r = 0; r < names.size(); ++r) {
+        worksheet_write_string(sheet, lxw_row_t(r), 0, names[r].toUtf8().constData(), nullptr);
+        worksheet_write_string(sheet, lxw_row_t(r), 1, "Dubai", nullptr);
+    }
+    workbook_close(book);
+}
+
+void clickButton(QWidget *w, const char *name)
+{
+    QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+}
+
+// Read and import through the window: the file chosen, the sheet read into
+// the list, the import answered Yes. The payees are removed between runs.
+void BM_ImportWorkbook(benchmark::State &state)
+{
+    bench::Office office;
+    RegisterForms();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("payees.xlsx"));
+    writeNames(file, bench::PayeeNames(int(state.range(0))));
+    SetFileDialogAnswerer([file](const FileDialogRequest &) { return file; });
+    office.messages.defaultAnswer.button = QMessageBox::Yes;
+
+    double readSeconds = 0, importSeconds = 0, bareSeconds = 0;
+    int inserts = 0, transactions = 0, runs = 0;
+    for (auto _ : state) {
+        auto *list = qobject_cast<frmPartyLst *>(OpenForm(QStringLiteral("frmPartyLst"), nullptr, FormShow::Hidden));
+        clickButton(list, "Command4");
+        frmImportComp *w = frmImportComp::existing();
+        clickButton(w, "Command8");
+        w->findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentIndex(0);
+        const double read = bench::SecondsOf([&] { clickButton(w, "Command7"); });
+        StatementCounter counter;
+        const double import = bench::SecondsOf([&] { clickButton(w, "Command2"); });
+        state.SetIterationTime(read + import);
+        readSeconds += read;
+        importSeconds += import;
+        inserts = counter.byVerb.value(QStringLiteral("INSERT"));
+        transactions = counter.byVerb.value(QStringLiteral("BEGIN"));
+        if (w->findChild<QListWidget *>(QStringLiteral("Lstcomp"))->count() != state.range(0)
+            || RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt() != state.range(0))
+            state.SkipWithError("the names were not all imported");
+        delete list;
+        RunSql(QStringLiteral("DELETE FROM tblPartyName"));
+        bareSeconds += bench::SecondsOf([&] {
+            masters::SheetCells cells;
+            QString error;
+            masters::ReadWorksheet(file, QStringLiteral("Payees"), &cells, &error);
+        });
+        ++runs;
+    }
+    SetFileDialogAnswerer({});
+    state.counters["read_ms"] = readSeconds / runs * 1e3;
+    state.counters["import_ms"] = importSeconds / runs * 1e3;
+    state.counters["bare_read_ms"] = bareSeconds / runs * 1e3;
+    state.counters["inserts"] = inserts;
+    state.counters["transactions"] = transactions;
+}
+BENCHMARK(BM_ImportWorkbook)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The list opened as the toolbar opens it: loaded, shown and activated, so it
+// fills on loading and again on becoming active, as every list does.
+void BM_OpenPayeeList(benchmark::State &state)
+{
+    bench::Office office;
+    RegisterForms();
+    const int count = int(state.range(0));
+    bench::AddPayees(office.company, bench::PayeeNames(count / 2));
+    bench::AddPayees(0, bench::PayeeNames(count - count / 2, 11));
+    int selects = 0;
+    double fillSeconds = 0, querySeconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        StatementCounter counter;
+        const double t = bench::SecondsOf([&] {
+            auto *list = qobject_cast<frmPartyLst *>(OpenForm(QStringLiteral("frmPartyLst"), nullptr, FormShow::Modeless));
+            if (!QTest::qWaitForWindowActive(list))
+                state.SkipWithError("the list did not become active");
+        });
+        state.SetIterationTime(t);
+        selects = counter.byVerb.value(QStringLiteral("SELECT"));
+        frmPartyLst *list = frmPartyLst::existing();
+        if (list->findChild<FlexGrid *>(QStringLiteral("FG"))->rows() != count + 1)
+            state.SkipWithError("the list is not complete");
+        fillSeconds += bench::SecondsOf([&] { list->addFG(); });
+        delete list;
+        querySeconds += bench::SecondsOf([&] { CompanyPayeeList(office.company, nullptr); });
+        ++runs;
+    }
+    state.counters["selects_on_opening"] = selects; // one per fill: loading and activation
+    state.counters["one_fill_ms"] = fillSeconds / runs * 1e3;
+    state.counters["bare_query_ms"] = querySeconds / runs * 1e3;
+}
+BENCHMARK(BM_OpenPayeeList)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
