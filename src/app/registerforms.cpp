@@ -8,6 +8,12 @@
 #include "shell/frmMdi.h"
 #include "reports/frmReport.h"
 #include "printing/frmPrevew.h"
+// Master registers: accounts, companies, users.
+#include "masters/frmAccList.h"
+#include "masters/frmAccount.h"
+#include "masters/frmCompLst.h"
+#include "masters/frmPChange.h"
+#include "masters/frmUser.h"
 
 #include <QWidget>
 
@@ -47,4 +53,11 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
     RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
     RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
+    // Master registers: accounts, companies, users.
+    RegisterFormOpener(QStringLiteral("frmAccList"), OpenAccountListWindow);
+    RegisterFormOpener(QStringLiteral("frmAccount"), OpenAccountEditorWindow);
+    RegisterFormOpener(QStringLiteral("frmCompLst"), OpenCompanyListWindow);
+    RegisterFormOpener(QStringLiteral("frmCompany"), OpenCompanyEditorWindow);
+    RegisterFormOpener(QStringLiteral("frmUser"), OpenUserWindow);
+    RegisterFormOpener(QStringLiteral("frmPChange"), OpenPasswordWindow);
 }
