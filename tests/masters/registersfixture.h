@@ -111,7 +111,11 @@ inline void clickRow(FlexGrid *grid, int row)
 inline void doubleClickRow(FlexGrid *grid, int row)
 {
     grid->scrollTo(grid->model()->index(row - grid->fixedRows(), 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row));
+    // As the window system delivers one: a click, then the second press as a double-click.
+    const QPoint at = cellCentre(grid, row);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Chooses the item of that text from a drop-down list with the mouse.
@@ -138,22 +142,30 @@ inline bool activate(QWidget *w)
     return QTest::qWaitForWindowActive(w);
 }
 
-// Runs `whileOpen` once the modal window of that name is up, then lets
-// `open` (which shows it modally) return.
+// Runs `whileOpen` once the modal window of that name is up; `whileOpen`
+// must close it, so that `open` (which shows it modally) returns.
 inline void whileModal(const char *name, const std::function<void(QWidget *)> &whileOpen,
                        const std::function<void()> &open)
 {
     auto ran = std::make_shared<bool>(false);
     auto over = std::make_shared<bool>(false);
+    auto leftOpen = std::make_shared<bool>(false);
     auto poll = std::make_shared<std::function<void()>>();
     const QString wanted = QLatin1String(name);
     *poll = [=] {
         if (*over)
             return;
+        // Once it is up and active, so its activation steps have run.
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == wanted && modal->isVisible()) {
+        if (modal && modal->objectName() == wanted && modal->isVisible() && QApplication::activeWindow() == modal) {
             *ran = true;
+            QPointer<QWidget> guard(modal);
             whileOpen(modal);
+            // A window the steps left open would hold the test up for ever.
+            if (guard && guard->isVisible()) {
+                *leftOpen = true;
+                guard->close();
+            }
             return;
         }
         QTimer::singleShot(10, *poll);
@@ -162,6 +174,7 @@ inline void whileModal(const char *name, const std::function<void(QWidget *)> &w
     open();
     *over = true;
     QVERIFY2(*ran, name);
+    QVERIFY2(!*leftOpen, name);
 }
 
 } // namespace registers
