@@ -23,6 +23,17 @@
 
 namespace registers {
 
+// Deletes every window, as if the program had started again.
+inline void closeAllWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Office
 {
     std::unique_ptr<TestEnvironment> env;
@@ -47,12 +58,7 @@ struct Office
 
     void close()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAllWindows();
         messages.reset();
         env.reset();
     }
@@ -140,6 +146,15 @@ inline bool activate(QWidget *w)
     w->raise();
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
+}
+
+// Opens the window by name, modeless, and waits until it is the active one.
+inline QWidget *openActive(const char *form)
+{
+    QWidget *w = OpenForm(QLatin1String(form), nullptr, FormShow::Modeless);
+    if (w && !activate(w))
+        qWarning("%s not active", form);
+    return w;
 }
 
 // Runs `whileOpen` once the modal window of that name is up; `whileOpen`

@@ -32,14 +32,6 @@ class tst_CompanyWindows : public QObject
 
     Office office;
 
-    QWidget *openList()
-    {
-        QWidget *list = OpenForm(QStringLiteral("frmCompLst"), nullptr, FormShow::Modeless);
-        if (list && !activate(list))
-            qWarning("company list not active");
-        return list;
-    }
-
     static void type(QWidget *w, const char *name, const QString &text)
     {
         if (auto *line = w->findChild<QLineEdit *>(QLatin1String(name))) {
@@ -81,7 +73,7 @@ private slots:
 
     void newCompanyWithItsAdmin()
     {
-        QWidget *list = openList();
+        QWidget *list = openActive("frmCompLst");
         FlexGrid *fg = control<FlexGrid>(list, "FG");
         QCOMPARE(column(fg, 2), QStringList{QStringLiteral("Alpha")});
         QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
@@ -146,7 +138,7 @@ private slots:
 
     void inactiveCompanyStillGetsItsAdmin()
     {
-        QWidget *list = openList();
+        QWidget *list = openActive("frmCompLst");
         QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
         frmCompany *editor = frmCompany::existing();
         type(editor, "TxtName", QStringLiteral("Gamma"));
@@ -161,7 +153,7 @@ private slots:
     void editAndEmptiedName()
     {
         const qint32 beta = office.env->addCompany(QStringLiteral("Beta"));
-        QWidget *list = openList();
+        QWidget *list = openActive("frmCompLst");
         FlexGrid *fg = control<FlexGrid>(list, "FG");
         // Nothing chosen: Edit does nothing.
         QTest::mouseClick(control<QPushButton>(list, "Command2"), Qt::LeftButton);
@@ -203,7 +195,7 @@ private slots:
 
     void escapeClosesBoth()
     {
-        QWidget *list = openList();
+        QWidget *list = openActive("frmCompLst");
         QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
         frmCompany *editor = frmCompany::existing();
         QVERIFY(activate(editor));
@@ -221,7 +213,7 @@ private slots:
 
     void emptyNameAddsNothing()
     {
-        QWidget *list = openList();
+        QWidget *list = openActive("frmCompLst");
         QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
         QTest::mouseClick(control<QPushButton>(frmCompany::existing(), "Command1"), Qt::LeftButton);
         QTRY_VERIFY(!frmCompany::existing());

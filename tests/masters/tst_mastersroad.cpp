@@ -46,12 +46,7 @@ class tst_MastersRoad : public QObject
     frmMain *logIn(const QString &company, const QString &user, const QString &password)
     {
         // Whatever the last user left goes, as when the program starts again.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAllWindows();
         SetSession(Session());
 
         frmLogin *login = frmLogin::instance();
@@ -192,11 +187,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        closeAllWindows();
         messages.reset();
         env.reset();
         ResetPasswordStore();

@@ -41,14 +41,6 @@ class tst_UserWindow : public QObject
 
     Office office;
 
-    QWidget *openWindow()
-    {
-        QWidget *w = OpenForm(QStringLiteral("frmUser"), nullptr, FormShow::Modeless);
-        if (w && !activate(w))
-            qWarning("user window not active");
-        return w;
-    }
-
     static void enter(QWidget *w, const QString &name, const QString &password, const QString &type)
     {
         control<QLineEdit>(w, "Text1")->clear();
@@ -81,7 +73,7 @@ private slots:
 
     void addAndRefuseTakenName()
     {
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         QCOMPARE(w->windowTitle(), QStringLiteral("User List"));
         QCOMPARE(listed(w), QStringList{QStringLiteral("ADMIN")});
         QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QString());
@@ -128,7 +120,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(QString, type);
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         enter(w, name, password, type);
         press(w, "Command1");
         QCOMPARE(office.messages->texts(), QStringList{kEnterAll});
@@ -138,7 +130,7 @@ private slots:
     void editNeverShowsThePassword()
     {
         const qint32 bob = addUser(QStringLiteral("BOB"), QStringLiteral("User"));
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         // Nothing selected: Edit does nothing.
         press(w, "Command4");
         QCOMPARE(control<QPushButton>(w, "Command1")->text(), QStringLiteral("&Add"));
@@ -181,7 +173,7 @@ private slots:
         // Edit BOB, then select ADMIN in the list before saving: BOB is
         // changed, the Admin stays as it was.
         const qint32 bob = addUser(QStringLiteral("BOB"), QStringLiteral("User"));
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         selectUser(w, QStringLiteral("BOB"));
         press(w, "Command4");
         selectUser(w, QStringLiteral("ADMIN"));
@@ -197,7 +189,7 @@ private slots:
 
     void deleteRefusals()
     {
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         // The only user: refused without a question.
         selectUser(w, QStringLiteral("ADMIN"));
         press(w, "Command3");
@@ -206,7 +198,7 @@ private slots:
         const qint32 bob = addUser(QStringLiteral("BOB"), QStringLiteral("User"));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        w = openWindow();
+        w = openActive("frmUser");
         office.messages->clear();
         // The logged-in user.
         selectUser(w, QStringLiteral("ADMIN"));
@@ -230,7 +222,7 @@ private slots:
         office.logInAs(QStringLiteral("Admin"));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        w = openWindow();
+        w = openActive("frmUser");
         office.messages->clear();
         office.messages->answerButton(QMessageBox::Yes);
         press(w, "Command3");
@@ -251,7 +243,7 @@ private slots:
                                                            {QStringLiteral("userAutokey"), otherBob},
                                                            {QStringLiteral("party"), QStringLiteral("P")}})
                     .ok);
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         selectUser(w, QStringLiteral("BOB"));
         office.messages->answerButton(QMessageBox::Yes);
         press(w, "Command3");
@@ -261,7 +253,7 @@ private slots:
 
     void nameWithApostrophe()
     {
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         enter(w, QStringLiteral("o'hara"), QStringLiteral("pw"), QStringLiteral("User"));
         press(w, "Command1");
         QCOMPARE(listed(w).last(), QStringLiteral("O'HARA"));
@@ -288,7 +280,7 @@ private slots:
         QCOMPARE(office.messages->texts(), QStringList{QStringLiteral("Access denied  ")});
         // A window opened earlier checks again in each handler.
         office.logInAs(QStringLiteral("Admin"));
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         office.logInAs(QStringLiteral("User"));
         enter(w, QStringLiteral("eve"), QStringLiteral("pw"), QStringLiteral("Admin"));
         press(w, "Command1");
@@ -302,7 +294,7 @@ private slots:
 
     void escapeCloses()
     {
-        QWidget *w = openWindow();
+        QWidget *w = openActive("frmUser");
         QTest::keyClick(control<QLineEdit>(w, "Text1"), Qt::Key_Escape);
         QTRY_VERIFY(!frmUser::existing());
     }
