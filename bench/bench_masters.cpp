@@ -86,6 +86,8 @@ void BM_AccountListOpen(benchmark::State &state)
 {
     currentOffice();
     const qint32 company = CurrentSession().companyKey;
+    // The process's first window also loads fonts and styles: reported apart.
+    state.counters["first_open_ms"] = openAndClose(QStringLiteral("frmAccList")) * 1e3;
     bench::Ratio ratio;
     for (auto _ : state) {
         const double t = openAndClose(QStringLiteral("frmAccList"));

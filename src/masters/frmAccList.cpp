@@ -106,7 +106,8 @@ bool frmAccList::pickerMode() const
 void frmAccList::fillGrid(const QList<AccountRow> &accounts)
 {
     m_grid->setUpdatesEnabled(false);
-    m_grid->clearRows();
+    // The rows there are take the new texts; only the difference in number
+    // is added or removed, which keeps a refill of a long list cheap.
     m_grid->setCols(8);
     m_grid->setFixedRows(1);
     m_grid->horizontalHeader()->setFixedHeight(py(300));
@@ -151,6 +152,13 @@ void frmAccList::addCombo(const QList<AccountRow> &accounts)
         return x->label.compare(y->label, Qt::CaseInsensitive) < 0;
     });
     const QSignalBlocker block(m_searchBox);
+    m_searchBox->setCurrentIndex(-1);
+    // Refilled only when the accounts changed since the last fill.
+    bool same = m_searchBox->count() == sorted.size();
+    for (int i = 0; same && i < sorted.size(); ++i)
+        same = m_searchBox->itemText(i) == sorted.at(i)->label && m_searchBox->itemData(i).toInt() == sorted.at(i)->key;
+    if (same)
+        return;
     m_searchBox->clear();
     for (const AccountRow *a : std::as_const(sorted))
         m_searchBox->addItem(a->label, a->key);
