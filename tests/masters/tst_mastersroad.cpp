@@ -66,6 +66,13 @@ class tst_MastersRoad : public QObject
 
     static frmMdi *toolbar() { return qobject_cast<frmMdi *>(OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden)); }
 
+    // With VELLUMO_SHOT set, keeps a picture of the window for a look by eye.
+    static void shot(QWidget *w, const char *name)
+    {
+        if (!qEnvironmentVariableIsEmpty("VELLUMO_SHOT"))
+            w->grab().save(QStringLiteral("/tmp/vellumo_%1.png").arg(QLatin1String(name)));
+    }
+
     static QStringList bankMenu(frmMain *screen)
     {
         QStringList labels;
@@ -109,10 +116,12 @@ private slots:
         QVERIFY(chooseItem(control<QComboBox>(editor, "cmbComp"), QStringLiteral("Default Company")));
         type(editor, "txtBcode", QStringLiteral("abc"));
         type(editor, "txtAccNo", QStringLiteral("00123"));
+        shot(editor, "account");
         QTest::mouseClick(control<QPushButton>(editor, "Command2"), Qt::LeftButton);
         QTRY_COMPARE(column(control<FlexGrid>(list, "FG"), 2), QStringList{QStringLiteral("ABC")});
         QCOMPARE(column(control<FlexGrid>(list, "FG"), 4), QStringList{QStringLiteral("00123")});
         QCOMPARE(control<QComboBox>(list, "Combo1")->itemText(0), QStringLiteral("ABC-00123"));
+        shot(list, "acclist");
 
         // The designer stores the account's cheque layout (stand-in); the
         // list's Close brings the account into the Bank menu.
@@ -131,6 +140,7 @@ private slots:
         QTest::keyClick(control<QCheckBox>(company, "Check1"), Qt::Key_Space);
         type(company, "txtPass1", QStringLiteral("Beta-Pass"));
         type(company, "txtPass2", QStringLiteral("Beta-Pass"));
+        shot(company, "company");
         QTest::mouseClick(control<QPushButton>(company, "Command1"), Qt::LeftButton);
         QTRY_VERIFY(!frmCompany::existing());
         QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(QLatin1Char('|'))));
@@ -151,6 +161,7 @@ private slots:
         QVERIFY(chooseItem(control<QComboBox>(users, "Combo1"), QStringLiteral("User")));
         QTest::mouseClick(control<QPushButton>(users, "Command1"), Qt::LeftButton);
         QCOMPARE(control<QListWidget>(users, "lstUser")->count(), 2);
+        shot(users, "users");
 
         // bob is refused every Admin-only window.
         screen = logIn(QStringLiteral("Beta"), QStringLiteral("bob"), QStringLiteral("BOBS-PW"));
@@ -180,6 +191,7 @@ private slots:
         type(change, "Text1", QStringLiteral("bobs-pw"));
         type(change, "Text2", QStringLiteral("Clerk1"));
         type(change, "Text3", QStringLiteral("Clerk1"));
+        shot(change, "password");
         QTest::keyClick(control<QLineEdit>(change, "Text3"), Qt::Key_Return);
         QCOMPARE(messages->texts().last(), QStringLiteral("Your password has been changed."));
         QVERIFY(logIn(QStringLiteral("Beta"), QStringLiteral("bob"), QStringLiteral("clerk1")));
