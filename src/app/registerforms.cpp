@@ -23,6 +23,12 @@
 #include "masters/frmAddParty.h"
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
+// Master registers: accounts, companies, users.
+#include "masters/frmAccList.h"
+#include "masters/frmAccount.h"
+#include "masters/frmCompLst.h"
+#include "masters/frmPChange.h"
+#include "masters/frmUser.h"
 
 #include <QWidget>
 
@@ -82,4 +88,11 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmPartyLst"), OpenPayeeList);
     RegisterFormOpener(QStringLiteral("frmAddParty"), OpenPayeeEditor);
     RegisterFormOpener(QStringLiteral("frmImportComp"), OpenPayeeImport);
+    // Master registers: accounts, companies, users.
+    RegisterFormOpener(QStringLiteral("frmAccList"), OpenAccountListWindow);
+    RegisterFormOpener(QStringLiteral("frmAccount"), OpenAccountEditorWindow);
+    RegisterFormOpener(QStringLiteral("frmCompLst"), OpenCompanyListWindow);
+    RegisterFormOpener(QStringLiteral("frmCompany"), OpenCompanyEditorWindow);
+    RegisterFormOpener(QStringLiteral("frmUser"), OpenUserWindow);
+    RegisterFormOpener(QStringLiteral("frmPChange"), OpenPasswordWindow);
 }

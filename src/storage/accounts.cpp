@@ -2,6 +2,8 @@
 
 #include "storage/dataaccess.h"
 
+#include <QDateTime>
+
 namespace {
 
 std::optional<double> number(const SqlRow &row, const char *column)
@@ -203,6 +205,7 @@ bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *e
     return r.ok;
 }
 
+<<<<<<< HEAD
 namespace {
 
 SqlValues designedValues(const DesignedLayout &l)
@@ -324,4 +327,80 @@ bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QStrin
         return false;
     }
     return true;
+=======
+QString AccountLabel(const QString &bankCode, const QString &accNo)
+{
+    return bankCode.toUpper() + QLatin1Char('-') + accNo;
+}
+
+QList<AccountRow> CompanyAccounts(qint32 companyKey, bool activeOnly, QString *error)
+{
+    const QString sql = activeOnly
+                            ? QStringLiteral("SELECT ACCAutokey, bankCode, Bank, AccNo, AccBank, active FROM tblAccount "
+                                             "WHERE active = '1' AND compAutokey = ? ORDER BY bankCode, ACCAutokey")
+                            : QStringLiteral("SELECT ACCAutokey, bankCode, Bank, AccNo, AccBank, active FROM tblAccount "
+                                             "WHERE compAutokey = ? ORDER BY bankCode, ACCAutokey");
+    const SqlResult r = RunSql(sql, {companyKey});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    QList<AccountRow> rows;
+    rows.reserve(r.count());
+    for (const SqlRow &row : r.rows) {
+        // "active" holds a number written as text: 1 is active, whatever its spelling.
+        bool isNumber = false;
+        const double active = row.text(5).trimmed().toDouble(&isNumber);
+        rows.append({row.at(0).toInt(), row.text(1), row.text(2), row.text(3), row.text(4), isNumber && active == 1});
+    }
+    return rows;
+}
+
+std::optional<AccountDetails> ReadAccountDetails(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral(
+                                   "SELECT tblAccount.ACCAutokey, tblCompMain.compAutokey, tblCompMain.displayname, "
+                                   "tblAccount.bankCode, tblAccount.Bank, tblAccount.AccNo, tblAccount.active "
+                                   "FROM tblAccount INNER JOIN tblCompMain ON tblAccount.compAutokey = tblCompMain.compAutokey "
+                                   "WHERE tblAccount.ACCAutokey = ?"),
+                               {key});
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const SqlRow &row = r.first();
+    return AccountDetails{row.at(0).toInt(), row.at(1).toInt(), row.text(2), row.text(3), row.text(4), row.text(5),
+                          row.text(6).trimmed().toInt() == 1};
+}
+
+namespace {
+SqlValues accountValues(const AccountEntry &entry, qint32 userKey, const QString &enteredOn)
+{
+    return {{QStringLiteral("compAutokey"), entry.companyKey},
+            {QStringLiteral("bankCode"), entry.bankCode.toUpper()},
+            {QStringLiteral("Bank"), entry.bank},
+            {QStringLiteral("AccNo"), entry.accNo},
+            {QStringLiteral("AccBank"), AccountLabel(entry.bankCode, entry.accNo)},
+            {QStringLiteral("active"), entry.active ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("enteredBy"), userKey},
+            {QStringLiteral("enteredOn"), enteredOn}};
+}
+} // namespace
+
+qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const SqlResult r = InsertRow(QStringLiteral("tblAccount"), accountValues(entry, userKey, now));
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.ok ? r.lastInsertId.toInt() : 0;
+}
+
+bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found, QString *error)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const SqlResult r = UpdateRows(QStringLiteral("tblAccount"), accountValues(entry, userKey, today),
+                                   QStringLiteral("ACCAutokey = ?"), {key});
+    if (found)
+        *found = r.ok && r.rowsAffected > 0;
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return r.ok;
+>>>>>>> s2-accounts
 }

@@ -81,6 +81,7 @@ QString AccountDateFormat(qint32 accountKey);
 // the database fails.
 bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error = nullptr);
 
+<<<<<<< HEAD
 // A layout as the designer leaves it (twips). The font sizes are not part of
 // it: a first save gives them 12, later saves keep what they hold.
 struct DesignedLayout
@@ -107,3 +108,49 @@ std::optional<LayoutFont> LayoutFontByColumn(const QString &column);
 // Stores one font size in the account's layout row; false (with the reason)
 // when the account has no row or the write fails.
 bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error = nullptr);
+=======
+// The account register's own reads and writes (the account list and editor).
+
+// What the editor writes of an account; the label is formed from it.
+struct AccountEntry
+{
+    qint32 companyKey = 0;
+    QString bankCode; // stored upper-cased
+    QString bank;
+    QString accNo;
+    bool active = true;
+};
+
+// The label of an account: the upper-cased bank code, "-", the number as typed.
+QString AccountLabel(const QString &bankCode, const QString &accNo);
+
+// One account as the list shows it.
+struct AccountRow
+{
+    qint32 key = 0;
+    QString bankCode, bank, accNo, label;
+    bool active = false; // "1" stored
+};
+// The company's accounts ordered by bank code (then key), all or the active
+// ones only, in one query; empty (with *error set) when the read fails.
+QList<AccountRow> CompanyAccounts(qint32 companyKey, bool activeOnly, QString *error = nullptr);
+
+// An account as the editor loads it, with its company.
+struct AccountDetails
+{
+    qint32 key = 0;
+    qint32 companyKey = 0;
+    QString companyName, bankCode, bank, accNo;
+    bool active = false;
+};
+// Nothing when the account or its company does not exist (or the read fails).
+std::optional<AccountDetails> ReadAccountDetails(qint32 key);
+
+// Adds the account, stamped with the user and the current date and time;
+// returns its key, or 0 with the reason.
+qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error = nullptr);
+// Rewrites the account, stamped with the user and today's date. False with
+// the reason when the write fails; *found tells whether the row was there.
+bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found = nullptr,
+                   QString *error = nullptr);
+>>>>>>> s2-accounts

@@ -46,35 +46,197 @@ std::optional<LoginUser> FindLoginUser(qint32 companyKey, const QString &userNam
 
 qint32 CreateCompanyWithAdmin(const QString &displayName, const QString &adminPassword, QString *error)
 {
+    CompanyRecord company;
+    company.displayName = displayName;
+    company.active = true;
+    return CreateCompany(company, QStringLiteral("ADMIN"), adminPassword, error);
+}
+
+namespace {
+CompanyRecord companyOf(const SqlRow &row)
+{
+    return CompanyRecord{row.at(0).toInt(), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+                         row.text(6), row.text(7).trimmed().toDouble() == 1};
+}
+
+const QString kCompanyColumns = QStringLiteral(
+    "compAutokey, displayname, address, phone, email, contactName, contactPhone, active");
+
+// Each text is stored as a text, an empty one included, never as no value.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+SqlValues companyValues(const CompanyRecord &c)
+{
+    return {{QStringLiteral("displayname"), text(c.displayName)}, {QStringLiteral("address"), text(c.address)},
+            {QStringLiteral("phone"), text(c.phone)},             {QStringLiteral("email"), text(c.email)},
+            {QStringLiteral("contactName"), text(c.contactName)}, {QStringLiteral("contactPhone"), text(c.contactPhone)},
+            {QStringLiteral("active"), c.active ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+bool failed(const SqlResult &r, QString *error)
+{
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    return !r.ok;
+}
+} // namespace
+
+QList<CompanyRecord> AllCompanies(QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ") + kCompanyColumns
+                               + QStringLiteral(" FROM tblCompMain ORDER BY compAutokey"));
+    failed(r, error);
+    QList<CompanyRecord> companies;
+    for (const SqlRow &row : r.rows)
+        companies.append(companyOf(row));
+    return companies;
+}
+
+std::optional<CompanyRecord> ReadCompany(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ") + kCompanyColumns
+                                   + QStringLiteral(" FROM tblCompMain WHERE compAutokey = ?"),
+                               {key});
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    return companyOf(r.first());
+}
+
+qint32 CreateCompany(const CompanyRecord &company, const QString &adminName, const QString &adminPassword,
+                     QString *error)
+{
     SqlTransaction tx;
-    const SqlResult comp = InsertRow(QStringLiteral("tblCompMain"),
-                                     {{QStringLiteral("fixedCode"), 12222},
-                                      {QStringLiteral("displayname"), displayName},
-                                      {QStringLiteral("address"), QString()},
-                                      {QStringLiteral("phone"), QString()},
-                                      {QStringLiteral("email"), QString()},
-                                      {QStringLiteral("contactName"), QString()},
-                                      {QStringLiteral("contactPhone"), QString()},
-                                      {QStringLiteral("active"), QStringLiteral("1")}});
-    if (!comp.ok) {
-        if (error)
-            *error = comp.error;
+    SqlValues values{{QStringLiteral("fixedCode"), 12222}};
+    values.append(companyValues(company));
+    const SqlResult comp = InsertRow(QStringLiteral("tblCompMain"), values);
+    if (failed(comp, error))
         return 0;
-    }
     const qint32 key = comp.lastInsertId.toInt();
     const SqlResult user = InsertRow(QStringLiteral("tblLogin"),
                                      {{QStringLiteral("compautokey"), key},
-                                      {QStringLiteral("username1"), QStringLiteral("ADMIN")},
+                                      {QStringLiteral("username1"), adminName},
                                       {QStringLiteral("password1"), HashPassword(adminPassword)},
                                       {QStringLiteral("userType"), QStringLiteral("Admin")},
                                       {QStringLiteral("active"), QStringLiteral("Yes")},
                                       {QStringLiteral("enteredOn"), QDate::currentDate().toString(Qt::ISODate)}});
-    if (!user.ok) {
-        if (error)
-            *error = user.error;
+    if (failed(user, error))
         return 0;
-    }
     if (!tx.commit(error))
         return 0;
     return key;
+}
+
+bool UpdateCompany(const CompanyRecord &company, QString *error)
+{
+    return !failed(UpdateRows(QStringLiteral("tblCompMain"), companyValues(company), QStringLiteral("compAutokey = ?"),
+                              {company.key}),
+                   error);
+}
+
+namespace {
+QList<UserRecord> usersOf(const SqlResult &r)
+{
+    QList<UserRecord> users;
+    users.reserve(r.count());
+    for (const SqlRow &row : r.rows)
+        users.append({row.at(0).toInt(), row.text(1), row.text(2)});
+    return users;
+}
+} // namespace
+
+QList<UserRecord> CompanyUsers(qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT UserAutokey, username1, userType FROM tblLogin "
+                                              "WHERE compautokey = ? ORDER BY UserAutokey"),
+                               {companyKey});
+    failed(r, error);
+    return usersOf(r);
+}
+
+std::optional<UserRecord> FindCompanyUser(qint32 companyKey, const QString &name)
+{
+    const QList<UserRecord> users = usersOf(RunSql(QStringLiteral("SELECT UserAutokey, username1, userType FROM tblLogin "
+                                                                  "WHERE username1 = ? AND compautokey = ? "
+                                                                  "ORDER BY UserAutokey LIMIT 1"),
+                                                   {name, companyKey}));
+    return users.isEmpty() ? std::nullopt : std::optional<UserRecord>(users.first());
+}
+
+std::optional<UserRecord> ReadCompanyUser(qint32 companyKey, qint32 userKey)
+{
+    const QList<UserRecord> users = usersOf(RunSql(QStringLiteral("SELECT UserAutokey, username1, userType FROM tblLogin "
+                                                                  "WHERE UserAutokey = ? AND compautokey = ?"),
+                                                   {userKey, companyKey}));
+    return users.isEmpty() ? std::nullopt : std::optional<UserRecord>(users.first());
+}
+
+int CountCompanyAdmins(qint32 companyKey)
+{
+    // The type is compared exactly, as the program compares it.
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblLogin WHERE compautokey = ? AND userType = 'Admin' COLLATE BINARY"),
+                  {companyKey})
+        .scalar(0)
+        .toInt();
+}
+
+qint32 AddCompanyUser(qint32 companyKey, const QString &name, const QString &password, const QString &userType,
+                      QString *error)
+{
+    const SqlResult r = InsertRow(QStringLiteral("tblLogin"), {{QStringLiteral("compautokey"), companyKey},
+                                                               {QStringLiteral("username1"), name.toUpper()},
+                                                               {QStringLiteral("password1"), HashPassword(password)},
+                                                               {QStringLiteral("userType"), userType},
+                                                               {QStringLiteral("active"), QStringLiteral("Yes")}});
+    return failed(r, error) ? 0 : r.lastInsertId.toInt();
+}
+
+bool UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,
+                       const QString &userType, bool *found, QString *error)
+{
+    SqlValues values{{QStringLiteral("username1"), name.toUpper()},
+                     {QStringLiteral("userType"), userType},
+                     {QStringLiteral("active"), QStringLiteral("Yes")}};
+    if (password)
+        values.append({QStringLiteral("password1"), HashPassword(*password)});
+    const SqlResult r = UpdateRows(QStringLiteral("tblLogin"), values, QStringLiteral("UserAutokey = ?"), {userKey});
+    if (found)
+        *found = r.ok && r.rowsAffected > 0;
+    return !failed(r, error);
+}
+
+bool UserNameHasCheques(const QString &name)
+{
+    return !RunSql(QStringLiteral("SELECT tblChequeDet.userAutokey FROM tblChequeDet INNER JOIN tblLogin "
+                                  "ON tblChequeDet.userAutokey = tblLogin.UserAutokey "
+                                  "WHERE tblLogin.username1 = ? LIMIT 1"),
+                   {name})
+                .isEmpty();
+}
+
+bool DeleteCompanyUser(qint32 userKey, QString *error)
+{
+    return !failed(RunSql(QStringLiteral("DELETE FROM tblLogin WHERE UserAutokey = ?"), {userKey}), error);
+}
+
+bool CheckUserPassword(qint32 userKey, const QString &password)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT password1 FROM tblLogin WHERE UserAutokey = ?"), {userKey});
+    return r.ok && !r.isEmpty() && VerifyPassword(password, r.first().text(0));
+}
+
+bool SetUserPassword(qint32 userKey, const QString &password, QString *error)
+{
+    const SqlResult r = UpdateRows(QStringLiteral("tblLogin"), {{QStringLiteral("password1"), HashPassword(password)}},
+                                   QStringLiteral("UserAutokey = ?"), {userKey});
+    if (failed(r, error))
+        return false;
+    if (r.rowsAffected == 0) {
+        if (error)
+            *error = QStringLiteral("The user no longer exists.");
+        return false;
+    }
+    return true;
 }
