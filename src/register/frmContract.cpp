@@ -6,6 +6,7 @@
 #include "base/state.h"
 #include "base/paths.h"
 #include "storage/contracts.h"
+#include "storage/registerquery.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 

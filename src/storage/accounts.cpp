@@ -205,7 +205,6 @@ bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *e
     return r.ok;
 }
 
-<<<<<<< HEAD
 namespace {
 
 SqlValues designedValues(const DesignedLayout &l)
@@ -327,7 +326,8 @@ bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QStrin
         return false;
     }
     return true;
-=======
+}
+
 QString AccountLabel(const QString &bankCode, const QString &accNo)
 {
     return bankCode.toUpper() + QLatin1Char('-') + accNo;
@@ -402,5 +402,4 @@ bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *
     if (error)
         *error = r.ok ? QString() : r.error;
     return r.ok;
->>>>>>> s2-accounts
 }

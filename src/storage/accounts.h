@@ -81,7 +81,6 @@ QString AccountDateFormat(qint32 accountKey);
 // the database fails.
 bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error = nullptr);
 
-<<<<<<< HEAD
 // A layout as the designer leaves it (twips). The font sizes are not part of
 // it: a first save gives them 12, later saves keep what they hold.
 struct DesignedLayout
@@ -108,7 +107,7 @@ std::optional<LayoutFont> LayoutFontByColumn(const QString &column);
 // Stores one font size in the account's layout row; false (with the reason)
 // when the account has no row or the write fails.
 bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error = nullptr);
-=======
+
 // The account register's own reads and writes (the account list and editor).
 
 // What the editor writes of an account; the label is formed from it.
@@ -153,4 +152,3 @@ qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error =
 // the reason when the write fails; *found tells whether the row was there.
 bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found = nullptr,
                    QString *error = nullptr);
->>>>>>> s2-accounts

@@ -94,12 +94,3 @@ QStringList ContractPayees(qint32 companyKey)
                        {companyKey});
 }
 
-QStringList RegisterStatuses()
-{
-    return firstColumn(QStringLiteral("SELECT DISTINCT status FROM tblChequeDet WHERE status IS NOT NULL"));
-}
-
-QStringList RegisterReferences()
-{
-    return firstColumn(QStringLiteral("SELECT DISTINCT ref FROM tblChequeDet WHERE ref IS NOT NULL"));
-}

@@ -49,5 +49,4 @@ std::optional<QList<ContractRow>> ListContracts(const ContractFilter &filter, QS
 // The filters' lists.
 QStringList ContractAccountLabels(qint32 companyKey); // active accounts of the company, by label
 QStringList ContractPayees(qint32 companyKey);        // distinct payees of the company's register rows
-QStringList RegisterStatuses();                       // distinct statuses of all companies
-QStringList RegisterReferences();                     // distinct references of all companies
+// The status and owner lists are the register's own (storage/registerquery.h).
