@@ -8,6 +8,8 @@
 #include "shell/frmMdi.h"
 #include "reports/frmReport.h"
 #include "printing/frmPrevew.h"
+// Layout designer and settings
+#include "designer/frmSettings.h"
 
 #include <QWidget>
 
@@ -47,4 +49,6 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
     RegisterFormOpener(QStringLiteral("frmMain"), [](QWidget *owner, FormShow how) { return present(frmMain::instance(owner), how); });
     RegisterFormOpener(QStringLiteral("frmFoil"), [](QWidget *owner, FormShow how) { return present(frmFoil::instance(owner), how); });
+    // Layout designer and settings
+    RegisterFormOpener(QStringLiteral("frmSettings"), OpenSettingsWindow);
 }
