@@ -487,9 +487,11 @@ bool frmSettings::mayChangeAccount() const
 void frmSettings::enableAccountControls()
 {
     const bool account = mayChangeAccount();
+    // Without an account the picture buttons say to select one first.
+    m_logoButton->setEnabled(CurrentSession().isAdmin());
+    m_imageButton->setEnabled(CurrentSession().isAdmin());
     for (QWidget *w : std::initializer_list<QWidget *>{
-             m_fontBox, m_styleBox, m_alignBox, m_blockBox, m_logoBox, m_logoButton, m_imageBox, m_imageButton,
-             m_symbolBox, m_twoLineBox, m_heightBox, m_international, m_indian, m_fractionBox, m_arabicNameBox,
+             m_fontBox, m_styleBox, m_alignBox, m_blockBox, m_logoBox, m_imageBox, m_symbolBox, m_twoLineBox, m_heightBox, m_international, m_indian, m_fractionBox, m_arabicNameBox,
              m_subunitBox, m_arabicSubunitBox})
         w->setEnabled(account);
 }
@@ -747,6 +749,10 @@ void frmSettings::ChooseLogo()
 {
     if (refuseUnlessAdmin())
         return;
+    if (m_accountKey == 0) {
+        showOwnMessage(textOf(m_noChequeText));
+        return;
+    }
     const QString file = chooseOwnFile(m_logoTitle, QStringLiteral("(*.jpg) (*.jpg)"));
     if (file.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "designer/frmSettings.h"
+#include "shell/frmMdi.h"
 #include "widgets/forms.h"
 #include "widgets/theme.h"
 
@@ -186,7 +187,9 @@ private slots:
         // of an account can be changed here, so nothing is written to one.
         QCOMPARE(d->accountKey(), 0);
         QVERIFY(!control<QComboBox>(d, "cmbFont")->isEnabled());
-        QVERIFY(!control<QPushButton>(d, "FrameCommand4")->isEnabled());
+        QTest::mouseClick(control<QPushButton>(d, "FrameCommand4"), Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Select a cheque first")});
+        messages->clear();
 
         // Opened for the account now shown, it reads the account's row.
         w->menu()->mnuSettings->trigger();
@@ -471,6 +474,60 @@ private slots:
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         QCOMPARE(messages->seen.size(), 1);
         QCOMPARE(control<QComboBox>(d, "cmbPrinter")->currentText(), QStringLiteral("Unsaved"));
+    }
+
+    // A User reaches the dialog from the toolbar and sets this workstation's
+    // printer and theme; the account's options, logo and image stay Admin's:
+    // their controls are disabled and their handlers refuse.
+    void userChangesOnlyTheWorkstation()
+    {
+        SetSession({company, 8, {}, QStringLiteral("User")});
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("Old Printer"));
+        frmMain *w = openScreen();
+        QVERIFY(!w->menu()->mnuSettings->isEnabled());
+        frmMdi toolbar;
+        toolbar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+        QTest::mouseClick(toolbar.launcher(2), Qt::LeftButton);
+        frmSettings *d = frmSettings::existing();
+        QVERIFY(d);
+        QVERIFY(waitActive(d));
+        QCOMPARE(d->accountKey(), a1);
+        for (const char *name : {"cmbFont", "cmbSize", "cmbAlign", "Check1", "txtLogo", "txtImg", "txtSymb", "chk2Line",
+                                 "txtHeight", "Option1", "Option2", "cmbD", "cmbDec", "txtACurr", "txtADec",
+                                 "FrameCommand3", "FrameCommand4"})
+            QVERIFY2(!control<QWidget>(d, name)->isEnabled(), name);
+        for (const char *name : {"cmbPrinter", "cmbOrient", "cmbTheme", "cmbBar", "Check4", "chkCap", "Command1"})
+            QVERIFY2(control<QWidget>(d, name)->isEnabled(), name);
+
+        // Even reached past the disabled controls, nothing of the account changes.
+        SetFileChooser([this](const QString &, const QString &) { return QString(); });
+        for (const char *name : {"FrameCommand3", "FrameCommand4"}) {
+            auto *b = control<QPushButton>(d, name);
+            b->setEnabled(true);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        auto *image = control<QLineEdit>(d, "txtImg");
+        image->setEnabled(true);
+        addImage(a1, pngOf(Qt::red));
+        QTest::keyClick(image, Qt::Key_Delete);
+        QCOMPARE(messages->texts(), QStringList(3, QStringLiteral("Access denied  ")));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt(), 1);
+        control<QComboBox>(d, "cmbFont")->setEnabled(true);
+        type(control<QComboBox>(d, "cmbFont"), QStringLiteral("Tahoma"));
+
+        type(control<QComboBox>(d, "cmbPrinter"), QStringLiteral("Front Desk"));
+        pick(control<QComboBox>(d, "cmbTheme"), QStringLiteral("Sky"));
+        QCOMPARE(ThemeName, QStringLiteral("Sky"));
+        messages->clear();
+        save(d);
+        QTRY_VERIFY(gone());
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("Printer")), QStringLiteral("Front Desk"));
+        QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("theme")), QStringLiteral("Sky"));
+        QCOMPARE(optionOf(a1, QStringLiteral("fontName")), QStringLiteral("Arial"));
+        QCOMPARE(optionOf(a1, QStringLiteral("printerName")), QString());
+        QCOMPARE(setting(QStringLiteral("line2"), QString::number(a1)), QStringLiteral("<none>"));
     }
 };
 
