@@ -678,7 +678,8 @@ void frmSettings::SaveSettings()
     WriteSetting(App, Settings, QStringLiteral("Cont"), m_contractBox->text());
     WriteSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), state(m_askAlwaysBox));
 
-    QStringList failures;
+    QStringList failures;  // the user's choices that were not stored
+    QStringList warnings;  // told, but nothing the user chose is lost
     const qint32 key = m_accountKey;
     if (mayChangeAccount()) {
         AccountOptionsRow row;
@@ -712,7 +713,7 @@ void frmSettings::SaveSettings()
         } else if (found) {
             const bool flagged = m_imageBox->text().contains(QLatin1Char(':')) ? addImage(key, &error) : remImage(key, &error);
             if (!flagged)
-                failures << textOf(m_pictureCopyFailedText) + QLatin1Char(' ') + error;
+                warnings << textOf(m_pictureCopyFailedText) + QLatin1Char(' ') + error;
         }
     }
 
@@ -727,12 +728,11 @@ void frmSettings::SaveSettings()
     }
     WriteSetting(App, Settings, QStringLiteral("caps"), state(m_capitalsBox));
 
-    if (!failures.isEmpty()) {
-        // The dialog stays open, so nothing the user chose is lost.
-        showOwnMessage(failures.join(QLatin1Char('\n')));
-        return;
-    }
-    close();
+    if (!failures.isEmpty() || !warnings.isEmpty())
+        showOwnMessage((failures + warnings).join(QLatin1Char('\n')));
+    // After a failure the dialog stays open, so nothing the user chose is lost.
+    if (failures.isEmpty())
+        close();
 }
 
 // ---------------------------------------------------------------- pictures

@@ -10,10 +10,14 @@
 #include "designer/frmSettings.h"
 #include "shell/frmMdi.h"
 #include "widgets/forms.h"
+#include "widgets/language.h"
+#include "base/paths.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -528,6 +532,56 @@ private slots:
         QCOMPARE(optionOf(a1, QStringLiteral("fontName")), QStringLiteral("Arial"));
         QCOMPARE(optionOf(a1, QStringLiteral("printerName")), QString());
         QCOMPARE(setting(QStringLiteral("line2"), QString::number(a1)), QStringLiteral("<none>"));
+    }
+
+    // The shipped language file captions the dialog: every key names one of
+    // its controls, and the whole key list fits the reader's buffer.
+    void languageFileCaptions()
+    {
+        const QString file = SourceFolder() + QStringLiteral("/LNG/English_lng.ini");
+        QVERIFY(QDir().mkpath(ProgramFolder() + QStringLiteral("/LNG")));
+        QVERIFY(QFile::copy(file, ProgramFolder() + QStringLiteral("/LNG/English_lng.ini")));
+        LanguageTable = {{QStringLiteral("English"), QStringLiteral("English_lng.ini")}};
+        LanguageIndex = 0;
+        const QString keyList = ReadIniString(file, QStringLiteral("frmSettings"), QString(), QString());
+        QStringList keys = keyList.split(QChar(0));
+        keys.removeLast();
+        QVERIFY(keys.size() > 40);
+        QVERIFY(keyList.size() < IniBufferSize - 1); // nothing cut off
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), ReadIniString(file, QStringLiteral("frmSettings"), keys.first(), QString()));
+        for (const QString &key : keys.mid(1)) {
+            QString name;
+            qint16 index = 0;
+            const QObject *c = ParseControlArrayKey(key, &name, &index) ? FindControlElement(d, name, index)
+                                                                        : FindControl(d, key);
+            QVERIFY2(c, qPrintable(key));
+        }
+        QCOMPARE(control<QCheckBox>(d, "Check3")->text(), QStringLiteral("Show Web Panel"));
+        QCOMPARE(control<QLabel>(d, "txtCenter")->text(),
+                 ReadIniString(file, QStringLiteral("frmSettings"), QStringLiteral("txtCenter"), QString()));
+    }
+
+    // Opened again for another account while it is open, the dialog works
+    // on that account throughout: what it shows is what Save writes.
+    void reopenedForAnotherAccount()
+    {
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(control<QComboBox>(d, "cmbSize")->currentText(), QStringLiteral("Bold"));
+        frmMain *w = frmMain::existing();
+        w->SelectAccountByMenuIndex(indexOf(QStringLiteral("B-2")));
+        QCOMPARE(openDialog(), d);
+        QCOMPARE(d->accountKey(), b2);
+        QCOMPARE(control<QLabel>(d, "lblRef")->text(), QString::number(b2));
+        QCOMPARE(control<QComboBox>(d, "cmbSize")->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("#"));
+        pick(control<QComboBox>(d, "cmbSize"), QStringLiteral("Italic"));
+        save(d);
+        QTRY_VERIFY(gone());
+        QCOMPARE(optionOf(b2, QStringLiteral("fontStyle")), QStringLiteral("Italic"));
+        QCOMPARE(optionOf(a1, QStringLiteral("fontStyle")), QStringLiteral("Bold"));
     }
 };
 

@@ -323,6 +323,36 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankDetails WHERE AccAutokey = ?"), {a1}).scalar().toString(),
                  QString());
     }
+
+    // A layout copied from an older database may name its cheque picture in
+    // the image box: Save flags the image and copies an existing picture
+    // under the key; a missing one is reported and Save still ends.
+    void olderLayoutPicture_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("picture on disk") << true;
+        QTest::newRow("picture missing") << false;
+    }
+    void olderLayoutPicture()
+    {
+        QFETCH(bool, exists);
+        const QByteArray red = pngOf(Qt::red);
+        const QString path = exists ? writeFile(*files, QStringLiteral("C:cheque.png"), red)
+                                    : QStringLiteral("C:\\Cheques\\able.jpg");
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("picture"), path}},
+                           QStringLiteral("AccAutokey = ?"), {a1})
+                    .ok);
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(control<QLineEdit>(d, "txtImg")->text(), path);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QTRY_VERIFY(gone());
+        QCOMPARE(RunSql(QStringLiteral("SELECT picture FROM tblBankDetails WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("Yes"));
+        const QString copy = DataFolder + QStringLiteral("/Files/Cheque/") + QString::number(a1) + QStringLiteral(".jpg");
+        QCOMPARE(FileContents(copy), exists ? red : QByteArray());
+        QCOMPARE(messages->seen.size(), exists ? 0 : 1);
+    }
 };
 
 QTEST_MAIN(tst_SettingsPictures)
