@@ -9,16 +9,26 @@
 #include <QImageReader>
 #include <QSaveFile>
 
+namespace {
+// Never a folder at the root of the disk: no data folder, no path.
+QString pictureIn(const QString &dataFolder, const char *folder, qint32 key)
+{
+    if (dataFolder.isEmpty())
+        return QString();
+    return dataFolder + QStringLiteral("/Files/") + QLatin1String(folder) + QLatin1Char('/') + QString::number(key)
+           + QStringLiteral(".jpg");
+}
+} // namespace
+
 QString LogoFilePath(qint32 key)
 {
-    return DataFolder + QStringLiteral("/Files/Logo/") + QString::number(key) + QStringLiteral(".jpg");
+    return pictureIn(DataFolder, "Logo", key);
 }
 
 QString ChequePictureCopyPath(qint32 key)
 {
     // Without database.dat the old name began at the root of the disk.
-    const QString folder = DataFolderFromFile.isEmpty() ? DataFolder : DataFolderFromFile;
-    return folder + QStringLiteral("/Files/Cheque/") + QString::number(key) + QStringLiteral(".jpg");
+    return pictureIn(DataFolderFromFile.isEmpty() ? DataFolder : DataFolderFromFile, "Cheque", key);
 }
 
 bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error)
@@ -55,6 +65,11 @@ bool CopyPictureFile(const QString &source, const QString &target, QString *erro
     QByteArray bytes;
     if (!ReadPictureFile(source, &bytes, error))
         return false;
+    if (target.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The data folder is not known.");
+        return false;
+    }
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return true; // already in place
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {

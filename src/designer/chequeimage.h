@@ -8,11 +8,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// <DataFolder>/Files/Logo/<key>.jpg
+// <DataFolder>/Files/Logo/<key>.jpg; empty while no data folder is known.
 QString LogoFilePath(qint32 key);
 // <data folder>/Files/Cheque/<key>.jpg: the copy of a cheque picture that a
 // layout brought from an older database names. The folder of database.dat
-// when there is one, else the data folder.
+// when there is one, else the data folder; empty while neither is known.
 QString ChequePictureCopyPath(qint32 key);
 
 // Reads a picture file whole; false (with the reason) when it is no regular
