@@ -2,27 +2,20 @@
 // that hold a picture are read or copied, targets are named by the key, the
 // target's folder is made, and no path is made without a data folder.
 #include "designer/chequeimage.h"
+#include "../cheque/chequefixture.h"
 
 #include "base/state.h"
 #include "testsupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 QByteArray png(const QColor &c)
 {
-    QImage img(8, 4, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return fixture::pngOf(c, QSize(8, 4));
 }
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
