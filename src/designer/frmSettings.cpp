@@ -107,7 +107,7 @@ frmSettings::frmSettings(QWidget *owner)
     setModal(false);
     setWindowTitle(QStringLiteral("Settings"));
     buildControls();
-    setFixedSize(px(6765), py(8040) - py(400)); // the client area of the designed outer size
+    setFixedSize(px(6765), py(8040));
     m_bottomBar->setGeometry(0, height() - py(615), width(), py(615));
 }
 
@@ -125,6 +125,10 @@ frmSettings *frmSettings::instance(QWidget *owner)
 
 void frmSettings::buildControls()
 {
+    // The designed places fit captions of the classic 8-point dialog font.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -250,7 +254,7 @@ void frmSettings::buildControls()
     placeTwips(m_international, 240, 4080, 2200, 255);
     m_indian = make<QRadioButton>(this, "Option2");
     m_indian->setText(QStringLiteral("Indian std. (Lakh)"));
-    placeTwips(m_indian, 2520, 4080, 2200, 255);
+    placeTwips(m_indian, 2520, 4080, 1790, 255);
 
     m_currencyNameBox = make<QLineEdit>(this, "txtCurr");
     placeTwips(m_currencyNameBox, 1440, 4440, 1215, 285);
