@@ -89,6 +89,13 @@ void choose(QComboBox *box, const QString &text)
         box->setCurrentIndex(i);
 }
 
+// The printer named in a box; the stand-in shown when none is installed names none.
+QString printerChosen(const QComboBox *box)
+{
+    const QString name = box->currentText();
+    return name == NoPrinter ? QString() : name;
+}
+
 // Whether a text reads as a number, blanks around it allowed.
 bool isNumeric(const QString &text)
 {
@@ -689,7 +696,7 @@ void frmSettings::SaveSettings()
         AccountOptionsRow row;
         row.fontName = m_fontBox->currentText();
         row.fontStyle = m_styleBox->currentText();
-        row.printerName = m_printerBox->currentText();
+        row.printerName = printerChosen(m_printerBox);
         row.subunit = m_subunitBox->currentText();
         row.amountAlign = m_alignBox->currentText();
         row.lng = m_international->isChecked() ? QStringLiteral("E") : QStringLiteral("A");
@@ -721,8 +728,8 @@ void frmSettings::SaveSettings()
         }
     }
 
-    WriteSetting(App, Settings, QStringLiteral("Printer"), m_printerBox->currentText());
-    WriteSetting(App, Settings, QStringLiteral("Printer1"), m_voucherPrinterBox->currentText());
+    WriteSetting(App, Settings, QStringLiteral("Printer"), printerChosen(m_printerBox));
+    WriteSetting(App, Settings, QStringLiteral("Printer1"), printerChosen(m_voucherPrinterBox));
     WriteSetting(App, Settings, QStringLiteral("Orintation"), m_feedBox->currentText());
     WriteSetting(App, Settings, QStringLiteral("blockSymbol"), m_symbolBox->text());
     WriteSetting(App, Settings, QStringLiteral("bar"), m_toolbarBox->currentText());

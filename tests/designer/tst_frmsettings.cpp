@@ -214,6 +214,12 @@ private slots:
         // The symbol box shows the one last saved through the dialog.
         QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("#"));
         QVERIFY(control<QComboBox>(d, "cmbFont")->isEnabled());
+
+        // The stand-in shown when no printer is installed is stored as no printer.
+        type(control<QComboBox>(d, "cmbPrinter1"), QStringLiteral("(No Printer Installed)"));
+        save(d);
+        QTRY_VERIFY(gone());
+        QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("Printer1")), QString());
     }
 
     // Some boxes store their value the moment it changes, whether or not
