@@ -739,6 +739,14 @@ void frmSettings::SaveSettings()
     }
     WriteSetting(App, Settings, QStringLiteral("caps"), state(m_capitalsBox));
 
+    // The cheque screen showing this account takes its new options (and
+    // logo) at once, not only when the account is chosen again.
+    frmMain *screen = frmMain::existing();
+    if (mayChangeAccount() && screen && screen->MBankauto == key && !screen->Label6()->text().isEmpty()) {
+        screen->getFontData();
+        screen->setFormFont();
+    }
+
     if (!failures.isEmpty() || !warnings.isEmpty())
         showOwnMessage((failures + warnings).join(QLatin1Char('\n')));
     // After a failure the dialog stays open, so nothing the user chose is lost.

@@ -351,9 +351,8 @@ private slots:
         // Another account's row is untouched.
         QCOMPARE(optionOf(a1, QStringLiteral("fontStyle")), QStringLiteral("Bold"));
 
-        // The cheque screen takes the new options when the account is chosen again.
+        // The cheque screen showing the account takes the new options at once.
         frmMain *w = frmMain::existing();
-        w->SelectAccountByMenuIndex(indexOf(label));
         QCOMPARE(w->accountOptions().fraction, QStringLiteral("1000"));
         QCOMPARE(w->accountOptions().subunitName, QStringLiteral("Paisa"));
         QCOMPARE(w->accountOptions().wordsMode, QStringLiteral("A"));

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankDetails WHERE AccAutokey = ?"), {a1}).scalar().toString(),
                  QStringLiteral("Yes"));
 
-        // Printed: the screen loads the logo when the account is chosen.
+        // Printed: the screen showing the account took the logo on Save.
         QStringList copies;
         SetPrintTargetHook([&](QPrinter &printer) {
             copies << files->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
@@ -264,7 +264,6 @@ private slots:
             printer.setPageSize(QPageSize(QPageSize::Letter));
         });
         frmMain *w = frmMain::existing();
-        chooseAccount(QStringLiteral("A-1"));
         w->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
         w->Text1()->setText(QStringLiteral("150"));
         QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
