@@ -29,6 +29,8 @@
 #include "masters/frmCompLst.h"
 #include "masters/frmPChange.h"
 #include "masters/frmUser.h"
+// Layout designer and settings
+#include "designer/frmSettings.h"
 
 #include <QWidget>
 
@@ -95,4 +97,6 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmCompany"), OpenCompanyEditorWindow);
     RegisterFormOpener(QStringLiteral("frmUser"), OpenUserWindow);
     RegisterFormOpener(QStringLiteral("frmPChange"), OpenPasswordWindow);
+    // Layout designer and settings
+    RegisterFormOpener(QStringLiteral("frmSettings"), OpenSettingsWindow);
 }

@@ -246,8 +246,8 @@ void ChequeMenu::upData_Click()
 
 void ChequeMenu::OpenAccountSettings()
 {
-    if (!requireAdmin())
-        return;
+    // Every user may set this workstation's printers and theme; the dialog
+    // itself keeps the account's options to Admin.
     if (!m_screen->m_accountLabel->text().isEmpty()) {
         if (QWidget *w = OpenForm(QStringLiteral("frmSettings"), m_screen, FormShow::Hidden))
             if (auto *l = w->findChild<QLabel *>(QStringLiteral("lblRef")))

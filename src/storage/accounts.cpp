@@ -403,3 +403,117 @@ bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *
         *error = r.ok ? QString() : r.error;
     return r.ok;
 }
+
+namespace {
+
+// The first options row of an account: its counter key, or 0 when it has
+// none; -1 when the read fails.
+qint64 firstOptionsRowKey(qint32 accountKey, QString *error)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey LIMIT 1"),
+        {accountKey});
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return -1;
+    }
+    return r.isEmpty() ? 0 : r.first().at(0).toLongLong();
+}
+
+QString layoutFlagColumn(LayoutFlag flag)
+{
+    return flag == LayoutFlag::Picture ? QStringLiteral("picture") : QStringLiteral("logo");
+}
+
+} // namespace
+
+std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey LIMIT 1"), {accountKey});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const SqlRow &row = r.first();
+    AccountOptionsRow o;
+    o.fontName = text(row, "fontName");
+    o.fontStyle = text(row, "fontStyle");
+    o.printerName = text(row, "printerName");
+    o.subunit = text(row, "subunit");
+    o.logo = text(row, "logo");
+    o.amountAlign = text(row, "amountAlign");
+    o.lng = text(row, "lng");
+    o.ar = text(row, "ar");
+    o.arr = text(row, "arr");
+    o.symbol = text(row, "symbol");
+    o.curname = text(row, "curname");
+    o.block = text(row, "block");
+    o.ar1 = text(row, "ar1");
+    o.ar2 = text(row, "Ar2");
+    return o;
+}
+
+bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found, QString *error)
+{
+    if (found)
+        *found = false;
+    const qint64 rowKey = firstOptionsRowKey(accountKey, error);
+    if (rowKey < 0)
+        return false;
+    if (rowKey == 0)
+        return true;
+    if (found)
+        *found = true;
+    SqlValues values;
+    auto put = [&values](const char *column, const std::optional<QString> &v) {
+        if (v)
+            values.append({QString::fromLatin1(column), *v});
+    };
+    put("fontName", row.fontName);
+    put("fontStyle", row.fontStyle);
+    put("printerName", row.printerName);
+    put("subunit", row.subunit);
+    put("logo", row.logo);
+    put("amountAlign", row.amountAlign);
+    put("lng", row.lng);
+    put("ar", row.ar);
+    put("arr", row.arr);
+    put("symbol", row.symbol);
+    put("curname", row.curname);
+    put("block", row.block);
+    put("ar1", row.ar1);
+    put("Ar2", row.ar2);
+    if (values.isEmpty())
+        return true;
+    const SqlResult r = UpdateRows(QStringLiteral("tblBankSettings"), values, QStringLiteral("BSAutokey = ?"), {rowKey});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT %1 FROM tblBankDetails WHERE AccAutokey = ? ORDER BY bdautokey LIMIT 1")
+                                   .arg(layoutFlagColumn(flag)),
+                               {accountKey});
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const QVariant v = r.first().at(0);
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("UPDATE tblBankDetails SET %1 = ? WHERE bdautokey = "
+                       "(SELECT bdautokey FROM tblBankDetails WHERE AccAutokey = ? ORDER BY bdautokey LIMIT 1)")
+            .arg(layoutFlagColumn(flag)),
+        {value, accountKey});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}

@@ -152,3 +152,28 @@ qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error =
 // the reason when the write fails; *found tells whether the row was there.
 bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found = nullptr,
                    QString *error = nullptr);
+// The whole options row as the settings dialog edits it (tblBankSettings).
+// A column without a value reads as nothing; a value left out is not written.
+struct AccountOptionsRow
+{
+    std::optional<QString> fontName, fontStyle, printerName, subunit, logo, amountAlign, lng, ar, arr, symbol,
+        curname, block, ar1, ar2;
+};
+// The account's first options row; nothing when it has none or the read
+// fails (*error then says why).
+std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error = nullptr);
+// Writes the given values into the account's first options row. An account
+// without a row gets none: *found (when given) says whether there was one.
+// False (with the reason) only when the database fails.
+bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found = nullptr,
+                            QString *error = nullptr);
+
+// The two flags of the account's layout row (tblBankDetails) that the
+// settings dialog keeps: `picture` (the cheque image) and `logo`.
+enum class LayoutFlag { Picture, Logo };
+// The flag's text in the account's first layout row; nothing when the account
+// has no layout row, the column holds no value, or the read fails.
+std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag);
+// Stores the flag in the account's first layout row; an account without one
+// counts as done. False (with the reason) only when the database fails.
+bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error = nullptr);

@@ -49,3 +49,44 @@ QString ExtractBankChequeImage(qint32 key)
     f.close();
     return path;
 }
+
+namespace {
+bool imageDatabaseOpen(QString *error)
+{
+    if (ImageConnection().isOpen())
+        return true;
+    if (error)
+        *error = QStringLiteral("The image database is not open.");
+    return false;
+}
+} // namespace
+
+bool StoreBankChequeImage(qint32 key, const QByteArray &data, QString *error)
+{
+    if (!imageDatabaseOpen(error))
+        return false;
+    const QSqlDatabase db = ImageConnection();
+    SqlResult r = RunSql(
+        QStringLiteral("SELECT imgAutokey FROM tblimg WHERE bankautokey = ? ORDER BY imgAutokey LIMIT 1"), {key}, db);
+    if (r.ok) {
+        if (r.isEmpty())
+            r = InsertRow(QStringLiteral("tblimg"), {{QStringLiteral("bankautokey"), key}, {QStringLiteral("imageData"), data}},
+                          db);
+        else
+            r = UpdateRows(QStringLiteral("tblimg"), {{QStringLiteral("imageData"), data}}, QStringLiteral("imgAutokey = ?"),
+                           {r.first().at(0)}, db);
+    }
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+bool DeleteBankChequeImage(qint32 key, QString *error)
+{
+    if (!imageDatabaseOpen(error))
+        return false;
+    const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {key}, ImageConnection());
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}

@@ -15,3 +15,11 @@ QString ExtractBankChequeImage(qint32 key);
 // The process's private temporary folder (created on first use, removed at
 // exit), with a closing '/'. Never a shared, fixed-name location.
 QString GetTempFolder();
+
+// Stores the account's scanned cheque: the bytes as they are, into the
+// account's first tblimg row, or a new row when it has none. False (with the
+// reason) when the image database is closed or the write fails.
+bool StoreBankChequeImage(qint32 key, const QByteArray &data, QString *error = nullptr);
+// Removes every tblimg row of the account; an account without one counts as
+// done. False (with the reason) when the database is closed or fails.
+bool DeleteBankChequeImage(qint32 key, QString *error = nullptr);

@@ -199,6 +199,23 @@ private:
     bool m_busy = false;
 };
 
+// Marks a window that took a theme, with the bottom bar it was given, so a
+// new theme can be put on every open window.
+class ThemedFormMark : public QObject
+{
+public:
+    explicit ThemedFormMark(QWidget *form) : QObject(form) {}
+    QPointer<QWidget> bar;
+};
+
+ThemedFormMark *findMark(QWidget *form)
+{
+    for (QObject *child : form->children())
+        if (auto *m = dynamic_cast<ThemedFormMark *>(child))
+            return m;
+    return nullptr;
+}
+
 SystemThemeFollower *findFollower(QWidget *form)
 {
     for (QObject *child : form->children())
@@ -264,12 +281,27 @@ void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName)
             SetBackColour(bottomBar, colours.accent);
     }
 
+    ThemedFormMark *mark = findMark(form);
+    if (!mark)
+        mark = new ThemedFormMark(form);
+    mark->bar = bottomBar;
+
     SystemThemeFollower *follower = findFollower(form);
     if (themeName == QLatin1String("System")) {
         if (!follower)
             new SystemThemeFollower(form, bottomBar);
     } else {
         delete follower;
+    }
+}
+
+void ApplyThemeToOpenWindows(const QString &themeName)
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!w->isWindow())
+            continue;
+        if (ThemedFormMark *mark = findMark(w))
+            ApplyTheme(w, mark->bar, themeName);
     }
 }
 

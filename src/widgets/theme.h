@@ -2,7 +2,7 @@
 // Colour themes: a theme is a pair of colours, the background (windows,
 // frames, check boxes, option buttons) and the accent (buttons, the bottom
 // bar, grid headings and selection). ApplyTheme recolours a window when it
-// loads; windows already open keep their colours until they load again.
+// loads; ApplyThemeToOpenWindows recolours the windows already open.
 #include <QColor>
 #include <QString>
 
@@ -25,6 +25,10 @@ ThemeColours ThemeColoursFor(const QString &themeName);
 // Colours a window and its bottom bar after the named theme. With "System"
 // the window follows later changes of the desktop's colours.
 void ApplyTheme(QWidget *form, QWidget *bottomBar, const QString &themeName);
+
+// Puts the named theme on every window that has taken one (open or hidden),
+// each with the bottom bar it was themed with.
+void ApplyThemeToOpenWindows(const QString &themeName);
 
 // Gives one control a back colour as the theme does, in the palette role its
 // kind paints with. A button's text turns black or white, whichever reads

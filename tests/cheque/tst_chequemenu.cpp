@@ -210,9 +210,10 @@ private slots:
             QVERIFY(messages.seen.isEmpty());
         } else {
             QCOMPARE(switches, 0);
-            QVERIFY(opened.isEmpty());
+            // Settings opens for everyone: the dialog keeps the account's part to Admin.
+            QCOMPARE(opened, (QStringList{QStringLiteral("frmSettings"), QStringLiteral("frmSettings")}));
             QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Access denied  "), QStringLiteral("Access denied  "),
-                                                    QStringLiteral("Access denied  "), QStringLiteral("Access denied  "),
+                                                    QStringLiteral("Access denied  "),
                                                     QStringLiteral("Sorry....No permission to access the Company Details")}));
             // A pop-up from the Menu button does not open Settings to them either.
             QVERIFY(catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); }) == w->menu()->bank);

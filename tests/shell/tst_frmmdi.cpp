@@ -164,6 +164,7 @@ private slots:
         QTest::newRow("Add Payee") << 3 << "User" << false << "" << "" << "frmPartyLst" << false;
         QTest::newRow("Settings") << 2 << "Admin" << false << "mnuSettings" << "" << "" << false;
         QTest::newRow("Settings in design mode") << 2 << "Admin" << true << "" << "" << "" << false;
+        QTest::newRow("Settings, User") << 2 << "User" << false << "mnuSettings" << "" << "" << false;
         QTest::newRow("Design Chq") << 9 << "Admin" << false << "newbank" << "" << "" << false;
         QTest::newRow("Design Chq, User") << 9 << "User" << false << "" << "" << "" << true;
         QTest::newRow("Design Chq in design mode") << 9 << "Admin" << true << "newbank" << "" << "" << false;

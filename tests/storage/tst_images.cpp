@@ -52,6 +52,47 @@ private slots:
         QVERIFY(!ReadBankChequeImage(5, &bytes, &found));
         QCOMPARE(ExtractBankChequeImage(5), QString());
     }
+
+    // The settings dialog's import: one row per account, the bytes exactly
+    // as given; Del removes every row of the account and no other.
+    void storeAndDeleteChequeImage()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QSqlDatabase db = ImageConnection();
+        auto rowsOf = [&](int key) {
+            return RunSql(QStringLiteral("SELECT imageData FROM tblimg WHERE bankautokey = ? ORDER BY imgAutokey"), {key}, db);
+        };
+        QByteArray first("\x89PNG\0first", 10);
+        QByteArray second(300000, '\xff');
+        second[7] = '\0';
+        QString error;
+        QVERIFY(StoreBankChequeImage(5, first, &error));
+        QVERIFY(StoreBankChequeImage(5, second, &error));
+        QCOMPARE(rowsOf(5).count(), 1);
+        QCOMPARE(rowsOf(5).first().at(0).toByteArray(), second);
+
+        // An older file may hold two rows for one account: the first is overwritten.
+        QVERIFY(InsertRow(QStringLiteral("tblimg"), {{QStringLiteral("bankautokey"), 6}, {QStringLiteral("imageData"), first}}, db).ok);
+        QVERIFY(InsertRow(QStringLiteral("tblimg"), {{QStringLiteral("bankautokey"), 6}, {QStringLiteral("imageData"), first}}, db).ok);
+        QVERIFY(StoreBankChequeImage(6, second, &error));
+        QCOMPARE(rowsOf(6).count(), 2);
+        QCOMPARE(rowsOf(6).first().at(0).toByteArray(), second);
+        QCOMPARE(rowsOf(6).rows.at(1).at(0).toByteArray(), first);
+
+        QVERIFY(DeleteBankChequeImage(6, &error));
+        QCOMPARE(rowsOf(6).count(), 0);
+        QCOMPARE(rowsOf(5).count(), 1);
+        QVERIFY(DeleteBankChequeImage(7, &error)); // nothing to remove is no failure
+
+        CloseDatabases();
+        error.clear();
+        QVERIFY(!StoreBankChequeImage(5, first, &error));
+        QVERIFY(!error.isEmpty());
+        error.clear();
+        QVERIFY(!DeleteBankChequeImage(5, &error));
+        QVERIFY(!error.isEmpty());
+    }
 };
 
 QTEST_MAIN(tst_Images)

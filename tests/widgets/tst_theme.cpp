@@ -247,6 +247,21 @@ private slots:
         QVERIFY(!f.bar->autoFillBackground());
     }
 
+    // A new theme goes onto every window that took one, each with its own
+    // bottom bar; a window that never took a theme keeps its colours.
+    void newThemeOnOpenWindows()
+    {
+        ThemedForm themed, plain(QStringLiteral("frmSplash"));
+        ApplyTheme(&themed.form, themed.bar, QStringLiteral("Olive"));
+        const QColor plainBack = plain.form.palette().color(QPalette::Window);
+        ApplyThemeToOpenWindows(QStringLiteral("Sky"));
+        const ThemeColours sky = ThemeColoursFor(QStringLiteral("Sky"));
+        QCOMPARE(themed.form.palette().color(QPalette::Window), sky.background);
+        QCOMPARE(themed.bar->palette().color(QPalette::Window), sky.accent);
+        QCOMPARE(themed.colour("Command1", QPalette::Button), sky.accent);
+        QCOMPARE(plain.form.palette().color(QPalette::Window), plainBack);
+    }
+
     void paintsWhatItSets()
     {
         ThemedForm f;

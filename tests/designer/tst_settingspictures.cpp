@@ -1,0 +1,358 @@
+// The account's pictures given in the settings dialog: the scanned cheque
+// stored at once and shown behind the cheque screen's fields, Del removing
+// it; the logo copied on Save and printed at the layout's logo rectangle.
+#include "../cheque/chequefixture.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "designer/frmSettings.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "widgets/forms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace fixture;
+
+namespace {
+
+const QString App = QStringLiteral("Vellumo");
+
+// Answers the file dialogs from a queue; an empty answer is Cancel.
+struct FileAnswers
+{
+    QStringList files;
+    QStringList asked; // titles
+    FileAnswers()
+    {
+        SetFileChooser([this](const QString &title, const QString &) {
+            asked << title;
+            return files.isEmpty() ? QString() : files.takeFirst();
+        });
+    }
+    ~FileAnswers() { SetFileChooser({}); }
+};
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray jpegOf(const QColor &colour)
+{
+    QImage img(QSize(120, 60), QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 95);
+    return bytes;
+}
+
+SqlResult imageRows()
+{
+    return RunSql(QStringLiteral("SELECT bankautokey, imageData FROM tblimg ORDER BY imgAutokey"), {}, ImageConnection());
+}
+
+// The page of a PDF as a picture at 72 dots per inch: one pixel per point.
+QImage renderPage(const QString &pdf, const QTemporaryDir &dir)
+{
+    const QString base = dir.filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, base});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(base + QStringLiteral(".png"));
+}
+
+bool bluish(const QColor &c)
+{
+    return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+
+} // namespace
+
+class tst_SettingsPictures : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> files;
+    int company = 0, a1 = 0, b2 = 0;
+
+    frmMain *openScreen()
+    {
+        frmMain *w = frmMain::instance();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("cheque screen not exposed");
+        return w;
+    }
+    frmSettings *openDialog()
+    {
+        frmMain *w = frmMain::existing() ? frmMain::existing() : openScreen();
+        w->menu()->mnuSettings->trigger();
+        frmSettings *d = frmSettings::existing();
+        if (d) {
+            d->activateWindow();
+            QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+        }
+        return d;
+    }
+    void chooseAccount(const QString &label)
+    {
+        frmMain *w = frmMain::existing();
+        for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+            if (w->menu()->bankname(i)->text() == label)
+                w->SelectAccountByMenuIndex(i);
+    }
+    static bool gone()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !frmSettings::existing();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallThrowingEndHandler();
+        RegisterForms();
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Acme"));
+        SetSession({company, 7, {}, QStringLiteral("Admin")});
+        a1 = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
+        b2 = addAccount(company, QStringLiteral("B-2"), QStringLiteral("Bravo"), QStringLiteral("2"));
+        for (int k : {a1, b2}) {
+            addLayout(k);
+            addOptions(k);
+        }
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("A-1"));
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        messages = std::make_unique<MessageRecorder>();
+        files = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup()
+    {
+        if (frmPrevew *p = frmPrevew::existing())
+            p->close();
+        delete frmSettings::existing();
+        closeScreens();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetPrintTargetHook({});
+        messages.reset();
+        env.reset();
+        files.reset();
+    }
+
+    // The scanned cheque is stored the moment it is chosen, once per
+    // account, with the file's exact bytes; the screen shows it behind the
+    // fields; Del removes it at once.
+    void chequeImageImportAndDelete()
+    {
+        FileAnswers answers;
+        const QByteArray red = pngOf(Qt::red), green = pngOf(Qt::green);
+        const QString first = writeFile(*files, QStringLiteral("first.png"), red);
+        const QString second = writeFile(*files, QStringLiteral("second.bmp"), green);
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        auto *import = control<QPushButton>(d, "FrameCommand4");
+        answers.files = {first, second, QString()};
+        QTest::mouseClick(import, Qt::LeftButton);
+        QTest::mouseClick(import, Qt::LeftButton);
+        QTest::mouseClick(import, Qt::LeftButton); // cancelled: nothing changes
+        QCOMPARE(answers.asked.size(), 3);
+        QVERIFY(messages->seen.isEmpty());
+        SqlResult rows = imageRows();
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(rows.first().at(0).toInt(), a1);
+        QCOMPARE(rows.first().at(1).toByteArray(), green);
+
+        // A file that holds no picture is refused and stores nothing.
+        answers.files = {writeFile(*files, QStringLiteral("notes.jpg"), "just text")};
+        QTest::mouseClick(import, Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->texts().first().startsWith(control<QLabel>(d, "lbl4")->text()));
+        QCOMPARE(imageRows().first().at(1).toByteArray(), green);
+        messages->clear();
+
+        // "Show Image" on: the screen draws the stored cheque on the next account change.
+        control<QCheckBox>(d, "Check6")->click();
+        frmMain *w = frmMain::existing();
+        chooseAccount(QStringLiteral("A-1"));
+        const QPixmap shown = control<QLabel>(w, "Image7")->pixmap();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.toImage().pixelColor(5, 5), QColor(Qt::green));
+
+        // Del in the image box: gone at once, even when the dialog is closed unsaved.
+        auto *box = control<QLineEdit>(d, "txtImg");
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->text(), QStringLiteral("None"));
+        QCOMPARE(imageRows().count(), 0);
+        QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
+        QTRY_VERIFY(gone());
+        QCOMPARE(imageRows().count(), 0);
+        QVERIFY(messages->seen.isEmpty());
+    }
+
+    // A logo chosen and saved is copied under the account's key (its folder
+    // made when missing) and printed in the layout's logo rectangle.
+    void logoSavedAndPrinted()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("poppler-utils is not installed");
+        FileAnswers answers;
+        const QByteArray blue = jpegOf(Qt::blue);
+        const QString chosen = writeFile(*files, QStringLiteral("our logo.jpg"), blue);
+        const QString target = DataFolder + QStringLiteral("/Files/Logo/") + QString::number(a1) + QStringLiteral(".jpg");
+        QVERIFY(!QFile::exists(target));
+
+        // Chosen, then closed without Save: nothing is stored or copied.
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        answers.files = {chosen};
+        QTest::mouseClick(control<QPushButton>(d, "FrameCommand3"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(d, "txtLogo")->text(), chosen);
+        QTest::keyClick(d, Qt::Key_Escape);
+        QTRY_VERIFY(gone());
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankSettings WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("No"));
+
+        d = openDialog();
+        QVERIFY(d);
+        answers.files = {chosen, QString()};
+        QTest::mouseClick(control<QPushButton>(d, "FrameCommand3"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, "FrameCommand3"), Qt::LeftButton); // cancelled: the choice stays
+        QCOMPARE(control<QLineEdit>(d, "txtLogo")->text(), chosen);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QTRY_VERIFY(gone());
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(FileContents(target), blue);
+        QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankSettings WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("Yes"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankDetails WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("Yes"));
+
+        // Printed: the screen showing the account took the logo on Save.
+        QStringList copies;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            copies << files->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(copies.last());
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+        });
+        frmMain *w = frmMain::existing();
+        w->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
+        w->Text1()->setText(QStringLiteral("150"));
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command2"), Qt::LeftButton);
+        QVERIFY(frmPrevew::existing());
+        messages->defaultAnswer.button = QMessageBox::No;
+        QTest::keyClick(frmPrevew::existing(), Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+
+        const QImage page = renderPage(copies.first(), *files);
+        QVERIFY(!page.isNull());
+        // Letter landscape, "Landscape Center": the cheque's corner on the page, in twips.
+        const Layout l;
+        const QPointF corner(15840 - l.chequeWidth, (12240 - l.chequeHeight) / 2 - 100);
+        const QRectF logo = QRectF(corner + QPointF(l.logo[0], l.logo[1]), QSizeF(l.logo[2], l.logo[3]));
+        const QRectF points(logo.topLeft() / 20.0, logo.size() / 20.0);
+        for (const QPointF &inside : {points.center(), points.topLeft() + QPointF(3, 3), points.bottomRight() - QPointF(3, 3)})
+            QVERIFY2(bluish(page.pixelColor(inside.toPoint())), qPrintable(page.pixelColor(inside.toPoint()).name()));
+        for (const QPointF &outside : {points.topLeft() - QPointF(3, 3), points.bottomRight() + QPointF(3, 3)})
+            QVERIFY(!bluish(page.pixelColor(outside.toPoint())));
+
+        // Del in the logo box, then Save: the flag goes, the file stays.
+        d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(control<QLineEdit>(d, "txtLogo")->text(), QStringLiteral("Yes"));
+        QTest::keyClick(control<QLineEdit>(d, "txtLogo"), Qt::Key_Delete);
+        QCOMPARE(control<QLineEdit>(d, "txtLogo")->text(), QStringLiteral("None"));
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QTRY_VERIFY(gone());
+        QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankSettings WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("No"));
+        QVERIFY(QFile::exists(target));
+    }
+
+    // A logo that cannot be copied is not flagged, and the user is told;
+    // the dialog stays open with the choice.
+    void logoCopyFailureIsReported()
+    {
+        FileAnswers answers;
+        const QString chosen = writeFile(*files, QStringLiteral("logo.jpg"), jpegOf(Qt::blue));
+        // A file where the folder should be.
+        QVERIFY(QDir(DataFolder).mkpath(QStringLiteral("Files")));
+        writeFile(*files, QStringLiteral("x"), "x");
+        QVERIFY(QFile::copy(files->filePath(QStringLiteral("x")), DataFolder + QStringLiteral("/Files/Logo")));
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        answers.files = {chosen};
+        QTest::mouseClick(control<QPushButton>(d, "FrameCommand3"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->texts().first().startsWith(control<QLabel>(d, "lbl3")->text()));
+        QVERIFY(frmSettings::existing());
+        QCOMPARE(control<QLineEdit>(d, "txtLogo")->text(), chosen);
+        QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankSettings WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("No"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankDetails WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QString());
+    }
+
+    // A layout copied from an older database may name its cheque picture in
+    // the image box: Save flags the image and copies an existing picture
+    // under the key; a missing one is reported and Save still ends.
+    void olderLayoutPicture_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("picture on disk") << true;
+        QTest::newRow("picture missing") << false;
+    }
+    void olderLayoutPicture()
+    {
+        QFETCH(bool, exists);
+        const QByteArray red = pngOf(Qt::red);
+        const QString path = exists ? writeFile(*files, QStringLiteral("C:cheque.png"), red)
+                                    : QStringLiteral("C:\\Cheques\\able.jpg");
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("picture"), path}},
+                           QStringLiteral("AccAutokey = ?"), {a1})
+                    .ok);
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(control<QLineEdit>(d, "txtImg")->text(), path);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QTRY_VERIFY(gone());
+        QCOMPARE(RunSql(QStringLiteral("SELECT picture FROM tblBankDetails WHERE AccAutokey = ?"), {a1}).scalar().toString(),
+                 QStringLiteral("Yes"));
+        const QString copy = DataFolder + QStringLiteral("/Files/Cheque/") + QString::number(a1) + QStringLiteral(".jpg");
+        QCOMPARE(FileContents(copy), exists ? red : QByteArray());
+        QCOMPARE(messages->seen.size(), exists ? 0 : 1);
+    }
+};
+
+QTEST_MAIN(tst_SettingsPictures)
+#include "tst_settingspictures.moc"

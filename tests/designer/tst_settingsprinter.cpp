@@ -1,0 +1,106 @@
+// The cheque printer and paper feed chosen in the settings dialog are the
+// ones a print from the cheque screen goes to: a real CUPS queue (the
+// private daemon that scripts/test.sh starts; skipped without it).
+#include "../cheque/chequefixture.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "designer/frmSettings.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "widgets/forms.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSet>
+
+using namespace fixture;
+
+class tst_SettingsPrinter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chosenQueueAndFeedPrintTheCheque();
+};
+
+void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
+{
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("VELLUMO_CUPS_PDF_OUT");
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty() || outDir.isEmpty())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    InstallThrowingEndHandler();
+    RegisterForms();
+    TestEnvironment env;
+    QVERIFY(env.createDatabases());
+    const int company = env.addCompany(QStringLiteral("Acme"));
+    SetSession({company, 7, {}, QStringLiteral("Admin")});
+    const int a1 = addAccount(company, QStringLiteral("A-1"));
+    addLayout(a1);
+    addOptions(a1);
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("A-1"));
+    MessageRecorder messages;
+    messages.defaultAnswer.button = QMessageBox::No;
+
+    // No printer yet: the cheque screen opens the dialog as it loads.
+    frmMain *w = frmMain::instance();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    frmSettings *d = frmSettings::existing();
+    QVERIFY(d);
+    d->activateWindow();
+    QVERIFY(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
+    auto *printers = control<QComboBox>(d, "cmbPrinter");
+    const int i = printers->findText(queue);
+    QVERIFY2(i >= 0, qPrintable(QPrinterInfo::availablePrinterNames().join(QLatin1Char(','))));
+    printers->setCurrentIndex(i);
+    auto *feeds = control<QComboBox>(d, "cmbOrient");
+    feeds->setCurrentIndex(feeds->findText(QStringLiteral("Landscape Center")));
+    QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+    QTRY_VERIFY([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); return !frmSettings::existing(); }());
+
+    const QDir out(outDir);
+    const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    w->Combo1()->setEditText(QStringLiteral("Quokka%1").arg(QCoreApplication::applicationPid()));
+    w->Text1()->setText(QStringLiteral("500"));
+    QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "Command2"), Qt::LeftButton);
+    QVERIFY(frmPrevew::existing());
+    QTest::keyClick(frmPrevew::existing(), Qt::Key_Return);
+    QCOMPARE(CurrentChequePrinter().printerName(), queue);
+    QCOMPARE(CurrentChequePrinter().pageLayout().orientation(), QPageLayout::Landscape);
+
+    QString made;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &f : out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time))
+                if (!before.contains(f)) {
+                    made = out.filePath(f);
+                    return QFileInfo(made).size() > 0;
+                }
+            return false;
+        }(),
+        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);
+    // The queue puts the landscape page upright on its paper, so the
+    // cheque's lines of text run down the sheet: one column of glyphs per
+    // line. A portrait feed prints the cheque as a picture, without text.
+    const PdfText pdf = ReadPdfWords(made);
+    QVERIFY(!pdf.words.isEmpty());
+    QSet<int> columns, rows;
+    for (const PdfWord &word : pdf.words) {
+        columns.insert(qRound(word.box.left()));
+        rows.insert(qRound(word.box.top()));
+    }
+    QVERIFY2(columns.size() * 3 < rows.size(), qPrintable(QStringLiteral("%1 columns, %2 rows").arg(columns.size()).arg(rows.size())));
+    QFile::remove(made);
+    delete frmPrevew::existing();
+    closeScreens();
+}
+
+QTEST_MAIN(tst_SettingsPrinter)
+#include "tst_settingsprinter.moc"
