@@ -8,6 +8,7 @@
 #include "designer/chequeimage.h"
 #include "storage/accounts.h"
 #include "storage/images.h"
+#include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
 
@@ -875,7 +876,7 @@ void frmSettings::showOwnMessage(const QString &text)
 QString frmSettings::chooseOwnFile(QLabel *title, const QString &filter)
 {
     m_inOwnDialog = true;
-    const QString file = ChooseOpenFile(textOf(title), filter, this);
+    const QString file = AskOpenFileName(textOf(title), QString(), {filter}, this);
     m_inOwnDialog = false;
     return file;
 }

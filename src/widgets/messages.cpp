@@ -2,7 +2,6 @@
 #include "base/paths.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <cstdlib>
 
@@ -77,20 +76,4 @@ void EndProgram(int code)
         g_endHandler(code);
     // Without a handler (or when it returns) the process ends here and now.
     std::exit(code);
-}
-
-namespace {
-FileChooser g_fileChooser;
-}
-
-void SetFileChooser(FileChooser chooser)
-{
-    g_fileChooser = std::move(chooser);
-}
-
-QString ChooseOpenFile(const QString &title, const QString &filter, QWidget *parent)
-{
-    if (g_fileChooser)
-        return g_fileChooser(title, filter);
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }

@@ -49,10 +49,3 @@ void SetMessageAnswerer(MessageAnswerer answerer);
 using EndProgramHandler = std::function<void(int)>;
 void SetEndProgramHandler(EndProgramHandler handler);
 [[noreturn]] void EndProgram(int code = 0);
-
-// The Open dialog of a file choice goes through one function as well, so
-// tests can answer it: the chooser returns the chosen file, empty when the
-// user cancelled. `filter` is in QFileDialog's form ("Pictures (*.jpg *.bmp)").
-using FileChooser = std::function<QString(const QString &title, const QString &filter)>;
-void SetFileChooser(FileChooser chooser);
-QString ChooseOpenFile(const QString &title, const QString &filter, QWidget *parent = nullptr);

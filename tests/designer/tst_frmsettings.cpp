@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "designer/frmSettings.h"
 #include "shell/frmMdi.h"
+#include "widgets/filedialogs.h"
 #include "widgets/forms.h"
 #include "widgets/language.h"
 #include "base/paths.h"
@@ -145,7 +146,7 @@ private slots:
         delete frmSettings::existing();
         closeScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetFileChooser({});
+        SetFileDialogAnswerer({});
         messages.reset();
         env.reset();
     }
@@ -510,7 +511,7 @@ private slots:
             QVERIFY2(control<QWidget>(d, name)->isEnabled(), name);
 
         // Even reached past the disabled controls, nothing of the account changes.
-        SetFileChooser([this](const QString &, const QString &) { return QString(); });
+        SetFileDialogAnswerer([](const FileDialogRequest &) { return QString(); });
         for (const char *name : {"FrameCommand3", "FrameCommand4"}) {
             auto *b = control<QPushButton>(d, name);
             b->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "designer/frmSettings.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "widgets/filedialogs.h"
 #include "widgets/forms.h"
 
 #include <QCheckBox>
@@ -35,12 +36,12 @@ struct FileAnswers
     QStringList asked; // titles
     FileAnswers()
     {
-        SetFileChooser([this](const QString &title, const QString &) {
-            asked << title;
+        SetFileDialogAnswerer([this](const FileDialogRequest &request) {
+            asked << request.title;
             return files.isEmpty() ? QString() : files.takeFirst();
         });
     }
-    ~FileAnswers() { SetFileChooser({}); }
+    ~FileAnswers() { SetFileDialogAnswerer({}); }
 };
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
