@@ -63,8 +63,7 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
     QTRY_VERIFY([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); return !frmSettings::existing(); }());
 
-    const QDir out(outDir);
-    const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const PdfOutputWatch output(outDir);
     w->Combo1()->setEditText(QStringLiteral("Quokka%1").arg(QCoreApplication::applicationPid()));
     w->Text1()->setText(QStringLiteral("500"));
     QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
@@ -75,16 +74,7 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     QCOMPARE(CurrentChequePrinter().pageLayout().orientation(), QPageLayout::Landscape);
 
     QString made;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const QString &f : out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time))
-                if (!before.contains(f)) {
-                    made = out.filePath(f);
-                    return QFileInfo(made).size() > 0;
-                }
-            return false;
-        }(),
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(made = output.newFile()).isEmpty(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);
     // The queue puts the landscape page upright on its paper, so the
     // cheque's lines of text run down the sheet: one column of glyphs per

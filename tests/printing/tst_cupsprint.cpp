@@ -37,8 +37,7 @@ void tst_cupsprint::printsThroughTheQueueByName()
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
                  QStringLiteral("Landscape Center"));
 
-    const QDir out(outDir);
-    const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const PdfOutputWatch output(outDir);
 
     ComposedCheque c;
     c.width = 9000;
@@ -56,16 +55,7 @@ void tst_cupsprint::printsThroughTheQueueByName()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Do you want to Record this Details?      ")});
 
     QString made;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const QString &f : out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time))
-                if (!before.contains(f)) {
-                    made = out.filePath(f);
-                    return QFileInfo(made).size() > 0;
-                }
-            return false;
-        }(),
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(made = output.newFile()).isEmpty(), 60000);
     // The queue rewrites the document (its glyph names do not survive), so
     // what is checked is one whole page of PDF that came out of it.
     QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);

@@ -1,5 +1,6 @@
 #include "pdfwords.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -58,4 +59,20 @@ PdfText ReadPdfWords(const QString &pdfFile)
     }
     out.ok = true;
     return out;
+}
+
+PdfOutputWatch::PdfOutputWatch(const QString &folder) : m_dir(folder)
+{
+    for (const QFileInfo &f : m_dir.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        m_before.insert(f.fileName(), f.lastModified());
+}
+
+QString PdfOutputWatch::newFile() const
+{
+    for (const QFileInfo &f : m_dir.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time)) {
+        const auto old = m_before.constFind(f.fileName());
+        if (old == m_before.constEnd() || f.lastModified() != old.value())
+            return f.size() > 0 ? f.filePath() : QString();
+    }
+    return QString();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Reads the words of a PDF back with their boxes (pdftotext -bbox), in
 // points from the page's top-left corner.
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -26,3 +29,18 @@ struct PdfText
 
 bool PdfToTextAvailable();
 PdfText ReadPdfWords(const QString &pdfFile);
+
+// The PDF files a printer queue writes into one folder. The queue names its
+// files by job number, which starts again with every daemon, so a new job can
+// replace an earlier run's file of the same name: a file counts as new when
+// its name or its time of writing is.
+class PdfOutputWatch
+{
+public:
+    explicit PdfOutputWatch(const QString &folder);
+    QString newFile() const; // the newest file written since, when it has content; else empty
+
+private:
+    QDir m_dir;
+    QHash<QString, QDateTime> m_before;
+};
