@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "storage/cheques.h"
 #include "storage/payees.h"
+#include "storage/storedamount.h"
 #include "widgets/combos.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -253,6 +254,20 @@ bool ChequeEntryDialog::eventFilter(QObject *watched, QEvent *event)
 QString ChequeEntryDialog::invalidDetailsText()
 {
     return QStringLiteral("Enter valid Details") + QString(31, u' ');
+}
+
+std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
+{
+    const std::optional<words::DecimalText> amount = entry::ReadNumber(m_amountBox->text());
+    if (m_accountBox->currentText().isEmpty() || !amount) {
+        tell(invalidDetailsText());
+        return std::nullopt;
+    }
+    if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places); refusal != AmountRefusal::None) {
+        tell(AmountRefusalMessage(refusal, places));
+        return std::nullopt;
+    }
+    return amount;
 }
 
 void ChequeEntryDialog::chainTabOrder(const QList<QWidget *> &after)

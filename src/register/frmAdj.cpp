@@ -8,7 +8,6 @@
 #include "cheque/screenprint.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
-#include "storage/storedamount.h"
 #include "widgets/combos.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -116,40 +115,15 @@ void frmAdj::getData()
 
 }
 
-namespace {
-
-struct CheckedAmount
-{
-    bool ok = false;
-    double value = 0;
-    QString message;
-};
-
-CheckedAmount checkAmount(const QString &text, int places)
-{
-    const std::optional<words::DecimalText> n = entry::ReadNumber(text);
-    if (!n)
-        return {false, 0, QString()}; // told as invalid details
-    // Past what the register holds to the last decimal the amount would be stored a step off.
-    if (ExceedsStoredAmount(*n, places))
-        return {false, 0, StoredAmountTooLargeMessage(places)};
-    return {true, entry::StoredAmount(*n, places), QString()};
-}
-
-} // namespace
-
 void frmAdj::save()
 {
     if (m_statusBox->currentText().isEmpty()) {
         tell(m_noStatusText->text());
         return;
     }
-    const int places = entry::AmountPlaces(ReportCurrencyFraction);
-    const CheckedAmount amount = checkAmount(m_amountBox->text(), places);
-    if (m_accountBox->currentText().isEmpty() || !amount.ok) {
-        tell(m_accountBox->currentText().isEmpty() || amount.message.isEmpty() ? invalidDetailsText() : amount.message);
+    const std::optional<words::DecimalText> typed = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
+    if (!typed)
         return;
-    }
     if (editedKey()) {
         updateDet();
         return;
@@ -170,10 +144,16 @@ void frmAdj::save()
     }
     if (!appendCheque(accountKey, number))
         return;
-    const std::optional<words::DecimalText> typed = entry::ReadNumber(m_amountBox->text());
     m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
     m_lastAdded->adjustSize();
     clr();
+}
+
+double frmAdj::paidAmount() const
+{
+    // Save has checked the amount already.
+    const std::optional<words::DecimalText> n = entry::ReadNumber(m_amountBox->text());
+    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : 0.0;
 }
 
 bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
@@ -185,7 +165,7 @@ bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
     e.party = m_payeeBox->currentText();
     e.entered = QDate::currentDate();
     e.chequeDate = m_dateBox->date();
-    e.paid = checkAmount(m_amountBox->text(), entry::AmountPlaces(ReportCurrencyFraction)).value;
+    e.paid = paidAmount();
     e.accountLabel = m_accountBox->currentText();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = chequeNumber;
@@ -213,7 +193,7 @@ void frmAdj::updateDet()
     e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey);
     e.party = m_payeeBox->currentText();
     e.chequeDate = m_dateBox->date();
-    e.paid = checkAmount(m_amountBox->text(), entry::AmountPlaces(ReportCurrencyFraction)).value;
+    e.paid = paidAmount();
     e.accountLabel = m_accountBox->currentText();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = entry::ChequeNumberValue(m_numberBox->text());
