@@ -9,6 +9,7 @@
 #include "storage/accounts.h"
 #include "storage/cheques.h"
 #include "widgets/combos.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
 
@@ -32,17 +33,13 @@ frmAdj::frmAdj()
     m_securityBox->setLayoutDirection(Qt::RightToLeft);
     placeTwips(m_securityBox, 120, 4200, 2055, 255);
 
-    m_noAccountText = new QLabel(
-        QStringLiteral("This bank account is not one of the company's accounts. Please choose one from the list."), this);
-    m_noAccountText->setObjectName(QStringLiteral("lbl1"));
-    m_noStatusText = new QLabel(QStringLiteral("Please enter the status of the cheque before saving."), this);
-    m_noStatusText->setObjectName(QStringLiteral("lbl2"));
-    m_duplicateQuestion = new QLabel(
-        QStringLiteral("This cheque number is already recorded for this account. Record this cheque without a number?"),
-        this);
-    m_duplicateQuestion->setObjectName(QStringLiteral("lbl3"));
-    for (QLabel *l : {m_noAccountText, m_noStatusText, m_duplicateQuestion})
-        l->hide();
+    m_noAccountText = WordingLabel(
+        this, "lbl1",
+        QStringLiteral("This bank account is not one of the company's accounts. Please choose one from the list."));
+    m_noStatusText = WordingLabel(this, "lbl2", QStringLiteral("Please enter the status of the cheque before saving."));
+    m_duplicateQuestion = WordingLabel(
+        this, "lbl3",
+        QStringLiteral("This cheque number is already recorded for this account. Record this cheque without a number?"));
 
     m_printButton = MakeBarButton(m_bottomBar, "Command4", QStringLiteral("Print Cheque"));
     placeTwips(m_printButton, 1800, 160, 1215, 325);
