@@ -50,14 +50,21 @@ void ChequeMenu::setAccounts(const QList<LaidOutAccount> &accounts)
         delete m_bankname.takeAt(i);
     for (const LaidOutAccount &account : accounts) {
         const int index = int(m_bankname.size());
-        QAction *a = sssss->addAction(account.label);
+        QAction *a = sssss->addAction(QString(account.label).replace(u'&', QStringLiteral("&&")));
         a->setObjectName(QStringLiteral("bankname"));
         a->setProperty("index", index);
+        a->setProperty("label", account.label);
         a->setData(account.key);
         connect(a, &QAction::triggered, this,
                 [this, a] { m_screen->SelectAccountByMenuIndex(a->property("index").toInt()); });
         m_bankname.append(a);
     }
+}
+
+QString ChequeMenu::AccountLabel(const QAction *item)
+{
+    const QVariant label = item->property("label");
+    return label.isValid() ? label.toString() : item->text();
 }
 
 void ChequeMenu::ren_Click()

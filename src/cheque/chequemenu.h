@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <functional>
 
 class QAction;
@@ -45,6 +46,9 @@ public:
     int banknameCount() const;
     // Puts the accounts in, replacing the account items there were.
     void setAccounts(const QList<LaidOutAccount> &accounts);
+    // The account label an account item stands for. Its text doubles each
+    // "&" so that the menu shows the label as it is, not an access key.
+    static QString AccountLabel(const QAction *item);
 
     void PopupBankMenu(MenuPlace place, const QPoint &globalPos);
     // True while `newbank` carries the design-mode caption.

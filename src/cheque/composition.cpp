@@ -77,23 +77,20 @@ AmountCheck CheckChequeAmount(const QString &typed, const AmountOptions &options
     }
     const int places = DecimalPlaces(options.fraction);
     const DecimalText value = words::roundedTo(*parsed, places);
-    if (value.negative && !value.isZero()) {
-        check.outcome = AmountCheck::Negative;
-        check.message = QStringLiteral("The amount cannot be negative.");
-        return check;
-    }
-    if (value.isZero()) {
-        check.outcome = AmountCheck::Zero;
-        check.message = QStringLiteral("The amount should be more than zero.");
+    // The register's own refusals: negative, zero, past what it holds.
+    const AmountRefusal refusal = RefuseStoredAmount(value, places);
+    if (refusal == AmountRefusal::Negative || refusal == AmountRefusal::Zero) {
+        check.outcome = refusal == AmountRefusal::Negative ? AmountCheck::Negative : AmountCheck::Zero;
+        check.message = AmountRefusalMessage(refusal, places);
         return check;
     }
     const int limit = wholeDigitLimit(options);
     const DecimalText largest{false, QString(limit, u'9'), QString(places, u'9')};
     // Where the register holds fewer digits than the words write, its limit
     // is the one that counts: a cheque printed or saved must be recorded as written.
-    if (ExceedsStoredAmount(largest, places) && ExceedsStoredAmount(value, places)) {
+    if (ExceedsStoredAmount(largest, places) && refusal == AmountRefusal::TooLarge) {
         check.outcome = AmountCheck::TooLarge;
-        check.message = StoredAmountTooLargeMessage(places);
+        check.message = AmountRefusalMessage(refusal, places);
         return check;
     }
     if (value.whole.size() > limit) {

@@ -643,9 +643,9 @@ void frmMain::SelectAccountByMenuIndex(int index)
             DesignModeFlag = 0;
         }
         const QVariant key = item->data();
-        MBankauto = key.isValid() ? key.toInt() : GetAccountKey(item->text());
+        MBankauto = key.isValid() ? key.toInt() : GetAccountKey(ChequeMenu::AccountLabel(item));
         getBankDet(MBankauto);
-        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), item->text());
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), ChequeMenu::AccountLabel(item));
         getFontData();
         setFormFont();
         setpos();
@@ -738,7 +738,7 @@ void frmMain::getBank()
     }
     const int count = m_menu->banknameCount();
     for (int i = 2; i <= count; ++i)
-        if (m_menu->bankname(i) && m_menu->bankname(i)->text() == s)
+        if (m_menu->bankname(i) && ChequeMenu::AccountLabel(m_menu->bankname(i)) == s)
             SelectAccountByMenuIndex(i);
 }
 

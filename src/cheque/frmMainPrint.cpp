@@ -253,7 +253,7 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
             if (!item)
                 continue;
             const bool sameKey = cheque.accountKey && item->data().toInt() == cheque.accountKey;
-            if (sameKey || (!cheque.accountKey && item->text() == cheque.accountLabel))
+            if (sameKey || (!cheque.accountKey && ChequeMenu::AccountLabel(item) == cheque.accountLabel))
                 found = i;
         }
         if (found < 0) {

@@ -260,8 +260,7 @@ void frmAccList::gridDoubleClicked()
 
 void frmAccList::rememberRow(int row)
 {
-    // The shared value is a small integer: a row beyond it is not remembered.
-    LastSelectedListRow = row <= 32767 ? qint16(row) : qint16(0);
+    LastSelectedListRow = row;
 }
 
 void frmAccList::pick(qint32 key)

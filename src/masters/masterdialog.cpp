@@ -1,5 +1,6 @@
 #include "masters/masterdialog.h"
 
+#include "widgets/controls.h"
 #include "widgets/flexgrid.h"
 
 #include <QAbstractButton>
@@ -94,23 +95,14 @@ QWidget *MasterDialog::makeBottomBar(double heightTwips)
 QPushButton *MasterDialog::barButton(QWidget *bar, const char *name, const QString &caption, double left, double top,
                                      double width, double height)
 {
-    auto *b = new QPushButton(caption, bar);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(6.75);
-    f.setBold(true);
-    b->setFont(f);
+    QPushButton *b = BarButton(bar, name, caption);
     b->setGeometry(px(left), py(top), px(width), py(height));
     return b;
 }
 
 QLabel *MasterDialog::hiddenLabel(const char *name, const QString &text)
 {
-    auto *l = new QLabel(text, this);
-    l->setObjectName(QLatin1String(name));
-    l->hide();
-    return l;
+    return WordingLabel(this, name, text);
 }
 
 void MasterDialog::keyPressEvent(QKeyEvent *e)

@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the payee windows build the same way: named buttons, hidden labels
-// that only carry wording from the language file, the bold name font, and
+// Pieces the payee windows build the same way: named buttons, the bold name font, and
 // the cheque screen's payee box refreshed after the payees changed.
+#include "widgets/controls.h"
 #include "widgets/forms.h"
 
 #include <QFont>
@@ -17,15 +17,6 @@ inline QPushButton *NamedButton(QWidget *parent, const char *name, const QString
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
-}
-
-// A label never shown: the language file gives it a message or a heading.
-inline QLabel *WordingLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->hide();
-    return l;
 }
 
 // Payee names are shown bold in the names' font, which carries Arabic too.

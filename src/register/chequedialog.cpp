@@ -4,7 +4,9 @@
 #include "base/session.h"
 #include "storage/cheques.h"
 #include "storage/payees.h"
+#include "storage/storedamount.h"
 #include "widgets/combos.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
 
@@ -122,9 +124,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
     m_lastAdded->setFont(bold);
     m_lastAdded->setStyleSheet(QStringLiteral("color: #404040;"));
     placeTwips(m_lastAdded, 4080, 3600, 2000, 255);
-    m_rowKey = new QLabel(this);
-    m_rowKey->setObjectName(QStringLiteral("Label4"));
-    m_rowKey->hide();
+    m_rowKey = WordingLabel(this, "Label4", QString());
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("Picture1"));
@@ -154,13 +154,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
 
 QPushButton *MakeBarButton(QWidget *bar, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, bar);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(6.75);
-    f.setBold(true);
-    b->setFont(f);
+    QPushButton *b = BarButton(bar, name, caption);
     SetBackColour(b, BgrColor(0x008ECD85));
     return b;
 }
@@ -253,6 +247,20 @@ bool ChequeEntryDialog::eventFilter(QObject *watched, QEvent *event)
 QString ChequeEntryDialog::invalidDetailsText()
 {
     return QStringLiteral("Enter valid Details") + QString(31, u' ');
+}
+
+std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
+{
+    const std::optional<words::DecimalText> amount = entry::ReadNumber(m_amountBox->text());
+    if (m_accountBox->currentText().isEmpty() || !amount) {
+        tell(invalidDetailsText());
+        return std::nullopt;
+    }
+    if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places); refusal != AmountRefusal::None) {
+        tell(AmountRefusalMessage(refusal, places));
+        return std::nullopt;
+    }
+    return amount;
 }
 
 void ChequeEntryDialog::chainTabOrder(const QList<QWidget *> &after)

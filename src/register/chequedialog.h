@@ -7,6 +7,7 @@
 // and the opener that keeps one dialog for the whole program.
 #include "widgets/forms.h"
 #include "widgets/window.h"
+#include "words/decimaltext.h"
 
 #include <QDialog>
 #include <QList>
@@ -57,6 +58,11 @@ protected:
 
     // The refusal of Save without an account or a numeric amount.
     static QString invalidDetailsText();
+    // Save's test of the account and the amount: without an account or a
+    // numeric amount it tells invalidDetailsText(), for an amount the register
+    // may not record (negative, zero, too large at `places` decimals) why not,
+    // and gives nothing. Else the amount as typed.
+    std::optional<words::DecimalText> checkedDetails(int places);
     // The tab order: the fields from the account box down to the status
     // box, then the given controls in turn. The account box has the focus.
     void chainTabOrder(const QList<QWidget *> &after);

@@ -8,8 +8,8 @@
 #include "cheque/screenprint.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
-#include "storage/storedamount.h"
 #include "widgets/combos.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
 
@@ -33,17 +33,13 @@ frmAdj::frmAdj()
     m_securityBox->setLayoutDirection(Qt::RightToLeft);
     placeTwips(m_securityBox, 120, 4200, 2055, 255);
 
-    m_noAccountText = new QLabel(
-        QStringLiteral("This bank account is not one of the company's accounts. Please choose one from the list."), this);
-    m_noAccountText->setObjectName(QStringLiteral("lbl1"));
-    m_noStatusText = new QLabel(QStringLiteral("Please enter the status of the cheque before saving."), this);
-    m_noStatusText->setObjectName(QStringLiteral("lbl2"));
-    m_duplicateQuestion = new QLabel(
-        QStringLiteral("This cheque number is already recorded for this account. Record this cheque without a number?"),
-        this);
-    m_duplicateQuestion->setObjectName(QStringLiteral("lbl3"));
-    for (QLabel *l : {m_noAccountText, m_noStatusText, m_duplicateQuestion})
-        l->hide();
+    m_noAccountText = WordingLabel(
+        this, "lbl1",
+        QStringLiteral("This bank account is not one of the company's accounts. Please choose one from the list."));
+    m_noStatusText = WordingLabel(this, "lbl2", QStringLiteral("Please enter the status of the cheque before saving."));
+    m_duplicateQuestion = WordingLabel(
+        this, "lbl3",
+        QStringLiteral("This cheque number is already recorded for this account. Record this cheque without a number?"));
 
     m_printButton = MakeBarButton(m_bottomBar, "Command4", QStringLiteral("Print Cheque"));
     placeTwips(m_printButton, 1800, 160, 1215, 325);
@@ -116,40 +112,15 @@ void frmAdj::getData()
 
 }
 
-namespace {
-
-struct CheckedAmount
-{
-    bool ok = false;
-    double value = 0;
-    QString message;
-};
-
-CheckedAmount checkAmount(const QString &text, int places)
-{
-    const std::optional<words::DecimalText> n = entry::ReadNumber(text);
-    if (!n)
-        return {false, 0, QString()}; // told as invalid details
-    // Past what the register holds to the last decimal the amount would be stored a step off.
-    if (ExceedsStoredAmount(*n, places))
-        return {false, 0, StoredAmountTooLargeMessage(places)};
-    return {true, entry::StoredAmount(*n, places), QString()};
-}
-
-} // namespace
-
 void frmAdj::save()
 {
     if (m_statusBox->currentText().isEmpty()) {
         tell(m_noStatusText->text());
         return;
     }
-    const int places = entry::AmountPlaces(ReportCurrencyFraction);
-    const CheckedAmount amount = checkAmount(m_amountBox->text(), places);
-    if (m_accountBox->currentText().isEmpty() || !amount.ok) {
-        tell(m_accountBox->currentText().isEmpty() || amount.message.isEmpty() ? invalidDetailsText() : amount.message);
+    const std::optional<words::DecimalText> typed = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
+    if (!typed)
         return;
-    }
     if (editedKey()) {
         updateDet();
         return;
@@ -170,10 +141,16 @@ void frmAdj::save()
     }
     if (!appendCheque(accountKey, number))
         return;
-    const std::optional<words::DecimalText> typed = entry::ReadNumber(m_amountBox->text());
     m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
     m_lastAdded->adjustSize();
     clr();
+}
+
+double frmAdj::paidAmount() const
+{
+    // Save has checked the amount already.
+    const std::optional<words::DecimalText> n = entry::ReadNumber(m_amountBox->text());
+    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : 0.0;
 }
 
 bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
@@ -185,7 +162,7 @@ bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
     e.party = m_payeeBox->currentText();
     e.entered = QDate::currentDate();
     e.chequeDate = m_dateBox->date();
-    e.paid = checkAmount(m_amountBox->text(), entry::AmountPlaces(ReportCurrencyFraction)).value;
+    e.paid = paidAmount();
     e.accountLabel = m_accountBox->currentText();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = chequeNumber;
@@ -213,7 +190,7 @@ void frmAdj::updateDet()
     e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey);
     e.party = m_payeeBox->currentText();
     e.chequeDate = m_dateBox->date();
-    e.paid = checkAmount(m_amountBox->text(), entry::AmountPlaces(ReportCurrencyFraction)).value;
+    e.paid = paidAmount();
     e.accountLabel = m_accountBox->currentText();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = entry::ChequeNumberValue(m_numberBox->text());

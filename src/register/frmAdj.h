@@ -31,6 +31,8 @@ private:
     void lookupCurrency();
     void securityTicked(bool ticked);
     bool appendCheque(qint32 accountKey, qint64 chequeNumber);
+    // The amount box as stored, in the account's decimals.
+    double paidAmount() const;
 
     QCheckBox *m_securityBox = nullptr;     // chkSec
     QPushButton *m_printButton = nullptr;   // Command4

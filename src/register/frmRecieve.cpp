@@ -3,7 +3,6 @@
 
 #include "base/session.h"
 #include "storage/cheques.h"
-#include "storage/storedamount.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
 
@@ -66,15 +65,10 @@ void frmRecieve::save()
         tell(QStringLiteral(" Cannot save Please select a Status"));
         return;
     }
-    const std::optional<words::DecimalText> amount = entry::ReadNumber(m_amountBox->text());
-    if (m_accountBox->currentText().isEmpty() || !amount) {
-        tell(invalidDetailsText());
+    // Received amounts always have two decimals.
+    const std::optional<words::DecimalText> amount = checkedDetails(2);
+    if (!amount)
         return;
-    }
-    if (ExceedsStoredAmount(*amount, 2)) {
-        tell(StoredAmountTooLargeMessage(2));
-        return;
-    }
     const Session &session = CurrentSession();
     RegisterEntry e;
     e.accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey);

@@ -40,11 +40,9 @@ const QString kDefaultHeader = QStringLiteral(
 
 QLabel *hiddenLabel(QWidget *parent, const char *name, const QString &text, int index = -1)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    QLabel *l = WordingLabel(parent, name, text);
     if (index >= 0)
         l->setProperty("index", index);
-    l->hide();
     return l;
 }
 

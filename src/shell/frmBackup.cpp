@@ -1,4 +1,5 @@
 #include "shell/frmBackup.h"
+#include "widgets/controls.h"
 #include "widgets/databasecheck.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
@@ -16,14 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *messageLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->hide();
-    return l;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -75,13 +68,13 @@ frmBackup::frmBackup(QWidget *owner)
     QFont small = lbl1->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     lbl1->setFont(small);
-    lbl2 = messageLabel(this, "lbl2", QStringLiteral("The file has been restored."));
-    lbl3 = messageLabel(this, "lbl3",
+    lbl2 = WordingLabel(this, "lbl2", QStringLiteral("The file has been restored."));
+    lbl3 = WordingLabel(this, "lbl3",
                         QStringLiteral("The database files will be copied into the chosen folder. Go on with the backup?"));
-    lbl4 = messageLabel(this, "lbl4",
+    lbl4 = WordingLabel(this, "lbl4",
                         QStringLiteral("The chosen folder holds the database itself. Choose another folder for the backup."));
-    lbl5 = messageLabel(this, "lbl5", QStringLiteral("Choose the folder to back up into first."));
-    lbl6 = messageLabel(this, "lbl6", QStringLiteral("The backup has been made."));
+    lbl5 = WordingLabel(this, "lbl5", QStringLiteral("Choose the folder to back up into first."));
+    lbl6 = WordingLabel(this, "lbl6", QStringLiteral("The backup has been made."));
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

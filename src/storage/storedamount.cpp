@@ -47,3 +47,28 @@ QString StoredAmountTooLargeMessage(int places)
     return QStringLiteral("The amount is too large to be recorded exactly; the largest amount is %1.")
         .arg(limitFor(places).shown);
 }
+
+AmountRefusal RefuseStoredAmount(const words::DecimalText &value, int places)
+{
+    const words::DecimalText r = words::roundedTo(value, places);
+    if (r.isZero())
+        return AmountRefusal::Zero;
+    if (r.negative)
+        return AmountRefusal::Negative;
+    return ExceedsStoredAmount(r, places) ? AmountRefusal::TooLarge : AmountRefusal::None;
+}
+
+QString AmountRefusalMessage(AmountRefusal refusal, int places)
+{
+    switch (refusal) {
+    case AmountRefusal::None:
+        break;
+    case AmountRefusal::Negative:
+        return QStringLiteral("The amount cannot be negative.");
+    case AmountRefusal::Zero:
+        return QStringLiteral("The amount should be more than zero.");
+    case AmountRefusal::TooLarge:
+        return StoredAmountTooLargeMessage(places);
+    }
+    return QString();
+}

@@ -16,3 +16,10 @@ bool ExceedsStoredAmount(const words::DecimalText &value, int places);
 // Says that the amount cannot be recorded exactly, naming the largest that
 // can: 70,368,744,177,664.00 with two decimals, 8,796,093,022,208.000 with three.
 QString StoredAmountTooLargeMessage(int places);
+
+// Why an amount may not be recorded, if it may not: no register row carries
+// a negative or zero amount (rounded to `places`), nor one past the limit above.
+enum class AmountRefusal { None, Negative, Zero, TooLarge };
+AmountRefusal RefuseStoredAmount(const words::DecimalText &value, int places);
+// What to tell the user for a refusal; empty for None.
+QString AmountRefusalMessage(AmountRefusal refusal, int places);

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -106,4 +108,24 @@ bool SetControlCaption(QObject *control, const QString &caption)
         return true;
     }
     return false;
+}
+
+QLabel *WordingLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->hide();
+    return l;
+}
+
+QPushButton *BarButton(QWidget *bar, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, bar);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(6.75);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
 }

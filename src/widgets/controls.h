@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
+class QLabel;
 class QObject;
+class QPushButton;
 class QWidget;
 
 // Every control and menu item of the window, depth first in creation order.
@@ -29,3 +31,11 @@ QString QtCaption(const QString &caption);
 // without a caption (text boxes, lists, grids, pictures) are left alone.
 // A menu item captioned "-" is a separator; a separator shows no caption.
 bool SetControlCaption(QObject *control, const QString &caption);
+
+// A label never shown: its caption, which the language file may replace, is
+// the wording of a message or of a grid's headers.
+QLabel *WordingLabel(QWidget *parent, const char *name, const QString &text);
+
+// A button of a window's bottom bar: small bold Tahoma, and Enter in the
+// window does not press it.
+QPushButton *BarButton(QWidget *bar, const char *name, const QString &caption);

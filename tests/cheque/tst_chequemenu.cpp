@@ -322,6 +322,33 @@ private slots:
         QVERIFY(w->menu()->ext->isEnabled());
     }
 
+    // An account label holding "&" is shown as it is, with no access key, and
+    // is the label chosen, remembered and chosen again at the next start.
+    void ampersandLabelShownAndRemembered()
+    {
+        const int ab = addAccount(company, QStringLiteral("A&B-001"), QStringLiteral("Amp"), QStringLiteral("7"));
+        addLayout(ab);
+        addOptions(ab);
+        const QString app = QStringLiteral("Vellumo"), settings = QStringLiteral("Settings");
+        WriteSetting(app, settings, QStringLiteral("bankname"), QStringLiteral("A-1"));
+        openScreen(QStringLiteral("Admin"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
+        QAction *item = nullptr;
+        for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+            if (ShownCaption(w->menu()->bankname(i)->text()) == QLatin1String("A&B-001"))
+                item = w->menu()->bankname(i);
+        QVERIFY(item);
+        QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
+        QMenu *m = catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); },
+                              [&](QMenu *) { item->trigger(); });
+        QVERIFY(m == w->menu()->bank);
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A&B-001"));
+        QCOMPARE(ReadSetting(app, settings, QStringLiteral("bankname"), QString()), QStringLiteral("A&B-001"));
+        closeScreens();
+        openScreen(QStringLiteral("Admin"));
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A&B-001"));
+    }
+
     void stampsByKeysAndMenu()
     {
         openScreen(QStringLiteral("Admin"));

@@ -292,6 +292,40 @@ private slots:
         QCOMPARE(searchItems(control<QComboBox>(list, "Combo1")).size(), 4);
     }
 
+    // A long list: the row remembered by Find lies past 32767 and is chosen
+    // again when the list comes back.
+    void farRowRemembered()
+    {
+        // Sorted after the four accounts, as grid rows 5 to 32774.
+        QVERIFY(RunSql(QStringLiteral(
+                           "INSERT INTO tblAccount (compAutokey, bankCode, Bank, AccNo, AccBank, active, enteredBy, enteredOn) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32770) "
+                           "SELECT ?, 'ZZ' || substr('0000' || i, -5), 'Bank', i, 'ZZ' || substr('0000' || i, -5) || '-' || i, "
+                           "'1', 1, '2026-01-01 00:00:00' FROM n"),
+                       {office.company})
+                    .ok);
+        QWidget *list = OpenForm(QStringLiteral("frmAccList"), nullptr, FormShow::Modeless);
+        control<QPushButton>(list, "Command4")->setEnabled(false);
+        QVERIFY(activate(list));
+        // End in the search list chooses its last account, the grid's last row.
+        const int far = 32774;
+        auto *search = control<QComboBox>(list, "Combo1");
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_End);
+        QCOMPARE(search->currentText(), QStringLiteral("ZZ32770-32770"));
+        QCOMPARE(ChosenGridRow(grid(list)), far);
+        QTest::mouseClick(control<QPushButton>(list, "Command5"), Qt::LeftButton);
+        QCOMPARE(LastSelectedListRow, far);
+        QVERIFY(frmAccount::existing());
+        grid(list)->scrollToTop();
+        clickRow(grid(list), 1);
+        QCOMPARE(ChosenGridRow(grid(list)), 1);
+        QVERIFY(activate(frmAccount::existing()));
+        QVERIFY(activate(list));
+        QCOMPARE(ChosenGridRow(grid(list)), far);
+        QCOMPARE(grid(list)->textMatrix(far, 2), QStringLiteral("ZZ32770"));
+    }
+
     void sameLabelTwice()
     {
         const qint32 twin = addAccount(office.company, QStringLiteral("able"), QStringLiteral("1"));

@@ -280,10 +280,24 @@ private slots:
         QTest::newRow("issued, past what the register holds")
             << "frmAdj" << "A-1" << "99999999999999999" << "Issued"
             << "The amount is too large";
+        // A word is left as "0.00": no amount to record.
+        QTest::newRow("issued, zero") << "frmAdj" << "A-1" << "0.00" << "Issued"
+                                      << "The amount should be more than zero.";
+        QTest::newRow("issued, rounds to zero") << "frmAdj" << "A-1" << "0.004" << "Issued"
+                                                << "The amount should be more than zero.";
+        QTest::newRow("issued, negative") << "frmAdj" << "A-1" << "-5" << "Issued"
+                                          << "The amount cannot be negative.";
+        QTest::newRow("issued, no account before the amount") << "frmAdj" << "" << "-5" << "Issued" << kInvalid;
         QTest::newRow("received, no status") << "frmRecieve" << "A-1" << "5" << ""
                                              << " Cannot save Please select a Status";
         QTest::newRow("received, no account") << "frmRecieve" << "" << "5" << "Received" << kInvalid;
         QTest::newRow("received, amount a word") << "frmRecieve" << "A-1" << "x" << "Received" << kInvalid;
+        QTest::newRow("received, zero") << "frmRecieve" << "A-1" << "0" << "Received"
+                                        << "The amount should be more than zero.";
+        QTest::newRow("received, negative") << "frmRecieve" << "A-1" << "-03.00" << "Received"
+                                            << "The amount cannot be negative.";
+        QTest::newRow("received, past what the register holds")
+            << "frmRecieve" << "A-1" << "70368744177664.01" << "Received" << "The amount is too large";
     }
     // Each refusal: its own message (OK only), nothing stored, the dialog as it was.
     void saveRefusals()
