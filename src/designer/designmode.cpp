@@ -120,6 +120,10 @@ void enter(frmMain &screen)
     // The rulers follow the mouse whether a button is held or not.
     screen.setMouseTracking(true);
     engine->showSizeGrip(true);
+    // The account list has gone and the rulers only show: the keys (nudging
+    // a box) go to the cheque screen.
+    screen.raise();
+    screen.activateWindow();
 }
 
 DesignedLayout layoutOf(const ChequeDesignSurface &s)

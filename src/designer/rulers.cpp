@@ -97,6 +97,7 @@ void Ruler::paintEvent(QPaintEvent *)
 frmR1::frmR1(QWidget *owner) : Window(QStringLiteral("frmR1"), owner, RulerWindow)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating); // a ruler only shows; the screen keeps the keys
     horizontal() = this;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -159,6 +160,7 @@ frmR2::frmR2(QWidget *owner, QWidget *chequeScreen)
     : Window(QStringLiteral("frmR2"), owner, RulerWindow), m_chequeScreen(chequeScreen)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     vertical() = this;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -52,7 +52,7 @@ public:
     static frmR1 *existing();
 
     Ruler *HRuler() const { return m_ruler; }
-    frmR2 *partner() const { return m_partner; }
+    frmR2 *partner() const;
 
 protected:
     void Form_Resize() override;
@@ -60,7 +60,9 @@ protected:
 
 private:
     Ruler *m_ruler = nullptr;
-    frmR2 *m_partner = nullptr;
+    // Both close together but go one after the other: a move of this one
+    // still pending when the partner is gone must not reach it.
+    QPointer<frmR2> m_partner;
 };
 
 class frmR2 : public Window
@@ -82,3 +84,5 @@ private:
     Ruler *m_ruler = nullptr;
     QPointer<QWidget> m_chequeScreen; // may close while the rulers stand
 };
+
+inline frmR2 *frmR1::partner() const { return m_partner.data(); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the designer's tests share: a fresh database with an Admin logged in,
-// accounts made through storage, the cheque screen, a stand-in for the
-// account picker, and mouse drags as a user makes them.
+// accounts made through storage, the cheque screen, the real account list
+// answered as a user picks in it, and mouse drags as a user makes them.
 #include "../cheque/chequefixture.h"
 
 #include "base/session.h"
@@ -11,64 +11,91 @@
 #include "designer/designmode.h"
 #include "designer/dragengine.h"
 #include "designer/rulers.h"
+#include "storage/accounts.h"
+#include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 
 #include <QAbstractScrollArea>
-#include <QDialog>
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace design {
 
-// The account list in picker mode as the designer relies on it: opened hidden
-// to be prepared, then shown modally; the user's pick sets PickedAccountKey
-// (0 when cancelled) and the list closes.
-struct PickerStandIn
+// Drives the real account list whenever the designer shows it as a picker:
+// once the list is up modally, it notes what the user sees and picks the
+// account `pick` with a click on its row and Select (or a double-click), or
+// closes the list with Close when `pick` is 0.
+struct AccountPicker : QObject
 {
-    QPointer<QDialog> list;
     qint32 pick = 0;
+    bool byDoubleClick = false;
     int modalShows = 0;
+    bool rowFound = true; // the account to pick was in the list's grid
     QString titleWhenShown;
     bool editEnabledWhenShown = true, addEnabledWhenShown = true;
 
-    void install()
+    AccountPicker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~AccountPicker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        RegisterFormOpener(QStringLiteral("frmAccList"), [this](QWidget *owner, FormShow how) -> QWidget * {
-            if (!list) {
-                list = new QDialog(owner);
-                list->setObjectName(QStringLiteral("frmAccList"));
-                list->setWindowTitle(QStringLiteral("Bank Accounts"));
-                for (const char *name : {"Command2", "Command3", "Command4"})
-                    (new QPushButton(list))->setObjectName(QLatin1String(name));
-            }
-            if (how == FormShow::Modal) {
-                ++modalShows;
-                titleWhenShown = list->windowTitle();
-                editEnabledWhenShown = list->findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled();
-                addEnabledWhenShown = list->findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled();
-                PickedAccountKey = pick;
-                list->close();
-            }
-            return list;
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched->objectName() == QLatin1String("frmAccList")
+            && static_cast<QWidget *>(watched)->isModal())
+            waitUntilActive(static_cast<QWidget *>(watched), 200);
+        return false;
+    }
+
+private:
+    // The list acts on activation (it refills and restores its row): the
+    // user's pick comes after that.
+    void waitUntilActive(QWidget *list, int triesLeft)
+    {
+        QPointer<QWidget> guard(list);
+        QTimer::singleShot(5, this, [this, guard, triesLeft] {
+            if (!guard || !guard->isVisible())
+                return;
+            if (QApplication::activeWindow() != guard && triesLeft > 0)
+                return waitUntilActive(guard, triesLeft - 1);
+            act(guard);
         });
     }
-    ~PickerStandIn()
+
+    void act(QWidget *list)
     {
-        RegisterFormOpener(QStringLiteral("frmAccList"), {});
-        delete list;
+        ++modalShows;
+        titleWhenShown = list->windowTitle();
+        editEnabledWhenShown = list->findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled();
+        addEnabledWhenShown = list->findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled();
+        auto *grid = list->findChild<FlexGrid *>(QStringLiteral("FG"));
+        int row = 0;
+        for (int r = grid->fixedRows(); pick && r < grid->rows(); ++r)
+            if (grid->textMatrix(r, 0) == QString::number(pick))
+                row = r;
+        rowFound = pick == 0 || row > 0;
+        if (row == 0) {
+            QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+            return;
+        }
+        const QModelIndex cell = grid->model()->index(row - grid->fixedRows(), 2);
+        grid->scrollTo(cell);
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        if (byDoubleClick) {
+            // As the window system delivers one: the second press comes as a double-click.
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("Command4")), Qt::LeftButton);
+        }
     }
 };
 
-// An account made the way the account editor stores one.
+// An account as the account editor stores one.
 inline int createAccount(int company, const QString &bank, const QString &number)
 {
-    const SqlResult r = InsertRow(QStringLiteral("tblAccount"),
-                                  {{QStringLiteral("compAutokey"), company},
-                                   {QStringLiteral("bankCode"), bank.toUpper()},
-                                   {QStringLiteral("Bank"), bank},
-                                   {QStringLiteral("AccNo"), number},
-                                   {QStringLiteral("AccBank"), bank.toUpper() + QLatin1Char('-') + number},
-                                   {QStringLiteral("active"), QStringLiteral("1")}});
-    return r.lastInsertId.toInt();
+    return InsertAccount(AccountEntry{company, bank, bank, number, true}, 1);
 }
 
 inline void flushDeletes()
@@ -97,12 +124,13 @@ inline void dragBoxTo(frmMain *screen, QWidget *box, const QPoint &topLeft)
 }
 
 // A fresh database with Admin logged in to "Acme", one account "ABLE-778",
-// the designer installed, the picker stood in, and the cheque screen shown.
+// the program's windows registered (the designer and the account list
+// among them), the picker answered, and the cheque screen shown.
 struct DesignScreen
 {
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<PickerStandIn> picker;
+    std::unique_ptr<AccountPicker> picker;
     int company = 0, account = 0;
     frmMain *w = nullptr;
 
@@ -114,9 +142,8 @@ struct DesignScreen
         SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
         account = createAccount(company, QStringLiteral("Able"), QStringLiteral("778"));
-        InstallLayoutDesigner();
-        picker = std::make_unique<PickerStandIn>();
-        picker->install();
+        RegisterForms();
+        picker = std::make_unique<AccountPicker>();
         messages = std::make_unique<MessageRecorder>();
         showScreen();
     }

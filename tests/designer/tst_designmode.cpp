@@ -48,7 +48,7 @@ private slots:
         picker->pick = 0;
         clickDesign();
         QCOMPARE(picker->modalShows, 1);
-        QCOMPARE(picker->titleWhenShown, QStringLiteral("Bank Accounts- Select a Bank"));
+        QCOMPARE(picker->titleWhenShown, QStringLiteral("Account List- Select a Bank"));
         QVERIFY(!picker->editEnabledWhenShown && !picker->addEnabledWhenShown);
         QCOMPARE(w->menu()->newbank->text(), caption);
         QVERIFY(!frmR1::existing());
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(w->Text1()->text(), QStringLiteral("12"));
         // Picked again, the list's caption is not made longer.
         clickDesign();
-        QCOMPARE(picker->titleWhenShown, QStringLiteral("Bank Accounts- Select a Bank"));
+        QCOMPARE(picker->titleWhenShown, QStringLiteral("Account List- Select a Bank"));
     }
 
     // First design of an account without a layout: the screen as it stands,

@@ -1,15 +1,19 @@
-// The whole road of a new office: Admin on a fresh database makes an account,
-// enters design mode for it from the toolbar, drags the payee, amount, words
-// and date onto the scanned cheque, sets the words' font size, leaves with
-// "000100", and prints a cheque whose fields land where they were dragged.
+// The whole road of a new office: Admin logs in on a fresh database, makes an
+// account through the account list and editor, enters design mode for it
+// from the toolbar picking it in the account list, drags the payee, amount,
+// words and date onto the scanned cheque, sets the words' font size, leaves
+// with "000100", and prints a cheque whose fields land where they were dragged.
 #include "designfixture.h"
 
+#include "base/keyring.h"
+#include "base/timers.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -23,26 +27,42 @@ class tst_DesignRoad : public QObject
 {
     Q_OBJECT
 
+    static void type(QWidget *w, const char *name, const QString &text)
+    {
+        auto *box = control<QLineEdit>(w, name);
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+
 private slots:
     void initTestCase()
     {
         if (!PdfToTextAvailable())
             QSKIP("pdftotext (poppler-utils) is not installed");
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        SetPasswordStore(PasswordStore{}); // a machine without a keyring
+        InstallThrowingEndHandler();
         RegisterForms();
     }
+
+    void cleanupTestCase() { ResetPasswordStore(); }
 
     void designThenPrint()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Default Company"));
-        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        QVERIFY(env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw")) > 0);
         const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        // The shipped language file, as the program folder holds it.
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env.path(QStringLiteral("LNG/English_lng.ini"))));
         MessageRecorder messages;
-        PickerStandIn picker;
-        picker.install();
+        AccountPicker picker;
         QTemporaryDir out;
         QStringList copies;
         SetPrintTargetHook([&](QPrinter &printer) {
@@ -51,22 +71,47 @@ private slots:
             printer.setPageSize(QPageSize(QPageSize::Letter));
         });
 
-        const int account = createAccount(company, QStringLiteral("Gulf"), QStringLiteral("5521"));
+        // ADMIN logs in to the new office.
+        frmMain *w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY2(w, qPrintable(messages.texts().join('|')));
+        QVERIFY(CurrentSession().isAdmin());
+        QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
+        QVERIFY(toolbar);
+
+        // The account, from the cheque screen's "Create Bank Accounts": Add New, code and number, Save.
+        w->menu()->createacc->trigger();
+        QPointer<QWidget> list = LoadedForm("frmAccList");
+        QVERIFY(list && list->isVisible());
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
+        QWidget *editor = LoadedForm("frmAccount");
+        QVERIFY(editor && editor->isVisible());
+        auto *companies = control<QComboBox>(editor, "cmbComp");
+        companies->setCurrentIndex(companies->findText(QStringLiteral("Default Company")));
+        QVERIFY(companies->currentIndex() >= 0);
+        type(editor, "txtBcode", QStringLiteral("gulf"));
+        type(editor, "txtAccNo", QStringLiteral("5521"));
+        QTest::mouseClick(control<QPushButton>(editor, "Command2"), Qt::LeftButton);
+        QVERIFY2(messages.seen.isEmpty(), qPrintable(messages.texts().join('|')));
+        const qint32 account = GetAccountKey(QStringLiteral("GULF-5521"));
+        QVERIFY(account > 0);
+        QTest::mouseClick(control<QPushButton>(list, "Command1"), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(!list);
+        QVERIFY(!w->menu()->bankname(2)); // no layout yet: not on the Bank menu
         addImage(account, pngOf(QColor(230, 240, 250), QSize(687, 302))); // the scanned cheque
         RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("1"));
 
-        QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless);
-        QVERIFY(toolbar);
-        auto *w = qobject_cast<frmMain *>(OpenForm(QStringLiteral("frmMain"), toolbar, FormShow::Modeless));
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-
-        // The toolbar's Design button: pick the account.
+        // The toolbar's Design button: the account list asks which account; a double-click picks it.
         picker.pick = account;
-        QLabel *design = toolbar->findChild<QLabel *>(QStringLiteral("Image9"));
-        QVERIFY(design);
+        picker.byDoubleClick = true;
+        QLabel *design = control<QLabel>(toolbar, "Image9");
         QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(picker.modalShows, 1);
+        QVERIFY(picker.rowFound);
         QVERIFY(w->menu()->designMenuOn());
+        QCOMPARE(w->MBankauto, account);
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000000"));
 
         // Drag the four fields where the bank's form has them.
@@ -101,9 +146,12 @@ private slots:
         QVERIFY2(!w->menu()->designMenuOn(), qPrintable(messages.texts().join('|')));
         QVERIFY(w->menu()->bankname(2));
 
-        // Now the size: right press once the row exists.
-        picker.pick = account;
-        QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(2, 2));
+        // Now the size: right press once the row exists. This time the menu
+        // item and the list's Select button.
+        picker.byDoubleClick = false;
+        w->menu()->newbank->trigger();
+        QCOMPARE(picker.modalShows, 2);
+        QVERIFY(w->menu()->designMenuOn());
         wordsSize14();
         QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(!w->menu()->designMenuOn());
@@ -162,6 +210,8 @@ private slots:
             r->close();
         delete preview;
         closeScreens();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            top->deleteLater();
         flushDeletes();
     }
 };

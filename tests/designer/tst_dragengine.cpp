@@ -29,6 +29,8 @@ class tst_DragEngine : public QObject, DesignScreen
         picker->pick = account;
         w->menu()->newbank->trigger();
         QVERIFY(w->menu()->designMenuOn());
+        // The list gone, the screen takes the keys again.
+        QVERIFY(QTest::qWaitForWindowActive(w));
         engine = DragEngine::of(*w);
     }
     void leaveDesign(const QString &number = QStringLiteral("000100"))

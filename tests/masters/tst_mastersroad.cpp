@@ -1,6 +1,6 @@
 // The road of a new office, through the real login, toolbar and cheque
-// screen with the shipped language file: ADMIN adds a bank account and sees
-// it in the list and the Bank menu, adds the company "Beta" with its Admin
+// screen with the shipped language file: ADMIN adds a bank account, sees it
+// in the list, lays its cheque out in design mode and sees it in the Bank menu, adds the company "Beta" with its Admin
 // password, logs in to Beta, adds the clerk "bob", and bob is refused the
 // Admin-only windows but may change his own password.
 #include "registersfixture.h"
@@ -48,20 +48,7 @@ class tst_MastersRoad : public QObject
         // Whatever the last user left goes, as when the program starts again.
         closeAllWindows();
         SetSession(Session());
-
-        frmLogin *login = frmLogin::instance();
-        login->show();
-        if (!QTest::qWaitForWindowExposed(login))
-            return nullptr;
-        auto *companyBox = control<QComboBox>(login, "cmbLst");
-        companyBox->setEditText(QString());
-        QTest::keyClicks(companyBox->lineEdit(), company);
-        type(login, "Text1", user);
-        type(login, "Text2", password);
-        QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
-        if (!QTest::qWaitFor([] { return frmMain::existing() && frmMain::existing()->isVisible(); }, 10000))
-            return nullptr;
-        return frmMain::existing();
+        return LogInThroughWindow(company, user, password);
     }
 
     static frmMdi *toolbar() { return qobject_cast<frmMdi *>(OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden)); }
@@ -123,10 +110,26 @@ private slots:
         QCOMPARE(control<QComboBox>(list, "Combo1")->itemText(0), QStringLiteral("ABC-00123"));
         shot(list, "acclist");
 
-        // The designer stores the account's cheque layout (stand-in); the
-        // list's Close brings the account into the Bank menu.
-        addLayout(GetAccountKey(QStringLiteral("ABC-00123")));
+        // Without a cheque layout the account is not on the Bank menu yet.
         QTest::mouseClick(control<QPushButton>(list, "Command1"), Qt::LeftButton);
+        QCOMPARE(bankMenu(screen), QStringList{});
+
+        // The designer stores its layout: "New Cheque Design" asks for the
+        // account in the list, a double-click picks it, and design mode ends
+        // with a six-digit starting number. Now it is on the Bank menu.
+        const qint32 account = GetAccountKey(QStringLiteral("ABC-00123"));
+        whileModal("frmAccList", [account](QWidget *picker) {
+            FlexGrid *grid = control<FlexGrid>(picker, "FG");
+            QVERIFY(rowOfKey(grid, account) > 0);
+            doubleClickRow(grid, rowOfKey(grid, account));
+        }, [screen] { screen->menu()->newbank->trigger(); });
+        QVERIFY(screen->menu()->designMenuOn());
+        QCOMPARE(screen->Label6()->text(), QStringLiteral("ABC-00123"));
+        screen->txtCno()->selectAll();
+        QTest::keyClicks(screen->txtCno(), QStringLiteral("000100"));
+        screen->menu()->newbank->trigger();
+        QVERIFY(!screen->menu()->designMenuOn());
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(QLatin1Char('|'))));
         QCOMPARE(bankMenu(screen), QStringList{QStringLiteral("ABC-00123")});
 
         // The company "Beta" with its Admin's password, from "Company Details".

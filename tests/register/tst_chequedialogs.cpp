@@ -49,18 +49,6 @@ class tst_ChequeDialogs : public QObject
         return w;
     }
 
-    // Types into a box and leaves it with Tab, as a user does.
-    static void typeAndLeave(QWidget *box, const QString &text)
-    {
-        box->setFocus();
-        if (auto *combo = qobject_cast<QComboBox *>(box))
-            combo->setEditText(QString());
-        else if (auto *line = qobject_cast<QLineEdit *>(box))
-            line->clear();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Tab);
-    }
-
     static void fill(QDialog *w, const QString &account, const QString &payee, const QString &number,
                      const QString &amount, const QString &status)
     {
@@ -413,7 +401,7 @@ private slots:
         ReportCurrencyFraction = fraction;
         QDialog *w = open(dialog.toLatin1().constData());
         auto *field = control<QLineEdit>(w, box.toLatin1().constData());
-        typeAndLeave(field, typed);
+        TypeAndLeave(field, typed);
         QCOMPARE(field->text(), shown);
         QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
@@ -425,7 +413,7 @@ private slots:
             messages->clear();
             QDialog *w = open(name);
             auto *acc = control<QComboBox>(w, "Combo2");
-            typeAndLeave(acc, QStringLiteral("A-1"));
+            TypeAndLeave(acc, QStringLiteral("A-1"));
             QVERIFY(messages->seen.isEmpty());
             acc->setFocus();
             acc->setEditText(QStringLiteral("No Such-1"));

@@ -1,7 +1,8 @@
 // The register window driven as a user drives it, on one fixture register:
 // each tab's rows, brought-forward and total rows cell for cell, three
 // decimals, Find, the selection marks, the reminder's refusals, the user-type
-// rules, Delete, the dialogs and vouchers it opens by name, the reprint of
+// rules, Delete, the dialogs and vouchers it opens by name (stand-ins that
+// record each opening, and the real cheque dialogs on their road), the reprint of
 // marked rows to PDF, the export read back, and the road of a new user from
 // a printed cheque to the register.
 #include "../cheque/chequefixture.h"
@@ -13,6 +14,8 @@
 #include "base/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "register/frmAdj.h"
+#include "register/frmRecieve.h"
 #include "register/frmRep.h"
 #include "shell/frmMdi.h"
 #include "shell/reminders.h"
@@ -227,6 +230,9 @@ private slots:
             w->close();
         for (const char *name : {"frmPV", "frmRV", "frmAdj", "frmRecieve"})
             delete LoadedForm(name);
+        // A test that opened the real dialogs leaves their stand-ins behind it.
+        for (const char *name : {"frmAdj", "frmRecieve"})
+            standIn(QLatin1String(name));
         if (frmPrevew *p = frmPrevew::existing())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -527,6 +533,107 @@ private slots:
             QCOMPARE(opened[i].key, std::get<3>(want[i]));
         }
         QCOMPARE(opened.last().date, rf::Day);
+    }
+
+    // The register's roads into the real cheque dialogs. Cheque Entry: the
+    // issued-cheque dialog comes up modal on the register's day, a cheque is
+    // typed and saved, and once the Day Wise tab runs again the row is there;
+    // Edit opens it with its values. Dep./Rec Chq: a received cheque saved
+    // shows on the Day Wise tab in the received column.
+    void chequeDialogsRoad()
+    {
+        RegisterFormOpener(QStringLiteral("frmAdj"), OpenIssuedChequeDialog);
+        RegisterFormOpener(QStringLiteral("frmRecieve"), OpenReceivedChequeDialog);
+        frmRep *w = openRegister();
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        const QList<int> before = keysShown(w);
+
+        bool entered = false;
+        QString dialogDate;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QLatin1String("frmAdj") || QApplication::activeWindow() != d)
+                return;
+            poll.stop();
+            dialogDate = control<QDateEdit>(d, "dts")->date().toString(Qt::ISODate);
+            TypeAndLeave(control<QComboBox>(d, "Combo2"), QStringLiteral("A-1"));
+            TypeAndLeave(control<QComboBox>(d, "Combo1"), QStringLiteral("Quay Works"));
+            TypeAndLeave(control<QLineEdit>(d, "txtCno"), QStringLiteral("321"));
+            TypeAndLeave(control<QLineEdit>(d, "Text1"), QStringLiteral("410.5"));
+            TypeAndLeave(control<QComboBox>(d, "cmbStatus"), QStringLiteral("Issued"));
+            TypeAndLeave(control<QLineEdit>(d, "txtRef2"), QStringLiteral("Cust Q"));
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            entered = control<QLabel>(d, "Label3")->text() == QLatin1String("Last Added : 410.50");
+            QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
+        });
+        poll.start(10);
+        click(w, "Command5"); // Cheque Entry, back when the dialog closes
+        poll.stop();
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QVERIFY(entered);
+        QCOMPARE(dialogDate, rf::Day.toString(Qt::ISODate));
+        const int issued = RunSql(QStringLiteral("SELECT MAX(CAutokey) FROM tblChequeDet")).scalar().toInt();
+        QCOMPARE(keysShown(w), before); // the grid waits for the next query
+        click(w, "cmd1");                // Refresh
+        QVERIFY(rowOf(w, issued) > 0);
+        QCOMPARE(rowCells(w, rowOf(w, issued)).mid(3, 11),
+                 (QStringList{"Quay Works", "10-03-2026", "A-1", "000321", "0.00", "410.50",
+                              cell(w, rowOf(w, issued), 9), "", "ADMIN", "Issued", "Cust Q"}));
+
+        // Edit: the dialog, modeless over the register, shows the row.
+        clickRow(w, rowOf(w, issued));
+        click(w, "Command8");
+        QPointer<QWidget> adj = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        QVERIFY(adj && adj->isVisible());
+        QCOMPARE(adj->parentWidget(), w);
+        QVERIFY(QTest::qWaitForWindowActive(adj));
+        QCOMPARE(control<QLabel>(adj, "Label4")->text(), QString::number(issued));
+        QCOMPARE(control<QComboBox>(adj, "Combo2")->currentText(), QStringLiteral("A-1"));
+        QCOMPARE(control<QComboBox>(adj, "Combo1")->currentText(), QStringLiteral("Quay Works"));
+        QCOMPARE(control<QDateEdit>(adj, "dts")->date(), rf::Day);
+        QCOMPARE(control<QLineEdit>(adj, "txtCno")->text(), QStringLiteral("000321"));
+        QCOMPARE(control<QLineEdit>(adj, "Text1")->text(), QStringLiteral("410.50"));
+        QCOMPARE(control<QComboBox>(adj, "cmbStatus")->currentText(), QStringLiteral("Issued"));
+        QCOMPARE(control<QLineEdit>(adj, "txtRef2")->text(), QStringLiteral("Cust Q"));
+        QTest::mouseClick(control<QPushButton>(adj, "Command2"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!adj);
+
+        // Dep./Rec Chq: the received-cheque dialog, modeless.
+        click(w, "Command1");
+        QPointer<QWidget> rec = OpenForm(QStringLiteral("frmRecieve"), nullptr, FormShow::Hidden);
+        QVERIFY(rec && rec->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(rec));
+        control<QDateEdit>(rec, "dts")->setDate(rf::Day);
+        TypeAndLeave(control<QComboBox>(rec, "Combo2"), QStringLiteral("A-1"));
+        TypeAndLeave(control<QComboBox>(rec, "Combo1"), QStringLiteral("Pier Traders"));
+        TypeAndLeave(control<QLineEdit>(rec, "txtCno"), QStringLiteral("77"));
+        TypeAndLeave(control<QLineEdit>(rec, "Text1"), QStringLiteral("88.8"));
+        TypeAndLeave(control<QComboBox>(rec, "cmbStatus"), QStringLiteral("Received"));
+        QTest::mouseClick(control<QPushButton>(rec, "Command1"), Qt::LeftButton);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(control<QLabel>(rec, "Label3")->text(), QStringLiteral("Last Added : 88.80"));
+        QTest::mouseClick(control<QPushButton>(rec, "Command2"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!rec);
+        const int received = RunSql(QStringLiteral("SELECT MAX(CAutokey) FROM tblChequeDet")).scalar().toInt();
+        QVERIFY(received != issued);
+        w->activateWindow();
+        click(w, "cmd1");
+        QVERIFY(rowOf(w, received) > 0);
+        QCOMPARE(rowCells(w, rowOf(w, received)).mid(3, 6),
+                 (QStringList{"Pier Traders", "10-03-2026", "A-1", "000077", "88.80", "0.00"}));
+        QCOMPARE(cell(w, rowOf(w, received), 12), QStringLiteral("Received"));
+        // Its Edit opens the received-cheque dialog.
+        clickRow(w, rowOf(w, received));
+        click(w, "Command8");
+        rec = OpenForm(QStringLiteral("frmRecieve"), nullptr, FormShow::Hidden);
+        QVERIFY(rec && rec->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(rec));
+        QCOMPARE(control<QComboBox>(rec, "Combo1")->currentText(), QStringLiteral("Pier Traders"));
+        QCOMPARE(control<QLineEdit>(rec, "Text1")->text(), QStringLiteral("88.80"));
     }
 
     // Two marked rows reprinted to PDF through the cheque screen, both

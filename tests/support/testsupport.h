@@ -57,6 +57,16 @@ public:
     void clear() { seen.clear(); }
 };
 
+// Types into a box (a line, a combo's line or a text area) after clearing it
+// and leaves it with Tab, as a user does.
+void TypeAndLeave(QWidget *box, const QString &text);
+
+class frmMain;
+// Logs in through the login window as a user does (the company typed into
+// its box, user name and password typed) and waits for the cheque screen;
+// nullptr when it does not come.
+frmMain *LogInThroughWindow(const QString &company, const QString &user, const QString &password);
+
 // Makes EndProgram throw ProgramEnded for the rest of the test process.
 void InstallThrowingEndHandler();
 
