@@ -135,6 +135,14 @@ QString BlockFigures(const QString &figures, const QString &symbol)
     return t + symbol;
 }
 
+QString AmountFigures(const DecimalText &value, const AmountOptions &options)
+{
+    const QString figures = FiguresText(words::roundedTo(value, DecimalPlaces(options.fraction)), options);
+    if (options.block == QLatin1String("1") && !figures.isEmpty())
+        return BlockFigures(figures, options.symbol);
+    return figures;
+}
+
 QString WordsText(const DecimalText &amount, const AmountOptions &o, QString *converterError)
 {
     const int places = DecimalPlaces(o.fraction);
@@ -210,12 +218,10 @@ ComposedAmount ComposeAmount(const DecimalText &amount, const AmountOptions &opt
 {
     ComposedAmount out;
     const DecimalText v = words::roundedTo(amount, DecimalPlaces(options.fraction));
-    out.figures = FiguresText(v, options);
+    out.figures = AmountFigures(v, options);
     out.subunitName = effectiveSubunit(options.subunitName);
     const QString text = WordsText(v, options, &out.converterError);
     std::tie(out.firstLine, out.secondLine) = WordsLines(WrapToWidth(text, wordsMeasure, wordsWidth));
-    if (options.block == QLatin1String("1") && !out.figures.isEmpty())
-        out.figures = BlockFigures(out.figures, options.symbol);
     return out;
 }
 

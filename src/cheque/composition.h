@@ -62,6 +62,10 @@ QString FiguresText(const words::DecimalText &value, const AmountOptions &option
 // The symbol written after the figures as well, dropping an all-zero fraction.
 QString BlockFigures(const QString &figures, const QString &symbol);
 
+// The amount box's figures as Words writes them: FiguresText, then the block
+// step when the account asks for it. Print without Words writes these too.
+QString AmountFigures(const words::DecimalText &value, const AmountOptions &options);
+
 struct ComposedAmount {
     QString figures;        // the amount box after the block step
     QString firstLine;      // first words line

@@ -153,6 +153,7 @@ private:
     QString wholePayee() const;
     void changeAlign();
     void getPpos(const QString &amount);
+    void showAmountFigures(const QString &figures);
     void cngChno();
     void getgrossTotal();
     void getgross();

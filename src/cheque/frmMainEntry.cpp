@@ -216,17 +216,24 @@ bool frmMain::ComposeAmountInWords()
         return false;
     const cheque::ComposedAmount c = cheque::ComposeAmount(*amount, amountOptions(), measureWith(m_wordsLine1->font(), this),
                                                            twipsWide(m_wordsLine1));
-    m_amountBox->setText(c.figures);
+    showAmountFigures(c.figures);
     m_wordsLine1->setText(c.firstLine);
     m_wordsLine2->setPlainText(c.secondLine);
     m_options.subunitName = c.subunitName;
     if (!c.converterError.isEmpty())
         ShowMessage(c.converterError, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     GetNewNo();
-    if (m_options.decimalPoint)
-        getPpos(m_amountBox->text());
     setFormFont();
     return true;
+}
+
+// The composed figures in the amount box, spaced on the decimal-point bar
+// when the account prints one.
+void frmMain::showAmountFigures(const QString &figures)
+{
+    m_amountBox->setText(figures);
+    if (m_options.decimalPoint)
+        getPpos(m_amountBox->text());
 }
 
 void frmMain::getPpos(const QString &amount)

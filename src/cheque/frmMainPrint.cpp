@@ -1,6 +1,7 @@
 // The cheque screen's Print: the checks on the user's own request, the
 // hand-over of the composed cheque to the preview, and the printing that the
 // register, voucher and batch screens do through the screen.
+#include "cheque/composition.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
@@ -212,11 +213,15 @@ void frmMain::RequestChequePrint()
         return;
     }
     // Print may come without Words: what the box holds is printed and
-    // recorded, so it passes the same check.
-    if (!acceptedAmount()) {
+    // recorded, so it passes the same check, and is then written as Words
+    // writes it: rounded to the account's decimals, so the figures printed
+    // and recorded are the amount the words say, not the text as typed.
+    const std::optional<words::DecimalText> amount = acceptedAmount();
+    if (!amount) {
         m_printResult = ScreenPrintResult::AmountRefused;
         return;
     }
+    showAmountFigures(cheque::AmountFigures(*amount, amountOptions()));
     ShowMessage(m_previewHintText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     ComposedCheque cheque = BuildComposedCheque();
     if (cash)

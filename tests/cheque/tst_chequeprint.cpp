@@ -371,6 +371,53 @@ private slots:
         QVERIFY(frmPrevew::existing());
     }
 
+    // Print without Words prints, previews and records the amount rounded
+    // half away from zero to the account's decimals, in Words' figures, never
+    // the extra decimals as typed.
+    void ownPrintRoundsTheAmount_data()
+    {
+        QTest::addColumn<QString>("fraction"); // the account's "ar"
+        QTest::addColumn<QString>("block");    // "1": the symbol after the figures too
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<double>("recorded");
+        QTest::newRow("two decimals") << "100" << "0" << "12.345" << "$12.35" << 12.35;
+        QTest::newRow("three decimals") << "1000" << "0" << "12.3455" << "$12.346" << 12.346;
+        QTest::newRow("thousands") << "100" << "0" << "1234.565" << "$1,234.57" << 1234.57;
+        QTest::newRow("symbol after too") << "100" << "1" << "12.345" << "$12.35$" << 12.35;
+    }
+
+    void ownPrintRoundsTheAmount()
+    {
+        QFETCH(QString, fraction);
+        QFETCH(QString, block);
+        QFETCH(QString, typed);
+        QFETCH(QString, figures);
+        QFETCH(double, recorded);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblBankSettings SET ar = ?, block = ? WHERE AccAutokey = ?"),
+                       {fraction, block, a1})
+                    .ok);
+        frmMain *w = openScreen();
+        compose(w);
+        w->Text1()->setText(typed);
+        clickPrint(w);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        QCOMPARE(w->Text1()->text(), figures);
+        QCOMPARE(preview->findChild<QLineEdit *>(QStringLiteral("label10"))->text(), figures);
+
+        messages->answerButton(QMessageBox::Yes);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+        const PdfText pdf = ReadPdfWords(copies.first());
+        QVERIFY2(pdf.find(figures), qPrintable(pdf.texts().join(u' ')));
+        QVERIFY(!pdf.find(typed) && !pdf.find(u'$' + typed));
+        const SqlResult r = rows();
+        QCOMPARE(r.count(), 1);
+        QCOMPARE(r.first().value("amt").toDouble(), recorded);
+    }
+
     // A cash cheque carries no crossing stamp, in any letter case and with
     // the blanks "Move Payee Right" puts before it.
     void cashChequeHasNoStamp_data()
