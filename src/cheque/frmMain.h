@@ -235,6 +235,7 @@ private:
     // The window's own font: the one text widths are measured with.
     QFont FormFont;
     cheque::PayeeLines m_lastPayeeFit; // what the last fitting put on the two payee lines
+    QString m_wordsComposedFor; // the figures of the amount Words last wrote the words lines for
     bool m_askingPayee = false;
     QPixmap m_background;
     qint32 m_layoutKey = 0;

@@ -208,6 +208,7 @@ bool frmMain::ComposeAmountInWords()
 {
     m_wordsLine1->clear();
     m_wordsLine2->clear();
+    m_wordsComposedFor.clear();
     chFont();
     splitpayee();
 
@@ -219,6 +220,7 @@ bool frmMain::ComposeAmountInWords()
     showAmountFigures(c.figures);
     m_wordsLine1->setText(c.firstLine);
     m_wordsLine2->setPlainText(c.secondLine);
+    m_wordsComposedFor = cheque::AmountFigures(*amount, amountOptions());
     m_options.subunitName = c.subunitName;
     if (!c.converterError.isEmpty())
         ShowMessage(c.converterError, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
@@ -456,6 +458,7 @@ void frmMain::clr1()
     m_wordsLine1->clear();
     m_referenceBox->clear();
     m_wordsLine2->clear();
+    m_wordsComposedFor.clear();
     m_payeeBox->setEditText(QString());
     m_payeeLine2->clear();
     m_lastPayeeFit = {};
@@ -472,5 +475,6 @@ void frmMain::clearForNewCheque()
     m_dateBox->setDate(QDate::currentDate());
     m_wordsLine1->clear();
     m_wordsLine2->clear();
+    m_wordsComposedFor.clear();
     m_securityBox->setChecked(false);
 }

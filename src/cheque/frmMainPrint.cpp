@@ -221,7 +221,20 @@ void frmMain::RequestChequePrint()
         m_printResult = ScreenPrintResult::AmountRefused;
         return;
     }
-    showAmountFigures(cheque::AmountFigures(*amount, amountOptions()));
+    const QString figures = cheque::AmountFigures(*amount, amountOptions());
+    // Words composed for another amount would print words and figures that
+    // disagree: they are composed again for this one, as Words does. Empty
+    // words lines stay empty.
+    const bool wordsHeld = !m_wordsLine1->text().isEmpty() || !m_wordsLine2->toPlainText().isEmpty();
+    if (wordsHeld && !m_wordsComposedFor.isEmpty() && m_wordsComposedFor != figures) {
+        if (!ComposeAmountInWords()) {
+            m_printResult = ScreenPrintResult::AmountRefused;
+            return;
+        }
+        changeAlign();
+    } else {
+        showAmountFigures(figures);
+    }
     ShowMessage(m_previewHintText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     ComposedCheque cheque = BuildComposedCheque();
     if (cash)

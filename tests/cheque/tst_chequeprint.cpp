@@ -418,6 +418,56 @@ private slots:
         QCOMPARE(r.first().value("amt").toDouble(), recorded);
     }
 
+    // Words, then another amount typed, then Print: the words are composed
+    // again for the amount printed, never left saying the earlier one. Print
+    // on words lines left empty keeps them empty.
+    void ownPrintWordsFollowTheAmount_data()
+    {
+        QTest::addColumn<bool>("words"); // Words pressed on the first amount
+        QTest::newRow("words of an earlier amount") << true;
+        QTest::newRow("no words") << false;
+    }
+
+    void ownPrintWordsFollowTheAmount()
+    {
+        QFETCH(bool, words);
+        frmMain *w = openScreen();
+        w->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
+        w->dt()->setDate(ChequeDate);
+        QTest::keyClicks(w->Text1(), QStringLiteral("100"));
+        if (words) {
+            QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+            QVERIFY(control<QLineEdit>(w, "Text2")->text().contains(QStringLiteral("One Hundred")));
+            w->Text1()->clear();
+            QTest::keyClicks(w->Text1(), QStringLiteral("250"));
+        }
+        clickPrint(w);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        const QString shown = preview->findChild<QLineEdit *>(QStringLiteral("label9"))->text() + u' ' +
+                              preview->findChild<QLineEdit *>(QStringLiteral("Label12"))->text();
+        QCOMPARE(preview->findChild<QLineEdit *>(QStringLiteral("label10"))->text(),
+                 words ? QStringLiteral("$250.00") : QStringLiteral("$100.00"));
+        if (words) {
+            QVERIFY2(shown.contains(QStringLiteral("Two Hundred Fifty")), qPrintable(shown));
+            QVERIFY2(!shown.contains(QStringLiteral("One")), qPrintable(shown));
+        } else {
+            QVERIFY2(shown.trimmed().isEmpty(), qPrintable(shown));
+            QVERIFY(control<QLineEdit>(w, "Text2")->text().isEmpty());
+            QVERIFY(control<QPlainTextEdit>(w, "Text6")->toPlainText().isEmpty());
+        }
+
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+        const PdfText pdf = ReadPdfWords(copies.first());
+        const QString text = pdf.texts().join(u' ');
+        QCOMPARE(bool(pdf.find(QStringLiteral("Fifty"))), words);
+        QVERIFY2(!pdf.find(QStringLiteral("One")), qPrintable(text));
+        QCOMPARE(bool(pdf.find(QStringLiteral("Hundred"))), words);
+    }
+
     // A cash cheque carries no crossing stamp, in any letter case and with
     // the blanks "Move Payee Right" puts before it.
     void cashChequeHasNoStamp_data()
