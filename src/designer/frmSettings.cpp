@@ -765,15 +765,20 @@ bool frmSettings::refuseUnlessAdmin()
     return true;
 }
 
-void frmSettings::ChooseLogo()
+QString frmSettings::chooseAccountPicture(QLabel *title, const QString &filter)
 {
     if (refuseUnlessAdmin())
-        return;
+        return QString();
     if (m_accountKey == 0) {
         showOwnMessage(textOf(m_noChequeText));
-        return;
+        return QString();
     }
-    const QString file = chooseOwnFile(m_logoTitle, QStringLiteral("(*.jpg) (*.jpg)"));
+    return chooseOwnFile(title, filter);
+}
+
+void frmSettings::ChooseLogo()
+{
+    const QString file = chooseAccountPicture(m_logoTitle, QStringLiteral("(*.jpg) (*.jpg)"));
     if (file.isEmpty())
         return;
     QByteArray bytes;
@@ -804,13 +809,7 @@ bool frmSettings::addLogo(qint32 key, QString *error)
 
 void frmSettings::ImportChequePicture()
 {
-    if (refuseUnlessAdmin())
-        return;
-    if (m_accountKey == 0) {
-        showOwnMessage(textOf(m_noChequeText));
-        return;
-    }
-    const QString file = chooseOwnFile(m_imageTitle, QStringLiteral("(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif);;(*.All files) (*)"));
+    const QString file = chooseAccountPicture(m_imageTitle, QStringLiteral("(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif);;(*.All files) (*)"));
     if (file.isEmpty())
         return;
     QByteArray bytes;

@@ -84,6 +84,8 @@ private:
     void reportFailure(QLabel *what, const QString &reason);
     void showOwnMessage(const QString &text);
     QString chooseOwnFile(QLabel *title, const QString &filter);
+    // A picture file for the shown account: Admin only, and only with an account shown.
+    QString chooseAccountPicture(QLabel *title, const QString &filter);
 
     qint32 m_accountKey = 0;
     bool m_hasOptionsRow = false;
