@@ -414,12 +414,7 @@ void frmMain::buildControls()
     });
 
     // Hidden labels carrying message wording (the language file may replace it).
-    auto hiddenText = [this](const char *name, const QString &text) {
-        auto *l = make<QLabel>(this, name);
-        l->setText(text);
-        l->hide();
-        return l;
-    };
+    auto hiddenText = [this](const char *name, const QString &text) { return WordingLabel(this, name, text); };
     m_noPayeeText = hiddenText("lbl1", QStringLiteral("Please enter the name of the payee."));
     m_noAccountText = hiddenText("lbl2", QStringLiteral("Please select the bank account of this cheque first."));
     m_previewHintText = hiddenText("lbl3", QStringLiteral("Check the cheque in the preview: press Enter to print it, Esc to go back."));

@@ -8,6 +8,7 @@
 #include "designer/chequeimage.h"
 #include "storage/accounts.h"
 #include "storage/images.h"
+#include "widgets/controls.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -350,11 +351,7 @@ void frmSettings::buildControls()
     placeTwips(m_lblRef, 480, 360, 15, 15);
     m_lblRef->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto hidden = [&](const char *name, const QString &text) {
-        QLabel *l = caption(this, name, text);
-        l->hide();
-        return l;
-    };
+    auto hidden = [this](const char *name, const QString &text) { return WordingLabel(this, name, text); };
     m_noChequeText = hidden("lbl1", QStringLiteral("Select a cheque first"));
     m_deniedText = hidden("lbl2", QStringLiteral("Access denied  "));
     m_logoFailedText = hidden("lbl3", QStringLiteral("The logo was not saved."));
