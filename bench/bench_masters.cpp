@@ -144,17 +144,5 @@ BENCHMARK(BM_UserListOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    // The offscreen platform's note on every window raised is no figure.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
-        if (!msg.contains(QLatin1String("does not support raise")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    currentOffice().reset();
-    return 0;
+    return bench::RunWindowBenchmarks(argc, argv, {}, [] { currentOffice().reset(); });
 }

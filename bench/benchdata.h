@@ -10,6 +10,7 @@
 #include "base/state.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace bench {
@@ -149,5 +151,29 @@ struct Ratio
         state.counters["ratio"] = measured / reference;
     }
 };
+
+// The main of a window benchmark: a widgets application on the offscreen
+// platform (unless another is asked for), without the platform's note on
+// every window raised; `before` registers benchmarks made at run time,
+// `after` lets go of what the benchmarks kept.
+inline int RunWindowBenchmarks(int argc, char **argv, const std::function<void()> &before = {},
+                               const std::function<void()> &after = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+        if (!msg.contains(QLatin1String("does not support raise")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (before)
+        before();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (after)
+        after();
+    return 0;
+}
 
 } // namespace bench
