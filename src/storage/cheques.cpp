@@ -148,13 +148,15 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
 
 QStringList CompanyAccountLabels(qint32 companyKey, QString *error)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1'"),
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
+                                              "ORDER BY ACCAutokey"),
                                {companyKey});
     if (error)
         *error = r.ok ? QString() : r.error;
     QStringList labels;
     for (const SqlRow &row : r.rows)
-        labels << row.text(0);
+        if (!row.text(0).isEmpty()) // an account without a label has nothing to show
+            labels << row.text(0);
     return labels;
 }
 

@@ -1,4 +1,5 @@
 #include "storage/contracts.h"
+#include "storage/cheques.h"
 
 #include "storage/dataaccess.h"
 
@@ -82,9 +83,9 @@ QStringList firstColumn(const QString &sql, const SqlParams &params = {})
 
 QStringList ContractAccountLabels(qint32 companyKey)
 {
-    return firstColumn(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
-                                      "ORDER BY AccBank ASC"),
-                       {companyKey});
+    QStringList labels = CompanyAccountLabels(companyKey);
+    labels.sort();
+    return labels;
 }
 
 QStringList ContractPayees(qint32 companyKey)

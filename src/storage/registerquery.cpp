@@ -1,4 +1,5 @@
 #include "storage/registerquery.h"
+#include "storage/cheques.h"
 
 #include "storage/accounts.h"
 #include "storage/dataaccess.h"
@@ -323,9 +324,7 @@ QStringList texts(const SqlResult &r)
 
 QStringList RegisterAccountLabels(qint32 companyKey)
 {
-    return texts(RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
-                                       "ORDER BY ACCAutokey"),
-                        {companyKey}));
+    return CompanyAccountLabels(companyKey);
 }
 
 QStringList RegisterStatuses()
