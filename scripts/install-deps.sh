@@ -9,7 +9,7 @@ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
 qtkeychain-qt6-dev libssl-dev
 unixodbc unixodbc-dev odbcinst libsqliteodbc
 libsqlite3-dev
-libxlsxwriter-dev libminizip-dev libfreexl-dev
+libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
 libbenchmark-dev
 poppler-utils
 cups cups-client cups-bsd printer-driver-cups-pdf
