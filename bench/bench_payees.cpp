@@ -7,7 +7,7 @@
 
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
-#include "masters/spreadsheet.h"
+#include "sheets/spreadsheet.h"
 #include "storage/payees.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"

@@ -224,8 +224,8 @@ void ChequeMenu::chpv_Click()
     if (QWidget *w = OpenForm(QStringLiteral("frmPVCh"), nullptr, FormShow::Hidden)) {
         if (auto *l = w->findChild<QLabel *>(QStringLiteral("lbldec")))
             l->setText(m_screen->accountOptions().fraction);
-        OpenForm(QStringLiteral("frmPVCh"), nullptr, FormShow::Modeless);
     }
+    OpenForm(QStringLiteral("frmPVCh"), nullptr, FormShow::Modeless);
 }
 
 void ChequeMenu::findV_Click() {}
@@ -240,8 +240,8 @@ void ChequeMenu::createacc_Click()
     if (QWidget *w = OpenForm(QStringLiteral("frmAccList"), m_screen, FormShow::Hidden)) {
         if (auto *b = w->findChild<QPushButton *>(QStringLiteral("Command4")))
             b->setEnabled(false);
-        OpenForm(QStringLiteral("frmAccList"), m_screen, FormShow::Modeless);
     }
+    OpenForm(QStringLiteral("frmAccList"), m_screen, FormShow::Modeless);
 }
 
 void ChequeMenu::upData_Click()

@@ -5,6 +5,7 @@
 #include "widgets/theme.h"
 #include "base/twips.h"
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "storage/database.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
@@ -812,7 +813,7 @@ void frmMain::setpos()
 void frmMain::getFontData()
 {
     const qint32 key = m_accountLabel->text().isEmpty() ? 0 : MBankauto;
-    const std::optional<BankSettings> o = ReadAccountOptions(key);
+    const std::optional<AccountOptionsRow> o = ReadAccountOptionsRow(key);
     if (o && o->fontName) {
         FormFont.setFamily(*o->fontName);
         for (QWidget *w : std::initializer_list<QWidget *>{m_payeeBox, m_payeeLine2, m_referenceBox, m_amountBox, m_wordsLine1, m_wordsLine2})

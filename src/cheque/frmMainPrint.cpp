@@ -7,6 +7,7 @@
 #include "cheque/screenprint.h"
 #include "base/twips.h"
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "widgets/messages.h"
 #include "widgets/pictures.h"
 #include "base/state.h"

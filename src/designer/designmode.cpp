@@ -9,6 +9,7 @@
 #include "designer/dragengine.h"
 #include "designer/rulers.h"
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "widgets/forms.h"
 #include "widgets/messages.h"
 

@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "cheque/frmMain.h"
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "widgets/forms.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"

@@ -7,6 +7,7 @@
 #include "cheque/frmMain.h"
 #include "designer/chequeimage.h"
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "storage/images.h"
 #include "widgets/controls.h"
 #include "widgets/filedialogs.h"

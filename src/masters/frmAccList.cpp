@@ -111,7 +111,7 @@ void frmAccList::fillGrid(const QList<AccountRow> &accounts)
     m_grid->setCols(8);
     m_grid->setFixedRows(1);
     m_grid->horizontalHeader()->setFixedHeight(py(300));
-    ApplyFormatString(m_grid, m_headers->text());
+    m_grid->setFormatString(m_headers->text(), true);
     const int widths[] = {1, 600, 1500, 2800, 2200, -1, -1, 800};
     for (int c = 0; c < 8; ++c)
         if (widths[c] > 0)

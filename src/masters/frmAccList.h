@@ -8,7 +8,7 @@
 //     Find or a double-click put the account's key into PickedAccountKey and
 //     close the list; closed any other way, PickedAccountKey stays 0.
 // The list refills at every activation and restores LastSelectedListRow.
-#include "masters/masterdialog.h"
+#include "widgets/masterdialog.h"
 #include "widgets/window.h"
 
 class FlexGrid;

@@ -2,7 +2,7 @@
 // The bank account editor: adds one account or changes one, and forms the
 // account label (upper-cased bank code, "-", account number). Opened by the
 // account list only; modeless, without owner; it closes itself after a save.
-#include "masters/masterdialog.h"
+#include "widgets/masterdialog.h"
 #include "widgets/window.h"
 
 struct AccountEntry;

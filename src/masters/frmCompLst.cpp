@@ -66,7 +66,7 @@ void frmCompLst::setfg()
     m_grid->clearRows();
     m_grid->setCols(8);
     m_grid->setFixedRows(1);
-    ApplyFormatString(m_grid, m_headers->text());
+    m_grid->setFormatString(m_headers->text(), true);
     m_grid->horizontalHeader()->setFixedHeight(py(350));
     const int widths[] = {350, 1, 2900, 2800, 1200, -1, -1, 800};
     for (int c = 0; c < 8; ++c)

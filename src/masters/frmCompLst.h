@@ -3,7 +3,7 @@
 // editor of one (frmCompany). Both are for "Admin" users only; each checks
 // that in its own handlers. A new company gets its first "Admin" login with
 // the password typed (twice) in the editor.
-#include "masters/masterdialog.h"
+#include "widgets/masterdialog.h"
 #include "widgets/window.h"
 
 class FlexGrid;

@@ -1,7 +1,7 @@
 #include "masters/frmImportComp.h"
 
 #include "masters/payeeparts.h"
-#include "masters/spreadsheet.h"
+#include "sheets/spreadsheet.h"
 #include "base/session.h"
 #include "storage/payees.h"
 #include "widgets/filedialogs.h"

@@ -2,7 +2,7 @@
 // The logged-in user changes their own password after giving the old one,
 // which is checked against the stored hash, letter case aside, as the login
 // checks it. Open to every user.
-#include "masters/masterdialog.h"
+#include "widgets/masterdialog.h"
 #include "widgets/window.h"
 
 class QLineEdit;

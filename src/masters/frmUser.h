@@ -3,7 +3,7 @@
 // users only (each handler checks). Passwords are stored as salted hashes
 // and never shown: editing leaves the password box empty, and an empty box
 // keeps the stored password.
-#include "masters/masterdialog.h"
+#include "widgets/masterdialog.h"
 #include "widgets/window.h"
 
 class QComboBox;

@@ -1,5 +1,5 @@
 #include "register/frmAdj.h"
-#include "register/entryformats.h"
+#include "cheque/entryformats.h"
 
 #include "base/session.h"
 #include "base/state.h"

@@ -1,5 +1,6 @@
 #include "register/frmContract.h"
-#include "register/entryformats.h"
+#include "reports/frmReport.h"
+#include "cheque/entryformats.h"
 #include "register/gridexport.h"
 
 #include "base/session.h"
@@ -103,18 +104,7 @@ void fillSorted(QComboBox *box, QStringList items)
     box->addItems(items);
 }
 
-ContractReportRunner &reportRunner()
-{
-    static ContractReportRunner runner;
-    return runner;
-}
-
 } // namespace
-
-void SetContractReportRunner(ContractReportRunner runner)
-{
-    reportRunner() = std::move(runner);
-}
 
 frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"), owner, Qt::Window)
 {
@@ -438,8 +428,8 @@ void frmContract::printPreview()
 {
     // Only the dates and the company reach the report.
     const QVariantList values{m_fromBox->date(), m_toBox->date(), CurrentSession().companyKey};
-    if (reportRunner())
-        reportRunner()(ProgramFolder() + QStringLiteral("/Reports/rptCont.rpt"), values);
+    if (OpenReportTemplate(ProgramFolder() + QStringLiteral("/Reports/rptCont.rpt"), QString(), values))
+        ShowOpenedReport();
 }
 
 void frmContract::toExcel()

@@ -76,11 +76,5 @@ private:
     bool m_loading = false;
 };
 
-// Print Preview hands the template and its values (start date, end date,
-// company key) to the report runner, which lies beside this level; the
-// program installs it (RegisterForms).
-using ContractReportRunner = std::function<void(const QString &templatePath, const QVariantList &values)>;
-void SetContractReportRunner(ContractReportRunner runner);
-
 // Opener for the window list.
 QWidget *OpenContractWindow(QWidget *owner, FormShow how);

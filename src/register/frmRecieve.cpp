@@ -1,5 +1,5 @@
 #include "register/frmRecieve.h"
-#include "register/entryformats.h"
+#include "cheque/entryformats.h"
 
 #include "base/session.h"
 #include "storage/cheques.h"

@@ -646,18 +646,8 @@ void frmRep::setfg()
 {
     m_grid->setCols(kColumns);
     m_grid->setRows(2);
-    // Heading texts and alignments: "<" left, ">" right, "^" centre, by "|".
-    const QStringList parts = m_headerFormat->text().split(QLatin1Char('|'));
-    for (int c = 0; c < kColumns; ++c) {
-        QString h = c < parts.size() ? parts[c] : QString();
-        Qt::Alignment align = Qt::AlignLeft;
-        if (!h.isEmpty() && QStringLiteral("<>^").contains(h.at(0))) {
-            align = h.at(0) == QLatin1Char('>') ? Qt::AlignRight : h.at(0) == QLatin1Char('^') ? Qt::AlignHCenter : Qt::AlignLeft;
-            h.remove(0, 1);
-        }
-        m_grid->setTextMatrix(0, c, c == 13 ? QStringLiteral("Customer") : h);
-        m_grid->setProperty(QByteArray("align") + QByteArray::number(c), int(align));
-    }
+    m_grid->setFormatString(m_headerFormat->text());
+    m_grid->setTextMatrix(0, 13, QStringLiteral("Customer"));
     const int widths[] = {1, 500, 1200, 2500, 1200, -1, -1, 1500, 1500, 1500, -1, 2, 1200, -1, -1};
     for (int c = 0; c < kColumns; ++c)
         if (widths[c] > 0)
@@ -693,7 +683,7 @@ void frmRep::showList(const RegisterList &list)
 
     QList<Qt::Alignment> align;
     for (int c = 0; c < kColumns; ++c)
-        align << Qt::Alignment(m_grid->property(QByteArray("align") + QByteArray::number(c)).toInt() | Qt::AlignVCenter);
+        align << (m_grid->colAlignment(c) | Qt::AlignVCenter);
     for (int i = 0; i < n; ++i) {
         const RegisterRow &r = list.rows[i];
         const int row = i + 2;
@@ -904,8 +894,10 @@ void frmRep::OpenVoucherForCheque(bool payment)
     }
     const QString name = payment ? QStringLiteral("frmPV") : QStringLiteral("frmRV");
     QWidget *voucher = OpenForm(name, this, FormShow::Hidden);
-    if (!voucher)
+    if (!voucher) {
+        OpenForm(name, this, FormShow::Modeless); // says the window is missing
         return;
+    }
     if (auto *key = voucher->findChild<QLabel *>(QStringLiteral("lblRef")))
         key->setText(m_grid->textMatrix(row, 0));
     // The voucher screen loads the cheque's voucher, or prefills a new one.

@@ -4,6 +4,7 @@
 #include "widgets/window.h"
 
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "widgets/messages.h"
 #include "base/settings.h"
 #include "widgets/theme.h"

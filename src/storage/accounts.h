@@ -1,54 +1,16 @@
 #pragma once
-// The accounts and their cheque layouts and options: tblAccount,
-// tblBankDetails and tblBankSettings. Lookups answer with an empty value when
+// The accounts (tblAccount): lookups by key and label, and the account
+// register's own reads and writes. Lookups answer with an empty value when
 // nothing matches; reads that the caller must tell apart from "none" report
-// their error.
-//
-// A stored layout or options row is read once and then applied by the cheque
-// screen. A column without a value is left empty here, so applying it leaves
-// the matching property as it was.
+// their error. An account's layout and options are in storage/layouts.h.
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
-struct TwipsRect
-{
-    std::optional<double> width, height, left, top;
-};
-
-// One tblBankDetails row (positions and sizes in twips, font sizes in points).
-struct ChequeLayout
-{
-    std::optional<qint32> accountKey;
-    std::optional<double> chequeWidth, chequeHeight;
-    TwipsRect ref, date;
-    std::optional<double> payWidth, payHeight, payLeft, payTop;
-    TwipsRect words, amount, words2;
-    std::optional<double> fontDate, fontPay, fontFigures, fontAmount, fontRef;
-    std::optional<QString> cno;
-    std::optional<double> stampLeft, stampTop;
-    TwipsRect logo;
-};
-
-// One tblBankSettings row: the account's font and currency and wording options.
-struct BankSettings
-{
-    std::optional<QString> fontName, fontStyle, orient, subunit, amountAlign, ar, symbol, curname, block, ar1, ar2,
-        logo, lng;
-};
-
-// The layout of the account; nothing when it has none (or the read fails).
-std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey);
-// The options of the account; nothing when it has no options row.
-std::optional<BankSettings> ReadAccountOptions(qint32 accountKey);
 // The account's currency fraction ("100" or "1000") by its key; nothing when
 // it has no options row or the read fails.
 std::optional<QString> ReadAccountFraction(qint32 accountKey);
-// Gives a new account its options row, copied from the template row (key 1)
-// with the fixed start values; returns false (adding nothing) without a
-// template row or when the write fails.
-bool CopyTemplateOptions(qint32 accountKey, QString *error = nullptr);
 
 // Key of the first account with this label; 0 when none (or, with *error
 // set, when the lookup failed).
@@ -72,41 +34,6 @@ struct LaidOutAccount
 };
 // The company's active accounts with a layout, by label; empty when the read fails.
 QList<LaidOutAccount> ActiveLaidOutAccounts(qint32 companyKey);
-
-// The date format (orient) stored in the account's options; empty when the
-// account has none, has no options row, or the lookup fails.
-QString AccountDateFormat(qint32 accountKey);
-// Stores the date format in the account's options row. An account without
-// one is left alone and counts as done; false (with the reason) only when
-// the database fails.
-bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error = nullptr);
-
-// A layout as the designer leaves it (twips). The font sizes are not part of
-// it: a first save gives them 12, later saves keep what they hold.
-struct DesignedLayout
-{
-    double chequeWidth = 0, chequeHeight = 0;
-    TwipsRect ref, date, words, amount, words2;
-    double payWidth = 0, payHeight = 0, payLeft = 0, payTop = 0;
-    QString cno;
-    double stampLeft = 0, stampTop = 0;
-    TwipsRect logo;
-};
-enum class LayoutSaved { Failed, Inserted, Updated };
-// Stores the account's layout: updates its row, or on its first save inserts
-// the row and gives the account its options row copied from the template row
-// (when it has none and the template exists), in one transaction.
-LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error = nullptr);
-
-// The five font sizes of a layout row.
-enum class LayoutFont { Amount, Figures, Ref, Date, Pay };
-// Column of tblBankDetails that holds the size; the designer's own names
-// ("fontamount", "fontfigurs", "fontRef", "fontDate", "fontPay") map onto it.
-QString LayoutFontColumn(LayoutFont font);
-std::optional<LayoutFont> LayoutFontByColumn(const QString &column);
-// Stores one font size in the account's layout row; false (with the reason)
-// when the account has no row or the write fails.
-bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error = nullptr);
 
 // The account register's own reads and writes (the account list and editor).
 
@@ -152,28 +79,3 @@ qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error =
 // the reason when the write fails; *found tells whether the row was there.
 bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found = nullptr,
                    QString *error = nullptr);
-// The whole options row as the settings dialog edits it (tblBankSettings).
-// A column without a value reads as nothing; a value left out is not written.
-struct AccountOptionsRow
-{
-    std::optional<QString> fontName, fontStyle, printerName, subunit, logo, amountAlign, lng, ar, arr, symbol,
-        curname, block, ar1, ar2;
-};
-// The account's first options row; nothing when it has none or the read
-// fails (*error then says why).
-std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error = nullptr);
-// Writes the given values into the account's first options row. An account
-// without a row gets none: *found (when given) says whether there was one.
-// False (with the reason) only when the database fails.
-bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found = nullptr,
-                            QString *error = nullptr);
-
-// The two flags of the account's layout row (tblBankDetails) that the
-// settings dialog keeps: `picture` (the cheque image) and `logo`.
-enum class LayoutFlag { Picture, Logo };
-// The flag's text in the account's first layout row; nothing when the account
-// has no layout row, the column holds no value, or the read fails.
-std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag);
-// Stores the flag in the account's first layout row; an account without one
-// counts as done. False (with the reason) only when the database fails.
-bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error = nullptr);

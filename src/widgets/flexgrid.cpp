@@ -2,6 +2,7 @@
 
 #include "widgets/pixels.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 
 FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
@@ -115,13 +116,13 @@ void FlexGrid::clearRows()
     setRowCount(0);
 }
 
-void FlexGrid::setFormatString(const QString &format)
+void FlexGrid::setFormatString(const QString &format, bool fitWidths)
 {
     const QStringList headings = format.section(QLatin1Char(';'), 0, 0).split(QLatin1Char('|'));
     if (headings.size() > cols())
         setCols(int(headings.size()));
-    if (m_fixedRows == 0)
-        return;
+    m_colAlign.resize(headings.size());
+    const QFontMetrics fm(horizontalHeader()->font());
     for (int col = 0; col < headings.size(); ++col) {
         QString text = headings[col];
         Qt::Alignment align = Qt::AlignLeft;
@@ -131,8 +132,13 @@ void FlexGrid::setFormatString(const QString &format)
             align = Qt::AlignRight;
         if (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('^')) || text.startsWith(QLatin1Char('>')))
             text.remove(0, 1);
+        m_colAlign[col] = align;
+        if (m_fixedRows == 0)
+            continue;
         setTextMatrix(0, col, text);
         if (QTableWidgetItem *h = horizontalHeaderItem(col))
             h->setTextAlignment(align | Qt::AlignVCenter);
+        if (fitWidths)
+            setColumnWidth(col, fm.horizontalAdvance(text) + fm.averageCharWidth() * 2);
     }
 }

@@ -34,11 +34,15 @@ public:
     // The heading texts as one format string: "|No.|<Name|^Active" gives one
     // column per "|"-separated text (more columns when needed); a leading
     // "<", "^" or ">" aligns the column left, centred or right. Row headings
-    // after a ";" are not shown by this grid and are dropped.
-    void setFormatString(const QString &format);
+    // after a ";" are not shown by this grid and are dropped. With fitWidths
+    // each of those columns becomes as wide as its heading needs.
+    void setFormatString(const QString &format, bool fitWidths = false);
+    // The alignment the format string gave the column (left when none).
+    Qt::Alignment colAlignment(int col) const { return m_colAlign.value(col, Qt::AlignLeft); }
 
 private:
     int m_fixedRows = 1;
+    QList<Qt::Alignment> m_colAlign;
     int toTableRow(int row) const { return row - m_fixedRows; }
     QTableWidgetItem *cellItem(int row, int col); // made on demand; nullptr outside the grid
 };

@@ -1,6 +1,6 @@
 #include "widgets/forms.h"
 #include "widgets/databasecheck.h"
-
+#include "widgets/messages.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,7 +29,14 @@ bool HasFormOpener(const QString &formName)
 QWidget *OpenForm(const QString &formName, QWidget *owner, FormShow how)
 {
     const auto it = openers().constFind(formName.toLower());
-    return it == openers().constEnd() ? nullptr : (*it)(owner, how);
+    if (it != openers().constEnd())
+        return (*it)(owner, how);
+    // A menu item or button whose window this build lacks must not do nothing
+    // and say nothing; a hidden open is only a lookup and stays quiet.
+    if (how != FormShow::Hidden)
+        ShowMessage(QStringLiteral("The window \"%1\" is not available in this version of the program.").arg(formName),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, owner);
+    return nullptr;
 }
 
 QWidget *PresentNewDialog(QDialog *dialog, FormShow how)

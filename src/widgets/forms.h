@@ -11,7 +11,8 @@ class QWidget;
 enum class FormShow { Hidden, Modeless, Modal };
 
 // Creates (on first use) or finds the window, shows it as asked with the
-// given owner, and returns it; nullptr when the window is unknown.
+// given owner, and returns it; nullptr when the window is unknown (shown or
+// modal, an unknown window tells the user so).
 using FormOpener = std::function<QWidget *(QWidget *owner, FormShow how)>;
 
 void RegisterFormOpener(const QString &formName, FormOpener opener);

@@ -273,6 +273,29 @@ private slots:
             QCOMPARE(fakes[form]->findChild<QLabel *>(QStringLiteral("lblRef"))->text(), QString::number(w->MBankauto));
     }
 
+    // Every item that opens a window says so when this build lacks the
+    // window, naming it, instead of doing nothing.
+    void itemsOfMissingWindowsSaySo_data() { itemsOpenTheirWindows_data(); }
+    void itemsOfMissingWindowsSaySo()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, form);
+        openScreen(QStringLiteral("Admin"));
+        RegisterFormOpener(form, {});
+        MessageRecorder messages;
+        if (QAction *a = w->findChild<QAction *>(item))
+            a->trigger();
+        else
+            QTest::mouseClick(w->findChild<QPushButton *>(item), Qt::LeftButton);
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY2(messages.seen.first().text.contains(QLatin1Char('"') + form + QLatin1Char('"')),
+                 qPrintable(messages.seen.first().text));
+        QVERIFY(calls.isEmpty() || calls.last().form != form);
+        // A hidden open is only a lookup: it stays quiet.
+        QVERIFY(!OpenForm(form, nullptr, FormShow::Hidden));
+        QCOMPARE(messages.seen.size(), 1);
+    }
+
     void settingsOpenAtFirstLoad()
     {
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString(QLatin1String("")));

@@ -17,6 +17,7 @@ class tst_HeaderBar : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
     const QString App = QStringLiteral("Vellumo");
 
     static void pick(QComboBox *box, const QString &item)
@@ -32,10 +33,14 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         QVERIFY(env->createDatabases());
+        // The cheque screen asks for the settings window at first load; this
+        // test has none registered, which is said in a message.
+        messages = std::make_unique<MessageRecorder>();
     }
     void cleanup()
     {
         closeScreens();
+        messages.reset();
         env.reset();
     }
 

@@ -192,6 +192,8 @@ private slots:
         SetSession({env.addCompany(QStringLiteral("Harbour Supplies")), 0, QStringLiteral("ADMIN")});
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), QStringLiteral("0"));
         SetTimerInterval(ProgramTimer::SplashHandOver, 20);
+        MessageRecorder messages; // the missing windows are named in messages
+
         frmSplash *splash = frmSplash::instance();
         QSignalSpy handed(splash, &frmSplash::handedOver);
         splash->show();
@@ -210,6 +212,7 @@ private slots:
             ended = true;
         }
         QVERIFY(ended);
+        QCOMPARE(messages.seen.size(), 2);
     }
 };
 

@@ -1,6 +1,7 @@
 // The account's options row and layout flags as the settings dialog reads
 // and writes them: by key, the first row only, never creating a row.
 #include "storage/accounts.h"
+#include "storage/layouts.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "teststorage.h"

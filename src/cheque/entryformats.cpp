@@ -1,4 +1,4 @@
-#include "register/entryformats.h"
+#include "cheque/entryformats.h"
 
 #include <QLocale>
 

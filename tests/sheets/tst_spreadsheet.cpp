@@ -1,4 +1,4 @@
-#include "masters/spreadsheet.h"
+#include "sheets/spreadsheet.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "masters/spreadsheet.h"
+#include "sheets/spreadsheet.h"
 
 #include <QDir>
 #include <QFile>

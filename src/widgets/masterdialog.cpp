@@ -1,4 +1,4 @@
-#include "masters/masterdialog.h"
+#include "widgets/masterdialog.h"
 
 #include "widgets/controls.h"
 #include "widgets/flexgrid.h"
@@ -145,31 +145,6 @@ QWidget *PresentMasterWindow(MasterDialog *window, FormShow how)
     }
     }
     return window;
-}
-
-void ApplyFormatString(FlexGrid *grid, const QString &format)
-{
-    const QStringList pieces = format.split(QLatin1Char('|'));
-    if (grid->cols() < pieces.size())
-        grid->setCols(int(pieces.size()));
-    const QFontMetrics fm(grid->horizontalHeader()->font());
-    for (int c = 0; c < pieces.size(); ++c) {
-        QString text = pieces.at(c);
-        Qt::Alignment align = Qt::AlignLeft;
-        if (text.startsWith(QLatin1Char('<'))) {
-            text.remove(0, 1);
-        } else if (text.startsWith(QLatin1Char('^'))) {
-            text.remove(0, 1);
-            align = Qt::AlignHCenter;
-        } else if (text.startsWith(QLatin1Char('>'))) {
-            text.remove(0, 1);
-            align = Qt::AlignRight;
-        }
-        grid->setTextMatrix(0, c, text);
-        if (QTableWidgetItem *h = grid->horizontalHeaderItem(c))
-            h->setTextAlignment(align | Qt::AlignVCenter);
-        grid->setColumnWidth(c, fm.horizontalAdvance(text) + fm.averageCharWidth() * 2);
-    }
 }
 
 int ChosenGridRow(const FlexGrid *grid)

@@ -59,11 +59,6 @@ private:
 // Modeless shows and activates it, Hidden leaves it loaded only.
 QWidget *PresentMasterWindow(MasterDialog *window, FormShow how);
 
-// Sets the grid's columns from a format string: one header per "|"-separated
-// piece, each with an optional leading alignment ("<" left, "^" centre,
-// ">" right), each column as wide as its header needs.
-void ApplyFormatString(FlexGrid *grid, const QString &format);
-
 // The grid row (fixed row counted) where the selection ends; 0 when no row is chosen.
 int ChosenGridRow(const FlexGrid *grid);
 // Makes row the current one, selects it whole and scrolls it to the top;

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the windows of the master registers (payees, accounts, companies,
+// users, password change) by name.
+void RegisterMastersForms();

@@ -1,0 +1,348 @@
+#include "storage/layouts.h"
+
+#include "storage/dataaccess.h"
+
+namespace {
+
+std::optional<double> number(const SqlRow &row, const char *column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<QString> text(const SqlRow &row, const char *column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+TwipsRect rect(const SqlRow &row, const char *prefix)
+{
+    const QByteArray p(prefix);
+    return TwipsRect{number(row, p + "Width"), number(row, p + "Height"), number(row, p + "Left"),
+                     number(row, p + "Top")};
+}
+
+} // namespace
+
+std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {accountKey});
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const SqlRow &row = r.first();
+    ChequeLayout l;
+    if (const auto k = number(row, "AccAutokey"))
+        l.accountKey = qint32(*k);
+    l.chequeWidth = number(row, "chequeWidth");
+    l.chequeHeight = number(row, "chequeHeight");
+    l.ref = rect(row, "ref");
+    l.date = rect(row, "date");
+    l.payWidth = number(row, "payWidth");
+    l.payHeight = number(row, "payHeight");
+    l.payLeft = number(row, "payLeft");
+    l.payTop = number(row, "payTop");
+    l.words = rect(row, "words");
+    l.amount = rect(row, "amount");
+    l.words2 = rect(row, "words2");
+    l.fontDate = number(row, "fontDate");
+    l.fontPay = number(row, "fontPay");
+    l.fontFigures = number(row, "fontfigurs");
+    l.fontAmount = number(row, "fontAmount");
+    l.fontRef = number(row, "fontRef");
+    l.cno = text(row, "cno");
+    l.stampLeft = number(row, "apl");
+    l.stampTop = number(row, "apt");
+    l.logo = TwipsRect{number(row, "lgw"), number(row, "lgh"), number(row, "lgl"), number(row, "lgt")};
+    return l;
+}
+
+bool CopyTemplateOptions(qint32 accountKey, QString *error)
+{
+    const SqlResult t = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE BSAutokey = 1"));
+    if (!t.ok || t.isEmpty()) {
+        if (error)
+            *error = t.error;
+        return false;
+    }
+    const SqlRow &tpl = t.first();
+    const SqlResult r = InsertRow(QStringLiteral("tblBankSettings"),
+                                  {{QStringLiteral("AccAutokey"), accountKey},
+                                   {QStringLiteral("fontName"), tpl.value(QStringLiteral("fontName"))},
+                                   {QStringLiteral("fontStyle"), tpl.value(QStringLiteral("fontStyle"))},
+                                   {QStringLiteral("printerName"), tpl.value(QStringLiteral("printerName"))},
+                                   {QStringLiteral("orient"), QStringLiteral("dd-MM-yyyy")},
+                                   {QStringLiteral("spareSetting"), tpl.value(QStringLiteral("spareSetting"))},
+                                   {QStringLiteral("subunit"), tpl.value(QStringLiteral("subunit"))},
+                                   {QStringLiteral("logo"), tpl.value(QStringLiteral("logo"))},
+                                   {QStringLiteral("amountAlign"), tpl.value(QStringLiteral("amountAlign"))},
+                                   {QStringLiteral("lng"), QStringLiteral("E")},
+                                   {QStringLiteral("ar"), QStringLiteral("100")},
+                                   {QStringLiteral("block"), QStringLiteral("0")},
+                                   {QStringLiteral("symbol"), QStringLiteral("#")},
+                                   {QStringLiteral("curname"), QStringLiteral("")}});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+QString AccountDateFormat(qint32 accountKey)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
+    return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
+}
+
+bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error)
+{
+    SqlResult r = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
+    if (r.ok && !r.isEmpty())
+        r = UpdateRows(QStringLiteral("tblBankSettings"), {{QStringLiteral("orient"), format}},
+                       QStringLiteral("AccAutokey = ?"), {accountKey});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+namespace {
+
+SqlValues designedValues(const DesignedLayout &l)
+{
+    SqlValues v{{QStringLiteral("chequeWidth"), l.chequeWidth}, {QStringLiteral("chequeHeight"), l.chequeHeight}};
+    const auto put = [&v](const char *prefix, const TwipsRect &r) {
+        const QString p = QString::fromLatin1(prefix);
+        v.append({p + QStringLiteral("Width"), r.width.value_or(0)});
+        v.append({p + QStringLiteral("Height"), r.height.value_or(0)});
+        v.append({p + QStringLiteral("Left"), r.left.value_or(0)});
+        v.append({p + QStringLiteral("Top"), r.top.value_or(0)});
+    };
+    put("ref", l.ref);
+    put("date", l.date);
+    v.append({QStringLiteral("payWidth"), l.payWidth});
+    v.append({QStringLiteral("payHeight"), l.payHeight});
+    v.append({QStringLiteral("payLeft"), l.payLeft});
+    v.append({QStringLiteral("payTop"), l.payTop});
+    put("words", l.words);
+    put("amount", l.amount);
+    // A save always empties the picture path the settings dialog may have set.
+    v.append({QStringLiteral("picture"), QString()});
+    put("words2", l.words2);
+    v.append({QStringLiteral("cno"), l.cno});
+    v.append({QStringLiteral("apl"), l.stampLeft});
+    v.append({QStringLiteral("apt"), l.stampTop});
+    v.append({QStringLiteral("lgl"), l.logo.left.value_or(0)});
+    v.append({QStringLiteral("lgt"), l.logo.top.value_or(0)});
+    v.append({QStringLiteral("lgw"), l.logo.width.value_or(0)});
+    v.append({QStringLiteral("lgh"), l.logo.height.value_or(0)});
+    return v;
+}
+
+} // namespace
+
+LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return LayoutSaved::Failed;
+    };
+    SqlTransaction tx;
+    if (!tx.isActive())
+        return fail(QStringLiteral("The database could not start the write."));
+    const SqlResult found =
+        RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankDetails WHERE AccAutokey = ?"), {accountKey});
+    if (!found.ok)
+        return fail(found.error);
+    SqlValues values = designedValues(layout);
+    LayoutSaved result;
+    if (found.scalar(0).toInt() > 0) {
+        const SqlResult r = UpdateRows(QStringLiteral("tblBankDetails"), values, QStringLiteral("AccAutokey = ?"), {accountKey});
+        if (!r.ok)
+            return fail(r.error);
+        result = LayoutSaved::Updated;
+    } else {
+        values.prepend({QStringLiteral("AccAutokey"), accountKey});
+        for (const char *font : {"fontDate", "fontPay", "fontfigurs", "fontAmount", "fontRef"})
+            values.append({QString::fromLatin1(font), 12});
+        values.append({QStringLiteral("bname"), QString()});
+        const SqlResult r = InsertRow(QStringLiteral("tblBankDetails"), values);
+        if (!r.ok)
+            return fail(r.error);
+        const SqlResult options =
+            RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
+        if (!options.ok)
+            return fail(options.error);
+        QString why;
+        // Without a template row the account simply gets no options row.
+        if (options.scalar(0).toInt() == 0 && !CopyTemplateOptions(accountKey, &why) && !why.isEmpty())
+            return fail(why);
+        result = LayoutSaved::Inserted;
+    }
+    QString why;
+    if (!tx.commit(&why))
+        return fail(why);
+    return result;
+}
+
+QString LayoutFontColumn(LayoutFont font)
+{
+    switch (font) {
+    case LayoutFont::Amount:
+        return QStringLiteral("fontAmount");
+    case LayoutFont::Figures:
+        return QStringLiteral("fontfigurs");
+    case LayoutFont::Ref:
+        return QStringLiteral("fontRef");
+    case LayoutFont::Date:
+        return QStringLiteral("fontDate");
+    case LayoutFont::Pay:
+        return QStringLiteral("fontPay");
+    }
+    return QString();
+}
+
+std::optional<LayoutFont> LayoutFontByColumn(const QString &column)
+{
+    for (LayoutFont f : {LayoutFont::Amount, LayoutFont::Figures, LayoutFont::Ref, LayoutFont::Date, LayoutFont::Pay})
+        if (LayoutFontColumn(f).compare(column, Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
+
+bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error)
+{
+    // The column comes from the fixed list above, never from the caller's text.
+    const SqlResult r = UpdateRows(QStringLiteral("tblBankDetails"), {{LayoutFontColumn(font), size}},
+                                   QStringLiteral("AccAutokey = ?"), {accountKey});
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    if (r.rowsAffected == 0) {
+        if (error)
+            *error = QStringLiteral("The layout of this account has not been saved yet: save the design once first.");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The first options row of an account: its counter key, or 0 when it has
+// none; -1 when the read fails.
+qint64 firstOptionsRowKey(qint32 accountKey, QString *error)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey LIMIT 1"),
+        {accountKey});
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return -1;
+    }
+    return r.isEmpty() ? 0 : r.first().at(0).toLongLong();
+}
+
+QString layoutFlagColumn(LayoutFlag flag)
+{
+    return flag == LayoutFlag::Picture ? QStringLiteral("picture") : QStringLiteral("logo");
+}
+
+} // namespace
+
+std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey LIMIT 1"), {accountKey});
+    if (error)
+        *error = r.ok ? QString() : r.error;
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const SqlRow &row = r.first();
+    AccountOptionsRow o;
+    o.fontName = text(row, "fontName");
+    o.fontStyle = text(row, "fontStyle");
+    o.printerName = text(row, "printerName");
+    o.orient = text(row, "orient");
+    o.subunit = text(row, "subunit");
+    o.logo = text(row, "logo");
+    o.amountAlign = text(row, "amountAlign");
+    o.lng = text(row, "lng");
+    o.ar = text(row, "ar");
+    o.arr = text(row, "arr");
+    o.symbol = text(row, "symbol");
+    o.curname = text(row, "curname");
+    o.block = text(row, "block");
+    o.ar1 = text(row, "ar1");
+    o.ar2 = text(row, "Ar2");
+    return o;
+}
+
+bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found, QString *error)
+{
+    if (found)
+        *found = false;
+    const qint64 rowKey = firstOptionsRowKey(accountKey, error);
+    if (rowKey < 0)
+        return false;
+    if (rowKey == 0)
+        return true;
+    if (found)
+        *found = true;
+    SqlValues values;
+    auto put = [&values](const char *column, const std::optional<QString> &v) {
+        if (v)
+            values.append({QString::fromLatin1(column), *v});
+    };
+    put("fontName", row.fontName);
+    put("fontStyle", row.fontStyle);
+    put("printerName", row.printerName);
+    put("subunit", row.subunit);
+    put("logo", row.logo);
+    put("amountAlign", row.amountAlign);
+    put("lng", row.lng);
+    put("ar", row.ar);
+    put("arr", row.arr);
+    put("symbol", row.symbol);
+    put("curname", row.curname);
+    put("block", row.block);
+    put("ar1", row.ar1);
+    put("Ar2", row.ar2);
+    if (values.isEmpty())
+        return true;
+    const SqlResult r = UpdateRows(QStringLiteral("tblBankSettings"), values, QStringLiteral("BSAutokey = ?"), {rowKey});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT %1 FROM tblBankDetails WHERE AccAutokey = ? ORDER BY bdautokey LIMIT 1")
+                                   .arg(layoutFlagColumn(flag)),
+                               {accountKey});
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const QVariant v = r.first().at(0);
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("UPDATE tblBankDetails SET %1 = ? WHERE bdautokey = "
+                       "(SELECT bdautokey FROM tblBankDetails WHERE AccAutokey = ? ORDER BY bdautokey LIMIT 1)")
+            .arg(layoutFlagColumn(flag)),
+        {value, accountKey});
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// An account's cheque layout (tblBankDetails) and options (tblBankSettings).
+// Reads answer with nothing when the account has no row.
+//
+// A stored layout or options row is read once and then applied by the cheque
+// screen. A column without a value is left empty here, so applying it leaves
+// the matching property as it was.
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+struct TwipsRect
+{
+    std::optional<double> width, height, left, top;
+};
+
+// One tblBankDetails row (positions and sizes in twips, font sizes in points).
+struct ChequeLayout
+{
+    std::optional<qint32> accountKey;
+    std::optional<double> chequeWidth, chequeHeight;
+    TwipsRect ref, date;
+    std::optional<double> payWidth, payHeight, payLeft, payTop;
+    TwipsRect words, amount, words2;
+    std::optional<double> fontDate, fontPay, fontFigures, fontAmount, fontRef;
+    std::optional<QString> cno;
+    std::optional<double> stampLeft, stampTop;
+    TwipsRect logo;
+};
+
+// The layout of the account; nothing when it has none (or the read fails).
+std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey);
+
+// Gives a new account its options row, copied from the template row (key 1)
+// with the fixed start values; returns false (adding nothing) without a
+// template row or when the write fails.
+bool CopyTemplateOptions(qint32 accountKey, QString *error = nullptr);
+
+// The date format (orient) stored in the account's options; empty when the
+// account has none, has no options row, or the lookup fails.
+QString AccountDateFormat(qint32 accountKey);
+// Stores the date format in the account's options row. An account without
+// one is left alone and counts as done; false (with the reason) only when
+// the database fails.
+bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error = nullptr);
+
+// A layout as the designer leaves it (twips). The font sizes are not part of
+// it: a first save gives them 12, later saves keep what they hold.
+struct DesignedLayout
+{
+    double chequeWidth = 0, chequeHeight = 0;
+    TwipsRect ref, date, words, amount, words2;
+    double payWidth = 0, payHeight = 0, payLeft = 0, payTop = 0;
+    QString cno;
+    double stampLeft = 0, stampTop = 0;
+    TwipsRect logo;
+};
+enum class LayoutSaved { Failed, Inserted, Updated };
+// Stores the account's layout: updates its row, or on its first save inserts
+// the row and gives the account its options row copied from the template row
+// (when it has none and the template exists), in one transaction.
+LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error = nullptr);
+
+// The five font sizes of a layout row.
+enum class LayoutFont { Amount, Figures, Ref, Date, Pay };
+// Column of tblBankDetails that holds the size; the designer's own names
+// ("fontamount", "fontfigurs", "fontRef", "fontDate", "fontPay") map onto it.
+QString LayoutFontColumn(LayoutFont font);
+std::optional<LayoutFont> LayoutFontByColumn(const QString &column);
+// Stores one font size in the account's layout row; false (with the reason)
+// when the account has no row or the write fails.
+bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error = nullptr);
+
+// The whole options row as the settings dialog edits it (tblBankSettings).
+// A column without a value reads as nothing; a value left out is not written.
+struct AccountOptionsRow
+{
+    std::optional<QString> fontName, fontStyle, orient, printerName, subunit, logo, amountAlign, lng, ar, arr,
+        symbol, curname, block, ar1, ar2;
+};
+// The account's first options row; nothing when it has none or the read
+// fails (*error then says why).
+std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error = nullptr);
+// Writes the given values into the account's first options row. An account
+// without a row gets none: *found (when given) says whether there was one.
+// False (with the reason) only when the database fails.
+bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found = nullptr,
+                            QString *error = nullptr);
+
+// The two flags of the account's layout row (tblBankDetails) that the
+// settings dialog keeps: `picture` (the cheque image) and `logo`.
+enum class LayoutFlag { Picture, Logo };
+// The flag's text in the account's first layout row; nothing when the account
+// has no layout row, the column holds no value, or the read fails.
+std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag);
+// Stores the flag in the account's first layout row; an account without one
+// counts as done. False (with the reason) only when the database fails.
+bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error = nullptr);
