@@ -131,6 +131,16 @@ QList<IndexDef> buildIndexes()
         // alone instead of the whole register.
         index("idxChequeStatus", "tblChequeDet", {"status"}),
         index("idxChequeReference", "tblChequeDet", {"ref"}),
+        // Vouchers: the next number of a company (its highest number read as
+        // an integer, from the index's end) and a cheque's header and lines.
+        index("idxPVCompanyNumber", "tblPV", {"compautokey", "CAST(pvno AS INTEGER) COLLATE BINARY"}),
+        index("idxRVCompanyNumber", "tblRV", {"compautokey", "CAST(rvno AS INTEGER) COLLATE BINARY"}),
+        index("idxPVCheque", "tblPV", {"chkAutokey", "compautokey"}),
+        index("idxRVCheque", "tblRV", {"chkAutokey", "compautokey"}),
+        index("idxPVDetCheque", "tblPVDet", {"pvauto"}),
+        index("idxRVDetCheque", "tblRVDet", {"rvauto"}),
+        // An account's options (the voucher's fraction among others).
+        index("idxBankSettingsAccount", "tblBankSettings", {"AccAutokey"}),
     };
 }
 
@@ -181,8 +191,9 @@ SchemaDatabase IndexDatabase(const IndexDef &index)
 QString CreateIndexSql(const IndexDef &index)
 {
     QStringList cols;
+    // An expression (it holds a parenthesis) stands as written; a column is quoted.
     for (const QString &c : index.columns)
-        cols << QLatin1Char('"') + c + QLatin1Char('"');
+        cols << (c.contains(QLatin1Char('(')) ? c : QLatin1Char('"') + c + QLatin1Char('"'));
     return QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
         .arg(index.name, index.table, cols.join(QStringLiteral(", ")));
 }

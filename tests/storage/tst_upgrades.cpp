@@ -176,7 +176,11 @@ private slots:
             QStringList columns;
             for (const SqlRow &row : RunSql(QStringLiteral("PRAGMA index_info(\"%1\")").arg(i.name)).rows)
                 columns << row.text(QStringLiteral("name"));
-            QCOMPARE(columns, i.columns);
+            // An expression's entry has no column name.
+            QStringList declared;
+            for (const QString &c : i.columns)
+                declared << (c.contains(QLatin1Char('(')) ? QString() : c);
+            QCOMPARE(columns, declared);
         }
         QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = 1")).scalar().toInt(), 7);
 

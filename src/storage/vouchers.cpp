@@ -1,0 +1,366 @@
+#include "storage/vouchers.h"
+
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "words/decimaltext.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <limits>
+
+namespace {
+
+struct Tables
+{
+    QString header, lines, number, headerKey, lineKey, lineOrder;
+};
+
+// Table and column names come from here only, never from input.
+Tables tablesOf(VoucherKind kind)
+{
+    if (kind == VoucherKind::Payment)
+        return {QStringLiteral("tblPV"), QStringLiteral("tblPVDet"), QStringLiteral("pvno"),
+                QStringLiteral("PVAutokey"), QStringLiteral("pvauto"), QStringLiteral("pvkey")};
+    return {QStringLiteral("tblRV"), QStringLiteral("tblRVDet"), QStringLiteral("rvno"), QStringLiteral("RVAutokey"),
+            QStringLiteral("rvauto"), QStringLiteral("rvkey")};
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Stored dates are ISO text, perhaps with a time of day; files written by
+// hand may hold the shown form.
+QDate readDate(const QString &stored)
+{
+    const QString t = stored.trimmed();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(t.left(10), QStringLiteral("dd-MM-yyyy"));
+    return d;
+}
+
+QString isoDate(const QDate &d)
+{
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+// A REAL column's value as plain digits: the shortest text that reads back
+// as the stored double, never in exponent form.
+QString storedNumberText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return v.toString();
+    for (int digits = 1; digits <= 17; ++digits) {
+        const QString t = QString::number(d, 'g', digits);
+        if (t.toDouble() == d && !t.contains(QLatin1Char('e')))
+            return t;
+    }
+    return QString::number(d, 'f', 3);
+}
+
+// How the cheque key and the company key appear in every statement that
+// must stay within one company's cheques.
+const QString kChequeOfCompany =
+    QStringLiteral("EXISTS (SELECT 1 FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?)");
+
+bool chequeOfCompany(qint32 chequeKey, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ") + kChequeOfCompany, {chequeKey, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    return r.ok && r.scalar().toInt() != 0;
+}
+
+// The amount a line stores: nothing for a text that is no number.
+std::optional<double> lineAmount(const QString &cell, int places)
+{
+    const auto value = words::parseDecimalText(cell);
+    if (!value)
+        return std::nullopt;
+    const words::DecimalText r = words::roundedTo(*value, places);
+    QString text = (r.negative ? QStringLiteral("-") : QString()) + r.whole;
+    if (places > 0)
+        text += QLatin1Char('.') + r.fractionDigits(places);
+    return text.toDouble();
+}
+
+// Checks the line amounts before anything is written: receipts (and the
+// first save of the cheque-with-voucher screen) refuse a text that is no
+// number rather than store 0 for it.
+bool linesAcceptable(const QList<VoucherLine> &lines, bool refuseTextAmounts)
+{
+    if (!refuseTextAmounts)
+        return true;
+    for (const VoucherLine &l : lines)
+        if (!l.amount.trimmed().isEmpty() && !words::parseDecimalText(l.amount))
+            return false;
+    return true;
+}
+
+SqlValues headerValues(const Tables &t, const VoucherHeader &h)
+{
+    return {{t.number, h.number},
+            {QStringLiteral("bank"), h.bank},
+            {QStringLiteral("descr"), h.description},
+            {QStringLiteral("cno"), h.chequeNumber},
+            {QStringLiteral("amount"), h.amount},
+            {QStringLiteral("party"), h.party},
+            {QStringLiteral("ref"), h.reference},
+            {QStringLiteral("cdate"), isoDate(h.chequeDate)},
+            {QStringLiteral("vdate"), isoDate(h.voucherDate)}};
+}
+
+// Writes the header (update, else insert) and rewrites the lines; the caller
+// holds the transaction.
+bool writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
+                  const QList<VoucherLine> &lines, int places, QString *error)
+{
+    const Tables t = tablesOf(kind);
+    SqlResult r = UpdateRows(t.header, headerValues(t, header),
+                             QStringLiteral("chkAutokey = ? AND compautokey = ?"), {chequeKey, companyKey});
+    if (r.ok && r.rowsAffected == 0) {
+        SqlValues v = headerValues(t, header);
+        v.append({QStringLiteral("chkAutokey"), chequeKey});
+        v.append({QStringLiteral("compautokey"), companyKey});
+        r = InsertRow(t.header, v);
+    }
+    if (!r.ok) {
+        setError(error, r.error);
+        return false;
+    }
+    r = RunSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.lines, t.lineKey), {chequeKey});
+    if (!r.ok) {
+        setError(error, r.error);
+        return false;
+    }
+    // One prepared statement for every line.
+    QSqlDatabase db = MainConnection();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)")
+                       .arg(t.lines, t.lineKey))) {
+        setError(error, DescribeDatabaseError(q.lastError(), db));
+        return false;
+    }
+    for (const VoucherLine &l : lines) {
+        const bool empty = l.amount.trimmed().isEmpty();
+        if (kind == VoucherKind::Receipt && empty)
+            continue; // a receipt keeps only the lines that carry an amount
+        q.bindValue(0, chequeKey);
+        q.bindValue(1, l.billNumber.left(50));
+        q.bindValue(2, l.billDate.left(50));
+        q.bindValue(3, l.description);
+        q.bindValue(4, lineAmount(l.amount, places).value_or(0.0));
+        if (!q.exec()) {
+            setError(error, DescribeDatabaseError(q.lastError(), db));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool commit(SqlTransaction &transaction, QString *error)
+{
+    QString failure;
+    if (!transaction.commit(&failure)) {
+        setError(error, failure.isEmpty() ? QStringLiteral("The change could not be committed.") : failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString NextVoucherNumberSql(VoucherKind kind)
+{
+    // The index on company and the number read as an integer (binary order)
+    // gives the highest from its end, without reading the company's vouchers.
+    const Tables t = tablesOf(kind);
+    return QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE compautokey = ? AND %1 IS NOT NULL "
+                          "ORDER BY CAST(%1 AS INTEGER) COLLATE BINARY DESC LIMIT 1")
+        .arg(t.number, t.header);
+}
+
+QString VoucherHeaderSql(VoucherKind kind)
+{
+    const Tables t = tablesOf(kind);
+    return QStringLiteral("SELECT %1, bank, descr, cno, amount, party, ref, cdate, vdate FROM %2 "
+                          "WHERE chkAutokey = ? AND compautokey = ? ORDER BY %3 LIMIT 1")
+        .arg(t.number, t.header, t.headerKey);
+}
+
+QString NextVoucherNumber(VoucherKind kind, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(NextVoucherNumberSql(kind), {companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return QString();
+    if (r.isEmpty())
+        return QStringLiteral("00001");
+    qint64 highest = r.scalar().toLongLong();
+    if (highest < 0)
+        highest = 0; // "-5" begins with no number of ours
+    const qint64 next = highest == std::numeric_limits<qint64>::max() ? highest : highest + 1;
+    return words::padLeft(QString::number(next), 5);
+}
+
+std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey, QString *error)
+{
+    // One statement: the cheque, its account's bank name and its fraction.
+    const SqlResult r = RunSql(QStringLiteral("SELECT c.CAutokey, c.compAutokey, c.AccAutokey, c.cno, c.cdate, "
+                                              "a.Bank, c.party, c.ref, c.amt, c.amtRec, "
+                                              "(SELECT s.ar FROM tblBankSettings s WHERE s.AccAutokey = c.AccAutokey "
+                                              " ORDER BY s.BSAutokey LIMIT 1) "
+                                              "FROM tblChequeDet c LEFT JOIN tblAccount a ON a.ACCAutokey = c.AccAutokey "
+                                              "WHERE c.CAutokey = ? AND c.compAutokey = ?"),
+                               {chequeKey, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    const SqlRow &row = r.first();
+    VoucherCheque c;
+    c.key = row.at(0).toInt();
+    c.companyKey = row.at(1).toInt();
+    c.accountKey = row.at(2).toInt();
+    c.chequeNumber = row.at(3).toLongLong();
+    c.chequeDate = readDate(row.text(4));
+    c.bankName = row.text(5).isEmpty() ? QString::number(c.accountKey) : row.text(5);
+    c.party = row.text(6);
+    c.reference = row.text(7);
+    c.paid = storedNumberText(row.at(8));
+    c.received = storedNumberText(row.at(9));
+    c.fraction = row.text(10) == QLatin1String("1000") ? QStringLiteral("1000") : QStringLiteral("100");
+    return c;
+}
+
+std::optional<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, QString *error)
+{
+    const Tables t = tablesOf(kind);
+    const SqlResult h = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
+    if (!h.ok) {
+        setError(error, h.error);
+        return std::nullopt;
+    }
+    // The lines carry no company: they count only under a cheque of this company.
+    const SqlResult l = RunSql(QStringLiteral("SELECT billno, billdate, descr, amount FROM %1 WHERE %2 = ? AND ")
+                                       .arg(t.lines, t.lineKey)
+                                   + kChequeOfCompany + QStringLiteral(" ORDER BY %1").arg(t.lineOrder),
+                               {chequeKey, chequeKey, companyKey});
+    if (!l.ok) {
+        setError(error, l.error);
+        return std::nullopt;
+    }
+    setError(error, QString());
+    StoredVoucher v;
+    if (!h.isEmpty()) {
+        const SqlRow &row = h.first();
+        v.exists = true;
+        v.header.number = row.text(0);
+        v.header.bank = row.text(1);
+        v.header.description = row.text(2);
+        v.header.chequeNumber = row.text(3);
+        v.header.amount = row.text(4);
+        v.header.party = row.text(5);
+        v.header.reference = row.text(6);
+        v.header.chequeDate = readDate(row.text(7));
+        v.header.voucherDate = readDate(row.text(8));
+    }
+    for (const SqlRow &row : l.rows)
+        v.lines.append({row.text(0), row.text(1), row.text(2), storedNumberText(row.at(3))});
+    return v;
+}
+
+VoucherSaveResult SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
+                              const QList<VoucherLine> &lines, int places, bool refuseTextAmounts, QString *error)
+{
+    setError(error, QString());
+    if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
+        return VoucherSaveResult::LineAmountNotNumber;
+    SqlTransaction transaction;
+    if (!transaction.isActive()) {
+        setError(error, QStringLiteral("The database could not begin the change."));
+        return VoucherSaveResult::Failed;
+    }
+    QString failure;
+    if (!chequeOfCompany(chequeKey, companyKey, &failure))
+        return failure.isEmpty() ? VoucherSaveResult::NoSuchCheque : (setError(error, failure), VoucherSaveResult::Failed);
+    if (!writeVoucher(kind, chequeKey, companyKey, header, lines, places, error) || !commit(transaction, error))
+        return VoucherSaveResult::Failed;
+    return VoucherSaveResult::Saved;
+}
+
+qint32 RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &header,
+                               const QList<VoucherLine> &lines, int places, VoucherSaveResult *result,
+                               QString *error)
+{
+    auto done = [&](VoucherSaveResult outcome, qint32 key) {
+        if (result)
+            *result = outcome;
+        return key;
+    };
+    setError(error, QString());
+    if (!linesAcceptable(lines, true))
+        return done(VoucherSaveResult::LineAmountNotNumber, 0);
+    SqlTransaction transaction;
+    if (!transaction.isActive()) {
+        setError(error, QStringLiteral("The database could not begin the change."));
+        return done(VoucherSaveResult::Failed, 0);
+    }
+    const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
+                                  {{QStringLiteral("AccAutokey"), c.accountKey},
+                                   {QStringLiteral("compAutokey"), c.companyKey},
+                                   {QStringLiteral("party"), c.party},
+                                   {QStringLiteral("odate"), isoDate(c.entered)},
+                                   {QStringLiteral("cdate"), isoDate(c.chequeDate)},
+                                   {QStringLiteral("amt"), c.amount},
+                                   {QStringLiteral("bank"), c.accountLabel},
+                                   {QStringLiteral("ref"), c.reference},
+                                   {QStringLiteral("amtRec"), 0},
+                                   {QStringLiteral("cno"), c.chequeNumber},
+                                   {QStringLiteral("userAutokey"), c.userKey},
+                                   {QStringLiteral("spareNumber"), 0},
+                                   {QStringLiteral("status"), QStringLiteral("Prepared")},
+                                   {QStringLiteral("sec"), QStringLiteral("0")}});
+    if (!r.ok) {
+        setError(error, r.error);
+        return done(VoucherSaveResult::Failed, 0);
+    }
+    const qint64 key = r.lastInsertId.toLongLong();
+    if (key <= 0 || key > std::numeric_limits<qint32>::max()) {
+        setError(error, QStringLiteral("The register has no room for another cheque key."));
+        return done(VoucherSaveResult::Failed, 0);
+    }
+    if (!writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines, places, error)
+        || !commit(transaction, error))
+        return done(VoucherSaveResult::Failed, 0);
+    return done(VoucherSaveResult::Saved, qint32(key));
+}
+
+bool DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey, bool *deleted, QString *error)
+{
+    const Tables t = tablesOf(kind);
+    // Only the first header, as the screens show only that one.
+    const SqlResult r = RunSql(QStringLiteral("DELETE FROM %1 WHERE %2 = (SELECT %2 FROM %1 WHERE chkAutokey = ? "
+                                              "AND compautokey = ? ORDER BY %2 LIMIT 1)")
+                                   .arg(t.header, t.headerKey),
+                               {chequeKey, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    if (deleted)
+        *deleted = r.ok && r.rowsAffected > 0;
+    return r.ok;
+}
+
+std::optional<VoucherCompany> ReadVoucherCompany(qint32 companyKey)
+{
+    const SqlResult r =
+        RunSql(QStringLiteral("SELECT displayname, address FROM tblCompMain WHERE compAutokey = ?"), {companyKey});
+    if (!r.ok || r.isEmpty())
+        return std::nullopt;
+    return VoucherCompany{r.first().text(0), r.first().text(1)};
+}

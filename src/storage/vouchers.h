@@ -1,0 +1,131 @@
+#pragma once
+// Payment and receipt vouchers: one header per recorded cheque (tblPV /
+// tblRV, keyed by the cheque's CAutokey) and its bill lines (tblPVDet /
+// tblRVDet under the same key). Numbering per company and kind, the cheque a
+// new voucher is prefilled from, loading, saving (header and lines in one
+// transaction) and deleting. Every read and write is limited to the given
+// company; failures come back as errors, never shown here.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+enum class VoucherKind { Payment, Receipt };
+
+// The next voucher number of the company: the highest stored number of that
+// kind read as a number (its leading digits, 0 for none), plus 1, in at least
+// five digits; "00001" for a company without vouchers. Empty with *error
+// when the lookup failed.
+QString NextVoucherNumber(VoucherKind kind, qint32 companyKey, QString *error = nullptr);
+
+// The recorded cheque a voucher belongs to, as a new voucher is prefilled
+// from it.
+struct VoucherCheque
+{
+    qint32 key = 0;
+    qint32 companyKey = 0;
+    qint32 accountKey = 0;
+    qint64 chequeNumber = 0;  // cno; 0 for none
+    QDate chequeDate;         // cdate
+    QString bankName;         // the account's bank name, or its key as text when it has none
+    QString party;
+    QString reference;        // ref
+    QString paid;             // amt as stored (text of the REAL), empty for null
+    QString received;         // amtRec as stored
+    QString fraction;         // "100" or "1000": the account's currency fraction ("100" when it has no options)
+};
+
+// The cheque with this key when it belongs to the company; nothing when it
+// does not exist there (or the lookup failed: *error says why).
+std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey, QString *error = nullptr);
+
+// The header of a voucher as the screens show it. Dates are dates; the
+// amount is text in the decimals of the voucher's account.
+struct VoucherHeader
+{
+    QString number;           // pvno / rvno, as typed
+    QString bank;             // bank name (voucher screens) or account label (cheque with voucher)
+    QString description;      // descr
+    QString chequeNumber;     // cno, six digits
+    QString amount;           // "0.00" / "0.000"
+    QString party;            // paid to / received from
+    QString reference;        // ref, "Being For"
+    QDate chequeDate;         // cdate, stored ISO
+    QDate voucherDate;        // vdate, stored ISO
+};
+
+// One bill line; the amount as the grid cell holds it.
+struct VoucherLine
+{
+    QString billNumber;
+    QString billDate;
+    QString description;
+    QString amount;
+};
+
+struct StoredVoucher
+{
+    bool exists = false;      // a header row is stored (else only lines, if any)
+    VoucherHeader header;
+    QList<VoucherLine> lines; // amounts as stored numbers, in the order written
+};
+
+// The cheque's voucher: its header (when stored) and its lines. Nothing on a
+// failed read (*error says why).
+std::optional<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                         QString *error = nullptr);
+
+// Why a save was refused before anything was written.
+enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, Failed };
+
+// Stores the header (inserted when the cheque has none, else rewritten) and
+// rewrites the cheque's lines, all in one transaction. Payment vouchers keep
+// every line, an empty or non-numeric amount as 0; receipt vouchers drop the
+// lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
+// a line amount that is neither empty nor a number: always for receipts.
+// `places` is the decimals line amounts are rounded to (2 or 3).
+VoucherSaveResult SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
+                              const QList<VoucherLine> &lines, int places, bool refuseTextAmounts,
+                              QString *error = nullptr);
+
+// The register row the cheque-with-voucher screen writes on its first Save.
+struct VoucherChequeEntry
+{
+    qint32 accountKey = 0;    // 0 when no account has the label
+    qint32 companyKey = 0;
+    QString party;
+    QDate entered;
+    QDate chequeDate;
+    double amount = 0;        // already rounded to the account's decimals
+    QString accountLabel;
+    QString reference;
+    qint64 chequeNumber = 0;
+    qint16 userKey = 0;
+};
+
+// Writes the register row ("Prepared", issued, sec "0"), the payment voucher
+// header pointing at it and its lines, all or nothing. Returns the new cheque
+// key; 0 with *result / *error saying why nothing was written.
+qint32 RecordChequeWithVoucher(const VoucherChequeEntry &cheque, const VoucherHeader &header,
+                               const QList<VoucherLine> &lines, int places,
+                               VoucherSaveResult *result = nullptr, QString *error = nullptr);
+
+// Deletes the cheque's voucher header (its lines stay until the next save
+// for the cheque rewrites them). *deleted says whether there was one.
+bool DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey, bool *deleted = nullptr,
+                         QString *error = nullptr);
+
+// The company's name and address as the voucher print forms head them.
+struct VoucherCompany
+{
+    QString name;
+    QString address;
+};
+std::optional<VoucherCompany> ReadVoucherCompany(qint32 companyKey);
+
+// Exposed for the benchmark: the statements behind NextVoucherNumber and the
+// header read of LoadVoucher, each with one bound value.
+QString NextVoucherNumberSql(VoucherKind kind);
+QString VoucherHeaderSql(VoucherKind kind);

@@ -1,0 +1,293 @@
+// Voucher records: numbering per company and kind by the number's value,
+// the cheque a voucher is prefilled from (its own account's fraction), the
+// payment and receipt rules for lines, one transaction per save, and the
+// company fence around every read and write.
+#include "storage/dataaccess.h"
+#include "storage/vouchers.h"
+#include "teststorage.h"
+
+#include <QtTest>
+
+namespace {
+
+int addCheque(int company, int account = 0, double paid = 150.25, double received = 0)
+{
+    return InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                      {QStringLiteral("compAutokey"), company},
+                                                      {QStringLiteral("party"), QStringLiteral("Acme")},
+                                                      {QStringLiteral("cdate"), QStringLiteral("2026-03-04")},
+                                                      {QStringLiteral("amt"), paid},
+                                                      {QStringLiteral("amtRec"), received},
+                                                      {QStringLiteral("cno"), 42},
+                                                      {QStringLiteral("ref"), QStringLiteral("Rent")}})
+        .lastInsertId.toInt();
+}
+
+void addVoucherNumber(VoucherKind kind, int company, const QString &number)
+{
+    const QString table = kind == VoucherKind::Payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV");
+    const QString column = kind == VoucherKind::Payment ? QStringLiteral("pvno") : QStringLiteral("rvno");
+    QVERIFY(InsertRow(table, {{column, number}, {QStringLiteral("compautokey"), company}}).ok);
+}
+
+VoucherHeader header(const QString &number, const QString &amount = QStringLiteral("150.25"))
+{
+    VoucherHeader h;
+    h.number = number;
+    h.bank = QStringLiteral("First Bank");
+    h.chequeNumber = QStringLiteral("000042");
+    h.amount = amount;
+    h.party = QStringLiteral("Acme");
+    h.reference = QStringLiteral("Rent");
+    h.chequeDate = QDate(2026, 3, 4);
+    h.voucherDate = QDate(2026, 3, 5);
+    return h;
+}
+
+const QList<VoucherLine> kThreeRows{{QStringLiteral("B1"), QStringLiteral("01-03-2026"), QStringLiteral("Rent"),
+                                     QStringLiteral("100.25")},
+                                    {QString(), QString(), QString(), QString()},
+                                    {QStringLiteral("B3"), QString(), QStringLiteral("Water"), QStringLiteral("50")}};
+
+int count(const QString &sql, const QVariantList &params = {})
+{
+    return RunSql(sql, params).scalar().toInt();
+}
+
+} // namespace
+
+class tst_Vouchers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numbering_data()
+    {
+        QTest::addColumn<QStringList>("payments");   // stored in company 1
+        QTest::addColumn<QStringList>("others");     // receipts of company 1, payments of company 2
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none") << QStringList{} << QStringList{QStringLiteral("00500")} << QStringLiteral("00001");
+        QTest::newRow("after 9") << QStringList{QStringLiteral("00009"), QStringLiteral("00003")} << QStringList{}
+                                 << QStringLiteral("00010");
+        QTest::newRow("by value, not text") << QStringList{QStringLiteral("12"), QStringLiteral("00099")}
+                                            << QStringList{} << QStringLiteral("00100");
+        QTest::newRow("past 99999") << QStringList{QStringLiteral("99999")} << QStringList{} << QStringLiteral("100000");
+        QTest::newRow("past 100000") << QStringList{QStringLiteral("100000"), QStringLiteral("99999")}
+                                     << QStringList{} << QStringLiteral("100001");
+        QTest::newRow("leading digits") << QStringList{QStringLiteral("17/A"), QStringLiteral("X9")} << QStringList{}
+                                        << QStringLiteral("00018");
+        QTest::newRow("counted apart") << QStringList{QStringLiteral("00002")}
+                                       << QStringList{QStringLiteral("00500")} << QStringLiteral("00003");
+    }
+    void numbering()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(QStringList, others);
+        QFETCH(QString, next);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        for (const QString &n : payments)
+            addVoucherNumber(VoucherKind::Payment, 1, n);
+        for (const QString &n : others) {
+            addVoucherNumber(VoucherKind::Receipt, 1, n);
+            addVoucherNumber(VoucherKind::Payment, 2, n);
+        }
+        QString error;
+        QCOMPARE(NextVoucherNumber(VoucherKind::Payment, 1, &error), next);
+        QVERIFY(error.isEmpty());
+        // Receipts count their own numbers.
+        const QString receiptNext = others.isEmpty() ? QStringLiteral("00001") : QStringLiteral("00501");
+        QCOMPARE(NextVoucherNumber(VoucherKind::Receipt, 1), receiptNext);
+    }
+
+    // The cheque a new voucher starts from: its own account's fraction by
+    // key, the bank name (or the key), and nothing for another company.
+    void chequeForAVoucher()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int account = InsertRow(QStringLiteral("tblAccount"), {{QStringLiteral("compAutokey"), 1},
+                                                                     {QStringLiteral("Bank"), QStringLiteral("Gulf Bank")},
+                                                                     {QStringLiteral("AccBank"), QStringLiteral("GB-1")}})
+                                .lastInsertId.toInt();
+        QVERIFY(InsertRow(QStringLiteral("tblBankSettings"),
+                          {{QStringLiteral("AccAutokey"), account}, {QStringLiteral("ar"), QStringLiteral("1000")}})
+                    .ok);
+        const int cheque = addCheque(1, account, 250.05);
+        const auto c = ReadVoucherCheque(cheque, 1);
+        QVERIFY(c);
+        QCOMPARE(c->fraction, QStringLiteral("1000"));
+        QCOMPARE(c->bankName, QStringLiteral("Gulf Bank"));
+        QCOMPARE(c->paid, QStringLiteral("250.05"));
+        QCOMPARE(c->chequeNumber, 42);
+        QCOMPARE(c->chequeDate, QDate(2026, 3, 4));
+
+        const int bare = addCheque(1, 777);
+        QCOMPARE(ReadVoucherCheque(bare, 1)->fraction, QStringLiteral("100"));
+        QCOMPARE(ReadVoucherCheque(bare, 1)->bankName, QStringLiteral("777"));
+        QVERIFY(!ReadVoucherCheque(cheque, 2));
+    }
+
+    // A payment keeps every grid row (empty amount as 0); a receipt drops the
+    // rows without an amount; a later save rewrites header and lines in place.
+    void linesByKind()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int cheque = addCheque(1);
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false),
+                 VoucherSaveResult::Saved);
+        const auto pv = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        QVERIFY(pv && pv->exists);
+        QCOMPARE(pv->lines.size(), 3);
+        QCOMPARE(pv->lines[0].amount, QStringLiteral("100.25"));
+        QCOMPARE(pv->lines[1].billNumber, QString());
+        QCOMPARE(pv->lines[1].amount, QStringLiteral("0"));
+        QCOMPARE(pv->lines[2].description, QStringLiteral("Water"));
+        QCOMPARE(pv->header.chequeDate, QDate(2026, 3, 4));
+        QCOMPARE(RunSql(QStringLiteral("SELECT cdate, vdate FROM tblPV")).first().text(0), QStringLiteral("2026-03-04"));
+
+        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(LoadVoucher(VoucherKind::Receipt, cheque, 1)->lines.size(), 2);
+
+        // Second save: one header still, lines replaced.
+        VoucherHeader changed = header(QStringLiteral("00007"), QStringLiteral("9.50"));
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, changed, kThreeRows.mid(0, 1), 2, false),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
+        const auto again = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        QCOMPARE(again->header.number, QStringLiteral("00007"));
+        QCOMPARE(again->header.amount, QStringLiteral("9.50"));
+        QCOMPARE(again->lines.size(), 1);
+    }
+
+    // A line amount that is no number: a payment stores 0; a receipt (and a
+    // payment asked to refuse) writes nothing at all.
+    void textAmounts()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int cheque = addCheque(1);
+        const QList<VoucherLine> lines{{QStringLiteral("B1"), QString(), QString(), QStringLiteral("abc")}};
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), lines, 2, false),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1)->lines.value(0).amount, QStringLiteral("0"));
+        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("1")), lines, 2, false),
+                 VoucherSaveResult::LineAmountNotNumber);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
+        // Three decimals for a thousandths account, rounded half away from zero.
+        const QList<VoucherLine> fils{{QString(), QString(), QString(), QStringLiteral("1.2345")}};
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), fils, 3, false),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1)->lines.value(0).amount, QStringLiteral("1.235"));
+    }
+
+    // Another company's cheque is neither read, nor saved, nor deleted.
+    void companyFence()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int cheque = addCheque(1);
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 2, header(QStringLiteral("2")), {}, 2, false),
+                 VoucherSaveResult::NoSuchCheque);
+        const auto theirs = LoadVoucher(VoucherKind::Payment, cheque, 2);
+        QVERIFY(theirs && !theirs->exists && theirs->lines.isEmpty());
+        bool deleted = true;
+        QVERIFY(DeleteVoucherHeader(VoucherKind::Payment, cheque, 2, &deleted));
+        QVERIFY(!deleted);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
+    }
+
+    // Deleting the header leaves the lines; the next save replaces them.
+    void deleteKeepsLinesUntilTheNextSave()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int cheque = addCheque(1);
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false),
+                 VoucherSaveResult::Saved);
+        bool deleted = false;
+        QVERIFY(DeleteVoucherHeader(VoucherKind::Payment, cheque, 1, &deleted));
+        QVERIFY(deleted);
+        QVERIFY(!LoadVoucher(VoucherKind::Payment, cheque, 1)->exists);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("2")), kThreeRows.mid(2), 2, false),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 1);
+    }
+
+    // The cheque with its voucher: one register row, one header pointing at
+    // it, its lines; a failure anywhere leaves none of them.
+    void chequeWithVoucherAllOrNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        VoucherChequeEntry c;
+        c.accountKey = 3;
+        c.companyKey = 1;
+        c.party = QStringLiteral("Acme");
+        c.entered = QDate(2026, 3, 1);
+        c.chequeDate = QDate(2026, 3, 9);
+        c.amount = 150.25;
+        c.accountLabel = QStringLiteral("GB-1");
+        c.chequeNumber = 12;
+        c.userKey = 1;
+        VoucherSaveResult result = VoucherSaveResult::Failed;
+        const qint32 key = RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows, 2, &result);
+        QCOMPARE(result, VoucherSaveResult::Saved);
+        QVERIFY(key > 0);
+        const SqlRow row = RunSql(QStringLiteral("SELECT status, sec, amtRec, amt, cno, odate FROM tblChequeDet")).first();
+        QCOMPARE(row.text(0), QStringLiteral("Prepared"));
+        QCOMPARE(row.text(1), QStringLiteral("0"));
+        QCOMPARE(row.at(2).toDouble(), 0.0);
+        QCOMPARE(row.at(3).toDouble(), 150.25);
+        QCOMPARE(row.at(4).toInt(), 12);
+        QCOMPARE(row.text(5), QStringLiteral("2026-03-01"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {key}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 3);
+
+        // A bill amount that is no number refuses the first save outright.
+        const QList<VoucherLine> bad{{QString(), QString(), QString(), QStringLiteral("ten")}};
+        QCOMPARE(RecordChequeWithVoucher(c, header(QStringLiteral("00002")), bad, 2, &result), 0);
+        QCOMPARE(result, VoucherSaveResult::LineAmountNotNumber);
+
+        // A line write that fails takes the register row and header with it.
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failLines BEFORE INSERT ON tblPVDet "
+                                      "BEGIN SELECT RAISE(ABORT, 'forced'); END"))
+                    .ok);
+        QString error;
+        QCOMPARE(RecordChequeWithVoucher(c, header(QStringLiteral("00002")), kThreeRows, 2, &result, &error), 0);
+        QCOMPARE(result, VoucherSaveResult::Failed);
+        QVERIFY(error.contains(QStringLiteral("forced")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
+        // A later save that fails keeps the voucher as it was.
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, key, 1, header(QStringLiteral("00009")), kThreeRows, 2, false),
+                 VoucherSaveResult::Failed);
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1)->header.number, QStringLiteral("00001"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
+    }
+
+    // The next number reads one index entry, the header one row by the cheque key.
+    void statementsUseTheIndexes()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        for (VoucherKind kind : {VoucherKind::Payment, VoucherKind::Receipt}) {
+            QString plan;
+            for (const SqlRow &r : RunSql(QStringLiteral("EXPLAIN QUERY PLAN ") + NextVoucherNumberSql(kind), {1}).rows)
+                plan += r.text(QStringLiteral("detail")) + QLatin1Char('\n');
+            QVERIFY2(plan.contains(QStringLiteral("CompanyNumber")) && !plan.contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(plan));
+            plan.clear();
+            for (const SqlRow &r : RunSql(QStringLiteral("EXPLAIN QUERY PLAN ") + VoucherHeaderSql(kind), {1, 1}).rows)
+                plan += r.text(QStringLiteral("detail")) + QLatin1Char('\n');
+            QVERIFY2(plan.contains(QStringLiteral("Cheque")), qPrintable(plan));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Vouchers)
+#include "tst_vouchers.moc"
