@@ -1,0 +1,175 @@
+#include "vouchers/voucherformat.h"
+
+namespace vouchers {
+
+int AmountPlaces(const QString &fraction)
+{
+    return fraction == QLatin1String("1000") ? 3 : 2;
+}
+
+QString AmountFormatFor(const QString &fraction)
+{
+    return AmountPlaces(fraction) == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00");
+}
+
+std::optional<words::DecimalText> ReadAmount(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(u',');
+    return words::parseDecimalText(t);
+}
+
+namespace {
+
+QString wholeWithSeparators(QString whole)
+{
+    whole = words::padLeft(whole.isEmpty() ? QStringLiteral("0") : whole, 4);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u',');
+    return whole;
+}
+
+// Above 999.99: one thousand or more once rounded to the shown decimals.
+bool aboveThreshold(const words::DecimalText &r)
+{
+    return !r.negative && r.whole.size() >= 4;
+}
+
+} // namespace
+
+QString FormatPlain(const words::DecimalText &value, int places)
+{
+    const words::DecimalText r = words::roundedTo(value, places);
+    const QString sign = r.negative && !r.isZero() ? QStringLiteral("-") : QString();
+    return sign + (r.whole.isEmpty() ? QStringLiteral("0") : r.whole) + u'.' + r.fractionDigits(places);
+}
+
+QString FormatCell(const QString &text, int places)
+{
+    const auto value = ReadAmount(text);
+    return value ? FormatPlain(*value, places) : text;
+}
+
+QString VoucherFigures(const QString &amountText, int places)
+{
+    const auto value = ReadAmount(amountText);
+    if (!value)
+        return QString();
+    const words::DecimalText r = words::roundedTo(*value, places);
+    if (!aboveThreshold(r))
+        return FormatPlain(r, places);
+    return wholeWithSeparators(r.whole) + u'.' + r.fractionDigits(places);
+}
+
+QString VoucherWordsLine(const QString &amountText, const QString &fraction, const QString &wordsLanguage,
+                         const ArabicWordsOptions &arabic)
+{
+    const auto value = ReadAmount(amountText);
+    if (!value)
+        return QString();
+    const int places = AmountPlaces(fraction);
+    const words::DecimalText r = words::roundedTo(*value, places);
+    const QString shown = FormatPlain(r, places);
+    if (wordsLanguage == QLatin1String("Arabic"))
+        return AmountInWordsArabic(shown, fraction, arabic);
+
+    const QString whole = r.whole.isEmpty() ? QStringLiteral("0") : r.whole;
+    QString words;
+    if (wordsLanguage == QLatin1String("English"))
+        words = GetFigures(whole);
+    else if (wordsLanguage == QLatin1String("French"))
+        words = AmountInWordsFrench(whole);
+    else if (wordsLanguage == QLatin1String("Russian"))
+        words = AmountInWordsRussian(whole, QString());
+    else if (wordsLanguage == QLatin1String("Portuguese"))
+        words = AmountInWordsPortuguese(whole, QString(), QString());
+    else if (wordsLanguage == QLatin1String("Spanish"))
+        words = AmountInWordsSpanish(whole, QString());
+    else if (wordsLanguage == QLatin1String("German"))
+        words = AmountInWordsGerman(whole);
+
+    const QString decimals = r.fractionDigits(places);
+    if (decimals == QString(places, u'0'))
+        return words + QStringLiteral("***");
+    return words + QStringLiteral("- ") + decimals + (places == 3 ? QStringLiteral("/1000 ***") : QStringLiteral("/100 ***"));
+}
+
+QString ChequeVoucherWords(const QString &amountText, const QString &fraction, const QString &wordsMode)
+{
+    const auto value = ReadAmount(amountText);
+    if (!value)
+        return QString();
+    const int places = AmountPlaces(fraction);
+    const words::DecimalText r = words::roundedTo(*value, places);
+    if (wordsMode == QLatin1String("A"))
+        return AmountInWordsIndian(FormatPlain(r, places));
+    const QString whole = r.whole.isEmpty() ? QStringLiteral("0") : r.whole;
+    return EnglishNumberWords(whole) + u' ' + r.fractionDigits(places)
+           + (places == 3 ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only"));
+}
+
+QString LinesTotal(const QStringList &amountCells, int places)
+{
+    // Summed in units of the last decimal: exact for every amount shown.
+    qint64 units = 0;
+    for (const QString &cell : amountCells) {
+        const auto value = ReadAmount(cell);
+        if (!value || value->whole.size() > 14)
+            continue;
+        const words::DecimalText r = words::roundedTo(*value, places);
+        const qint64 v = words::digitsValue(r.whole) * (places == 3 ? 1000 : 100)
+                         + words::digitsValue(r.fractionDigits(places));
+        units += r.negative ? -v : v;
+    }
+    const qint64 scale = places == 3 ? 1000 : 100;
+    const qint64 magnitude = units < 0 ? -units : units;
+    words::DecimalText total;
+    total.negative = units < 0;
+    total.whole = QString::number(magnitude / scale);
+    total.fraction = words::padLeft(QString::number(magnitude % scale), places);
+    return FormatPlain(total, places);
+}
+
+std::optional<QDate> ReadBillDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (const char *pattern : {"yyyy-MM-dd", "dd-MM-yyyy", "d-M-yyyy", "dd/MM/yyyy", "d/M/yyyy", "dd.MM.yyyy",
+                                "d.M.yyyy", "yyyy/MM/dd", "dd-MMM-yyyy", "d-MMM-yyyy", "dd MMM yyyy", "d MMM yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(pattern));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<QStringList>> PastedBillRows(const QString &clipboard, const QDate &today, int places)
+{
+    if (clipboard.isEmpty())
+        return std::nullopt;
+    // A Linux clipboard ends its lines with LF alone; both forms give the same rows.
+    QStringList pieces = clipboard.split(u'\n');
+    pieces.removeLast(); // after the last line break
+    QList<QStringList> rows;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString line = pieces[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringList cells = line.split(u'\t');
+        QStringList row(5);
+        row[0] = QString::number(i + 1);
+        row[1] = cells.value(0);
+        if (cells.size() > 1) {
+            const auto d = ReadBillDate(cells[1]);
+            row[2] = (d ? *d : today).toString(QStringLiteral("dd-MM-yyyy"));
+        }
+        row[3] = cells.value(2);
+        if (cells.size() > 3)
+            row[4] = FormatCell(cells[3], places);
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace vouchers
