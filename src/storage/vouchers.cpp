@@ -212,13 +212,13 @@ QString NextVoucherNumber(VoucherKind kind, qint32 companyKey, QString *error)
 
 std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey, QString *error)
 {
-    // One statement: the cheque, its account's bank name and its fraction.
+    // One statement: the cheque, its account's bank name and its options.
     const SqlResult r = RunSql(QStringLiteral("SELECT c.CAutokey, c.compAutokey, c.AccAutokey, c.cno, c.cdate, "
-                                              "a.Bank, c.party, c.ref, c.amt, c.amtRec, "
-                                              "(SELECT s.ar FROM tblBankSettings s WHERE s.AccAutokey = c.AccAutokey "
-                                              " ORDER BY s.BSAutokey LIMIT 1) "
-                                              "FROM tblChequeDet c LEFT JOIN tblAccount a ON a.ACCAutokey = c.AccAutokey "
-                                              "WHERE c.CAutokey = ? AND c.compAutokey = ?"),
+                                              "a.Bank, c.party, c.ref, c.amt, c.amtRec, s.ar, s.lng, s.symbol, "
+                                              "s.ar1, s.Ar2 FROM tblChequeDet c "
+                                              "LEFT JOIN tblAccount a ON a.ACCAutokey = c.AccAutokey "
+                                              "LEFT JOIN tblBankSettings s ON s.AccAutokey = c.AccAutokey "
+                                              "WHERE c.CAutokey = ? AND c.compAutokey = ? ORDER BY s.BSAutokey LIMIT 1"),
                                {chequeKey, companyKey});
     setError(error, r.ok ? QString() : r.error);
     if (!r.ok || r.isEmpty())
@@ -236,7 +236,30 @@ std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyK
     c.paid = storedNumberText(row.at(8));
     c.received = storedNumberText(row.at(9));
     c.fraction = row.text(10) == QLatin1String("1000") ? QStringLiteral("1000") : QStringLiteral("100");
+    c.wordsMode = row.text(11).isEmpty() ? QStringLiteral("E") : row.text(11);
+    c.symbol = row.text(12);
+    c.arabicCurrency = row.text(13);
+    c.arabicSubunit = row.text(14);
     return c;
+}
+
+VoucherAccount ReadVoucherAccount(const QString &label, qint32 companyKey, QString *error)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT a.ACCAutokey, s.ar, s.lng FROM tblAccount a "
+                                              "LEFT JOIN tblBankSettings s ON s.AccAutokey = a.ACCAutokey "
+                                              "WHERE a.AccBank = ? AND a.compAutokey = ? "
+                                              "ORDER BY a.ACCAutokey, s.BSAutokey LIMIT 1"),
+                               {label, companyKey});
+    setError(error, r.ok ? QString() : r.error);
+    VoucherAccount account;
+    if (!r.ok || r.isEmpty())
+        return account;
+    account.key = r.first().at(0).toInt();
+    if (r.first().text(1) == QLatin1String("1000"))
+        account.fraction = QStringLiteral("1000");
+    if (!r.first().text(2).isEmpty())
+        account.wordsMode = r.first().text(2);
+    return account;
 }
 
 std::optional<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, QString *error)

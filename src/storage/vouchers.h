@@ -35,11 +35,26 @@ struct VoucherCheque
     QString paid;             // amt as stored (text of the REAL), empty for null
     QString received;         // amtRec as stored
     QString fraction;         // "100" or "1000": the account's currency fraction ("100" when it has no options)
+    QString wordsMode;        // "E" international, "A" Indian ("E" when empty)
+    QString symbol;           // amount symbol
+    QString arabicCurrency;   // ar1
+    QString arabicSubunit;    // Ar2
 };
 
 // The cheque with this key when it belongs to the company; nothing when it
 // does not exist there (or the lookup failed: *error says why).
 std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey, QString *error = nullptr);
+
+// The options of a company's account named by its label, as the
+// cheque-with-voucher screen prints by them; key 0 when the company has no
+// account of that label (fraction "100", words "E").
+struct VoucherAccount
+{
+    qint32 key = 0;
+    QString fraction = QStringLiteral("100");
+    QString wordsMode = QStringLiteral("E");
+};
+VoucherAccount ReadVoucherAccount(const QString &label, qint32 companyKey, QString *error = nullptr);
 
 // The header of a voucher as the screens show it. Dates are dates; the
 // amount is text in the decimals of the voucher's account.
