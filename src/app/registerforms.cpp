@@ -12,6 +12,7 @@
 #include "designer/designerforms.h"
 #include "masters/mastersforms.h"
 #include "register/registerforms.h"
+#include "vouchers/voucherforms.h"
 
 #include <QWidget>
 
@@ -54,4 +55,5 @@ void RegisterForms()
     RegisterChequeRegisterForms();
     RegisterDesignerForms();
     RegisterMastersForms();
+    RegisterVoucherForms();
 }

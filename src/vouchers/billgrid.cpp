@@ -1,0 +1,252 @@
+#include "vouchers/billgrid.h"
+
+#include "vouchers/voucherformat.h"
+#include "widgets/flexgrid.h"
+#include "widgets/pixels.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace vouchers {
+
+BillGridEditor::BillGridEditor(FlexGrid *grid, QWidget *window, BillGridOptions options)
+    : QObject(window), m_grid(grid), m_window(window), m_options(options)
+{
+    m_editor = new QPlainTextEdit(window);
+    m_editor->setObjectName(QStringLiteral("Text1"));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setTabChangesFocus(true);
+    m_editor->document()->setDocumentMargin(1);
+    QFont font = grid->font();
+    font.setBold(true);
+    m_editor->setFont(font);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { BeginCellEdit(QStringLiteral(" ")); });
+}
+
+bool BillGridEditor::editing() const
+{
+    return m_editor->isVisible();
+}
+
+int BillGridEditor::currentRow() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 ? -1 : r + m_grid->fixedRows();
+}
+
+int BillGridEditor::currentCol() const
+{
+    return m_grid->currentColumn();
+}
+
+void BillGridEditor::BeginCellEdit(const QString &typed)
+{
+    const int row = currentRow();
+    const int col = currentCol();
+    if (row < m_grid->fixedRows() || col < 0)
+        return;
+    if (editing())
+        commitAsTyped();
+    m_row = row;
+    m_col = col;
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(row - m_grid->fixedRows(), col));
+    const QPoint topLeft = m_grid->viewport()->mapTo(m_window, cell.topLeft());
+    int height = cell.height();
+    if (col == 3 && m_options.descriptionHeight > 0)
+        height = TwipsToPixelsY(m_options.descriptionHeight, m_window);
+    m_editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(), height);
+    m_editor->show();
+    m_editor->raise();
+    m_editor->setFocus(Qt::OtherFocusReason);
+    const bool printable = typed.size() == 1 && typed.at(0).unicode() > 32;
+    m_editor->setPlainText(printable ? typed : m_grid->textMatrix(row, col));
+    m_editor->moveCursor(QTextCursor::End);
+}
+
+void BillGridEditor::writeCell(int row, int col, const QString &text)
+{
+    if (row >= m_grid->fixedRows() && row < m_grid->rows() && col >= 0 && col < m_grid->cols())
+        m_grid->setTextMatrix(row, col, text);
+}
+
+void BillGridEditor::CommitCellEdit()
+{
+    if (!editing())
+        return;
+    QString text = m_editor->toPlainText();
+    if (m_col == 2 && !ReadBillDate(text))
+        text = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    if (m_col == 4 && !ReadAmount(text))
+        text = FormatPlain(*ReadAmount(QStringLiteral("0")), m_places);
+    m_closing = true;
+    writeCell(m_row, m_col, text);
+    m_editor->hide();
+    m_closing = false;
+    emit cellCommitted();
+}
+
+void BillGridEditor::commitAsTyped()
+{
+    if (!editing())
+        return;
+    m_closing = true;
+    writeCell(m_row, m_col, m_editor->toPlainText());
+    m_editor->hide();
+    m_closing = false;
+    emit cellWrittenAsTyped();
+}
+
+void BillGridEditor::cancelEdit()
+{
+    m_closing = true;
+    m_editor->hide();
+    m_closing = false;
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void BillGridEditor::moveRow(int delta)
+{
+    const int row = currentRow() + delta;
+    if (row < m_grid->fixedRows() || row >= m_grid->rows())
+        return;
+    m_grid->setCurrentCell(row - m_grid->fixedRows(), qMax(0, currentCol()));
+}
+
+void BillGridEditor::moveAfterEnter()
+{
+    const int row = currentRow();
+    const int col = currentCol();
+    CommitCellEdit();
+    if (col < 4) {
+        m_grid->setCurrentCell(row - m_grid->fixedRows(), col + 1);
+    } else {
+        // An empty row at the end, then column 1 of the row below.
+        m_grid->setRows(m_grid->rows() + 1);
+        m_grid->setCurrentCell(row + 1 - m_grid->fixedRows(), 1);
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+bool BillGridEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Escape:
+                if (m_options.arrowKeys || m_options.enterMovesOn) {
+                    cancelEdit();
+                    return true;
+                }
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (m_options.enterMovesOn) {
+                    moveAfterEnter();
+                    return true;
+                }
+                if (!m_options.multiLine)
+                    return true; // a one-line box takes no line break
+                break;
+            case Qt::Key_Down:
+            case Qt::Key_Up:
+                if (m_options.arrowKeys) {
+                    m_grid->setFocus(Qt::OtherFocusReason); // commits
+                    QApplication::processEvents();
+                    moveRow(key->key() == Qt::Key_Down ? 1 : -1);
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        } else if (event->type() == QEvent::FocusOut && editing() && !m_closing) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                return false;
+            // Back to the grid the edit leaves its cell (checked); anywhere else it is written as typed.
+            QWidget *next = QApplication::focusWidget();
+            if (next == m_grid || next == m_grid->viewport())
+                CommitCellEdit();
+            else
+                commitAsTyped();
+        }
+        return false;
+    }
+    if ((watched == m_grid || watched == m_grid->viewport()) && event->type() == QEvent::KeyPress && !editing()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_F2) {
+            BeginCellEdit(QStringLiteral(" "));
+            return true;
+        }
+        if (text.size() == 1 && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            BeginCellEdit(text);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QStringList BillGridEditor::amountCells() const
+{
+    QStringList cells;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+        cells << m_grid->textMatrix(r, 4);
+    return cells;
+}
+
+QList<QStringList> BillGridEditor::lineRows() const
+{
+    QList<QStringList> rows;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+        rows.append({m_grid->textMatrix(r, 1), m_grid->textMatrix(r, 2), m_grid->textMatrix(r, 3),
+                     m_grid->textMatrix(r, 4)});
+    return rows;
+}
+
+BillGrid BillGridEditor::picture(double widthTwips, double heightTwips) const
+{
+    BillGrid g;
+    for (int c = 0; c < m_grid->cols(); ++c) {
+        g.columnWidths << m_grid->colWidthTwips(c);
+        g.headers << m_grid->textMatrix(0, c);
+        g.alignments << (c == 4 ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_grid->cols(); ++c)
+            cells << m_grid->textMatrix(r, c);
+        g.rows.append(cells);
+    }
+    g.width = widthTwips;
+    g.height = heightTwips;
+    return g;
+}
+
+void BillGridEditor::addRow()
+{
+    m_grid->setRows(m_grid->rows() + 1);
+}
+
+void BillGridEditor::removeRow()
+{
+    const int row = currentRow();
+    // The grid always keeps one line row.
+    if (row < m_grid->fixedRows() || m_grid->rows() - m_grid->fixedRows() <= 1)
+        return;
+    m_grid->removeRow(row - m_grid->fixedRows());
+}
+
+} // namespace vouchers

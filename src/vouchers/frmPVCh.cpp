@@ -1,0 +1,521 @@
+#include "vouchers/frmPVCh.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "cheque/chequemenu.h"
+#include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
+#include "reports/frmReport.h"
+#include "reports/reports.h"
+#include "storage/cheques.h"
+#include "storage/payees.h"
+#include "storage/storedamount.h"
+#include "storage/vouchers.h"
+#include "vouchers/billgrid.h"
+#include "vouchers/frmRP.h"
+#include "vouchers/voucherformat.h"
+#include "widgets/combos.h"
+#include "widgets/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/messages.h"
+#include "widgets/pixels.h"
+#include "widgets/theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace vouchers;
+
+namespace {
+
+constexpr int kWidth = 10200;
+constexpr int kHeight = 7680;
+constexpr int kBarHeight = 615;
+const QString kShownDate = QStringLiteral("dd-MM-yyyy");
+
+QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, const QWidget *scale)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(TwipsToPixelsX(l, scale), TwipsToPixelsY(t, scale), TwipsToPixelsX(w, scale),
+                       TwipsToPixelsY(285, scale));
+    return label;
+}
+
+QComboBox *makeCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setEditText(QString());
+    return c;
+}
+
+} // namespace
+
+frmPVCh::frmPVCh()
+    : FormBase(QStringLiteral("frmPVCh"), nullptr,
+               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Create Cheque+PV"));
+    setModal(false);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    setFixedSize(px(kWidth), py(kHeight));
+    QFont arabicBold(QStringLiteral("MS Sans Serif"));
+    arabicBold.setPointSizeF(8.25);
+    arabicBold.setBold(true);
+
+    // Voucher header.
+    caption(this, QStringLiteral("Voucher Number"), 6360, 480, 1455, this);
+    m_numberBox = new QLineEdit(this);
+    m_numberBox->setObjectName(QStringLiteral("txtNo"));
+    m_numberBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(m_numberBox, 7920, 480, 1335, 285);
+    caption(this, QStringLiteral("Voucher Date"), 240, 480, 1455, this);
+    m_dateBox = new QDateEdit(QDate::currentDate(), this);
+    m_dateBox->setObjectName(QStringLiteral("dt"));
+    m_dateBox->setDisplayFormat(kShownDate);
+    m_dateBox->setCalendarPopup(true);
+    placeTwips(m_dateBox, 1800, 480, 1335, 285);
+    caption(this, QStringLiteral("Paid To"), 240, 840, 1455, this);
+    m_payeeBox = makeCombo(this, "txtPay");
+    m_payeeBox->setFont(arabicBold);
+    placeTwips(m_payeeBox, 1800, 840, 3855, 315);
+    new ComboTypeAheadFilter(m_payeeBox);
+    caption(this, QStringLiteral("Being For"), 240, 1200, 1455, this);
+    m_beingBox = new QLineEdit(this);
+    m_beingBox->setObjectName(QStringLiteral("txtBeing"));
+    m_beingBox->setFont(arabicBold);
+    placeTwips(m_beingBox, 1800, 1200, 3855, 285);
+    caption(this, QStringLiteral("Amount"), 6360, 1200, 1455, this);
+    m_amountBox = new QLineEdit(QStringLiteral("0.00"), this);
+    m_amountBox->setObjectName(QStringLiteral("txtAmount"));
+    m_amountBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(m_amountBox, 7920, 1200, 1335, 285);
+    m_newButton = new QPushButton(QStringLiteral("New "), this);
+    m_newButton->setObjectName(QStringLiteral("Command13"));
+    placeTwips(m_newButton, 8880, 60, 1095, 330);
+
+    // Cheque details.
+    auto *details = new QGroupBox(QStringLiteral("Details"), this);
+    details->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(details, 240, 1560, 9735, 1335);
+    caption(details, QStringLiteral("Cheque# "), 120, 240, 1335, this);
+    m_chequeNumberBox = new QLineEdit(QStringLiteral("000000"), details);
+    m_chequeNumberBox->setObjectName(QStringLiteral("lblCNo"));
+    m_chequeNumberBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_chequeNumberBox->setGeometry(px(1560), py(240), px(1695), py(285));
+    caption(details, QStringLiteral("Cheque Date"), 120, 600, 1335, this);
+    m_chequeDateBox = new QDateEdit(QDate::currentDate(), details);
+    m_chequeDateBox->setObjectName(QStringLiteral("lblDate"));
+    m_chequeDateBox->setDisplayFormat(kShownDate);
+    m_chequeDateBox->setCalendarPopup(true);
+    m_chequeDateBox->setGeometry(px(1560), py(600), px(1695), py(285));
+    caption(details, QStringLiteral("Bank"), 120, 960, 1335, this);
+    m_accountBox = makeCombo(details, "lblBank");
+    m_accountBox->setGeometry(px(1560), py(960), px(3615), py(315));
+    m_cashBox = new QCheckBox(QStringLiteral("Cash"), details);
+    m_cashBox->setObjectName(QStringLiteral("CheckCash"));
+    m_cashBox->setGeometry(px(5400), py(960), px(1695), py(255));
+    m_chequeKey = new QLabel(details);
+    m_chequeKey->setObjectName(QStringLiteral("lblRef"));
+    m_chequeKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_chequeKey->setGeometry(px(7800), py(240), px(1815), py(285));
+    m_storedKey = WordingLabel(this, "lblNew", QString());
+    m_fraction = WordingLabel(this, "lbldec", QString());
+
+    // Bill lines.
+    auto *description = new QGroupBox(QStringLiteral("Description"), this);
+    description->setObjectName(QStringLiteral("Frame2"));
+    placeTwips(description, 240, 2940, 9735, 3375);
+    m_grid = new FlexGrid(this);
+    m_grid->setObjectName(QStringLiteral("FG"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    placeTwips(m_grid, 240, 3180, 9735, 2655);
+    m_grid->raise();
+    caption(description, QStringLiteral("Total"), 6240, 2940, 975, this);
+    m_total = new QLabel(QStringLiteral("0.00"), description);
+    m_total->setObjectName(QStringLiteral("lblTotal"));
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_total->setGeometry(px(7320), py(2940), px(1935), py(285));
+    m_descriptionBox = new QPlainTextEdit(this);
+    m_descriptionBox->setObjectName(QStringLiteral("txtDesc"));
+    m_descriptionBox->hide();
+    m_addRowButton = new QPushButton(QStringLiteral("Add Row"), this);
+    m_addRowButton->setObjectName(QStringLiteral("Command6"));
+    placeTwips(m_addRowButton, 8160, 6360, 855, 250);
+    m_removeRowButton = new QPushButton(QStringLiteral("Rem Row"), this);
+    m_removeRowButton->setObjectName(QStringLiteral("Command7"));
+    placeTwips(m_removeRowButton, 9120, 6360, 855, 250);
+    BillGridOptions options;
+    options.multiLine = false;
+    options.arrowKeys = true;
+    options.enterMovesOn = true;
+    m_editor = new BillGridEditor(m_grid, this, options);
+
+    // Bottom bar.
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Picture1"));
+    m_bottomBar->setAutoFillBackground(true);
+    SetBackColour(m_bottomBar, BgrColor(0x008ECD85));
+    placeTwips(m_bottomBar, 0, kHeight - kBarHeight, kWidth, kBarHeight);
+    auto bar = [this](const char *name, const QString &text, int left) {
+        QPushButton *b = BarButton(m_bottomBar, name, text);
+        SetBackColour(b, BgrColor(0x008ECD85));
+        b->setGeometry(px(left), py(160), px(1455), py(375));
+        return b;
+    };
+    // Print Cheque stands beside Paste Excel, never over it.
+    m_pasteButton = bar("Command10", QStringLiteral("Paste Excel"), 240);
+    m_printChequeButton = bar("Command11", QStringLiteral("Print Cheque"), 1800);
+    m_printVoucherButton = bar("Command12", QStringLiteral("Print PV"), 3360);
+    m_saveButton = bar("cmd", QStringLiteral("Save"), 6840);
+    m_closeButton = bar("Command2", QStringLiteral("Close"), 8400);
+    m_printChequeButton->hide();
+    m_printVoucherButton->hide();
+
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { RecordChequeAndVoucher(); });
+    connect(m_pasteButton, &QPushButton::clicked, this, [this] { PasteVoucherLinesFromClipboard(); });
+    connect(m_printChequeButton, &QPushButton::clicked, this, [this] { printCheque(); });
+    connect(m_printVoucherButton, &QPushButton::clicked, this, [this] {
+        if (savedKey())
+            printPV1();
+    });
+    connect(m_addRowButton, &QPushButton::clicked, this, [this] { m_editor->addRow(); });
+    connect(m_removeRowButton, &QPushButton::clicked, this, [this] { m_editor->removeRow(); });
+    connect(m_newButton, &QPushButton::clicked, this, [] { newScreen(); });
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_editor, &BillGridEditor::cellCommitted, this, [this] { getTot(); });
+    connect(m_editor, &BillGridEditor::cellWrittenAsTyped, this, [this] { getTot(); });
+    connect(m_accountBox, &QComboBox::currentTextChanged, this, [this] { accountChanged(); });
+
+    // Load: theme and database; this screen takes no language captions.
+    prepare(LoadStep::Theme | LoadStep::Database, m_bottomBar);
+    getVno();
+    addParty();
+    addBank();
+    m_dateBox->setDate(QDate::currentDate());
+    setfg();
+    m_chequeDateBox->setDate(QDate::currentDate());
+    const frmMain *screen = frmMain::existing();
+    if (screen && !screen->Label6()->text().isEmpty())
+        m_accountBox->setEditText(screen->Label6()->text());
+    accountChanged();
+}
+
+frmPVCh *frmPVCh::instance()
+{
+    if (!existing())
+        setInstance(new frmPVCh);
+    return existing();
+}
+
+frmPVCh *frmPVCh::newScreen()
+{
+    if (frmPVCh *old = existing()) {
+        old->close();
+        setInstance(nullptr);
+    }
+    frmPVCh *fresh = instance();
+    fresh->show();
+    fresh->raise();
+    fresh->activateWindow();
+    return fresh;
+}
+
+std::optional<qint32> frmPVCh::savedKey() const
+{
+    bool ok = false;
+    const qint32 key = m_chequeKey->text().trimmed().toInt(&ok);
+    return ok && key > 0 ? std::optional<qint32>(key) : std::nullopt;
+}
+
+int frmPVCh::places() const
+{
+    return AmountPlaces(m_fraction->text());
+}
+
+void frmPVCh::getVno()
+{
+    QString error;
+    m_numberBox->setText(NextVoucherNumber(VoucherKind::Payment, CurrentSession().companyKey, &error));
+    if (!error.isEmpty())
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+}
+
+void frmPVCh::addParty()
+{
+    m_payeeBox->clear();
+    if (const frmMain *screen = frmMain::existing()) {
+        for (int i = 0; i < screen->Combo1()->count(); ++i)
+            m_payeeBox->addItem(screen->Combo1()->itemText(i));
+    } else {
+        m_payeeBox->addItems(ActivePayees(CurrentSession().companyKey));
+    }
+    m_payeeBox->setEditText(QString());
+}
+
+void frmPVCh::addBank()
+{
+    const QString typed = m_accountBox->currentText();
+    const QSignalBlocker quiet(m_accountBox);
+    m_accountBox->clear();
+    if (const frmMain *screen = frmMain::existing()) {
+        const ChequeMenu *menu = screen->menu();
+        for (int i = 2; menu && i <= menu->banknameCount(); ++i)
+            if (const QAction *item = menu->bankname(i))
+                m_accountBox->addItem(ChequeMenu::AccountLabel(item));
+    } else {
+        m_accountBox->addItems(CompanyAccountLabels(CurrentSession().companyKey));
+    }
+    m_accountBox->setEditText(typed);
+}
+
+void frmPVCh::setfg()
+{
+    m_grid->clearContents();
+    m_grid->setCols(7);
+    m_grid->setRows(2);
+    const QStringList headings{QStringLiteral("SN"), QStringLiteral("Bill No"), QStringLiteral("Date"),
+                               QStringLiteral("Description"), QStringLiteral("Amount"), QString(), QString()};
+    for (int c = 0; c < headings.size(); ++c)
+        m_grid->setTextMatrix(0, c, headings[c]);
+    m_grid->horizontalHeader()->setFixedHeight(py(350));
+    const int widths[5] = {500, 1800, 1200, 3500, 2000};
+    for (int c = 0; c < 5; ++c)
+        m_grid->setColWidthTwips(c, widths[c]);
+    m_grid->setCurrentCell(0, 1);
+}
+
+void frmPVCh::accountChanged()
+{
+    GetNewNo();
+    const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey);
+    m_fraction->setText(account.key ? account.fraction : QString());
+    AmountFormat = AmountFormatFor(m_fraction->text());
+    m_editor->setPlaces(places());
+}
+
+void frmPVCh::GetNewNo()
+{
+    // A batch that asked to add its cheques to the register keeps the number.
+    if (AddToReportFlag)
+        return;
+    const qint32 key = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey).key;
+    m_chequeNumberBox->setText(words::padLeft(QString::number(qint64(LastIssuedChequeNo(key)) + 1), 6));
+}
+
+void frmPVCh::getTot()
+{
+    m_total->setText(LinesTotal(m_editor->amountCells(), places()));
+}
+
+void frmPVCh::Form_Activate()
+{
+    SetBackColour(m_addRowButton, palette().color(QPalette::Window));
+    SetBackColour(m_removeRowButton, palette().color(QPalette::Window));
+    SetBackColour(m_saveButton, m_bottomBar->palette().color(QPalette::Window));
+    const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey);
+    m_fraction->setText(account.key ? account.fraction : QString());
+    AmountFormat = AmountFormatFor(m_fraction->text());
+    m_grid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: white; color: black; }"));
+    QFont editorFont = m_editor->editor()->font();
+    editorFont.setFamily(QStringLiteral("MS Sans Serif"));
+    m_editor->editor()->setFont(editorFont);
+    m_logoPath = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Logo"),
+                             QStringLiteral("None"));
+}
+
+VoucherHeader frmPVCh::header() const
+{
+    VoucherHeader h;
+    h.number = m_numberBox->text();
+    h.bank = m_accountBox->currentText();
+    h.description = m_descriptionBox->toPlainText();
+    h.chequeNumber = m_chequeNumberBox->text();
+    h.amount = FormatCell(m_amountBox->text(), places());
+    h.party = m_payeeBox->currentText();
+    h.reference = m_beingBox->text();
+    h.chequeDate = m_chequeDateBox->date();
+    h.voucherDate = m_dateBox->date();
+    return h;
+}
+
+bool frmPVCh::RecordChequeAndVoucher()
+{
+    if (m_editor->editing())
+        m_editor->commitAsTyped();
+    const auto amount = ReadAmount(m_amountBox->text());
+    if ((!amount || words::roundedTo(*amount, places()).isZero())
+        && !AskYesNo(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"), QString(), this))
+        return false;
+    if (m_accountBox->currentText().isEmpty() || m_payeeBox->currentText().isEmpty()) {
+        ShowMessage(QStringLiteral("Please select bank name and Party Name"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return false;
+    }
+    QList<VoucherLine> lines;
+    for (const QStringList &r : m_editor->lineRows())
+        lines.append({r.value(0), r.value(1), r.value(2), r.value(3)});
+    const qint32 company = CurrentSession().companyKey;
+    QString error;
+    VoucherSaveResult result = VoucherSaveResult::Failed;
+    if (const std::optional<qint32> key = savedKey()) {
+        // A later save rewrites the voucher; the register row stays as first saved.
+        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, places(), false, &error);
+    } else {
+        // The register cannot hold an amount that is no number, negative or past its limit.
+        if (!amount) {
+            ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
+                        QMessageBox::NoIcon, this);
+            return false;
+        }
+        if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places());
+            refusal == AmountRefusal::Negative || refusal == AmountRefusal::TooLarge) {
+            ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+            return false;
+        }
+        VoucherChequeEntry cheque;
+        cheque.accountKey = ReadVoucherAccount(m_accountBox->currentText(), company).key;
+        cheque.companyKey = company;
+        cheque.party = m_payeeBox->currentText();
+        cheque.entered = QDate::currentDate();
+        cheque.chequeDate = m_chequeDateBox->date();
+        cheque.amount = FormatPlain(*amount, places()).toDouble();
+        cheque.accountLabel = m_accountBox->currentText();
+        cheque.reference = m_beingBox->text();
+        const auto number = ReadAmount(m_chequeNumberBox->text());
+        cheque.chequeNumber = number && !number->negative && number->whole.size() <= 18
+                                  ? words::digitsValue(words::roundedTo(*number, 0).whole)
+                                  : 0;
+        cheque.userKey = CurrentSession().userKey;
+        const qint32 newKey = RecordChequeWithVoucher(cheque, header(), lines, places(), &result, &error);
+        if (newKey > 0) {
+            m_chequeKey->setText(QString::number(newKey));
+            m_storedKey->setText(QString::number(newKey));
+            m_printChequeButton->show();
+            m_printVoucherButton->show();
+        }
+    }
+    switch (result) {
+    case VoucherSaveResult::Saved:
+        return true;
+    case VoucherSaveResult::LineAmountNotNumber:
+        ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return false;
+    case VoucherSaveResult::NoSuchCheque:
+        ShowMessage(QStringLiteral("The cheque of this voucher is no longer in the register."), QMessageBox::Ok,
+                    QString(), QMessageBox::NoIcon, this);
+        return false;
+    case VoucherSaveResult::Failed:
+        // Nothing was written; the screen keeps what was typed.
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return false;
+    }
+    return false;
+}
+
+void frmPVCh::PasteVoucherLinesFromClipboard()
+{
+    if (m_editor->editing())
+        m_editor->cancelEdit();
+    const QString text = QApplication::clipboard()->text();
+    setfg();
+    const auto rows = PastedBillRows(text, QDate::currentDate(), places());
+    if (rows) {
+        m_grid->setRows(rows->size() + 1);
+        for (int r = 0; r < rows->size(); ++r)
+            for (int c = 0; c < 5; ++c)
+                m_grid->setTextMatrix(r + 1, c, rows->at(r).value(c));
+    }
+    getTot();
+}
+
+void frmPVCh::printCheque()
+{
+    // The run sets the batch switches and puts them back when it ends here,
+    // so the cheque screen's own Print afterwards checks, previews and asks again.
+    ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
+    ScreenCheque cheque;
+    cheque.accountLabel = m_accountBox->currentText();
+    cheque.accountKey = ReadVoucherAccount(cheque.accountLabel, CurrentSession().companyKey).key;
+    cheque.payee = m_payeeBox->currentText();
+    cheque.date = m_chequeDateBox->date();
+    cheque.amount = m_amountBox->text();
+    cheque.reference = m_beingBox->text();
+    cheque.chequeNumber = m_chequeNumberBox->text();
+    run.print(cheque);
+    run.end();
+}
+
+void frmPVCh::printPV1()
+{
+    const std::optional<qint32> key = savedKey();
+    if (!key)
+        return;
+    const qint32 company = CurrentSession().companyKey;
+    const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), company);
+    bool ok = false;
+    const int custom = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Custom"),
+                                   QStringLiteral("0"))
+                           .trimmed()
+                           .toInt(&ok);
+    if (ok && custom != 0) {
+        const QString path = ReportsFolder() + QStringLiteral("/rptChPv") + QString::number(account.key)
+                             + QStringLiteral(".rpt");
+        const auto amount = ReadAmount(m_amountBox->text());
+        const QString words = amount ? AmountInWordsIndian(FormatPlain(*amount, 2)) : QString();
+        if (OpenReportTemplate(path, QString(), {*key, QStringLiteral("E"), words}))
+            ShowOpenedReport();
+        return;
+    }
+    VoucherPrint p;
+    if (const auto c = ReadVoucherCompany(company)) {
+        p.companyName = c->name;
+        p.companyAddress = c->address;
+    }
+    p.logoPath = m_logoPath;
+    p.cash = m_cashBox->isChecked();
+    p.number = m_numberBox->text();
+    p.voucherDate = m_dateBox->date().toString(kShownDate);
+    p.payee = m_payeeBox->currentText();
+    p.reference = m_beingBox->text();
+    p.chequeNumber = m_chequeNumberBox->text();
+    p.chequeDate = m_chequeDateBox->date().toString(kShownDate);
+    p.bank = m_accountBox->currentText();
+    // Words and figures by the voucher's own account.
+    p.words = ChequeVoucherWords(m_amountBox->text(), account.fraction, account.wordsMode);
+    p.figures = VoucherFigures(m_amountBox->text(), AmountPlaces(account.fraction));
+    p.total = m_total->text();
+    p.description = m_descriptionBox->toPlainText();
+    p.bills = m_editor->picture(PixelsToTwipsX(m_grid->width(), this), PixelsToTwipsY(m_grid->height(), this));
+    frmRP::instance()->showVoucher(p);
+}
+
+QWidget *OpenChequeWithVoucher(QWidget *, FormShow how)
+{
+    frmPVCh *w = frmPVCh::instance();
+    if (how != FormShow::Hidden) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// "Create Cheque+PV": writes a new issued cheque and its payment voucher in
+// one pass. The first Save records the cheque ("Prepared"), the voucher
+// header pointing at it and its bill lines, all or nothing; later Saves
+// rewrite the voucher. Then Print Cheque prints the cheque through the cheque
+// screen (recording nothing) and Print PV prints the voucher.
+#include "widgets/forms.h"
+#include "widgets/window.h"
+
+#include <QDialog>
+#include <optional>
+
+class FlexGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct VoucherHeader;
+
+namespace vouchers {
+class BillGridEditor;
+}
+
+class frmPVCh : public FormBase<QDialog>, public SingleInstance<frmPVCh>
+{
+    Q_OBJECT
+public:
+    static frmPVCh *instance();
+
+    // Save: false when nothing was written (the user was told why or said No).
+    bool RecordChequeAndVoucher();
+    // Paste Excel: the bill lines from the clipboard's text.
+    void PasteVoucherLinesFromClipboard();
+    // Print Cheque and Print PV.
+    void printCheque();
+    void printPV1();
+    // New: a fresh screen in place of this one.
+    static frmPVCh *newScreen();
+
+protected:
+    void Form_Activate() override;
+
+private:
+    frmPVCh();
+
+    void getVno();
+    void addParty();
+    void addBank();
+    void setfg();
+    void accountChanged();
+    void GetNewNo();
+    void getTot();
+    std::optional<qint32> savedKey() const;
+    VoucherHeader header() const;
+    int places() const;
+
+    QLineEdit *m_numberBox = nullptr;     // txtNo
+    QDateEdit *m_dateBox = nullptr;       // dt
+    QComboBox *m_payeeBox = nullptr;      // txtPay
+    QLineEdit *m_beingBox = nullptr;      // txtBeing
+    QLineEdit *m_amountBox = nullptr;     // txtAmount
+    QLineEdit *m_chequeNumberBox = nullptr; // lblCNo
+    QDateEdit *m_chequeDateBox = nullptr; // lblDate
+    QComboBox *m_accountBox = nullptr;    // lblBank
+    QCheckBox *m_cashBox = nullptr;       // CheckCash
+    FlexGrid *m_grid = nullptr;           // FG
+    vouchers::BillGridEditor *m_editor = nullptr; // Text1
+    QLabel *m_total = nullptr;            // lblTotal
+    QPlainTextEdit *m_descriptionBox = nullptr; // txtDesc
+    QWidget *m_bottomBar = nullptr;       // Picture1
+    QPushButton *m_newButton = nullptr;   // Command13
+    QPushButton *m_addRowButton = nullptr;    // Command6
+    QPushButton *m_removeRowButton = nullptr; // Command7
+    QPushButton *m_pasteButton = nullptr; // Command10
+    QPushButton *m_printChequeButton = nullptr; // Command11
+    QPushButton *m_printVoucherButton = nullptr; // Command12
+    QPushButton *m_saveButton = nullptr;  // cmd
+    QPushButton *m_closeButton = nullptr; // Command2
+    QLabel *m_chequeKey = nullptr;        // lblRef
+    QLabel *m_storedKey = nullptr;        // lblNew
+    QLabel *m_fraction = nullptr;         // lbldec
+    QString m_logoPath = QStringLiteral("None");
+};
+
+QWidget *OpenChequeWithVoucher(QWidget *owner, FormShow how);

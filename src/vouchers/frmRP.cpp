@@ -1,0 +1,181 @@
+#include "vouchers/frmRP.h"
+
+#include "base/settings.h"
+#include "base/state.h"
+#include "printing/frmPrevew.h"
+#include "widgets/language.h"
+#include "widgets/messages.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace vouchers {
+
+namespace {
+
+VoucherPrintTargetHook g_targetHook;
+
+// The page as the window shows it, through the painter the printer uses.
+class PageView : public QWidget
+{
+public:
+    PageView(const VoucherPage *page, QWidget *parent) : QWidget(parent), m_page(page)
+    {
+        setObjectName(QStringLiteral("pageView"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        PaintVoucherPage(painter, *m_page, logicalDpiX(), logicalDpiY());
+    }
+
+private:
+    const VoucherPage *m_page;
+};
+
+} // namespace
+
+void SetVoucherPrintTargetHook(VoucherPrintTargetHook hook)
+{
+    g_targetHook = std::move(hook);
+}
+
+VoucherFormWindow::VoucherFormWindow(const QString &name, const VoucherPage &design)
+    : FormBase(name, nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_design(design)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(design.caption);
+    setModal(false);
+    m_view = new PageView(&m_page, this);
+    placeTwips(m_view, 0, 0, design.width, design.height);
+    m_printButton = new QPushButton(QStringLiteral("Print"), this);
+    m_printButton->setObjectName(QStringLiteral("Command1"));
+    if (design.form == VoucherForm::Payment)
+        placeTwips(m_printButton, 9480, 9600, 1695, 375);
+    else
+        placeTwips(m_printButton, 8760, 9120, 2055, 375);
+    setFixedSize(px(design.width), py(design.height));
+    connect(m_printButton, &QPushButton::clicked, this, [this] { PrintVoucherForm(); });
+    ApplyVoucherFormCaptions();
+    m_page = m_design;
+}
+
+void VoucherFormWindow::ApplyVoucherFormCaptions()
+{
+    // The language file names the form's labels as controls: each label
+    // stands here as a hidden caption holder the common step can reach.
+    auto *holders = new QWidget(this);
+    holders->hide();
+    QList<QPair<QLabel *, PageItem *>> pairs;
+    for (PageItem &i : m_design.items) {
+        if (i.kind != PageItem::Label)
+            continue;
+        auto *l = new QLabel(i.text, holders);
+        l->setObjectName(i.name);
+        if (i.index >= 0)
+            l->setProperty("index", i.index);
+        pairs.append({l, &i});
+    }
+    ApplyLanguageCaptions(LanguageIndex, this);
+    for (const auto &[label, item] : pairs)
+        item->text = label->text();
+    m_design.caption = windowTitle();
+    delete holders;
+    ApplyVoucherFormFonts(m_design, LanguageName, WordsLanguage);
+}
+
+void VoucherFormWindow::showVoucher(const VoucherPrint &print)
+{
+    // Always from the design: nothing an earlier voucher hid or appended stays.
+    m_page = m_design;
+    FillVoucherPage(m_page, print);
+    HideEmptySignatureLines(m_page);
+    m_printButton->show();
+    m_view->update();
+    show();
+    raise();
+    activateWindow();
+}
+
+void VoucherFormWindow::Form_Activate()
+{
+    HideEmptySignatureLines(m_page);
+    m_view->update();
+}
+
+bool VoucherFormWindow::PrintVoucherForm()
+{
+    QPrinter &printer = CurrentChequePrinter();
+    // The voucher printer, matched exactly; otherwise the current printer stays.
+    const QString wanted = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer1"),
+                                       QString());
+    if (!wanted.isEmpty()) {
+        for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
+            if (info.printerName() == wanted) {
+                printer.setOutputFormat(QPrinter::NativeFormat);
+                printer.setPrinterName(info.printerName());
+                break;
+            }
+        }
+    }
+    if (g_targetHook)
+        g_targetHook(printer);
+    QString error;
+    if (!PrintVoucherPage(printer, m_page, &error)) {
+        // Nothing printed: the form stays for another try.
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return false;
+    }
+    close();
+    return true;
+}
+
+frmRP::frmRP() : VoucherFormWindow(QStringLiteral("frmRP"), PaymentVoucherPage()) {}
+
+frmRP *frmRP::instance()
+{
+    if (!existing())
+        setInstance(new frmRP);
+    return existing();
+}
+
+frmRP2::frmRP2() : VoucherFormWindow(QStringLiteral("frmRP2"), ReceiptVoucherPage()) {}
+
+frmRP2 *frmRP2::instance()
+{
+    if (!existing())
+        setInstance(new frmRP2);
+    return existing();
+}
+
+namespace {
+QWidget *present(QWidget *w, FormShow how)
+{
+    if (how != FormShow::Hidden) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+} // namespace
+
+QWidget *OpenPaymentPrintForm(QWidget *, FormShow how)
+{
+    return present(frmRP::instance(), how);
+}
+
+QWidget *OpenReceiptPrintForm(QWidget *, FormShow how)
+{
+    return present(frmRP2::instance(), how);
+}
+
+} // namespace vouchers
