@@ -31,6 +31,10 @@ BillGridEditor::BillGridEditor(FlexGrid *grid, QWidget *window, BillGridOptions 
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { BeginCellEdit(QStringLiteral(" ")); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
+        if (editing() && !m_closing)
+            CommitCellEdit();
+    });
 }
 
 bool BillGridEditor::editing() const
@@ -183,6 +187,9 @@ bool BillGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // A click on the grid leaves the edited cell: checked, then written.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress && editing())
+        CommitCellEdit();
     if ((watched == m_grid || watched == m_grid->viewport()) && event->type() == QEvent::KeyPress && !editing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();

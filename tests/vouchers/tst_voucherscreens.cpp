@@ -1,0 +1,605 @@
+// The voucher windows driven as a user drives them: the road from a printed
+// cheque through the register's Create PV to a printed voucher, the lines a
+// payment and a receipt store, a second cheque handed to an open screen, the
+// printed words and figures read back from the PDF at the form's places,
+// the shipped template, and the cheque with its voucher from the cheque
+// screen's menu (zero amount, all-or-nothing save, paste, printing).
+#include "../cheque/chequefixture.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "cheque/chequemenu.h"
+#include "cheque/screenprint.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "register/frmRep.h"
+#include "reports/frmReport.h"
+#include "shell/frmMdi.h"
+#include "storage/vouchers.h"
+#include "vouchers/frmPVCh.h"
+#include "vouchers/frmRP.h"
+#include "vouchers/voucherformat.h"
+#include "vouchers/voucherscreen.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+#include "widgets/language.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace vouchers;
+
+namespace {
+
+const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
+
+int count(const QString &sql, const QVariantList &params = {})
+{
+    return RunSql(sql, params).scalar().toInt();
+}
+
+int addCheque(int company, int account, const QString &party, double paid, double received = 0)
+{
+    return InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                      {QStringLiteral("compAutokey"), company},
+                                                      {QStringLiteral("party"), party},
+                                                      {QStringLiteral("odate"), QDate::currentDate().toString(Qt::ISODate)},
+                                                      {QStringLiteral("cdate"), QStringLiteral("2026-03-04")},
+                                                      {QStringLiteral("amt"), paid},
+                                                      {QStringLiteral("amtRec"), received},
+                                                      {QStringLiteral("bank"), QStringLiteral("A-1")},
+                                                      {QStringLiteral("cno"), 42},
+                                                      {QStringLiteral("ref"), QStringLiteral("March rent")},
+                                                      {QStringLiteral("status"), QStringLiteral("Printed")}})
+        .lastInsertId.toInt();
+}
+
+// Twips of the form to PDF points.
+double pt(double twips)
+{
+    return twips / 20.0;
+}
+
+} // namespace
+
+class tst_VoucherScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> out;
+    QStringList voucherPdfs, chequePdfs;
+    int company = 0, admin = 0, account = 0;
+
+    // The register's Create PV / Create RV: the key into lblRef, then its steps, then shown.
+    VoucherScreen *openVoucher(const char *name, int chequeKey)
+    {
+        QWidget *w = OpenForm(QLatin1String(name), nullptr, FormShow::Hidden);
+        if (!w)
+            return nullptr;
+        w->findChild<QLabel *>(QStringLiteral("lblRef"))->setText(QString::number(chequeKey));
+        QMetaObject::invokeMethod(w, "getSub");
+        QMetaObject::invokeMethod(w, "checkPV");
+        OpenForm(QLatin1String(name), nullptr, FormShow::Modeless);
+        return qobject_cast<VoucherScreen *>(w);
+    }
+    static void clickCell(FlexGrid *g, int row, int col)
+    {
+        QTableWidgetItem *it = g->item(row - 1, col);
+        if (!it) {
+            g->setTextMatrix(row, col, QString());
+            it = g->item(row - 1, col);
+        }
+        g->scrollToItem(it);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(it).center());
+    }
+    // Types a cell as a user does: the first key in the grid opens the editor, the rest go into it.
+    static void typeCell(QWidget *screen, int row, int col, const QString &text)
+    {
+        auto *g = control<FlexGrid>(screen, "FG");
+        clickCell(g, row, col);
+        if (text.isEmpty())
+            return;
+        QTest::keyClick(g, text.at(0).toLatin1());
+        auto *editor = control<QPlainTextEdit>(screen, "Text1");
+        QVERIFY(editor->isVisible());
+        QTest::keyClicks(editor, text.mid(1));
+    }
+    static void click(QWidget *w, const char *button)
+    {
+        QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton);
+    }
+    PdfText printVoucherForm(VoucherFormWindow *form)
+    {
+        const int before = voucherPdfs.size();
+        click(form, "Command1");
+        if (voucherPdfs.size() != before + 1)
+            return {};
+        return ReadPdfWords(voucherPdfs.last());
+    }
+    // The words of a PDF that lie on one line (their tops within a point), left to right.
+    static QString lineAt(const PdfText &pdf, double topPt, double fromPt = 0, double toPt = 1e9)
+    {
+        QList<PdfWord> words;
+        for (const PdfWord &w : pdf.words)
+            if (qAbs(w.box.top() - topPt) < 3 && w.box.left() >= fromPt - 1 && w.box.right() <= toPt + 1)
+                words << w;
+        std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
+        QStringList texts;
+        for (const PdfWord &w : words)
+            texts << w.text;
+        return texts.join(u' ');
+    }
+    void chequeScreenReady()
+    {
+        fixture::addLayout(account);
+        const QString app = QStringLiteral("Vellumo"), settings = QStringLiteral("Settings");
+        WriteSetting(app, settings, QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, settings, QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, settings, QStringLiteral("bankname"), QStringLiteral("A-1"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallThrowingEndHandler();
+        RegisterForms();
+        QVERIFY(PdfToTextAvailable());
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Acme Trading"));
+        QVERIFY(UpdateRows(QStringLiteral("tblCompMain"), {{QStringLiteral("address"), QStringLiteral("12 Dock Road")}},
+                           QStringLiteral("compAutokey = ?"), {company})
+                    .ok);
+        admin = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
+        SetSession({company, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        account = fixture::addAccount(company, QStringLiteral("A-1"), QStringLiteral("First Bank"));
+        fixture::addOptions(account);
+        QDir().mkpath(env->path(QStringLiteral("LNG")));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
+                            env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QComboBox languages;
+        QVERIFY(FillLanguageList(nullptr, &languages));
+        LanguageIndex = 0;
+        WordsLanguage = QStringLiteral("English");
+        DateDisplayFormat = QStringLiteral("dd-MM-yyyy");
+        messages = std::make_unique<MessageRecorder>();
+        out = std::make_unique<QTemporaryDir>();
+        voucherPdfs.clear();
+        chequePdfs.clear();
+        SetVoucherPrintTargetHook([this](QPrinter &printer) {
+            const QString file = out->filePath(QStringLiteral("voucher%1.pdf").arg(voucherPdfs.size() + 1));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            voucherPdfs << file;
+        });
+        SetPrintTargetHook([this](QPrinter &printer) {
+            const QString file = out->filePath(QStringLiteral("cheque%1.pdf").arg(chequePdfs.size() + 1));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            chequePdfs << file;
+        });
+    }
+
+    void cleanup()
+    {
+        for (QWidget *w : {static_cast<QWidget *>(frmPV::existing()), static_cast<QWidget *>(frmRV::existing()),
+                           static_cast<QWidget *>(frmPVCh::existing()), static_cast<QWidget *>(frmRP::existing()),
+                           static_cast<QWidget *>(frmRP2::existing()), static_cast<QWidget *>(frmRep::existing()),
+                           static_cast<QWidget *>(frmPrevew::existing())})
+            if (w)
+                w->close();
+        if (frmReport *r = frmReport::existing())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::closeScreens();
+        delete frmMdi::existing();
+        QVERIFY2(!frmPV::existing() && !frmRV::existing() && !frmPVCh::existing() && !frmRP::existing(),
+                 "a voucher window was left open");
+        SetVoucherPrintTargetHook({});
+        SetPrintTargetHook({});
+        WordsLanguage.clear();
+        messages.reset();
+        env.reset();
+    }
+
+    // A new user prints a cheque, opens the register from the toolbar, picks
+    // the cheque, Create PV, types three bill lines (one left empty), saves:
+    // the voucher is stored, printed on the form and gone; reopening loads it
+    // with Delete enabled.
+    void paymentVoucherRoad()
+    {
+        chequeScreenReady();
+        auto *mdi = qobject_cast<frmMdi *>(OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless));
+        QVERIFY(mdi);
+        frmMain *screen = frmMain::instance(mdi);
+        screen->show();
+        screen->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
+        screen->dt()->setDate(QDate::currentDate());
+        screen->Text1()->setText(QStringLiteral("150.25"));
+        click(screen, "Command1");
+        click(screen, "Command2");
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        messages->answerButton(QMessageBox::Yes);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+
+        QTest::mouseClick(mdi->launcher(4), Qt::LeftButton); // Reports
+        frmRep *reg = frmRep::existing();
+        QVERIFY(reg);
+        QTRY_VERIFY(reg->isVisible());
+        auto *regGrid = control<FlexGrid>(reg, "FG");
+        QCOMPARE(regGrid->textMatrix(2, 3), QStringLiteral("Harbour Supplies"));
+        clickCell(regGrid, 2, 3);
+        click(reg, "Command12"); // Create PV
+        frmPV *pv = frmPV::existing();
+        QVERIFY(pv);
+        QTRY_VERIFY(pv->isVisible());
+        QCOMPARE(control<QLineEdit>(pv, "txtNo")->text(), QStringLiteral("00001"));
+        QCOMPARE(control<QLineEdit>(pv, "txtPay")->text(), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(control<QLineEdit>(pv, "txtAmount")->text(), QStringLiteral("150.25"));
+        QCOMPARE(control<QLabel>(pv, "lblBank")->text(), QStringLiteral("First Bank"));
+        QCOMPARE(control<QLabel>(pv, "lblDate")->text(), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        QVERIFY(!control<QPushButton>(pv, "Command5")->isEnabled());
+
+        typeCell(pv, 1, 1, QStringLiteral("B1"));
+        typeCell(pv, 1, 3, QStringLiteral("Rent"));
+        typeCell(pv, 1, 4, QStringLiteral("100"));
+        click(pv, "Command6"); // Add Row: row 2 stays empty
+        click(pv, "Command6");
+        typeCell(pv, 3, 1, QStringLiteral("B3"));
+        typeCell(pv, 3, 4, QStringLiteral("50.25"));
+        clickCell(control<FlexGrid>(pv, "FG"), 3, 3); // leaves the amount cell
+        QCOMPARE(control<FlexGrid>(pv, "FG")->textMatrix(1, 4), QStringLiteral("100"));
+        QCOMPARE(control<QLabel>(pv, "lblTotal")->text(), QStringLiteral("150.25"));
+
+        click(pv, "cmd"); // Save: stores, reloads, prints, closes
+        QTRY_VERIFY(!frmPV::existing());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
+        const SqlResult lines = RunSql(QStringLiteral("SELECT billno, descr, amount FROM tblPVDet ORDER BY pvkey"));
+        QCOMPARE(lines.count(), 3);
+        QCOMPARE(lines.rows[1].text(0), QString());
+        QCOMPARE(lines.rows[1].at(2).toDouble(), 0.0);
+        QCOMPARE(lines.rows[2].at(2).toDouble(), 50.25);
+
+        frmRP *form = frmRP::existing();
+        QVERIFY(form && form->isVisible());
+        const PdfText pdf = printVoucherForm(form);
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        QTRY_VERIFY(!frmRP::existing());
+        // The company, the voucher number right-aligned in its box, payee and words at their places.
+        const PdfWord *companyName = pdf.find(QStringLiteral("Acme"));
+        QVERIFY(companyName);
+        QVERIFY(qAbs(companyName->box.left() - pt(840)) < 1.5);
+        const PdfWord *number = pdf.find(QStringLiteral("00001"));
+        QVERIFY(number);
+        QVERIFY2(qAbs(number->box.right() - pt(7560 + 3375)) < 3, qPrintable(QString::number(number->box.right())));
+        const PdfWord *payee = pdf.find(QStringLiteral("Harbour"));
+        QVERIFY(payee);
+        QVERIFY(qAbs(payee->box.left() - pt(2160)) < 1.5);
+        QCOMPARE(lineAt(pdf, payee->box.top() + pt(3480 - 2760), pt(2160)),
+                 QStringLiteral("One Hundred Fifty - 25/100 ***"));
+        QVERIFY(pdf.find(QStringLiteral("Rent")));
+        QVERIFY(pdf.find(QStringLiteral("Finance")));
+
+        // Opened again from the register: the stored voucher, Delete enabled.
+        clickCell(regGrid, 2, 3);
+        click(reg, "Command12");
+        pv = frmPV::existing();
+        QVERIFY(pv);
+        QVERIFY(control<QPushButton>(pv, "Command5")->isEnabled());
+        QCOMPARE(control<FlexGrid>(pv, "FG")->rows(), 4);
+        QCOMPARE(control<FlexGrid>(pv, "FG")->textMatrix(3, 0), QStringLiteral("3"));
+        QCOMPARE(control<FlexGrid>(pv, "FG")->textMatrix(3, 4), QStringLiteral("50.25"));
+    }
+
+    // A receipt keeps only the rows with an amount; its total follows every
+    // cell change. A second cheque handed to an open payment screen starts
+    // from an empty grid, an empty description and Delete disabled.
+    void linesAndSecondCheque()
+    {
+        const int received = addCheque(company, account, QStringLiteral("Tenant"), 0, 300);
+        VoucherScreen *rv = openVoucher("frmRV", received);
+        QVERIFY(rv);
+        QCOMPARE(control<QLineEdit>(rv, "txtAmount")->text(), QStringLiteral("300.00"));
+        QVERIFY(control<QPushButton>(rv, "Command5")->isEnabled());
+        typeCell(rv, 1, 1, QStringLiteral("R1"));
+        typeCell(rv, 1, 4, QStringLiteral("120"));
+        click(rv, "Command6");
+        click(rv, "Command6");
+        typeCell(rv, 3, 4, QStringLiteral("80.5"));
+        clickCell(control<FlexGrid>(rv, "FG"), 2, 1);
+        QCOMPARE(control<QLabel>(rv, "Label3")->text(), QStringLiteral("200.50"));
+        QVERIFY(rv->SaveVoucher());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblRVDet WHERE rvauto = ?"), {received}), 2);
+        QTRY_VERIFY(frmRP2::existing());
+        frmRP2::existing()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const int first = addCheque(company, account, QStringLiteral("Harbour"), 150.25);
+        const int second = addCheque(company, account, QStringLiteral("Quay"), 20);
+        VoucherScreen *pv = openVoucher("frmPV", first);
+        typeCell(pv, 1, 1, QStringLiteral("OLD"));
+        clickCell(control<FlexGrid>(pv, "FG"), 1, 3);
+        QVERIFY(pv->SaveVoucher());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmRP::existing()->close();
+        pv = openVoucher("frmPV", first);
+        QVERIFY(control<QPushButton>(pv, "Command5")->isEnabled());
+        QCOMPARE(control<FlexGrid>(pv, "FG")->textMatrix(1, 1), QStringLiteral("OLD"));
+        // The same open screen handed the second cheque.
+        QCOMPARE(openVoucher("frmPV", second), pv);
+        QCOMPARE(control<QLineEdit>(pv, "txtPay")->text(), QStringLiteral("Quay"));
+        QCOMPARE(control<FlexGrid>(pv, "FG")->rows(), 2);
+        QCOMPARE(control<FlexGrid>(pv, "FG")->textMatrix(1, 1), QString());
+        QVERIFY(!control<QPushButton>(pv, "Command5")->isEnabled());
+        QCOMPARE(control<QLineEdit>(pv, "txtNo")->text(), QStringLiteral("00002"));
+        QVERIFY(pv->SaveVoucher());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {first}), 1);
+
+        // Delete asks, removes the header, closes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pv = openVoucher("frmPV", second);
+        messages->answerButton(QMessageBox::Yes);
+        click(pv, "Command5");
+        QTRY_VERIFY(!frmPV::existing());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {second}), 0);
+        // Another company's cheque is refused.
+        const int theirs = addCheque(company + 1, account, QStringLiteral("Other"), 5);
+        messages->clear();
+        pv = openVoucher("frmPV", theirs);
+        QCOMPARE(messages->texts().value(0), control<QLabel>(pv, "lbl4")->text());
+        QVERIFY(!pv->SaveVoucher());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {theirs}), 0);
+    }
+
+    // The printed words and figures by fraction, Cash and thousands, at the form's places.
+    void printedVoucher_data()
+    {
+        QTest::addColumn<QString>("fraction");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("cash");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("hundredths") << "100" << 150.25 << false << "One Hundred Fifty - 25/100 ***" << "150.25";
+        QTest::newRow("thousandths") << "1000" << 250.05 << false << "Two Hundred Fifty - 050/1000 ***" << "250.050";
+        QTest::newRow("thousands") << "100" << 1500.0 << false << "One Thousand Five Hundred ***" << "1,500.00";
+        QTest::newRow("cash") << "100" << 12.0 << true << "Twelve ***" << "12.00";
+    }
+    void printedVoucher()
+    {
+        QFETCH(QString, fraction);
+        QFETCH(double, amount);
+        QFETCH(bool, cash);
+        QFETCH(QString, words);
+        QFETCH(QString, figures);
+        const int acc = fixture::addAccount(company, QStringLiteral("B-") + fraction);
+        fixture::addOptions(acc, {{QStringLiteral("ar"), fraction}});
+        const int cheque = addCheque(company, acc, QStringLiteral("Harbour Supplies"), amount);
+        VoucherScreen *pv = openVoucher("frmPV", cheque);
+        control<QCheckBox>(pv, "CheckCash")->setChecked(cash);
+        QCOMPARE(control<QLineEdit>(pv, "txtAmount")->text(),
+                 fraction == QLatin1String("1000") ? QStringLiteral("250.050") : FormatCell(QString::number(amount), 2));
+        QVERIFY(pv->SaveVoucher());
+        QCOMPARE(RunSql(QStringLiteral("SELECT amount FROM tblPV")).scalar().toString(),
+                 QString(figures).remove(u','));
+        frmRP *form = frmRP::existing();
+        QVERIFY(form);
+        const PdfText pdf = printVoucherForm(form);
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        // Words at the words label, figures ending one blank short of the amount box's right border.
+        const PdfWord *payee = pdf.find(QStringLiteral("Harbour"));
+        QVERIFY(payee);
+        QCOMPARE(lineAt(pdf, payee->box.top() + pt(3480 - 2760), pt(2160)), words);
+        const PdfWord *shown = pdf.find(figures);
+        QVERIFY2(shown, qPrintable(pdf.texts().join(u' ')));
+        QVERIFY(shown->box.left() > pt(8640) && shown->box.right() < pt(8640 + 2175));
+        QVERIFY(pt(8640 + 2175) - shown->box.right() < 10);
+        QCOMPARE(bool(pdf.find(QStringLiteral("Cash"))), cash);
+        QCOMPARE(bool(pdf.find(QStringLiteral("Bank"))), !cash);
+        QCOMPARE(bool(pdf.find(QStringLiteral("000042"))), !cash);
+    }
+
+    // "Custom": the payment voucher prints through the shipped template;
+    // another company without its own template gets the runner's message.
+    void customTemplate()
+    {
+        QCOMPARE(company, 1);
+        QDir().mkpath(env->path(QStringLiteral("Reports")));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/Reports/pv1.rpt"), env->path(QStringLiteral("Reports/pv1.rpt"))));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Custom"), QStringLiteral("1"));
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour Supplies"), 150.25);
+        VoucherScreen *pv = openVoucher("frmPV", cheque);
+        typeCell(pv, 1, 3, QStringLiteral("Rent"));
+        typeCell(pv, 1, 4, QStringLiteral("150.25"));
+        clickCell(control<FlexGrid>(pv, "FG"), 1, 1);
+        QVERIFY(pv->SaveVoucher());
+        QVERIFY(!frmRP::existing());
+        frmReport *report = frmReport::existing();
+        QVERIFY(report && report->isVisible());
+        const QString file = out->filePath(QStringLiteral("template.pdf"));
+        QVERIFY(report->exportPdf(file));
+        const PdfText pdf = ReadPdfWords(file);
+        QVERIFY(pdf.ok);
+        for (const char *word : {"Payment", "00001", "Harbour", "Rent", "150.25", "Acme"})
+            QVERIFY2(pdf.find(QLatin1String(word)), word);
+
+        // A receipt of a company without its template: the runner says so.
+        const int other = env->addCompany(QStringLiteral("Beta"));
+        SetSession({other, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        const int received = addCheque(other, account, QStringLiteral("Tenant"), 0, 10);
+        VoucherScreen *rv = openVoucher("frmRV", received);
+        messages->clear();
+        QVERIFY(rv->SaveVoucher());
+        QVERIFY(!messages->texts().isEmpty());
+        QVERIFY2(messages->texts().last().contains(QStringLiteral("rv%1.rpt").arg(other)), qPrintable(messages->texts().last()));
+    }
+
+    // The cheque with its voucher: zero amount asks; the first Save writes
+    // one register row, its header and lines, all or nothing; a later Save
+    // rewrites the voucher only.
+    void chequeWithVoucherSaves()
+    {
+        frmPVCh *w = frmPVCh::instance();
+        w->show();
+        QCOMPARE(control<QLineEdit>(w, "txtNo")->text(), QStringLiteral("00001"));
+        control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-1"));
+        QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000001"));
+        messages->answerButton(QMessageBox::No);
+        click(w, "cmd");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?")});
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "cmd");
+        QCOMPARE(messages->texts().value(1), QStringLiteral("Please select bank name and Party Name"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 0);
+
+        control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
+        control<QLineEdit>(w, "txtAmount")->setText(QStringLiteral("162.50"));
+        control<QLineEdit>(w, "txtBeing")->setText(QStringLiteral("Rent"));
+        typeCell(w, 1, 4, QStringLiteral("ten"));
+        clickCell(control<FlexGrid>(w, "FG"), 1, 3);
+        // A text amount written as typed (Save pressed while editing) is refused at the first Save.
+        control<FlexGrid>(w, "FG")->setTextMatrix(1, 4, QStringLiteral("ten"));
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Cannot Save. Amount Should be numeric")});
+        control<FlexGrid>(w, "FG")->setTextMatrix(1, 4, QStringLiteral("162.50"));
+
+        // A failing line write leaves nothing behind.
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failLines BEFORE INSERT ON tblPVDet BEGIN SELECT RAISE(ABORT, 'forced'); END")).ok);
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->texts().first().contains(QStringLiteral("forced")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 0);
+        QVERIFY(!control<QPushButton>(w, "Command11")->isVisible());
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER failLines")).ok);
+
+        click(w, "cmd");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Prepared' AND amtRec = 0 AND sec = '0'")), 1);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        QVERIFY(key > 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {key}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 1);
+        QVERIFY(control<QPushButton>(w, "Command11")->isVisible());
+        QVERIFY(control<QPushButton>(w, "Command12")->isVisible());
+
+        // A later Save: the voucher changes, the register row keeps its first values.
+        control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Quay"));
+        click(w, "Command6");
+        click(w, "cmd");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet")).scalar().toString(), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblPV")).scalar().toString(), QStringLiteral("Quay"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 2);
+        // Choosing the account again proposes the saved number plus one.
+        control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-"));
+        control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-1"));
+        QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000002"));
+    }
+
+    // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.
+    void paste_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        const QString crlf = QStringLiteral("1\t2024-02-01\tRent\t150\r\n2\tx\tWater\t12.5\r\n");
+        QTest::newRow("CR LF") << crlf;
+        QTest::newRow("LF") << QString(crlf).remove(u'\r');
+    }
+    void paste()
+    {
+        QFETCH(QString, clipboard);
+        frmPVCh *w = frmPVCh::instance();
+        w->show();
+        QApplication::clipboard()->setText(clipboard);
+        click(w, "Command10");
+        auto *g = control<FlexGrid>(w, "FG");
+        QCOMPARE(g->rows(), 3);
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        const QList<QStringList> want{{"1", "1", "01-02-2024", "Rent", "150.00"}, {"2", "2", today, "Water", "12.50"}};
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 0; c < 5; ++c)
+                QCOMPARE(g->textMatrix(r, c), want[r - 1][c]);
+        QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("162.50"));
+    }
+
+    // From the cheque screen's menu: "Print Cheque+ PV", Save, Print Cheque
+    // (printed, nothing recorded, no question), Print PV on the form; then the
+    // cheque screen's own Print asks the record question again.
+    void chequeWithVoucherRoad()
+    {
+        chequeScreenReady();
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->Label6()->text(), QStringLiteral("A-1"));
+        screen->findChild<QAction *>(QStringLiteral("chpv"))->trigger();
+        frmPVCh *w = frmPVCh::existing();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(control<QComboBox>(w, "lblBank")->currentText(), QStringLiteral("A-1"));
+        control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
+        control<QLineEdit>(w, "txtAmount")->setText(QStringLiteral("1500"));
+        typeCell(w, 1, 3, QStringLiteral("Deposit"));
+        clickCell(control<FlexGrid>(w, "FG"), 1, 1);
+        click(w, "cmd");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+
+        messages->clear();
+        click(w, "Command11"); // Print Cheque
+        QCOMPARE(chequePdfs.size(), 1);
+        QVERIFY(!messages->texts().contains(RecordQuestion));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(ClosePreviewAfterPrint, Flag(0));
+        const PdfText cheque = ReadPdfWords(chequePdfs.last());
+        QVERIFY(cheque.find(QStringLiteral("Harbour")));
+
+        click(w, "Command12"); // Print PV
+        frmRP *form = frmRP::existing();
+        QVERIFY(form);
+        const PdfText pdf = printVoucherForm(form);
+        QVERIFY(pdf.ok);
+        const PdfWord *payee = pdf.find(QStringLiteral("Harbour"));
+        QVERIFY(payee);
+        QCOMPARE(lineAt(pdf, payee->box.top() + pt(3480 - 2760), pt(2160)),
+                 QStringLiteral("One Thousand Five Hundred 00/100 Only"));
+        QVERIFY(pdf.find(QStringLiteral("1,500.00")));
+        QVERIFY(pdf.find(QStringLiteral("Acme")));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The cheque screen's own Print: checks, preview, and the record question.
+        screen->Combo1()->setEditText(QStringLiteral("Quay"));
+        screen->Text1()->setText(QStringLiteral("20"));
+        click(screen, "Command1");
+        click(screen, "Command2");
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QVERIFY(messages->texts().contains(RecordQuestion));
+    }
+};
+
+QTEST_MAIN(tst_VoucherScreens)
+#include "tst_voucherscreens.moc"
