@@ -166,8 +166,9 @@ void paintBills(QPainter &painter, const BillGrid &grid, const QRectF &box, doub
     drawRow(grid.headers, box.top(), grid.headerHeight * sy, true);
     painter.setFont(pageFont(grid.fontFamily, grid.fontSize, false));
     double top = box.top() + grid.headerHeight * sy;
+    // Whole rows only: a row cut in half would print half its letters.
     for (const QStringList &row : grid.rows) {
-        if (top > box.bottom())
+        if (top + grid.rowHeight * sy > clip.bottom() + 0.5)
             break;
         drawRow(row, top, grid.rowHeight * sy, false);
         top += grid.rowHeight * sy;
