@@ -165,7 +165,9 @@ bool BillGridEditor::eventFilter(QObject *watched, QEvent *event)
             case Qt::Key_Down:
             case Qt::Key_Up:
                 if (m_options.arrowKeys) {
-                    m_grid->setFocus(Qt::OtherFocusReason); // commits
+                    // Back to the grid, which leaves the cell.
+                    CommitCellEdit();
+                    m_grid->setFocus(Qt::OtherFocusReason);
                     QApplication::processEvents();
                     moveRow(key->key() == Qt::Key_Down ? 1 : -1);
                     return true;

@@ -311,6 +311,8 @@ void VoucherScreen::checkPV()
     if (!m_cheque || (chequeKey() && m_cheque->key != *chequeKey()))
         getSub();
     clearForCheque();
+    // The company's logo as it stands now (the other voucher screen may have changed it).
+    m_logoPath->setText(logoSetting());
     if (!m_cheque) {
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;

@@ -371,6 +371,64 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {theirs}), 0);
     }
 
+    // The cell editor: a digit opens it holding the digit, a space with the
+    // cell's text; Escape keeps the old text; Down on the last row commits
+    // and stays; a text amount left for another cell becomes 0.00, one left
+    // for a button stays as typed. Column widths and the company's logo
+    // setting outlive the screen.
+    void editorWidthsAndLogo()
+    {
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10);
+        VoucherScreen *pv = openVoucher("frmPV", cheque);
+        auto *g = control<FlexGrid>(pv, "FG");
+        auto *editor = control<QPlainTextEdit>(pv, "Text1");
+        typeCell(pv, 1, 1, QStringLiteral("7"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("7"));
+        QCOMPARE(editor->textCursor().position(), 1);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(g->textMatrix(1, 1), QString());
+        typeCell(pv, 1, 1, QStringLiteral("B1"));
+        QTest::keyClick(editor, Qt::Key_Down); // the only line row: committed, stays
+        QCOMPARE(g->textMatrix(1, 1), QStringLiteral("B1"));
+        QCOMPARE(g->currentRow(), 0);
+        clickCell(g, 1, 1);
+        QTest::keyClick(g, Qt::Key_Space);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("B1"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        typeCell(pv, 1, 2, QStringLiteral("soon"));
+        typeCell(pv, 1, 4, QStringLiteral("abc")); // leaves the date cell for another cell
+        QCOMPARE(g->textMatrix(1, 2), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        clickCell(g, 1, 3);
+        QCOMPARE(g->textMatrix(1, 4), QStringLiteral("0.00"));
+        typeCell(pv, 1, 4, QStringLiteral("xyz"));
+        click(pv, "Command6"); // a button: written as typed
+        QCOMPARE(g->textMatrix(1, 4), QStringLiteral("xyz"));
+        click(pv, "Command7"); // the last row goes, the only one would stay
+        click(pv, "Command7");
+        QCOMPARE(g->rows(), 2);
+
+        g->setColWidthTwips(3, 2500);
+        QTest::keyClick(control<QLineEdit>(pv, "txtPath"), Qt::Key_Delete);
+        QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QString::number(company), QStringLiteral("Logo")),
+                 QStringLiteral("None"));
+        click(pv, "Command2"); // Close
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmPV::existing());
+        pv = openVoucher("frmPV", cheque);
+        QVERIFY(qAbs(control<FlexGrid>(pv, "FG")->colWidthTwips(3) - 2500) < 20);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 0); // Close stores nothing
+
+        // The receipt screen reads the same company setting; its Delete key stores an empty text.
+        VoucherScreen *rv = openVoucher("frmRV", addCheque(company, account, QStringLiteral("Tenant"), 0, 5));
+        QCOMPARE(control<QLineEdit>(rv, "txtPath")->text(), QStringLiteral("None"));
+        QVERIFY(qAbs(control<FlexGrid>(rv, "FG")->colWidthTwips(3) - 4000) < 20);
+        QTest::keyClick(control<QLineEdit>(rv, "txtPath"), Qt::Key_Delete);
+        QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QString::number(company), QStringLiteral("Logo"),
+                             QStringLiteral("x")),
+                 QString());
+    }
+
     // The printed words and figures by fraction, Cash and thousands, at the form's places.
     void printedVoucher_data()
     {
@@ -516,6 +574,15 @@ private slots:
         control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-"));
         control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-1"));
         QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000002"));
+
+        // New: a fresh screen with the next voucher number and an empty grid.
+        click(w, "Command13");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmPVCh *fresh = frmPVCh::existing();
+        QVERIFY(fresh && fresh != w);
+        QCOMPARE(control<QLineEdit>(fresh, "txtNo")->text(), QStringLiteral("00002"));
+        QCOMPARE(control<FlexGrid>(fresh, "FG")->rows(), 2);
+        QVERIFY(control<QLabel>(fresh, "lblRef")->text().isEmpty());
     }
 
     // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.
