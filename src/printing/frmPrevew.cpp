@@ -86,6 +86,18 @@ void SetPrintTargetHook(PrintTargetHook hook)
     g_targetHook = std::move(hook);
 }
 
+bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
+{
+    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
+        if (info.printerName() == name) {
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setPrinterName(info.printerName());
+            return true;
+        }
+    }
+    return false;
+}
+
 QPrinter &CurrentChequePrinter()
 {
     static std::unique_ptr<QPrinter> printer;
@@ -392,14 +404,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
         if (!chosen)
             return CopyResult::Cancelled; // nothing printed, nothing recorded
     } else {
-        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-        for (const QPrinterInfo &info : printers) {
-            if (info.printerName() == m_printer) {
-                printer.setOutputFormat(QPrinter::NativeFormat);
-                printer.setPrinterName(info.printerName());
-                break;
-            }
-        }
+        ChoosePrinterNamed(printer, m_printer);
     }
     if (g_targetHook)
         g_targetHook(printer);

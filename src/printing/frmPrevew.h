@@ -29,6 +29,10 @@ void SetPrintTargetHook(PrintTargetHook hook);
 // current printer of the program.
 QPrinter &CurrentChequePrinter();
 
+// Makes the installed printer whose name equals `name` exactly (letter case
+// included) the printer's target; false, changing nothing, when none does.
+bool ChoosePrinterNamed(QPrinter &printer, const QString &name);
+
 class frmPrevew : public FormBase<QWidget>, public SingleInstance<frmPrevew>
 {
     Q_OBJECT

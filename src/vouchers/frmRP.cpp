@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 
 namespace vouchers {
@@ -117,15 +116,8 @@ bool VoucherFormWindow::PrintVoucherForm()
     // The voucher printer, matched exactly; otherwise the current printer stays.
     const QString wanted = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer1"),
                                        QString());
-    if (!wanted.isEmpty()) {
-        for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
-            if (info.printerName() == wanted) {
-                printer.setOutputFormat(QPrinter::NativeFormat);
-                printer.setPrinterName(info.printerName());
-                break;
-            }
-        }
-    }
+    if (!wanted.isEmpty())
+        ChoosePrinterNamed(printer, wanted);
     if (g_targetHook)
         g_targetHook(printer);
     QString error;
