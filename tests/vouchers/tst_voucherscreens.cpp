@@ -610,6 +610,29 @@ private slots:
         QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("162.50"));
     }
 
+    // Enter in the editor moves on: to the next column, and from the amount
+    // of the first of three rows to row 2, column 1, with a fourth row added.
+    void chequeWithVoucherEnter()
+    {
+        frmPVCh *w = frmPVCh::instance();
+        w->show();
+        QApplication::clipboard()->setText(QStringLiteral("a\t\tx\t1\nb\t\ty\t2\nc\t\tz\t3\n"));
+        click(w, "Command10");
+        auto *g = control<FlexGrid>(w, "FG");
+        auto *editor = control<QPlainTextEdit>(w, "Text1");
+        QCOMPARE(g->rows(), 4);
+        typeCell(w, 1, 3, QStringLiteral("Rent"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("Rent"));
+        QCOMPARE(g->currentColumn(), 4);
+        typeCell(w, 1, 4, QStringLiteral("10"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g->rows(), 5);
+        QCOMPARE(g->currentRow() + 1, 2);
+        QCOMPARE(g->currentColumn(), 1);
+        QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("15.00"));
+    }
+
     // From the cheque screen's menu: "Print Cheque+ PV", Save, Print Cheque
     // (printed, nothing recorded, no question), Print PV on the form; then the
     // cheque screen's own Print asks the record question again.
