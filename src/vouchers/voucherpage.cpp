@@ -59,7 +59,7 @@ struct Places
     double dateTop, toTop, amt[2], beingTop, sumTop, wordsHeight;
     double detailsLabel[2], shape[4], chequeCaptionLeft, chequeCaptionWidth, chequeValueLeft;
     double detailsCaption[3], picture2[4], picture1[2], signTop, signCaptionTop;
-    double signLines[4][2], signCaptions[4][2], print[4];
+    double signLines[4][2], signCaptions[4];
 };
 
 void buildCommon(VoucherPage &page, const Places &p, bool receipt)
@@ -119,7 +119,7 @@ void buildCommon(VoucherPage &page, const Places &p, bool receipt)
     static const double captionWidth[4] = {2535, 2535, 1215, 1455};
     for (int s = 0; s < 4; ++s) {
         b.line("Line1", lineIndex[s], p.signLines[s][0], p.signTop, p.signLines[s][1], p.signTop);
-        b.label("Label2", captionIndex[s], QLatin1String(captions[s]), p.signCaptions[s][0], p.signCaptionTop,
+        b.label("Label2", captionIndex[s], QLatin1String(captions[s]), p.signCaptions[s], p.signCaptionTop,
                 captionWidth[s], 255, 9.75, true);
     }
 }
@@ -225,8 +225,7 @@ VoucherPage PaymentVoucherPage()
                    9120,
                    9240,
                    {{720, 2880}, {3480, 5640}, {6240, 8400}, {9000, 11160}},
-                   {{1080, 0}, {3720, 0}, {7080, 0}, {9600, 0}},
-                   {9480, 9600, 1695, 375}};
+                   {1080, 3720, 7080, 9600}};
     buildCommon(page, p, false);
     Builder b{page};
     PageItem &corner = b.shape(PageItem::Rect, "Shape2", -1, 720, 5760, 15, 15);
@@ -270,8 +269,7 @@ VoucherPage ReceiptVoucherPage()
                    8640,
                    8760,
                    {{480, 2640}, {3240, 5400}, {6000, 8160}, {8760, 10920}},
-                   {{840, 0}, {3480, 0}, {6840, 0}, {9360, 0}},
-                   {8760, 9120, 2055, 375}};
+                   {840, 3480, 6840, 9360}};
     buildCommon(page, p, true);
     return page;
 }
