@@ -8,7 +8,7 @@
 struct Session
 {
     qint32 companyKey = 0; // company chosen at login
-    qint16 userKey = 0;    // user logged in (the register keeps it in a small integer)
+    qint32 userKey = 0;    // user logged in
     QString userName;      // as stored
     QString userType;      // "Admin" or "User", compared exactly
 

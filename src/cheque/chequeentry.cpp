@@ -52,7 +52,7 @@ AmountCheck CheckSaveAmount(const QString &amountBox, const AmountOptions &optio
 }
 
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
-                               qint32 companyKey, qint16 userKey, const QDate &today,
+                               qint32 companyKey, qint32 userKey, const QDate &today,
                                const QString &noAccountMessage)
 {
     SaveOutcome out;

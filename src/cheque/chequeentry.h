@@ -41,7 +41,7 @@ struct SaveOutcome {
 // "Prepared" row to the register. `noAccountMessage` is the screen's own
 // wording for "no account shown".
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
-                               qint32 companyKey, qint16 userKey, const QDate &today,
+                               qint32 companyKey, qint32 userKey, const QDate &today,
                                const QString &noAccountMessage);
 
 // The amount as Save reads it: the symbol and every blank removed, then

@@ -58,7 +58,7 @@ ReceivedAmount LeaveReceivedAmount(const QString &text)
 {
     const std::optional<words::DecimalText> n = ReadNumber(text);
     if (!n)
-        return {QStringLiteral("1.00"), false};
+        return {text, false};
     if (words::roundedTo(*n, 2).isZero())
         return {QStringLiteral("1.00"), true};
     return {FormatTwoDigitWhole(*n), false};

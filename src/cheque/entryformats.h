@@ -31,8 +31,9 @@ QString FormatTwoDigitWhole(const words::DecimalText &value);
 // decimals, anything else "0.00".
 QString LeaveIssuedAmount(const QString &text, const QString &fraction);
 
-// The received dialog's amount box when left: a number as "00.00", any
-// other text "1.00"; `zero` tells the caller to warn and put "1.00".
+// The received dialog's amount box when left: a number as "00.00"; any
+// other text stays as typed, for Save to refuse (a mistyped "5O0" must not
+// become a stored 1.00); `zero` tells the caller to warn and put "1.00".
 struct ReceivedAmount
 {
     QString text;

@@ -5,8 +5,10 @@
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
+#include "base/session.h"
 #include "base/twips.h"
 #include "storage/accounts.h"
+#include "storage/cheques.h"
 #include "storage/layouts.h"
 #include "widgets/messages.h"
 #include "widgets/pictures.h"
@@ -255,9 +257,14 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
 
     // The account the cheque prints on.
     if (kind == ScreenPrintKind::Reprint) {
-        const qint32 key = cheque.accountKey ? cheque.accountKey : GetAccountKey(cheque.accountLabel);
-        // An account without a layout is not brought: the screen keeps the
-        // account it shows, and Print refuses because the labels differ.
+        // A label alone is looked up among this company's accounts only:
+        // another company's account of that label would print the cheque on
+        // its layout and leave the screen on it for the next Save.
+        const qint32 key = cheque.accountKey ? cheque.accountKey
+                                             : CompanyAccountKey(cheque.accountLabel, CurrentSession().companyKey);
+        // An account without a layout (or none of the company's) is not
+        // brought: the screen keeps the account it shows, and Print refuses
+        // because the labels differ.
         if (ReadChequeLayout(key)) {
             MBankauto = key;
             getBankDet(MBankauto);

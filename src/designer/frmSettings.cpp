@@ -486,7 +486,18 @@ void frmSettings::followOpenerAccount()
     m_accountKey = key;
     getData();
     // As the activation that followed the first reading does.
-    m_symbolBox->setText(ReadSetting(App, Settings, QStringLiteral("blockSymbol"), QStringLiteral("#")));
+    m_symbolBox->setText(shownSymbol());
+}
+
+// The amount symbol of the shown account; the last one saved (for any
+// account) only when the account has none of its own. Showing the last one
+// saved would write it onto this account at the next Save.
+QString frmSettings::shownSymbol() const
+{
+    if (m_accountKey != 0)
+        if (const std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(m_accountKey); row && row->symbol)
+            return *row->symbol;
+    return ReadSetting(App, Settings, QStringLiteral("blockSymbol"), QStringLiteral("#"));
 }
 
 bool frmSettings::mayChangeAccount() const
@@ -578,7 +589,7 @@ void frmSettings::Form_Activate()
     SetBackColour(m_balanceBox, back);
     SetBackColour(m_customBox, back);
 
-    m_symbolBox->setText(ReadSetting(App, Settings, QStringLiteral("blockSymbol"), QStringLiteral("#")));
+    m_symbolBox->setText(shownSymbol());
     setState(m_balanceBox, ReadSetting(App, Settings, QStringLiteral("balance"), 0));
     setState(m_customBox, ReadSetting(App, Settings, QStringLiteral("Custom"), 0));
     m_printerBox->setEditText(ReadSetting(App, Settings, QStringLiteral("Printer"), QString()));

@@ -74,6 +74,7 @@ private:
     void addPrinter();
     qint32 chequeScreenAccount() const;
     bool mayChangeAccount() const;
+    QString shownSymbol() const;
     void enableAccountControls();
     bool refuseUnlessAdmin();
     void fontPreview();

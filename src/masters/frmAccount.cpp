@@ -138,8 +138,14 @@ bool frmAccount::saveData(const AccountEntry &entry, QString *error)
 
 bool frmAccount::updateData(const AccountEntry &entry, QString *error)
 {
-    // An account that no longer exists is not written; the editor closes all the same.
-    return UpdateAccount(m_keyLabel->text().toInt(), entry, CurrentSession().userKey, nullptr, error);
+    // An account deleted meanwhile is not written; the editor says so and
+    // stays open, instead of closing as if the changes were saved.
+    bool found = false;
+    if (!UpdateAccount(m_keyLabel->text().toInt(), entry, CurrentSession().userKey, &found, error))
+        return false;
+    if (!found && error)
+        *error = QStringLiteral("This account no longer exists; it was deleted meanwhile.");
+    return found;
 }
 
 QWidget *OpenAccountEditorWindow(QWidget *, FormShow how)

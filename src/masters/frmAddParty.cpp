@@ -41,7 +41,6 @@ frmAddParty::frmAddParty(QWidget *owner)
     m_nameBox = new QLineEdit(this);
     m_nameBox->setObjectName(QStringLiteral("txtParty"));
     m_nameBox->setFont(PayeeNameFont(m_nameBox->font()));
-    m_nameBox->setMaxLength(PayeeNameMaxLength);
     // The boxes stand to the right of their captions.
     m_activeBox = new QCheckBox(QStringLiteral("Active"), this);
     m_activeBox->setObjectName(QStringLiteral("CheckActive"));
@@ -126,19 +125,17 @@ void frmAddParty::save()
         m_nameBox->setFocus();
         return;
     }
+    // A longer name is refused, as the import refuses it, never cut short
+    // without a word (a box limit would cut a pasted name silently).
+    if (m_nameBox->text().size() > PayeeNameMaxLength) {
+        ShowMessage(QStringLiteral("The payee name is longer than %1 characters.").arg(PayeeNameMaxLength),
+                    QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        m_nameBox->setFocus();
+        return;
+    }
     // A change is not checked against the other names.
     if (!m_keyLabel->text().isEmpty()) {
         updateData();
-        return;
-    }
-    QString error;
-    const bool taken = CompanyHasPayeeAnyCase(m_nameBox->text(), CurrentSession().companyKey, &error);
-    if (!error.isEmpty()) {
-        reportFailure(error);
-        return;
-    }
-    if (taken) {
-        ShowMessage(m_takenText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     saveData();
@@ -151,8 +148,14 @@ void frmAddParty::saveData()
     payee.name = m_nameBox->text();
     payee.active = m_activeBox->isChecked();
     QString error;
-    if (AddPayee(payee, &error) == 0) {
-        reportFailure(error);
+    bool taken = false;
+    // The name is checked in the same write as the insert: another
+    // workstation adding it at this moment is seen, and it is stored once.
+    if (AddPayeeOnce(payee, CurrentSession().companyKey, &taken, &error) == 0) {
+        if (taken)
+            ShowMessage(m_takenText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        else
+            reportFailure(error);
         return;
     }
     close();
@@ -166,9 +169,15 @@ void frmAddParty::updateData()
     payee.name = m_nameBox->text();
     payee.active = m_activeBox->isChecked();
     QString error;
-    // A payee deleted meanwhile is written nowhere; the editor closes all the same.
-    if (!UpdateCompanyPayee(payee, CurrentSession().companyKey, nullptr, &error)) {
+    bool written = false;
+    if (!UpdateCompanyPayee(payee, CurrentSession().companyKey, &written, &error)) {
         reportFailure(error);
+        return;
+    }
+    // A payee deleted meanwhile is written nowhere: said, and the editor
+    // stays open with what was typed.
+    if (!written) {
+        reportFailure(QStringLiteral("This payee no longer exists; it was deleted meanwhile."));
         return;
     }
     close();

@@ -271,7 +271,14 @@ bool frmCompany::updateData(QString *error)
     CompanyRecord c = recordOf(m_nameBox, m_addressBox, m_phoneBox, m_emailBox, m_contactBox, m_contactPhoneBox,
                                m_activeBox);
     c.key = m_keyLabel->text().toInt();
-    return UpdateCompany(c, error);
+    // A company deleted meanwhile is not written; the editor says so and
+    // stays open, instead of closing as if the changes were saved.
+    bool found = false;
+    if (!UpdateCompany(c, error, &found))
+        return false;
+    if (!found && error)
+        *error = QStringLiteral("This company no longer exists; it was deleted meanwhile.");
+    return found;
 }
 
 QWidget *OpenCompanyListWindow(QWidget *, FormShow how)

@@ -256,6 +256,12 @@ std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
         tell(invalidDetailsText());
         return std::nullopt;
     }
+    // A row stored under no account of the company (key 0) would drop out
+    // of the account's sums, its Prepared list and its duplicate check.
+    if (CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey) == 0) {
+        unknownAccountLeft();
+        return std::nullopt;
+    }
     if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places); refusal != AmountRefusal::None) {
         tell(AmountRefusalMessage(refusal, places));
         return std::nullopt;

@@ -59,7 +59,8 @@ protected:
     // The refusal of Save without an account or a numeric amount.
     static QString invalidDetailsText();
     // Save's test of the account and the amount: without an account or a
-    // numeric amount it tells invalidDetailsText(), for an amount the register
+    // numeric amount it tells invalidDetailsText(), for an account text that
+    // is none of the company's what leaving the box tells, for an amount the register
     // may not record (negative, zero, too large at `places` decimals) why not,
     // and gives nothing. Else the amount as typed.
     std::optional<words::DecimalText> checkedDetails(int places);

@@ -114,16 +114,21 @@ void frmAdj::getData()
 
 void frmAdj::save()
 {
+    saveEntry();
+}
+
+bool frmAdj::saveEntry()
+{
     if (m_statusBox->currentText().isEmpty()) {
         tell(m_noStatusText->text());
-        return;
+        return false;
     }
     const std::optional<words::DecimalText> typed = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
     if (!typed)
-        return;
+        return false;
     if (editedKey()) {
         updateDet();
-        return;
+        return false;
     }
     const Session &session = CurrentSession();
     const qint32 accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey);
@@ -132,18 +137,16 @@ void frmAdj::save()
     const std::optional<qint32> found = FindIssuedChequeNumber(session.companyKey, accountKey, number, &error);
     if (!error.isEmpty()) {
         tell(error);
-        return;
+        return false;
     }
-    if (found) {
-        if (ask(m_duplicateQuestion->text()))
-            goAdd(*found);
-        return;
-    }
+    if (found)
+        return ask(m_duplicateQuestion->text()) && goAdd(*found);
     if (!appendCheque(accountKey, number))
-        return;
+        return false;
     m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
     m_lastAdded->adjustSize();
     clr();
+    return true;
 }
 
 double frmAdj::paidAmount() const
@@ -178,10 +181,10 @@ bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
     return true;
 }
 
-void frmAdj::goAdd(qint32 accountKey)
+bool frmAdj::goAdd(qint32 accountKey)
 {
     // Recorded without a number, so the register holds no second cheque of that number.
-    appendCheque(accountKey, 0);
+    return appendCheque(accountKey, 0);
 }
 
 void frmAdj::updateDet()
@@ -227,6 +230,10 @@ void frmAdj::PrintEnteredCheque()
     cheque.amount = m_amountBox->text();
     cheque.reference = m_referenceBox->toPlainText();
     cheque.chequeNumber = m_numberBox->text();
+    // A new entry is saved before it prints, so what was typed is never
+    // dropped with the dialog; a refused save keeps the dialog as it was.
+    if (!editedKey() && !saveEntry())
+        return;
     unload();
     // The run clears the reprint switches when it ends, so the user's own
     // Print afterwards asks and records as usual.

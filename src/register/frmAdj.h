@@ -13,7 +13,9 @@ public:
     // The one dialog, created and loaded on first use.
     static frmAdj *instance();
 
-    // Print Cheque: hands the cheque to the cheque screen and closes.
+    // Print Cheque: hands the cheque to the cheque screen and closes. A new
+    // entry is saved first, as Save saves it; refused, nothing is printed
+    // and the dialog keeps what was typed.
     void PrintEnteredCheque();
 
 protected:
@@ -26,8 +28,10 @@ private:
     void save() override;
     void amountLeft() override;
     void unknownAccountLeft() override;
+    // Save's checks, question and write; true when a new row was stored.
+    bool saveEntry();
     void updateDet();
-    void goAdd(qint32 accountKey);
+    bool goAdd(qint32 accountKey);
     void lookupCurrency();
     void securityTicked(bool ticked);
     bool appendCheque(qint32 accountKey, qint64 chequeNumber);

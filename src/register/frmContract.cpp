@@ -243,14 +243,14 @@ void frmContract::addPayee()
 void frmContract::addStatus()
 {
     m_statusBox->clear();
-    m_statusBox->addItems(RegisterStatuses());
+    m_statusBox->addItems(RegisterStatuses(CurrentSession().companyKey));
     m_statusBox->addItem(kAll);
 }
 
 void frmContract::addRef()
 {
     m_ownerBox->clear();
-    m_ownerBox->addItems(RegisterReferences());
+    m_ownerBox->addItems(RegisterReferences(CurrentSession().companyKey));
 }
 
 void frmContract::RefreshContractReport()

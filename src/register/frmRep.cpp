@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -46,9 +47,11 @@ QLabel *hiddenLabel(QWidget *parent, const char *name, const QString &text, int 
     return l;
 }
 
+// Six digits at least, the sign before them: -5 shows "-000005".
 QString chequeNumberText(qint64 n)
 {
-    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    const QString digits = QStringLiteral("%1").arg(qAbs(n), 6, 10, QLatin1Char('0'));
+    return n < 0 ? QStringLiteral("-") + digits : digits;
 }
 
 // A combo whose items stay in case-blind order, "All" among them.
@@ -538,14 +541,14 @@ void frmRep::adparty()
 void frmRep::addStatus()
 {
     m_status->clear();
-    m_status->addItems(RegisterStatuses());
+    m_status->addItems(RegisterStatuses(CurrentSession().companyKey));
     m_status->addItem(kRegisterAll);
 }
 
 void frmRep::addRef()
 {
     m_owner->clear();
-    m_owner->addItems(RegisterReferences());
+    m_owner->addItems(RegisterReferences(CurrentSession().companyKey));
     m_owner->setEditText(QString());
 }
 
@@ -613,8 +616,9 @@ void frmRep::FindCheques()
     if (!typed.isEmpty()) {
         bool ok = false;
         const qint32 n = typed.toInt(&ok);
-        // A cheque number is a whole number; anything else finds nothing.
-        if (!ok || n < 0) {
+        // A cheque number is a whole number (old rows may hold one below
+        // zero); anything else finds nothing.
+        if (!ok) {
             ShowMessage(m_badNumber->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
             return;
         }
@@ -693,9 +697,9 @@ void frmRep::showList(const RegisterList &list)
                                          r.party,
                                          r.chequeDate.toString(kDateShown),
                                          r.accountLabel,
-                                         chequeNumberText(r.chequeNumber),
-                                         r.received.text(),
-                                         r.paid.text(),
+                                         r.hasNumber ? chequeNumberText(r.chequeNumber) : QString(),
+                                         r.hasReceived ? r.received.text() : QString(),
+                                         r.hasPaid ? r.paid.text() : QString(),
                                          r.balance.text(),
                                          r.reference,
                                          r.userName,
@@ -733,6 +737,14 @@ bool frmRep::isDataRow(int row) const
     return row >= 2 && row <= m_grid->rows() - 3;
 }
 
+bool frmRep::isIssuedRow(int row) const
+{
+    // Nothing received, and an amount to print: a row without one (NULL)
+    // is never marked or printed.
+    const QString received = m_grid->textMatrix(row, 7);
+    return isDataRow(row) && (received.isEmpty() || isZeroShown(received)) && !m_grid->textMatrix(row, 8).isEmpty();
+}
+
 bool frmRep::isMarked(int row) const
 {
     const QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), 1);
@@ -750,7 +762,7 @@ void frmRep::FG_Click(int row)
         m_note->setText(QStringLiteral("Ref: ") + m_grid->textMatrix(row, 10) + QStringLiteral("\nUser : ")
                         + m_grid->textMatrix(row, 11));
     }
-    if (!isDataRow(row) || !isZeroShown(m_grid->textMatrix(row, 7)))
+    if (!isIssuedRow(row))
         return;
     const QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), 1);
     const bool white = it && it->background().style() != Qt::NoBrush && it->background().color() == kWhite;
@@ -831,12 +843,33 @@ void frmRep::PrintSelectedCheques()
     // record question again.
     ChequePrintRun run(ScreenPrintKind::Reprint);
     const qint32 company = CurrentSession().companyKey;
-    for (int row = 2; row <= m_grid->rows() - 3; ++row) {
-        if (!isMarked(row))
-            continue;
+    QList<int> rows;
+    for (int row = 2; row <= m_grid->rows() - 3; ++row)
+        if (isMarked(row) && isIssuedRow(row))
+            rows << row;
+    if (rows.isEmpty())
+        return;
+    // A long run shows how far it is and stops between cheques when asked.
+    QProgressDialog progress(QStringLiteral("Printing the selected cheques..."), QStringLiteral("Stop"), 0,
+                             int(rows.size()), this);
+    progress.setObjectName(QStringLiteral("PrintSelectedProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.show();
+    for (int i = 0; i < rows.size(); ++i) {
+        progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
+        progress.setValue(i);
+        if (progress.wasCanceled())
+            break;
+        const int row = rows[i];
         const QString label = m_grid->textMatrix(row, 5);
         ScreenCheque c;
         c.accountLabel = label;
+        // Among this company's accounts only; with none found the cheque
+        // screen refuses the row.
         c.accountKey = RegisterAccountKey(label, company);
         c.payee = m_grid->textMatrix(row, 3);
         c.date = QDate::fromString(m_grid->textMatrix(row, 4), kDateShown);
@@ -850,12 +883,14 @@ void frmRep::PrintSelectedCheques()
                 ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         }
     }
+    if (!progress.wasCanceled())
+        progress.setValue(int(rows.size()));
 }
 
 void frmRep::SelectAll()
 {
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
-        if (isZeroShown(m_grid->textMatrix(row, 7)))
+        if (isIssuedRow(row))
             setMark(row, true);
 }
 
@@ -909,7 +944,8 @@ void frmRep::OpenVoucherForCheque(bool payment)
 
 void frmRep::EditCheque()
 {
-    if (CurrentSession().userType == QLatin1String("User")) {
+    // Only an Admin edits, as only an Admin deletes: any other type is a User.
+    if (!CurrentSession().isAdmin()) {
         ShowMessage(QStringLiteral("Access Denied") + QString(27, QLatin1Char(' ')), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
         return;

@@ -82,6 +82,7 @@ private:
     void FG_DblClick(int row);
     int selectedRow() const;
     bool isDataRow(int row) const;
+    bool isIssuedRow(int row) const;
     bool isMarked(int row) const;
     void setMark(int row, bool on);
     void tabChanged(int index);

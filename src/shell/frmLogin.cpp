@@ -360,17 +360,8 @@ void frmLogin::logIn()
         ShowMessage(m_loginFailedText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    if (user->key > 32767) {
-        // The register stores the user's key in a small integer; such a user
-        // could not be recorded with any cheque.
-        ShowMessage(QStringLiteral("This user account cannot be used: its number is too large. "
-                                   "Ask an administrator to create the user again."),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        return;
-    }
-
     hide();
-    SetSession(Session{*company, qint16(user->key), user->name, user->userType});
+    SetSession(Session{*company, user->key, user->name, user->userType});
     frmSplash *splash = frmSplash::instance();
     splash->show();
     splash->raise();

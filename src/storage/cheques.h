@@ -78,7 +78,7 @@ struct RegisterEntry
     QString accountLabel;    // bank
     QString reference;       // ref
     qint64 chequeNumber = 0; // cno; 0 for none
-    qint16 userKey = 0;
+    qint32 userKey = 0;
     QString status;
     bool security = false;   // sec (issued cheques only)
     QString reference2;      // ref2

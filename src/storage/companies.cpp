@@ -129,11 +129,13 @@ qint32 CreateCompany(const CompanyRecord &company, const QString &adminName, con
     return key;
 }
 
-bool UpdateCompany(const CompanyRecord &company, QString *error)
+bool UpdateCompany(const CompanyRecord &company, QString *error, bool *found)
 {
-    return !failed(UpdateRows(QStringLiteral("tblCompMain"), companyValues(company), QStringLiteral("compAutokey = ?"),
-                              {company.key}),
-                   error);
+    const SqlResult r =
+        UpdateRows(QStringLiteral("tblCompMain"), companyValues(company), QStringLiteral("compAutokey = ?"), {company.key});
+    if (found)
+        *found = r.ok && r.rowsAffected > 0;
+    return !failed(r, error);
 }
 
 namespace {

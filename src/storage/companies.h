@@ -46,7 +46,8 @@ std::optional<CompanyRecord> ReadCompany(qint32 key);
 qint32 CreateCompany(const CompanyRecord &company, const QString &adminName, const QString &adminPassword,
                      QString *error = nullptr);
 // Rewrites the company's texts and active flag (not its key or fixed code).
-bool UpdateCompany(const CompanyRecord &company, QString *error = nullptr);
+// *found tells whether the row was there.
+bool UpdateCompany(const CompanyRecord &company, QString *error = nullptr, bool *found = nullptr);
 
 // The users of a company (the user window and the password change).
 struct UserRecord

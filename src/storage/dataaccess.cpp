@@ -115,7 +115,14 @@ SqlResult UpdateRows(const QString &table, const SqlValues &values, const QStrin
 
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(orMain(db))
 {
-    m_active = m_db.isOpen() && m_db.transaction();
+    if (!m_db.isOpen()) {
+        m_error = QStringLiteral("The database is not open.");
+        return;
+    }
+    QSqlQuery begin(m_db);
+    m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_active)
+        m_error = DescribeDatabaseError(begin.lastError(), m_db);
 }
 
 SqlTransaction::~SqlTransaction()

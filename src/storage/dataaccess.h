@@ -64,7 +64,11 @@ SqlResult InsertRow(const QString &table, const SqlValues &values, QSqlDatabase 
 SqlResult UpdateRows(const QString &table, const SqlValues &values, const QString &where,
                      const SqlParams &whereParams = {}, QSqlDatabase db = QSqlDatabase());
 
-// Begins a transaction on construction; rolls back on destruction unless committed.
+// Begins a transaction on construction; rolls back on destruction unless
+// committed. It starts as a writer (BEGIN IMMEDIATE): two programs whose
+// transactions both read before they write would otherwise deadlock when
+// both upgrade to writing, and SQLite fails one at once instead of waiting
+// out the busy timeout.
 class SqlTransaction
 {
 public:
@@ -74,12 +78,15 @@ public:
     SqlTransaction &operator=(const SqlTransaction &) = delete;
 
     bool isActive() const { return m_active; }
+    // Why the transaction could not begin; empty when it did.
+    QString error() const { return m_error; }
     bool commit(QString *error = nullptr);
     void rollback();
 
 private:
     QSqlDatabase m_db;
     bool m_active = false;
+    QString m_error;
 };
 
 // Names of the columns of a table as the database returns them, in position order.

@@ -68,13 +68,20 @@ bool CompanyHasPayee(const QString &name, qint32 companyKey, QString *error)
 
 bool SavePayee(const QString &name, qint32 companyKey, QString *error)
 {
-    const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),
-                                  {{QStringLiteral("compAutokey"), companyKey},
-                                   {QStringLiteral("partyname"), name},
-                                   {QStringLiteral("active"), QStringLiteral("1")}});
+    SqlTransaction tx;
+    QString failure = tx.error();
+    if (tx.isActive() && !CompanyHasPayee(name, companyKey, &failure) && failure.isEmpty()) {
+        const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),
+                                      {{QStringLiteral("compAutokey"), companyKey},
+                                       {QStringLiteral("partyname"), name},
+                                       {QStringLiteral("active"), QStringLiteral("1")}});
+        failure = r.ok ? QString() : r.error;
+    }
+    if (failure.isEmpty())
+        tx.commit(&failure);
     if (error)
-        *error = r.ok ? QString() : r.error;
-    return r.ok;
+        *error = failure;
+    return failure.isEmpty();
 }
 
 // ---------------------------------------------------------------- the payee list and editor
@@ -167,6 +174,26 @@ qint32 AddPayee(const PayeeRow &payee, QString *error)
     return r.ok ? r.lastInsertId.toInt() : 0;
 }
 
+qint32 AddPayeeOnce(const PayeeRow &payee, qint32 companyKey, bool *taken, QString *error)
+{
+    if (taken)
+        *taken = false;
+    SqlTransaction tx;
+    QString failure = tx.error();
+    qint32 key = 0;
+    if (tx.isActive()) {
+        const bool there = CompanyHasPayeeAnyCase(payee.name, companyKey, &failure);
+        if (failure.isEmpty() && there && taken)
+            *taken = true;
+        if (failure.isEmpty() && !there)
+            key = AddPayee(payee, &failure);
+        if (failure.isEmpty() && key != 0 && !tx.commit(&failure))
+            key = 0;
+    }
+    setError(error, failure);
+    return failure.isEmpty() ? key : 0;
+}
+
 bool UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey, bool *written, QString *error)
 {
     const SqlResult r = UpdateRows(QStringLiteral("tblPartyName"),
@@ -198,7 +225,7 @@ PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
     QSqlDatabase db = MainConnection();
     SqlTransaction tx(db);
     if (!tx.isActive()) {
-        result.error = db.isOpen() ? DescribeDatabaseError(db.lastError(), db) : QStringLiteral("The database is not open.");
+        result.error = tx.error();
         return result;
     }
     // One statement prepared once: a workbook may hold tens of thousands of names.

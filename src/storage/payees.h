@@ -18,8 +18,10 @@ QStringList ActivePayees(qint32 companyKey, QString *error = nullptr);
 // payees shared by all companies do not count.
 bool CompanyHasPayee(const QString &name, qint32 companyKey, QString *error = nullptr);
 
-// Stores the payee exactly as typed, active, under the company.
-// Returns false with *error set when nothing was written.
+// Stores the payee exactly as typed, active, under the company, unless the
+// company has it already: the check and the insert are one write
+// transaction, so two workstations saving the same new payee at once store
+// it once. Returns false with *error set when the write failed.
 bool SavePayee(const QString &name, qint32 companyKey, QString *error = nullptr);
 
 // ---------------------------------------------------------------- the payee list and editor
@@ -58,6 +60,12 @@ bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *err
 // Stores a new payee as given; returns its key, 0 with *error set when
 // nothing was written.
 qint32 AddPayee(const PayeeRow &payee, QString *error);
+// Stores a new payee unless `companyKey` has one of that name already
+// (letter case ignored, as CompanyHasPayeeAnyCase); the check and the insert
+// are one write transaction, so a payee added at the same moment by another
+// workstation is seen. Returns its key; 0 with *taken set when the name is
+// taken, or with *error set when the write failed.
+qint32 AddPayeeOnce(const PayeeRow &payee, qint32 companyKey, bool *taken, QString *error);
 
 // Writes name, company and active flag into the payee of that key, when the
 // company may see it. Returns false with *error set on a failure; a payee

@@ -155,16 +155,21 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
 {
     Conditions list, bf;
     QString order;
-    const bool anyAccount = isAll(f.account) || f.account.isEmpty();
+    const bool anyAccount = isAll(f.account);
     const bool anyPayee = isAll(f.payee);
-    const qint32 accountKey = anyAccount ? 0 : RegisterAccountKey(f.account, f.companyKey);
+    // The account's rows by key, in the lists as in their sums, so a renamed
+    // account keeps its older cheques. An empty or unknown label is no
+    // account: -1 is no account's key (rows stored under none carry 0).
+    qint32 accountKey = anyAccount ? 0 : RegisterAccountKey(f.account, f.companyKey);
+    if (!anyAccount && accountKey == 0)
+        accountKey = -1;
 
     switch (f.tab) {
     case RegisterTab::DayWise:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
         list.onDay(QStringLiteral("c.cdate"), f.date);
         if (!anyAccount)
-            list.add(QStringLiteral("c.bank = ?"), {f.account});
+            list.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
         if (!anyPayee)
             list.add(QStringLiteral("c.party = ?"), {f.payee});
         order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
@@ -180,7 +185,7 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
     case RegisterTab::Interval:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
         if (!anyAccount)
-            list.add(QStringLiteral("c.bank = ?"), {f.account});
+            list.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
         list.between(QStringLiteral("c.cdate"), f.from, f.to);
         if (!anyPayee)
             list.add(QStringLiteral("c.party = ?"), {f.payee});
@@ -213,7 +218,8 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
             list.add(QStringLiteral("c.party = ?"), {f.payee});
         if (!isAll(f.status))
             list.add(QStringLiteral("c.status = ?"), {f.status});
-        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        // By the cheque's day, not its time of day.
+        order = QStringLiteral(" ORDER BY substr(c.cdate, 1, 10), c.CAutokey");
         break;
     case RegisterTab::Find:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
@@ -228,7 +234,7 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
     case RegisterTab::Security:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
         if (!anyAccount)
-            list.add(QStringLiteral("c.bank = ?"), {f.account});
+            list.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
         list.between(QStringLiteral("c.cdate"), f.from, f.to);
         list.add(QStringLiteral("c.sec = '1'"));
         if (!anyPayee)
@@ -290,6 +296,9 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
         row.chequeDate = dateOf(q.at(3));
         row.accountLabel = q.text(4);
         row.chequeNumber = q.at(5).toLongLong();
+        row.hasNumber = !q.at(5).isNull();
+        row.hasPaid = !q.at(6).isNull();
+        row.hasReceived = !q.at(9).isNull();
         row.paid = RegisterAmountOf(q.at(6), places);
         row.userName = q.text(7);
         row.reference = q.text(8);
@@ -327,14 +336,16 @@ QStringList RegisterAccountLabels(qint32 companyKey)
     return CompanyAccountLabels(companyKey);
 }
 
-QStringList RegisterStatuses()
+QStringList RegisterStatuses(qint32 companyKey)
 {
-    return texts(RunSql(QStringLiteral("SELECT DISTINCT status FROM tblChequeDet WHERE status IS NOT NULL")));
+    return texts(RunSql(QStringLiteral("SELECT DISTINCT status FROM tblChequeDet WHERE compAutokey = ? AND status IS NOT NULL"),
+                        {companyKey}));
 }
 
-QStringList RegisterReferences()
+QStringList RegisterReferences(qint32 companyKey)
 {
-    return texts(RunSql(QStringLiteral("SELECT DISTINCT ref FROM tblChequeDet WHERE ref IS NOT NULL")));
+    return texts(RunSql(QStringLiteral("SELECT DISTINCT ref FROM tblChequeDet WHERE compAutokey = ? AND ref IS NOT NULL"),
+                        {companyKey}));
 }
 
 bool DeleteRegisterCheque(qint32 key, qint32 companyKey, bool *deleted, QString *error)

@@ -19,8 +19,10 @@ enum class RegisterTab { DayWise = 0, Interval = 1, Prepared = 2, Find = 3, Secu
 inline const QString kRegisterAll = QStringLiteral("All");
 
 // The filters of one list, as the window's controls hold them. A payee,
-// account or status text of "All" (or empty for the account) sets no
-// condition; texts are matched as typed (bound, never spliced).
+// account or status text of "All" sets no condition; an account is found by
+// its label among the company's accounts and its rows are selected by key
+// (an empty or unknown label matches no account); other texts are matched
+// as typed (bound, never spliced).
 struct RegisterFilter
 {
     RegisterTab tab = RegisterTab::Interval;
@@ -60,6 +62,8 @@ struct RegisterRow
     QDate chequeDate;         // cdate
     QString accountLabel;     // bank
     qint64 chequeNumber = 0;  // cno; 0 for none
+    // NULL in the row: the cell stays empty (the amounts count as 0).
+    bool hasNumber = true, hasPaid = true, hasReceived = true;
     RegisterAmount paid;      // amt
     QString userName;         // username1 of the user who recorded it
     QString reference;        // ref
@@ -110,8 +114,8 @@ RegisterList RunRegisterQuery(const RegisterFilter &filter);
 
 // The lists the window's filters offer.
 QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the company, stored order
-QStringList RegisterStatuses();                       // distinct, non-empty, every company
-QStringList RegisterReferences();                     // distinct, non-empty, every company
+QStringList RegisterStatuses(qint32 companyKey);      // distinct, non-empty, of the company's rows
+QStringList RegisterReferences(qint32 companyKey);    // distinct, non-empty, of the company's rows
 
 // Deletes one register row of the company (vouchers stay); false with the
 // reason when the write failed; *deleted says whether a row went.

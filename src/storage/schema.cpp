@@ -129,8 +129,8 @@ QList<IndexDef> buildIndexes()
         index("idxChequeRegisterSums", "tblChequeDet", {"compAutokey", "cdate", "userAutokey", "amt", "amtRec"}),
         // The register's lists of statuses and owners, read from the index
         // alone instead of the whole register.
-        index("idxChequeStatus", "tblChequeDet", {"status"}),
-        index("idxChequeReference", "tblChequeDet", {"ref"}),
+        index("idxChequeCompanyStatus", "tblChequeDet", {"compAutokey", "status"}),
+        index("idxChequeCompanyReference", "tblChequeDet", {"compAutokey", "ref"}),
         // Vouchers: the next number of a company (its highest number read as
         // an integer, from the index's end) and a cheque's header and lines.
         index("idxPVCompanyNumber", "tblPV", {"compautokey", "CAST(pvno AS INTEGER) COLLATE BINARY"}),

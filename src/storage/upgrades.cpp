@@ -152,7 +152,7 @@ int createMissing(const std::function<QStringList(QSqlDatabase)> &missing, QStri
         [&](QSqlDatabase db) {
             SqlTransaction tx(db);
             if (!tx.isActive())
-                return fail(error, db.lastError().text());
+                return fail(error, tx.error());
             const QStringList statements = missing(db);
             for (const QString &sql : statements) {
                 const SqlResult r = RunSql(sql, {}, db);
@@ -188,7 +188,7 @@ bool AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, QStr
         return fail(error, QStringLiteral("Unknown table %1.").arg(table));
     SqlTransaction tx(db);
     if (!tx.isActive())
-        return fail(error, db.lastError().text());
+        return fail(error, tx.error());
     const QList<ExistingColumn> before = existingColumns(db, def->name);
     if (before.isEmpty())
         return fail(error, QStringLiteral("The table %1 does not exist.").arg(def->name));

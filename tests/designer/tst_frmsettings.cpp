@@ -212,8 +212,8 @@ private slots:
         QCOMPARE(control<QComboBox>(d, "cmbDec")->currentText(), QStringLiteral("Cents"));
         QCOMPARE(control<QComboBox>(d, "txtACurr")->currentText(), QStringLiteral("dinar"));
         QCOMPARE(control<QLineEdit>(d, "txtLogo")->text(), QStringLiteral("No"));
-        // The symbol box shows the one last saved through the dialog.
-        QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("#"));
+        // The symbol box shows the account's own symbol.
+        QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("$"));
         QVERIFY(control<QComboBox>(d, "cmbFont")->isEnabled());
 
         // The stand-in shown when no printer is installed is stored as no printer.
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(optionOf(key, QStringLiteral("lng")), QStringLiteral("A"));
         QCOMPARE(optionOf(key, QStringLiteral("ar")), QStringLiteral("1000"));
         QCOMPARE(optionOf(key, QStringLiteral("block")), QStringLiteral("1"));
-        QCOMPARE(optionOf(key, QStringLiteral("symbol")), QStringLiteral("#"));
+        QCOMPARE(optionOf(key, QStringLiteral("symbol")), QStringLiteral("$")); // its own, kept
         QCOMPARE(optionOf(key, QStringLiteral("curname")), QStringLiteral("Dollars")); // hidden: carried through
         QCOMPARE(optionOf(key, QStringLiteral("ar1")), QStringLiteral("dinar"));
         QCOMPARE(optionOf(key, QStringLiteral("Ar2")), QStringLiteral(" فلس"));
@@ -571,6 +571,23 @@ private slots:
 
     // Opened again for another account while it is open, the dialog works
     // on that account throughout: what it shows is what Save writes.
+    // The symbol box shows the shown account's own symbol, not the last one
+    // saved for any account, and Save keeps it on this account.
+    void symbolIsTheAccounts()
+    {
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblBankSettings SET symbol = ? WHERE AccAutokey = ?"), {QStringLiteral("$"), a1}).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblBankSettings SET symbol = ? WHERE AccAutokey = ?"), {QStringLiteral("*"), b2}).ok);
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("blockSymbol"), QStringLiteral("*"));
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(d->accountKey(), a1);
+        QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("$"));
+        save(d);
+        QTRY_VERIFY(gone());
+        QCOMPARE(optionOf(a1, QStringLiteral("symbol")), QStringLiteral("$"));
+        QCOMPARE(optionOf(b2, QStringLiteral("symbol")), QStringLiteral("*"));
+    }
+
     void reopenedForAnotherAccount()
     {
         frmSettings *d = openDialog();
@@ -582,7 +599,7 @@ private slots:
         QCOMPARE(d->accountKey(), b2);
         QCOMPARE(control<QLabel>(d, "lblRef")->text(), QString::number(b2));
         QCOMPARE(control<QComboBox>(d, "cmbSize")->currentText(), QStringLiteral("Normal"));
-        QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("#"));
+        QCOMPARE(control<QLineEdit>(d, "txtSymb")->text(), QStringLiteral("$"));
         pick(control<QComboBox>(d, "cmbSize"), QStringLiteral("Italic"));
         save(d);
         QTRY_VERIFY(gone());

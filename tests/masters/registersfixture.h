@@ -49,7 +49,7 @@ struct Office
             return false;
         company = env->addCompany(QStringLiteral("Alpha"));
         admin = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
-        SetSession({company, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        SetSession({company, qint32(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         messages = std::make_unique<MessageRecorder>();
         InstallThrowingEndHandler();
         RegisterForms();
@@ -65,7 +65,7 @@ struct Office
 
     void logInAs(const QString &userType, qint32 userKey = 0)
     {
-        SetSession({company, qint16(userKey ? userKey : admin), QStringLiteral("X"), userType});
+        SetSession({company, qint32(userKey ? userKey : admin), QStringLiteral("X"), userType});
     }
 };
 

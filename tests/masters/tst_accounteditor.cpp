@@ -199,9 +199,13 @@ private slots:
         e->getDetails();
         QCOMPARE(control<QLineEdit>(e, "txtBcode")->text(), QStringLiteral("abc"));
         QCOMPARE(control<QComboBox>(e, "cmbComp")->currentText(), QStringLiteral("Alpha"));
-        // Saving a change of an account that is gone writes nothing and closes.
+        // Saving a change of an account that is gone writes nothing, says
+        // so, and keeps the editor with what was typed.
         QTest::mouseClick(control<QPushButton>(e, "Command2"), Qt::LeftButton);
-        QTRY_VERIFY(!frmAccount::existing());
+        QCOMPARE(office.messages->seen.size(), 1);
+        QVERIFY(office.messages->seen.first().text.contains(QLatin1String("no longer exists")));
+        QVERIFY(frmAccount::existing() && e->isVisible());
+        QCOMPARE(control<QLineEdit>(e, "txtBcode")->text(), QStringLiteral("abc"));
         QCOMPARE(accountCount(), 0);
     }
 

@@ -200,6 +200,27 @@ private slots:
         QVERIFY(logIn(QStringLiteral("Beta"), QStringLiteral("bob"), QStringLiteral("clerk1")));
     }
 
+    // Users keep being added once the keys pass 32,767, and log in like
+    // any other: keys are 32-bit everywhere.
+    void userPastSmallKeys()
+    {
+        QVERIFY(RunSql(QStringLiteral("UPDATE sqlite_sequence SET seq = 40000 WHERE name = 'tblLogin'")).ok);
+        QVERIFY(logIn(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw")));
+        QWidget *users = openActive("frmUser");
+        QVERIFY(users);
+        type(users, "Text1", QStringLiteral("big"));
+        type(users, "Text2", QStringLiteral("big pw"));
+        QVERIFY(chooseItem(control<QComboBox>(users, "Combo1"), QStringLiteral("User")));
+        QTest::mouseClick(control<QPushButton>(users, "Command1"), Qt::LeftButton);
+        const qint32 key =
+            RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE username1 = 'BIG'")).scalar().toInt();
+        QVERIFY2(key > 32767, qPrintable(QString::number(key)));
+        messages->clear();
+        QVERIFY(logIn(QStringLiteral("Default Company"), QStringLiteral("big"), QStringLiteral("big pw")));
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(CurrentSession().userKey, key);
+    }
+
     void cleanupTestCase()
     {
         closeAllWindows();

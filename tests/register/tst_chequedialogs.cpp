@@ -107,6 +107,7 @@ private slots:
         b2 = addAccount(company, QStringLiteral("AB-2"));
         c3 = addAccount(company, QStringLiteral("C-3"));
         addAccount(company, QStringLiteral("Z-9"), QStringLiteral("Bank"), QStringLiteral("9"), false);
+        addAccount(otherCompany, QStringLiteral("X-9"));
         addOptions(a1);
         addOptions(c3, {{QStringLiteral("ar"), QStringLiteral("1000")}});
         messages = std::make_unique<MessageRecorder>();
@@ -280,6 +281,13 @@ private slots:
                                              << " Cannot save Please select a Status";
         QTest::newRow("received, no account") << "frmRecieve" << "" << "5" << "Received" << kInvalid;
         QTest::newRow("received, amount a word") << "frmRecieve" << "A-1" << "x" << "Received" << kInvalid;
+        QTest::newRow("received, letter O for a zero") << "frmRecieve" << "A-1" << "5O0" << "Received" << kInvalid;
+        // Save itself refuses a text that is none of the company's accounts,
+        // as leaving the box does: such a row would count under no account.
+        QTest::newRow("issued, no account of the company") << "frmAdj" << "Q-7" << "5" << "Issued" << "lbl1";
+        QTest::newRow("issued, another company's account") << "frmAdj" << "X-9" << "5" << "Issued" << "lbl1";
+        QTest::newRow("received, another company's account")
+            << "frmRecieve" << "X-9" << "5" << "Received" << "Enter a valid bank name";
         QTest::newRow("received, zero") << "frmRecieve" << "A-1" << "0" << "Received"
                                         << "The amount should be more than zero.";
         QTest::newRow("received, negative") << "frmRecieve" << "A-1" << "-03.00" << "Received"
@@ -297,10 +305,13 @@ private slots:
         QFETCH(QString, message);
         QDialog *w = open(dialog.toLatin1().constData());
         QVERIFY(w);
+        // Save's own refusal: the account box is not left for the button.
+        control<QLineEdit>(w, "txtRef2")->setFocus();
         fill(w, account, QStringLiteral("Payee"), QStringLiteral("1"), amount, status);
         clickSave(w);
         QCOMPARE(messages->seen.size(), 1);
-        const QString expected = message == QLatin1String("lbl2") ? control<QLabel>(w, "lbl2")->text() : message;
+        const QString expected =
+            message.startsWith(QLatin1String("lbl")) ? control<QLabel>(w, message.toLatin1().constData())->text() : message;
         if (message.startsWith(QLatin1String("The amount")))
             QVERIFY2(messages->seen.first().text.startsWith(expected), qPrintable(messages->seen.first().text));
         else
@@ -386,7 +397,9 @@ private slots:
         QTest::newRow("issued a word") << "frmAdj" << "Text1" << "1000" << "abc" << "0.00" << "";
         QTest::newRow("received 5") << "frmRecieve" << "Text1" << "1000" << "5" << "05.00" << "";
         QTest::newRow("received 12.5") << "frmRecieve" << "Text1" << "" << "12.5" << "12.50" << "";
-        QTest::newRow("received a word") << "frmRecieve" << "Text1" << "" << "abc" << "1.00" << "";
+        // A mistyped amount stays as typed, for Save to refuse.
+        QTest::newRow("received a word") << "frmRecieve" << "Text1" << "" << "abc" << "abc" << "";
+        QTest::newRow("received a letter O for a zero") << "frmRecieve" << "Text1" << "" << "5O0" << "5O0" << "";
         QTest::newRow("received 0") << "frmRecieve" << "Text1" << "" << "0" << "1.00" << "Cannot be Zero value";
         QTest::newRow("received negative") << "frmRecieve" << "Text1" << "" << "-3" << "-03.00" << "";
     }
@@ -597,8 +610,10 @@ private slots:
         QCOMPARE(edited.value("userAutokey").toInt(), 3);
     }
 
-    // Print Cheque hands the cheque to the cheque screen on its own account,
-    // prints one copy without recording, and leaves the switches cleared.
+    // Print Cheque on a new entry saves it as Save does, then hands the
+    // cheque to the cheque screen on its own account and prints one copy
+    // (the print records nothing more), leaving the switches cleared. A
+    // refused save prints nothing and keeps what was typed.
     void printCheque()
     {
         addLayout(a1);
@@ -620,14 +635,25 @@ private slots:
         // Nothing to print: nothing happens.
         QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
         QVERIFY(w->isVisible());
+        // No status: Save's refusal, nothing printed, the entry kept.
         fill(w, QStringLiteral("A-1"), QStringLiteral("Printed Payee"), QStringLiteral("000077"),
-             QStringLiteral("42.00"), QStringLiteral("Issued"));
+             QStringLiteral("42.00"), QString());
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("42.00"));
+        QCOMPARE(copies.size(), 0);
+        messages->clear();
+        control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Issued"));
         QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
         flushDeletes();
         QVERIFY(!guard);
         QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(rows().count(), 0);
+        QCOMPARE(rows().count(), 1);
+        QCOMPARE(rows().first().text("party"), QStringLiteral("Printed Payee"));
+        QCOMPARE(rows().first().value("AccAutokey").toInt(), a1);
+        QCOMPARE(rows().first().value("cno").toInt(), 77);
         QCOMPARE(ReprintFlag, Flag(0));
         QVERIFY(ReprintBankName.isEmpty());
         QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
@@ -641,9 +667,10 @@ private slots:
              QStringLiteral("42.00"), QStringLiteral("Issued"));
         const QString noSuchAccount = control<QLabel>(w, "lbl1")->text();
         QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
-        // Leaving the account box for the button says so first.
-        QCOMPARE(messages->texts(),
-                 (QStringList{noSuchAccount, control<QLabel>(frmMain::existing(), "lbl2")->text()}));
+        // Leaving the account box for the button says so, then Save refuses it.
+        QCOMPARE(messages->texts(), (QStringList{noSuchAccount, noSuchAccount}));
+        QVERIFY(w->isVisible());
+        QCOMPARE(rows().count(), 1);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(ReprintFlag, Flag(0));

@@ -137,7 +137,7 @@ private slots:
         other = env->addCompany(QStringLiteral("Other Co"));
         company = env->addCompany(QStringLiteral("Acme Trading"));
         user = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
-        SetSession({company, qint16(user), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        SetSession({company, qint32(user), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         addAccount(company, QStringLiteral("A-1"));
         addAccount(company, QStringLiteral("B-2"));
         addAccount(other, QStringLiteral("X-1"));

@@ -15,6 +15,7 @@
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "register/frmAdj.h"
+#include "register/frmContract.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
 #include "shell/frmMdi.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -204,7 +206,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         QVERIFY(env->createDatabases());
         reg = rf::fill(*env);
-        SetSession({reg.company, qint16(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        SetSession({reg.company, qint32(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         // The shipped English captions.
         QDir().mkpath(env->path(QStringLiteral("LNG")));
         QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
@@ -460,21 +462,25 @@ private slots:
         control<QDateEdit>(w, "dt")->setDate(rf::Day);
         choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
         clickRow(w, 2);
-        SetSession({reg.company, qint16(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("User")});
+        SetSession({reg.company, qint32(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("User")});
         click(w, "Command8");
         click(w, "Command3");
         QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Access Denied") + QString(27, ' '),
                                                  QStringLiteral("Access denied") + QString(25, ' ')}));
         QVERIFY(opened.isEmpty());
-        // Any type but "User" edits; only "Admin" deletes.
-        SetSession({reg.company, qint16(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("Clerk")});
+        // Any type but "Admin" is a User, for Edit as for Delete.
+        SetSession({reg.company, qint32(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("Clerk")});
         messages->clear();
         click(w, "Command8");
-        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.isEmpty());
         click(w, "Command3");
-        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Access denied") + QString(25, ' ')});
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Access Denied") + QString(27, ' '),
+                                                 QStringLiteral("Access denied") + QString(25, ' ')}));
+        SetSession({reg.company, qint32(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        click(w, "Command8");
+        QCOMPARE(opened.size(), 1);
 
-        SetSession({reg.company, qint16(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        SetSession({reg.company, qint32(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         messages->clear();
         messages->answerButton(QMessageBox::No);
         clickRow(w, 2);
@@ -706,6 +712,159 @@ private slots:
         QCOMPARE(ReprintFlag, Flag(0));
     }
 
+    // The road of a row of this company whose label is only another
+    // company's account (laid out there): Print Selected refuses it and
+    // prints nothing; the cheque screen stays on this company's account, so
+    // the next cheque recorded there is this company's, on its account.
+    void printSelectedStaysInCompany()
+    {
+        chequeScreenReady();
+        const int theirs = rf::addAccount(reg.other, QStringLiteral("Z-9"), QStringLiteral("100"));
+        fixture::addLayout(theirs);
+        const int stray = rf::addCheque(reg.company, reg.admin,
+                                        {0, QStringLiteral("Z-9"), QStringLiteral("Stray Payee"), rf::Day, rf::Entered, 50, 0,
+                                         QStringLiteral("Prepared"), 31, QStringLiteral("S"), {}});
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->Label6()->text(), QStringLiteral("A-1"));
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        control<QComboBox>(w, "pcmbBank")->setEditText(QStringLiteral("All"));
+        click(w, "cmd11");
+        const int row = rowOf(w, stray);
+        QVERIFY(row > 0);
+        clickRow(w, row);
+        QCOMPARE(back(w, row, 1), Marked);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "),
+                                                 control<QLabel>(screen, "lbl2")->text()}));
+        QVERIFY(copies.isEmpty());
+        QCOMPARE(screen->Label6()->text(), QStringLiteral("A-1"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {stray}).scalar().toString(),
+                 QStringLiteral("Prepared"));
+
+        messages->clear();
+        printOnScreen(screen, QStringLiteral("Next Payee"), QStringLiteral("10"), QMessageBox::Yes);
+        QCOMPARE(copies.size(), 1);
+        const SqlResult next = RunSql(QStringLiteral("SELECT AccAutokey, compAutokey, bank FROM tblChequeDet WHERE party = ?"),
+                                      {QStringLiteral("Next Payee")});
+        QCOMPARE(next.count(), 1);
+        QCOMPARE(next.first().at(0).toInt(), reg.a1);
+        QCOMPARE(next.first().at(1).toInt(), reg.company);
+        QCOMPARE(next.first().text(2), QStringLiteral("A-1"));
+    }
+
+    // Many marked rows print under a progress dialog whose Stop ends the run
+    // between cheques: the cheques after it stay unprinted and "Prepared".
+    void printSelectedShowsProgressAndStops()
+    {
+        chequeScreenReady();
+        const int third = rf::addCheque(reg.company, reg.admin,
+                                        {reg.a1, QStringLiteral("A-1"), QStringLiteral("Third Payee"), rf::Day.addDays(1),
+                                         rf::Entered, 30, 0, QStringLiteral("Prepared"), 40, QStringLiteral("T"), {}});
+        frmMain::instance()->show();
+        frmRep *w = openPreparedOfA1();
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour, third}));
+        click(w, "Command11");
+        int maximum = -1;
+        bool shown = false;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(file);
+            copies << file;
+            auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("PrintSelectedProgress"));
+            if (!progress)
+                return;
+            maximum = progress->maximum();
+            shown = progress->isVisible();
+            if (auto *stop = progress->findChild<QPushButton *>())
+                QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(maximum, 3);
+        QVERIFY(shown);
+        QCOMPARE(copies.size(), 1);
+        auto status = [](int key) {
+            return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString();
+        };
+        QCOMPARE(status(reg.security), QStringLiteral("Printed"));
+        QCOMPARE(status(reg.harbour), QStringLiteral("Prepared"));
+        QCOMPARE(status(third), QStringLiteral("Prepared"));
+        QCOMPARE(ReprintFlag, Flag(0));
+    }
+
+    // Rows as stored: a NULL amount or number shows an empty cell and is
+    // never marked; a number below zero shows its sign and Find finds it;
+    // an empty Bank box lists no account's rows.
+    void oddRowsShown()
+    {
+        const int bare = rf::addCheque(reg.company, reg.admin,
+                                       {reg.a1, QStringLiteral("A-1"), QStringLiteral("No Amount"), rf::Day, rf::Entered, 0, 0,
+                                        QStringLiteral("Prepared"), 0, QStringLiteral("N"), {}});
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = NULL, cno = NULL WHERE CAutokey = ?"), {bare}).ok);
+        const int negative = rf::addCheque(reg.company, reg.admin,
+                                           {reg.a1, QStringLiteral("A-1"), QStringLiteral("Below Zero"), rf::Day, rf::Entered, 8,
+                                            0, QStringLiteral("Prepared"), -5, QStringLiteral("M"), {}});
+        frmRep *w = openPreparedOfA1();
+        const int b = rowOf(w, bare), n = rowOf(w, negative);
+        QVERIFY(b > 0 && n > 0);
+        QCOMPARE(cell(w, b, 6), QString());
+        QCOMPARE(cell(w, b, 8), QString());
+        QCOMPARE(cell(w, b, 7), QStringLiteral("0.00"));
+        QCOMPARE(cell(w, n, 6), QStringLiteral("-000005"));
+        click(w, "Command11");
+        QVERIFY(back(w, b, 1) != Marked);
+        QCOMPARE(back(w, n, 1), Marked);
+        click(w, "Command13");
+        clickRow(w, b);
+        QVERIFY(back(w, b, 1) != Marked);
+
+        clickTab(w, 3);
+        auto *number = control<QLineEdit>(w, "txtCno");
+        number->setText(QStringLiteral("-5"));
+        messages->clear();
+        click(w, "cmbFind");
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(keysShown(w), QList<int>{negative});
+        QCOMPARE(number->text(), QStringLiteral("-000005"));
+
+        clickTab(w, 2);
+        control<QComboBox>(w, "pcmbBank")->setEditText(QString());
+        click(w, "cmd11");
+        QCOMPARE(keysShown(w), QList<int>{});
+    }
+
+    // The Owner and status lists of the register and of the contract
+    // window hold only the current company's owners and statuses.
+    void listsOfTheCompanyOnly()
+    {
+        const int otherAdmin =
+            RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {reg.other}).scalar().toInt();
+        rf::addCheque(reg.other, otherAdmin, {reg.otherA1, QStringLiteral("A-1"), QStringLiteral("Theirs"), rf::Day,
+                                              rf::Entered, 5, 0, QStringLiteral("Bounced"), 77, QStringLiteral("THEIR-OWNER"), {}});
+        auto items = [](QComboBox *c) {
+            QStringList texts;
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+            return texts;
+        };
+        frmRep *w = openRegister();
+        QVERIFY(items(control<QComboBox>(w, "txtRef")).contains(QStringLiteral("OWN-1")));
+        QVERIFY(!items(control<QComboBox>(w, "txtRef")).contains(QStringLiteral("THEIR-OWNER")));
+        QVERIFY(items(control<QComboBox>(w, "cmbStatus")).contains(QStringLiteral("Prepared")));
+        QVERIFY(!items(control<QComboBox>(w, "cmbStatus")).contains(QStringLiteral("Bounced")));
+        QWidget *contract = OpenForm(QStringLiteral("frmContract"), nullptr, FormShow::Hidden);
+        QVERIFY(contract);
+        QVERIFY(items(control<QComboBox>(contract, "txtRef")).contains(QStringLiteral("OWN-1")));
+        QVERIFY(!items(control<QComboBox>(contract, "txtRef")).contains(QStringLiteral("THEIR-OWNER")));
+        QVERIFY(!items(control<QComboBox>(contract, "cmbStatus")).contains(QStringLiteral("Bounced")));
+        delete contract;
+    }
+
     // Typing a payee on the Prepared tab lists as each key completes it.
     void preparedPayeeTyped()
     {
@@ -772,7 +931,7 @@ private slots:
     void newUserFindsPrintedCheque()
     {
         chequeScreenReady();
-        SetSession({reg.company, qint16(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("User")});
+        SetSession({reg.company, qint32(reg.clerk), QStringLiteral("CLERK"), QStringLiteral("User")});
         auto *mdi = qobject_cast<frmMdi *>(OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless));
         QVERIFY(mdi);
         frmMain *screen = frmMain::instance(mdi);

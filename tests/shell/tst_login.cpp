@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "Text2")->displayText(), QStringLiteral("********"));
         QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(CurrentSession().companyKey, defaultCompany);
-        QCOMPARE(CurrentSession().userKey, qint16(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
+        QCOMPARE(CurrentSession().userKey, qint32(RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"),
                                                {defaultCompany}).scalar().toInt()));
         QCOMPARE(CurrentSession().userType, QStringLiteral("Admin"));
         QCOMPARE(CurrentSession().userName, QStringLiteral("ADMIN"));
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(messages->seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(w->isVisible());
         QVERIFY(!frmSplash::existing());
-        QCOMPARE(CurrentSession().userKey, qint16(0));
+        QCOMPARE(CurrentSession().userKey, qint32(0));
         QCOMPARE(CurrentSession().userType, QString());
         QCOMPARE(CurrentSession().companyKey, companyBefore);
         // Only the remember-login settings changed.
@@ -294,7 +294,8 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
-    void userKeyTooLarge()
+    // A user whose key is past a small integer logs in like any other.
+    void userKeyPastSmallInteger()
     {
         frmLogin *w = openLogin();
         InsertRow(QStringLiteral("tblLogin"), {{QStringLiteral("UserAutokey"), 40000},
@@ -306,10 +307,10 @@ private slots:
         control<QLineEdit>(w, "Text1")->setText(QStringLiteral("big"));
         control<QLineEdit>(w, "Text2")->setText(QStringLiteral("pw"));
         QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
-        QCOMPARE(messages->seen.size(), 1);
-        QVERIFY(w->isVisible());
-        QCOMPARE(CurrentSession().userKey, qint16(0));
-        QVERIFY(!frmSplash::existing());
+        QVERIFY(messages->seen.isEmpty());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(CurrentSession().userKey, qint32(40000));
+        QVERIFY(frmSplash::existing());
     }
 
     void escapeAsksTheExitQuestion()

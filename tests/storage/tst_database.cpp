@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -328,6 +330,32 @@ private slots:
         const SqlResult ins = InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), QStringLiteral("B")}});
         QVERIFY(ins.ok);
         QVERIFY(ins.lastInsertId.toInt() > 0);
+    }
+
+    // A transaction holds the write lock from its start, so another
+    // program's writer waits for it (busy timeout) instead of both reading,
+    // then deadlocking when each wants to write.
+    void transactionStartsAsWriter()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherProgram"));
+            other.setDatabaseName(GetDatabasePath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            {
+                SqlTransaction tx;
+                QVERIFY(tx.isActive());
+                QSqlQuery q(other);
+                QVERIFY(!q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+                QVERIFY(tx.commit());
+                QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+                QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            }
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
     }
 };
 

@@ -7,7 +7,55 @@
 #include "storage/payees.h"
 #include "teststorage.h"
 
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <utility>
 #include <QtTest>
+
+namespace {
+// Another workstation saving a payee: its write has begun and inserted the
+// name, and commits a moment later.
+class OtherWorkstation : public QThread
+{
+public:
+    OtherWorkstation(QString path, QString name, int company)
+        : m_path(std::move(path)), m_name(std::move(name)), m_company(company)
+    {
+    }
+    QSemaphore inserted;
+
+protected:
+    void run() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("workstation2"));
+            db.setDatabaseName(m_path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            db.open();
+            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+            {
+                QSqlQuery insert(db);
+                insert.prepare(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')"));
+                insert.addBindValue(m_company);
+                insert.addBindValue(m_name);
+                insert.exec();
+            }
+            inserted.release();
+            msleep(300);
+            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("workstation2"));
+    }
+
+private:
+    QString m_path, m_name;
+    int m_company;
+};
+} // namespace
 
 class tst_PayeeRows : public QObject
 {
@@ -79,6 +127,41 @@ private slots:
         const PayeeImportResult result = ImportPayeeNames({QStringLiteral("X")}, 1);
         QVERIFY(!result.ok());
         QCOMPARE(result.added, 0);
+    }
+
+    // Two workstations saving the same new payee at once store it once: the
+    // check and the insert are one write, which waits for the other's.
+    void samePayeeFromTwoWorkstations_data()
+    {
+        QTest::addColumn<bool>("editor"); // the payee editor's add; else the cheque screen's save
+        QTest::newRow("cheque screen") << false;
+        QTest::newRow("payee editor") << true;
+    }
+    void samePayeeFromTwoWorkstations()
+    {
+        QFETCH(bool, editor);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int company = env.addCompany(QStringLiteral("Acme"));
+        OtherWorkstation other(GetDatabasePath(), QStringLiteral("Harbour Supplies"), company);
+        other.start();
+        other.inserted.acquire();
+        QString error;
+        if (editor) {
+            bool taken = false;
+            QCOMPARE(AddPayeeOnce({0, company, QStringLiteral("harbour supplies"), true}, company, &taken, &error), 0);
+            QVERIFY(taken);
+            QVERIFY(error.isEmpty());
+        } else {
+            QVERIFY2(SavePayee(QStringLiteral("Harbour Supplies"), company, &error), qPrintable(error));
+        }
+        other.wait();
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?"),
+                        {QStringLiteral("Harbour Supplies")}).scalar().toInt(), 1);
+        // A name nobody has is stored.
+        bool taken = true;
+        QVERIFY(AddPayeeOnce({0, company, QStringLiteral("New Name"), true}, company, &taken, &error) > 0);
+        QVERIFY(!taken);
     }
 };
 

@@ -131,6 +131,9 @@ private slots:
                           "1249.00", "0.00", "-1249.00"});
             f.account = QStringLiteral("Z-9");
             cases.append({"prepared, unknown account", f, {}, "-", "-", {}, "0.00", "0.00", "0.00"});
+            // An empty Bank box is no account at all, not every account.
+            f.account = QString();
+            cases.append({"prepared, empty account", f, {}, "-", "-", {}, "0.00", "0.00", "0.00"});
         }
         {
             RegisterFilter f = make(RegisterTab::Find, c);
@@ -230,11 +233,69 @@ private slots:
         QCOMPARE(RegisterAccountLabels(reg.company), (QStringList{QStringLiteral("A-1"), QStringLiteral("K-3")}));
         // A NULL status or reference is passed over, the rest still listed.
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = NULL WHERE CAutokey = ?"), {reg.cancelled}).ok);
-        QStringList statuses = RegisterStatuses();
+        // Another company's statuses and owners are not offered.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Bounced', ref = 'THEIRS' WHERE CAutokey = ?"),
+                       {reg.otherDay}).ok);
+        QStringList statuses = RegisterStatuses(reg.company);
         statuses.sort();
         QCOMPARE(statuses, (QStringList{QStringLiteral("Prepared"), QStringLiteral("Printed"), QStringLiteral("Received")}));
-        QVERIFY(RegisterReferences().contains(QStringLiteral("OWN-9")));
-        QVERIFY(!RegisterReferences().contains(QString()));
+        QVERIFY(RegisterReferences(reg.company).contains(QStringLiteral("OWN-9")));
+        QVERIFY(!RegisterReferences(reg.company).contains(QString()));
+        QVERIFY(!RegisterReferences(reg.company).contains(QStringLiteral("THEIRS")));
+        QCOMPARE(RegisterStatuses(reg.other), QStringList{QStringLiteral("Bounced")});
+    }
+
+    // An account's rows are found by its key in the lists as in the sums: a
+    // cheque stored before the account was renamed stays listed; a row
+    // stored under no account is listed and counted under none.
+    void accountRowsByKey()
+    {
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET bank = 'OLD-1' WHERE CAutokey IN (?, ?)"),
+                       {reg.harbour, reg.before}).ok);
+        const int stray = addCheque(reg.company, reg.admin, {0, QStringLiteral("A-1"), QStringLiteral("Stray"), Day, Entered, 1, 0,
+                                                             QStringLiteral("Printed"), 99, QStringLiteral("X"), {}});
+        RegisterFilter day = make(RegisterTab::DayWise, reg.company);
+        day.date = Day;
+        day.account = QStringLiteral("A-1");
+        RegisterFilter interval = make(RegisterTab::Interval, reg.company);
+        interval.from = Day;
+        interval.to = Day.addDays(5);
+        interval.account = QStringLiteral("A-1");
+        RegisterFilter security = make(RegisterTab::Security, reg.company);
+        security.from = security.to = QDate(2000, 1, 1);
+        security.account = QStringLiteral("A-1");
+        for (const RegisterFilter &f : {day, interval, security}) {
+            const RegisterList l = RunRegisterQuery(f);
+            QVERIFY(l.ok);
+            QList<int> keys;
+            for (const RegisterRow &r : l.rows)
+                keys << r.key;
+            QVERIFY2(!keys.contains(stray), qPrintable(QString::number(int(f.tab))));
+            if (f.tab != RegisterTab::Security)
+                QVERIFY2(keys.contains(reg.harbour), qPrintable(QString::number(int(f.tab))));
+        }
+        // The renamed cheque before the day is in the sums brought forward, as before.
+        QCOMPARE(RunRegisterQuery(day).broughtPaid->text(), QStringLiteral("100.00"));
+    }
+
+    // The Prepared list orders by the cheque's day alone: two cheques of one
+    // day stay in the order they were entered, whatever their time of day.
+    void preparedByDayAlone()
+    {
+        const int late = addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Late"), Day.addDays(1),
+                                                            Entered, 3, 0, QStringLiteral("Prepared"), 41, QStringLiteral("L"), {}});
+        const int early = addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Early"), Day.addDays(1),
+                                                             Entered, 4, 0, QStringLiteral("Prepared"), 42, QStringLiteral("E"), {}});
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?"), {QStringLiteral("2026-03-11T23:00:00"), late}).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?"), {QStringLiteral("2026-03-11T08:00:00"), early}).ok);
+        RegisterFilter f = make(RegisterTab::Prepared, reg.company);
+        f.date = Entered;
+        f.account = QStringLiteral("A-1");
+        f.status = QStringLiteral("Prepared");
+        QList<int> keys;
+        for (const RegisterRow &r : RunRegisterQuery(f).rows)
+            keys << r.key;
+        QCOMPARE(keys, (QList<int>{reg.security, reg.harbour, late, early}));
     }
 
     void deleteAndMarkPrinted()
