@@ -413,8 +413,8 @@ private slots:
         {
             SqlTransaction tx;
             for (int i = 0; i < 3000; ++i)
-                QVERIFY(SavePayee(QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), company));
-            QVERIFY(SavePayee(QStringLiteral("Zulu Traders"), company));
+                QVERIFY(AddPayee({0, company, QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), true}, nullptr) > 0);
+            QVERIFY(AddPayee({0, company, QStringLiteral("Zulu Traders"), true}, nullptr) > 0);
             QVERIFY(tx.commit());
         }
         w->adcmb();
