@@ -7,6 +7,7 @@
 #include "storage/payees.h"
 #include "teststorage.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -145,6 +146,7 @@ private slots:
         const int company = env.addCompany(QStringLiteral("Acme"));
         OtherWorkstation other(GetDatabasePath(), QStringLiteral("Harbour Supplies"), company);
         other.start();
+        const auto join = qScopeGuard([&other] { other.wait(); });
         other.inserted.acquire();
         QString error;
         if (editor) {
