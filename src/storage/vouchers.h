@@ -117,7 +117,7 @@ struct VoucherChequeEntry
     QString accountLabel;
     QString reference;
     qint64 chequeNumber = 0;
-    qint16 userKey = 0;
+    qint32 userKey = 0;
 };
 
 // Writes the register row ("Prepared", issued, sec "0"), the payment voucher
