@@ -18,6 +18,9 @@
 #include "register/frmContract.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
+#include "base/keyring.h"
+#include "base/timers.h"
+#include "shell/frmLogin.h"
 #include "shell/frmMdi.h"
 #include "shell/reminders.h"
 #include "widgets/flexgrid.h"
@@ -724,10 +727,25 @@ private slots:
         const int stray = rf::addCheque(reg.company, reg.admin,
                                         {0, QStringLiteral("Z-9"), QStringLiteral("Stray Payee"), rf::Day, rf::Entered, 50, 0,
                                          QStringLiteral("Prepared"), 31, QStringLiteral("S"), {}});
-        frmMain *screen = frmMain::instance();
-        screen->show();
+        // ADMIN of Acme logs in through the login window (no reminders).
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        SetPasswordStore(PasswordStore{});
+        auto restore = qScopeGuard([] {
+            ResetPasswordStore();
+            delete frmLogin::existing();
+        });
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        SetSession(Session());
+        frmMain *screen = LogInThroughWindow(QStringLiteral("Acme"), QStringLiteral("admin"), QStringLiteral("secret"));
+        QVERIFY(screen);
+        QCOMPARE(CurrentSession().companyKey, reg.company);
         QCOMPARE(screen->Label6()->text(), QStringLiteral("A-1"));
-        frmRep *w = openRegister();
+        // The register from the toolbar's Reports.
+        QTest::mouseClick(frmMdi::existing()->launcher(4), Qt::LeftButton);
+        frmRep *w = frmRep::existing();
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
         clickTab(w, 2);
         control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
         control<QComboBox>(w, "pcmbBank")->setEditText(QStringLiteral("All"));
