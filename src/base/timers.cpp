@@ -20,6 +20,10 @@ int builtIn(ProgramTimer timer)
         return 15;
     case ProgramTimer::PreviewBlink:
         return 300;
+    case ProgramTimer::BatchPrint:
+        return 2000;
+    case ProgramTimer::ManualBatchPrint:
+        return 1000;
     }
     return 1000;
 }

@@ -6,6 +6,8 @@ enum class ProgramTimer {
     SplashHandOver, // the splash's once-only hand-over to the toolbar and cheque screen
     SplashProgress, // the splash's growing progress strip
     PreviewBlink,   // the print preview's blinking footer
+    BatchPrint,     // one cheque of a batch print run
+    ManualBatchPrint, // one cheque of the manual batch screen's run
 };
 
 // Interval in milliseconds (the override when one is set).

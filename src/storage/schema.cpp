@@ -141,6 +141,14 @@ QList<IndexDef> buildIndexes()
         index("idxRVDetCheque", "tblRVDet", {"rvauto"}),
         // An account's options (the voucher's fraction among others).
         index("idxBankSettingsAccount", "tblBankSettings", {"AccAutokey"}),
+        // Batch lists: a company's batch names, and one batch's members in
+        // the order they were added, read from the index alone.
+        index("idxBatchMembers", "tblbatchmain", {"compautokey", "batchname", "batchAutokey", "partyname"}),
+        // Receipt vouchers of a company by number, the next number, and the
+        // building and account texts their screens offer.
+        index("idxChequeCompanyVoucher", "tblChequeDet", {"compAutokey", "rvno"}),
+        index("idxChequeCompanyBuilding", "tblChequeDet", {"compAutokey", "bldg"}),
+        index("idxChequeCompanyAccountText", "tblChequeDet", {"compAutokey", "account"}),
     };
 }
 

@@ -1,0 +1,112 @@
+#pragma once
+// Batch lists (tblbatchmain) and the register rows a batch screen writes in
+// one go: a batch recorded without printing, and received cheques kept under
+// a receipt voucher number (rvno). Every value is bound, every multi-row
+// write is one transaction, and failures come back as errors.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <optional>
+
+// ---------------------------------------------------------------- batch lists
+
+// The company's batch names, each once, in name order.
+QStringList BatchNames(qint32 companyKey, QString *error = nullptr);
+
+// The payees of the company's batch of this name (letter case ignored), in
+// the order they were added; one entry per stored row.
+QStringList BatchMembers(qint32 companyKey, const QString &batchName, QString *error = nullptr);
+
+enum class BatchMemberAdded { Added, AlreadyMember, Failed };
+
+// Adds the payee to the batch; the batch name is stored upper-cased. A payee
+// the batch already holds (letter case ignored) is not added twice.
+BatchMemberAdded AddBatchMember(qint32 companyKey, const QString &batchName, const QString &payee,
+                                QString *error = nullptr);
+
+// Removes the payee's rows from the company's batch; the number removed, or
+// -1 with *error set.
+int RemoveBatchMember(qint32 companyKey, const QString &batchName, const QString &payee, QString *error = nullptr);
+
+// ---------------------------------------------------------------- register rows of a batch
+
+// The values every row of one write shares.
+struct BatchRecordHeader
+{
+    qint32 companyKey = 0;
+    qint32 accountKey = 0;   // the paying (or deposit) account; 0 for none
+    QString accountLabel;    // bank
+    qint16 userKey = 0;
+    QDate contractFrom;      // fromDate
+    QDate contractTo;        // toDate
+    QString building;        // bldg
+    QString address;
+};
+
+// One cheque of the batch grid.
+struct BatchChequeRow
+{
+    QString account;         // the free account text (the grid's "Account")
+    QString party;
+    QDate chequeDate;
+    qint64 chequeNumber = 0;
+    QString reference;       // ref (owner)
+    double amount = 0;       // already rounded to the account's decimals
+    QString customer;        // ref2
+    QString customerBank;    // bankname
+};
+
+// Records the rows as issued cheques with status "Printed" and an empty
+// receipt number, in grid order, in one transaction: all or none.
+bool AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows,
+                        QString *error = nullptr);
+
+// ---------------------------------------------------------------- receipt vouchers
+
+// The company's next receipt voucher number: one above the largest rvno that
+// is a whole number (empty and other texts are passed over); 1 for the first.
+qint64 NextReceiptNumber(qint32 companyKey, QString *error = nullptr);
+
+// Saves the rows as received cheques (amount in amtRec, status "Printed")
+// under the voucher number text, in one transaction. With `replace` the
+// company's rows of that number are deleted first, in the same transaction.
+bool SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted,
+                        bool replace, const QList<BatchChequeRow> &rows, QString *error = nullptr);
+
+// One row of a stored voucher, as the screen shows it.
+struct ReceiptVoucherRow
+{
+    BatchChequeRow cheque;   // amount: amtRec
+    QString accountLabel;    // bank
+    QString voucherNumber;   // rvno as stored
+    bool submitted = false;
+    std::optional<QDate> contractFrom;
+    std::optional<QDate> contractTo;
+    QString building;
+    QString address;
+};
+
+// The company's rows of the voucher (rvno equal to the text), in key order;
+// empty when there is none.
+QList<ReceiptVoucherRow> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber,
+                                            QString *error = nullptr);
+
+// True when the company has rows under this voucher number.
+bool ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber, QString *error = nullptr);
+
+// Deletes the company's rows of the voucher; the number deleted, or -1.
+int DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber, QString *error = nullptr);
+
+// The buildings the company's register rows name, each once, in name order.
+QStringList RecordedBuildings(qint32 companyKey, QString *error = nullptr);
+
+// The account texts the company's register rows carry, each once, in name order.
+QStringList RecordedAccountTexts(qint32 companyKey, QString *error = nullptr);
+
+// The company's own payees (not those shared by all companies), all or only
+// the active ones, in name order.
+QStringList CompanyPayeeNames(qint32 companyKey, bool activeOnly, QString *error = nullptr);

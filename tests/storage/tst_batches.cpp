@@ -1,0 +1,193 @@
+// Batch lists and the register rows a batch screen writes: company limits,
+// bound names, duplicates, all-or-nothing writes and receipt numbering.
+#include "storage/batches.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "teststorage.h"
+
+#include <QtTest>
+
+namespace {
+
+BatchRecordHeader header(qint32 company)
+{
+    BatchRecordHeader h;
+    h.companyKey = company;
+    h.accountKey = 4;
+    h.accountLabel = QStringLiteral("NB-100");
+    h.userKey = 2;
+    h.contractFrom = QDate(2024, 1, 1);
+    h.contractTo = QDate(2024, 12, 31);
+    h.building = QStringLiteral("Tower A");
+    h.address = QStringLiteral("1 Quay Road");
+    return h;
+}
+
+BatchChequeRow cheque(const QString &party, qint64 number, double amount)
+{
+    BatchChequeRow c;
+    c.account = QStringLiteral("Payment");
+    c.party = party;
+    c.chequeDate = QDate(2024, 1, 31);
+    c.chequeNumber = number;
+    c.reference = QStringLiteral("Owner");
+    c.amount = amount;
+    c.customer = QStringLiteral("Customer");
+    c.customerBank = QStringLiteral("City Bank");
+    return c;
+}
+
+int count(const QString &where, const QVariantList &params = {})
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE ") + where, params).scalar(0).toInt();
+}
+
+} // namespace
+
+class tst_Batches : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnvironment> env;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+    }
+    void cleanup() { env.reset(); }
+
+    // Names upper-cased, members in the order added, case-blind lookup,
+    // duplicates refused, each company sees only its own.
+    void batchLists()
+    {
+        QCOMPARE(AddBatchMember(1, QStringLiteral("monthly"), QStringLiteral("ACME")), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("Monthly"), QStringLiteral("Zeta")), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("MONTHLY"), QStringLiteral("Beta")), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("monthly"), QStringLiteral("acme")), BatchMemberAdded::AlreadyMember);
+        QCOMPARE(AddBatchMember(2, QStringLiteral("other"), QStringLiteral("ACME")), BatchMemberAdded::Added);
+        QCOMPARE(BatchNames(1), QStringList{QStringLiteral("MONTHLY")});
+        QCOMPARE(BatchMembers(1, QStringLiteral("monthly")),
+                 (QStringList{QStringLiteral("ACME"), QStringLiteral("Zeta"), QStringLiteral("Beta")}));
+        QVERIFY(BatchMembers(1, QStringLiteral("OTHER")).isEmpty());
+        QCOMPARE(RemoveBatchMember(2, QStringLiteral("MONTHLY"), QStringLiteral("ACME")), 0);
+        QCOMPARE(RemoveBatchMember(1, QStringLiteral("MONTHLY"), QStringLiteral("ACME")), 1);
+        QCOMPARE(BatchMembers(1, QStringLiteral("MONTHLY")).size(), 2);
+    }
+
+    // A quote in a name is a name, never SQL: nothing else is matched or deleted.
+    void namesAreBound()
+    {
+        const QString evil = QStringLiteral("x' or 'a'='a");
+        QCOMPARE(AddBatchMember(1, QStringLiteral("B"), QStringLiteral("Kept")), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, evil, evil), BatchMemberAdded::Added);
+        QCOMPARE(BatchMembers(1, evil), QStringList{evil});
+        QCOMPARE(RemoveBatchMember(1, evil, evil), 1);
+        QCOMPARE(BatchMembers(1, QStringLiteral("B")), QStringList{QStringLiteral("Kept")});
+        QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("1"), false, false, {cheque(QStringLiteral("P"), 1, 5)}));
+        QCOMPARE(DeleteReceiptVoucher(1, evil), 0);
+        QCOMPARE(count(QStringLiteral("1=1")), 1);
+    }
+
+    // Add to PDC: issued rows with status Printed and an empty receipt number,
+    // in grid order; a failing row writes none of them.
+    void addToRegister()
+    {
+        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("A"), 7, 333.33), cheque(QStringLiteral("B"), 8, 1)}));
+        const SqlResult r = RunSql(QStringLiteral("SELECT party, cno, amt, amtRec, status, rvno, cdate, fromDate, toDate, "
+                                                  "bldg, address, odate, sec, isSubmitted, account, AccAutokey, bank, "
+                                                  "userAutokey, ref2, bankname FROM tblChequeDet ORDER BY CAutokey"));
+        QCOMPARE(r.count(), 2);
+        const SqlRow &a = r.first();
+        QCOMPARE(a.text(0), QStringLiteral("A"));
+        QCOMPARE(a.at(1).toInt(), 7);
+        QCOMPARE(a.at(2).toDouble(), 333.33);
+        QCOMPARE(a.at(3).toDouble(), 0.0);
+        QCOMPARE(a.text(4), QStringLiteral("Printed"));
+        QVERIFY(!a.at(5).isNull());
+        QCOMPARE(a.text(5), QString());
+        QCOMPARE(a.text(6), QStringLiteral("2024-01-31"));
+        QCOMPARE(a.text(7), QStringLiteral("2024-01-01"));
+        QCOMPARE(a.text(8), QStringLiteral("2024-12-31"));
+        QCOMPARE(a.text(9), QStringLiteral("Tower A"));
+        QCOMPARE(a.text(10), QStringLiteral("1 Quay Road"));
+        QVERIFY(a.at(11).isNull() && a.at(12).isNull() && a.at(13).isNull());
+        QCOMPARE(a.text(14), QStringLiteral("Payment"));
+        QCOMPARE(a.at(15).toInt(), 4);
+        QCOMPARE(a.text(16), QStringLiteral("NB-100"));
+        QCOMPARE(a.at(17).toInt(), 2);
+        QCOMPARE(a.text(18), QStringLiteral("Customer"));
+        QCOMPARE(a.text(19), QStringLiteral("City Bank"));
+        QCOMPARE(r.rows[1].text(0), QStringLiteral("B"));
+
+        // A row the database refuses: the whole write goes.
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseC BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'C' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok);
+        QString error;
+        QVERIFY(!AddBatchToRegister(header(1), {cheque(QStringLiteral("D"), 9, 1), cheque(QStringLiteral("C"), 10, 1)},
+                                    &error));
+        QVERIFY(error.contains(QStringLiteral("refused")));
+        QCOMPARE(count(QStringLiteral("1=1")), 2);
+    }
+
+    // Numbering per company over numeric numbers only; save, replace, read, delete.
+    void receiptVouchers()
+    {
+        QCOMPARE(NextReceiptNumber(1), qint64(1));
+        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("PDC"), 1, 1)})); // empty rvno
+        for (int v = 1; v <= 7; ++v)
+            QVERIFY(SaveReceiptVoucher(header(1), QString::number(v), false, false, {cheque(QStringLiteral("P"), v, v)}));
+        QVERIFY(SaveReceiptVoucher(header(2), QStringLiteral("40"), false, false, {cheque(QStringLiteral("Q"), 1, 1)}));
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999')")).ok);
+        QCOMPARE(NextReceiptNumber(1), qint64(8));
+        QCOMPARE(NextReceiptNumber(2), qint64(41));
+
+        // Saved under 5 with two rows, the header repeated in each.
+        QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("5"), true, true,
+                                   {cheque(QStringLiteral("R1"), 11, 10.5), cheque(QStringLiteral("R2"), 12, 20)}));
+        const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].cheque.party, QStringLiteral("R1"));
+        QCOMPARE(rows[0].cheque.amount, 10.5);
+        QCOMPARE(rows[0].cheque.chequeDate, QDate(2024, 1, 31));
+        QCOMPARE(rows[1].cheque.chequeNumber, qint64(12));
+        QVERIFY(rows[1].submitted);
+        QCOMPARE(rows[1].contractTo, std::optional<QDate>(QDate(2024, 12, 31)));
+        QCOMPARE(rows[1].building, QStringLiteral("Tower A"));
+        QCOMPARE(count(QStringLiteral("rvno = '5' AND amt = 0 AND amtRec > 0 AND status = 'Printed'")), 2);
+
+        QVERIFY(ReceiptVoucherExists(1, QStringLiteral("7")));
+        QVERIFY(!ReceiptVoucherExists(2, QStringLiteral("7")));
+        QCOMPARE(DeleteReceiptVoucher(2, QStringLiteral("5")), 0);
+        QCOMPARE(DeleteReceiptVoucher(1, QStringLiteral("5")), 2);
+        QVERIFY(ReadReceiptVoucher(1, QStringLiteral("5")).isEmpty());
+
+        // A replacing save that fails keeps the voucher it would replace.
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseX BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'X' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok);
+        QVERIFY(!SaveReceiptVoucher(header(1), QStringLiteral("3"), false, true, {cheque(QStringLiteral("X"), 1, 1)}));
+        QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3")).size(), 1);
+    }
+
+    // The lists the screens offer, each company's own.
+    void offeredTexts()
+    {
+        BatchRecordHeader other = header(2);
+        other.building = QStringLiteral("Other Tower");
+        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("A"), 1, 1)}));
+        QVERIFY(AddBatchToRegister(other, {cheque(QStringLiteral("A"), 1, 1)}));
+        QCOMPARE(RecordedBuildings(1), QStringList{QStringLiteral("Tower A")});
+        QCOMPARE(RecordedAccountTexts(1), QStringList{QStringLiteral("Payment")});
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES "
+                                      "(1, 'Zed', '1'), (1, 'Idle', '0'), (0, 'Shared', '1'), (2, 'Theirs', '1')"))
+                    .ok);
+        QCOMPARE(CompanyPayeeNames(1, true), QStringList{QStringLiteral("Zed")});
+        QCOMPARE(CompanyPayeeNames(1, false), (QStringList{QStringLiteral("Idle"), QStringLiteral("Zed")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Batches)
+#include "tst_batches.moc"
