@@ -1,0 +1,208 @@
+#include "batch/batchgrid.h"
+
+#include <cmath>
+
+namespace batch {
+
+namespace {
+
+// A decimal as a scaled whole number: value = units / 10^scale.
+struct Scaled
+{
+    __int128 units = 0;
+    int scale = 0;
+};
+
+// Digits beyond these do not fit the exact division below; no box needs them.
+constexpr int MaxWholeDigits = 18;
+constexpr int MaxFractionDigits = 9;
+
+std::optional<Scaled> scaled(const words::DecimalText &d)
+{
+    if (d.whole.size() > MaxWholeDigits)
+        return std::nullopt;
+    const QString fraction = d.fraction.left(MaxFractionDigits);
+    Scaled s;
+    for (QChar c : d.whole + fraction)
+        s.units = s.units * 10 + (c.unicode() - '0');
+    s.scale = int(fraction.size());
+    if (d.negative)
+        s.units = -s.units;
+    return s;
+}
+
+__int128 pow10(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+QString unitsText(__int128 units, int places)
+{
+    const bool negative = units < 0;
+    if (negative)
+        units = -units;
+    QString digits;
+    do {
+        digits.prepend(QChar(char('0' + int(units % 10))));
+        units /= 10;
+    } while (units > 0);
+    while (digits.size() <= places)
+        digits.prepend(QLatin1Char('0'));
+    QString text = places > 0 ? digits.left(digits.size() - places) + QLatin1Char('.') + digits.right(places) : digits;
+    return negative ? QLatin1Char('-') + text : text; // a negative count of units is never zero
+}
+
+} // namespace
+
+QString GridDateText(const QDate &date)
+{
+    return date.toString(GridDateFormat);
+}
+
+std::optional<QDate> ParseGridDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), GridDateFormat);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+int AmountPlaces(const QString &currencyFraction)
+{
+    return currencyFraction.trimmed() == QLatin1String("1000") ? 3 : 2;
+}
+
+QString ZeroAmount(int places)
+{
+    return places == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00");
+}
+
+std::optional<words::DecimalText> ParseNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    return words::parseDecimalText(t);
+}
+
+QString FormatAmount(const words::DecimalText &value, int places)
+{
+    const words::DecimalText r = words::roundedTo(value, places);
+    QString text = r.whole + (places > 0 ? QLatin1Char('.') + r.fractionDigits(places) : QString());
+    if (r.negative && !r.isZero())
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString NormalizedAmountText(const QString &text, int places)
+{
+    const auto n = ParseNumber(text);
+    return n ? FormatAmount(*n, places) : QStringLiteral("0.00");
+}
+
+std::optional<QString> DividedAmount(const QString &amountText, const QString &countText, int places)
+{
+    const auto amount = ParseNumber(amountText);
+    const auto count = ParseNumber(countText);
+    if (!amount || !count)
+        return std::nullopt;
+    const auto a = scaled(*amount);
+    const auto d = scaled(*count);
+    if (!a || !d || d->units == 0)
+        return std::nullopt;
+    // result * 10^places = (a / 10^sa) / (d / 10^sd) * 10^places
+    //                    = a * 10^(places + sd) / (d * 10^sa)
+    __int128 num = a->units * pow10(places + d->scale);
+    __int128 den = d->units * pow10(a->scale);
+    if (den < 0) {
+        den = -den;
+        num = -num;
+    }
+    const bool negative = num < 0;
+    const __int128 absNum = negative ? -num : num;
+    __int128 q = absNum / den;
+    const __int128 r = absNum % den;
+    if (r * 2 >= den)
+        ++q; // half away from zero
+    return unitsText(negative ? -q : q, places);
+}
+
+QString ChequeNumberText(qint64 number)
+{
+    const bool negative = number < 0;
+    QString digits = QString::number(negative ? -number : number).rightJustified(6, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QDate SeriesDate(const QDate &start, int index, int interval, bool months)
+{
+    const qint64 steps = qint64(index) * interval;
+    // QDate::addMonths keeps the day, or takes the last day of a shorter month.
+    return months ? start.addMonths(int(qBound(qint64(-120000), steps, qint64(120000)))) : start.addDays(steps);
+}
+
+std::optional<qint64> SeriesCount(const QString &text)
+{
+    const auto n = ParseNumber(text);
+    if (!n || n->whole.size() > 15)
+        return std::nullopt;
+    const QString plain = (n->negative ? QStringLiteral("-") : QString()) + n->whole
+                          + (n->fraction.isEmpty() ? QString() : QLatin1Char('.') + n->fraction.left(9));
+    return qint64(std::nearbyint(plain.toDouble())); // to nearest, ties to even
+}
+
+QList<GridRow> BuildSeriesRows(const SeriesSetup &s)
+{
+    const int rowsWanted = s.batchMode ? int(s.members.size()) : int(qBound<qint64>(0, s.count, MaxSeriesCount));
+    const std::optional<QString> amount = DividedAmount(s.amountText, s.divisorText, s.places);
+    QList<GridRow> rows;
+    rows.reserve(rowsWanted);
+    for (int i = 0; i < rowsWanted; ++i) {
+        GridRow row = EmptyRow();
+        row[ColSerial] = QString::number(i + 1);
+        row[ColAccount] = s.batchMode ? GridDateText(s.today) : QStringLiteral("Payment");
+        row[ColPayee] = s.batchMode ? s.members[i] : s.unit;
+        const QDate date = SeriesDate(s.start, i, s.interval, s.months);
+        row[ColDate] = date.isValid() ? GridDateText(date) : QString();
+        row[ColBank] = s.bankLabel;
+        row[ColNumber] = ChequeNumberText(s.firstNumber + i);
+        row[ColReference] = s.reference;
+        row[ColAmount] = amount.value_or(QString());
+        row[ColCustomer] = s.customer;
+        row[ColCustomerBank] = s.customerBank;
+        rows << row;
+    }
+    return rows;
+}
+
+std::optional<InvalidRow> FirstInvalidRow(const QList<GridRow> &rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const GridRow &row = rows[i];
+        if (!ParseNumber(row.value(ColAmount)))
+            return InvalidRow{i + 1, RowProblem::Amount};
+        if (!ParseGridDate(row.value(ColDate)))
+            return InvalidRow{i + 1, RowProblem::Date};
+    }
+    return std::nullopt;
+}
+
+void Renumber(QList<GridRow> &rows, qint64 start)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() < ColumnCount)
+            rows[i] = rows[i] + EmptyRow().mid(rows[i].size());
+        rows[i][ColSerial] = QString::number(i + 1);
+        rows[i][ColNumber] = ChequeNumberText(start + i);
+    }
+}
+
+GridRow EmptyRow()
+{
+    GridRow row;
+    for (int i = 0; i < ColumnCount; ++i)
+        row << QString();
+    return row;
+}
+
+} // namespace batch

@@ -1,0 +1,63 @@
+#include "batch/batchrun.h"
+
+BatchRun::BatchRun(ProgramTimer timer, QObject *parent) : QObject(parent), m_timerKind(timer)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &BatchRun::tick);
+}
+
+bool BatchRun::start()
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_next = 1;
+    m_printed = 0;
+    m_failed.clear();
+    arm();
+    return true;
+}
+
+void BatchRun::arm()
+{
+    m_timer.start(qMax(0, TimerInterval(m_timerKind)));
+}
+
+void BatchRun::stop()
+{
+    if (!m_running)
+        return;
+    finish(true);
+}
+
+void BatchRun::finish(bool stopped)
+{
+    m_running = false;
+    m_timer.stop();
+    emit finished(stopped);
+}
+
+void BatchRun::tick()
+{
+    if (!m_running || m_inTick)
+        return;
+    const int rows = m_rowCount ? m_rowCount() : 0;
+    if (m_next > rows) {
+        finish(false);
+        return;
+    }
+    const int row = m_next++;
+    m_inTick = true;
+    const bool printed = m_printRow && m_printRow(row);
+    m_inTick = false;
+    if (printed)
+        ++m_printed;
+    else
+        m_failed << row;
+    emit rowDone(row, printed);
+    if (!m_running)
+        return; // stopped while the row printed
+    const int now = m_rowCount ? m_rowCount() : 0;
+    emit progress(m_printed, qMax(0, now - m_next + 1));
+    arm();
+}
