@@ -11,7 +11,6 @@ bool BatchRun::start()
     if (m_running)
         return false;
     m_running = true;
-    m_next = 1;
     m_printed = 0;
     m_failed.clear();
     arm();
@@ -41,12 +40,11 @@ void BatchRun::tick()
 {
     if (!m_running || m_inTick)
         return;
-    const int rows = m_rowCount ? m_rowCount() : 0;
-    if (m_next > rows) {
+    const int row = m_nextRow ? m_nextRow() : 0;
+    if (row <= 0) {
         finish(false);
         return;
     }
-    const int row = m_next++;
     m_inTick = true;
     const bool printed = m_printRow && m_printRow(row);
     m_inTick = false;
@@ -57,7 +55,6 @@ void BatchRun::tick()
     emit rowDone(row, printed);
     if (!m_running)
         return; // stopped while the row printed
-    const int now = m_rowCount ? m_rowCount() : 0;
-    emit progress(m_printed, qMax(0, now - m_next + 1));
+    emit progress(m_printed, m_rowsLeft ? m_rowsLeft() : 0);
     arm();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A timed print run over the rows of a batch grid, without the window: one
-// row per tick, in grid order, on the interval of its program timer. The
-// screen that owns it says how many rows there are and prints one row; the
-// run keeps the row counter, the printed and failed rows and the timer.
+// row per tick, on the interval of its program timer. The screen that owns
+// it names the next row still to print (so rows added or removed during the
+// run are neither skipped nor printed twice) and prints one row; the run
+// keeps the counts, the failed rows and the timer.
 //
 // A tick never starts while the previous one is still at work (a message
 // box or printer dialog inside it runs its own event loop): the next tick is
@@ -18,14 +19,17 @@ class BatchRun : public QObject
 {
     Q_OBJECT
 public:
-    // Data rows of the grid now (the heading row not counted).
-    using RowCount = std::function<int()>;
-    // Prints data row `row` (1-based); true when it printed (and was recorded).
+    // The next data row (1-based) not yet tried in this run; 0 when none is left.
+    using NextRow = std::function<int()>;
+    // Rows not yet tried, for the progress figures.
+    using RowsLeft = std::function<int()>;
+    // Prints data row `row`; true when it printed (and was recorded).
     using PrintRow = std::function<bool(int row)>;
 
     explicit BatchRun(ProgramTimer timer, QObject *parent = nullptr);
 
-    void setRowCount(RowCount count) { m_rowCount = std::move(count); }
+    void setNextRow(NextRow next) { m_nextRow = std::move(next); }
+    void setRowsLeft(RowsLeft left) { m_rowsLeft = std::move(left); }
     void setPrintRow(PrintRow print) { m_printRow = std::move(print); }
 
     // Arms the first tick; false (and nothing changes) while a run goes on.
@@ -35,7 +39,6 @@ public:
 
     bool isRunning() const { return m_running; }
     bool isTicking() const { return m_inTick; }
-    int nextRow() const { return m_next; }
     int printedCount() const { return m_printed; }
     const QList<int> &failedRows() const { return m_failed; }
 
@@ -54,11 +57,11 @@ private:
 
     ProgramTimer m_timerKind;
     QTimer m_timer;
-    RowCount m_rowCount;
+    NextRow m_nextRow;
+    RowsLeft m_rowsLeft;
     PrintRow m_printRow;
     bool m_running = false;
     bool m_inTick = false;
-    int m_next = 1;
     int m_printed = 0;
     QList<int> m_failed;
 };

@@ -138,7 +138,8 @@ private slots:
         SetTimerInterval(ProgramTimer::BatchPrint, 0);
         BatchRun run(ProgramTimer::BatchPrint);
         QList<int> printed;
-        run.setRowCount([] { return 3; });
+        run.setNextRow([&] { return printed.size() < 3 ? int(printed.size()) + 1 : 0; });
+        run.setRowsLeft([&] { return 3 - int(printed.size()); });
         bool restarted = true;
         run.setPrintRow([&](int row) -> bool {
             printed << row;
@@ -165,7 +166,7 @@ private slots:
         SetTimerInterval(ProgramTimer::BatchPrint, 0);
         BatchRun run(ProgramTimer::BatchPrint);
         QList<int> printed;
-        run.setRowCount([] { return 4; });
+        run.setNextRow([&] { return printed.size() < 4 ? int(printed.size()) + 1 : 0; });
         run.setPrintRow([&](int row) -> bool {
             printed << row;
             if (row == 1) {
