@@ -13,6 +13,7 @@
 #include "masters/mastersforms.h"
 #include "register/registerforms.h"
 #include "vouchers/voucherforms.h"
+#include "batch/batchforms.h"
 
 #include <QWidget>
 
@@ -56,4 +57,5 @@ void RegisterForms()
     RegisterDesignerForms();
     RegisterMastersForms();
     RegisterVoucherForms();
+    RegisterBatchForms();
 }

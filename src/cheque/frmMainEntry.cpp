@@ -168,7 +168,8 @@ void frmMain::wireEntryFields()
             m_amountBox->setFocus();
             return true;
         }
-        if (leaves(e) && !DesignMode)
+        // A batch run fills the date itself and prints without prompts.
+        if (leaves(e) && !DesignMode && !BatchPrintingFlag)
             WarnUnusualChequeDate();
         return false;
     });
@@ -275,8 +276,8 @@ void frmMain::Combo1_LostFocus()
 {
     // After Words split it over two lines, the payee is the two lines together.
     const QString payee = wholePayee();
-    if (payee.isEmpty() || m_askingPayee)
-        return;
+    if (payee.isEmpty() || m_askingPayee || BatchPrintingFlag)
+        return; // a batch run's payees are not offered for the payee list one by one
     QString error;
     if (CompanyHasPayee(payee, CurrentSession().companyKey, &error))
         return;

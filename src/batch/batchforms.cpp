@@ -1,0 +1,11 @@
+#include "batch/batchforms.h"
+#include "batch/frmBatch.h"
+#include "batch/frmBPrint.h"
+
+#include "widgets/forms.h"
+
+void RegisterBatchForms()
+{
+    RegisterFormOpener(QStringLiteral("frmBPrint"), OpenBatchWindow);
+    RegisterFormOpener(QStringLiteral("frmBatch"), OpenBatchListEditor);
+}

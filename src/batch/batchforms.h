@@ -1,0 +1,5 @@
+#pragma once
+// The batch windows open by name: the batch screen (toolbar "Receipt Entry",
+// the cheque menu's "Batch Print", "Enter Receipts", "Import From Excel")
+// and the batch list editor (the cheque menu's "Create Batch").
+void RegisterBatchForms();

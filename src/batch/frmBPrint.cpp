@@ -1,0 +1,1129 @@
+#include "batch/frmBPrint.h"
+#include "batch/frmAmount.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
+#include "printing/frmPrevew.h"
+#include "reports/frmReport.h"
+#include "reports/reports.h"
+#include "storage/batches.h"
+#include "storage/cheques.h"
+#include "storage/registerquery.h"
+#include "storage/storedamount.h"
+#include "widgets/combos.h"
+#include "widgets/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/messages.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+
+#include <cmath>
+
+using namespace batch;
+
+namespace {
+
+// A grid row's state in the current print run, kept on its serial cell so it
+// moves with the row when rows are added or removed during the run.
+constexpr int RunMarkRole = Qt::UserRole + 40;
+constexpr int RunTokenRole = Qt::UserRole + 41;
+enum RunMark { Untried = 0, Printed = 1, NotPrinted = 2 };
+
+const int ColumnWidths[] = {500, 1900, 1500, 1200, 1500, 1000, 800, 1000, 1800, 1500};
+
+// The highest voucher number the screen takes: the old 32-bit argument.
+constexpr qint64 MaxVoucherNumber = 2147483647;
+
+QLabel *caption(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox *editableCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit *lineBox(QWidget *parent, const char *name, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setAlignment(align | Qt::AlignVCenter);
+    return e;
+}
+
+QDateEdit *datePicker(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(GridDateFormat);
+    d->setCalendarPopup(true);
+    return d;
+}
+
+frmMain *chequeScreen()
+{
+    return frmMain::existing();
+}
+
+// A number typed into a box, as a whole value (nearest, a half to the even
+// neighbour); nothing when it is no number or too long to be one.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    return SeriesCount(text);
+}
+
+} // namespace
+
+frmBPrint::frmBPrint(QWidget *owner)
+    : Window(QStringLiteral("frmBPrint"), owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      m_run(ProgramTimer::BatchPrint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Batch Printing"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    buildControls();
+    setFixedSize(px(12135), py(8895));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_run.setNextRow([this] { return nextUntriedRow(); });
+    m_run.setRowsLeft([this] { return untriedRows(); });
+    m_run.setPrintRow([this](int row) { return printRow(row); });
+    connect(&m_run, &BatchRun::progress, this, &frmBPrint::showProgress);
+    connect(&m_run, &BatchRun::finished, this, &frmBPrint::runFinished);
+    Form_Load();
+}
+
+frmBPrint::~frmBPrint()
+{
+    m_closing = true;
+    m_run.stop();
+    m_printRun.reset();
+}
+
+frmBPrint *frmBPrint::instance(QWidget *owner)
+{
+    if (!existing())
+        setInstance(new frmBPrint(owner));
+    return existing();
+}
+
+void frmBPrint::buildControls()
+{
+    auto place = [this](QWidget *w, int left, int top, int width, int height) { placeTwips(w, left, top, width, height); };
+    const int x = 2400, labelX = 120, labelW = 2200, w = 2900, h = 315;
+    int y = 120;
+    auto row = [&](const char *labelName, const QString &label, QWidget *input, int height = 315) {
+        place(caption(this, labelName, label), labelX, y, labelW, h);
+        place(input, x, y, w, height);
+        y += height + 60;
+    };
+
+    auto *modes = new QWidget(this);
+    modes->setObjectName(QStringLiteral("fraMode"));
+    m_batchMode = new QRadioButton(QStringLiteral("Batch"), modes);
+    m_batchMode->setObjectName(QStringLiteral("optBatch"));
+    m_companyMode = new QRadioButton(QStringLiteral("Company"), modes);
+    m_companyMode->setObjectName(QStringLiteral("OptCompany"));
+    m_batchMode->setGeometry(0, 0, px(1300), py(h));
+    m_companyMode->setGeometry(px(1400), 0, px(1500), py(h));
+    row("Label1", QStringLiteral("Select"), modes);
+    m_buildingBox = editableCombo(this, "cmbBldg");
+    row("Label11", QStringLiteral("Bulding Name"), m_buildingBox);
+    m_batchBox = editableCombo(this, "cmbBatch");
+    row("Label2", QStringLiteral("Select Unit"), m_batchBox);
+    m_amountBox = lineBox(this, "txtAmt", Qt::AlignRight);
+    m_amountBox->setText(QStringLiteral("0.00"));
+    row("Label3", QStringLiteral("Amount"), m_amountBox);
+    m_countBox = lineBox(this, "txtNo", Qt::AlignHCenter);
+    m_countBox->setText(QStringLiteral("4"));
+    m_countCaption = caption(this, "Label5", QStringLiteral("No. of Chqs"));
+    place(m_countCaption, labelX, y, labelW, h);
+    place(m_countBox, x, y, w, h);
+    y += h + 60;
+    m_dateBox = datePicker(this, "dt");
+    row("Label4", QStringLiteral("Date"), m_dateBox);
+    m_ownerBox = lineBox(this, "txtRef");
+    row("Label6", QStringLiteral("Owner"), m_ownerBox);
+    m_startNumberBox = lineBox(this, "txtCno", Qt::AlignRight);
+    row("Label7", QStringLiteral("Starting CNo."), m_startNumberBox);
+    m_addToReportBox = new QCheckBox(QStringLiteral("Add to Report"), this);
+    m_addToReportBox->setObjectName(QStringLiteral("Check1"));
+    m_addToReportBox->setChecked(true);
+    m_addToReportBox->hide();
+    m_submittedBox = new QCheckBox(QStringLiteral("Document Submitted"), this);
+    m_submittedBox->setObjectName(QStringLiteral("chkSubmit"));
+    place(m_submittedBox, x, y, w, h);
+    y += h + 60;
+    m_customerBox = lineBox(this, "txtRef2");
+    row("Label8", QStringLiteral("Ref2/Customer"), m_customerBox);
+    m_customerBankBox = lineBox(this, "txtBank");
+    row("Label9", QStringLiteral("Bank Name"), m_customerBankBox);
+    m_addressBox = new QPlainTextEdit(this);
+    m_addressBox->setObjectName(QStringLiteral("Text3"));
+    row("Label10", QStringLiteral("Customer Address"), m_addressBox, 500);
+
+    // Mode and period.
+    const int rx = 5520;
+    m_modeBox = editableCombo(this, "cmbMode");
+    m_modeBox->addItems({QStringLiteral("Custom"), QStringLiteral("Monthly"), QStringLiteral("Quarterly"),
+                         QStringLiteral("Half Yearly")});
+    m_modeBox->setEditText(QStringLiteral("Custom"));
+    place(m_modeBox, rx, 120, 2655, h);
+    m_periodFrame = new QGroupBox(QStringLiteral("Period"), this);
+    m_periodFrame->setObjectName(QStringLiteral("Frame1"));
+    place(m_periodFrame, rx, 540, 2655, 1335);
+    m_daysUnit = new QRadioButton(QStringLiteral("Days"), m_periodFrame);
+    m_daysUnit->setObjectName(QStringLiteral("Option1"));
+    m_monthUnit = new QRadioButton(QStringLiteral("Month"), m_periodFrame);
+    m_monthUnit->setObjectName(QStringLiteral("Option2"));
+    m_monthUnit->setChecked(true);
+    m_daysUnit->setGeometry(px(120), py(300), px(1100), py(h));
+    m_monthUnit->setGeometry(px(1320), py(300), px(1200), py(h));
+    m_intervalBox = lineBox(m_periodFrame, "txtInt", Qt::AlignRight);
+    m_intervalBox->setText(QStringLiteral("3"));
+    caption(m_periodFrame, "Label12", QStringLiteral("Interval"))->setGeometry(px(120), py(780), px(1000), py(h));
+    m_intervalBox->setGeometry(px(1320), py(780), px(1200), py(h));
+
+    // Contract period.
+    m_contractFrame = new QGroupBox(QStringLiteral("Contract Period"), this);
+    m_contractFrame->setObjectName(QStringLiteral("Frame2"));
+    place(m_contractFrame, rx, 1980, 2655, 1335);
+    m_fromBox = datePicker(m_contractFrame, "dtFrom");
+    m_toBox = datePicker(m_contractFrame, "dtTo");
+    caption(m_contractFrame, "Label13", QStringLiteral("From"))->setGeometry(px(120), py(300), px(600), py(h));
+    caption(m_contractFrame, "Label14", QStringLiteral("To"))->setGeometry(px(120), py(780), px(600), py(h));
+    m_fromBox->setGeometry(px(840), py(300), px(1700), py(h));
+    m_toBox->setGeometry(px(840), py(780), px(1700), py(h));
+    m_issuedOption = new QRadioButton(QStringLiteral("Issued"), m_contractFrame);
+    m_issuedOption->setObjectName(QStringLiteral("OptIssue"));
+    m_receivedOption = new QRadioButton(QStringLiteral("Received"), m_contractFrame);
+    m_receivedOption->setObjectName(QStringLiteral("optRec"));
+    m_issuedOption->setChecked(true);
+    m_issuedOption->hide();
+    m_receivedOption->hide();
+
+    // Voucher number and the actions.
+    const int ax = 8400;
+    place(caption(this, "Label15", QStringLiteral("Voucher No")), ax, 120, 1500, h);
+    m_previousButton = button(this, "Command14", QStringLiteral("<<"));
+    m_voucherBox = lineBox(this, "txtRV", Qt::AlignHCenter);
+    m_nextButton = button(this, "Command15", QStringLiteral(">>"));
+    place(m_previousButton, ax, 480, 500, h);
+    place(m_voucherBox, ax + 560, 480, 1300, h);
+    place(m_nextButton, ax + 1920, 480, 500, h);
+    m_setDataButton = button(this, "Command3", QStringLiteral("Set &Data"));
+    m_clearButton = button(this, "Command2", QStringLiteral("Clear Data"));
+    m_startButton = button(this, "Command1", QStringLiteral("Start &Printing"));
+    m_pdcButton = button(this, "Command6", QStringLiteral("Add to PDC"));
+    m_saveReceivedButton = button(this, "Command10", QStringLiteral("Save &Received"));
+    int by = 960;
+    for (QPushButton *b : {m_setDataButton, m_clearButton, m_startButton, m_pdcButton, m_saveReceivedButton}) {
+        place(b, ax, by, 2420, 375);
+        by += 435;
+    }
+    m_deleteRowButton = button(this, "Command19", QStringLiteral("Delete Row"));
+    m_addRowButton = button(this, "Command18", QStringLiteral("Add Row"));
+    place(m_deleteRowButton, 9360, 3780, 1260, 315);
+    place(m_addRowButton, 10740, 3780, 1260, 315);
+
+    m_grid = new FlexGrid(this);
+    m_grid->setObjectName(QStringLiteral("FG"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->installEventFilter(this);
+    place(m_grid, 120, 4140, 11895, 4035);
+
+    // Bottom bar.
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Picture1"));
+    m_bottomBar->setAutoFillBackground(true);
+    place(m_bottomBar, 0, 8895 - 615, 12135, 615);
+    m_importButton = BarButton(m_bottomBar, "Command9", QString());
+    m_importButton->hide();
+    m_stopButton = BarButton(m_bottomBar, "cmdStop", QStringLiteral("Stop"));
+    m_progressLabel = caption(m_bottomBar, "lblProgress", QString());
+    m_addNewButton = BarButton(m_bottomBar, "Command16", QStringLiteral("Add New"));
+    m_printRvButton = BarButton(m_bottomBar, "Command17", QStringLiteral("Print RV"));
+    m_findButton = BarButton(m_bottomBar, "Command13", QStringLiteral("Find"));
+    m_deleteVoucherButton = BarButton(m_bottomBar, "Command12", QStringLiteral("Delete Voucher"));
+    m_printVoucherButton = BarButton(m_bottomBar, "Command11", QStringLiteral("Print &Voucher"));
+    m_closeButton = BarButton(m_bottomBar, "Command5", QStringLiteral("&Close"));
+    place(m_stopButton, 120, 150, 900, 330);
+    place(m_progressLabel, 1080, 150, 3200, 330);
+    int bx = 4400;
+    for (QPushButton *b : {m_addNewButton, m_printRvButton, m_findButton, m_deleteVoucherButton, m_printVoucherButton,
+                           m_closeButton}) {
+        place(b, bx, 150, 1200, 330);
+        bx += 1275;
+    }
+    m_stopButton->hide();
+    m_progressLabel->hide();
+    m_printRvButton->setEnabled(false);
+
+    // Never shown.
+    m_hiddenClose = button(this, "Command4", QStringLiteral("Command4"));
+    m_hiddenClose->hide();
+    m_workbookBox = lineBox(this, "Text1");
+    m_workbookBox->hide();
+    m_sheetBox = editableCombo(this, "Combo1");
+    m_sheetBox->hide();
+    m_voucherShown = WordingLabel(this, "lblRef", QString());
+    const QStringList wording{
+        QStringLiteral("Please check the entries: every row needs an amount and a cheque date (dd-mm-yyyy)."),
+        QStringLiteral("There are no cheques in the grid."),
+        QStringLiteral("The amount is zero."),
+        QString(),
+        QStringLiteral("Do you want to record these cheques in the register?"),
+        QStringLiteral("The cheques are recorded in the register."),
+        QStringLiteral("The data could not be imported."),
+        QStringLiteral("Renumber the serial and cheque numbers of the rows?")};
+    for (int i = 0; i < wording.size(); ++i) {
+        QLabel *l = WordingLabel(this, "lbl", wording[i]);
+        l->setProperty("index", i);
+        m_wording << l;
+    }
+    m_gridFormat = WordingLabel(
+        this, "lbl8",
+        QStringLiteral("^S N|<Account|<Unit No|^Cheque Date|<Bank Name|^Cheque#|<Ref|>Amount|<Customer|<Bank Name|"));
+    m_noAccountText = WordingLabel(this, "lblAccount",
+                                   QStringLiteral("Choose the bank account on the cheque screen first: the cheques print "
+                                                  "on the account it shows."));
+    m_countRangeText = WordingLabel(this, "lblCount",
+                                    QStringLiteral("No. of Chqs must be a whole number from 1 to %1.").arg(MaxSeriesCount));
+    m_voucherRangeText = WordingLabel(this, "lblVoucher",
+                                      QStringLiteral("A voucher number is a whole number from 1 to %1.").arg(MaxVoucherNumber));
+    m_notPrintedText = WordingLabel(this, "lblNotPrinted",
+                                    QStringLiteral("These cheques did not print and were not recorded; they stay in the grid:"));
+    m_stoppedText = WordingLabel(this, "lblStopped",
+                                 QStringLiteral("Printing stopped. The cheques not printed stay in the grid."));
+    m_progressText = WordingLabel(this, "lblPrintCount", QStringLiteral("Printed %1, %2 left"));
+    m_rowAmountText = WordingLabel(this, "lblRowAmount", QStringLiteral("Row %1: %2"));
+
+    // Reactions.
+    auto *modeGroup = new QButtonGroup(this);
+    modeGroup->addButton(m_batchMode);
+    modeGroup->addButton(m_companyMode);
+    connect(m_batchMode, &QRadioButton::clicked, this, &frmBPrint::modeRefill);
+    connect(m_companyMode, &QRadioButton::clicked, this, &frmBPrint::modeRefill);
+    connect(m_modeBox, &QComboBox::currentTextChanged, this, &frmBPrint::applyPreset);
+    connect(m_setDataButton, &QPushButton::clicked, this, &frmBPrint::setDataClicked);
+    connect(m_clearButton, &QPushButton::clicked, this, &frmBPrint::clearData);
+    connect(m_startButton, &QPushButton::clicked, this, &frmBPrint::startPrinting);
+    connect(m_pdcButton, &QPushButton::clicked, this, &frmBPrint::addToPdc);
+    connect(m_saveReceivedButton, &QPushButton::clicked, this, &frmBPrint::saveReceived);
+    connect(m_addNewButton, &QPushButton::clicked, this, &frmBPrint::addNew);
+    connect(m_findButton, &QPushButton::clicked, this, &frmBPrint::findVoucher);
+    connect(m_previousButton, &QPushButton::clicked, this, &frmBPrint::previousVoucher);
+    connect(m_nextButton, &QPushButton::clicked, this, &frmBPrint::nextVoucher);
+    connect(m_deleteVoucherButton, &QPushButton::clicked, this, &frmBPrint::deleteVoucher);
+    connect(m_printRvButton, &QPushButton::clicked, this, &frmBPrint::printReceiptVoucher);
+    connect(m_printVoucherButton, &QPushButton::clicked, this, &frmBPrint::printReceiptVoucher);
+    connect(m_addRowButton, &QPushButton::clicked, this, &frmBPrint::addRow);
+    connect(m_deleteRowButton, &QPushButton::clicked, this, [this] { deleteRow(false); });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run.stop(); });
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_hiddenClose, &QPushButton::clicked, this, &QWidget::close);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editRow(); });
+
+    // Field reactions.
+    m_amountBox->installEventFilter(this);
+    m_countBox->installEventFilter(this);
+    connect(m_intervalBox, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!ParseNumber(text))
+            m_intervalBox->setText(QStringLiteral("1"));
+    });
+    connect(m_startNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!ParseNumber(text))
+            GetNewNos();
+    });
+    connect(m_voucherBox, &QLineEdit::editingFinished, this, [this] {
+        if (!voucherNumber(m_voucherBox->text(), true))
+            getRVNo();
+    });
+    connect(m_fromBox, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_settingDates)
+            m_toBox->setDate(d.addDays(365));
+    });
+    new ComboTypeAheadFilter(m_batchBox);
+    new ComboTypeAheadFilter(m_buildingBox);
+}
+
+void frmBPrint::Form_Load()
+{
+    m_workbookBox->setText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("name"),
+                                        m_workbookBox->text()));
+    m_sheetBox->setEditText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
+                                         m_sheetBox->currentText()));
+    prepare(LoadStep::Database | LoadStep::Language | LoadStep::Theme, m_bottomBar);
+    getRVNo();
+    const QDate today = QDate::currentDate();
+    m_settingDates = true;
+    for (QDateEdit *d : {m_dateBox, m_fromBox, m_toBox})
+        d->setDate(today);
+    m_settingDates = false;
+    setfg();
+    GetNewNos();
+    m_companyMode->setChecked(true);
+    modeRefill();
+    AddBatch();
+    addBldg();
+}
+
+// ------------------------------------------------------------------ activation
+
+bool frmBPrint::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowDeactivate) {
+        // Only coming back from another window of the program counts as an
+        // activation; a message box or dialog of this one does not.
+        const QWidget *now = QApplication::activeWindow();
+        m_leftForProgramWindow = now && now != this && now->objectName().startsWith(QLatin1String("frm"));
+    }
+    return Window::event(e);
+}
+
+void frmBPrint::Form_Activate()
+{
+    if (m_activatedOnce && !m_leftForProgramWindow)
+        return;
+    m_activatedOnce = true;
+    m_leftForProgramWindow = false;
+    const QColor back = palette().color(QPalette::Window);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_startButton, m_clearButton, m_setDataButton, m_pdcButton,
+                                                       m_periodFrame, m_daysUnit, m_monthUnit, m_batchMode,
+                                                       m_companyMode})
+        SetBackColour(w, back);
+    m_amountBox->setText(ZeroAmount(places()));
+    modeRefill();
+}
+
+void frmBPrint::modeRefill()
+{
+    m_batchBox->clear();
+    m_batchBox->setEditText(QString());
+    const bool batchMode = m_batchMode->isChecked();
+    if (batchMode)
+        AddBatch();
+    else
+        addcomp();
+    m_countBox->setVisible(!batchMode);
+    m_countCaption->setVisible(!batchMode);
+}
+
+void frmBPrint::AddBatch()
+{
+    QString error;
+    const QStringList names = BatchNames(CurrentSession().companyKey, &error);
+    m_batchBox->clear();
+    m_batchBox->addItems(names);
+    if (!error.isEmpty())
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+}
+
+void frmBPrint::addcomp()
+{
+    if (frmMain *screen = chequeScreen()) {
+        QStringList items;
+        const QComboBox *payees = screen->Combo1();
+        items.reserve(payees->count());
+        for (int i = 0; i < payees->count(); ++i)
+            items << payees->itemText(i);
+        m_batchBox->addItems(items);
+    }
+}
+
+void frmBPrint::applyPreset(const QString &text)
+{
+    struct Preset { const char *name; const char *count; const char *interval; };
+    static const Preset presets[] = {{"Monthly", "12", "1"}, {"Quarterly", "4", "3"}, {"Half Yearly", "2", "6"}};
+    for (const Preset &p : presets) {
+        if (text == QLatin1String(p.name)) {
+            m_countBox->setText(QLatin1String(p.count));
+            m_monthUnit->setChecked(true);
+            m_intervalBox->setText(QLatin1String(p.interval));
+            return;
+        }
+    }
+}
+
+int frmBPrint::places() const
+{
+    const frmMain *screen = chequeScreen();
+    return AmountPlaces(screen ? screen->accountOptions().fraction : QString());
+}
+
+// ------------------------------------------------------------------ the grid
+
+void frmBPrint::setfg()
+{
+    m_grid->clearContents();
+    m_grid->setFixedRows(1);
+    m_grid->setCols(ColumnCount);
+    m_grid->setRows(1);
+    m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"));
+    m_grid->setFormatString(m_gridFormat->text());
+    m_grid->horizontalHeader()->setMinimumHeight(py(300));
+    for (int c = 0; c < 10; ++c)
+        m_grid->setColWidthTwips(c, ColumnWidths[c]);
+}
+
+GridRow frmBPrint::gridRow(int row) const
+{
+    GridRow cells;
+    for (int c = 0; c < ColumnCount; ++c)
+        cells << m_grid->textMatrix(row, c);
+    return cells;
+}
+
+void frmBPrint::setGridRow(int row, const GridRow &cells)
+{
+    for (int c = 0; c < ColumnCount && c < cells.size(); ++c)
+        m_grid->setTextMatrix(row, c, cells[c]);
+}
+
+void frmBPrint::setGridRows(const QList<GridRow> &rows)
+{
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRows(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r)
+        setGridRow(r + 1, rows[r]);
+    m_grid->setUpdatesEnabled(true);
+}
+
+QList<GridRow> frmBPrint::gridRows() const
+{
+    QList<GridRow> rows;
+    for (int r = 1; r < m_grid->rows(); ++r)
+        rows << gridRow(r);
+    return rows;
+}
+
+int frmBPrint::selectedRow() const
+{
+    const int current = m_grid->currentRow();
+    return current < 0 ? 0 : current + m_grid->fixedRows();
+}
+
+// ------------------------------------------------------------------ Set Data
+
+void frmBPrint::setDataClicked()
+{
+    if (m_run.isRunning())
+        return; // the rows of a run are not rebuilt under it
+    if (m_amountBox->text() == QLatin1String("0.00"))
+        ShowMessage(m_wording[2]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    if (m_companyMode->isChecked()) {
+        const std::optional<qint64> count = wholeNumber(m_countBox->text());
+        if (!count || *count < 1 || *count > MaxSeriesCount) {
+            setfg();
+            ShowMessage(m_countRangeText->text(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            return;
+        }
+    }
+    setfg();
+    if (m_batchMode->isChecked())
+        SetData();
+    else
+        SetData1();
+    setDate();
+}
+
+namespace {
+SeriesSetup seriesBase(const QString &amount, const QString &divisor, const QString &startNumber, const QDate &start,
+                       const QString &interval, bool months, int places)
+{
+    SeriesSetup s;
+    s.amountText = amount;
+    s.divisorText = divisor;
+    s.start = start;
+    s.interval = int(qBound(qint64(-100000), SeriesCount(interval).value_or(1), qint64(100000)));
+    s.months = months;
+    s.firstNumber = SeriesCount(startNumber).value_or(1);
+    s.places = places;
+    s.today = QDate::currentDate();
+    if (const frmMain *screen = frmMain::existing())
+        s.bankLabel = screen->Label6()->text();
+    return s;
+}
+} // namespace
+
+void frmBPrint::SetData()
+{
+    SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), m_startNumberBox->text(), m_dateBox->date(),
+                               m_intervalBox->text(), m_monthUnit->isChecked(), places());
+    s.batchMode = true;
+    QString error;
+    s.members = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText(), &error);
+    if (!error.isEmpty())
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    s.reference = m_ownerBox->text();
+    s.customer = m_customerBox->text();
+    s.customerBank = m_customerBankBox->text();
+    setGridRows(BuildSeriesRows(s));
+}
+
+void frmBPrint::SetData1()
+{
+    SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), m_startNumberBox->text(), m_dateBox->date(),
+                               m_intervalBox->text(), m_monthUnit->isChecked(), places());
+    s.count = wholeNumber(m_countBox->text()).value_or(0);
+    s.unit = m_batchBox->currentText();
+    s.reference = m_ownerBox->text();
+    s.customer = m_customerBox->text();
+    s.customerBank = m_customerBankBox->text();
+    setGridRows(BuildSeriesRows(s));
+}
+
+void frmBPrint::setDate()
+{
+    const int interval = int(qBound(qint64(-100000), SeriesCount(m_intervalBox->text()).value_or(1), qint64(100000)));
+    for (int r = 1; r < m_grid->rows(); ++r) {
+        const QDate d = SeriesDate(m_dateBox->date(), r - 1, interval, m_monthUnit->isChecked());
+        m_grid->setTextMatrix(r, ColDate, d.isValid() ? GridDateText(d) : QString());
+    }
+}
+
+void frmBPrint::GetNewNos()
+{
+    const frmMain *screen = chequeScreen();
+    const qint32 key = screen ? screen->MBankauto : 0;
+    const QSignalBlocker quiet(m_startNumberBox);
+    m_startNumberBox->setText(ChequeNumberText(qint64(LastIssuedChequeNo(key)) + 1));
+}
+
+bool frmBPrint::checkValid()
+{
+    return !FirstInvalidRow(gridRows());
+}
+
+void frmBPrint::clearData()
+{
+    setfg();
+    m_amountBox->setText(QStringLiteral("0.00"));
+    m_ownerBox->clear();
+    m_buildingBox->setEditText(QString());
+    m_customerBox->clear();
+    m_customerBankBox->clear();
+    GetNewNos();
+}
+
+// ------------------------------------------------------------------ rows
+
+void frmBPrint::addRow()
+{
+    m_grid->setRows(m_grid->rows() + 1);
+}
+
+void frmBPrint::deleteRow(bool askRenumber)
+{
+    const int row = selectedRow();
+    // The only data row stays: the grid never loses its last cheque line.
+    if (row > 0 && m_grid->rows() > 2)
+        m_grid->removeRow(row - m_grid->fixedRows());
+    if (askRenumber && row > 0 && AskYesNo(m_wording[7]->text(), QString(), this))
+        getSerial();
+}
+
+void frmBPrint::getSerial()
+{
+    QList<GridRow> rows = gridRows();
+    if (rows.isEmpty())
+        return;
+    Renumber(rows, SeriesCount(m_startNumberBox->text()).value_or(1));
+    for (int r = 0; r < rows.size(); ++r) {
+        m_grid->setTextMatrix(r + 1, ColSerial, rows[r][ColSerial]);
+        m_grid->setTextMatrix(r + 1, ColNumber, rows[r][ColNumber]);
+    }
+}
+
+void frmBPrint::editRow()
+{
+    const int row = selectedRow();
+    if (row <= 0)
+        return;
+    frmAmount editor(this, gridRow(row), places());
+    if (editor.exec() == QDialog::Accepted && row < m_grid->rows()) {
+        const GridRow edited = editor.editedRow();
+        for (int c : {int(ColAccount), int(ColPayee), int(ColAmount), int(ColDate), int(ColNumber), int(ColReference),
+                      int(ColCustomer), int(ColCustomerBank)})
+            m_grid->setTextMatrix(row, c, edited[c]);
+    }
+}
+
+bool frmBPrint::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_grid && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editRow();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            deleteRow(true);
+            return true;
+        }
+    }
+    if (watched == m_amountBox) {
+        if (e->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(m_amountBox, &QLineEdit::selectAll, Qt::QueuedConnection);
+        else if (e->type() == QEvent::FocusOut)
+            m_amountBox->setText(NormalizedAmountText(m_amountBox->text(), places()));
+    }
+    if (watched == m_countBox && e->type() == QEvent::FocusOut && !ParseNumber(m_countBox->text()))
+        m_countBox->setText(QStringLiteral("10"));
+    return Window::eventFilter(watched, e);
+}
+
+// ------------------------------------------------------------------ checks and rows to record
+
+bool frmBPrint::rowsAcceptable(const QString &invalidText)
+{
+    const QList<GridRow> rows = gridRows();
+    if (FirstInvalidRow(rows)) {
+        ShowMessage(invalidText, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return false;
+    }
+    // No register row carries a negative, zero or unstorable amount.
+    for (int i = 0; i < rows.size(); ++i) {
+        const AmountRefusal refusal = RefuseStoredAmount(*ParseNumber(rows[i][ColAmount]), places());
+        if (refusal != AmountRefusal::None) {
+            ShowMessage(m_rowAmountText->text().arg(rows[i][ColSerial].isEmpty() ? QString::number(i + 1) : rows[i][ColSerial],
+                                                    AmountRefusalMessage(refusal, places())),
+                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            return false;
+        }
+    }
+    return true;
+}
+
+BatchRecordHeader frmBPrint::recordHeader() const
+{
+    BatchRecordHeader h;
+    const Session &s = CurrentSession();
+    h.companyKey = s.companyKey;
+    h.userKey = s.userKey;
+    if (const frmMain *screen = chequeScreen()) {
+        h.accountLabel = screen->Label6()->text();
+        h.accountKey = h.accountLabel.isEmpty() ? 0 : screen->MBankauto;
+    }
+    h.contractFrom = m_fromBox->date();
+    h.contractTo = m_toBox->date();
+    h.building = m_buildingBox->currentText();
+    h.address = m_addressBox->toPlainText();
+    return h;
+}
+
+QList<BatchChequeRow> frmBPrint::recordRows() const
+{
+    QList<BatchChequeRow> out;
+    const int p = places();
+    for (const GridRow &row : gridRows()) {
+        BatchChequeRow c;
+        c.account = row[ColAccount];
+        c.party = row[ColPayee];
+        c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
+        c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
+        c.reference = row[ColReference];
+        c.amount = FormatAmount(*ParseNumber(row[ColAmount]), p).toDouble();
+        c.customer = row[ColCustomer];
+        c.customerBank = row[ColCustomerBank];
+        out << c;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ the print run
+
+void frmBPrint::startPrinting()
+{
+    if (m_run.isRunning())
+        return; // a second start would print and record the first rows again
+    if (!rowsAcceptable(m_wording[0]->text()))
+        return;
+    if (m_grid->rows() <= 1) {
+        ShowMessage(m_wording[1]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return;
+    }
+    const frmMain *screen = chequeScreen();
+    if (!screen || screen->Label6()->text().isEmpty()) {
+        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
+                    QMessageBox::Question, this)
+        != QMessageBox::Yes)
+        return;
+    for (int r = 1; r < m_grid->rows(); ++r) {
+        m_grid->setTextMatrix(r, ColSerial, m_grid->textMatrix(r, ColSerial)); // the cell exists to carry the mark
+        if (QTableWidgetItem *item = m_grid->item(r - 1, ColSerial))
+            item->setData(RunMarkRole, Untried);
+    }
+    m_printRun = std::make_unique<ChequePrintRun>(ScreenPrintKind::Batch, m_addToReportBox->isChecked());
+    setRunControls(true);
+    showProgress(0, untriedRows());
+    m_run.start();
+}
+
+int frmBPrint::nextUntriedRow() const
+{
+    for (int r = 1; r < m_grid->rows(); ++r) {
+        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
+        if (!item || item->data(RunMarkRole).toInt() == Untried)
+            return r;
+    }
+    return 0;
+}
+
+int frmBPrint::untriedRows() const
+{
+    int n = 0;
+    for (int r = 1; r < m_grid->rows(); ++r) {
+        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
+        n += !item || item->data(RunMarkRole).toInt() == Untried;
+    }
+    return n;
+}
+
+bool frmBPrint::printRow(int row)
+{
+    if (!m_printRun)
+        return false;
+    const GridRow cells = gridRow(row);
+    // The row is marked before it prints: whatever happens inside the print
+    // (a message box, the user's own edits), it is never tried again.
+    m_grid->setTextMatrix(row, ColSerial, cells[ColSerial]);
+    const quint64 token = ++m_rowToken;
+    if (QTableWidgetItem *item = m_grid->item(row - 1, ColSerial)) {
+        item->setData(RunMarkRole, NotPrinted);
+        item->setData(RunTokenRole, token);
+    }
+    ScreenCheque cheque;
+    cheque.payee = cells[ColPayee];
+    cheque.date = ParseGridDate(cells[ColDate]).value_or(QDate());
+    cheque.amount = cells[ColAmount];
+    cheque.reference = cells[ColReference];
+    cheque.chequeNumber = cells[ColNumber];
+    const ScreenPrintResult result = m_printRun->print(cheque);
+    const bool printed = result == ScreenPrintResult::Printed;
+    if (printed) {
+        for (int r = 1; r < m_grid->rows(); ++r) {
+            QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
+            if (item && item->data(RunTokenRole).toULongLong() == token) {
+                item->setData(RunMarkRole, Printed);
+                break;
+            }
+        }
+    }
+    // Nothing else would print either: the screen went into design mode or shows no account.
+    if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
+        m_run.stop();
+    return printed;
+}
+
+void frmBPrint::showProgress(int printed, int left)
+{
+    m_progressLabel->setText(m_progressText->text().arg(printed).arg(left));
+}
+
+void frmBPrint::setRunControls(bool running)
+{
+    m_stopButton->setVisible(running);
+    m_progressLabel->setVisible(running);
+    // Rebuilding or recording the rows under a run would print or record them twice.
+    for (QPushButton *b : {m_startButton, m_setDataButton, m_pdcButton})
+        b->setEnabled(!running);
+}
+
+void frmBPrint::runFinished(bool stopped)
+{
+    // The switches go with the run: the next cheque composed by hand is
+    // checked, previewed and asks to be recorded again.
+    m_printRun.reset();
+    if (m_closing)
+        return;
+    if (frmPrevew *preview = frmPrevew::existing())
+        preview->unload();
+    QStringList notPrinted;
+    for (int r = m_grid->rows() - 1; r >= 1; --r) {
+        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
+        const int mark = item ? item->data(RunMarkRole).toInt() : Untried;
+        if (mark == Printed)
+            m_grid->removeRow(r - 1);
+        else if (mark == NotPrinted)
+            notPrinted.prepend(QStringLiteral("%1 (%2)").arg(m_grid->textMatrix(r, ColSerial), m_grid->textMatrix(r, ColNumber)));
+    }
+    for (int r = 1; r < m_grid->rows(); ++r)
+        if (QTableWidgetItem *item = m_grid->item(r - 1, ColSerial))
+            item->setData(RunMarkRole, QVariant());
+    setRunControls(false);
+    if (m_grid->rows() <= 1)
+        clearData();
+    else
+        GetNewNos();
+    if (!notPrinted.isEmpty())
+        ShowMessage(m_notPrintedText->text() + QLatin1Char('\n') + notPrinted.join(QStringLiteral(", ")), QMessageBox::Ok,
+                    QString(), QMessageBox::Warning, this);
+    else if (stopped && m_grid->rows() > 1)
+        ShowMessage(m_stoppedText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+}
+
+void frmBPrint::closeEvent(QCloseEvent *e)
+{
+    // Closing ends the run: nothing more prints, and the switches go.
+    m_closing = true;
+    m_run.stop();
+    m_printRun.reset();
+    Window::closeEvent(e);
+}
+
+// ------------------------------------------------------------------ Add to PDC
+
+void frmBPrint::addToPdc()
+{
+    if (m_run.isRunning())
+        return;
+    if (!rowsAcceptable(m_wording[0]->text()))
+        return;
+    if (m_grid->rows() < 2)
+        return;
+    if (!AskYesNo(m_wording[4]->text(), QString(), this))
+        return;
+    QString error;
+    if (!AddBatchToRegister(recordHeader(), recordRows(), &error)) {
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return;
+    }
+    ShowMessage(m_wording[5]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    m_printRvButton->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ receipt vouchers
+
+std::optional<qint64> frmBPrint::voucherNumber(const QString &text, bool quiet)
+{
+    const std::optional<qint64> n = wholeNumber(text);
+    if (n && *n >= 1 && *n <= MaxVoucherNumber)
+        return n;
+    if (!quiet && n)
+        ShowMessage(m_voucherRangeText->text(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    return std::nullopt;
+}
+
+void frmBPrint::getRVNo()
+{
+    QString error;
+    const qint64 next = NextReceiptNumber(CurrentSession().companyKey, &error);
+    if (!error.isEmpty()) {
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    m_voucherBox->setText(QString::number(next));
+}
+
+void frmBPrint::addBldg()
+{
+    m_buildingBox->clear();
+    m_buildingBox->addItems(RecordedBuildings(CurrentSession().companyKey));
+    m_buildingBox->setEditText(QString());
+}
+
+void frmBPrint::saveReceived()
+{
+    if (m_run.isRunning())
+        return;
+    if (!rowsAcceptable(QStringLiteral("Please Check The entries")))
+        return;
+    if (m_grid->rows() <= 1)
+        return;
+    const std::optional<qint64> number = voucherNumber(m_voucherBox->text());
+    if (!number) {
+        if (!wholeNumber(m_voucherBox->text()))
+            ShowMessage(QStringLiteral("Voucher number should not be blank"), QMessageBox::Ok, QString(),
+                        QMessageBox::Warning, this);
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("Do you want to record"), QString(), this))
+        return;
+    const QString voucher = QString::number(*number);
+    QString error;
+    if (!SaveReceiptVoucher(recordHeader(), voucher, m_submittedBox->isChecked(), !m_voucherShown->text().isEmpty(),
+                            recordRows(), &error)) {
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return;
+    }
+    m_voucherBox->setText(voucher);
+    ShowMessage(QStringLiteral("Saved Successfully"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    m_printRvButton->setEnabled(true);
+    m_voucherShown->setText(voucher);
+    m_saveReceivedButton->setEnabled(false);
+}
+
+void frmBPrint::getVData(qint64 voucherNumber)
+{
+    setfg();
+    QString error;
+    const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(CurrentSession().companyKey, QString::number(voucherNumber), &error);
+    if (!error.isEmpty()) {
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    if (rows.isEmpty()) {
+        ShowMessage(QStringLiteral("Voucher Number not found"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return;
+    }
+    const int p = places();
+    QList<GridRow> cells;
+    for (int k = 0; k < rows.size(); ++k) {
+        const ReceiptVoucherRow &v = rows[k];
+        GridRow row = EmptyRow();
+        row[ColSerial] = QString::number(k + 1);
+        row[ColAccount] = v.cheque.account;
+        row[ColPayee] = v.cheque.party;
+        row[ColDate] = v.cheque.chequeDate.isValid() ? GridDateText(v.cheque.chequeDate) : QString();
+        row[ColBank] = v.accountLabel;
+        row[ColNumber] = ChequeNumberText(v.cheque.chequeNumber);
+        row[ColReference] = v.cheque.reference;
+        row[ColAmount] = RegisterAmountOf(v.cheque.amount, p).text();
+        row[ColCustomer] = v.cheque.customer;
+        row[ColCustomerBank] = v.cheque.customerBank;
+        cells << row;
+    }
+    setGridRows(cells);
+    // The header shows the last row's values.
+    const ReceiptVoucherRow &last = rows.last();
+    m_batchBox->setEditText(last.cheque.party);
+    m_ownerBox->setText(last.cheque.reference);
+    m_customerBox->setText(last.cheque.customer);
+    m_customerBankBox->setText(last.cheque.customerBank);
+    m_voucherBox->setText(last.voucherNumber);
+    m_voucherShown->setText(last.voucherNumber);
+    m_submittedBox->setChecked(last.submitted);
+    m_settingDates = true;
+    if (last.contractFrom)
+        m_fromBox->setDate(*last.contractFrom);
+    if (last.contractTo)
+        m_toBox->setDate(*last.contractTo);
+    m_settingDates = false;
+    m_buildingBox->setEditText(last.building);
+    m_addressBox->setPlainText(last.address);
+    m_printRvButton->setEnabled(true);
+    m_saveReceivedButton->setEnabled(true);
+}
+
+void frmBPrint::findVoucher()
+{
+    bool ok = false;
+    const QString typed = AskText(QStringLiteral("Enter Voucher Number to find"), QStringLiteral("Voucher No"), QString(),
+                                  &ok, this);
+    if (!ok)
+        return;
+    if (const std::optional<qint64> n = voucherNumber(typed))
+        getVData(*n);
+}
+
+void frmBPrint::previousVoucher()
+{
+    const qint64 v = wholeNumber(m_voucherBox->text()).value_or(0);
+    getVData(v > MaxVoucherNumber ? MaxVoucherNumber : v > 1 ? v - 1 : 1);
+}
+
+void frmBPrint::nextVoucher()
+{
+    const qint64 v = wholeNumber(m_voucherBox->text()).value_or(0);
+    if (v + 1 > MaxVoucherNumber || v < 0)
+        return;
+    if (ReceiptVoucherExists(CurrentSession().companyKey, QString::number(v + 1)))
+        getVData(v + 1);
+}
+
+void frmBPrint::addNew()
+{
+    m_voucherShown->clear();
+    getRVNo();
+    m_submittedBox->setChecked(false);
+    clearData();
+    m_printRvButton->setEnabled(false);
+    m_saveReceivedButton->setEnabled(true);
+}
+
+void frmBPrint::deleteVoucher()
+{
+    if (!AskYesNo(QStringLiteral("Do you want to delete the selected voucher"), QString(), this))
+        return;
+    if (const std::optional<qint64> n = voucherNumber(m_voucherBox->text(), true)) {
+        QString error;
+        if (DeleteReceiptVoucher(CurrentSession().companyKey, QString::number(*n), &error) < 0) {
+            ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+            return;
+        }
+    }
+    setfg();
+    getRVNo();
+}
+
+void frmBPrint::printReceiptVoucher()
+{
+    if (m_voucherShown->text().isEmpty()) {
+        ShowMessage(QStringLiteral("Please select valid entry"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return;
+    }
+    const QString path = ReportsFolder() + QStringLiteral("/rrv") + QString::number(CurrentSession().companyKey)
+                         + QStringLiteral(".rpt");
+    // A template that does not open has said why; no earlier report is shown instead.
+    if (!OpenReportTemplate(path, QString(), {m_voucherShown->text(), m_dateBox->date()}))
+        return;
+    if (!ShowOpenedReport())
+        ShowMessage(QStringLiteral("The receipt voucher could not be shown."), QMessageBox::Ok, QString(),
+                    QMessageBox::Critical, this);
+}
+
+QWidget *OpenBatchWindow(QWidget *owner, FormShow how)
+{
+    frmBPrint *w = frmBPrint::instance(owner);
+    if (how != FormShow::Hidden) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}

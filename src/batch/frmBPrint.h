@@ -1,0 +1,188 @@
+#pragma once
+// The window "Batch Printing": a grid of cheques made for the payees of a
+// batch list or as a dated series for one payee, numbered from the account
+// shown on the cheque screen; printed one by one through the cheque screen
+// on a timer, recorded in the register without printing (Add to PDC), or
+// saved as received cheques under a receipt voucher, which it also finds,
+// steps through, deletes and prints.
+#include "batch/batchgrid.h"
+#include "batch/batchrun.h"
+#include "widgets/forms.h"
+#include "widgets/window.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class ChequePrintRun;
+class FlexGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+struct BatchRecordHeader;
+struct BatchChequeRow;
+
+class frmBPrint : public Window, public SingleInstance<frmBPrint>
+{
+    Q_OBJECT
+public:
+    // The one window, created and loaded on first use.
+    static frmBPrint *instance(QWidget *owner = nullptr);
+    ~frmBPrint() override;
+
+    // The grid and the services the other batch windows use.
+    void setfg();
+    void SetData();
+    void SetData1();
+    void setDate();
+    void GetNewNos();
+    void AddBatch();
+    void addcomp();
+    bool checkValid();
+    void getSerial();
+    void getRVNo();
+    void getVData(qint64 voucherNumber);
+    void addBldg();
+
+    // The grid's data rows as they stand (heading row left out).
+    QList<batch::GridRow> gridRows() const;
+    bool isPrinting() const { return m_run.isRunning(); }
+
+protected:
+    void Form_Activate() override;
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    explicit frmBPrint(QWidget *owner);
+    void buildControls();
+    void Form_Load();
+    void modeRefill();
+    void applyPreset(const QString &text);
+    int places() const;
+
+    // Grid rows.
+    batch::GridRow gridRow(int row) const;
+    void setGridRow(int row, const batch::GridRow &cells);
+    void setGridRows(const QList<batch::GridRow> &rows);
+    int selectedRow() const;
+
+    // Buttons.
+    void setDataClicked();
+    void clearData();
+    void startPrinting();
+    void addToPdc();
+    void saveReceived();
+    void addNew();
+    void findVoucher();
+    void previousVoucher();
+    void nextVoucher();
+    void deleteVoucher();
+    void printReceiptVoucher();
+    void addRow();
+    void deleteRow(bool askRenumber);
+    void editRow();
+
+    // The timed run.
+    int nextUntriedRow() const;
+    int untriedRows() const;
+    bool printRow(int row);
+    void runFinished(bool stopped);
+    void showProgress(int printed, int left);
+    void setRunControls(bool running);
+
+    // Checks before the grid is printed or recorded; false after saying why.
+    bool rowsAcceptable(const QString &invalidText);
+    BatchRecordHeader recordHeader() const;
+    QList<BatchChequeRow> recordRows() const;
+    // A voucher number typed or asked for: a whole number in range, else nothing (said why).
+    std::optional<qint64> voucherNumber(const QString &text, bool quiet = false);
+
+    // Inputs of the left column.
+    QRadioButton *m_batchMode = nullptr;     // optBatch
+    QRadioButton *m_companyMode = nullptr;   // OptCompany
+    QComboBox *m_buildingBox = nullptr;      // cmbBldg
+    QComboBox *m_batchBox = nullptr;         // cmbBatch
+    QLineEdit *m_amountBox = nullptr;        // txtAmt
+    QLineEdit *m_countBox = nullptr;         // txtNo
+    QLabel *m_countCaption = nullptr;        // Label5
+    QDateEdit *m_dateBox = nullptr;          // dt
+    QLineEdit *m_ownerBox = nullptr;         // txtRef
+    QLineEdit *m_startNumberBox = nullptr;   // txtCno
+    QCheckBox *m_addToReportBox = nullptr;   // Check1
+    QCheckBox *m_submittedBox = nullptr;     // chkSubmit
+    QLineEdit *m_customerBox = nullptr;      // txtRef2
+    QLineEdit *m_customerBankBox = nullptr;  // txtBank
+    QPlainTextEdit *m_addressBox = nullptr;  // Text3
+
+    // Mode, period, contract period, voucher.
+    QComboBox *m_modeBox = nullptr;          // cmbMode
+    QGroupBox *m_periodFrame = nullptr;      // Frame "Period"
+    QRadioButton *m_daysUnit = nullptr;      // Option1
+    QRadioButton *m_monthUnit = nullptr;     // Option2
+    QLineEdit *m_intervalBox = nullptr;      // txtInt
+    QGroupBox *m_contractFrame = nullptr;    // Frame "Contract Period"
+    QDateEdit *m_fromBox = nullptr;          // dtFrom
+    QDateEdit *m_toBox = nullptr;            // dtTo
+    QRadioButton *m_issuedOption = nullptr;  // OptIssue
+    QRadioButton *m_receivedOption = nullptr; // optRec
+    QLineEdit *m_voucherBox = nullptr;       // txtRV
+    QPushButton *m_previousButton = nullptr; // Command14
+    QPushButton *m_nextButton = nullptr;     // Command15
+
+    // Actions.
+    QPushButton *m_setDataButton = nullptr;  // Command3
+    QPushButton *m_clearButton = nullptr;    // Command2
+    QPushButton *m_startButton = nullptr;    // Command1
+    QPushButton *m_pdcButton = nullptr;      // Command6
+    QPushButton *m_saveReceivedButton = nullptr; // Command10
+    QPushButton *m_deleteRowButton = nullptr; // Command19
+    QPushButton *m_addRowButton = nullptr;   // Command18
+    FlexGrid *m_grid = nullptr;              // FG
+
+    // Bottom bar.
+    QWidget *m_bottomBar = nullptr;          // Picture1
+    QPushButton *m_importButton = nullptr;   // Command9 (not shown)
+    QPushButton *m_addNewButton = nullptr;   // Command16
+    QPushButton *m_printRvButton = nullptr;  // Command17
+    QPushButton *m_findButton = nullptr;     // Command13
+    QPushButton *m_deleteVoucherButton = nullptr; // Command12
+    QPushButton *m_printVoucherButton = nullptr;  // Command11
+    QPushButton *m_closeButton = nullptr;    // Command5
+    QPushButton *m_stopButton = nullptr;     // cmdStop
+    QLabel *m_progressLabel = nullptr;       // lblProgress
+
+    // Not shown.
+    QPushButton *m_hiddenClose = nullptr;    // Command4
+    QLineEdit *m_workbookBox = nullptr;      // Text1
+    QComboBox *m_sheetBox = nullptr;         // Combo1
+    QLabel *m_voucherShown = nullptr;        // lblRef
+    QList<QLabel *> m_wording;               // lbl(0) .. lbl(7)
+    QLabel *m_gridFormat = nullptr;          // lbl8
+    QLabel *m_noAccountText = nullptr;       // lblAccount
+    QLabel *m_countRangeText = nullptr;      // lblCount
+    QLabel *m_voucherRangeText = nullptr;    // lblVoucher
+    QLabel *m_notPrintedText = nullptr;      // lblNotPrinted
+    QLabel *m_stoppedText = nullptr;         // lblStopped
+    QLabel *m_progressText = nullptr;        // lblPrintCount
+    QLabel *m_rowAmountText = nullptr;       // lblRowAmount
+
+    BatchRun m_run;
+    std::unique_ptr<ChequePrintRun> m_printRun;
+    quint64 m_rowToken = 0;                  // marks the row a tick is printing
+    bool m_activatedOnce = false;
+    bool m_leftForProgramWindow = true;
+    bool m_closing = false;
+    bool m_settingDates = false;
+};
+
+// Opener for the window list.
+QWidget *OpenBatchWindow(QWidget *owner, FormShow how);

@@ -1,0 +1,650 @@
+// The batch screen driven as a user drives it: reached from the toolbar and
+// the cheque menu, Set Data in both modes, the timed run printing to PDF
+// through the cheque screen (failures, message boxes and closing mid-run),
+// row editing, batch lists, Add to PDC, receipt vouchers and their report.
+#include "batch/frmBPrint.h"
+#include "../cheque/chequefixture.h"
+#include "pdfwords.h"
+
+#include "base/keyring.h"
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/timers.h"
+#include "printing/frmPrevew.h"
+#include "reports/frmReport.h"
+#include "shell/frmMdi.h"
+#include "storage/batches.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+#include "widgets/language.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Label = QStringLiteral("NB-100");
+const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
+const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques");
+
+int registerCount(const QString &where = QStringLiteral("1=1"), const QVariantList &params = {})
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE ") + where, params).scalar(0).toInt();
+}
+
+void click(QWidget *w, const char *name)
+{
+    auto *b = control<QPushButton>(w, name);
+    QVERIFY(b);
+    QVERIFY2(b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void type(QWidget *w, const char *name, const QString &text)
+{
+    QWidget *box = w->findChild<QWidget *>(QLatin1String(name));
+    QVERIFY2(box, name);
+    if (auto *combo = qobject_cast<QComboBox *>(box)) {
+        combo->setEditText(text);
+        return;
+    }
+    box->setFocus();
+    // Typing over the selection, as a user replaces a box's text: an
+    // emptied box may refill itself at once.
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+} // namespace
+
+class tst_BatchScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> out;
+    QStringList copies;
+    std::function<bool(int copy)> copyFails; // copy number from 1
+    std::function<void(int copy)> afterCopy;
+    int company = 0;
+    int account = 0;
+
+    FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "FG"); }
+    QString cell(QWidget *w, int row, int col) { return grid(w)->textMatrix(row, col); }
+
+    frmBPrint *openScreen()
+    {
+        QWidget *w = OpenForm(QStringLiteral("frmBPrint"), nullptr, FormShow::Modeless);
+        if (w) {
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w))
+                qWarning("the batch screen did not become active");
+        }
+        return qobject_cast<frmBPrint *>(w);
+    }
+
+    // Company mode: the unit, amount, count, start date and interval in months.
+    void companySeries(frmBPrint *w, const QString &unit, const QString &amount, const QString &count, const QDate &start,
+                       const QString &interval = QStringLiteral("1"))
+    {
+        control<QRadioButton>(w, "OptCompany")->click();
+        type(w, "cmbBatch", unit);
+        type(w, "txtAmt", amount);
+        type(w, "txtNo", count);
+        control<QDateEdit>(w, "dt")->setDate(start);
+        control<QRadioButton>(w, "Option2")->click();
+        type(w, "txtInt", interval);
+        click(w, "Command3");
+    }
+
+    // Start, Yes, and the run to its end.
+    void runToEnd(frmBPrint *w)
+    {
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        SetPasswordStore(PasswordStore{}); // a machine without a keyring
+        InstallThrowingEndHandler();
+        RegisterForms();
+    }
+
+    void cleanupTestCase() { ResetPasswordStore(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        QCOMPARE(company, 1); // the shipped receipt voucher template is company 1's
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        account = fixture::addAccount(company, Label);
+        fixture::addLayout(account);
+        fixture::addOptions(account);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("Reports"))));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/Reports/rrv1.rpt"), env->path(QStringLiteral("Reports/rrv1.rpt"))));
+        QComboBox languages;
+        QVERIFY(FillLanguageList(nullptr, &languages));
+        LanguageIndex = 0;
+        messages = std::make_unique<MessageRecorder>();
+        out = std::make_unique<QTemporaryDir>();
+        copies.clear();
+        copyFails = {};
+        afterCopy = {};
+        SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        SetPrintTargetHook([this](QPrinter &printer) {
+            const int copy = int(copies.size()) + 1;
+            const QString file = copyFails && copyFails(copy)
+                                     ? QStringLiteral("/nonexistent-folder/copy%1.pdf").arg(copy)
+                                     : out->filePath(QStringLiteral("copy%1.pdf").arg(copy));
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            copies << file;
+            if (afterCopy)
+                QTimer::singleShot(0, [this, copy] { afterCopy(copy); });
+        });
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->Label6()->text(), Label);
+    }
+
+    void cleanup()
+    {
+        if (frmBPrint *w = frmBPrint::existing())
+            w->close();
+        if (frmPrevew *p = frmPrevew::existing())
+            p->close();
+        if (frmReport *r = frmReport::existing())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmBPrint::existing());
+        fixture::closeScreens();
+        delete frmMdi::existing();
+        SetPrintTargetHook({});
+        SetTimerInterval(ProgramTimer::BatchPrint, -1);
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(AddToReportFlag, Flag(0));
+        messages.reset();
+        env.reset();
+    }
+
+    // The toolbar's "Receipt Entry" and the cheque menu's "Batch Print" show
+    // the one window; Company mode 1000 over three monthly cheques from
+    // 31-01-2024 prints three PDFs, records three rows and starts afresh.
+    void roadFromTheToolbar()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        fixture::closeScreens();
+        CloseDatabases();
+        frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY2(screen, qPrintable(messages->texts().join('|')));
+        QCOMPARE(screen->Label6()->text(), Label);
+        QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
+        QVERIFY(toolbar);
+        QTest::mouseClick(control<QPushButton>(toolbar, "Command1"), Qt::LeftButton);
+        frmBPrint *w = frmBPrint::existing();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Batch Printing"));
+        screen->menu()->bprint->trigger();
+        QCOMPARE(frmBPrint::existing(), w);
+        screen->menu()->Receipts->trigger();
+        QCOMPARE(frmBPrint::existing(), w);
+
+        const qint64 first = control<QLineEdit>(w, "txtCno")->text().toLongLong();
+        QCOMPARE(first, qint64(1)); // no cheque of the account yet
+        type(w, "txtCno", QStringLiteral("000041"));
+        companySeries(w, QStringLiteral("Flat 12"), QStringLiteral("1000"), QStringLiteral("3"), QDate(2024, 1, 31));
+        QCOMPARE(grid(w)->rows(), 4);
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(cell(w, r, 1), QStringLiteral("Payment"));
+            QCOMPARE(cell(w, r, 2), QStringLiteral("Flat 12"));
+            QCOMPARE(cell(w, r, 4), Label);
+            QCOMPARE(cell(w, r, 5), QStringLiteral("0000%1").arg(40 + r));
+            QCOMPARE(cell(w, r, 7), QStringLiteral("333.33"));
+        }
+        QCOMPARE(cell(w, 1, 3), QStringLiteral("31-01-2024"));
+        QCOMPARE(cell(w, 2, 3), QStringLiteral("29-02-2024"));
+        QCOMPARE(cell(w, 3, 3), QStringLiteral("31-03-2024"));
+        // Set Data again gives the same grid, not twice the rows.
+        click(w, "Command3");
+        QCOMPARE(grid(w)->rows(), 4);
+
+        messages->clear();
+        runToEnd(w);
+        QCOMPARE(messages->texts().join(QLatin1Char('|')), PrintQuestion);
+        QCOMPARE(copies.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const PdfText pdf = ReadPdfWords(copies[i]);
+            QVERIFY2(pdf.find(QStringLiteral("Flat")) && pdf.find(QStringLiteral("$333.33")), qPrintable(pdf.texts().join(' ')));
+        }
+        const SqlResult rows = RunSql(QStringLiteral("SELECT cno, status, amt, cdate, party FROM tblChequeDet ORDER BY CAutokey"));
+        QCOMPARE(rows.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows.rows[i].at(0).toInt(), 41 + i);
+            QCOMPARE(rows.rows[i].text(1), QStringLiteral("Printed"));
+            QCOMPARE(rows.rows[i].at(2).toDouble(), 333.33);
+            QCOMPARE(rows.rows[i].text(4), QStringLiteral("Flat 12"));
+        }
+        QCOMPARE(rows.rows[1].text(3).left(10), QStringLiteral("2024-02-29"));
+        // The run is over: grid cleared, the next number proposed, preview gone, switches off.
+        QCOMPARE(grid(w)->rows(), 1);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000044"));
+        QCOMPARE(control<QLineEdit>(w, "txtAmt")->text(), QStringLiteral("0.00"));
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(AddToReportFlag, Flag(0));
+        QTRY_VERIFY(!frmPrevew::existing() || !frmPrevew::existing()->isVisible());
+
+        // The next cheque composed by hand is previewed and asks to be recorded.
+        messages->clear();
+        screen->Combo1()->setEditText(QStringLiteral("By Hand"));
+        screen->Text1()->setText(QStringLiteral("10"));
+        QTest::mouseClick(control<QPushButton>(screen, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(screen, "Command2"), Qt::LeftButton);
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QVERIFY(messages->texts().contains(RecordQuestion));
+        QCOMPARE(registerCount(), 3);
+    }
+
+    void presets()
+    {
+        frmBPrint *w = openScreen();
+        auto *mode = control<QComboBox>(w, "cmbMode");
+        auto *count = control<QLineEdit>(w, "txtNo");
+        auto *interval = control<QLineEdit>(w, "txtInt");
+        QCOMPARE(count->text(), QStringLiteral("4"));
+        QCOMPARE(interval->text(), QStringLiteral("3"));
+        control<QRadioButton>(w, "Option1")->click();
+        mode->setCurrentText(QStringLiteral("Monthly"));
+        QCOMPARE(count->text(), QStringLiteral("12"));
+        QCOMPARE(interval->text(), QStringLiteral("1"));
+        QVERIFY(control<QRadioButton>(w, "Option2")->isChecked());
+        mode->setCurrentText(QStringLiteral("Quarterly"));
+        mode->setCurrentText(QStringLiteral("Custom"));
+        QCOMPARE(count->text(), QStringLiteral("4"));
+        QCOMPARE(interval->text(), QStringLiteral("3"));
+        mode->setCurrentText(QStringLiteral("Half Yearly"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        QCOMPARE(interval->text(), QStringLiteral("6"));
+        mode->setCurrentText(QStringLiteral("half yearly")); // compared exactly: nothing changes
+        QCOMPARE(interval->text(), QStringLiteral("6"));
+
+        // Field reactions: an emptied interval is 1 at once, an emptied
+        // starting number is proposed again, a bad count becomes 10.
+        interval->clear();
+        QCOMPARE(interval->text(), QStringLiteral("1"));
+        control<QLineEdit>(w, "txtCno")->clear();
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
+        type(w, "txtNo", QStringLiteral("x"));
+        QCOMPARE(count->text(), QStringLiteral("10"));
+        type(w, "txtAmt", QStringLiteral("12.5"));
+        QCOMPARE(control<QLineEdit>(w, "txtAmt")->text(), QStringLiteral("12.50"));
+
+        // Counts out of range: a message and the heading row only.
+        messages->clear();
+        companySeries(w, QStringLiteral("Flat"), QStringLiteral("10"), QStringLiteral("0"), QDate(2024, 1, 1));
+        QCOMPARE(grid(w)->rows(), 1);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lblCount")->text()});
+        messages->clear();
+        companySeries(w, QStringLiteral("Flat"), QStringLiteral("10"), QStringLiteral("2.5"), QDate(2024, 1, 1));
+        QCOMPARE(grid(w)->rows(), 3);
+        QCOMPARE(cell(w, 1, 7), QStringLiteral("4.00"));
+    }
+
+    // Batch mode over a five-member list, the hidden count still dividing;
+    // only the company's own batches are offered.
+    void batchMode()
+    {
+        for (const char *p : {"Ann", "Bob", "Cy", "Dee", "Eve"})
+            QCOMPARE(AddBatchMember(company, QStringLiteral("rent"), QLatin1String(p)), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(company + 1, QStringLiteral("theirs"), QStringLiteral("Zed")), BatchMemberAdded::Added);
+        frmBPrint *w = openScreen();
+        control<QRadioButton>(w, "optBatch")->click();
+        auto *batchBox = control<QComboBox>(w, "cmbBatch");
+        QCOMPARE(batchBox->count(), 1);
+        QCOMPARE(batchBox->itemText(0), QStringLiteral("RENT"));
+        QVERIFY(!control<QLineEdit>(w, "txtNo")->isVisibleTo(w));
+        batchBox->setEditText(QStringLiteral("rent"));
+        type(w, "txtAmt", QStringLiteral("100"));
+        control<QDateEdit>(w, "dt")->setDate(QDate(2024, 5, 1));
+        type(w, "txtInt", QStringLiteral("1"));
+        click(w, "Command3");
+        QCOMPARE(grid(w)->rows(), 6);
+        QCOMPARE(cell(w, 5, 2), QStringLiteral("Eve"));
+        QCOMPARE(cell(w, 5, 1), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        QCOMPARE(cell(w, 5, 7), QStringLiteral("25.00"));
+        QCOMPARE(cell(w, 5, 3), QStringLiteral("01-09-2024"));
+        // A name that is SQL text lists nothing and deletes nothing.
+        batchBox->setEditText(QStringLiteral("x' or 'a'='a"));
+        click(w, "Command3");
+        QCOMPARE(grid(w)->rows(), 1);
+    }
+
+    // A printer failing on row 2: rows 1 and 3 print once each and are
+    // recorded; row 2 is not recorded, stays in the grid and is named.
+    void failingPrinter()
+    {
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 3"), QStringLiteral("300"), QStringLiteral("3"), QDate(2024, 1, 1));
+        copyFails = [](int copy) { return copy == 2; };
+        messages->clear();
+        runToEnd(w);
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(registerCount(), 2);
+        QCOMPARE(registerCount(QStringLiteral("cno IN (1, 3)")), 2);
+        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(cell(w, 1, 5), QStringLiteral("000002"));
+        QVERIFY(messages->texts().last().startsWith(control<QLabel>(w, "lblNotPrinted")->text()));
+        QVERIFY(messages->texts().last().contains(QStringLiteral("000002")));
+    }
+
+    // A message box inside a tick (no printer set) runs its own event loop:
+    // no tick comes in between, and no row prints twice.
+    void messageInsideTick()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 4"), QStringLiteral("200"), QStringLiteral("2"), QDate(2024, 1, 1));
+        int boxes = 0;
+        SetMessageAnswerer([&](const MessageRequest &r) {
+            MessageAnswer a;
+            if (r.text == PrintQuestion) {
+                a.button = QMessageBox::Yes;
+                return a;
+            }
+            ++boxes;
+            QEventLoop loop; // as a modal box would, for several intervals
+            QTimer::singleShot(30, &loop, &QEventLoop::quit);
+            loop.exec();
+            return a;
+        });
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+        SetMessageAnswerer({});
+        QVERIFY(boxes >= 2);
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(registerCount(), 2);
+    }
+
+    // Start during a run is ignored; closing mid-run prints nothing more and
+    // the switches go with the window.
+    void closeMidRun()
+    {
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 5"), QStringLiteral("500"), QStringLiteral("5"), QDate(2024, 1, 1));
+        QPointer<frmBPrint> guard(w);
+        afterCopy = [&](int copy) {
+            if (copy == 1 && guard) {
+                messages->answerButton(QMessageBox::Yes);
+                QTest::mouseClick(control<QPushButton>(guard, "Command1"), Qt::LeftButton); // ignored (disabled)
+            }
+            if (copy == 2 && guard)
+                guard->close();
+        };
+        SetTimerInterval(ProgramTimer::BatchPrint, 20);
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command1");
+        QVERIFY(BatchPrintingFlag != 0);
+        QTRY_VERIFY(!guard);
+        QTest::qWait(200);
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(registerCount(), 2);
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(AddToReportFlag, Flag(0));
+    }
+
+    // The row editor, Add Row, Delete Row and the Delete key with and without renumbering.
+    void rowEditing()
+    {
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, 'Acme', '1')"),
+                       {company}).ok);
+        frmBPrint *w = openScreen();
+        type(w, "txtCno", QStringLiteral("000100"));
+        companySeries(w, QStringLiteral("Flat 6"), QStringLiteral("300"), QStringLiteral("3"), QDate(2024, 1, 1));
+        auto *fg = grid(w);
+
+        // Double-click on row 2: the editor shows the row; &Enter writes it back.
+        QTimer::singleShot(0, [] {
+            QWidget *editor = QApplication::activeModalWidget();
+            QVERIFY(editor && editor->objectName() == QLatin1String("frmAmount"));
+            auto closeAnyway = qScopeGuard([editor] { editor->close(); });
+            QApplication::setActiveWindow(editor);
+            QVERIFY(QTest::qWaitForWindowActive(editor));
+            QCOMPARE(control<QComboBox>(editor, "cmbComp")->itemText(0), QStringLiteral("Acme"));
+            QCOMPARE(control<QLineEdit>(editor, "txtAmt")->text(), QStringLiteral("100.00"));
+            control<QComboBox>(editor, "cmbComp")->setEditText(QStringLiteral("Acme"));
+            control<QLineEdit>(editor, "txtAmt")->setText(QStringLiteral("12.5"));
+            control<QDateEdit>(editor, "dt")->setDate(QDate(2024, 7, 9));
+            auto *number = control<QLineEdit>(editor, "txtCno");
+            number->setFocus();
+            number->setText(QStringLiteral("42"));
+            control<QLineEdit>(editor, "txtBank")->setFocus();
+            QCOMPARE(number->text(), QStringLiteral("000042"));
+            QTest::keyClick(control<QLineEdit>(editor, "txtBank"), Qt::Key_Return);
+        });
+        fg->setCurrentCell(1, 0);
+        emit fg->cellDoubleClicked(1, 0);
+        QCOMPARE(cell(w, 2, 2), QStringLiteral("Acme"));
+        QCOMPARE(cell(w, 2, 7), QStringLiteral("12.50"));
+        QCOMPARE(cell(w, 2, 3), QStringLiteral("09-07-2024"));
+        QCOMPARE(cell(w, 2, 5), QStringLiteral("000042"));
+
+        // Delete key on row 2, No: a gap stays.
+        fg->setCurrentCell(1, 0);
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(fg, Qt::Key_Delete);
+        QCOMPARE(fg->rows(), 3);
+        QCOMPARE(cell(w, 2, 0), QStringLiteral("3"));
+        QCOMPARE(cell(w, 2, 5), QStringLiteral("000102"));
+        // Add Row, then the Delete key with Yes: renumbered from the start.
+        click(w, "Command18");
+        QCOMPARE(fg->rows(), 4);
+        fg->setCurrentCell(0, 0);
+        messages->answerButton(QMessageBox::Yes);
+        QTest::keyClick(fg, Qt::Key_Delete);
+        QCOMPARE(fg->rows(), 3);
+        QCOMPARE(cell(w, 1, 0), QStringLiteral("1"));
+        QCOMPARE(cell(w, 2, 0), QStringLiteral("2"));
+        QCOMPARE(cell(w, 2, 5), QStringLiteral("000101"));
+        // Delete Row: no question, no renumbering; the last row stays.
+        messages->clear();
+        fg->setCurrentCell(0, 0);
+        click(w, "Command19");
+        QCOMPARE(fg->rows(), 2);
+        click(w, "Command19");
+        QCOMPARE(fg->rows(), 2);
+        QVERIFY(messages->seen.isEmpty());
+        // The empty row Add Row made fails the check.
+        QVERIFY(!w->checkValid());
+        messages->clear();
+        click(w, "Command1");
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl", 0)->text()});
+    }
+
+    // The batch list editor from the cheque menu: upper-cased names, members
+    // listed at once, duplicates refused, Delete removes the selected member.
+    void batchListEditor()
+    {
+        frmMain *screen = frmMain::existing();
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, 'ACME', '0')"),
+                       {company}).ok);
+        QTimer::singleShot(0, [this] {
+            QWidget *d = QApplication::activeModalWidget();
+            QVERIFY(d && d->objectName() == QLatin1String("frmBatch"));
+            auto closeAnyway = qScopeGuard([d] { d->close(); });
+            auto *batchBox = control<QComboBox>(d, "cmbBatch");
+            auto *payee = control<QComboBox>(d, "cmbComp");
+            auto *members = control<QListWidget>(d, "lstComp");
+            QCOMPARE(payee->itemText(0), QStringLiteral("ACME")); // inactive payees are offered too
+            batchBox->setEditText(QStringLiteral("monthly"));
+            payee->setEditText(QStringLiteral("ACME"));
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            payee->setEditText(QStringLiteral("Beta"));
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            QCOMPARE(members->count(), 2);
+            payee->setEditText(QStringLiteral("acme"));
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            QCOMPARE(messages->texts(), QStringList{control<QLabel>(d, "lbl1")->text()});
+            QCOMPARE(members->count(), 2);
+            members->setCurrentRow(0);
+            QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
+            QCOMPARE(members->count(), 1);
+            QCOMPARE(members->item(0)->text(), QStringLiteral("Beta"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        screen->menu()->cbatch->trigger();
+        QCOMPARE(BatchNames(company), QStringList{QStringLiteral("MONTHLY")});
+        QCOMPARE(BatchMembers(company, QStringLiteral("Monthly")), QStringList{QStringLiteral("Beta")});
+    }
+
+    // Add to PDC: the rows as issued cheques "Printed", again on a second press.
+    void addToPdc()
+    {
+        frmBPrint *w = openScreen();
+        type(w, "cmbBldg", QStringLiteral("Tower A"));
+        control<QPlainTextEdit>(w, "Text3")->setPlainText(QStringLiteral("1 Quay Road"));
+        companySeries(w, QStringLiteral("Flat 7"), QStringLiteral("900"), QStringLiteral("3"), QDate(2024, 1, 31));
+        messages->answerButton(QMessageBox::No);
+        click(w, "Command6");
+        QCOMPARE(registerCount(), 0);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command6");
+        QCOMPARE(messages->texts(), (QStringList{control<QLabel>(w, "lbl", 4)->text(), control<QLabel>(w, "lbl", 5)->text()}));
+        QCOMPARE(registerCount(QStringLiteral("status = 'Printed' AND amtRec = 0 AND amt = 300 AND rvno = '' AND bldg = 'Tower A' "
+                                              "AND address = '1 Quay Road' AND AccAutokey = ? AND bank = ?"),
+                               {account, Label}),
+                 3);
+        QVERIFY(control<QPushButton>(w, "Command17")->isEnabled());
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command6");
+        QCOMPARE(registerCount(), 6);
+        // Print RV with no voucher saved or loaded.
+        messages->clear();
+        click(w, "Command17");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please select valid entry")});
+    }
+
+    // Receipt vouchers: numbering, save, replace, Find, "<<", ">>", Add New,
+    // delete, and Print RV rendering the shipped template with the rows.
+    void receiptVouchers()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmBPrint *w = openScreen();
+        auto *voucher = control<QLineEdit>(w, "txtRV");
+        QCOMPARE(voucher->text(), QStringLiteral("1"));
+        QVERIFY(!control<QPushButton>(w, "Command17")->isEnabled());
+        type(w, "cmbBldg", QStringLiteral("Tower B"));
+        type(w, "txtRef2", QStringLiteral("Mr Khan"));
+        control<QCheckBox>(w, "chkSubmit")->setChecked(true);
+        companySeries(w, QStringLiteral("Flat 8"), QStringLiteral("1500"), QStringLiteral("2"), QDate(2024, 3, 1));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts().last(), QStringLiteral("Saved Successfully"));
+        QCOMPARE(registerCount(QStringLiteral("rvno = '1' AND amt = 0 AND amtRec = 750 AND isSubmitted = '1' AND ref2 = 'Mr Khan'")), 2);
+        QVERIFY(!control<QPushButton>(w, "Command10")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "Command17")->isEnabled());
+
+        // Print RV: the template of company 1 with the voucher's rows.
+        click(w, "Command17");
+        frmReport *report = frmReport::existing();
+        QVERIFY(report && report->isVisible());
+        const QString pdf = out->filePath(QStringLiteral("rv.pdf"));
+        QVERIFY(report->exportPdf(pdf));
+        const PdfText words = ReadPdfWords(pdf);
+        QVERIFY2(words.find(QStringLiteral("Receipt")) && words.find(QStringLiteral("750.00"))
+                     && words.find(QStringLiteral("1,500.00")) && words.find(QStringLiteral("Tower")),
+                 qPrintable(words.texts().join(' ')));
+        report->close();
+
+        // Add New: the next number; a second voucher.
+        click(w, "Command16");
+        QCOMPARE(voucher->text(), QStringLiteral("2"));
+        QCOMPARE(grid(w)->rows(), 1);
+        companySeries(w, QStringLiteral("Flat 9"), QStringLiteral("100"), QStringLiteral("1"), QDate(2024, 4, 1));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(registerCount(QStringLiteral("rvno = '2'")), 1);
+
+        // "<<" loads voucher 1 with the header of its last row; ">>" goes to 2, then stays.
+        click(w, "Command14");
+        QCOMPARE(voucher->text(), QStringLiteral("1"));
+        QCOMPARE(grid(w)->rows(), 3);
+        QCOMPARE(cell(w, 2, 7), QStringLiteral("750.00"));
+        QCOMPARE(cell(w, 1, 3), QStringLiteral("01-03-2024"));
+        QCOMPARE(control<QComboBox>(w, "cmbBldg")->currentText(), QStringLiteral("Tower B"));
+        QVERIFY(control<QCheckBox>(w, "chkSubmit")->isChecked());
+        QVERIFY(control<QPushButton>(w, "Command10")->isEnabled());
+        click(w, "Command15");
+        QCOMPARE(voucher->text(), QStringLiteral("2"));
+        click(w, "Command15");
+        QCOMPARE(voucher->text(), QStringLiteral("2"));
+
+        // Changing a loaded voucher and saving replaces its rows.
+        click(w, "Command14");
+        grid(w)->setTextMatrix(1, 7, QStringLiteral("700.00"));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(registerCount(QStringLiteral("rvno = '1'")), 2);
+        QCOMPARE(registerCount(QStringLiteral("rvno = '1' AND amtRec = 700")), 1);
+
+        // Find: a number loads, text or Cancel does nothing, a missing number says so.
+        messages->clear();
+        messages->answerText(QStringLiteral("2"));
+        click(w, "Command13");
+        QCOMPARE(voucher->text(), QStringLiteral("2"));
+        messages->answerText(QStringLiteral("abc"));
+        click(w, "Command13");
+        QCOMPARE(voucher->text(), QStringLiteral("2"));
+        messages->answerText(QStringLiteral("99999999999"));
+        click(w, "Command13");
+        QCOMPARE(messages->texts().last(), control<QLabel>(w, "lblVoucher")->text());
+        messages->answerText(QStringLiteral("7"));
+        click(w, "Command13");
+        QCOMPARE(messages->texts().last(), QStringLiteral("Voucher Number not found"));
+        QCOMPARE(grid(w)->rows(), 1);
+
+        // Delete Voucher removes the number in the box and takes the next number.
+        voucher->setText(QStringLiteral("2"));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command12");
+        QCOMPARE(registerCount(QStringLiteral("rvno = '2'")), 0);
+        QCOMPARE(voucher->text(), QStringLiteral("2"));
+        // Numbering is per company.
+        QCOMPARE(NextReceiptNumber(company + 1), qint64(1));
+    }
+};
+
+QTEST_MAIN(tst_BatchScreen)
+#include "tst_batchscreen.moc"
