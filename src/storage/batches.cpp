@@ -3,6 +3,9 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 void setError(QString *error, const QString &text)
@@ -97,11 +100,22 @@ QStringList BatchMembers(qint32 companyKey, const QString &batchName, QString *e
 {
     // The index on company, name and key holds a batch's members in the
     // order they were added, with their names: read from it alone.
-    const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblbatchmain WHERE compautokey = ? "
-                                              "AND batchname = ? ORDER BY batchAutokey"),
-                               {companyKey, batchName});
-    setError(error, r.ok ? QString() : r.error);
-    return firstColumn(r);
+    // A batch may hold thousands: read forward only, straight into the list.
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT partyname FROM tblbatchmain WHERE compautokey = ? AND batchname = ? "
+                             "ORDER BY batchAutokey"));
+    q.addBindValue(companyKey);
+    q.addBindValue(batchName);
+    QStringList out;
+    if (!q.exec()) {
+        setError(error, DescribeDatabaseError(q.lastError(), MainConnection()));
+        return out;
+    }
+    while (q.next())
+        out << q.value(0).toString();
+    setError(error, QString());
+    return out;
 }
 
 BatchMemberAdded AddBatchMember(qint32 companyKey, const QString &batchName, const QString &payee, QString *error)
@@ -250,22 +264,36 @@ int DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber, QStrin
     return r.ok ? r.rowsAffected : -1;
 }
 
-QStringList RecordedBuildings(qint32 companyKey, QString *error)
+namespace {
+
+// The distinct non-empty values of a text column of the company's register
+// rows, in order: one index seek per value found (the index on company and
+// column), instead of reading every row that carries one.
+QStringList distinctCompanyTexts(qint32 companyKey, const QString &column, QString *error)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT bldg FROM tblChequeDet WHERE compAutokey = ? "
-                                              "AND bldg > '' ORDER BY bldg"),
-                               {companyKey});
+    // The column comes from the two callers below, never from input.
+    const QString sql = QStringLiteral(
+                            "WITH RECURSIVE v(x) AS ("
+                            "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > '') "
+                            "UNION ALL SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > v.x) "
+                            "FROM v WHERE v.x IS NOT NULL) "
+                            "SELECT x FROM v WHERE x IS NOT NULL")
+                            .arg(column);
+    const SqlResult r = RunSql(sql, {companyKey, companyKey});
     setError(error, r.ok ? QString() : r.error);
     return firstColumn(r);
 }
 
+} // namespace
+
+QStringList RecordedBuildings(qint32 companyKey, QString *error)
+{
+    return distinctCompanyTexts(companyKey, QStringLiteral("bldg"), error);
+}
+
 QStringList RecordedAccountTexts(qint32 companyKey, QString *error)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT account FROM tblChequeDet WHERE compAutokey = ? "
-                                              "AND account > '' ORDER BY account"),
-                               {companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return firstColumn(r);
+    return distinctCompanyTexts(companyKey, QStringLiteral("account"), error);
 }
 
 QStringList CompanyPayeeNames(qint32 companyKey, bool activeOnly, QString *error)

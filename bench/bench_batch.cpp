@@ -1,0 +1,298 @@
+// Batch printing on a large office (1,000,000 cheques, 200,000 payees,
+// 10,000 accounts): a 600-cheque run through the real print road into PDF
+// files with the timer at zero (time per cheque and memory at 100 and 600
+// cheques), the batch list of 5,000 members against its bare query and as
+// Set Data fills the grid, the receipt voucher queries, and the window's
+// opening and activation with the cheque screen's 200,000 payees.
+#include "benchdata.h"
+
+#include "base/settings.h"
+#include "base/timers.h"
+#include "batch/frmBPrint.h"
+#include "cheque/frmMain.h"
+#include "printing/frmPrevew.h"
+#include "storage/batches.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int Cheques = 1000000;
+constexpr int Payees = 200000;
+constexpr int Accounts = 10000;
+constexpr int Members = 5000;
+const QString BigBatch = QStringLiteral("BIG");
+
+// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
+double statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+struct Office
+{
+    bench::Office office;
+    QString label;
+    QTemporaryDir out;
+    int copies = 0;
+
+    Office()
+    {
+        const int company = office.company;
+        {
+            SqlTransaction tx;
+            for (int a = 0; a < Accounts; ++a)
+                office.addAccount(QStringLiteral("NB-%1").arg(100000 + a));
+            tx.commit();
+        }
+        label = QStringLiteral("NB-100000");
+        bench::AddPayees(company, bench::PayeeNames(Payees));
+        {
+            SqlTransaction tx;
+            QSqlQuery q(MainConnection());
+            q.prepare(QStringLiteral("INSERT INTO tblbatchmain (compautokey, batchname, partyname) VALUES (?, ?, ?)"));
+            const QStringList names = bench::PayeeNames(Members, 11);
+            for (int i = 0; i < Members; ++i) {
+                q.addBindValue(company);
+                q.addBindValue(BigBatch);
+                q.addBindValue(names[i]);
+                q.exec();
+            }
+            for (int b = 0; b < 200; ++b) { // other batches of ten
+                for (int i = 0; i < 10; ++i) {
+                    q.addBindValue(company);
+                    q.addBindValue(QStringLiteral("BATCH %1").arg(b));
+                    q.addBindValue(names[i]);
+                    q.exec();
+                }
+            }
+            tx.commit();
+        }
+        QRandomGenerator rng(9);
+        SqlTransaction tx;
+        QSqlQuery q(MainConnection());
+        q.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
+                                 "amtRec, cno, userAutokey, status, sec, ref2, bankname, rvno, account, bldg) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '0', '', '-', ?, ?, ?)"));
+        // One in ten is a received cheque of a receipt voucher (two per voucher),
+        // one in twenty an Add to PDC row with an empty voucher number.
+        const QDate first(2016, 1, 1);
+        qint64 voucher = 0;
+        for (int i = 0; i < Cheques; ++i) {
+            const int a = int(rng.bounded(Accounts));
+            const bool received = i % 10 == 0;
+            const bool pdc = !received && i % 20 == 1;
+            const QDate cdate = first.addDays(qint64(i) * 3653 / Cheques);
+            const double amount = double(rng.bounded(1000000)) / 100.0;
+            q.addBindValue(a + 1);
+            q.addBindValue(company);
+            q.addBindValue(QStringLiteral("Payee %1").arg(rng.bounded(Payees)));
+            q.addBindValue(cdate.addDays(-3).toString(Qt::ISODate));
+            q.addBindValue(cdate.toString(Qt::ISODate));
+            q.addBindValue(received ? 0.0 : amount);
+            q.addBindValue(QStringLiteral("NB-%1").arg(100000 + a));
+            q.addBindValue(QStringLiteral("OWN-%1").arg(rng.bounded(300)));
+            q.addBindValue(received ? amount : 0.0);
+            q.addBindValue(100000 + i);
+            q.addBindValue(QStringLiteral("Printed"));
+            q.addBindValue(received ? QVariant(QString::number(voucher / 2 + 1)) : pdc ? QVariant(QString()) : QVariant());
+            q.addBindValue(received || pdc ? QVariant(QStringLiteral("Payment")) : QVariant());
+            q.addBindValue(received || pdc ? QVariant(QStringLiteral("Tower %1").arg(rng.bounded(50))) : QVariant());
+            q.exec();
+            voucher += received;
+        }
+        tx.commit();
+
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), label);
+        office.messages.defaultAnswer.button = QMessageBox::Yes;
+        RegisterForms();
+        SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        SetPrintTargetHook([this](QPrinter &printer) {
+            printer.setOutputFileName(out.filePath(QStringLiteral("cheque%1.pdf").arg(++copies % 50)));
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+        });
+        frmMain::instance()->show();
+    }
+};
+
+Office &office()
+{
+    static Office o;
+    return o;
+}
+
+frmBPrint *batchScreen()
+{
+    office();
+    return qobject_cast<frmBPrint *>(OpenForm(QStringLiteral("frmBPrint"), nullptr, FormShow::Modeless));
+}
+
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QLatin1String(name));
+}
+
+double bareMembers()
+{
+    return bench::SecondsOf([] {
+        QSqlQuery q(MainConnection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT partyname FROM tblbatchmain WHERE compautokey = ? AND batchname = ? "
+                                 "ORDER BY batchAutokey"));
+        q.addBindValue(office().office.company);
+        q.addBindValue(BigBatch);
+        q.exec();
+        while (q.next())
+            benchmark::DoNotOptimize(q.value(0));
+    });
+}
+
+void BM_BatchMembers(benchmark::State &state)
+{
+    office();
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        QStringList members;
+        const double t = bench::SecondsOf([&] { members = BatchMembers(office().office.company, BigBatch); });
+        if (members.size() != Members)
+            state.SkipWithError("wrong member count");
+        state.SetIterationTime(t);
+        ratio.add(t, bareMembers());
+    }
+    ratio.report(state, "bare_query");
+}
+BENCHMARK(BM_BatchMembers)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Set Data in Batch mode: the members read and 5,000 grid rows written.
+void BM_SetDataBatch(benchmark::State &state)
+{
+    frmBPrint *w = batchScreen();
+    child<QRadioButton>(w, "optBatch")->click();
+    child<QLineEdit>(w, "txtAmt")->setText(QStringLiteral("1000"));
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        child<QComboBox>(w, "cmbBatch")->setEditText(BigBatch);
+        const double t = bench::SecondsOf([&] { child<QPushButton>(w, "Command3")->click(); });
+        state.SetIterationTime(t);
+        ratio.add(t, bareMembers());
+    }
+    state.counters["grid_rows"] = double(child<FlexGrid>(w, "FG")->rows() - 1);
+    ratio.report(state, "bare_query");
+    child<QPushButton>(w, "Command2")->click();
+}
+BENCHMARK(BM_SetDataBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NextReceiptNumber(benchmark::State &state)
+{
+    const int company = office().office.company;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NextReceiptNumber(company));
+}
+BENCHMARK(BM_NextReceiptNumber)->Unit(benchmark::kMillisecond);
+
+void BM_ReadReceiptVoucher(benchmark::State &state)
+{
+    const int company = office().office.company;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadReceiptVoucher(company, QStringLiteral("25000")));
+        benchmark::DoNotOptimize(ReceiptVoucherExists(company, QStringLiteral("25001")));
+    }
+}
+BENCHMARK(BM_ReadReceiptVoucher)->Unit(benchmark::kMillisecond);
+
+void BM_RecordedBuildings(benchmark::State &state)
+{
+    const int company = office().office.company;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RecordedBuildings(company));
+}
+BENCHMARK(BM_RecordedBuildings)->Unit(benchmark::kMillisecond);
+
+void BM_RecordedAccountTexts(benchmark::State &state)
+{
+    const int company = office().office.company;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RecordedAccountTexts(company));
+}
+BENCHMARK(BM_RecordedAccountTexts)->Unit(benchmark::kMillisecond);
+
+void BM_BatchNames(benchmark::State &state)
+{
+    const int company = office().office.company;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BatchNames(company));
+}
+BENCHMARK(BM_BatchNames)->Unit(benchmark::kMillisecond);
+
+// Opening the window (its lists, the next voucher number) and coming back
+// to it (the payees of the cheque screen copied into the unit box).
+void BM_WindowOpen(benchmark::State &state)
+{
+    office();
+    for (auto _ : state) {
+        const double t = bench::SecondsOf([] { batchScreen(); });
+        state.SetIterationTime(t);
+        delete frmBPrint::existing();
+    }
+}
+BENCHMARK(BM_WindowOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run of N cheques to PDF files, timer at zero: the whole run, the time
+// per cheque and the memory the process holds after it.
+void BM_PrintRun(benchmark::State &state)
+{
+    const int cheques = int(state.range(0));
+    frmBPrint *w = batchScreen();
+    const double rssBefore = statusKb("VmRSS:");
+    double seconds = 0;
+    for (auto _ : state) {
+        child<QRadioButton>(w, "OptCompany")->click();
+        child<QComboBox>(w, "cmbBatch")->setEditText(QStringLiteral("Flat 12"));
+        child<QLineEdit>(w, "txtAmt")->setText(QString::number(cheques * 100));
+        child<QLineEdit>(w, "txtNo")->setText(QString::number(cheques));
+        child<QPushButton>(w, "Command3")->click();
+        const int before = office().copies;
+        seconds = bench::SecondsOf([&] {
+            child<QPushButton>(w, "Command1")->click();
+            while (w->isPrinting())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        });
+        state.SetIterationTime(seconds);
+        if (office().copies - before != cheques)
+            state.SkipWithError("not every cheque printed");
+    }
+    state.counters["cheques"] = cheques;
+    state.counters["ms_per_cheque"] = seconds * 1000.0 / cheques;
+    state.counters["rss_growth_MB"] = (statusKb("VmRSS:") - rssBefore) / 1024.0;
+    state.counters["peak_MB"] = statusKb("VmHWM:") / 1024.0;
+}
+BENCHMARK(BM_PrintRun)->Arg(100)->Arg(600)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::RunWindowBenchmarks(argc, argv, {}, [] {
+        delete frmBPrint::existing();
+        SetPrintTargetHook({});
+    });
+}
