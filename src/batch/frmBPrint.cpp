@@ -679,7 +679,9 @@ void frmBPrint::getSerial()
 void frmBPrint::editRow()
 {
     const int row = selectedRow();
-    if (row <= 0)
+    // While cheques print, rows leave the grid as they are done: the row
+    // the editor would write back may no longer be the row it showed.
+    if (row <= 0 || m_run.isRunning())
         return;
     frmAmount editor(this, gridRow(row), places());
     if (editor.exec() == QDialog::Accepted && row < m_grid->rows()) {

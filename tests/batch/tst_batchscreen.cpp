@@ -321,6 +321,32 @@ private slots:
         QCOMPARE(cell(w, 1, 7), QStringLiteral("4.00"));
     }
 
+    // Coming back from another window of the program empties the amount
+    // and the unit but keeps the grid; a zero amount is said once and the
+    // grid is made all the same; a new "From" date moves "To" 365 days on.
+    void activationAndHeader()
+    {
+        frmBPrint *w = openScreen();
+        messages->clear();
+        companySeries(w, QStringLiteral("Flat 1"), QStringLiteral("0"), QStringLiteral("2"), QDate(2024, 1, 1));
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl", 2)->text()});
+        QCOMPARE(grid(w)->rows(), 3);
+        type(w, "txtAmt", QStringLiteral("55"));
+        frmMain *screen = frmMain::existing();
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(control<QLineEdit>(w, "txtAmt")->text(), QStringLiteral("0.00"));
+        QCOMPARE(control<QComboBox>(w, "cmbBatch")->currentText(), QString());
+        QCOMPARE(grid(w)->rows(), 3);
+
+        control<QDateEdit>(w, "dtFrom")->setDate(QDate(2024, 1, 1));
+        QCOMPARE(control<QDateEdit>(w, "dtTo")->date(), QDate(2024, 12, 31));
+        control<QDateEdit>(w, "dtTo")->setDate(QDate(2025, 6, 30));
+        QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), QDate(2024, 1, 1));
+    }
+
     // Batch mode over a five-member list, the hidden count still dividing;
     // only the company's own batches are offered.
     void batchMode()
@@ -403,7 +429,10 @@ private slots:
         frmBPrint *w = openScreen();
         companySeries(w, QStringLiteral("Flat 5"), QStringLiteral("500"), QStringLiteral("5"), QDate(2024, 1, 1));
         QPointer<frmBPrint> guard(w);
+        QString progress;
         afterCopy = [&](int copy) {
+            if (copy == 1 && guard)
+                progress = control<QLabel>(guard, "lblProgress")->text();
             if (copy == 1 && guard) {
                 messages->answerButton(QMessageBox::Yes);
                 QTest::mouseClick(control<QPushButton>(guard, "Command1"), Qt::LeftButton); // ignored (disabled)
@@ -417,6 +446,7 @@ private slots:
         QVERIFY(BatchPrintingFlag != 0);
         QTRY_VERIFY(!guard);
         QTest::qWait(200);
+        QCOMPARE(progress, QStringLiteral("Printed 1, 4 left"));
         QCOMPARE(copies.size(), 2);
         QCOMPARE(registerCount(), 2);
         QCOMPARE(BatchPrintingFlag, Flag(0));
