@@ -35,22 +35,15 @@ frmAmount::frmAmount(QWidget *owner, const GridRow &row, int places)
         placeTwips(box, 1680, y, 3000, 315);
         y += 390;
     };
-    auto combo = [this](const char *name) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        return c;
-    };
     auto line = [this](const char *name, Qt::Alignment align = Qt::AlignLeft) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setAlignment(align | Qt::AlignVCenter);
         return e;
     };
-    m_accountBox = combo("cmbAcc");
+    m_accountBox = EditableCombo(this, "cmbAcc");
     field("Label1", QStringLiteral("Account"), m_accountBox);
-    m_payeeBox = combo("cmbComp");
+    m_payeeBox = EditableCombo(this, "cmbComp");
     field("Label2", QStringLiteral("Unit No"), m_payeeBox);
     m_numberBox = line("txtCno", Qt::AlignRight);
     field("Label3", QStringLiteral("Cheque#"), m_numberBox);

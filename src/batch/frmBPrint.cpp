@@ -69,15 +69,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QComboBox *editableCombo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 QLineEdit *lineBox(QWidget *parent, const char *name, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *e = new QLineEdit(parent);
@@ -165,9 +156,9 @@ void frmBPrint::buildControls()
     m_batchMode->setGeometry(0, 0, px(1300), py(h));
     m_companyMode->setGeometry(px(1400), 0, px(1500), py(h));
     row("Label1", QStringLiteral("Select"), modes);
-    m_buildingBox = editableCombo(this, "cmbBldg");
+    m_buildingBox = EditableCombo(this, "cmbBldg");
     row("Label11", QStringLiteral("Bulding Name"), m_buildingBox);
-    m_batchBox = editableCombo(this, "cmbBatch");
+    m_batchBox = EditableCombo(this, "cmbBatch");
     row("Label2", QStringLiteral("Select Unit"), m_batchBox);
     m_amountBox = lineBox(this, "txtAmt", Qt::AlignRight);
     m_amountBox->setText(QStringLiteral("0.00"));
@@ -202,7 +193,7 @@ void frmBPrint::buildControls()
 
     // Mode and period.
     const int rx = 5520;
-    m_modeBox = editableCombo(this, "cmbMode");
+    m_modeBox = EditableCombo(this, "cmbMode");
     m_modeBox->addItems({QStringLiteral("Custom"), QStringLiteral("Monthly"), QStringLiteral("Quarterly"),
                          QStringLiteral("Half Yearly")});
     m_modeBox->setEditText(QStringLiteral("Custom"));
@@ -303,7 +294,7 @@ void frmBPrint::buildControls()
     m_hiddenClose->hide();
     m_workbookBox = lineBox(this, "Text1");
     m_workbookBox->hide();
-    m_sheetBox = editableCombo(this, "Combo1");
+    m_sheetBox = EditableCombo(this, "Combo1");
     m_sheetBox->hide();
     m_voucherShown = WordingLabel(this, "lblRef", QString());
     const QStringList wording{

@@ -23,25 +23,18 @@ frmBatch::frmBatch(QWidget *owner)
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    auto combo = [this](const char *name) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        return c;
-    };
     auto *batchCaption = new QLabel(QStringLiteral("Batch Name"), this);
     batchCaption->setObjectName(QStringLiteral("Label1"));
     QFont bold = batchCaption->font();
     bold.setBold(true);
     batchCaption->setFont(bold);
     placeTwips(batchCaption, 120, 120, 1500, 315);
-    m_batchBox = combo("cmbBatch");
+    m_batchBox = EditableCombo(this, "cmbBatch");
     placeTwips(m_batchBox, 1680, 120, 3600, 315);
     auto *payeeCaption = new QLabel(QStringLiteral("Company Name"), this);
     payeeCaption->setObjectName(QStringLiteral("Label2"));
     placeTwips(payeeCaption, 120, 540, 1500, 315);
-    m_payeeBox = combo("cmbComp");
+    m_payeeBox = EditableCombo(this, "cmbComp");
     placeTwips(m_payeeBox, 1680, 540, 3600, 315);
     m_addButton = new QPushButton(QStringLiteral("&Add"), this);
     m_addButton->setObjectName(QStringLiteral("Command1"));

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "storage/contracts.h"
 #include "storage/registerquery.h"
+#include "widgets/controls.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 
@@ -87,15 +88,6 @@ QLabel *filterCaption(QWidget *parent, const QString &text)
     return l;
 }
 
-QComboBox *editableCombo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 void fillSorted(QComboBox *box, QStringList items)
 {
     std::stable_sort(items.begin(), items.end(),
@@ -139,17 +131,17 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     m_statusBox->setObjectName(QStringLiteral("cmbStatus"));
     caption(QStringLiteral("Cheque Status"), 10200, 240);
     place(m_statusBox, 10200, 240, 2055, 330);
-    m_ownerBox = editableCombo(m_filterFrame, "txtRef");
+    m_ownerBox = EditableCombo(m_filterFrame, "txtRef");
     caption(QStringLiteral("Owner"), 1440, 600);
     place(m_ownerBox, 1440, 600, 3615, 330);
     m_customerBox = new QLineEdit(m_filterFrame);
     m_customerBox->setObjectName(QStringLiteral("txtRef2"));
     caption(QStringLiteral("Cust:"), 6360, 600);
     place(m_customerBox, 6360, 600, 3735, 285);
-    m_payeeBox = editableCombo(m_filterFrame, "cmbPayee");
+    m_payeeBox = EditableCombo(m_filterFrame, "cmbPayee");
     caption(QStringLiteral("Pay Against"), 1440, 960);
     place(m_payeeBox, 1440, 960, 3615, 330);
-    m_bankBox = editableCombo(m_filterFrame, "cmbBank");
+    m_bankBox = EditableCombo(m_filterFrame, "cmbBank");
     caption(QStringLiteral("Bank"), 6360, 960);
     place(m_bankBox, 6360, 960, 3825, 330);
     m_refreshButton = new QPushButton(QStringLiteral("Refresh"), m_filterFrame);
@@ -166,7 +158,7 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     m_bottomBar->setAutoFillBackground(true);
     auto *submittedCaption = filterCaption(m_bottomBar, QStringLiteral("Sumitted"));
     place(submittedCaption, 1560, 120, 1380, 330);
-    m_submittedBox = editableCombo(m_bottomBar, "chkSubmitted");
+    m_submittedBox = EditableCombo(m_bottomBar, "chkSubmitted");
     place(m_submittedBox, 3000, 120, 1455, 330);
     m_previewButton = new QPushButton(QStringLiteral("Print Preview"), m_bottomBar);
     m_previewButton->setObjectName(QStringLiteral("Command2"));

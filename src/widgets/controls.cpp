@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFont>
 #include <QGroupBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -128,4 +129,13 @@ QPushButton *BarButton(QWidget *bar, const char *name, const QString &caption)
     f.setBold(true);
     b->setFont(f);
     return b;
+}
+
+QComboBox *EditableCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QObject;
 class QPushButton;
@@ -39,3 +40,7 @@ QLabel *WordingLabel(QWidget *parent, const char *name, const QString &text);
 // A button of a window's bottom bar: small bold Tahoma, and Enter in the
 // window does not press it.
 QPushButton *BarButton(QWidget *bar, const char *name, const QString &caption);
+
+// A combo box that takes free text as well as a choice from its list; a
+// typed text is not added to the list.
+QComboBox *EditableCombo(QWidget *parent, const char *name);
