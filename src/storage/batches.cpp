@@ -3,6 +3,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -179,18 +180,27 @@ bool AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchCheque
 qint64 NextReceiptNumber(qint32 companyKey, QString *error)
 {
     // Only numbers count: Add to PDC writes empty numbers, and a text typed
-    // into the box once must not stop the numbering. Eighteen digits at most
-    // keep the value inside 64 bits. The index on company and number gives
-    // the company's numbered rows only.
-    const SqlResult r = RunSql(QStringLiteral("SELECT MAX(CAST(rvno AS INTEGER)) FROM tblChequeDet "
-                                              "WHERE compAutokey = ? AND rvno > '' AND rvno NOT GLOB '*[^0-9]*' "
-                                              "AND length(rvno) <= 18"),
-                               {companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    if (!r.ok)
+    // into the box once must not stop the numbering. The index on company
+    // and the number read as an integer gives the highest first; a text that
+    // merely starts with digits reads as a number there and is passed over.
+    // Eighteen digits at most keep the value inside 64 bits.
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rvno FROM tblChequeDet WHERE compAutokey = ? AND rvno IS NOT NULL "
+                             "ORDER BY CAST(rvno AS INTEGER) COLLATE BINARY DESC"));
+    q.addBindValue(companyKey);
+    if (!q.exec()) {
+        setError(error, DescribeDatabaseError(q.lastError(), MainConnection()));
         return 0;
-    const QVariant max = r.scalar();
-    return max.isNull() ? 1 : max.toLongLong() + 1;
+    }
+    setError(error, QString());
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    while (q.next()) {
+        const QString number = q.value(0).toString();
+        if (digits.match(number).hasMatch())
+            return number.toLongLong() + 1;
+    }
+    return 1;
 }
 
 bool SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted, bool replace,

@@ -144,9 +144,11 @@ QList<IndexDef> buildIndexes()
         // Batch lists: a company's batch names, and one batch's members in
         // the order they were added, read from the index alone.
         index("idxBatchMembers", "tblbatchmain", {"compautokey", "batchname", "batchAutokey", "partyname"}),
-        // Receipt vouchers of a company by number, the next number, and the
+        // Receipt vouchers of a company by number, the next number (the
+        // highest read as an integer, from the index's end), and the
         // building and account texts their screens offer.
         index("idxChequeCompanyVoucher", "tblChequeDet", {"compAutokey", "rvno"}),
+        index("idxChequeCompanyVoucherNumber", "tblChequeDet", {"compAutokey", "CAST(rvno AS INTEGER) COLLATE BINARY"}),
         index("idxChequeCompanyBuilding", "tblChequeDet", {"compAutokey", "bldg"}),
         index("idxChequeCompanyAccountText", "tblChequeDet", {"compAutokey", "account"}),
     };

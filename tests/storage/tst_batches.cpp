@@ -140,7 +140,7 @@ private slots:
         for (int v = 1; v <= 7; ++v)
             QVERIFY(SaveReceiptVoucher(header(1), QString::number(v), false, false, {cheque(QStringLiteral("P"), v, v)}));
         QVERIFY(SaveReceiptVoucher(header(2), QStringLiteral("40"), false, false, {cheque(QStringLiteral("Q"), 1, 1)}));
-        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999')")).ok);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999'), (1, '12abc')")).ok);
         QCOMPARE(NextReceiptNumber(1), qint64(8));
         QCOMPARE(NextReceiptNumber(2), qint64(41));
 
