@@ -1,9 +1,11 @@
 #include "sheets/spreadsheet.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTime>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -308,6 +310,8 @@ struct XlsxWorkbook
 {
     QString part;
     QString sharedStringsPart; // empty when the workbook has none
+    QString stylesPart;        // empty when the workbook has none
+    bool date1904 = false;     // serial dates count from 1904 instead of 1900
     QList<SheetEntry> sheets;  // worksheets only, in workbook order
 };
 
@@ -328,6 +332,8 @@ bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
     for (const Relationship &rel : std::as_const(rels))
         if (typeIs(rel, QLatin1String("sharedStrings")))
             book->sharedStringsPart = rel.target;
+        else if (typeIs(rel, QLatin1String("styles")))
+            book->stylesPart = rel.target;
 
     QByteArray data;
     if (!zip.readRequired(book->part, &data, error))
@@ -339,6 +345,10 @@ bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
             continue;
         if (xml.name() == u"workbook")
             isWorkbook = true;
+        if (xml.name() == u"workbookPr") {
+            const QStringView v = xml.attributes().value(QLatin1String("date1904"));
+            book->date1904 = v == u"1" || v == u"true";
+        }
         if (xml.name() != u"sheet")
             continue;
         // r:id is the one attribute named "id" in the relationships namespace.
@@ -384,6 +394,91 @@ bool readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLi
     return !xmlFailed(xml, zip.path(), part, error);
 }
 
+// True when a number format shows a number as a date or a time: the
+// built-in date and time formats, or a format code with day, month, year,
+// hour or second letters outside quoted text, escapes and [colour] parts.
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
+        return true;
+    if (code.isEmpty())
+        return false;
+    const QString first = code.section(u';', 0, 0);
+    bool quoted = false;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        const QChar ch = first.at(i);
+        if (ch == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i; // the next character is shown as it is (or is padding)
+        } else if (ch == u'[') {
+            const qsizetype end = first.indexOf(u']', i);
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (QStringLiteral("dDmMyYhHsS").contains(ch)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each cell style (the cells' "s" index), whether it shows numbers as dates.
+bool readDateStyles(ZipArchive &zip, const QString &part, QList<bool> *dateStyles, QString *error)
+{
+    QByteArray data;
+    if (!zip.readRequired(part, &data, error))
+        return false;
+    QXmlStreamReader xml(data);
+    QHash<int, QString> codes;
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        const auto t = nextToken(xml);
+        if (t == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+            inCellXfs = false;
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                         xml.attributes().value(QLatin1String("formatCode")).toString());
+        } else if (xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (inCellXfs && xml.name() == u"xf") {
+            if (dateStyles->size() >= 65536)
+                return fail(error, zip.path(), QStringLiteral("it has more cell styles than a workbook holds."));
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            dateStyles->append(isDateFormat(id, codes.value(id)));
+        }
+    }
+    return !xmlFailed(xml, zip.path(), part, error);
+}
+
+// A serial date (days, with the time of day as the fraction) as ISO text:
+// "2025-04-30", "2025-04-30 13:45:00", or "13:45:00" for a time alone.
+QString serialDateText(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) // past 9999-12-31
+        return SpreadsheetNumberText(serial);
+    qint64 days = qint64(std::floor(serial));
+    int seconds = int(std::llround((serial - double(days)) * 86400.0));
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    const QString time = QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+    if (days == 0 && !date1904)
+        return time;
+    QDate date;
+    if (date1904)
+        date = QDate(1904, 1, 1).addDays(days);
+    else // the 1900 count holds a 29 February 1900 that never was
+        date = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    const QString text = date.toString(Qt::ISODate);
+    return seconds ? text + u' ' + time : text;
+}
+
 // "BC12" -> row 12, column 55. False when it is no cell reference in range.
 bool parseCellReference(QStringView ref, int *row, int *column)
 {
@@ -407,8 +502,8 @@ bool parseCellReference(QStringView ref, int *row, int *column)
     return true;
 }
 
-bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shared, const SpreadsheetLimits &limits,
-                   SheetCells *cells, QString *error)
+bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shared, const QList<bool> &dateStyles,
+                   bool date1904, const SpreadsheetLimits &limits, SheetCells *cells, QString *error)
 {
     QByteArray data;
     if (!zip.readRequired(part, &data, error))
@@ -445,6 +540,7 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shar
             return malformed(QStringLiteral("cell reference \"%1\"").arg(ref));
         }
         const QString type = attributes.value(QLatin1String("t")).toString();
+        const int style = attributes.value(QLatin1String("s")).toInt();
         QString value;
         bool hasInline = false;
         while (!xml.atEnd()) {
@@ -483,7 +579,8 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shar
             const double number = value.trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(number))
                 return malformed(QStringLiteral("cell %1 holds \"%2\", which is no number").arg(ref, value));
-            text = SpreadsheetNumberText(number);
+            text = style >= 0 && style < dateStyles.size() && dateStyles.at(style) ? serialDateText(number, date1904)
+                                                                                  : SpreadsheetNumberText(number);
         }
         if (text.isEmpty())
             continue;
@@ -528,7 +625,10 @@ bool readXlsx(const QString &path, const QString &sheetName, const SpreadsheetLi
     QStringList shared;
     if (!book.sharedStringsPart.isEmpty() && !readSharedStrings(zip, book.sharedStringsPart, limits, &shared, error))
         return false;
-    return readXlsxSheet(zip, part, shared, limits, cells, error);
+    QList<bool> dateStyles;
+    if (!book.stylesPart.isEmpty() && !readDateStyles(zip, book.stylesPart, &dateStyles, error))
+        return false;
+    return readXlsxSheet(zip, part, shared, dateStyles, book.date1904, limits, cells, error);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,8 @@ public:
     int cellCount() const { return int(m_cells.size()); }
 
     // The cell's text as the spreadsheet shows it; empty for a blank cell.
+    // A date (a number in a date or time format, an .xls date cell) comes
+    // in ISO form: "2025-04-30", "2025-04-30 13:45:00", or "13:45:00".
     QString text(int row, int column) const;
     // One column's texts down the used range, one entry per row from its
     // first to its last, a blank cell giving an empty entry. Empty for an

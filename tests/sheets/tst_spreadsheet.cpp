@@ -422,6 +422,34 @@ private slots:
         checkPayeesBook(file, "TRUE", &cells);
     }
 
+    // Numbers in a date or time format come as ISO dates, as .xls date cells do;
+    // other numbers, even in a format with quoted letters, stay numbers.
+    void datesByTheirFormat()
+    {
+        const QString file = path("dates.xlsx");
+        lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+        QVERIFY(book);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Dates");
+        lxw_format *builtIn = workbook_add_format(book);
+        format_set_num_format_index(builtIn, 14);
+        lxw_format *custom = workbook_add_format(book);
+        format_set_num_format(custom, "dd/mm/yyyy hh:mm");
+        lxw_format *quoted = workbook_add_format(book);
+        format_set_num_format(quoted, "0.00 \"days\"");
+        lxw_datetime when{2025, 4, 30, 13, 45, 0};
+        worksheet_write_datetime(sheet, 0, 0, &when, custom);
+        worksheet_write_number(sheet, 1, 0, 45777, builtIn);      // 30 April 2025
+        worksheet_write_number(sheet, 2, 0, 45777, quoted);
+        worksheet_write_number(sheet, 3, 0, 45777, nullptr);
+        worksheet_write_number(sheet, 4, 0, 59, builtIn);         // before the 1900 count's false leap day
+        QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
+        SheetCells cells;
+        QString error;
+        QVERIFY2(ReadWorksheet(file, "Dates", &cells, &error), qPrintable(error));
+        QCOMPARE(cells.columnTexts(1),
+                 (QStringList{"2025-04-30 13:45:00", "2025-04-30", "45777", "45777", "1900-02-28"}));
+    }
+
     // Each fault refuses the file with a clear reason and delivers nothing.
     void refusals_data()
     {
