@@ -1,0 +1,220 @@
+#include "batch/batchimport.h"
+
+#include <QRegularExpression>
+
+namespace batch {
+
+namespace {
+
+// Where each sheet column (from 1) goes in the grid; -1: read but not kept
+// (the sheet's bank name: the grid shows the paying account instead).
+constexpr int SheetToGrid[] = {ColPayee, ColDate, -1, ColNumber, ColReference, ColAmount, ColCustomer, ColCustomerBank};
+// Where each clipboard cell (from 1) goes: the clipboard layout has no bank name.
+constexpr int ClipboardToGrid[] = {ColPayee, ColDate, ColNumber, ColReference, ColAmount, ColCustomer, ColCustomerBank};
+
+GridRow emptyRow(int width)
+{
+    GridRow row;
+    row.reserve(width);
+    for (int i = 0; i < width; ++i)
+        row << QString();
+    return row;
+}
+
+// The cells every imported row gets from the screen.
+GridRow startedRow(const ImportSetup &setup, int serial)
+{
+    GridRow row = emptyRow(ImportGridColumns(setup.target));
+    row[ColSerial] = QString::number(serial);
+    row[ColAccount] = GridDateText(setup.today); // "Account" / "Entered Date": today
+    row[ColBank] = setup.bankLabel;
+    return row;
+}
+
+int amountMinPlaces(const ImportSetup &setup)
+{
+    // The batch screen's worksheet import writes every amount with the
+    // account's decimals; the manual screen writes two, more only where the
+    // amount has them.
+    return setup.target == ImportTarget::BatchScreen ? setup.places : 2;
+}
+
+} // namespace
+
+int ImportGridColumns(ImportTarget target)
+{
+    return target == ImportTarget::BatchScreen ? ColumnCount : 9;
+}
+
+int ImportSheetColumns(ImportTarget target)
+{
+    return target == ImportTarget::BatchScreen ? 8 : 6;
+}
+
+std::optional<QDate> RecognisedDate(const QString &input)
+{
+    QString text = input.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    // A time of day after the date (a date-time cell) is dropped.
+    static const QRegularExpression withTime(QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+    if (const QRegularExpressionMatch m = withTime.match(text); m.hasMatch())
+        text = m.captured(1);
+    static const QStringList formats{
+        QStringLiteral("d-M-yyyy"),   QStringLiteral("d/M/yyyy"),    QStringLiteral("d.M.yyyy"),
+        QStringLiteral("yyyy-M-d"),   QStringLiteral("yyyy/M/d"),    QStringLiteral("d-MMM-yyyy"),
+        QStringLiteral("d MMM yyyy"), QStringLiteral("d-MMMM-yyyy"), QStringLiteral("d MMMM yyyy"),
+    };
+    for (const QString &format : formats) {
+        const QDate d = QDate::fromString(text, format);
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+QString ImportedAmountText(const QString &text, int places, int minPlaces)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const auto value = ParseNumber(text);
+    if (!value)
+        return text;
+    QString out = FormatAmount(*value, places);
+    const qsizetype point = out.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        qsizetype end = out.size();
+        while (end - point - 1 > minPlaces && out.at(end - 1) == QLatin1Char('0'))
+            --end;
+        out.truncate(end);
+        if (out.endsWith(QLatin1Char('.')))
+            out.chop(1);
+    }
+    return out;
+}
+
+QString SheetColumnName(int column)
+{
+    QString name;
+    while (column > 0) {
+        const int digit = (column - 1) % 26;
+        name.prepend(QChar(u'A' + digit));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSetup &setup)
+{
+    ImportedRows out;
+    if (cells.isEmpty())
+        return out;
+    const int read = ImportSheetColumns(setup.target);
+    const int have = qMin(read, cells.columnCount());
+    const int first = cells.firstColumn();
+    if (have < read) {
+        ImportProblem missing;
+        missing.kind = ImportProblem::MissingColumns;
+        missing.place = have + 1 == read ? SheetColumnName(first + have)
+                                         : SheetColumnName(first + have) + QLatin1Char('-') + SheetColumnName(first + read - 1);
+        out.problems << missing;
+    }
+    const int minPlaces = amountMinPlaces(setup);
+    out.rows.reserve(cells.rowCount());
+    for (int r = cells.firstRow(), serial = 1; r <= cells.lastRow(); ++r, ++serial) {
+        GridRow row = startedRow(setup, serial);
+        for (int c = 1; c <= have; ++c) {
+            const int column = SheetToGrid[c - 1];
+            if (column < 0)
+                continue;
+            const QString text = cells.text(r, first + c - 1);
+            const QString place = SheetColumnName(first + c - 1) + QString::number(r);
+            if (column == ColDate) {
+                // A date becomes the grid's form; any other text stays for the user to mend.
+                if (const auto d = RecognisedDate(text))
+                    row[column] = GridDateText(*d);
+                else {
+                    row[column] = text;
+                    if (!text.trimmed().isEmpty())
+                        out.problems << ImportProblem{ImportProblem::NotADate, place, text};
+                }
+            } else if (column == ColAmount) {
+                row[column] = ImportedAmountText(text, setup.places, minPlaces);
+                if (!text.trimmed().isEmpty() && !ParseNumber(text))
+                    out.problems << ImportProblem{ImportProblem::NotANumber, place, text};
+            } else {
+                row[column] = text;
+            }
+        }
+        out.rows << row;
+    }
+    return out;
+}
+
+ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup)
+{
+    ImportedRows out;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The piece after the last line end is no line (it may be empty).
+    out.unfinishedLine = lines.takeLast();
+    if (out.unfinishedLine.endsWith(QLatin1Char('\r')))
+        out.unfinishedLine.chop(1);
+    const int minPlaces = 2; // a pasted amount shows two decimals, more only where it has them
+    out.rows.reserve(lines.size());
+    for (int k = 0; k < lines.size(); ++k) {
+        QString line = lines[k];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        GridRow row = startedRow(setup, k + 1);
+        for (int c = 1; c <= cells.size() && c <= int(std::size(ClipboardToGrid)); ++c) {
+            const int column = ClipboardToGrid[c - 1];
+            const QString &cell = cells[c - 1];
+            const QString place = QStringLiteral("line %1, cell %2").arg(k + 1).arg(c);
+            if (column == ColDate) {
+                const auto d = RecognisedDate(cell);
+                row[column] = GridDateText(d.value_or(setup.today));
+                if (!d && !cell.trimmed().isEmpty())
+                    out.problems << ImportProblem{ImportProblem::DateMadeToday, place, cell};
+            } else if (column == ColAmount) {
+                row[column] = ImportedAmountText(cell, setup.places, minPlaces);
+                if (!cell.trimmed().isEmpty() && !ParseNumber(cell))
+                    out.problems << ImportProblem{ImportProblem::NotANumber, place, cell};
+            } else {
+                row[column] = cell;
+            }
+        }
+        out.rows << row;
+    }
+    return out;
+}
+
+QString ImportProblemsText(const QList<ImportProblem> &problems, const QString &heading, int listed)
+{
+    if (problems.isEmpty())
+        return QString();
+    QStringList lines{heading};
+    for (int i = 0; i < problems.size() && i < listed; ++i) {
+        const ImportProblem &p = problems[i];
+        const QString shown = p.text.left(40);
+        switch (p.kind) {
+        case ImportProblem::MissingColumns:
+            lines << QStringLiteral("Column %1 is not in the worksheet: its cells were left empty.").arg(p.place);
+            break;
+        case ImportProblem::NotADate:
+            lines << QStringLiteral("%1: \"%2\" is no date.").arg(p.place, shown);
+            break;
+        case ImportProblem::DateMadeToday:
+            lines << QStringLiteral("%1: \"%2\" is no date; today's date was written.").arg(p.place, shown);
+            break;
+        case ImportProblem::NotANumber:
+            lines << QStringLiteral("%1: \"%2\" is no amount.").arg(p.place, shown);
+            break;
+        }
+    }
+    if (problems.size() > listed)
+        lines << QStringLiteral("... and %1 more.").arg(problems.size() - listed);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace batch
