@@ -146,6 +146,9 @@ void ChequeMenu::build()
     cbatch = item(bpr, "cbatch", QStringLiteral("Create Batch") + QString(17, QLatin1Char(' ')), &ChequeMenu::cbatch_Click);
     bprint = item(bpr, "bprint", QStringLiteral("Batch Print"), &ChequeMenu::bprint_Click);
     impExcel = item(bpr, "impExcel", QStringLiteral("Import From Excel"), &ChequeMenu::impExcel_Click);
+    // The manual batch screen's item stays hidden: the screen is reached by this item's name only.
+    mbatch = item(bpr, "mbatch", QStringLiteral("Manual Batch "), &ChequeMenu::mbatch_Click);
+    mbatch->setVisible(false);
     ln12 = separator(bank, "ln12");
     hideTool = item(bank, "hideTool", QStringLiteral("Hide Toolbar"), &ChequeMenu::hideTool_Click);
     max = item(bank, "max", QStringLiteral("Maximize") + QString(9, QLatin1Char(' ')), &ChequeMenu::max_Click);
@@ -348,6 +351,11 @@ void ChequeMenu::bprint_Click()
 void ChequeMenu::impExcel_Click()
 {
     OpenForm(QStringLiteral("frmBPrint"), m_screen, FormShow::Modeless);
+}
+
+void ChequeMenu::mbatch_Click()
+{
+    OpenForm(QStringLiteral("frmManual"), nullptr, FormShow::Modeless);
 }
 
 void ChequeMenu::hideTool_Click()

@@ -39,6 +39,7 @@ public:
             *mnuSettings = nullptr, *chDate = nullptr, *backup = nullptr, *CompDet = nullptr, *apay = nullptr,
             *noneg = nullptr, *rpt = nullptr, *contReport = nullptr, *ln5 = nullptr, *chgpass = nullptr,
             *lnuser = nullptr, *addUser = nullptr, *cbatch = nullptr, *bprint = nullptr, *impExcel = nullptr,
+            *mbatch = nullptr,
             *ln12 = nullptr, *hideTool = nullptr, *max = nullptr, *min = nullptr, *ln11 = nullptr, *ext = nullptr;
 
     // The account items: element 0 "Bank Names", elements 2.. the accounts.
@@ -78,6 +79,7 @@ public:
     void cbatch_Click();
     void bprint_Click();
     void impExcel_Click();
+    void mbatch_Click();
     void hideTool_Click();
     void max_Click();
     void min_Click();

@@ -41,8 +41,9 @@ std::optional<QDate> storedDate(const QVariant &v)
 enum class RowKind { Issued, Received };
 
 // The register row of one grid row: the columns both writers share, then
-// those of issued or received cheques. odate, sec and (for issued rows)
-// isSubmitted are left unwritten, as the batch has always left them.
+// those of issued or received cheques. sec and (for issued rows)
+// isSubmitted are left unwritten, as the batch has always left them; odate
+// only when the row brings an entry date.
 SqlValues registerValues(const BatchRecordHeader &h, const BatchChequeRow &c, RowKind kind,
                          const QString &voucherNumber, bool submitted)
 {
@@ -67,6 +68,8 @@ SqlValues registerValues(const BatchRecordHeader &h, const BatchChequeRow &c, Ro
                 {QStringLiteral("address"), h.address}};
     if (kind == RowKind::Received)
         v.append({QStringLiteral("isSubmitted"), submitted ? 1 : 0});
+    if (c.entryDate.isValid())
+        v.append({QStringLiteral("odate"), c.entryDate.toString(Qt::ISODate)});
     return v;
 }
 

@@ -58,6 +58,7 @@ struct BatchChequeRow
     double amount = 0;       // already rounded to the account's decimals
     QString customer;        // ref2
     QString customerBank;    // bankname
+    QDate entryDate;         // odate, written only when given (the manual screen's "Entered Date")
 };
 
 // Records the rows as issued cheques with status "Printed" and an empty

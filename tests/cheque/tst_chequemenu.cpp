@@ -40,7 +40,7 @@ class tst_ChequeMenu : public QObject
                                 QStringLiteral("frmAccList"),  QStringLiteral("frmUpgrade"), QStringLiteral("frmSettings"),
                                 QStringLiteral("frmDate"),     QStringLiteral("frmBackup"), QStringLiteral("frmCompLst"),
                                 QStringLiteral("frmRep"),      QStringLiteral("frmContract"), QStringLiteral("frmPChange"),
-                                QStringLiteral("frmUser"),     QStringLiteral("frmBatch"),  QStringLiteral("frmMdi")};
+                                QStringLiteral("frmUser"),     QStringLiteral("frmBatch"),  QStringLiteral("frmMdi"), QStringLiteral("frmManual")};
 
     // Puts a recorder in the place of every window the menu reaches.
     void recordOpeners()
@@ -149,8 +149,9 @@ private slots:
             {w->menu()->ins, {QStringLiteral("apay"), QStringLiteral("noneg")}, {QStringLiteral("Account Payee"), QStringLiteral("Non Negotiable")}},
             {w->menu()->mnuUser, {QStringLiteral("chgpass"), QStringLiteral("lnuser"), QStringLiteral("addUser")},
              {QStringLiteral("Change Password"), QStringLiteral("-"), QStringLiteral("Add User")}},
-            {w->menu()->bpr, {QStringLiteral("cbatch"), QStringLiteral("bprint"), QStringLiteral("impExcel")},
-             {QStringLiteral("Create Batch") + sp.repeated(17), QStringLiteral("Batch Print"), QStringLiteral("Import From Excel")}}};
+            {w->menu()->bpr, {QStringLiteral("cbatch"), QStringLiteral("bprint"), QStringLiteral("impExcel"), QStringLiteral("mbatch")},
+             {QStringLiteral("Create Batch") + sp.repeated(17), QStringLiteral("Batch Print"), QStringLiteral("Import From Excel"),
+              QStringLiteral("Manual Batch ")}}};
         for (const auto &[menu, names, captions] : subs) {
             const QList<QAction *> items = menu->actions();
             QCOMPARE(items.size(), names.size());
@@ -244,6 +245,7 @@ private slots:
         QTest::newRow("cbatch") << "cbatch" << "frmBatch" << 1 << modal;
         QTest::newRow("bprint") << "bprint" << "frmBPrint" << 2 << modeless;
         QTest::newRow("impExcel") << "impExcel" << "frmBPrint" << 1 << modeless;
+        QTest::newRow("mbatch (hidden)") << "mbatch" << "frmManual" << 0 << modeless;
         QTest::newRow("chpv") << "chpv" << "frmPVCh" << 0 << modeless;
         QTest::newRow("Add Party button") << "Command3" << "frmPartyLst" << 0 << modeless;
     }

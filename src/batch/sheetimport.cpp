@@ -1,0 +1,112 @@
+#include "batch/sheetimport.h"
+
+#include "widgets/filedialogs.h"
+#include "widgets/flexgrid.h"
+#include "widgets/messages.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+
+namespace batch {
+
+namespace {
+// The wait cursor while a workbook is read.
+struct BusyCursor
+{
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboBox *sheetBox,
+                                    const WorkbookDialog &dialog)
+{
+    const QString shown = pathBox->text();
+    const QString start = shown.isEmpty() ? QDir::homePath() : QFileInfo(shown).absolutePath();
+    const QString path = AskOpenFileName(QStringLiteral("Open XLS File"), start, dialog.filters, screen).trimmed();
+    if (path.isEmpty()) {
+        ShowMessage(dialog.cancelled, QMessageBox::Ok, QString(), QMessageBox::NoIcon, screen);
+        return QString();
+    }
+    pathBox->setText(path);
+    sheetBox->clear();
+    sheetBox->setEditText(QString());
+    QStringList sheets;
+    QString error;
+    bool listed = false;
+    {
+        BusyCursor busy;
+        listed = masters::ListWorksheets(path, &sheets, &error);
+    }
+    if (!listed) {
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
+        return path;
+    }
+    sheetBox->addItems(sheets);
+    sheetBox->setCurrentIndex(-1);
+    if (sheetBox->isEditable())
+        sheetBox->setEditText(QString());
+    return path;
+}
+
+std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &path, const QString &sheet,
+                                                const ImportSetup &setup)
+{
+    masters::SheetCells cells;
+    QString error;
+    bool read = false;
+    {
+        BusyCursor busy;
+        read = masters::ReadWorksheet(path, sheet, &cells, &error);
+    }
+    if (!read) {
+        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
+        return std::nullopt;
+    }
+    if (cells.isEmpty()) {
+        ShowMessage(QStringLiteral("The worksheet \"%1\" holds no rows; the grid was left as it was.").arg(sheet),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, screen);
+        return std::nullopt;
+    }
+    ImportedRows rows = RowsFromWorksheet(cells, setup);
+    ReportImportProblems(screen, rows);
+    return rows;
+}
+
+void ReportImportProblems(QWidget *screen, const ImportedRows &rows)
+{
+    QString text = ImportProblemsText(rows.problems,
+                                      QStringLiteral("%1 rows were read. These cells need a look before the rows "
+                                                     "are printed or recorded:")
+                                          .arg(rows.rows.size()));
+    if (!rows.unfinishedLine.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("The last line has no line end and was left out: \"%1\"").arg(rows.unfinishedLine.left(60));
+    }
+    if (!text.isEmpty())
+        ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, screen);
+}
+
+void FillGridRows(FlexGrid *grid, const QList<GridRow> &rows)
+{
+    grid->setUpdatesEnabled(false);
+    const bool sorting = grid->isSortingEnabled();
+    grid->setSortingEnabled(false);
+    grid->clearRows();
+    grid->setRows(grid->fixedRows() + int(rows.size()));
+    const int width = grid->cols();
+    for (int r = 0; r < rows.size(); ++r) {
+        const GridRow &row = rows[r];
+        for (int c = 0; c < width && c < row.size(); ++c)
+            if (!row[c].isEmpty())
+                grid->setItem(r, c, new QTableWidgetItem(row[c]));
+    }
+    grid->setSortingEnabled(sorting);
+    grid->setUpdatesEnabled(true);
+}
+
+} // namespace batch

@@ -1,0 +1,50 @@
+#pragma once
+// The worksheet import both batch screens share: "Open" asks for the
+// workbook and lists its worksheets, "Import Data" reads the chosen sheet
+// whole and hands back the grid rows, and the rows go into a grid in one
+// pass. Every failure is said once, in one message; a sheet that cannot be
+// read changes no grid row.
+#include "batch/batchimport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FlexGrid;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace batch {
+
+// What differs between the two screens' "Open".
+struct WorkbookDialog
+{
+    QStringList filters;  // the first one selected
+    QString cancelled;    // said when the user cancels
+};
+
+// Asks for the workbook; on a choice puts its path into `pathBox`, empties
+// `sheetBox` and lists the workbook's worksheets there, none chosen. A
+// cancelled dialog says `dialog.cancelled` and changes nothing; a file that
+// is no readable workbook is said and leaves the path shown, the list empty.
+// Returns the chosen path, empty when cancelled.
+QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboBox *sheetBox,
+                                    const WorkbookDialog &dialog);
+
+// Reads the worksheet and maps it onto the screen's grid; nothing (after
+// one message saying why) when the workbook or the sheet cannot be read or
+// the sheet is empty. Problem cells are named in one message after the read.
+std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &path, const QString &sheet,
+                                                const ImportSetup &setup);
+
+// Says in one message which cells did not come in as they should (and the
+// clipboard line left out); nothing when all came in.
+void ReportImportProblems(QWidget *screen, const ImportedRows &rows);
+
+// Replaces the grid's data rows by `rows` (heading row kept), with the
+// drawing held until the last cell is in.
+void FillGridRows(FlexGrid *grid, const QList<GridRow> &rows);
+
+} // namespace batch

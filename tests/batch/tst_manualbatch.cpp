@@ -1,0 +1,415 @@
+// The manual batch screen driven as a user drives it: reached through the
+// cheque menu's hidden item, rows typed into the grid (new rows, formats at
+// the end of an edit, Delete), its guards, the timed run printing to PDF
+// through the cheque screen with and without "Add to Report", Just Add To
+// PDC, and the worksheet import behind the grid.
+#include "batch/frmManual.h"
+#include "../cheque/chequefixture.h"
+#include "pdfwords.h"
+
+#include "base/keyring.h"
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/timers.h"
+#include "printing/frmPrevew.h"
+#include "storage/dataaccess.h"
+#include "widgets/filedialogs.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+using namespace batch;
+
+namespace {
+
+const QString Label = QStringLiteral("NB-100");
+const QString Invalid = QStringLiteral("Cannot Continue\r\nCheck Date and the Amount Column");
+const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques");
+
+int registerCount()
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar(0).toInt();
+}
+
+void click(QWidget *w, const char *name)
+{
+    auto *b = control<QPushButton>(w, name);
+    QVERIFY(b);
+    QVERIFY2(b->isEnabled(), name);
+    b->click(); // some of the buttons are reached by name only
+}
+
+// A workbook whose used range starts at B2: a title row, then two cheques
+// (cheque number and amount as numbers).
+void writeWorkbook(const QString &path)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    QVERIFY(book);
+    workbook_add_worksheet(book, "Cover");
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Cheques");
+    const char *titles[] = {"Party Name", "Chque Date", "Bank Name", "Cheque Number", "Ref", "Amount", "Cust Name", "Bank"};
+    for (int c = 0; c < 8; ++c)
+        worksheet_write_string(sheet, 1, lxw_col_t(1 + c), titles[c], nullptr);
+    worksheet_write_string(sheet, 2, 1, "Acme Trading", nullptr);
+    worksheet_write_string(sheet, 2, 2, "30/04/2025", nullptr);
+    worksheet_write_string(sheet, 2, 3, "Sheet Bank", nullptr);
+    worksheet_write_number(sheet, 2, 4, 123, nullptr);
+    worksheet_write_string(sheet, 2, 5, "R-1", nullptr);
+    worksheet_write_number(sheet, 2, 6, 5, nullptr);
+    worksheet_write_string(sheet, 2, 7, "Omar", nullptr);
+    worksheet_write_string(sheet, 3, 1, "Blue Sky", nullptr);
+    worksheet_write_string(sheet, 3, 2, "2025-05-31", nullptr);
+    worksheet_write_number(sheet, 3, 4, 124, nullptr);
+    worksheet_write_number(sheet, 3, 6, 12.125, nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+}
+
+} // namespace
+
+class tst_ManualBatch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> out;
+    QStringList copies;
+    int company = 0;
+    int account = 0;
+
+    FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "fg"); }
+    QString cell(QWidget *w, int row, int col) { return grid(w)->textMatrix(row, col); }
+
+    // Opens the cell's editor as a user does (the grid's edit key), puts the
+    // value in it and ends the edit with Enter.
+    void editCell(QWidget *w, int row, int col, const QString &value)
+    {
+        FlexGrid *g = grid(w);
+        g->setFocus();
+        g->setCurrentCell(row - 1, col);
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget *editor = nullptr;
+        for (QWidget *child : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                editor = child;
+        QVERIFY2(editor, qPrintable(QStringLiteral("no editor for column %1").arg(col)));
+        if (auto *d = qobject_cast<QDateEdit *>(editor)) {
+            d->setDate(QDate::fromString(value, QStringLiteral("dd-MM-yyyy")));
+        } else if (auto *c = qobject_cast<QComboBox *>(editor)) {
+            c->setCurrentIndex(c->findText(value));
+            QVERIFY2(c->currentIndex() >= 0, qPrintable(value));
+        } else if (auto *l = qobject_cast<QLineEdit *>(editor)) {
+            l->selectAll();
+            QTest::keyClicks(l, value);
+        }
+        const QPointer<QWidget> open = editor;
+        QTest::keyClick(editor, Qt::Key_Return); // the edit ends once the grid has its events
+        QTRY_VERIFY(!open || !open->isVisible());
+    }
+
+    // Payee, cheque date, cheque number, reference and amount of one row.
+    void typeRow(QWidget *w, int row, const QString &payee, const QString &date, const QString &number,
+                 const QString &ref, const QString &amount)
+    {
+        editCell(w, row, ColPayee, payee);
+        editCell(w, row, ColDate, date);
+        editCell(w, row, ColNumber, number);
+        editCell(w, row, ColReference, ref);
+        editCell(w, row, ColAmount, amount);
+    }
+
+    frmManual *openFromMenu()
+    {
+        frmMain *screen = frmMain::existing();
+        QAction *item = screen->menu()->mbatch;
+        if (!item || item->isVisible())
+            return nullptr; // the item is there, hidden
+        item->trigger();
+        return frmManual::existing();
+    }
+
+    void twoRows(frmManual *w)
+    {
+        typeRow(w, 1, QStringLiteral("Acme Trading"), QStringLiteral("30-04-2025"), QStringLiteral("15"),
+                QStringLiteral("INV-1"), QStringLiteral("7"));
+        QTest::keyClick(grid(w), Qt::Key_Down); // past the last row: a new one
+        typeRow(w, 2, QStringLiteral("Blue Sky"), QStringLiteral("31-05-2025"), QStringLiteral("16"), QStringLiteral("INV-2"),
+                QStringLiteral("1250.5"));
+    }
+
+    void runToEnd(frmManual *w)
+    {
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetPasswordStore(PasswordStore{});
+        InstallThrowingEndHandler();
+        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmManual"), OpenManualBatchWindow);
+    }
+
+    void cleanupTestCase() { ResetPasswordStore(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        account = fixture::addAccount(company, Label);
+        fixture::addLayout(account);
+        fixture::addOptions(account);
+        for (const char *payee : {"Acme Trading", "Blue Sky"})
+            QVERIFY(InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("compAutokey"), company},
+                                                               {QStringLiteral("partyname"), QString::fromLatin1(payee)},
+                                                               {QStringLiteral("active"), QStringLiteral("1")}})
+                        .ok);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
+        messages = std::make_unique<MessageRecorder>();
+        out = std::make_unique<QTemporaryDir>();
+        copies.clear();
+        SetTimerInterval(ProgramTimer::ManualBatchPrint, 0);
+        SetPrintTargetHook([this](QPrinter &printer) {
+            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            copies << file;
+        });
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->Label6()->text(), Label);
+    }
+
+    void cleanup()
+    {
+        if (frmManual *w = frmManual::existing())
+            w->close();
+        if (frmPrevew *p = frmPrevew::existing())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmManual::existing());
+        fixture::closeScreens();
+        SetPrintTargetHook({});
+        SetFileDialogAnswerer({});
+        SetTimerInterval(ProgramTimer::ManualBatchPrint, -1);
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(AddToReportFlag, Flag(0));
+        messages.reset();
+        env.reset();
+    }
+
+    // The hidden menu item opens the screen; two typed rows print to PDF
+    // with their own values, are recorded, and the grid starts afresh.
+    void printsTypedRows()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmManual *w = openFromMenu();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Print from Manual Batch."));
+        QVERIFY(!w->parentWidget());
+        // The grid covers the batch fields and the import panel.
+        QVERIFY(grid(w)->geometry().contains(control<QGroupBox>(w, "Frame2")->geometry()));
+        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
+
+        // A fresh grid holds one empty row: both actions refuse it.
+        click(w, "Command1");
+        click(w, "Command6");
+        QCOMPARE(messages->texts(), (QStringList{Invalid, Invalid}));
+
+        twoRows(w);
+        QCOMPARE(grid(w)->rows(), 3);
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(w->gridRows()[1], (GridRow{"2", today, "Blue Sky", "31-05-2025", Label, "000016", "INV-2", "1250.50", ""}));
+        QCOMPARE(cell(w, 1, ColAmount), QStringLiteral("7.00"));
+        QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000015"));
+
+        messages->clear();
+        runToEnd(w);
+        QVERIFY2(messages->texts() == QStringList{PrintQuestion}, qPrintable(messages->texts().join('|')));
+        QCOMPARE(copies.size(), 2);
+        const PdfText first = ReadPdfWords(copies[0]);
+        QVERIFY2(first.find(QStringLiteral("Acme")) && first.find(QStringLiteral("$7.00")), qPrintable(first.texts().join(' ')));
+        const PdfText second = ReadPdfWords(copies[1]);
+        QVERIFY2(second.find(QStringLiteral("Blue")) && second.find(QStringLiteral("$1,250.50")), qPrintable(second.texts().join(' ')));
+        const SqlResult rows = RunSql(QStringLiteral("SELECT cno, status, amt, cdate, party FROM tblChequeDet ORDER BY CAutokey"));
+        QCOMPARE(rows.count(), 2);
+        QCOMPARE(rows.rows[0].at(0).toInt(), 15);
+        QCOMPARE(rows.rows[1].at(0).toInt(), 16);
+        QCOMPARE(rows.rows[1].text(1), QStringLiteral("Printed"));
+        QCOMPARE(rows.rows[1].at(2).toDouble(), 1250.5);
+        QCOMPARE(rows.rows[1].text(3).left(10), QStringLiteral("2025-05-31"));
+        // Over: one empty row, the next number proposed, the switches off.
+        QCOMPARE(grid(w)->rows(), 2);
+        QVERIFY(cell(w, 1, ColPayee).isEmpty());
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000017"));
+        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QCOMPARE(AddToReportFlag, Flag(0));
+
+        // "Add to Report" unticked: printed, not recorded.
+        control<QCheckBox>(w, "Check1")->click();
+        twoRows(w);
+        runToEnd(w);
+        QCOMPARE(copies.size(), 4);
+        QCOMPARE(registerCount(), 2);
+    }
+
+    // Just Add To PDC writes the rows with their entered date and empties the grid.
+    void justAddToPdc()
+    {
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        twoRows(w);
+        editCell(w, 1, ManualColEntered, QStringLiteral("02-03-2025"));
+        messages->answerButton(QMessageBox::No);
+        click(w, "Command6");
+        QCOMPARE(registerCount(), 0);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command6");
+        QCOMPARE(messages->texts(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
+        const SqlResult rows = RunSql(QStringLiteral("SELECT odate, cdate, cno, amt, amtRec, status, party, ref, bank, "
+                                                     "AccAutokey, userAutokey FROM tblChequeDet ORDER BY CAutokey"));
+        QCOMPARE(rows.count(), 2);
+        QCOMPARE(rows.rows[0].text(0).left(10), QStringLiteral("2025-03-02"));
+        QCOMPARE(rows.rows[1].text(0).left(10), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(rows.rows[0].text(1).left(10), QStringLiteral("2025-04-30"));
+        QCOMPARE(rows.rows[0].at(2).toInt(), 15);
+        QCOMPARE(rows.rows[0].at(3).toDouble(), 7.0);
+        QCOMPARE(rows.rows[0].at(4).toDouble(), 0.0);
+        QCOMPARE(rows.rows[0].text(5), QStringLiteral("Printed"));
+        QCOMPARE(rows.rows[0].text(6), QStringLiteral("Acme Trading"));
+        QCOMPARE(rows.rows[0].text(7), QStringLiteral("INV-1"));
+        QCOMPARE(rows.rows[0].text(8), Label);
+        QCOMPARE(rows.rows[0].at(9).toInt(), account);
+        QCOMPARE(grid(w)->rows(), 2);
+        QVERIFY(cell(w, 1, ColPayee).isEmpty());
+
+        // A grid reduced to its heading: printing says so, adding says nothing.
+        grid(w)->setCurrentCell(0, ColPayee);
+        QTest::keyClick(grid(w), Qt::Key_Delete);
+        QCOMPARE(grid(w)->rows(), 1);
+        messages->clear();
+        click(w, "Command6");
+        click(w, "Command1");
+        QCOMPARE(messages->texts(), QStringList{"No Cheques to Print           "});
+    }
+
+    // Delete removes the current row and renumbers from the starting number
+    // at once; "&Add Row" and moving down make filled rows.
+    void rowEditing()
+    {
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        control<QLineEdit>(w, "txtCno")->setText(QStringLiteral("000200"));
+        click(w, "Command9");
+        click(w, "Command9");
+        QCOMPARE(grid(w)->rows(), 4);
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(w->gridRows()[2], (GridRow{"3", today, "", "", Label, "", "", "", ""}));
+        editCell(w, 3, ColNumber, QStringLiteral("77"));
+        QCOMPARE(cell(w, 3, ColNumber), QStringLiteral("000077"));
+        grid(w)->setCurrentCell(1, ColPayee);
+        QTest::keyClick(grid(w), Qt::Key_Delete);
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(grid(w)->rows(), 3);
+        QCOMPARE(cell(w, 1, ColSerial), QStringLiteral("1"));
+        QCOMPARE(cell(w, 2, ColSerial), QStringLiteral("2"));
+        QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000200"));
+        QCOMPARE(cell(w, 2, ColNumber), QStringLiteral("000201"));
+        // Payees come from the cheque screen's list.
+        editCell(w, 1, ColPayee, QStringLiteral("Blue Sky"));
+        QCOMPARE(cell(w, 1, ColPayee), QStringLiteral("Blue Sky"));
+    }
+
+    // The import panel behind the grid, reached by its buttons' names: a
+    // workbook whose used range starts at column B, with a title row.
+    void worksheetImport()
+    {
+        // A thousandths account: the manual grid still writes two decimals where the amount has no more.
+        RunSql(QStringLiteral("UPDATE tblBankSettings SET ar = '1000' WHERE AccAutokey = ?"), {account});
+        fixture::closeScreens();
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->accountOptions().fraction, QStringLiteral("1000"));
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        const QString book = out->filePath(QStringLiteral("cheques.xlsx"));
+        writeWorkbook(book);
+
+        QStringList asked;
+        SetFileDialogAnswerer([&asked](const FileDialogRequest &r) {
+            asked << r.title;
+            return QString();
+        });
+        click(w, "Command8");
+        QCOMPARE(messages->texts(), QStringList{"Cancel was pressed"});
+        QVERIFY(control<QLineEdit>(w, "Text1")->text().isEmpty());
+
+        SetFileDialogAnswerer([book](const FileDialogRequest &) { return book; });
+        click(w, "Command8");
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), book);
+        auto *sheets = control<QComboBox>(w, "Combo1");
+        QCOMPARE(sheets->count(), 2);
+        QCOMPARE(sheets->currentIndex(), -1);
+        messages->clear();
+        click(w, "Command7");
+        QCOMPARE(messages->texts(), QStringList{"Select the worksheet!"});
+        QCOMPARE(grid(w)->rows(), 2);
+
+        sheets->setCurrentIndex(1);
+        messages->clear();
+        click(w, "Command7");
+        // The title row's date and amount are named in one message.
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.contains(QStringLiteral("C2")) && messages->seen[0].text.contains(QStringLiteral("G2")),
+                 qPrintable(messages->seen[0].text));
+        QCOMPARE(grid(w)->rows(), 4);
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(w->gridRows()[0][ColPayee], QStringLiteral("Party Name"));
+        QCOMPARE(w->gridRows()[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.00", ""}));
+        QCOMPARE(w->gridRows()[2][ColDate], QStringLiteral("31-05-2025"));
+        QCOMPARE(w->gridRows()[2][ColAmount], QStringLiteral("12.125"));
+
+        // A file that is no workbook: one message, no grid row changed.
+        const QString bad = out->filePath(QStringLiteral("broken.xlsx"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 not really a zip");
+        f.close();
+        SetFileDialogAnswerer([bad](const FileDialogRequest &) { return bad; });
+        messages->clear();
+        click(w, "Command8");
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(sheets->count(), 0);
+        QCOMPARE(grid(w)->rows(), 4);
+        QCOMPARE(w->gridRows()[1][ColPayee], QStringLiteral("Acme Trading"));
+    }
+};
+
+QTEST_MAIN(tst_ManualBatch)
+#include "tst_manualbatch.moc"
