@@ -215,7 +215,7 @@ void frmBPrint::buildControls()
 
     // Contract period.
     m_contractFrame = new QGroupBox(QStringLiteral("Contract Period"), this);
-    m_contractFrame->setObjectName(QStringLiteral("Frame2"));
+    m_contractFrame->setObjectName(QStringLiteral("Frame3"));
     place(m_contractFrame, rx, 1980, 2655, 1335);
     m_fromBox = datePicker(m_contractFrame, "dtFrom");
     m_toBox = datePicker(m_contractFrame, "dtTo");
@@ -292,10 +292,35 @@ void frmBPrint::buildControls()
     // Never shown.
     m_hiddenClose = button(this, "Command4", QStringLiteral("Command4"));
     m_hiddenClose->hide();
-    m_workbookBox = lineBox(this, "Text1");
-    m_workbookBox->hide();
-    m_sheetBox = EditableCombo(this, "Combo1");
-    m_sheetBox->hide();
+    // The worksheet import panel, mostly outside the window and never shown;
+    // its buttons and the clipboard paste are reached by name.
+    m_importFrame = new QGroupBox(QStringLiteral("Import From Excel"), this);
+    m_importFrame->setObjectName(QStringLiteral("Frame2"));
+    place(m_importFrame, -8760, 3240, 9735, 1215);
+    caption(m_importFrame, "Label16", QStringLiteral("Excel File"))->setGeometry(px(120), py(300), px(1200), py(h));
+    m_workbookBox = lineBox(m_importFrame, "Text1");
+    m_workbookBox->setReadOnly(true);
+    m_workbookBox->setGeometry(px(1440), py(270), px(8160), py(h));
+    caption(m_importFrame, "Label17", QStringLiteral("Worksheet"))->setGeometry(px(120), py(660), px(1200), py(h));
+    m_sheetBox = EditableCombo(m_importFrame, "Combo1");
+    m_sheetBox->setGeometry(px(1440), py(630), px(3000), py(h));
+    QLabel *note = caption(m_importFrame, "Label1",
+                           QStringLiteral("Note: Excelt Contain 5 Column (Party Name,Chque Date,Bank Name,Cheque "
+                                          "Number,Ref,Amount,Cust Name, Bank Name)"));
+    note->setProperty("index", 7);
+    note->setWordWrap(true);
+    note->setGeometry(px(4560), py(600), px(5055), py(540));
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+    m_importFrame->hide();
+    m_openButton = button(this, "Command8", QStringLiteral("Open"));
+    m_openButton->hide();
+    m_importSheetButton = button(this, "Command7", QStringLiteral("Import Data"));
+    m_importSheetButton->hide();
+    m_pasteBox = new QPlainTextEdit(this);
+    m_pasteBox->setObjectName(QStringLiteral("Text2"));
+    m_pasteBox->hide();
     m_voucherShown = WordingLabel(this, "lblRef", QString());
     const QStringList wording{
         QStringLiteral("Please check the entries: every row needs an amount and a cheque date (dd-mm-yyyy)."),
@@ -304,7 +329,7 @@ void frmBPrint::buildControls()
         QString(),
         QStringLiteral("Do you want to record these cheques in the register?"),
         QStringLiteral("The cheques are recorded in the register."),
-        QStringLiteral("The data could not be imported."),
+        QStringLiteral("Please enter the name of the worksheet to import."),
         QStringLiteral("Renumber the serial and cheque numbers of the rows?")};
     for (int i = 0; i < wording.size(); ++i) {
         QLabel *l = WordingLabel(this, "lbl", wording[i]);
@@ -339,6 +364,9 @@ void frmBPrint::buildControls()
     connect(m_clearButton, &QPushButton::clicked, this, &frmBPrint::clearData);
     connect(m_startButton, &QPushButton::clicked, this, &frmBPrint::startPrinting);
     connect(m_pdcButton, &QPushButton::clicked, this, &frmBPrint::addToPdc);
+    connect(m_openButton, &QPushButton::clicked, this, &frmBPrint::openWorkbook);
+    connect(m_importSheetButton, &QPushButton::clicked, this, &frmBPrint::importSheet);
+    connect(m_importButton, &QPushButton::clicked, this, &frmBPrint::pasteRows);
     connect(m_saveReceivedButton, &QPushButton::clicked, this, &frmBPrint::saveReceived);
     connect(m_addNewButton, &QPushButton::clicked, this, &frmBPrint::addNew);
     connect(m_findButton, &QPushButton::clicked, this, &frmBPrint::findVoucher);

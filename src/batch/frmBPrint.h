@@ -89,6 +89,12 @@ private:
     void printReceiptVoucher();
     void addRow();
     void deleteRow(bool askRenumber);
+
+    // Worksheet and clipboard import (frmBPrintImport.cpp).
+    void openWorkbook();   // Command8
+    void importSheet();    // Command7
+    void pasteRows();      // Command9
+    void showImportedRows(const QList<batch::GridRow> &rows);
     void editRow();
 
     // The timed run.
@@ -162,8 +168,12 @@ private:
 
     // Not shown.
     QPushButton *m_hiddenClose = nullptr;    // Command4
+    QGroupBox *m_importFrame = nullptr;      // Frame2 "Import From Excel"
     QLineEdit *m_workbookBox = nullptr;      // Text1
     QComboBox *m_sheetBox = nullptr;         // Combo1
+    QPushButton *m_openButton = nullptr;     // Command8
+    QPushButton *m_importSheetButton = nullptr; // Command7
+    QPlainTextEdit *m_pasteBox = nullptr;    // Text2: the clipboard text passes through it
     QLabel *m_voucherShown = nullptr;        // lblRef
     QList<QLabel *> m_wording;               // lbl(0) .. lbl(7)
     QLabel *m_gridFormat = nullptr;          // lbl8

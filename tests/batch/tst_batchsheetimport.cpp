@@ -1,0 +1,218 @@
+// The batch screen's worksheet import and clipboard paste, reached by the
+// names of their hidden buttons: the batch grid's column map, the guard, the
+// workbook and sheet remembered for the next opening, and clipboard text
+// with either line end.
+#include "batch/batchforms.h"
+#include "batch/frmBPrint.h"
+#include "../cheque/chequefixture.h"
+
+#include "base/keyring.h"
+#include "base/session.h"
+#include "base/settings.h"
+#include "widgets/filedialogs.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+using namespace batch;
+
+namespace {
+
+const QString Label = QStringLiteral("NB-100");
+const QString NoSheet = QStringLiteral("Please enter the name of the worksheet to import.");
+
+// Used range from B2: a title row, then two cheques with the batch layout's
+// eight columns (cheque number and amount as numbers).
+void writeWorkbook(const QString &path)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    QVERIFY(book);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Cheques");
+    const char *titles[] = {"Party Name", "Chque Date", "Bank Name", "Cheque Number", "Ref", "Amount", "Cust Name", "Bank"};
+    for (int c = 0; c < 8; ++c)
+        worksheet_write_string(sheet, 1, lxw_col_t(1 + c), titles[c], nullptr);
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_datetime due{2025, 4, 30, 0, 0, 0};
+    worksheet_write_string(sheet, 2, 1, "Acme Trading", nullptr);
+    worksheet_write_datetime(sheet, 2, 2, &due, date);
+    worksheet_write_string(sheet, 2, 3, "Sheet Bank", nullptr);
+    worksheet_write_number(sheet, 2, 4, 123, nullptr);
+    worksheet_write_string(sheet, 2, 5, "R-1", nullptr);
+    worksheet_write_number(sheet, 2, 6, 5, nullptr);
+    worksheet_write_string(sheet, 2, 7, "Omar", nullptr);
+    worksheet_write_string(sheet, 2, 8, "ADCB", nullptr);
+    worksheet_write_string(sheet, 2, 9, "beyond the map", nullptr);
+    worksheet_write_string(sheet, 3, 1, "Blue Sky", nullptr);
+    worksheet_write_string(sheet, 3, 2, "31-05-2025", nullptr);
+    worksheet_write_number(sheet, 3, 4, 124, nullptr);
+    worksheet_write_number(sheet, 3, 6, 12.5, nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+}
+
+} // namespace
+
+class tst_BatchSheetImport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> out;
+    int account = 0;
+
+    FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "FG"); }
+    frmBPrint *openScreen()
+    {
+        frmMain::existing()->menu()->impExcel->trigger();
+        return frmBPrint::existing();
+    }
+    void closeScreen()
+    {
+        frmBPrint::existing()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmBPrint::existing());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetPasswordStore(PasswordStore{});
+        InstallThrowingEndHandler();
+        RegisterForms();
+    }
+
+    void cleanupTestCase() { ResetPasswordStore(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        const int company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        account = fixture::addAccount(company, Label);
+        fixture::addLayout(account);
+        fixture::addOptions(account, {{QStringLiteral("ar"), QStringLiteral("1000")}}); // a thousandths account
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
+        messages = std::make_unique<MessageRecorder>();
+        out = std::make_unique<QTemporaryDir>();
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->Label6()->text(), Label);
+        QCOMPARE(screen->accountOptions().fraction, QStringLiteral("1000"));
+    }
+
+    void cleanup()
+    {
+        if (frmBPrint *w = frmBPrint::existing())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmBPrint::existing());
+        fixture::closeScreens();
+        SetFileDialogAnswerer({});
+        messages.reset();
+        env.reset();
+    }
+
+    void worksheetByColumnMap()
+    {
+        frmBPrint *w = openScreen();
+        QVERIFY(w);
+        auto *panel = control<QGroupBox>(w, "Frame2");
+        QVERIFY(panel && !panel->isVisible());
+        QCOMPARE(panel->title(), QStringLiteral("Import From Excel"));
+        for (const char *name : {"Command7", "Command8", "Command9"})
+            QVERIFY(!control<QPushButton>(w, name)->isVisible());
+
+        // Nothing chosen: the guard.
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->texts(), QStringList{NoSheet});
+
+        const QString book = out->filePath(QStringLiteral("cheques.xlsx"));
+        writeWorkbook(book);
+        SetFileDialogAnswerer([](const FileDialogRequest &) { return QString(); });
+        messages->clear();
+        control<QPushButton>(w, "Command8")->click();
+        QCOMPARE(messages->texts(), QStringList{"Cancelled"});
+        SetFileDialogAnswerer([book](const FileDialogRequest &) { return book; });
+        control<QPushButton>(w, "Command8")->click();
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), book);
+        auto *sheet = control<QComboBox>(w, "Combo1");
+        QCOMPARE(sheet->count(), 1);
+        QVERIFY(sheet->currentText().isEmpty());
+        sheet->setEditText(QStringLiteral("Cheques"));
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->seen.size(), 1); // the title row's date and amount, in one message
+        QVERIFY2(messages->seen[0].text.contains(QStringLiteral("C2")), qPrintable(messages->seen[0].text));
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        const QList<GridRow> rows = w->gridRows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0][ColPayee], QStringLiteral("Party Name"));
+        QCOMPARE(rows[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.000", "Omar", "ADCB", ""}));
+        QCOMPARE(rows[2], (GridRow{"3", today, "Blue Sky", "31-05-2025", Label, "124", "", "12.500", "", "", ""}));
+
+        // Reopened: the workbook and sheet are back, and Import works without Open.
+        closeScreen();
+        w = openScreen();
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), book);
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Cheques"));
+        QCOMPARE(grid(w)->rows(), 1);
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(grid(w)->rows(), 4);
+
+        // A sheet name that is not there: said once, the grid kept, the name remembered.
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Nope"));
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.contains(QStringLiteral("Nope")), qPrintable(messages->seen[0].text));
+        QCOMPARE(grid(w)->rows(), 4);
+        QCOMPARE(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"), QString()),
+                 QStringLiteral("Nope"));
+    }
+
+    void clipboardPaste()
+    {
+        frmBPrint *w = openScreen();
+        QVERIFY(w);
+        const QString crlf = QStringLiteral("Acme\t30/04/2025\t55\tR1\t5\tOmar\tADCB\r\nBlue\tsoon\t56\tR2\t7.5\r\nSolo\r\n");
+        QString lf = crlf;
+        lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QList<GridRow> pasted[2];
+        int i = 0;
+        for (const QString &text : {crlf, lf}) {
+            QGuiApplication::clipboard()->setText(text);
+            messages->clear();
+            control<QPushButton>(w, "Command9")->click();
+            QCOMPARE(messages->seen.size(), 1); // "soon" is no date: today was written
+            pasted[i++] = w->gridRows();
+        }
+        QCOMPARE(pasted[0], pasted[1]);
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(pasted[0].size(), 3);
+        QCOMPARE(pasted[0][0], (GridRow{"1", today, "Acme", "30-04-2025", Label, "55", "R1", "5.00", "Omar", "ADCB", ""}));
+        QCOMPARE(pasted[0][1][ColDate], today);
+        QCOMPARE(pasted[0][2], (GridRow{"3", today, "Solo", "", Label, "", "", "", "", "", ""}));
+
+        // Without a line end the last line is no line, and the user is told.
+        QGuiApplication::clipboard()->setText(QStringLiteral("Acme\t30/04/2025\t55\tR1\t5"));
+        messages->clear();
+        control<QPushButton>(w, "Command9")->click();
+        QCOMPARE(grid(w)->rows(), 1);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->seen[0].text.contains(QStringLiteral("no line end")));
+    }
+};
+
+QTEST_MAIN(tst_BatchSheetImport)
+#include "tst_batchsheetimport.moc"
