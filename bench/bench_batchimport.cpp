@@ -112,7 +112,6 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
 {
     bench::Office office;
     RegisterForms();
-    RegisterFormOpener(QStringLiteral("frmManual"), OpenManualBatchWindow);
     office.addAccount(QStringLiteral("NB-1001"));
     frmMain::instance()->show();
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "batch/batchforms.h"
 #include "batch/frmBatch.h"
 #include "batch/frmBPrint.h"
+#include "batch/frmManual.h"
 
 #include "widgets/forms.h"
 
@@ -8,4 +9,5 @@ void RegisterBatchForms()
 {
     RegisterFormOpener(QStringLiteral("frmBPrint"), OpenBatchWindow);
     RegisterFormOpener(QStringLiteral("frmBatch"), OpenBatchListEditor);
+    RegisterFormOpener(QStringLiteral("frmManual"), OpenManualBatchWindow);
 }

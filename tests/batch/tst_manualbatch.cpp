@@ -163,7 +163,6 @@ private slots:
         SetPasswordStore(PasswordStore{});
         InstallThrowingEndHandler();
         RegisterForms();
-        RegisterFormOpener(QStringLiteral("frmManual"), OpenManualBatchWindow);
     }
 
     void cleanupTestCase() { ResetPasswordStore(); }
