@@ -1,5 +1,6 @@
 #include "batch/frmBPrint.h"
 #include "batch/frmAmount.h"
+#include "batch/runmarks.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -42,12 +43,6 @@
 using namespace batch;
 
 namespace {
-
-// A grid row's state in the current print run, kept on its serial cell so it
-// moves with the row when rows are added or removed during the run.
-constexpr int RunMarkRole = Qt::UserRole + 40;
-constexpr int RunTokenRole = Qt::UserRole + 41;
-enum RunMark { Untried = 0, Printed = 1, NotPrinted = 2 };
 
 const int ColumnWidths[] = {500, 1900, 1500, 1200, 1500, 1000, 800, 1000, 1800, 1500};
 
@@ -814,11 +809,7 @@ void frmBPrint::startPrinting()
                     QMessageBox::Question, this)
         != QMessageBox::Yes)
         return;
-    for (int r = 1; r < m_grid->rows(); ++r) {
-        m_grid->setTextMatrix(r, ColSerial, m_grid->textMatrix(r, ColSerial)); // the cell exists to carry the mark
-        if (QTableWidgetItem *item = m_grid->item(r - 1, ColSerial))
-            item->setData(RunMarkRole, Untried);
-    }
+    MarkRowsUntried(m_grid);
     m_printRun = std::make_unique<ChequePrintRun>(ScreenPrintKind::Batch, m_addToReportBox->isChecked());
     setRunControls(true);
     showProgress(0, untriedRows());
@@ -827,22 +818,12 @@ void frmBPrint::startPrinting()
 
 int frmBPrint::nextUntriedRow() const
 {
-    for (int r = 1; r < m_grid->rows(); ++r) {
-        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
-        if (!item || item->data(RunMarkRole).toInt() == Untried)
-            return r;
-    }
-    return 0;
+    return NextUntriedRow(m_grid);
 }
 
 int frmBPrint::untriedRows() const
 {
-    int n = 0;
-    for (int r = 1; r < m_grid->rows(); ++r) {
-        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
-        n += !item || item->data(RunMarkRole).toInt() == Untried;
-    }
-    return n;
+    return UntriedRowCount(m_grid);
 }
 
 bool frmBPrint::printRow(int row)
@@ -852,12 +833,7 @@ bool frmBPrint::printRow(int row)
     const GridRow cells = gridRow(row);
     // The row is marked before it prints: whatever happens inside the print
     // (a message box, the user's own edits), it is never tried again.
-    m_grid->setTextMatrix(row, ColSerial, cells[ColSerial]);
-    const quint64 token = ++m_rowToken;
-    if (QTableWidgetItem *item = m_grid->item(row - 1, ColSerial)) {
-        item->setData(RunMarkRole, NotPrinted);
-        item->setData(RunTokenRole, token);
-    }
+    const quint64 token = MarkRowTried(m_grid, row);
     ScreenCheque cheque;
     cheque.payee = cells[ColPayee];
     cheque.date = ParseGridDate(cells[ColDate]).value_or(QDate());
@@ -866,15 +842,8 @@ bool frmBPrint::printRow(int row)
     cheque.chequeNumber = cells[ColNumber];
     const ScreenPrintResult result = m_printRun->print(cheque);
     const bool printed = result == ScreenPrintResult::Printed;
-    if (printed) {
-        for (int r = 1; r < m_grid->rows(); ++r) {
-            QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
-            if (item && item->data(RunTokenRole).toULongLong() == token) {
-                item->setData(RunMarkRole, Printed);
-                break;
-            }
-        }
-    }
+    if (printed)
+        MarkRowPrinted(m_grid, token);
     // Nothing else would print either: the screen went into design mode or shows no account.
     if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
         m_run.stop();
@@ -904,18 +873,7 @@ void frmBPrint::runFinished(bool stopped)
         return;
     if (frmPrevew *preview = frmPrevew::existing())
         preview->unload();
-    QStringList notPrinted;
-    for (int r = m_grid->rows() - 1; r >= 1; --r) {
-        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
-        const int mark = item ? item->data(RunMarkRole).toInt() : Untried;
-        if (mark == Printed)
-            m_grid->removeRow(r - 1);
-        else if (mark == NotPrinted)
-            notPrinted.prepend(QStringLiteral("%1 (%2)").arg(m_grid->textMatrix(r, ColSerial), m_grid->textMatrix(r, ColNumber)));
-    }
-    for (int r = 1; r < m_grid->rows(); ++r)
-        if (QTableWidgetItem *item = m_grid->item(r - 1, ColSerial))
-            item->setData(RunMarkRole, QVariant());
+    const QStringList notPrinted = EndRunMarks(m_grid, ColNumber);
     setRunControls(false);
     if (m_grid->rows() <= 1)
         clearData();

@@ -187,7 +187,6 @@ private:
 
     BatchRun m_run;
     std::unique_ptr<ChequePrintRun> m_printRun;
-    quint64 m_rowToken = 0;                  // marks the row a tick is printing
     bool m_activatedOnce = false;
     bool m_leftForProgramWindow = true;
     bool m_closing = false;

@@ -1,5 +1,6 @@
 #include "batch/frmManual.h"
 
+#include "batch/runmarks.h"
 #include "batch/sheetimport.h"
 #include "base/session.h"
 #include "base/state.h"
@@ -30,10 +31,6 @@
 using namespace batch;
 
 namespace {
-
-constexpr int RunMarkRole = Qt::UserRole + 40;
-constexpr int RunTokenRole = Qt::UserRole + 41;
-enum RunMark { Untried = 0, Printed = 1, NotPrinted = 2 };
 
 // Column widths (twips) and headers; column 8 has none.
 constexpr int ColumnWidths[ManualColumns] = {500, 1200, 2500, 1200, 1000, 1000, 1800, 1500, 2000};
@@ -658,11 +655,7 @@ void frmManual::startPrinting()
                     QMessageBox::Question, this)
         != QMessageBox::Yes)
         return;
-    for (int r = 1; r < m_grid->rows(); ++r) {
-        m_grid->setTextMatrix(r, ColSerial, m_grid->textMatrix(r, ColSerial)); // the cell carries the mark
-        if (QTableWidgetItem *item = m_grid->item(r - 1, ColSerial))
-            item->setData(RunMarkRole, Untried);
-    }
+    MarkRowsUntried(m_grid);
     m_printRun = std::make_unique<ChequePrintRun>(ScreenPrintKind::Batch, m_addToReportBox->isChecked());
     setRunControls(true);
     showProgress(0, untriedRows());
@@ -671,22 +664,12 @@ void frmManual::startPrinting()
 
 int frmManual::nextUntriedRow() const
 {
-    for (int r = 1; r < m_grid->rows(); ++r) {
-        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
-        if (!item || item->data(RunMarkRole).toInt() == Untried)
-            return r;
-    }
-    return 0;
+    return NextUntriedRow(m_grid);
 }
 
 int frmManual::untriedRows() const
 {
-    int n = 0;
-    for (int r = 1; r < m_grid->rows(); ++r) {
-        const QTableWidgetItem *item = m_grid->item(r - 1, ColSerial);
-        n += !item || item->data(RunMarkRole).toInt() == Untried;
-    }
-    return n;
+    return UntriedRowCount(m_grid);
 }
 
 bool frmManual::printRow(int row)
@@ -694,12 +677,7 @@ bool frmManual::printRow(int row)
     if (!m_printRun)
         return false;
     // Marked before it prints: whatever happens inside the print, the row is never tried again.
-    m_grid->setTextMatrix(row, ColSerial, m_grid->textMatrix(row, ColSerial));
-    const quint64 token = ++m_rowToken;
-    if (QTableWidgetItem *item = m_grid->item(row - 1, ColSerial)) {
-        item->setData(RunMarkRole, NotPrinted);
-        item->setData(RunTokenRole, token);
-    }
+    const quint64 token = MarkRowTried(m_grid, row);
     ScreenCheque cheque;
     cheque.payee = m_grid->textMatrix(row, ColPayee);
     cheque.date = ParseGridDate(m_grid->textMatrix(row, ColDate)).value_or(QDate());
@@ -708,16 +686,8 @@ bool frmManual::printRow(int row)
     cheque.chequeNumber = m_grid->textMatrix(row, ColNumber);
     const ScreenPrintResult result = m_printRun->print(cheque);
     const bool printed = result == ScreenPrintResult::Printed;
-    if (printed) {
-        // The row may have moved while it printed; its token finds it.
-        for (int r = 0; r < m_grid->rowCount(); ++r) {
-            QTableWidgetItem *item = m_grid->item(r, ColSerial);
-            if (item && item->data(RunTokenRole).toULongLong() == token) {
-                item->setData(RunMarkRole, Printed);
-                break;
-            }
-        }
-    }
+    if (printed)
+        MarkRowPrinted(m_grid, token); // the row may have moved while it printed
     // Nothing else would print either.
     if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
         m_run.stop();
@@ -745,19 +715,7 @@ void frmManual::runFinished(bool stopped)
     m_printRun.reset();
     if (m_closing)
         return;
-    QStringList notPrinted;
-    for (int r = m_grid->rowCount() - 1; r >= 0; --r) {
-        const QTableWidgetItem *item = m_grid->item(r, ColSerial);
-        const int mark = item ? item->data(RunMarkRole).toInt() : Untried;
-        if (mark == Printed)
-            m_grid->removeRow(r);
-        else if (mark == NotPrinted)
-            notPrinted.prepend(QStringLiteral("%1 (%2)").arg(m_grid->textMatrix(r + 1, ColSerial),
-                                                            m_grid->textMatrix(r + 1, ColNumber)));
-    }
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        if (QTableWidgetItem *item = m_grid->item(r, ColSerial))
-            item->setData(RunMarkRole, QVariant());
+    const QStringList notPrinted = EndRunMarks(m_grid, ColNumber);
     setRunControls(false);
     if (m_grid->rows() <= 1)
         clearData();

@@ -139,7 +139,6 @@ private:
 
     BatchRun m_run;
     std::unique_ptr<ChequePrintRun> m_printRun;
-    quint64 m_rowToken = 0;
     bool m_closing = false;
 };
 
