@@ -1,10 +1,10 @@
-// A 10,000-row worksheet imported into a batch grid through the manual
-// batch screen's "Import Data", beside the bare read of the same sheet with
+// A 10,000-row worksheet imported into a batch grid through "Import Data"
+// of the manual batch screen and of the batch screen, beside the bare read
+// of the same sheet with
 // the shared reader: time, and the peak of heap memory each takes on top of
 // what was in use before it (counted by wrapping the C allocator).
 #include "benchdata.h"
 
-#include "batch/frmManual.h"
 #include "cheque/frmMain.h"
 #include "sheets/spreadsheet.h"
 #include "widgets/filedialogs.h"
@@ -120,9 +120,11 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
     writeCheques(file, rows);
     SetFileDialogAnswerer([file](const FileDialogRequest &) { return file; });
 
-    auto *w = qobject_cast<frmManual *>(OpenForm(QStringLiteral("frmManual"), nullptr, FormShow::Hidden));
+    const bool manual = state.range(1) == 0;
+    QWidget *w = OpenForm(manual ? QStringLiteral("frmManual") : QStringLiteral("frmBPrint"), nullptr, FormShow::Hidden);
     w->findChild<QPushButton *>(QStringLiteral("Command8"))->click();
     w->findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentIndex(0);
+    FlexGrid *grid = w->findChild<FlexGrid *>(manual ? QStringLiteral("fg") : QStringLiteral("FG"));
     QPushButton *import = w->findChild<QPushButton *>(QStringLiteral("Command7"));
 
     double importSeconds = 0, readSeconds = 0;
@@ -134,7 +136,7 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
         importPeak = std::max(importPeak, peakBytesOf([&] { t = bench::SecondsOf([&] { import->click(); }); }));
         state.SetIterationTime(t);
         importSeconds += t;
-        if (w->findChild<FlexGrid *>(QStringLiteral("fg"))->rows() != rows + 1)
+        if (grid->rows() != rows + 1)
             state.SkipWithError("the rows did not all come in");
         readPeak = std::max(readPeak, peakBytesOf([&] {
             readSeconds += bench::SecondsOf([&] {
@@ -155,7 +157,8 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
     state.counters["bare_read_peak_MB"] = double(readPeak) / (1 << 20);
     state.counters["memory_ratio"] = double(importPeak) / double(readPeak);
 }
-BENCHMARK(BM_WorksheetIntoBatchGrid)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Second argument: 0 the manual batch screen, 1 the batch screen.
+BENCHMARK(BM_WorksheetIntoBatchGrid)->Args({10000, 0})->Args({10000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
