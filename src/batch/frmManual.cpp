@@ -459,8 +459,7 @@ bool frmManual::eventFilter(QObject *watched, QEvent *e)
     if (watched == m_grid && e->type() == QEvent::KeyPress) { // an open editor has the keys itself
         const auto *key = static_cast<QKeyEvent *>(e);
         if (key->key() == Qt::Key_Delete) {
-            if (!m_run.isRunning()) // the run's rows stay where it counts them
-                deleteCurrentRow();
+            deleteCurrentRow(); // a run finds its rows by their marks, wherever they move
             return true;
         }
         // Moving down past the last row makes a new one.

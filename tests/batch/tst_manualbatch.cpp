@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
@@ -269,12 +270,30 @@ private slots:
         QCOMPARE(BatchPrintingFlag, Flag(0));
         QCOMPARE(AddToReportFlag, Flag(0));
 
-        // "Add to Report" unticked: printed, not recorded.
+        // "Add to Report" unticked: printed, not recorded. While the run goes
+        // on it shows its progress, cannot be started twice, and stops.
         control<QCheckBox>(w, "Check1")->click();
         twoRows(w);
-        runToEnd(w);
-        QCOMPARE(copies.size(), 4);
+        SetTimerInterval(ProgramTimer::ManualBatchPrint, 300);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command1");
+        QVERIFY(w->isPrinting());
+        for (const char *name : {"Command1", "Command6", "Command3", "Command2", "Command7"})
+            QVERIFY2(!control<QPushButton>(w, name)->isEnabled(), name);
+        QVERIFY(control<QPushButton>(w, "cmdStop")->isVisible());
+        QTRY_COMPARE(copies.size(), 3);
+        QCOMPARE(control<QLabel>(w, "lblProgress")->text(), QStringLiteral("Printed 1, 1 to go"));
+        control<QPushButton>(w, "cmdStop")->click();
+        QVERIFY(!w->isPrinting());
+        QCOMPARE(copies.size(), 3);
         QCOMPARE(registerCount(), 2);
+        QCOMPARE(grid(w)->rows(), 2); // the row not printed stays
+        QCOMPARE(cell(w, 1, ColPayee), QStringLiteral("Blue Sky"));
+        QCOMPARE(messages->texts().size(), 2);
+        QVERIFY(messages->texts().last().contains(QStringLiteral("stopped")));
+        QVERIFY(control<QPushButton>(w, "Command1")->isEnabled());
+        QCOMPARE(BatchPrintingFlag, Flag(0));
     }
 
     // Just Add To PDC writes the rows with their entered date and empties the grid.
