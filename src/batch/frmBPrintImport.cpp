@@ -40,7 +40,7 @@ void frmBPrint::openWorkbook()
         this, m_workbookBox, m_sheetBox,
         {{QStringLiteral("Text Files (*.xls)"), QStringLiteral("Excel 2007 (*.xlsx)"), QStringLiteral("All Files (*)")},
          QStringLiteral("Cancelled")});
-    if (!path.isEmpty())
+    if (!path.isEmpty()) // remembered once the workbook has opened
         RegWriteValue(App, Section, QStringLiteral("name"), path);
 }
 

@@ -43,7 +43,7 @@ QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboB
     }
     if (!listed) {
         ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
-        return path;
+        return QString();
     }
     sheetBox->addItems(sheets);
     sheetBox->setCurrentIndex(-1);

@@ -29,7 +29,7 @@ struct WorkbookDialog
 // `sheetBox` and lists the workbook's worksheets there, none chosen. A
 // cancelled dialog says `dialog.cancelled` and changes nothing; a file that
 // is no readable workbook is said and leaves the path shown, the list empty.
-// Returns the chosen path, empty when cancelled.
+// Returns the path of a workbook whose sheets were listed, else empty.
 QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboBox *sheetBox,
                                     const WorkbookDialog &dialog);
 
