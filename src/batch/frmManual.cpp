@@ -408,6 +408,7 @@ void frmManual::setfg()
         m_grid->setTextMatrix(0, c, QString::fromLatin1(ColumnHeaders[c]));
         m_grid->setColWidthTwips(c, ColumnWidths[c]);
     }
+    newRowFilled(1); // the row the user starts in is a new row like any other
 }
 
 QList<GridRow> frmManual::gridRows() const

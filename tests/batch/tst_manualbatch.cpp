@@ -234,6 +234,8 @@ private slots:
         // The grid covers the batch fields and the import panel.
         QVERIFY(grid(w)->geometry().contains(control<QGroupBox>(w, "Frame2")->geometry()));
         QCOMPARE(grid(w)->rows(), 2);
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(w->gridRows()[0], (GridRow{"1", today, "", "", Label, "", "", "", ""}));
         QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
 
         // A fresh grid holds one empty row: both actions refuse it.
@@ -243,7 +245,6 @@ private slots:
 
         twoRows(w);
         QCOMPARE(grid(w)->rows(), 3);
-        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
         QCOMPARE(w->gridRows()[1], (GridRow{"2", today, "Blue Sky", "31-05-2025", Label, "000016", "INV-2", "1250.50", ""}));
         QCOMPARE(cell(w, 1, ColAmount), QStringLiteral("7.00"));
         QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000015"));
