@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "base/timers.h"
 #include "printing/frmPrevew.h"
+#include "storage/batches.h"
 #include "storage/dataaccess.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
@@ -363,6 +364,34 @@ private slots:
         // Payees come from the cheque screen's list.
         editCell(w, 1, ColPayee, QStringLiteral("Blue Sky"));
         QCOMPARE(cell(w, 1, ColPayee), QStringLiteral("Blue Sky"));
+    }
+
+    // Set Data behind the grid, reached by name: the hidden batch list holds
+    // no choice, so the grid keeps its heading only; with a batch chosen, one
+    // row per member with the whole amount, dates 30 days apart.
+    void setDataBehindTheGrid()
+    {
+        for (const char *payee : {"Acme Trading", "Blue Sky"})
+            QCOMPARE(AddBatchMember(company, QStringLiteral("TOWER A"), QString::fromLatin1(payee)), BatchMemberAdded::Added);
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        click(w, "Command3");
+        QCOMPARE(messages->texts(), QStringList{"Please check the amount "});
+        QCOMPARE(grid(w)->rows(), 1);
+
+        control<QComboBox>(w, "cmbBatch")->setCurrentIndex(0);
+        control<QLineEdit>(w, "txtAmt")->setText(QStringLiteral("250"));
+        control<QLineEdit>(w, "txtCno")->setText(QStringLiteral("000300"));
+        control<QDateEdit>(w, "dt")->setDate(QDate(2025, 1, 31));
+        messages->clear();
+        click(w, "Command3");
+        QVERIFY(messages->seen.isEmpty());
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(w->gridRows(), (QList<GridRow>{{"1", today, "Acme Trading", "31-01-2025", Label, "000300", "", "250.00", ""},
+                                                {"2", today, "Blue Sky", "02-03-2025", Label, "000301", "", "250.00", ""}}));
+        click(w, "Command2"); // Clear Data
+        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
     }
 
     // The import panel behind the grid, reached by its buttons' names: a
