@@ -4,6 +4,7 @@
 #include "shell/frmFirstRun.h"
 #include "widgets/forms.h"
 #include "shell/frmLogin.h"
+#include "widgets/clickfocus.h"
 #include "widgets/databasecheck.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 int RunEntry(QApplication &app)
 {
     InstallFontSubstitutes();
+    InstallClickFocus(app);
     RegisterForms();
     if (!RunFirstRunIfNeeded())
         return 0;

@@ -8,6 +8,7 @@
 #include "shell/frmMdi.h"
 #include "shell/frmSplash.h"
 #include "widgets/forms.h"
+#include "widgets/stacking.h"
 // Each subsystem registers its own windows.
 #include "designer/designerforms.h"
 #include "masters/mastersforms.h"
@@ -22,9 +23,9 @@ namespace {
 QWidget *present(QWidget *w, FormShow how)
 {
     if (w && how != FormShow::Hidden) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        BringToFront(w);
+        // Dialogs it opened while it was still hidden come up above it.
+        RaiseOwnedWindows(w);
     }
     return w;
 }
@@ -46,8 +47,10 @@ void RegisterForms()
     RegisterFormOpener(QStringLiteral("frmDate"), OpenDateFormatWindow);
     RegisterFormOpener(QStringLiteral("frmReport"), [](QWidget *, FormShow how) -> QWidget * {
         frmReport *w = frmReport::instance();
-        if (how != FormShow::Hidden)
+        if (how != FormShow::Hidden) {
             w->showMaximized();
+            BringToFront(w);
+        }
         return w;
     });
     RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);

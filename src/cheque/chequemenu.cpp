@@ -56,7 +56,12 @@ void ChequeMenu::setAccounts(const QList<LaidOutAccount> &accounts)
         a->setProperty("label", account.label);
         a->setData(account.key);
         connect(a, &QAction::triggered, this,
-                [this, a] { m_screen->SelectAccountByMenuIndex(a->property("index").toInt()); });
+                [this, a] {
+                    m_screen->SelectAccountByMenuIndex(a->property("index").toInt());
+                    // Chosen from the toolbar too: the screen comes back into view.
+                    if (m_screen->isVisible())
+                        m_screen->BringForward();
+                });
         m_bankname.append(a);
     }
 }
@@ -362,6 +367,9 @@ void ChequeMenu::hideTool_Click()
 {
     if (hideTool->text() != QLatin1String("Hide Toolbar")) {
         OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless);
+        // The toolbar comes back behind the cheque screen, not over it.
+        if (m_screen->isVisible())
+            m_screen->BringForward();
         hideTool->setText(QStringLiteral("Hide Toolbar"));
     } else {
         // Hiding, not closing: closing the toolbar would ask whether to end the program.

@@ -74,13 +74,56 @@ void ChequeDesignSurface::setDesignMenuCaption(const QString &caption) const { m
 QRectF ChequeDesignSurface::geometryTwips(const QWidget *w) const
 {
     const QRect g = w->geometry();
-    const QVariant exact = w->property(ExactTwips);
-    if (exact.isValid() && w->property(ExactPixels).toRect() == g)
-        return exact.toRectF();
     const int dx = dpiOf(m_screen.logicalDpiX());
     const int dy = dpiOf(m_screen.logicalDpiY());
-    return QRectF(PixelsToTwips(g.x(), dx), PixelsToTwips(g.y(), dy), PixelsToTwips(g.width(), dx),
-                  PixelsToTwips(g.height(), dy));
+    QRectF twips(PixelsToTwips(g.x(), dx), PixelsToTwips(g.y(), dy), PixelsToTwips(g.width(), dx),
+                 PixelsToTwips(g.height(), dy));
+    const QVariant exact = w->property(ExactTwips);
+    if (!exact.isValid())
+        return twips;
+    // Each side keeps its remembered twips while it stays on its pixels: a
+    // combo that took its font's height keeps its remembered place.
+    const QRectF e = exact.toRectF();
+    const QRect was = w->property(ExactPixels).toRect();
+    return QRectF(was.x() == g.x() ? e.left() : twips.left(), was.y() == g.y() ? e.top() : twips.top(),
+                  was.width() == g.width() ? e.width() : twips.width(),
+                  was.height() == g.height() ? e.height() : twips.height());
+}
+
+void RememberPlaceInTwips(QWidget *w, const QRectF &twips)
+{
+    w->setProperty(ExactTwips, twips);
+    w->setProperty(ExactPixels, w->geometry());
+}
+
+double ChequeDesignSurface::payeeHeightTwips() const
+{
+    if (m_screen.m_payHeightTwips && *m_screen.m_payHeightTwips > 0)
+        return *m_screen.m_payHeightTwips;
+    return geometryTwips(m_screen.m_payeeBox).height();
+}
+
+void ChequeDesignSurface::enterDesignLook() const
+{
+    frmMain &s = m_screen;
+    s.disbCap(true);
+    s.m_referenceCaption->hide();
+    for (QWidget *box : designBoxes())
+        box->raise();
+    for (QLabel *handle : s.m_sizingHandles)
+        handle->raise();
+}
+
+void ChequeDesignSurface::leaveDesignLook() const
+{
+    frmMain &s = m_screen;
+    // Back as the account's options have them: hidden over a cheque image.
+    s.disbCap(s.m_options.showImage);
+    s.m_referenceCaption->setVisible(s.m_referenceBox->isVisible());
+    // The real buttons lie over the fields again.
+    for (QWidget *w : std::initializer_list<QWidget *>{s.m_menuButton, s.m_wordsButton, s.m_printButton,
+                                                       s.m_addPartyButton, s.m_saveButton, s.m_chequeNumberBox})
+        w->raise();
 }
 
 void ChequeDesignSurface::setGeometryTwips(QWidget *w, const QRectF &twips) const

@@ -54,6 +54,15 @@ public:
     // pixels it was put on, so a 20-twip nudge is stored as 20 twips.
     QRectF geometryTwips(const QWidget *w) const;
     void setGeometryTwips(QWidget *w, const QRectF &twips) const;
+    // The payee's height as the layout stores it (the payee box itself keeps
+    // the height its font gives it).
+    double payeeHeightTwips() const;
+
+    // While designing, the field captions stay hidden (the boxes name
+    // themselves and move away from them), and the design boxes lie above
+    // every other control, the Menu button included, so each can be grabbed.
+    void enterDesignLook() const;
+    void leaveDesignLook() const;
 
     bool designMode() const;
     void setDesignMode(bool on) const;
@@ -67,3 +76,7 @@ public:
 private:
     frmMain &m_screen;
 };
+
+// Remembers that w was placed at these twips (the pixels it is on now), so
+// reading its place back gives the same twips, not a rounded pixel.
+void RememberPlaceInTwips(QWidget *w, const QRectF &twips);

@@ -3,6 +3,8 @@
 #include "cheque/chequepictures.h"
 #include "cheque/frmFoil.h"
 #include "widgets/theme.h"
+#include "widgets/datebox.h"
+#include "widgets/stacking.h"
 #include "base/twips.h"
 #include "storage/accounts.h"
 #include "storage/layouts.h"
@@ -182,7 +184,6 @@ void frmMain::applyRect(QWidget *w, const std::optional<double> &width, const st
                         const std::optional<double> &left, const std::optional<double> &top)
 {
     QRect g = w->geometry();
-    w->setProperty("designTwips", QVariant()); // a place the designer remembered no longer holds
     if (width)
         g.setWidth(px(*width));
     if (height)
@@ -192,6 +193,11 @@ void frmMain::applyRect(QWidget *w, const std::optional<double> &width, const st
     if (top)
         g.moveTop(py(*top));
     w->setGeometry(g);
+    // The stored twips are what the designer reads back: a layout saved
+    // again unchanged keeps them exactly.
+    const QRectF was = designSurface().geometryTwips(w);
+    RememberPlaceInTwips(w, QRectF(left ? *left : was.left(), top ? *top : was.top(), width ? *width : was.width(),
+                                   height ? *height : was.height()));
 }
 
 void frmMain::buildControls()
@@ -211,7 +217,7 @@ void frmMain::buildControls()
     m_referenceBox->hide();
     m_referenceCaption->hide();
 
-    m_dateBox = make<QDateEdit>(this, "dt");
+    m_dateBox = make<DateBox>(this, "dt");
     m_dateBox->setCalendarPopup(true);
     field(m_dateBox);
     placeTwips(m_dateBox, 7800, 450, 1935, 375);
@@ -672,8 +678,9 @@ void frmMain::getBankDet(qint32 accountKey)
         setFontSize(m_referenceBox, l->fontRef);
         applyRect(m_dateBox, l->date.width, l->date.height, l->date.left, l->date.top);
         setFontSize(m_dateBox, l->fontDate);
-        // The payee box keeps the height its font gives it.
+        // The payee box keeps the height its font gives it; the designer keeps the stored one.
         applyRect(m_payeeBox, l->payWidth, std::nullopt, l->payLeft, l->payTop);
+        m_payHeightTwips = l->payHeight;
         if (l->accountKey) {
             const QString k = QString::number(*l->accountKey);
             bool ok = false;
@@ -741,11 +748,18 @@ void frmMain::getBank()
 void frmMain::showFoil()
 {
     frmFoil *foil = frmFoil::instance(LoadedForm("frmMdi"));
-    foil->show();
+    RaiseAboveOwner(foil);
     foil->setGeometry(x(), y() - py(1200), width() - px(20), py(1200));
     const qint32 key = shownAccountKey();
     const QString title = (key ? GetAccountCaption(key) : GetBankAccountCaption(m_accountLabel->text())) + QStringLiteral("  ");
     foil->showAccount(title, m_bottomBar->palette().color(QPalette::Window));
+}
+
+void frmMain::BringForward()
+{
+    BringToFront(this);
+    if (frmFoil *foil = frmFoil::existing(); foil && foil->isVisible())
+        RaiseAboveOwner(foil);
 }
 
 void frmMain::disbCap(bool hide)
@@ -759,7 +773,7 @@ void frmMain::PaintChequeBackground()
     m_background = QPixmap();
     update();
     if (!m_options.showImage) {
-        disbCap(false);
+        disbCap(DesignMode != 0); // the designer keeps them hidden
         return;
     }
     disbCap(true);

@@ -72,6 +72,8 @@ public:
     bool copyrow(qint32 accountKey);
     void setpos();
     void showFoil();
+    // Raises the screen and its header bar above the toolbar and activates it.
+    void BringForward();
     // The options of the account shown, as composing and printing take them.
     const cheque::AccountOptions &accountOptions() const { return m_options; }
 
@@ -239,6 +241,7 @@ private:
     bool m_askingPayee = false;
     QPixmap m_background;
     qint32 m_layoutKey = 0;
+    std::optional<double> m_payHeightTwips; // the layout's payee height
     // The key press being handed up from the focused control to its parents.
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyTarget;

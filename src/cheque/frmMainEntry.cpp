@@ -13,6 +13,7 @@
 #include "widgets/combos.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
+#include "storage/layouts.h"
 #include "storage/payees.h"
 #include "widgets/messages.h"
 #include "widgets/pictures.h"
@@ -393,6 +394,16 @@ void frmMain::GetNewNo()
         return;
     }
     GCno = last + 1;
+    if (last == 0) {
+        // No cheque issued from this account yet: the cheque book starts at
+        // the number typed when its layout was designed.
+        if (const std::optional<ChequeLayout> layout = ReadChequeLayout(MBankauto); layout && layout->cno) {
+            bool ok = false;
+            const qint32 start = layout->cno->trimmed().toInt(&ok);
+            if (ok && start > 0)
+                GCno = start;
+        }
+    }
     m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
 }
 

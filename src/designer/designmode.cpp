@@ -98,7 +98,9 @@ void enter(frmMain &screen)
     s.dateBox()->show();
     stamp->hide();
     s.stampBox()->show();
-    s.setGeometryTwips(s.payeeBox(), s.geometryTwips(payee));
+    QRectF payeeBox = s.geometryTwips(payee);
+    payeeBox.setHeight(s.payeeHeightTwips());
+    s.setGeometryTwips(s.payeeBox(), payeeBox);
     s.setGeometryTwips(s.dateBox(), s.geometryTwips(dt));
     const QRectF stampBox = s.geometryTwips(s.stampBox());
     s.setGeometryTwips(s.stampBox(), QRectF(s.geometryTwips(stamp).topLeft(), stampBox.size()));
@@ -110,6 +112,7 @@ void enter(frmMain &screen)
     setText(s.field(QStringLiteral("Text3")), QStringLiteral("Ref"));
     setText(s.payeeBox(), QStringLiteral("Pay Against"));
     s.logoBox()->show();
+    s.enterDesignLook();
 
     DragEngine *engine = DragEngine::of(screen);
     s.setDesignMode(!s.designMode());
@@ -139,7 +142,8 @@ DesignedLayout layoutOf(const ChequeDesignSurface &s)
     l.chequeHeight = cheque.height();
     l.ref = rect(QStringLiteral("Text3"));
     l.date = rect(QStringLiteral("dt"));
-    const QRectF pay = s.geometryTwips(s.field(QStringLiteral("Combo1")));
+    // The payee as designed: its box, whose height the real combo does not take.
+    const QRectF pay = s.geometryTwips(s.payeeBox());
     l.payWidth = pay.width();
     l.payHeight = pay.height();
     l.payLeft = pay.left();
@@ -207,6 +211,7 @@ void leave(frmMain &screen)
 
     screen.admenu();
     screen.setpos();
+    s.leaveDesignLook();
     DragEngine::of(screen)->ClearSelection();
     s.setDesignMenuCaption(s.designOffCaption());
     screen.showFoil();

@@ -10,6 +10,7 @@
 #include "storage/layouts.h"
 #include "storage/images.h"
 #include "widgets/controls.h"
+#include "widgets/stacking.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -599,7 +600,8 @@ void frmSettings::Form_Activate()
     m_feedBox->setEditText(ReadSetting(App, Settings, QStringLiteral("Orintation"), QStringLiteral("Portrait")));
     setState(m_refBox, ReadSetting(App, Settings, QStringLiteral("ref"), 0));
     setState(m_webBox, ReadSetting(App, LowerSettings, QStringLiteral("google"), 1));
-    setState(m_reminderBox, ReadSetting(App, LowerSettings, QStringLiteral("days"), 0));
+    // Shown as the start-up reminder takes it: nothing stored means on.
+    setState(m_reminderBox, ReadSetting(App, LowerSettings, QStringLiteral("days"), 1));
     choose(m_daysBox, ReadSetting(App, LowerSettings, QStringLiteral("noDays"), 3));
     choose(m_themeBox, ReadSetting(App, Settings, QStringLiteral("theme"), QStringLiteral("Olive")));
     setState(m_capitalsBox, ReadSetting(App, Settings, QStringLiteral("caps"), 0));
@@ -894,9 +896,7 @@ QWidget *OpenSettingsWindow(QWidget *owner, FormShow how)
     frmSettings *w = frmSettings::instance(owner);
     if (how != FormShow::Hidden) {
         w->followOpenerAccount();
-        w->show();
-        w->raise();
-        w->activateWindow();
+        BringToFront(w);
     }
     return w;
 }

@@ -70,7 +70,8 @@ void frmAccount::buildControls()
     m_bottomBar = makeBottomBar(615);
     m_saveButton = barButton(m_bottomBar, "Command2", QStringLiteral("&Save"), 2880, 160, 1575);
     m_closeButton = barButton(m_bottomBar, "Command1", QStringLiteral("&Close"), 4560, 160, 1575);
-    setCancelButton(m_saveButton);
+    // Esc leaves without storing: only Save stores.
+    setCancelButton(m_closeButton);
 
     m_keyLabel = hiddenLabel("lblRef", QString());
     m_saveFailedText = hiddenLabel("lbl1", QStringLiteral("The account could not be saved."));

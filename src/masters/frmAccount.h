@@ -39,8 +39,8 @@ private:
     QLineEdit *m_accountNoBox = nullptr; // txtAccNo
     QCheckBox *m_activeBox = nullptr;    // Check1
     QWidget *m_bottomBar = nullptr;      // Picture1
-    QPushButton *m_saveButton = nullptr; // Command2: also the cancel button, Esc saves
-    QPushButton *m_closeButton = nullptr; // Command1
+    QPushButton *m_saveButton = nullptr; // Command2
+    QPushButton *m_closeButton = nullptr; // Command1: also the cancel button (Esc)
     QLabel *m_keyLabel = nullptr;        // lblRef
     QLabel *m_saveFailedText = nullptr;  // lbl1: message wording
     QLabel *m_missingText = nullptr;     // lbl2: message wording

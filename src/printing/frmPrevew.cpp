@@ -1,6 +1,7 @@
 #include "printing/frmPrevew.h"
 #include "base/paths.h"
 #include "widgets/window.h"
+#include "widgets/stacking.h"
 
 #include "widgets/messages.h"
 #include "base/settings.h"
@@ -477,9 +478,7 @@ frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner)
         frmPrevew::setInstance(preview);
     }
     preview->fill(request);
-    preview->show();
-    preview->raise();
-    preview->activateWindow();
+    BringToFront(preview);
     preview->setFocus();
     return preview;
 }

@@ -6,6 +6,8 @@
 #include "storage/payees.h"
 #include "storage/storedamount.h"
 #include "widgets/combos.h"
+#include "widgets/datebox.h"
+#include "widgets/stacking.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -90,7 +92,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
     m_accountBox = makeCombo(this, "Combo2");
     m_accountBox->setFont(tahoma);
     placeTwips(m_accountBox, kFieldLeft, 240, 3375, 315);
-    m_dateBox = new QDateEdit(this);
+    m_dateBox = new DateBox(this);
     m_dateBox->setObjectName(QStringLiteral("dts"));
     m_dateBox->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     m_dateBox->setCalendarPopup(true);
@@ -319,15 +321,12 @@ QWidget *PresentEntryDialog(QDialog *dialog, QWidget *owner, FormShow how)
     case FormShow::Hidden:
         break;
     case FormShow::Modeless:
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
+        BringToFront(dialog);
         break;
     case FormShow::Modal:
         // Already shown modeless (an edit): brought forward as it is.
         if (dialog->isVisible()) {
-            dialog->raise();
-            dialog->activateWindow();
+            BringToFront(dialog);
         } else {
             dialog->exec();
         }

@@ -10,6 +10,8 @@
 #include "storage/registerquery.h"
 #include "widgets/controls.h"
 #include "widgets/flexgrid.h"
+#include "widgets/datebox.h"
+#include "widgets/stacking.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -115,9 +117,9 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
         place(filterCaption(m_filterFrame, text), fieldLeft - 1335, top, 1275, 315);
     };
 
-    m_fromBox = new QDateEdit(m_filterFrame);
+    m_fromBox = new DateBox(m_filterFrame);
     m_fromBox->setObjectName(QStringLiteral("dtFrom"));
-    m_toBox = new QDateEdit(m_filterFrame);
+    m_toBox = new DateBox(m_filterFrame);
     m_toBox->setObjectName(QStringLiteral("dtTo"));
     for (QDateEdit *d : {m_fromBox, m_toBox}) {
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
@@ -428,7 +430,7 @@ void frmContract::toExcel()
 {
     const GridExportResult r = ExportGridToExcel(*m_grid, QStringLiteral("Cheque List"), true, true);
     if (!r.ok())
-        ShowMessage(r.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        ShowMessage(r.message, QMessageBox::Ok, QString(), GridExportIcon(r.error), this);
 }
 
 bool frmContract::OpenContractReminder(QWidget *owner, const QDate &from, const QDate &to)
@@ -439,18 +441,20 @@ bool frmContract::OpenContractReminder(QWidget *owner, const QDate &from, const 
     w->RefreshContractReport();
     if (w->m_grid->rows() <= 1)
         return false; // stays loaded, unseen
-    w->show();
-    w->raise();
+    BringToFront(w);
     return true;
 }
 
 QWidget *OpenContractWindow(QWidget *owner, FormShow how)
 {
+    const bool loaded = frmContract::existing() != nullptr;
     frmContract *w = frmContract::instance(owner);
     if (how != FormShow::Hidden) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        // The instance the start-up reminder loaded (or one opened before)
+        // shows the register as it is now, not as it was then.
+        if (loaded)
+            w->RefreshContractReport();
+        BringToFront(w);
     }
     return w;
 }

@@ -8,6 +8,8 @@
 #include "register/gridexport.h"
 #include "storage/payees.h"
 #include "widgets/combos.h"
+#include "widgets/datebox.h"
+#include "widgets/stacking.h"
 #include "widgets/controls.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -128,9 +130,7 @@ QWidget *OpenRegisterWindow(QWidget *owner, FormShow how)
         return nullptr;
     }
     if (how == FormShow::Modeless) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        BringToFront(w);
     }
     return w;
 }
@@ -312,7 +312,7 @@ QWidget *frmRep::buildTab(int index)
         placeTwips(l, left, top, width, 315);
     };
     auto date = [&](const char *name, double left, double top) {
-        auto *d = new QDateEdit(page);
+        auto *d = new DateBox(page);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
         placeTwips(d, left, top, 1500, 315);
@@ -1007,6 +1007,5 @@ void frmRep::ExportToExcel()
 {
     const GridExportResult r = ExportGridToExcel(*m_grid, QStringLiteral("Cheque List"), true, true);
     if (!r.ok())
-        ShowMessage(r.message, QMessageBox::Ok, QString(),
-                    r.error == GridExportError::TooManyColumns ? QMessageBox::Warning : QMessageBox::Critical, this);
+        ShowMessage(r.message, QMessageBox::Ok, QString(), GridExportIcon(r.error), this);
 }

@@ -453,3 +453,17 @@ GridExportResult ExportGridToExcel(const FlexGrid &grid, const QString &title, b
                           .arg(QDir::toNativeSeparators(result.filePath)));
     return result;
 }
+
+QMessageBox::Icon GridExportIcon(GridExportError error)
+{
+    switch (error) {
+    case GridExportError::None:
+    case GridExportError::OpenFailed:
+        return QMessageBox::Information;
+    case GridExportError::TooManyColumns:
+    case GridExportError::Cancelled:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::Critical;
+    }
+}

@@ -6,6 +6,7 @@
 // file goes into a folder of ours under a name we make; errors come back to
 // the caller, which decides how to show them.
 #include <QDateTime>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,6 +62,10 @@ struct GridExportResult
     QString message;        // a sentence for the user; empty on success
     bool ok() const { return error == GridExportError::None; }
 };
+
+// The icon the export's outcome is told with: the list was saved but no
+// program opened it is news, not a fault; too many columns is a warning.
+QMessageBox::Icon GridExportIcon(GridExportError error);
 
 // The sheet name made from a title: without \ / [ ] ? * : and ", blanks
 // trimmed, at most 31 characters. May be empty; the export then keeps the

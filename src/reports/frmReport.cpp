@@ -1,6 +1,7 @@
 #include "reports/frmReport.h"
 
 #include "widgets/messages.h"
+#include "widgets/stacking.h"
 #include "reports/reports.h"
 #include "base/state.h"
 
@@ -11,6 +12,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +32,8 @@ frmReport::frmReport(QWidget *parent) : FormBase(QStringLiteral("frmReport"), pa
     m_export->setObjectName(QStringLiteral("cmdExportPdf"));
     connect(m_print, &QPushButton::clicked, this, &frmReport::printClicked);
     connect(m_export, &QPushButton::clicked, this, &frmReport::exportClicked);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
 
     // The viewer fills the window's inside, so its scroll bars stay in view.
     auto *buttons = new QHBoxLayout;
@@ -165,6 +169,6 @@ frmReport *ShowOpenedReport()
     w->setReportSource(OpenedReport);
     w->viewReport();
     w->showMaximized();
-    w->raise();
+    BringToFront(w);
     return w;
 }

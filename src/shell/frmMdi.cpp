@@ -1,5 +1,6 @@
 #include "shell/frmMdi.h"
 #include "widgets/forms.h"
+#include "widgets/stacking.h"
 #include "widgets/window.h"
 
 #include "widgets/controls.h"
@@ -102,6 +103,8 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
 {
     setWindowTitle(ProgramName());
     setWindowIcon(ApplicationIcon());
+    // It fills the screen: every other window is kept above it.
+    SetStackingBase(this);
     // No maximise button; the window opens maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -533,9 +536,7 @@ QWidget *OpenToolbarWindow(QWidget *, FormShow how)
 {
     frmMdi *toolbar = frmMdi::instance();
     if (how != FormShow::Hidden) {
-        toolbar->show();
-        toolbar->raise();
-        toolbar->activateWindow();
+        BringToFront(toolbar);
     }
     return toolbar;
 }

@@ -1,4 +1,5 @@
 #include "widgets/masterdialog.h"
+#include "widgets/stacking.h"
 
 #include "widgets/controls.h"
 #include "widgets/flexgrid.h"
@@ -70,10 +71,8 @@ void MasterDialog::centreOnScreen()
 
 void MasterDialog::reactivate(QWidget *window)
 {
-    if (window && window->isVisible()) {
-        window->raise();
-        window->activateWindow();
-    }
+    if (window && window->isVisible())
+        BringToFront(window);
 }
 
 QWidget *MasterDialog::makeBottomBar(double heightTwips)
@@ -133,9 +132,7 @@ QWidget *PresentMasterWindow(MasterDialog *window, FormShow how)
     case FormShow::Hidden:
         break;
     case FormShow::Modeless:
-        window->show();
-        window->raise();
-        window->activateWindow();
+        BringToFront(window);
         break;
     case FormShow::Modal: {
         // The window deletes itself when it closes; exec watches for that.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QPointer>
 #include <cstdlib>
 
 namespace {
@@ -20,10 +21,44 @@ void SetMessageAnswerer(MessageAnswerer answerer)
     g_answerer = std::move(answerer);
 }
 
+namespace {
+// Remembers the window that asked and the control that had the focus, and
+// gives both back once the box is answered: a box without an owner would
+// otherwise leave the focus wherever the window manager puts it (the toolbar).
+class FocusReturn
+{
+public:
+    explicit FocusReturn(QWidget *parent)
+        : m_window(parent ? parent->window() : QApplication::activeWindow()),
+          m_focus(m_window ? m_window->focusWidget() : nullptr),
+          m_wasActive(m_window && QApplication::activeWindow() == m_window)
+    {
+    }
+    QWidget *window() const { return m_window.data(); }
+    ~FocusReturn()
+    {
+        // Only what the box took is given back: a window that was not active
+        // when it asked is left where it is.
+        if (!m_wasActive || !m_window || !m_window->isVisible() || QApplication::activeWindow() == m_window)
+            return;
+        m_window->raise();
+        m_window->activateWindow();
+        if (m_focus && m_focus->isVisible() && m_focus->window() == m_window)
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+    bool m_wasActive = false;
+};
+} // namespace
+
 QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::StandardButtons buttons,
                                         const QString &title, QMessageBox::Icon icon, QWidget *parent)
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
+    const FocusReturn focusReturn(parent);
     if (g_answerer) {
         MessageRequest req;
         req.kind = MessageRequest::Box;
@@ -33,7 +68,8 @@ QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::Standa
         req.icon = icon;
         return g_answerer(req).button;
     }
-    QMessageBox box(icon, caption, text, buttons, parent);
+    // Owned by the window that asked, so it opens above that window.
+    QMessageBox box(icon, caption, text, buttons, focusReturn.window());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -47,6 +83,7 @@ QString AskText(const QString &prompt, const QString &title, const QString &defa
                 QWidget *parent)
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
+    const FocusReturn focusReturn(parent);
     if (g_answerer) {
         MessageRequest req;
         req.kind = MessageRequest::TextInput;
@@ -59,7 +96,8 @@ QString AskText(const QString &prompt, const QString &title, const QString &defa
         return a.accepted ? a.text : QString();
     }
     bool accepted = false;
-    const QString value = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &accepted);
+    const QString value = QInputDialog::getText(focusReturn.window(), caption, prompt, QLineEdit::Normal, defaultText,
+                                                &accepted);
     if (ok)
         *ok = accepted;
     return accepted ? value : QString();

@@ -59,12 +59,31 @@ bool isTextBox(const QWidget *w)
 
 } // namespace
 
+ThemeColours DisabledButtonColours(const QColor &button)
+{
+    // Most of the colour gives way to grey, so a disabled button reads as
+    // off beside its enabled neighbours in every theme.
+    const QColor grey(200, 200, 200);
+    constexpr double keep = 0.3;
+    const QColor back(int(button.red() * keep + grey.red() * (1 - keep)),
+                      int(button.green() * keep + grey.green() * (1 - keep)),
+                      int(button.blue() * keep + grey.blue() * (1 - keep)));
+    // Greyed text, dimmer than enabled text but still readable.
+    QColor text = isDark(back) ? QColor(225, 225, 225) : QColor(72, 72, 72);
+    if (ContrastRatio(text, back) < kDisabledTextContrast)
+        text = isDark(back) ? kWhite : QColor(Qt::black);
+    return {back, text};
+}
+
 void SetBackColour(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();
     if (isPushLike(w)) {
         p.setColor(QPalette::Button, c);
         p.setColor(QPalette::ButtonText, isDark(c) ? kWhite : QColor(Qt::black));
+        const ThemeColours disabled = DisabledButtonColours(c);
+        p.setColor(QPalette::Disabled, QPalette::Button, disabled.background);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled.accent);
     } else if (qobject_cast<QComboBox *>(w)) {
         p.setColor(QPalette::Button, c);
         p.setColor(QPalette::Base, c);

@@ -36,6 +36,12 @@ void ApplyThemeToOpenWindows(const QString &themeName);
 // dark colour.
 void SetBackColour(QWidget *control, const QColor &colour);
 
+// A button's look while disabled, for its enabled back colour: background
+// is the greyed back colour, accent the greyed text, readable on it (at least
+// kDisabledTextContrast) and dimmer than enabled text.
+inline constexpr double kDisabledTextContrast = 3.0;
+ThemeColours DisabledButtonColours(const QColor &button);
+
 // Contrast of two colours as readability guidelines measure it: from 1 (the
 // same) to 21 (black on white); text wants 4.5 or more.
 double ContrastRatio(const QColor &a, const QColor &b);

@@ -559,7 +559,8 @@ private slots:
         w->dt()->setDate(chequeDate);
         typeAmount(QStringLiteral("1234.5"));
         pressWords();
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
+        // No cheque issued yet: the cheque book starts at the layout's number.
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
         messages->clear();
         QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
@@ -574,7 +575,7 @@ private slots:
         QCOMPARE(row.text("bank"), QStringLiteral("NBD-1001"));
         QCOMPARE(row.text("ref"), QStringLiteral("INV-7"));
         QCOMPARE(row.value("amtRec").toDouble(), 0.0);
-        QCOMPARE(row.value("cno").toInt(), 1);
+        QCOMPARE(row.value("cno").toInt(), 42);
         QCOMPARE(row.value("userAutokey").toInt(), 4);
         QCOMPARE(row.text("status"), QStringLiteral("Prepared"));
         QCOMPARE(row.text("sec"), QStringLiteral("0"));
@@ -588,12 +589,12 @@ private slots:
         QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
         QCOMPARE(w->dt()->date(), QDate::currentDate());
         QCOMPARE(w->Text3()->toPlainText(), QStringLiteral("INV-7"));
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
 
         // The next Words proposes the following number.
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("000002"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
     }
 
     void saveSecurityCheque()
@@ -732,16 +733,16 @@ private slots:
         QFETCH(QString, pasted);
         typeAmount(QStringLiteral("5"));
         pressWords();
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
         messages->clear();
         QGuiApplication::clipboard()->setText(pasted);
         w->txtCno()->setFocus();
         w->txtCno()->selectAll();
         QTest::keyClick(w->txtCno(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The cheque number takes digits only.")});
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("1"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("42"));
         w->Text1()->setFocus();
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
         QCOMPARE(messages->seen.size(), 1);
     }
 
@@ -761,6 +762,35 @@ private slots:
         w->SelectAccountByMenuIndex(2);
         QCOMPARE(w->txtCno()->text(), QString::number(ChequeScreenProbe::GCno(w)));
         QVERIFY(messages->seen.isEmpty());
+    }
+
+    // A new cheque book: the number typed when the layout was designed is the
+    // first proposal; once a cheque is issued, the register counts on.
+    void firstNumberFromTheLayout_data()
+    {
+        QTest::addColumn<QString>("start");     // the layout's stored number
+        QTest::addColumn<QVariant>("issued");   // the account's last issued number; null: none
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("new book at 000100") << "000100" << QVariant() << "000100";
+        QTest::newRow("book in use") << "000100" << QVariant(157) << "000158";
+        QTest::newRow("layout without a number") << "000000" << QVariant() << "000001";
+        QTest::newRow("layout number no number") << "abc" << QVariant() << "000001";
+    }
+    void firstNumberFromTheLayout()
+    {
+        QFETCH(QString, start);
+        QFETCH(QVariant, issued);
+        QFETCH(QString, proposed);
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("cno"), start}},
+                           QStringLiteral("AccAutokey = ?"), {account}).ok);
+        if (!issued.isNull())
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"),
+                              {{QStringLiteral("AccAutokey"), account}, {QStringLiteral("cno"), issued},
+                               {QStringLiteral("amtRec"), 0}}).ok);
+        w->SelectAccountByMenuIndex(2);
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno()->text(), proposed);
     }
 
     // The proposal skips the newest cheques recorded without a number, and a

@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "designer/frmSettings.h"
 #include "shell/frmMdi.h"
+#include "shell/reminders.h"
 #include "widgets/filedialogs.h"
 #include "widgets/forms.h"
 #include "widgets/language.h"
@@ -163,7 +164,9 @@ private slots:
         QVERIFY(waitActive(d));
 
         QVERIFY(!control<QCheckBox>(d, "Check6")->isChecked());
-        QVERIFY(!control<QCheckBox>(d, "Check4")->isChecked());
+        // Shown as in force: with nothing stored the start-up reminder runs.
+        QVERIFY(control<QCheckBox>(d, "Check4")->isChecked());
+        QVERIFY(PlanRegisterReminder(QDate::currentDate()).on);
         QVERIFY(control<QCheckBox>(d, "Check3")->isChecked());
         QVERIFY(!control<QCheckBox>(d, "Check2")->isChecked());
         QVERIFY(!control<QCheckBox>(d, "chkBalance")->isChecked());
@@ -239,7 +242,8 @@ private slots:
         pick(control<QComboBox>(d, "cmbDays"), QStringLiteral("7"));
         QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("ref")), QStringLiteral("1"));
         QCOMPARE(setting(QStringLiteral("settings"), QStringLiteral("google")), QStringLiteral("0"));
-        QCOMPARE(setting(QStringLiteral("settings"), QStringLiteral("days")), QStringLiteral("1"));
+        QCOMPARE(setting(QStringLiteral("settings"), QStringLiteral("days")), QStringLiteral("0"));
+        QVERIFY(!PlanRegisterReminder(QDate::currentDate()).on);
         QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("balance")), QStringLiteral("1"));
         QCOMPARE(setting(QStringLiteral("settings"), QStringLiteral("nodays")), QStringLiteral("7"));
         QCOMPARE(RegReadValue(App, QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("<none>")), QStringLiteral("1"));

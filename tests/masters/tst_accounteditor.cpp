@@ -1,5 +1,5 @@
 // The bank account editor: the label it forms, the row it writes on insert
-// and update, its required fields and messages, Esc as Save, the company
+// and update, its required fields and messages, Esc as Close, the company
 // chosen by key, the rights check of Save and a failing insert.
 #include "registersfixture.h"
 
@@ -148,17 +148,27 @@ private slots:
             QVERIFY(e->isVisible());
     }
 
-    void escapeSaves()
+    void escapeClosesWithoutStoring()
     {
+        // A new account and a change to a stored one: Esc stores neither.
         frmAccount *e = openEditor();
-        fill(e, QStringLiteral("Alpha"), QStringLiteral("abc"), QString(), QString());
-        QTest::keyClick(control<QLineEdit>(e, "txtAccNo"), Qt::Key_Escape);
-        QCOMPARE(office.messages->texts(), QStringList{kMissing});
-        QVERIFY(e->isVisible());
-        QTest::keyClicks(control<QLineEdit>(e, "txtAccNo"), QStringLiteral("7"));
+        fill(e, QStringLiteral("Alpha"), QStringLiteral("abc"), QString(), QStringLiteral("7"));
         QTest::keyClick(control<QLineEdit>(e, "txtAccNo"), Qt::Key_Escape);
         QTRY_VERIFY(!frmAccount::existing());
-        QVERIFY(GetAccountKey(QStringLiteral("ABC-7")) > 0);
+        QVERIFY(office.messages->texts().isEmpty());
+        QCOMPARE(accountCount(), 0);
+
+        e = openEditor();
+        fill(e, QStringLiteral("Alpha"), QStringLiteral("abc"), QString(), QStringLiteral("7"));
+        QTest::mouseClick(control<QPushButton>(e, "Command2"), Qt::LeftButton);
+        const qint32 key = GetAccountKey(QStringLiteral("ABC-7"));
+        QVERIFY(key > 0);
+        QTRY_VERIFY(!frmAccount::existing());
+        e = openEditor(key);
+        fill(e, QString(), QStringLiteral("xyz"), QString(), QStringLiteral("8"));
+        QTest::keyClick(control<QLineEdit>(e, "txtAccNo"), Qt::Key_Escape);
+        QTRY_VERIFY(!frmAccount::existing());
+        QCOMPARE(stored(key).label, QStringLiteral("ABC-7"));
     }
 
     void closeStoresNothing()

@@ -9,6 +9,7 @@
 #include "base/timers.h"
 #include "testsupport.h"
 #include "base/session.h"
+#include "widgets/clickfocus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -283,6 +284,44 @@ private slots:
         w = openLogin();
         QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("Admin"));
         QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
+    }
+
+    // The first click into Password on a login window that is not active
+    // yet: the window's activation hands the focus back to the user name
+    // (filled in by Remember Login) after the click; the caret stays in the
+    // password box and what is typed goes there, masked.
+    void clickIntoPasswordOfInactiveWindow()
+    {
+        InstallClickFocus(*qApp);
+        frmLogin *w = openLogin();
+        auto *user = control<QLineEdit>(w, "Text1");
+        auto *password = control<QLineEdit>(w, "Text2");
+        user->setText(QStringLiteral("admin"));
+        user->setFocus();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!w->isActiveWindow());
+
+        QTest::mouseClick(password, Qt::LeftButton, {}, QPoint(5, 5));
+        // The window system's activation picks the control that had the focus
+        // before the click, and the window becomes active on it.
+        user->setFocus(Qt::ActiveWindowFocusReason);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret'1"));
+        QCOMPARE(password->text(), QStringLiteral("Secret'1"));
+        QCOMPARE(user->text(), QStringLiteral("admin"));
+
+        // Later activations without a click are left alone.
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        user->setFocus(Qt::ActiveWindowFocusReason);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), user);
     }
 
     void enterInUserBoxMovesOn()

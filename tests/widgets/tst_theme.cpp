@@ -262,6 +262,37 @@ private slots:
         QCOMPARE(plain.form.palette().color(QPalette::Window), plainBack);
     }
 
+    // A disabled button reads as off in every theme: painted greyer than
+    // the same button enabled, its text still readable and dimmer.
+    void disabledButtonsLookDisabled_data() { textReadableInEveryTheme_data(); }
+    void disabledButtonsLookDisabled()
+    {
+        QFETCH(QString, theme);
+        ThemedForm f;
+        ApplyTheme(&f.form, f.bar, theme);
+        auto *button = qobject_cast<QPushButton *>(f.c.value(QStringLiteral("Command1")));
+        button->setText(QStringLiteral("Select"));
+        button->setGeometry(10, 10, 120, 32);
+        f.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+        const QPalette p = button->palette();
+        const QColor back = p.color(QPalette::Disabled, QPalette::Button);
+        const QColor text = p.color(QPalette::Disabled, QPalette::ButtonText);
+        QVERIFY2(ContrastRatio(text, back) >= kDisabledTextContrast, qPrintable(QString::number(ContrastRatio(text, back))));
+        QVERIFY(text != p.color(QPalette::Active, QPalette::ButtonText));
+
+        const QColor enabledFill = button->grab().toImage().pixelColor(6, 16);
+        button->setEnabled(false);
+        const QColor disabledFill = button->grab().toImage().pixelColor(6, 16);
+        QVERIFY2(enabledFill != disabledFill, qPrintable(enabledFill.name()));
+        // Greyer: at most half the colour, or (grey themes) a visibly other shade.
+        const QString both = enabledFill.name() + QLatin1Char('/') + disabledFill.name();
+        if (enabledFill.hsvSaturation() >= 30)
+            QVERIFY2(disabledFill.hsvSaturation() * 2 <= enabledFill.hsvSaturation(), qPrintable(both));
+        else
+            QVERIFY2(ContrastRatio(enabledFill, disabledFill) > 1.2, qPrintable(both));
+    }
+
     void paintsWhatItSets()
     {
         ThemedForm f;
