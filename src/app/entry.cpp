@@ -4,7 +4,6 @@
 #include "shell/frmFirstRun.h"
 #include "widgets/forms.h"
 #include "shell/frmLogin.h"
-#include "widgets/clickfocus.h"
 #include "widgets/databasecheck.h"
 
 #include <QApplication>
@@ -13,7 +12,6 @@
 int RunEntry(QApplication &app)
 {
     InstallFontSubstitutes();
-    InstallClickFocus(app);
     RegisterForms();
     if (!RunFirstRunIfNeeded())
         return 0;

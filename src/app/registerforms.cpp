@@ -23,9 +23,11 @@ namespace {
 QWidget *present(QWidget *w, FormShow how)
 {
     if (w && how != FormShow::Hidden) {
-        BringToFront(w);
-        // Dialogs it opened while it was still hidden come up above it.
-        RaiseOwnedWindows(w);
+        // Dialogs it opened while it was still hidden come up above it and
+        // take the focus; without any, the window takes it.
+        RaiseAboveOwner(w);
+        if (!RaiseOwnedWindows(w))
+            w->activateWindow();
     }
     return w;
 }

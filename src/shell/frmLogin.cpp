@@ -316,9 +316,18 @@ void frmLogin::companyChoice(bool click)
         return;
     }
     WriteSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank"), name);
-    if (click)
+    // A name picked moves the user on to the user name. The box also reports
+    // a pick when it is left with a listed name typed in it: a click into
+    // the password box must then keep the caret there.
+    if (click && !focusLeftCompanyBox())
         m_userBox->setFocus();
     SetSession(CurrentSession().withCompany(*key));
+}
+
+bool frmLogin::focusLeftCompanyBox() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && f != m_companyBox && !m_companyBox->isAncestorOf(f) && f->window() == this;
 }
 
 void frmLogin::companyTyped()

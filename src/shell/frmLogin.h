@@ -42,6 +42,8 @@ private:
     // Fills the company list with the active companies, sorted.
     void fillCompanyList();
     void chooseLanguage();
+    // The focus has gone from the company box to another control of this window.
+    bool focusLeftCompanyBox() const;
     void companyTyped();
     void companyPicked();
     void companyChoice(bool click);

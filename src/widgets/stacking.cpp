@@ -64,10 +64,10 @@ void BringToFront(QWidget *w)
     w->window()->activateWindow();
 }
 
-void RaiseOwnedWindows(QWidget *owner)
+bool RaiseOwnedWindows(QWidget *owner)
 {
     if (!owner)
-        return;
+        return false;
     QWidget *last = nullptr;
     for (QObject *child : owner->children()) {
         auto *w = qobject_cast<QWidget *>(child);
@@ -78,4 +78,5 @@ void RaiseOwnedWindows(QWidget *owner)
     }
     if (last)
         last->activateWindow();
+    return last != nullptr;
 }

@@ -22,6 +22,7 @@ void BringToFront(QWidget *w);
 // bar that goes with another window).
 void RaiseAboveOwner(QWidget *w);
 
-// Raises every visible window owned by owner above it; the last one shown
-// takes the focus. For a window whose dialogs opened while it was still hidden.
-void RaiseOwnedWindows(QWidget *owner);
+// Raises every visible window owned by owner above it; the last one takes
+// the focus. For a window whose dialogs opened while it was still hidden.
+// False when it owns none.
+bool RaiseOwnedWindows(QWidget *owner);

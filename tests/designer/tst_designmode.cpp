@@ -201,6 +201,51 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?"), {account}).scalar().toInt(), 1);
     }
 
+    // Into design mode and out again without touching anything: the stored
+    // layout keeps its twips exactly, values that fall between pixels and
+    // the payee's height (the payee box takes its font's height) included.
+    // While designing, every design box can be grabbed (none lies under the
+    // Menu button) and the field captions do not stand over moved boxes.
+    void resavedUnchangedKeepsTwips()
+    {
+        picker->pick = account;
+        clickDesign();
+        w->txtCno()->setText(QStringLiteral("000100"));
+        clickDesign();
+        QVERIFY(!designing());
+        QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"),
+                           {{QStringLiteral("amountTop"), 2740}, {QStringLiteral("amountLeft"), 9155},
+                            {QStringLiteral("payHeight"), 330}, {QStringLiteral("payLeft"), 1655},
+                            {QStringLiteral("payTop"), 1237}, {QStringLiteral("wordsTop"), 1865},
+                            {QStringLiteral("dateLeft"), 9007}, {QStringLiteral("apl"), 300}, {QStringLiteral("apt"), 150}},
+                           QStringLiteral("AccAutokey = ?"), {account})
+                    .ok);
+        const SqlRow before = layoutRows(account).first();
+
+        closeScreens();
+        showScreen();
+        clickDesign();
+        QVERIFY(designing());
+        const ChequeDesignSurface s = w->designSurface();
+        // The stamp's box lies where the Menu button is: the box is on top.
+        QWidget *menuButton = control<QPushButton>(w, "Cmmand5");
+        const QRect overlap = menuButton->geometry() & s.stampBox()->geometry();
+        QVERIFY(!overlap.isEmpty());
+        QCOMPARE(w->childAt(overlap.center()), s.stampBox());
+        for (const char *caption : {"Label2", "Label3", "Label4", "Label5"})
+            QVERIFY2(!control<QLabel>(w, caption)->isVisible(), caption);
+        clickDesign();
+        QVERIFY(!designing());
+        QVERIFY(control<QLabel>(w, "Label4")->isVisible());
+
+        const SqlRow after = layoutRows(account).first();
+        for (const char *column : {"amountTop", "amountLeft", "amountWidth", "amountHeight", "payHeight", "payLeft",
+                                   "payTop", "payWidth", "wordsTop", "wordsLeft", "dateLeft", "dateTop", "refLeft",
+                                   "refTop", "words2Top", "apl", "apt", "chequeWidth", "chequeHeight", "cno"})
+            QVERIFY2(after.value(column) == before.value(column),
+                     qPrintable(QStringLiteral("%1: %2 -> %3").arg(QLatin1String(column), before.text(column), after.text(column))));
+    }
+
     // The cheque is sized by the screen's corner while designing; the rulers
     // keep its length and the stored layout takes the new size.
     void resizingLengthensRulers()

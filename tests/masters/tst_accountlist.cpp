@@ -348,6 +348,34 @@ private slots:
         QVERIFY(!frmAccount::existing());
     }
 
+    // The road a User finds from the cheque screen's menu (Create Bank
+    // Accounts): the list opens to look at, but adding, editing and the
+    // editor's Save are refused there as on the Add Bank launcher.
+    void userRefusedFromTheMenu()
+    {
+        office.logInAs(QStringLiteral("User"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+        frmMain::instance()->menu()->createacc->trigger();
+        QWidget *list = frmAccList::existing();
+        QVERIFY(list && list->isVisible());
+        QVERIFY(activate(list));
+        QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
+        clickRow(grid(list), 1);
+        QTest::mouseClick(control<QPushButton>(list, "Command2"), Qt::LeftButton);
+        QCOMPARE(office.messages->texts(), (QStringList{QStringLiteral("Access denied  "), QStringLiteral("Access denied  ")}));
+        QVERIFY(!frmAccount::existing());
+        // The editor reached some other way still refuses to store.
+        frmAccount *editor = frmAccount::instance();
+        editor->lblRef()->setText(QString::number(able));
+        editor->getDetails();
+        control<QLineEdit>(editor, "txtAccNo")->setText(QStringLiteral("999"));
+        QTest::mouseClick(control<QPushButton>(editor, "Command2"), Qt::LeftButton);
+        QCOMPARE(office.messages->texts().size(), 3);
+        QCOMPARE(office.messages->texts().last(), QStringLiteral("Access denied  "));
+        QCOMPARE(GetAccountName(able).endsWith(QStringLiteral("999")), false);
+        editor->close();
+    }
+
     void pickerWhileManaging()
     {
         // The list open for management starts over as the picker.

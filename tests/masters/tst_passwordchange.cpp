@@ -9,6 +9,7 @@
 #include "masters/frmPChange.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -101,6 +102,35 @@ private slots:
         QCOMPARE(office.messages->texts(), QStringList{control<QLabel>(w, "lbl1")->text()});
         QVERIFY(canLogIn(QStringLiteral("n")));
         QTest::keyClick(control<QLineEdit>(w, "Text3"), Qt::Key_Escape);
+        QTRY_VERIFY(!frmPChange::existing());
+    }
+
+    // The window has no owner: when the message box goes, the window manager
+    // may hand the focus to the toolbar. It comes back to the window that
+    // asked, so Esc still closes the window.
+    void focusReturnsAfterAMessage()
+    {
+        QWidget *w = openFromMenu();
+        QVERIFY(w);
+        QWidget toolbar;
+        toolbar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+        QVERIFY(activate(w));
+        fill(w, QStringLiteral("nope"), QStringLiteral("a"), QStringLiteral("a"));
+        auto *confirm = control<QLineEdit>(w, "Text3");
+        QStringList shown;
+        SetMessageAnswerer([&](const MessageRequest &r) {
+            shown << r.text;
+            toolbar.activateWindow(); // where the focus went when the box closed
+            if (!QTest::qWaitForWindowActive(&toolbar))
+                qWarning("toolbar not active");
+            return MessageAnswer{};
+        });
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QCOMPARE(shown, QStringList{kWrongOld});
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == w);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!frmPChange::existing());
     }
 

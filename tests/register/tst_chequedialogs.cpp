@@ -150,6 +150,26 @@ private slots:
         }
     }
 
+    // Keyboard entry: Tab from the date goes on to the payee, not to the
+    // date's month, so the payee is typed into the payee box.
+    void tabFromTheDateToThePayee()
+    {
+        for (const char *name : {"frmAdj", "frmRecieve"}) {
+            QDialog *w = open(name);
+            QVERIFY(w);
+            auto *date = control<QDateEdit>(w, "dts");
+            date->setFocus(Qt::TabFocusReason);
+            date->setCurrentSectionIndex(0);
+            QTest::keyClick(date, Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zed Ltd"));
+            QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Zed Ltd"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), date);
+            w->close();
+            flushDeletes();
+        }
+    }
+
     // The language file's captions and messages reach both dialogs, trailing
     // blanks kept, and match what the dialogs carry without it.
     void captions()

@@ -10,6 +10,7 @@
 #include "pdfwords.h"
 #include "register/frmContract.h"
 #include "reports/frmReport.h"
+#include "register/gridexport.h"
 #include "reports/reports.h"
 #include "shell/reminders.h"
 #include "widgets/flexgrid.h"
@@ -396,6 +397,22 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
     }
 
+    // Where no program opens the workbook, the user learns where it was
+    // saved: news, told with the information icon, not a failure.
+    void toExcelWithoutASpreadsheetProgram()
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+        QWidget *w = openWindow();
+        QTest::mouseClick(control<QPushButton>(w, "Command9"), Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.contains(QStringLiteral("saved as")), qPrintable(messages->seen[0].text));
+        QCOMPARE(messages->seen[0].icon, QMessageBox::Information);
+        QCOMPARE(GridExportIcon(GridExportError::WriteFailed), QMessageBox::Critical);
+    }
+
     void startupReminder_data()
     {
         QTest::addColumn<QString>("cont"); // Settings/Cont; empty: not stored
@@ -434,6 +451,23 @@ private slots:
         QCOMPARE(control<QDateEdit>(w, "dtTo")->date(), kToday.addDays(30 + extra));
         if (shown)
             QCOMPARE(control<FlexGrid>(w, "FG")->textMatrix(1, 3), QStringLiteral("Due Tenant"));
+        delete w;
+    }
+
+    // The instance the start-up left loaded, opened later from the menu,
+    // shows the register as it is then, not as it was at start-up.
+    void openedFromTheMenuShowsTheCurrentList()
+    {
+        RunSql(QStringLiteral("DELETE FROM tblChequeDet"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), QStringLiteral("0"));
+        QWidget owner;
+        const StartupReminderOutcome out = ShowStartupReminders(kToday, [&] { return &owner; });
+        QVERIFY(out.contractLoaded && !out.contractShown);
+        add({QStringLiteral("Later Tenant"), 3});
+        QWidget *w = OpenForm(QStringLiteral("frmContract"), &owner, FormShow::Modeless);
+        QCOMPARE(w, frmContract::existing());
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<FlexGrid>(w, "FG")->textMatrix(1, 3), QStringLiteral("Later Tenant"));
         delete w;
     }
 };

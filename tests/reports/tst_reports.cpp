@@ -425,6 +425,13 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w, frmReport::existing());
         QVERIFY(w->isVisible());
+        // It comes up active, and Esc closes it, wherever the focus is inside it.
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        static_cast<frmReport *>(w)->viewer()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!frmReport::existing());
+        w = OpenForm(QStringLiteral("frmReport"), nullptr, FormShow::Modeless);
+        QVERIFY(w && w->isVisible());
         // The viewer fills the window's inside, whatever its size.
         w->showNormal();
         w->resize(640, 480);

@@ -9,9 +9,9 @@
 #include "base/timers.h"
 #include "testsupport.h"
 #include "base/session.h"
-#include "widgets/clickfocus.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -286,42 +286,33 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
     }
 
-    // The first click into Password on a login window that is not active
-    // yet: the window's activation hands the focus back to the user name
-    // (filled in by Remember Login) after the click; the caret stays in the
-    // password box and what is typed goes there, masked.
-    void clickIntoPasswordOfInactiveWindow()
+    // Leaving the company box with a listed name typed in it counts as a
+    // pick, which moves the user on to the user name; a click into the
+    // password box keeps the caret there all the same, so the typed password
+    // goes there, masked, and not after the remembered user name in clear.
+    void clickIntoPasswordKeepsTheCaret()
     {
-        InstallClickFocus(*qApp);
         frmLogin *w = openLogin();
+        auto *company = control<QComboBox>(w, "cmbLst");
         auto *user = control<QLineEdit>(w, "Text1");
         auto *password = control<QLineEdit>(w, "Text2");
         user->setText(QStringLiteral("admin"));
-        user->setFocus();
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        QVERIFY(!w->isActiveWindow());
-
+        company->setFocus();
+        company->lineEdit()->selectAll();
+        QTest::keyClicks(company->lineEdit(), QStringLiteral("Default Company"));
+        QCOMPARE(company->currentIndex(), -1);
         QTest::mouseClick(password, Qt::LeftButton, {}, QPoint(5, 5));
-        // The window system's activation picks the control that had the focus
-        // before the click, and the window becomes active on it.
-        user->setFocus(Qt::ActiveWindowFocusReason);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_COMPARE(QApplication::focusWidget(), password);
+        QCOMPARE(QApplication::focusWidget(), password);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret'1"));
         QCOMPARE(password->text(), QStringLiteral("Secret'1"));
         QCOMPARE(user->text(), QStringLiteral("admin"));
 
-        // Later activations without a click are left alone.
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        user->setFocus(Qt::ActiveWindowFocusReason);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(QApplication::focusWidget(), user);
+        // Picked from the list, the name still moves the user on.
+        company->setFocus();
+        company->showPopup();
+        QTest::keyClick(company->view(), Qt::Key_Down);
+        QTest::keyClick(company->view(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), user);
     }
 
     void enterInUserBoxMovesOn()

@@ -1,0 +1,111 @@
+// The windows a user must see come up above the launcher toolbar, which
+// fills the screen, and take the focus: the settings dialog at the first
+// start (no printer chosen yet), the cheque screen with its header bar, and
+// the cheque screen again when the toolbar is shown once more. The window
+// manager keeps a window above the one it is transient for.
+#include "storage/database.h"
+#include "widgets/forms.h"
+#include "widgets/stacking.h"
+#include "shell/frmLogin.h"
+#include "base/settings.h"
+#include "base/timers.h"
+#include "cheque/chequemenu.h"
+#include "cheque/frmFoil.h"
+#include "cheque/frmMain.h"
+#include "designer/frmSettings.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+// The window w's native window is kept above.
+QWindow *heldAbove(QWidget *w)
+{
+    return w && w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+}
+} // namespace
+
+class tst_Stacking : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartAndToolbarShownAgain()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw")) > 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
+        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
+                            env.path(QStringLiteral("LNG/English_lng.ini"))));
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        MessageRecorder msgs;
+        InstallThrowingEndHandler();
+        RegisterForms();
+
+        frmLogin *login = frmLogin::instance();
+        login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        control<QLineEdit>(login, "Text1")->setText(QStringLiteral("Admin"));
+        control<QLineEdit>(login, "Text2")->setText(QStringLiteral("pw"));
+        QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(frmMain::existing() && frmMain::existing()->isVisible(), 10000);
+        frmMain *screen = frmMain::existing();
+        QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
+        QVERIFY(toolbar && toolbar->isVisible());
+        QCOMPARE(StackingBase(), toolbar);
+
+        // No printer yet: the settings dialog opened while the cheque screen
+        // was still loading comes up above it (and so above the toolbar) and
+        // has the focus.
+        QPointer<frmSettings> settings = frmSettings::existing();
+        QVERIFY(settings && settings->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), settings.data());
+        QCOMPARE(heldAbove(settings), screen->windowHandle());
+        QCOMPARE(heldAbove(screen), toolbar->windowHandle());
+        // The header bar goes with the cheque screen, above the toolbar.
+        QVERIFY(frmFoil::existing() && frmFoil::existing()->isVisible());
+        QCOMPARE(heldAbove(frmFoil::existing()), toolbar->windowHandle());
+
+        settings->close();
+        QTRY_VERIFY(!settings);
+        screen->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), screen);
+
+        // Hide Toolbar, then Show Toolbar: the cheque screen is not buried.
+        screen->menu()->hideTool->trigger();
+        QVERIFY(!toolbar->isVisible());
+        screen->menu()->hideTool->trigger();
+        QVERIFY(toolbar->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), screen);
+        QCOMPARE(heldAbove(screen), toolbar->windowHandle());
+        QVERIFY2(msgs.seen.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+    }
+
+    // A window without an owner stays above the toolbar too.
+    void unownedWindowAboveTheToolbar()
+    {
+        QWidget toolbar;
+        toolbar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+        SetStackingBase(&toolbar);
+        QWidget dialog;
+        BringToFront(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(heldAbove(&dialog), toolbar.windowHandle());
+        QCOMPARE(StackingOwner(&toolbar), nullptr);
+        SetStackingBase(nullptr);
+    }
+};
+
+QTEST_MAIN(tst_Stacking)
+#include "tst_stacking.moc"
