@@ -708,8 +708,9 @@ void frmMain::getBankDet(qint32 accountKey)
         applyRect(m_designLogoBox, l->logo.width, l->logo.height, l->logo.left, l->logo.top);
     }
     if (const QScreen *s = screen()) {
-        const QRect g = s->geometry();
-        move(g.x() + g.width() / 2 - width() / 2, g.y() + g.height() / 2 - height() / 2);
+        // Centred, but clear of the toolbar's launchers where the screen has
+        // room (at a large scale a centred cheque covers half of them).
+        move(PlaceClearOf(QRect(QPoint(), size()), s->geometry(), launcherArea()));
     }
     showFoil();
     setColours(m_securityBox, m_bottomBar->palette().color(QPalette::Window), m_securityBox->palette().color(QPalette::WindowText));
@@ -753,6 +754,22 @@ void frmMain::showFoil()
     const qint32 key = shownAccountKey();
     const QString title = (key ? GetAccountCaption(key) : GetBankAccountCaption(m_accountLabel->text())) + QStringLiteral("  ");
     foil->showAccount(title, m_bottomBar->palette().color(QPalette::Window));
+}
+
+QRect frmMain::launcherArea() const
+{
+    // The launchers and their captions, where the toolbar shows them.
+    const QWidget *toolbar = LoadedForm("frmMdi");
+    if (!toolbar || !toolbar->isVisible())
+        return {};
+    QRect area;
+    for (const QWidget *w : toolbar->findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        const bool launcher = name.size() == 6 && name.startsWith(QLatin1String("Image")) && name.at(5).isDigit();
+        if ((launcher || name == QLatin1String("Label1")) && w->isVisible())
+            area |= QRect(w->mapToGlobal(QPoint()), w->size());
+    }
+    return area;
 }
 
 void frmMain::BringForward()

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -74,6 +75,8 @@ public:
     void showFoil();
     // Raises the screen and its header bar above the toolbar and activates it.
     void BringForward();
+    // The toolbar's launchers on the screen (empty when it is not shown).
+    QRect launcherArea() const;
     // The options of the account shown, as composing and printing take them.
     const cheque::AccountOptions &accountOptions() const { return m_options; }
 

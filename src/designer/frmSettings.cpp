@@ -198,10 +198,12 @@ void frmSettings::buildControls()
     m_reminderBox = make<QCheckBox>(f, "Check4");
     m_reminderBox->setText(QStringLiteral("Show Reminder"));
     placeTwips(m_reminderBox, 120, 2650, 1935, 255);
-    placeTwips(caption(f, "Label10", QStringLiteral("ShowBefore"), 0), 2160, 2685, 940, 255);
+    // Wide enough for "Show Before" and "Cont. Reminder" whole, "Days" on
+    // the line of its list.
+    placeTwips(caption(f, "Label10", QStringLiteral("ShowBefore"), 0), 1980, 2685, 1260, 255);
     m_daysBox = listOnly(f, "cmbDays", {});
-    placeTwips(m_daysBox, 3120, 2680, 700, 315);
-    placeTwips(caption(f, "Label10", QStringLiteral("Days"), 1), 3840, 2775, 500, 255);
+    placeTwips(m_daysBox, 3260, 2650, 640, 315);
+    placeTwips(caption(f, "Label10", QStringLiteral("Days"), 1), 3940, 2680, 560, 255);
     m_showImageBox = make<QCheckBox>(f, "Check6");
     m_showImageBox->setText(QStringLiteral("Show Image"));
     placeTwips(m_showImageBox, 4560, 2640, 1935, 255);
@@ -212,9 +214,9 @@ void frmSettings::buildControls()
     placeTwips(caption(f, "Label11", QStringLiteral("Amount Block/$")), 120, 3000, 1300, 255);
     m_symbolBox = make<QLineEdit>(f, "txtSymb");
     placeTwips(m_symbolBox, 1440, 3000, 700, 285);
-    placeTwips(caption(f, "Label10", QStringLiteral("Cont. Reminder"), 2), 2280, 3000, 1180, 255);
+    placeTwips(caption(f, "Label10", QStringLiteral("Cont. Reminder"), 2), 2200, 3000, 1380, 255);
     m_contractBox = make<QLineEdit>(f, "txtCont");
-    placeTwips(m_contractBox, 3480, 3000, 700, 285);
+    placeTwips(m_contractBox, 3600, 3000, 640, 285);
     m_balanceBox = make<QCheckBox>(f, "chkBalance");
     m_balanceBox->setText(QStringLiteral("Show Balance"));
     placeTwips(m_balanceBox, 4560, 3000, 1935, 255);

@@ -1,6 +1,10 @@
 #include "widgets/stacking.h"
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+
+#include <algorithm>
 #include <QWidget>
 #include <QWindow>
 
@@ -41,6 +45,26 @@ QWidget *StackingOwner(const QWidget *w)
     if (g_base && g_base != window)
         return g_base.data();
     return nullptr;
+}
+
+QPoint PlaceClearOf(const QRect &window, const QRect &screen, const QRect &keepClear)
+{
+    QRect placed = window;
+    placed.moveCenter(screen.center());
+    if (keepClear.isEmpty() || !placed.intersects(keepClear))
+        return placed.topLeft();
+    constexpr int gap = 8;
+    // To the right of the area, as near the centre as it can be.
+    if (keepClear.right() + gap + window.width() <= screen.right()) {
+        placed.moveLeft(std::max(placed.left(), keepClear.right() + gap));
+        return placed.topLeft();
+    }
+    // Below it (a toolbar laid across the top).
+    if (keepClear.bottom() + gap + window.height() <= screen.bottom()) {
+        placed.moveTop(std::max(placed.top(), keepClear.bottom() + gap));
+        return placed.topLeft();
+    }
+    return placed.topLeft();
 }
 
 void RaiseAboveOwner(QWidget *w)

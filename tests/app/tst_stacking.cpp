@@ -91,6 +91,32 @@ private slots:
         QVERIFY2(msgs.seen.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
     }
 
+    // The cheque screen is centred, and kept clear of the toolbar's
+    // launchers where the screen has room beside or below them.
+    void placeClearOfTheLaunchers_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("launchers");
+        QTest::addColumn<QPoint>("placed");
+        const QRect screen(0, 0, 1920, 1080);
+        QTest::newRow("clear when centred") << QRect(0, 0, 1000, 450) << screen << QRect(0, 20, 290, 740) << QPoint(460, 315);
+        QTest::newRow("1.5 scale: moved right of the column")
+            << QRect(0, 0, 1560, 690) << screen << QRect(0, 20, 290, 740) << QPoint(297, 195);
+        QTest::newRow("bar across the top: moved below")
+            << QRect(0, 0, 1800, 690) << screen << QRect(0, 0, 1920, 154) << QPoint(60, 195);
+        QTest::newRow("no room: centred") << QRect(0, 0, 1800, 1000) << screen << QRect(0, 0, 290, 1080) << QPoint(60, 40);
+        QTest::newRow("no toolbar") << QRect(0, 0, 1560, 690) << screen << QRect() << QPoint(180, 195);
+    }
+    void placeClearOfTheLaunchers()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, launchers);
+        QFETCH(QPoint, placed);
+        QCOMPARE(PlaceClearOf(window, screen, launchers), placed);
+    }
+
     // A window without an owner stays above the toolbar too.
     void unownedWindowAboveTheToolbar()
     {

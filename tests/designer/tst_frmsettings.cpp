@@ -226,6 +226,25 @@ private slots:
         QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("Printer1")), QString());
     }
 
+    // The reminder captions show whole, in the language file's wording, and
+    // "Days" stands on the line of its list.
+    void reminderCaptionsShowWhole()
+    {
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        for (int index : {0, 1, 2}) {
+            auto *label = control<QLabel>(d, "Label10", index);
+            QVERIFY(label);
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(label->text()).arg(needed).arg(label->contentsRect().width())));
+        }
+        auto *days = control<QLabel>(d, "Label10", 1);
+        auto *list = control<QComboBox>(d, "cmbDays");
+        QVERIFY(qAbs(days->geometry().center().y() - list->geometry().center().y()) <= 2);
+        QVERIFY(days->geometry().left() >= list->geometry().right());
+    }
+
     // Some boxes store their value the moment it changes, whether or not
     // the dialog is saved; the rest wait for Save. Keys read under one
     // spelling and written under another meet again.
