@@ -10,6 +10,7 @@ class DateBox : public QDateEdit
     Q_OBJECT
 public:
     explicit DateBox(QWidget *parent = nullptr) : QDateEdit(parent) {}
+    DateBox(const QDate &date, QWidget *parent) : QDateEdit(date, parent) {}
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }

@@ -6,7 +6,6 @@
 #include "storage/database.h"
 #include "widgets/forms.h"
 #include "widgets/stacking.h"
-#include "shell/frmLogin.h"
 #include "base/settings.h"
 #include "base/timers.h"
 #include "cheque/chequemenu.h"
@@ -17,11 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QWindow>
 #include <QtTest>
 
@@ -52,14 +48,8 @@ private slots:
         InstallThrowingEndHandler();
         RegisterForms();
 
-        frmLogin *login = frmLogin::instance();
-        login->show();
-        QVERIFY(QTest::qWaitForWindowExposed(login));
-        control<QLineEdit>(login, "Text1")->setText(QStringLiteral("Admin"));
-        control<QLineEdit>(login, "Text2")->setText(QStringLiteral("pw"));
-        QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(frmMain::existing() && frmMain::existing()->isVisible(), 10000);
-        frmMain *screen = frmMain::existing();
+        frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("Admin"), QStringLiteral("pw"));
+        QVERIFY(screen);
         QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
         QVERIFY(toolbar && toolbar->isVisible());
         QCOMPARE(StackingBase(), toolbar);
