@@ -531,6 +531,8 @@ void frmSettings::getData()
                 m_fontBox->setEditText(*row->fontName);
             if (row->fontStyle)
                 m_styleBox->setCurrentIndex(m_styleBox->findText(*row->fontStyle, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+            // The preview shows the style the box now says, not the one before it.
+            fontPreview();
             m_printerBox->setEditText(ReadSetting(App, Settings, QStringLiteral("Printer"), QString()));
             if (row->subunit)
                 m_subunitBox->setEditText(*row->subunit);

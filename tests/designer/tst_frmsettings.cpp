@@ -226,6 +226,19 @@ private slots:
         QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("Printer1")), QString());
     }
 
+    // Opened on an account, the font preview shows the style its box says.
+    void fontPreviewFollowsTheStoredStyle()
+    {
+        for (int key : {a1, b2, bare})
+            UpdateRows(QStringLiteral("tblBankSettings"), {{QStringLiteral("fontStyle"), QStringLiteral("Normal")}},
+                       QStringLiteral("AccAutokey = ?"), {key});
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(control<QComboBox>(d, "cmbSize")->currentText(), QStringLiteral("Normal"));
+        const QFont shown = control<QLabel>(d, "lblTest")->font();
+        QVERIFY(!shown.bold() && !shown.italic());
+    }
+
     // The reminder captions show whole, in the language file's wording, and
     // "Days" stands on the line of its list.
     void reminderCaptionsShowWhole()
