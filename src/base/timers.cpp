@@ -24,6 +24,8 @@ int builtIn(ProgramTimer timer)
         return 2000;
     case ProgramTimer::ManualBatchPrint:
         return 1000;
+    case ProgramTimer::TypingPause:
+        return 350;
     }
     return 1000;
 }

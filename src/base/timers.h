@@ -8,6 +8,7 @@ enum class ProgramTimer {
     PreviewBlink,   // the print preview's blinking footer
     BatchPrint,     // one cheque of a batch print run
     ManualBatchPrint, // one cheque of the manual batch screen's run
+    TypingPause,    // the pause in typing after which a list follows its filter box
 };
 
 // Interval in milliseconds (the override when one is set).

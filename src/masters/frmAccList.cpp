@@ -95,7 +95,7 @@ void frmAccList::buildControls()
     connect(m_addButton, &QPushButton::clicked, this, &frmAccList::addNew);
     connect(m_selectButton, &QPushButton::clicked, this, &frmAccList::select);
     connect(m_closeButton, &QPushButton::clicked, this, &frmAccList::closeList);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &frmAccList::gridDoubleClicked);
+    connect(m_grid, &FlexGrid::cellDoubleClicked, this, &frmAccList::gridDoubleClicked);
 }
 
 bool frmAccList::pickerMode() const

@@ -58,7 +58,7 @@ void frmCompLst::buildControls()
     connect(m_addButton, &QPushButton::clicked, this, &frmCompLst::addNew);
     connect(m_editButton, &QPushButton::clicked, this, &frmCompLst::editChosen);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &frmCompLst::editChosen);
+    connect(m_grid, &FlexGrid::cellDoubleClicked, this, &frmCompLst::editChosen);
 }
 
 void frmCompLst::setfg()

@@ -111,7 +111,7 @@ frmPartyLst::frmPartyLst(QWidget *owner)
     new ComboTypeAheadFilter(m_findBox, [this] { find(); }, ComboOrder::SortedCaseBlind);
     connect(m_findButton, &QPushButton::clicked, this, &frmPartyLst::find);
     connect(m_editButton, &QPushButton::clicked, this, &frmPartyLst::editSelected);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &frmPartyLst::editSelected);
+    connect(m_grid, &FlexGrid::cellDoubleClicked, this, &frmPartyLst::editSelected);
     connect(m_addButton, &QPushButton::clicked, this, &frmPartyLst::addNew);
     connect(m_deleteButton, &QPushButton::clicked, this, &frmPartyLst::deleteSelected);
     connect(m_importButton, &QPushButton::clicked, this, &frmPartyLst::openImport);

@@ -1,4 +1,6 @@
 #include "register/frmContract.h"
+
+#include "base/timers.h"
 #include "reports/frmReport.h"
 #include "cheque/entryformats.h"
 #include "register/gridexport.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -179,10 +182,14 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
-    // Typing in these boxes refreshes at once; a choice from their lists
-    // waits for the next refresh.
+    // Typing in these boxes refreshes once the typing pauses; a choice from
+    // their lists waits for the next refresh.
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    connect(m_typingPause, &QTimer::timeout, this, &frmContract::RefreshContractReport);
     for (QComboBox *box : {m_payeeBox, m_bankBox})
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, &frmContract::RefreshContractReport);
+        connect(box->lineEdit(), &QLineEdit::textEdited, this,
+                [this] { m_typingPause->start(TimerInterval(ProgramTimer::TypingPause)); });
 
     resize(px(12555), py(7485));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -249,6 +256,7 @@ void frmContract::addRef()
 
 void frmContract::RefreshContractReport()
 {
+    m_typingPause->stop();
     if (m_loading)
         return;
     m_grid->setRows(2);
@@ -288,7 +296,7 @@ void frmContract::setfg()
     m_grid->setFixedRows(1);
     m_grid->setCols(kColumns);
     m_grid->setRows(2);
-    m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"));
+    m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
     m_grid->horizontalHeader()->setMinimumHeight(py(350));
     m_grid->verticalHeader()->setMinimumSectionSize(py(300));
     m_grid->verticalHeader()->setDefaultSectionSize(py(300));
@@ -304,7 +312,8 @@ void frmContract::adfg1(const QList<ContractRow> &rows)
 {
     m_grid->clearContents();
     setfg();
-    m_grid->setRows(int(rows.size()) + 1);
+    std::vector<QStringList> shown;
+    shown.reserve(rows.size());
     const int places = entry::AmountPlaces(ReportCurrencyFraction);
     auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
     auto isoCell = [](const QVariant &v) {
@@ -339,9 +348,9 @@ void frmContract::adfg1(const QList<ContractRow> &rows)
                                 text(r.reference2),
                                 submitted,
                                 QString()};
-        for (int c = 0; c < kColumns; ++c)
-            m_grid->setTextMatrix(i, c, cells[c]);
+        shown.push_back(cells);
     }
+    m_grid->setRowTexts(std::move(shown));
     m_grid->setUpdatesEnabled(true);
     QApplication::processEvents();
 }

@@ -19,6 +19,7 @@ class QDateEdit;
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 struct ContractRow;
 
 class frmContract : public Window, public SingleInstance<frmContract>
@@ -74,6 +75,7 @@ private:
     int m_sortedColumn = -1; // none before the first sort
     int m_sortOrder = 0;     // 1 ascending, 2 descending
     bool m_loading = false;
+    QTimer *m_typingPause = nullptr; // Pay Against and Bank typed: the refresh waits for it
 };
 
 // Opener for the window list.

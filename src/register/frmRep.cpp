@@ -3,6 +3,7 @@
 #include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "base/timers.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
 #include "register/gridexport.h"
@@ -26,7 +27,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -56,14 +62,68 @@ QString chequeNumberText(qint64 n)
     return n < 0 ? QStringLiteral("-") + digits : digits;
 }
 
-// A combo whose items stay in case-blind order, "All" among them.
-void addSorted(QComboBox *combo, const QString &text)
+// Texts in case-blind order, equal ones in the order given: one sort, the
+// order the lists always had when they were built an insertion at a time.
+QStringList sortedCaseBlind(QStringList texts)
 {
-    int i = 0;
-    while (i < combo->count() && combo->itemText(i).compare(text, Qt::CaseInsensitive) <= 0)
-        ++i;
-    combo->insertItem(i, text);
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return texts;
 }
+
+// Several combos showing one list, filled in one step.
+void fillCombos(QStringListModel *model, const QStringList &texts, std::initializer_list<QComboBox *> combos)
+{
+    model->setStringList(texts);
+    for (QComboBox *c : combos)
+        if (c->model() != model)
+            c->setModel(model);
+}
+
+int g_pageRows = 0; // rows read per page; 0 for the built-in number
+constexpr int kPageRows = 200;
+
+QStringList cellsOf(const RegisterRow &r, int number)
+{
+    return {QString::number(r.key),
+            QString::number(number),
+            r.entered.toString(kDateShown),
+            r.party,
+            r.chequeDate.toString(kDateShown),
+            r.accountLabel,
+            r.hasNumber ? chequeNumberText(r.chequeNumber) : QString(),
+            r.hasReceived ? r.received.text() : QString(),
+            r.hasPaid ? r.paid.text() : QString(),
+            r.balance.text(),
+            r.reference,
+            r.userName,
+            r.status,
+            r.customer,
+            QString()};
+}
+
+// The rows of a tab's list, read a page at a time as the grid scrolls.
+class RegisterFeed : public FlexGridFeed
+{
+public:
+    explicit RegisterFeed(std::shared_ptr<const RegisterIndex> index) : m_index(std::move(index)) {}
+    bool hasMore() const override { return m_next < m_index->count(); }
+    QList<QStringList> nextRows(int count) override
+    {
+        QList<QStringList> out;
+        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count);
+        out.reserve(rows.size());
+        for (const RegisterRow &r : rows)
+            out << cellsOf(r, ++m_shown);
+        m_next += count;
+        return out;
+    }
+
+private:
+    std::shared_ptr<const RegisterIndex> m_index;
+    int m_next = 0;
+    int m_shown = 0;
+};
 
 bool isZeroShown(const QString &text)
 {
@@ -120,6 +180,11 @@ void frmRep::OpenAsReminder(QWidget *owner, const QDate &from, const QDate &to, 
     w->setWindowTitle(caption);
     w->setWindowModality(Qt::ApplicationModal);
     w->exec();
+}
+
+void SetRegisterPageRows(int rows)
+{
+    g_pageRows = qMax(0, rows);
 }
 
 QWidget *OpenRegisterWindow(QWidget *owner, FormShow how)
@@ -244,6 +309,14 @@ void frmRep::buildControls()
     m_tabs->setObjectName(QStringLiteral("FrameTab1"));
     placeTwips(m_tabs, 120, 120, 12255, 2295);
     m_grid = new FlexGrid(this);
+    m_grid->setCellsFollowColumnAlignment(true);
+    m_payees = new QStringListModel(this);
+    m_securityPayees = new QStringListModel(this);
+    m_accountsWithAll = new QStringListModel(this);
+    m_accounts = new QStringListModel(this);
+    m_securityAccounts = new QStringListModel(this);
+    m_datePause = new QTimer(this);
+    m_datePause->setSingleShot(true);
     m_grid->setObjectName(QStringLiteral("FG"));
     placeTwips(m_grid, 120, 2520, 12255, 4095);
     m_note = new QLabel(this);
@@ -426,37 +499,45 @@ void frmRep::connectEvents()
     connect(m_find, &QPushButton::clicked, this, &frmRep::FindCheques);
     connect(m_securityRefresh, &QPushButton::clicked, this, &frmRep::RefreshSecurityTab);
 
-    connect(m_day, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshDayWiseTab));
+    connect(m_day, &QDateEdit::dateChanged, this, [this] { dateChanged(m_day, &frmRep::RefreshDayWiseTab); });
     connect(m_dayPayee, &QComboBox::activated, this, onUser(&frmRep::RefreshDayWiseTab));
     connect(m_dayAccount, &QComboBox::activated, this, [this] {
         setAccountFraction(m_dayAccount);
         RefreshDayWiseTab();
     });
-    connect(m_from, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshIntervalTab));
-    connect(m_to, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshIntervalTab));
+    connect(m_from, &QDateEdit::dateChanged, this, [this] { dateChanged(m_from, &frmRep::RefreshIntervalTab); });
+    connect(m_to, &QDateEdit::dateChanged, this, [this] { dateChanged(m_to, &frmRep::RefreshIntervalTab); });
     connect(m_status, &QComboBox::activated, this, onUser(&frmRep::RefreshIntervalTab));
     connect(m_intervalAccount, &QComboBox::activated, this, [this] {
         setAccountFraction(m_intervalAccount);
         RefreshIntervalTab();
     });
-    connect(m_entered, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshPreparedTab));
+    connect(m_entered, &QDateEdit::dateChanged, this, [this] { dateChanged(m_entered, &frmRep::RefreshPreparedTab); });
     connect(m_preparedAccount, &QComboBox::activated, this, onUser(&frmRep::RefreshPreparedTab));
     connect(m_preparedPayee, &QComboBox::activated, this, onUser(&frmRep::RefreshPreparedTab));
     connect(m_securityPayee, &QComboBox::activated, this, onUser(&frmRep::RefreshSecurityTab));
     connect(m_securityAccount, &QComboBox::activated, this, onUser(&frmRep::RefreshSecurityTab));
     connect(m_securityPayee, &QComboBox::editTextChanged, this, onUser(&frmRep::RefreshSecurityTab));
     connect(m_securityAccount, &QComboBox::editTextChanged, this, onUser(&frmRep::RefreshSecurityTab));
-    connect(m_securityFrom, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshSecurityTab));
-    connect(m_securityTo, &QDateEdit::dateChanged, this, onUser(&frmRep::RefreshSecurityTab));
+    connect(m_securityFrom, &QDateEdit::dateChanged, this, [this] { dateChanged(m_securityFrom, &frmRep::RefreshSecurityTab); });
+    connect(m_securityTo, &QDateEdit::dateChanged, this, [this] { dateChanged(m_securityTo, &frmRep::RefreshSecurityTab); });
 
     for (QComboBox *c : {m_preparedAccount, m_dayPayee, m_dayAccount, m_intervalPayee, m_intervalAccount})
         new ComboTypeAheadFilter(c, {}, ComboOrder::SortedCaseBlind);
     m_preparedPayee->installEventFilter(this);
     m_number->installEventFilter(this);
+    for (QDateEdit *d : {m_day, m_from, m_to, m_entered, m_securityFrom, m_securityTo}) {
+        d->installEventFilter(this);
+        connect(d, &QDateEdit::editingFinished, this, [this, d] {
+            if (m_pendingDate == d)
+                refreshPendingDate();
+        });
+    }
+    connect(m_datePause, &QTimer::timeout, this, &frmRep::refreshPendingDate);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmRep::tabChanged);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { FG_Click(row + m_grid->fixedRows()); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+    connect(m_grid, &FlexGrid::cellClicked, this, [this](int row, int) { FG_Click(row + m_grid->fixedRows()); });
+    connect(m_grid, &FlexGrid::cellDoubleClicked, this,
             [this](int row, int) { FG_DblClick(row + m_grid->fixedRows()); });
 
     connect(m_printSelected, &QPushButton::clicked, this, &frmRep::PrintSelectedCheques);
@@ -473,10 +554,44 @@ void frmRep::connectEvents()
     connect(m_edgeClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
+void frmRep::dateChanged(QDateEdit *box, void (frmRep::*refresh)())
+{
+    if (m_loading)
+        return;
+    if (m_keyIn != box) { // set by the program, a click or the wheel: at once
+        (this->*refresh)();
+        return;
+    }
+    m_pendingDate = box;
+    m_pendingRefresh = refresh;
+    m_datePause->start(TimerInterval(ProgramTimer::TypingPause));
+}
+
+void frmRep::refreshPendingDate()
+{
+    m_datePause->stop();
+    const auto refresh = m_pendingRefresh;
+    m_pendingDate = nullptr;
+    m_pendingRefresh = nullptr;
+    if (refresh && !m_loading)
+        (this->*refresh)();
+}
+
 bool frmRep::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);
+        if (auto *date = qobject_cast<QDateEdit *>(watched)) {
+            // The change this key makes waits for the pause; the mark goes
+            // once the key has been handled.
+            m_keyIn = date;
+            QTimer::singleShot(0, this, [this] { m_keyIn = nullptr; });
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (m_pendingDate == date)
+                    refreshPendingDate();
+            }
+            return FormBase::eventFilter(watched, e);
+        }
         if (watched == m_number && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             FindCheques();
             return true;
@@ -492,8 +607,14 @@ bool frmRep::eventFilter(QObject *watched, QEvent *e)
             if (code == 0)
                 return FormBase::eventFilter(watched, e);
             ComboTypeAhead(m_preparedPayee, code, ComboOrder::SortedCaseBlind);
-            // The list follows the payee as it is completed, key by key.
-            RefreshPreparedTab();
+            // The list follows the payee as it is completed, once the typing
+            // pauses (Enter at once).
+            m_pendingDate = nullptr;
+            m_pendingRefresh = &frmRep::RefreshPreparedTab;
+            if (code == 13)
+                refreshPendingDate();
+            else
+                m_datePause->start(TimerInterval(ProgramTimer::TypingPause));
             return true;
         }
     }
@@ -504,38 +625,25 @@ bool frmRep::eventFilter(QObject *watched, QEvent *e)
 
 void frmRep::adbank()
 {
-    for (QComboBox *c : {m_dayAccount, m_intervalAccount, m_preparedAccount, m_securityAccount})
-        c->clear();
-    for (QComboBox *c : {m_dayAccount, m_intervalAccount})
-        addSorted(c, kRegisterAll);
-    m_securityAccount->addItem(kRegisterAll);
-    for (const QString &label : RegisterAccountLabels(CurrentSession().companyKey)) {
-        addSorted(m_dayAccount, label);
-        addSorted(m_intervalAccount, label);
-        addSorted(m_preparedAccount, label);
-    }
+    const QStringList labels = RegisterAccountLabels(CurrentSession().companyKey);
+    fillCombos(m_accountsWithAll, sortedCaseBlind(QStringList{kRegisterAll} + labels), {m_dayAccount, m_intervalAccount});
+    fillCombos(m_accounts, sortedCaseBlind(labels), {m_preparedAccount});
+    fillCombos(m_securityAccounts, {kRegisterAll}, {m_securityAccount});
 }
 
 void frmRep::adparty()
 {
-    for (QComboBox *c : {m_dayPayee, m_intervalPayee, m_preparedPayee, m_securityPayee})
-        c->clear();
-    for (QComboBox *c : {m_dayPayee, m_intervalPayee, m_preparedPayee})
-        addSorted(c, kRegisterAll);
-    m_securityPayee->addItem(kRegisterAll);
     QStringList payees;
     if (frmMain *screen = frmMain::existing()) {
-        for (int i = 0; i < screen->Combo1()->count(); ++i)
-            payees << screen->Combo1()->itemText(i);
+        const QAbstractItemModel *m = screen->Combo1()->model();
+        payees.reserve(m->rowCount());
+        for (int i = 0; i < m->rowCount(); ++i)
+            payees << m->index(i, screen->Combo1()->modelColumn()).data().toString();
     } else {
         payees = ActivePayees(CurrentSession().companyKey);
     }
-    for (const QString &p : payees) {
-        addSorted(m_dayPayee, p);
-        addSorted(m_intervalPayee, p);
-        addSorted(m_preparedPayee, p);
-        m_securityPayee->addItem(p);
-    }
+    fillCombos(m_securityPayees, QStringList{kRegisterAll} + payees, {m_securityPayee});
+    fillCombos(m_payees, sortedCaseBlind(QStringList{kRegisterAll} + payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
 }
 
 void frmRep::addStatus()
@@ -579,7 +687,7 @@ void frmRep::RefreshDayWiseTab()
     f.date = m_day->date();
     f.payee = m_dayPayee->currentText();
     f.account = m_dayAccount->currentText();
-    showList(RunRegisterQuery(f));
+    showList(RunRegisterIndex(f));
 }
 
 void frmRep::RefreshIntervalTab()
@@ -592,7 +700,7 @@ void frmRep::RefreshIntervalTab()
     f.reference = m_owner->currentText();
     f.customer = m_customer->text();
     f.status = m_status->currentText();
-    showList(RunRegisterQuery(f));
+    showList(RunRegisterIndex(f));
     Form_Resize();
 }
 
@@ -603,8 +711,10 @@ void frmRep::RefreshPreparedTab()
     f.payee = m_preparedPayee->currentText();
     f.account = m_preparedAccount->currentText();
     f.status = m_preparedStatus->currentText();
-    showList(RunRegisterQuery(f));
+    showList(RunRegisterIndex(f));
     Form_Resize();
+    // One day's entries: every row is marked or cleared, so all are read.
+    m_grid->fetchAll();
     DeselectAll();
 }
 
@@ -631,7 +741,7 @@ void frmRep::FindCheques()
     }
     f.reference = m_findRef->text();
     f.customer = m_findCustomer->text();
-    showList(RunRegisterQuery(f));
+    showList(RunRegisterIndex(f));
 }
 
 void frmRep::RefreshSecurityTab()
@@ -641,7 +751,7 @@ void frmRep::RefreshSecurityTab()
     f.to = m_securityTo->date();
     f.payee = m_securityPayee->currentText();
     f.account = m_securityAccount->currentText();
-    showList(RunRegisterQuery(f));
+    showList(RunRegisterIndex(f));
 }
 
 // ------------------------------------------------------------ grid
@@ -649,16 +759,20 @@ void frmRep::RefreshSecurityTab()
 void frmRep::setfg()
 {
     m_grid->setCols(kColumns);
-    m_grid->setRows(2);
-    m_grid->setFormatString(m_headerFormat->text());
-    m_grid->setTextMatrix(0, 13, QStringLiteral("Customer"));
+    // Headings and heights once (and again only when the wording changes);
+    // widths that already stand cost nothing.
+    if (m_shownHeader != m_headerFormat->text()) {
+        m_shownHeader = m_headerFormat->text();
+        m_grid->setFormatString(m_shownHeader);
+        m_grid->setTextMatrix(0, 13, QStringLiteral("Customer"));
+        m_grid->horizontalHeader()->setMinimumHeight(py(350));
+        m_grid->verticalHeader()->setMinimumSectionSize(py(300));
+        m_grid->verticalHeader()->setDefaultSectionSize(py(300));
+    }
     const int widths[] = {1, 500, 1200, 2500, 1200, -1, -1, 1500, 1500, 1500, -1, 2, 1200, -1, -1};
     for (int c = 0; c < kColumns; ++c)
         if (widths[c] > 0)
             m_grid->setColWidthTwips(c, widths[c]);
-    m_grid->horizontalHeader()->setMinimumHeight(py(350));
-    m_grid->verticalHeader()->setMinimumSectionSize(py(300));
-    m_grid->verticalHeader()->setDefaultSectionSize(py(300));
 }
 
 void frmRep::setCol(int row, const QColor &colour)
@@ -667,60 +781,31 @@ void frmRep::setCol(int row, const QColor &colour)
         m_grid->setCellBackColor(row, c, colour);
 }
 
-void frmRep::showList(const RegisterList &list)
+void frmRep::showList(const RegisterIndex &list)
 {
     m_grid->setUpdatesEnabled(false);
-    m_grid->clearRows();
     setfg();
-    const int n = int(list.rows.size());
-    m_grid->setRows(n + 4);
-    const int totalRow = n + 2;
+    // The brought-forward row, the total row and an empty last row; the
+    // cheques come in between, a page at a time.
+    QStringList brought(kColumns), total(kColumns);
     if (list.hasBroughtForward) {
-        m_grid->setTextMatrix(1, 3, QStringLiteral("Brought Forward"));
+        brought[3] = QStringLiteral("Brought Forward");
         if (list.broughtReceived)
-            m_grid->setTextMatrix(1, 7, list.broughtReceived->text());
+            brought[7] = list.broughtReceived->text();
         if (list.broughtPaid)
-            m_grid->setTextMatrix(1, 8, list.broughtPaid->text());
+            brought[8] = list.broughtPaid->text();
     }
-    m_grid->setTextMatrix(1, 9, list.broughtBalance.text());
+    brought[9] = list.broughtBalance.text();
+    total[3] = QStringLiteral("Total");
+    total[7] = list.totalReceived.text();
+    total[8] = list.totalPaid.text();
+    total[9] = list.totalBalance.text();
+    m_grid->setRowTexts({brought, total, QStringList(kColumns)});
     setCol(1, kSumRow);
-
-    QList<Qt::Alignment> align;
-    for (int c = 0; c < kColumns; ++c)
-        align << (m_grid->colAlignment(c) | Qt::AlignVCenter);
-    for (int i = 0; i < n; ++i) {
-        const RegisterRow &r = list.rows[i];
-        const int row = i + 2;
-        const QString cells[kColumns] = {QString::number(r.key),
-                                         QString::number(i + 1),
-                                         r.entered.toString(kDateShown),
-                                         r.party,
-                                         r.chequeDate.toString(kDateShown),
-                                         r.accountLabel,
-                                         r.hasNumber ? chequeNumberText(r.chequeNumber) : QString(),
-                                         r.hasReceived ? r.received.text() : QString(),
-                                         r.hasPaid ? r.paid.text() : QString(),
-                                         r.balance.text(),
-                                         r.reference,
-                                         r.userName,
-                                         r.status,
-                                         r.customer,
-                                         QString()};
-        for (int c = 0; c < kColumns; ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(align[c]);
-            m_grid->setItem(row - m_grid->fixedRows(), c, item);
-        }
-    }
-    m_grid->setTextMatrix(totalRow, 3, QStringLiteral("Total"));
-    m_grid->setTextMatrix(totalRow, 7, list.totalReceived.text());
-    m_grid->setTextMatrix(totalRow, 8, list.totalPaid.text());
-    m_grid->setTextMatrix(totalRow, 9, list.totalBalance.text());
-    setCol(totalRow, kSumRow);
-    for (int row : {1, totalRow})
-        for (int c : {7, 8, 9})
-            if (QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), c))
-                it->setTextAlignment(align[c]);
+    setCol(2, kSumRow);
+    m_grid->setFeed(std::make_unique<RegisterFeed>(std::make_shared<const RegisterIndex>(list)), 2,
+                    g_pageRows > 0 ? g_pageRows : kPageRows);
+    m_grid->fetchMore();
     m_grid->setUpdatesEnabled(true);
     if (!list.ok)
         ShowMessage(list.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
@@ -747,8 +832,7 @@ bool frmRep::isIssuedRow(int row) const
 
 bool frmRep::isMarked(int row) const
 {
-    const QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), 1);
-    return it && it->background().style() != Qt::NoBrush && it->background().color() == kMarked;
+    return m_grid->cellBackColor(row, 1) == kMarked;
 }
 
 void frmRep::setMark(int row, bool on)
@@ -764,8 +848,7 @@ void frmRep::FG_Click(int row)
     }
     if (!isIssuedRow(row))
         return;
-    const QTableWidgetItem *it = m_grid->item(row - m_grid->fixedRows(), 1);
-    const bool white = it && it->background().style() != Qt::NoBrush && it->background().color() == kWhite;
+    const bool white = m_grid->cellBackColor(row, 1) == kWhite;
     // A mark never set counts as not white: the first click whitens it.
     setMark(row, white);
 }
@@ -842,6 +925,7 @@ void frmRep::PrintSelectedCheques()
     // switches, so the next cheque printed from the cheque screen asks its
     // record question again.
     ChequePrintRun run(ScreenPrintKind::Reprint);
+    m_grid->fetchAll();
     const qint32 company = CurrentSession().companyKey;
     QList<int> rows;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
@@ -889,6 +973,7 @@ void frmRep::PrintSelectedCheques()
 
 void frmRep::SelectAll()
 {
+    m_grid->fetchAll();
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         if (isIssuedRow(row))
             setMark(row, true);
@@ -896,6 +981,7 @@ void frmRep::SelectAll()
 
 void frmRep::DeselectAll()
 {
+    m_grid->fetchAll();
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         setMark(row, false);
 }
@@ -1005,6 +1091,7 @@ void frmRep::EnterReceivedCheque()
 
 void frmRep::ExportToExcel()
 {
+    m_grid->fetchAll(); // the whole list, as listed
     const GridExportResult r = ExportGridToExcel(*m_grid, QStringLiteral("Cheque List"), true, true);
     if (!r.ok())
         ShowMessage(r.message, QMessageBox::Ok, QString(), GridExportIcon(r.error), this);

@@ -20,6 +20,8 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
+class QTimer;
 class QTabWidget;
 
 class frmRep : public FormBase<QDialog>, public SingleInstance<frmRep>
@@ -75,7 +77,7 @@ private:
 
     // Grid.
     void setfg();
-    void showList(const RegisterList &list);
+    void showList(const RegisterIndex &list);
     void setCol(int row, const QColor &colour);
     int places() const;
     void FG_Click(int row);
@@ -89,7 +91,22 @@ private:
     void runCurrentTab();
     RegisterFilter baseFilter(RegisterTab tab) const;
 
+    // A date typed into a filter box refreshes its tab after a pause in
+    // typing or when the box is left, not at every key.
+    void dateChanged(QDateEdit *box, void (frmRep::*refresh)());
+    void refreshPendingDate();
+
     bool m_loading = true;
+    QString m_shownHeader;                 // the headings the grid shows
+    QDateEdit *m_keyIn = nullptr;          // the date box a key is being typed into
+    QDateEdit *m_pendingDate = nullptr;    // the date box waiting for its pause
+    void (frmRep::*m_pendingRefresh)() = nullptr;
+    QTimer *m_datePause = nullptr;
+    QStringListModel *m_payees = nullptr;          // sorted, "All" among them
+    QStringListModel *m_securityPayees = nullptr;  // "All" first, as stored
+    QStringListModel *m_accountsWithAll = nullptr;
+    QStringListModel *m_accounts = nullptr;
+    QStringListModel *m_securityAccounts = nullptr;
 
     QTabWidget *m_tabs = nullptr;          // FrameTab1
     FlexGrid *m_grid = nullptr;            // FG
@@ -146,6 +163,10 @@ private:
     QPushButton *m_received = nullptr;     // Command1
     QPushButton *m_edgeClose = nullptr;    // Command6
 };
+
+// Tests: cheque rows read per page of a register list (0 restores the
+// built-in number).
+void SetRegisterPageRows(int rows);
 
 // Opener for the window list: the one instance, modeless, owned as asked.
 QWidget *OpenRegisterWindow(QWidget *owner, FormShow how);

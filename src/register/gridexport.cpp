@@ -67,10 +67,6 @@ double pointsOf(const QFont &f)
     return f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
 }
 
-bool hasRole(const QTableWidgetItem *it, int role)
-{
-    return it && it->data(role).isValid();
-}
 
 class SheetWriter
 {
@@ -186,24 +182,20 @@ private:
     {
         CellStyle s;
         QFont font;
+        const auto value = [&](int role) { return m_grid.cellData(row, col, role); };
+        const QVariant back = value(Qt::BackgroundRole), fore = value(Qt::ForegroundRole), own = value(Qt::FontRole);
         if (row < m_grid.fixedRows()) {
             const QHeaderView *heading = m_grid.horizontalHeader();
-            const QTableWidgetItem *it = m_grid.horizontalHeaderItem(col);
-            s.back = rgbOf(hasRole(it, Qt::BackgroundRole) ? it->background().color()
-                                                           : heading->palette().color(QPalette::Button));
-            s.fore = foreOf(hasRole(it, Qt::ForegroundRole) ? it->foreground().color()
-                                                            : heading->palette().color(QPalette::ButtonText));
-            font = hasRole(it, Qt::FontRole) ? it->font() : heading->font();
+            s.back = rgbOf(back.isValid() ? qvariant_cast<QBrush>(back).color() : heading->palette().color(QPalette::Button));
+            s.fore = foreOf(fore.isValid() ? qvariant_cast<QBrush>(fore).color()
+                                           : heading->palette().color(QPalette::ButtonText));
+            font = own.isValid() ? qvariant_cast<QFont>(own) : heading->font();
         } else {
-            const QTableWidgetItem *it = m_grid.item(row - m_grid.fixedRows(), col);
-            if (hasRole(it, Qt::BackgroundRole) && it->background().style() != Qt::NoBrush) {
-                const QColor back = it->background().color();
-                if (back != m_grid.palette().color(QPalette::Base))
-                    s.back = rgbOf(back);
-            }
-            s.fore = foreOf(hasRole(it, Qt::ForegroundRole) ? it->foreground().color()
-                                                            : m_grid.palette().color(QPalette::Text));
-            font = hasRole(it, Qt::FontRole) ? it->font() : m_grid.font();
+            const QBrush brush = qvariant_cast<QBrush>(back);
+            if (back.isValid() && brush.style() != Qt::NoBrush && brush.color() != m_grid.palette().color(QPalette::Base))
+                s.back = rgbOf(brush.color());
+            s.fore = foreOf(fore.isValid() ? qvariant_cast<QBrush>(fore).color() : m_grid.palette().color(QPalette::Text));
+            font = own.isValid() ? qvariant_cast<QFont>(own) : m_grid.font();
         }
         s.family = font.family();
         s.points = pointsOf(font);

@@ -56,20 +56,7 @@ bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
     return r.scalar(0).toLongLong() > 0;
 }
 
-namespace {
-
-// Where the register stood when a sum was taken: the opening of the
-// connection, the file's version as other connections change it, and the
-// changes this connection made.
-struct RegisterState
-{
-    quint64 openings = 0;
-    qint64 dataVersion = -1;
-    qint64 ownChanges = -1;
-    bool operator==(const RegisterState &) const = default;
-};
-
-bool readRegisterState(RegisterState *state)
+bool ReadRegisterState(RegisterState *state)
 {
     const SqlResult v = RunSql(QStringLiteral("PRAGMA data_version"));
     const SqlResult c = RunSql(QStringLiteral("SELECT total_changes()"));
@@ -78,6 +65,8 @@ bool readRegisterState(RegisterState *state)
     *state = {MainConnectionOpenings(), v.scalar().toLongLong(), c.scalar().toLongLong()};
     return true;
 }
+
+namespace {
 
 // The balance up to a day sums the account's whole history, which on years
 // of cheques takes far longer than a key press allows; it is kept while the
@@ -105,7 +94,7 @@ ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date,
     SqlResult r;
     if (upToDate) {
         RegisterState state;
-        const bool known = readRegisterState(&state);
+        const bool known = ReadRegisterState(&state);
         KeptBalance &kept = g_keptBalance;
         if (known && kept.valid && kept.accountKey == accountKey && kept.nextDay == nextDay && kept.state == state) {
             if (error)

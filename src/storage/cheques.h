@@ -47,6 +47,18 @@ struct ChequeSums
     QVariant received; // SUM(amtRec); only up to a date
 };
 
+// Where the register stood when a sum was taken: the opening of the
+// connection, the file's version as other connections change it, and the
+// changes this connection made. A sum kept with an equal state still holds.
+struct RegisterState
+{
+    quint64 openings = 0;
+    qint64 dataVersion = -1;
+    qint64 ownChanges = -1;
+    bool operator==(const RegisterState &) const = default;
+};
+bool ReadRegisterState(RegisterState *state);
+
 // With `upToDate` the sums of every cheque dated up to the day, else the
 // paid sum of the cheques dated on the day.
 ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date, QString *error = nullptr);

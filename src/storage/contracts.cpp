@@ -1,4 +1,5 @@
 #include "storage/contracts.h"
+#include "storage/registerquery.h"
 #include "storage/cheques.h"
 
 #include "storage/dataaccess.h"
@@ -71,16 +72,6 @@ std::optional<QList<ContractRow>> ListContracts(const ContractFilter &f, QString
     return rows;
 }
 
-namespace {
-QStringList firstColumn(const QString &sql, const SqlParams &params = {})
-{
-    QStringList values;
-    for (const SqlRow &row : RunSql(sql, params).rows)
-        values << row.text(0);
-    return values;
-}
-} // namespace
-
 QStringList ContractAccountLabels(qint32 companyKey)
 {
     QStringList labels = CompanyAccountLabels(companyKey);
@@ -90,8 +81,6 @@ QStringList ContractAccountLabels(qint32 companyKey)
 
 QStringList ContractPayees(qint32 companyKey)
 {
-    return firstColumn(QStringLiteral("SELECT DISTINCT party FROM tblChequeDet WHERE compAutokey = ? "
-                                      "AND party IS NOT NULL"),
-                       {companyKey});
+    return RegisterPayees(companyKey);
 }
 

@@ -2,10 +2,16 @@
 #include "storage/cheques.h"
 
 #include "storage/accounts.h"
+#include "storage/database.h"
 #include "storage/dataaccess.h"
 #include "words/decimaltext.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
 
 namespace {
 
@@ -108,8 +114,21 @@ RegisterAmount RegisterAmountOf(const QVariant &stored, int places)
     if (stored.isNull() || !stored.isValid())
         return {0, places};
     QString text;
-    if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float)
+    const int type = stored.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        return {stored.toLongLong() * scaleOf(places), places};
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        // Away from a half the binary value rounds as its shortest decimal
+        // form does (the error of the scaling is far below the margin kept);
+        // near a half only the decimal form decides.
+        const double scaled = stored.toDouble() * double(scaleOf(places));
+        if (std::isfinite(scaled) && std::fabs(scaled) < 1e12) {
+            const double fraction = std::fabs(scaled - std::trunc(scaled));
+            if (std::fabs(fraction - 0.5) > 1e-3)
+                return {qint64(std::llround(scaled)), places};
+        }
         text = QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
     else
         text = stored.toString();
     std::optional<words::DecimalText> d = words::parseDecimalText(text);
@@ -229,7 +248,10 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
             list.contains(QStringLiteral("c.ref"), f.reference);
         if (!f.customer.isEmpty())
             list.contains(QStringLiteral("c.ref2"), f.customer);
-        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        // The few cheques of a number are sorted after the seek: ordering by
+        // the bare columns would let the planner walk the date index of every
+        // cheque instead when the file has no statistics.
+        order = QStringLiteral(" ORDER BY +c.cdate, +c.CAutokey");
         break;
     case RegisterTab::Security:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
@@ -253,33 +275,194 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
     return s;
 }
 
+namespace {
+
+// The sums brought forward cover the whole history before the period, which
+// on years of cheques takes longer than a refresh should: they are kept for
+// the statement and values they came from while the register stands as it
+// was, and taken again after any change to it.
+struct KeptSums
+{
+    QString sql;
+    QVariantList params;
+    RegisterState state;
+    QVariant paid, received; // thousandths; null when no cheque counts
+    bool valid = false;
+};
+KeptSums g_keptSums;
+
+bool broughtSums(const RegisterStatements &s, QVariant *paid, QVariant *received, QString *error)
+{
+    RegisterState state;
+    const bool known = ReadRegisterState(&state);
+    KeptSums &kept = g_keptSums;
+    if (known && kept.valid && kept.state == state && kept.sql == s.broughtForward && kept.params == s.broughtParams) {
+        *paid = kept.paid;
+        *received = kept.received;
+        return true;
+    }
+    const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
+    if (!bf.ok) {
+        *error = bf.error;
+        kept.valid = false;
+        return false;
+    }
+    const SqlRow row = bf.rows.value(0);
+    *paid = row.at(0);
+    *received = row.at(1);
+    kept = {s.broughtForward, s.broughtParams, state, *paid, *received, known};
+    return true;
+}
+
+// The sums brought forward into the list's head; false with the error.
+template <typename List>
+bool addBroughtForward(const RegisterStatements &s, int places, List *out)
+{
+    out->broughtBalance = {0, places};
+    if (s.broughtForward.isEmpty())
+        return true;
+    QVariant paid, received;
+    if (!broughtSums(s, &paid, &received, &out->error))
+        return false;
+    out->hasBroughtForward = true;
+    if (!paid.isNull() && paid.isValid())
+        out->broughtPaid = fromThousandths(paid.toLongLong(), places);
+    if (!received.isNull() && received.isValid())
+        out->broughtReceived = fromThousandths(received.toLongLong(), places);
+    out->broughtBalance = out->broughtReceived.value_or(RegisterAmount{0, places})
+                          - out->broughtPaid.value_or(RegisterAmount{0, places});
+    return true;
+}
+
+const QString kKeysHead = QStringLiteral(
+    "SELECT c.CAutokey, c.amt, c.amtRec FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey "
+    "WHERE ");
+
+RegisterRow rowOf(const QSqlQuery &q, int places)
+{
+    RegisterRow row;
+    row.key = q.value(0).toInt();
+    row.entered = dateOf(q.value(1));
+    row.party = q.value(2).toString();
+    row.chequeDate = dateOf(q.value(3));
+    row.accountLabel = q.value(4).toString();
+    row.chequeNumber = q.value(5).toLongLong();
+    row.hasNumber = !q.value(5).isNull();
+    row.hasPaid = !q.value(6).isNull();
+    row.hasReceived = !q.value(9).isNull();
+    row.paid = RegisterAmountOf(q.value(6), places);
+    row.userName = q.value(7).toString();
+    row.reference = q.value(8).toString();
+    row.received = RegisterAmountOf(q.value(9), places);
+    row.status = q.value(10).toString();
+    row.customer = q.value(11).toString();
+    return row;
+}
+
+} // namespace
+
+RegisterIndex RunRegisterIndex(const RegisterFilter &f)
+{
+    RegisterIndex out;
+    const int places = f.places == 3 ? 3 : 2;
+    out.places = places;
+    out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
+    const RegisterStatements s = BuildRegisterStatements(f);
+    if (!addBroughtForward(s, places, &out))
+        return out;
+
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    if (!q.prepare(kKeysHead + s.list.mid(kListHead.size()))) {
+        out.error = q.lastError().text();
+        return out;
+    }
+    for (const QVariant &v : s.listParams)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        out.error = q.lastError().text();
+        return out;
+    }
+    qint64 balance = out.broughtBalance.units;
+    qint64 paid = out.broughtPaid ? out.broughtPaid->units : 0;
+    qint64 received = out.broughtReceived ? out.broughtReceived->units : 0;
+    while (q.next()) {
+        const qint64 p = RegisterAmountOf(q.value(1), places).units;
+        const qint64 r = RegisterAmountOf(q.value(2), places).units;
+        balance += r - p;
+        paid += p;
+        received += r;
+        out.keys.append(q.value(0).toInt());
+        out.balances.append(balance);
+    }
+    if (q.lastError().isValid()) {
+        out.error = q.lastError().text();
+        out.keys.clear();
+        out.balances.clear();
+        return out;
+    }
+    out.totalPaid = {paid, places};
+    out.totalReceived = {received, places};
+    out.totalBalance = out.totalReceived - out.totalPaid;
+    out.ok = true;
+    return out;
+}
+
+QList<RegisterRow> ReadRegisterRows(const RegisterIndex &index, int first, int count, QString *error)
+{
+    QList<RegisterRow> rows;
+    first = qMax(0, first);
+    const int last = qMin(index.count(), first + qMax(0, count));
+    if (first >= last)
+        return rows;
+    QStringList marks;
+    QHash<qint32, int> position;
+    for (int i = first; i < last; ++i) {
+        marks << QStringLiteral("?");
+        position.insert(index.keys[i], i);
+    }
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    const QString sql = kListHead + QStringLiteral("c.CAutokey IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (int i = first; i < last; ++i)
+            q.addBindValue(index.keys[i]);
+        ok = q.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = q.lastError().text();
+        return rows;
+    }
+    QList<std::optional<RegisterRow>> found(last - first);
+    while (q.next()) {
+        RegisterRow row = rowOf(q, index.places);
+        const int at = position.value(row.key, -1);
+        if (at < 0)
+            continue;
+        row.balance = {index.balances[at], index.places};
+        found[at - first] = std::move(row);
+    }
+    rows.reserve(found.size());
+    for (auto &r : found)
+        if (r)
+            rows.append(std::move(*r));
+    if (error)
+        error->clear();
+    return rows;
+}
+
 RegisterList RunRegisterQuery(const RegisterFilter &f)
 {
     RegisterList out;
     const int places = f.places == 3 ? 3 : 2;
     const RegisterStatements s = BuildRegisterStatements(f);
-    out.broughtBalance = {0, places};
     out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
-
-    RegisterAmount received{0, places}, paid{0, places};
-    if (!s.broughtForward.isEmpty()) {
-        const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
-        if (!bf.ok) {
-            out.error = bf.error;
-            return out;
-        }
-        out.hasBroughtForward = true;
-        if (!bf.isEmpty()) {
-            const SqlRow &r = bf.first();
-            if (!r.at(0).isNull())
-                out.broughtPaid = fromThousandths(r.at(0).toLongLong(), places);
-            if (!r.at(1).isNull())
-                out.broughtReceived = fromThousandths(r.at(1).toLongLong(), places);
-        }
-        paid = out.broughtPaid.value_or(paid);
-        received = out.broughtReceived.value_or(received);
-        out.broughtBalance = received - paid;
-    }
+    if (!addBroughtForward(s, places, &out))
+        return out;
+    RegisterAmount paid = out.broughtPaid.value_or(RegisterAmount{0, places});
+    RegisterAmount received = out.broughtReceived.value_or(RegisterAmount{0, places});
 
     const SqlResult r = RunSql(s.list, s.listParams);
     if (!r.ok) {
@@ -336,16 +519,45 @@ QStringList RegisterAccountLabels(qint32 companyKey)
     return CompanyAccountLabels(companyKey);
 }
 
+namespace {
+// The distinct values of a column among the company's cheques, each found
+// by one seek past the one before it in the index on company and column
+// (the column's own case-blind order), so a list of thousands of owners
+// costs thousands of seeks, not a read of a million rows. The empty text is
+// listed only when asked for.
+QStringList distinctOfCompany(const char *column, qint32 companyKey, bool withEmpty = false)
+{
+    const QString c = QLatin1String(column); // a name from this file, never input
+    const SqlResult r = RunSql(QStringLiteral("WITH RECURSIVE v(x) AS ("
+                                              "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 %2 '') "
+                                              "UNION ALL "
+                                              "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > v.x) "
+                                              "FROM v WHERE v.x IS NOT NULL) "
+                                              "SELECT x FROM v WHERE x IS NOT NULL")
+                                   .arg(c, withEmpty ? QStringLiteral(">=") : QStringLiteral(">")),
+                               {companyKey, companyKey});
+    if (!withEmpty)
+        return texts(r);
+    QStringList out;
+    for (const SqlRow &row : r.rows)
+        out << row.text(0);
+    return out;
+}
+} // namespace
+
+QStringList RegisterPayees(qint32 companyKey)
+{
+    return distinctOfCompany("party", companyKey, true);
+}
+
 QStringList RegisterStatuses(qint32 companyKey)
 {
-    return texts(RunSql(QStringLiteral("SELECT DISTINCT status FROM tblChequeDet WHERE compAutokey = ? AND status IS NOT NULL"),
-                        {companyKey}));
+    return distinctOfCompany("status", companyKey);
 }
 
 QStringList RegisterReferences(qint32 companyKey)
 {
-    return texts(RunSql(QStringLiteral("SELECT DISTINCT ref FROM tblChequeDet WHERE compAutokey = ? AND ref IS NOT NULL"),
-                        {companyKey}));
+    return distinctOfCompany("ref", companyKey);
 }
 
 bool DeleteRegisterCheque(qint32 key, qint32 companyKey, bool *deleted, QString *error)

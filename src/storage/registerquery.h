@@ -112,10 +112,40 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &filter);
 // Runs the tab's statements and adds running balance and totals.
 RegisterList RunRegisterQuery(const RegisterFilter &filter);
 
+// A tab's list for reading in pages: the keys in list order with the
+// running balance after each row, the sums brought forward and the totals,
+// from one statement over the keys and amounts alone (a few bytes a row);
+// the rows themselves are read a page at a time with ReadRegisterRows. The
+// figures are those RunRegisterQuery gives for the same filter.
+struct RegisterIndex
+{
+    bool ok = false;
+    QString error;
+    int places = 2;
+    bool hasBroughtForward = false;
+    std::optional<RegisterAmount> broughtPaid, broughtReceived;
+    RegisterAmount broughtBalance;
+    QList<qint32> keys;       // in list order
+    QList<qint64> balances;   // units of `places`, after each row
+    RegisterAmount totalPaid, totalReceived, totalBalance;
+
+    int count() const { return int(keys.size()); }
+};
+RegisterIndex RunRegisterIndex(const RegisterFilter &filter);
+// Rows first..first+count-1 of the list, in list order, each with its
+// balance; a row deleted since the index was made is left out.
+QList<RegisterRow> ReadRegisterRows(const RegisterIndex &index, int first, int count, QString *error = nullptr);
+
 // The lists the window's filters offer.
 QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the company, stored order
-QStringList RegisterStatuses(qint32 companyKey);      // distinct, non-empty, of the company's rows
-QStringList RegisterReferences(qint32 companyKey);    // distinct, non-empty, of the company's rows
+// Distinct non-empty statuses and owners (ref) of the company's cheques,
+// case-blind order; read by one seek per distinct value through the
+// company's index, not by reading every row.
+QStringList RegisterStatuses(qint32 companyKey);
+QStringList RegisterReferences(qint32 companyKey);
+// Distinct payees (party) of the company's cheques, case-blind order, an
+// empty one included when stored; the same seeks through its own index.
+QStringList RegisterPayees(qint32 companyKey);
 
 // Deletes one register row of the company (vouchers stay); false with the
 // reason when the write failed; *deleted says whether a row went.

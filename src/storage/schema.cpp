@@ -151,6 +151,8 @@ QList<IndexDef> buildIndexes()
         index("idxChequeCompanyVoucherNumber", "tblChequeDet", {"compAutokey", "CAST(rvno AS INTEGER) COLLATE BINARY"}),
         index("idxChequeCompanyBuilding", "tblChequeDet", {"compAutokey", "bldg"}),
         index("idxChequeCompanyAccountText", "tblChequeDet", {"compAutokey", "account"}),
+        // The contract report's payer list: one seek per distinct payer.
+        index("idxChequeCompanyParty", "tblChequeDet", {"compAutokey", "party"}),
     };
 }
 

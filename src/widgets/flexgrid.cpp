@@ -4,30 +4,306 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
-FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
+// ------------------------------------------------------------ model
+
+int FlexGridModel::rowCount(const QModelIndex &parent) const
 {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int FlexGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant FlexGridModel::cell(int row, int col, int role) const
+{
+    if (col < 0 || col >= m_cols)
+        return {};
+    if (row < 0) {
+        if (col >= int(m_header.size()))
+            return {};
+        return m_header[col].value(role == Qt::EditRole ? Qt::DisplayRole : role);
+    }
+    if (row >= int(m_rows.size()))
+        return {};
+    const Row &r = m_rows[row];
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (col < r.cells.size() && !r.cells[col].isNull())
+            return r.cells[col];
+        return {};
+    }
+    if (r.looks) {
+        const auto c = r.looks->constFind(col);
+        if (c != r.looks->cend()) {
+            const auto v = c->constFind(role);
+            if (v != c->cend())
+                return *v;
+        }
+    }
+    return {};
+}
+
+void FlexGridModel::setCell(int row, int col, int role, const QVariant &value)
+{
+    if (col < 0 || col >= m_cols || row >= int(m_rows.size()))
+        return;
+    if (role == Qt::EditRole)
+        role = Qt::DisplayRole;
+    if (row < 0) {
+        if (int(m_header.size()) <= col)
+            m_header.resize(col + 1);
+        if (value.isValid())
+            m_header[col].insert(role, value);
+        else
+            m_header[col].remove(role);
+        emit headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    Row &r = m_rows[row];
+    if (role == Qt::DisplayRole) {
+        if (r.cells.size() <= col)
+            r.cells.resize(col + 1);
+        r.cells[col] = value.toString();
+    } else {
+        if (!r.looks)
+            r.looks = std::make_unique<QHash<int, QHash<int, QVariant>>>();
+        if (value.isValid())
+            (*r.looks)[col].insert(role, value);
+        else if (r.looks->contains(col))
+            (*r.looks)[col].remove(role);
+    }
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {role});
+}
+
+QVariant FlexGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    QVariant v = cell(index.row(), index.column(), role);
+    if (!v.isValid() && role == Qt::TextAlignmentRole && m_alignCells)
+        return int(columnAlignment(index.column()) | Qt::AlignVCenter);
+    return v;
+}
+
+QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section + 1;
+        return {};
+    }
+    const QVariant v = cell(-1, section, role);
+    // A column without a heading shows its number, as a table widget does.
+    if (!v.isValid() && role == Qt::DisplayRole && section >= 0 && section < m_cols
+        && (section >= int(m_header.size()) || !m_header[section].contains(Qt::DisplayRole)))
+        return section + 1;
+    return v;
+}
+
+bool FlexGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_feed && m_feed->hasMore();
+}
+
+void FlexGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QList<QStringList> page = m_feed->nextRows(m_pageRows);
+    if (page.isEmpty())
+        return;
+    const int at = qMax(0, int(m_rows.size()) - m_tailRows);
+    const int n = int(page.size());
+    beginInsertRows({}, at, at + n - 1);
+    std::vector<Row> fresh(n);
+    for (int i = 0; i < n; ++i)
+        fresh[i].cells = std::move(page[i]);
+    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    endInsertRows();
+    emit rowsFed(at, n);
+}
+
+void FlexGridModel::setRowCountTo(int rows)
+{
+    rows = qMax(0, rows);
+    const int now = int(m_rows.size());
+    if (rows == now)
+        return;
+    if (rows < now) {
+        beginRemoveRows({}, rows, now - 1);
+        m_rows.resize(rows);
+        endRemoveRows();
+        m_tailRows = qMin(m_tailRows, rows);
+    } else {
+        beginInsertRows({}, now, rows - 1);
+        m_rows.resize(rows);
+        endInsertRows();
+    }
+}
+
+void FlexGridModel::setColumnCountTo(int cols)
+{
+    cols = qMax(0, cols);
+    if (cols == m_cols)
+        return;
+    if (cols < m_cols) {
+        beginRemoveColumns({}, cols, m_cols - 1);
+        m_cols = cols;
+        endRemoveColumns();
+    } else {
+        beginInsertColumns({}, m_cols, cols - 1);
+        m_cols = cols;
+        endInsertColumns();
+    }
+}
+
+int FlexGridModel::appendRow(const QStringList &cells)
+{
+    const int r = int(m_rows.size());
+    beginInsertRows({}, r, r);
+    Row row;
+    row.cells = cells.mid(0, m_cols);
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+    return r;
+}
+
+void FlexGridModel::resetRows(std::vector<QStringList> rows)
+{
+    // Rows out and rows in, not a reset: the view keeps its column widths
+    // and hidden columns as a table widget did.
+    m_feed.reset();
+    m_tailRows = 0;
+    if (!m_rows.empty()) {
+        beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+        m_rows.clear();
+        endRemoveRows();
+    }
+    if (rows.empty())
+        return;
+    beginInsertRows({}, 0, int(rows.size()) - 1);
+    m_rows.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        m_rows[i].cells = std::move(rows[i]);
+    endInsertRows();
+}
+
+void FlexGridModel::setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows)
+{
+    m_feed = std::move(feed);
+    m_tailRows = qBound(0, tailRows, int(m_rows.size()));
+    m_pageRows = qMax(1, pageRows);
+}
+
+void FlexGridModel::setColumnAlignment(int col, Qt::Alignment align)
+{
+    if (col < 0)
+        return;
+    if (m_colAlign.size() <= col)
+        m_colAlign.resize(col + 1, Qt::AlignLeft);
+    m_colAlign[col] = align;
+}
+
+Qt::Alignment FlexGridModel::columnAlignment(int col) const
+{
+    return m_colAlign.value(col, Qt::AlignLeft);
+}
+
+// ------------------------------------------------------------ cells as items
+
+// A cell seen as a table-widget item: its text, colours and font are the
+// grid's cell, read and written through the model.
+class FlexGridItem : public QTableWidgetItem
+{
+public:
+    FlexGridItem(const FlexGrid *grid, int row, int col) : m_grid(grid), m_row(row), m_col(col) {}
+
+    QVariant data(int role) const override { return m_grid->m_model->cell(m_row, m_col, role); }
+    void setData(int role, const QVariant &value) override { m_grid->m_model->setCell(m_row, m_col, role, value); }
+
+    const FlexGrid *m_grid;
+    int m_row; // table row; -1 for the heading
+    int m_col;
+};
+
+namespace {
+quint64 itemKey(int row, int col)
+{
+    return (quint64(quint32(row + 1)) << 32) | quint32(col);
+}
+} // namespace
+
+// ------------------------------------------------------------ grid
+
+FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new FlexGridModel(this))
+{
+    setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setVisible(false);
     horizontalHeader()->setHighlightSections(false);
     setAlternatingRowColors(false);
-    setColumnCount(2);
+    setCols(2);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &i) { emit cellClicked(i.row(), i.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit cellDoubleClicked(i.row(), i.column()); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &now, const QModelIndex &before) {
+                emit currentCellChanged(now.row(), now.column(), before.row(), before.column());
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FlexGrid::itemSelectionChanged);
+    connect(m_model, &FlexGridModel::rowsFed, this, [this](int at, int count) {
+        // Items of the rows that moved down follow their cells.
+        QHash<quint64, QTableWidgetItem *> moved;
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+            auto *item = static_cast<FlexGridItem *>(it.value());
+            if (item->m_row >= at)
+                item->m_row += count;
+            moved.insert(itemKey(item->m_row, item->m_col), item);
+        }
+        m_items.swap(moved);
+    });
+}
+
+FlexGrid::~FlexGrid()
+{
+    dropItems(-1);
+}
+
+void FlexGrid::dropItems(int fromRow)
+{
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        auto *item = static_cast<FlexGridItem *>(it.value());
+        if (item->m_row >= fromRow) {
+            delete item;
+            it = m_items.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int FlexGrid::rows() const
 {
-    return rowCount() + m_fixedRows;
+    return m_model->rowCount() + m_fixedRows;
 }
 
 void FlexGrid::setRows(int rows)
 {
-    setRowCount(qMax(0, rows - m_fixedRows));
+    const int n = qMax(0, rows - m_fixedRows);
+    if (n < m_model->rowCount())
+        dropItems(n);
+    m_model->setRowCountTo(n);
 }
 
 void FlexGrid::setCols(int cols)
 {
-    setColumnCount(qMax(0, cols));
+    m_model->setColumnCountTo(cols);
 }
 
 void FlexGrid::setFixedRows(int n)
@@ -40,31 +316,19 @@ void FlexGrid::setFixedRows(int n)
 
 QString FlexGrid::textMatrix(int row, int col) const
 {
-    if (row < m_fixedRows) {
-        const QTableWidgetItem *h = horizontalHeaderItem(col);
-        return h ? h->text() : QString();
-    }
-    const QTableWidgetItem *it = item(toTableRow(row), col);
-    return it ? it->text() : QString();
+    return m_model->cell(row < m_fixedRows ? -1 : toTableRow(row), col, Qt::DisplayRole).toString();
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
-    if (col < 0 || col >= columnCount())
+    if (row < 0 || row >= rows())
         return;
-    if (row < m_fixedRows) {
-        auto *h = horizontalHeaderItem(col);
-        if (!h) {
-            h = new QTableWidgetItem;
-            setHorizontalHeaderItem(col, h);
-        }
-        h->setText(text);
-        return;
-    }
-    auto *it = cellItem(row, col);
-    if (!it)
-        return;
-    it->setText(text);
+    m_model->setCell(row < m_fixedRows ? -1 : toTableRow(row), col, Qt::DisplayRole, text);
+}
+
+QVariant FlexGrid::cellData(int row, int col, int role) const
+{
+    return m_model->cell(row < m_fixedRows ? -1 : toTableRow(row), col, role);
 }
 
 int FlexGrid::colWidthTwips(int col) const
@@ -77,43 +341,144 @@ void FlexGrid::setColWidthTwips(int col, int twips)
     setColumnWidth(col, TwipsToPixelsX(twips, this));
 }
 
-QTableWidgetItem *FlexGrid::cellItem(int row, int col)
-{
-    const int r = toTableRow(row);
-    if (r < 0 || r >= rowCount() || col < 0 || col >= columnCount())
-        return nullptr;
-    auto *it = item(r, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        setItem(r, col, it);
-    }
-    return it;
-}
-
 void FlexGrid::setCellBackColor(int row, int col, const QColor &c)
 {
-    if (auto *it = cellItem(row, col))
-        it->setBackground(c);
+    if (row >= m_fixedRows && row < rows())
+        m_model->setCell(toTableRow(row), col, Qt::BackgroundRole, QBrush(c));
 }
 
 void FlexGrid::setCellForeColor(int row, int col, const QColor &c)
 {
-    if (auto *it = cellItem(row, col))
-        it->setForeground(c);
+    if (row >= m_fixedRows && row < rows())
+        m_model->setCell(toTableRow(row), col, Qt::ForegroundRole, QBrush(c));
+}
+
+QColor FlexGrid::cellBackColor(int row, int col) const
+{
+    const QVariant v = cellData(row, col, Qt::BackgroundRole);
+    if (!v.isValid())
+        return {};
+    const QBrush b = qvariant_cast<QBrush>(v);
+    return b.style() == Qt::NoBrush ? QColor() : b.color();
 }
 
 int FlexGrid::addItem(const QStringList &cells)
 {
-    const int r = rowCount();
-    insertRow(r);
-    for (int c = 0; c < cells.size() && c < columnCount(); ++c)
-        setItem(r, c, new QTableWidgetItem(cells[c]));
-    return r + m_fixedRows;
+    return m_model->appendRow(cells) + m_fixedRows;
 }
 
 void FlexGrid::clearRows()
 {
-    setRowCount(0);
+    dropItems(0);
+    m_model->resetRows({});
+}
+
+void FlexGrid::clearContents()
+{
+    // The texts and looks go, the rows and the heading stay.
+    const int n = rowCount();
+    clearRows();
+    m_model->setRowCountTo(n);
+}
+
+void FlexGrid::setRowTexts(std::vector<QStringList> rows)
+{
+    dropItems(0);
+    m_model->resetRows(std::move(rows));
+}
+
+void FlexGrid::setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows)
+{
+    m_model->setFeed(std::move(feed), tailRows, pageRows);
+}
+
+bool FlexGrid::canFetchMore() const
+{
+    return m_model->canFetchMore({});
+}
+
+void FlexGrid::fetchMore()
+{
+    m_model->fetchMore({});
+}
+
+void FlexGrid::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
+QTableWidgetItem *FlexGrid::item(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return nullptr;
+    QTableWidgetItem *&it = m_items[itemKey(row, col)];
+    if (!it)
+        it = new FlexGridItem(this, row, col);
+    return it;
+}
+
+void FlexGrid::setItem(int row, int col, QTableWidgetItem *item)
+{
+    std::unique_ptr<QTableWidgetItem> owned(item);
+    if (!item || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return;
+    for (int role : {int(Qt::DisplayRole), int(Qt::BackgroundRole), int(Qt::ForegroundRole), int(Qt::FontRole),
+                     int(Qt::TextAlignmentRole), int(Qt::ToolTipRole), int(Qt::CheckStateRole), int(Qt::UserRole)}) {
+        const QVariant v = item->data(role);
+        if (v.isValid() || role != Qt::DisplayRole)
+            m_model->setCell(row, col, role, v);
+    }
+}
+
+QTableWidgetItem *FlexGrid::horizontalHeaderItem(int col) const
+{
+    if (col < 0 || col >= columnCount())
+        return nullptr;
+    QTableWidgetItem *&it = m_items[itemKey(-1, col)];
+    if (!it)
+        it = new FlexGridItem(this, -1, col);
+    return it;
+}
+
+int FlexGrid::row(const QTableWidgetItem *item) const
+{
+    const auto *it = dynamic_cast<const FlexGridItem *>(item);
+    return it && it->m_grid == this ? it->m_row : -1;
+}
+
+int FlexGrid::column(const QTableWidgetItem *item) const
+{
+    const auto *it = dynamic_cast<const FlexGridItem *>(item);
+    return it && it->m_grid == this ? it->m_col : -1;
+}
+
+int FlexGrid::currentRow() const
+{
+    return currentIndex().row();
+}
+
+int FlexGrid::currentColumn() const
+{
+    return currentIndex().column();
+}
+
+void FlexGrid::setCurrentCell(int row, int col)
+{
+    setCurrentIndex(m_model->index(row, col));
+}
+
+void FlexGrid::scrollToItem(const QTableWidgetItem *item, ScrollHint hint)
+{
+    const int r = row(item);
+    if (r >= 0)
+        scrollTo(m_model->index(r, column(item)), hint);
+}
+
+QRect FlexGrid::visualItemRect(const QTableWidgetItem *item) const
+{
+    const int r = row(item);
+    return r >= 0 ? visualRect(m_model->index(r, column(item))) : QRect();
 }
 
 void FlexGrid::setFormatString(const QString &format, bool fitWidths)
@@ -121,7 +486,6 @@ void FlexGrid::setFormatString(const QString &format, bool fitWidths)
     const QStringList headings = format.section(QLatin1Char(';'), 0, 0).split(QLatin1Char('|'));
     if (headings.size() > cols())
         setCols(int(headings.size()));
-    m_colAlign.resize(headings.size());
     const QFontMetrics fm(horizontalHeader()->font());
     for (int col = 0; col < headings.size(); ++col) {
         QString text = headings[col];
@@ -132,12 +496,11 @@ void FlexGrid::setFormatString(const QString &format, bool fitWidths)
             align = Qt::AlignRight;
         if (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('^')) || text.startsWith(QLatin1Char('>')))
             text.remove(0, 1);
-        m_colAlign[col] = align;
+        m_model->setColumnAlignment(col, align);
         if (m_fixedRows == 0)
             continue;
         setTextMatrix(0, col, text);
-        if (QTableWidgetItem *h = horizontalHeaderItem(col))
-            h->setTextAlignment(align | Qt::AlignVCenter);
+        m_model->setCell(-1, col, Qt::TextAlignmentRole, int(align | Qt::AlignVCenter));
         if (fitWidths)
             setColumnWidth(col, fm.horizontalAdvance(text) + fm.averageCharWidth() * 2);
     }

@@ -1,35 +1,121 @@
 #pragma once
 // The list grid the windows use, keeping the vocabulary they are written in:
 // rows and columns counting the fixed (heading) row, TextMatrix, column
-// widths in twips, cell colours.
+// widths in twips, cell colours, a format string for the headings.
+//
+// The rows are plain texts in a table model shown by a table view: no
+// object per cell, only the rows on screen are painted, and a cell's colour,
+// font or alignment is kept only for the cells that have one. A long list
+// can be fed in pages (setFeed): the view asks for the next page as the
+// user scrolls towards the end, so memory follows the rows shown, not the
+// rows matched.
+#include <QAbstractTableModel>
 #include <QColor>
-#include <QTableWidget>
+#include <QHash>
+#include <QStringList>
+#include <QTableView>
+#include <QTableWidgetItem>
 
-class FlexGrid : public QTableWidget
+#include <memory>
+#include <vector>
+
+// Rows handed to the grid a page at a time, in order.
+class FlexGridFeed
+{
+public:
+    virtual ~FlexGridFeed() = default;
+    virtual bool hasMore() const = 0;
+    // At most `count` further rows (fewer only at the end).
+    virtual QList<QStringList> nextRows(int count) = 0;
+};
+
+class FlexGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Cells by table row (the heading not counted); row -1 is the heading.
+    QVariant cell(int row, int col, int role) const;
+    void setCell(int row, int col, int role, const QVariant &value);
+
+    void setRowCountTo(int rows);
+    void setColumnCountTo(int cols);
+    int appendRow(const QStringList &cells);
+    // Replaces every row at once (one reset, no per-row signals).
+    void resetRows(std::vector<QStringList> rows);
+    void setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows);
+
+    void setColumnAlignment(int col, Qt::Alignment align);
+    Qt::Alignment columnAlignment(int col) const;
+    void setCellsFollowColumnAlignment(bool on) { m_alignCells = on; }
+
+signals:
+    // Rows came in before the kept tail rows: later rows moved down by count.
+    void rowsFed(int at, int count);
+
+private:
+    struct Row
+    {
+        QStringList cells;
+        // col -> role -> value, only for cells with more than a text
+        std::unique_ptr<QHash<int, QHash<int, QVariant>>> looks;
+    };
+    std::vector<Row> m_rows;
+    std::vector<QHash<int, QVariant>> m_header;
+    QList<Qt::Alignment> m_colAlign;
+    int m_cols = 0;
+    bool m_alignCells = false;
+    std::unique_ptr<FlexGridFeed> m_feed;
+    int m_tailRows = 0;
+    int m_pageRows = 200;
+};
+
+class FlexGrid : public QTableView
 {
     Q_OBJECT
 public:
     explicit FlexGrid(QWidget *parent = nullptr);
+    ~FlexGrid() override;
 
     int rows() const;          // all rows, the fixed rows included
     void setRows(int rows);
-    int cols() const { return columnCount(); }
+    int cols() const { return m_model->columnCount(); }
     void setCols(int cols);
     int fixedRows() const { return m_fixedRows; }
     void setFixedRows(int n);  // 0 or 1: the heading row
 
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
+    // Any role of a cell (grid rows, the heading row counted); invalid when unset.
+    QVariant cellData(int row, int col, int role) const;
 
     int colWidthTwips(int col) const;
     void setColWidthTwips(int col, int twips);
 
     void setCellBackColor(int row, int col, const QColor &c);
     void setCellForeColor(int row, int col, const QColor &c);
+    QColor cellBackColor(int row, int col) const; // invalid when the cell has none
 
     // Appends a row of cells; returns its row number (fixed rows counted).
     int addItem(const QStringList &cells);
     void clearRows(); // keeps the heading row
+    // Replaces the rows below the heading with these, in one step.
+    void setRowTexts(std::vector<QStringList> rows);
+
+    // Rows below the heading from a feed, a page at a time as the view needs
+    // them; the last `tailRows` rows already in the grid (totals) stay last.
+    void setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows = 0, int pageRows = 200);
+    bool canFetchMore() const;
+    void fetchMore();
+    void fetchAll(); // every row the feed still holds
 
     // The heading texts as one format string: "|No.|<Name|^Active" gives one
     // column per "|"-separated text (more columns when needed); a leading
@@ -38,11 +124,42 @@ public:
     // each of those columns becomes as wide as its heading needs.
     void setFormatString(const QString &format, bool fitWidths = false);
     // The alignment the format string gave the column (left when none).
-    Qt::Alignment colAlignment(int col) const { return m_colAlign.value(col, Qt::AlignLeft); }
+    Qt::Alignment colAlignment(int col) const { return m_model->columnAlignment(col); }
+    // Cells without an alignment of their own take their column's.
+    void setCellsFollowColumnAlignment(bool on) { m_model->setCellsFollowColumnAlignment(on); }
+
+    // The table-widget words the windows and their tests use: table rows
+    // (the heading not counted), and a cell seen as an item whose text,
+    // colours and font read and write the grid's cell.
+    int rowCount() const { return m_model->rowCount(); }
+    int columnCount() const { return m_model->columnCount(); }
+    void setRowCount(int n) { m_model->setRowCountTo(n); }
+    void setColumnCount(int n) { setCols(n); }
+    void clearContents();
+    QTableWidgetItem *item(int row, int col) const;
+    // Takes the item: its text and looks become the cell's, the item goes.
+    void setItem(int row, int col, QTableWidgetItem *item);
+    QTableWidgetItem *horizontalHeaderItem(int col) const;
+    int row(const QTableWidgetItem *item) const;
+    int column(const QTableWidgetItem *item) const;
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrentCell(int row, int col);
+    void scrollToItem(const QTableWidgetItem *item, ScrollHint hint = EnsureVisible);
+    QRect visualItemRect(const QTableWidgetItem *item) const;
+
+signals:
+    void cellClicked(int row, int col);
+    void cellDoubleClicked(int row, int col);
+    void currentCellChanged(int row, int col, int previousRow, int previousCol);
+    void itemSelectionChanged();
 
 private:
+    friend class FlexGridItem;
+    FlexGridModel *m_model = nullptr;
     int m_fixedRows = 1;
-    QList<Qt::Alignment> m_colAlign;
+    // Cells handed out as items, kept until their rows go.
+    mutable QHash<quint64, QTableWidgetItem *> m_items;
+    void dropItems(int fromRow = 0);
     int toTableRow(int row) const { return row - m_fixedRows; }
-    QTableWidgetItem *cellItem(int row, int col); // made on demand; nullptr outside the grid
 };

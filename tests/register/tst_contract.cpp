@@ -206,7 +206,7 @@ private slots:
         QTest::newRow("bank partly typed") << "cmbBank" << "A-" << QStringList{};
     }
     // Filters take effect at Refresh; typing into Pay Against or Bank
-    // refreshes at once.
+    // refreshes once the typing pauses.
     void filters()
     {
         QFETCH(QString, box);
@@ -233,7 +233,7 @@ private slots:
             }
             refresh(w);
         }
-        QCOMPARE(column(g, 3), parties);
+        QTRY_COMPARE(column(g, 3), parties);
     }
 
     // A start after the end lists nothing; both ends are included.

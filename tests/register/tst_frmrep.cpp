@@ -883,7 +883,8 @@ private slots:
         delete contract;
     }
 
-    // Typing a payee on the Prepared tab lists as each key completes it.
+    // Typing a payee on the Prepared tab lists as the keys complete it, once
+    // the typing pauses.
     void preparedPayeeTyped()
     {
         frmRep *w = openRegister();
@@ -895,10 +896,10 @@ private slots:
         payee->setFocus();
         QTest::keyClick(payee, Qt::Key_H);
         QCOMPARE(payee->currentText(), QStringLiteral("Harbour Supplies"));
-        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+        QTRY_COMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
         QTest::keyClick(payee, Qt::Key_X);
         QCOMPARE(payee->currentText(), QStringLiteral("Hx"));
-        QCOMPARE(keysShown(w), QList<int>{});
+        QTRY_COMPARE(keysShown(w), QList<int>{});
     }
 
     void exportReadBack()
