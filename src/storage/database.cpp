@@ -410,11 +410,22 @@ bool OpenImageDatabaseFile(QString *error)
     return ok;
 }
 
+void OptimizeDatabase(QSqlDatabase db)
+{
+    if (!db.isOpen())
+        return;
+    QSqlQuery q(db);
+    // Statistics from a sample of each index, not a read of every row.
+    q.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+    q.exec(QStringLiteral("PRAGMA optimize"));
+}
+
 void CloseDatabases()
 {
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
+            OptimizeDatabase(db);
             db.close();
         }
     }

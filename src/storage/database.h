@@ -56,8 +56,14 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db);
 bool OpenImageDatabaseFile(QString *error = nullptr);
 // What the user is told when the image database cannot be opened.
 QString ImageDatabaseMessage(const QString &reason);
-// Closes both shared connections (exit paths, backup and restore).
+// Closes both shared connections (exit paths, backup and restore), after
+// letting SQLite refresh the statistics its query planner asks for.
 void CloseDatabases();
+// Runs SQLite's own "PRAGMA optimize" on the connection (bounded, so it
+// stays quick on a large register); where SQLite advises it: after the
+// schema changed and before a connection closes. A failure (a read-only
+// file) changes nothing.
+void OptimizeDatabase(QSqlDatabase db);
 
 // Opens a private connection of its own on the main database file (upgrades,
 // read-only report queries). Returns an invalid/closed database on failure.

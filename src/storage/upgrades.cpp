@@ -243,10 +243,24 @@ bool ProbeSchema(SchemaProbe probe)
     return true;
 }
 
+namespace {
+UpgradeOutcome runUpgrade(SchemaProbe probe);
+} // namespace
+
 UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
 {
     if (ProbeSchema(probe))
         return {};
+    const UpgradeOutcome outcome = runUpgrade(probe);
+    // A changed schema is where SQLite asks for its statistics to be looked at.
+    if (outcome.result == UpgradeOutcome::Updated)
+        OptimizeDatabase(MainConnection());
+    return outcome;
+}
+
+namespace {
+UpgradeOutcome runUpgrade(SchemaProbe probe)
+{
     switch (probe) {
     case SchemaProbe::ChequeStatus:
         return AddChequeStatusColumn();
@@ -263,6 +277,7 @@ UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
     }
     return {};
 }
+} // namespace
 
 UpgradeOutcome AddChequeStatusColumn()
 {

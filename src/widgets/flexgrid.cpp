@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTimer>
 
 // ------------------------------------------------------------ model
 
@@ -257,6 +259,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new FlexGridMo
                 emit currentCellChanged(now.row(), now.column(), before.row(), before.column());
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FlexGrid::itemSelectionChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FlexGrid::fetchIfEndShown);
     connect(m_model, &FlexGridModel::rowsFed, this, [this](int at, int count) {
         // Items of the rows that moved down follow their cells.
         QHash<quint64, QTableWidgetItem *> moved;
@@ -390,6 +393,25 @@ void FlexGrid::setRowTexts(std::vector<QStringList> rows)
 void FlexGrid::setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows)
 {
     m_model->setFeed(std::move(feed), tailRows, pageRows);
+}
+
+void FlexGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (m_fetchQueued || !canFetchMore())
+        return;
+    m_fetchQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fetchQueued = false;
+        fetchIfEndShown();
+    });
+}
+
+void FlexGrid::fetchIfEndShown()
+{
+    const int last = rowCount() - 1;
+    if (canFetchMore() && (last < 0 || rowViewportPosition(last) < viewport()->height()))
+        fetchMore();
 }
 
 bool FlexGrid::canFetchMore() const

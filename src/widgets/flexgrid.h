@@ -154,8 +154,15 @@ signals:
     void currentCellChanged(int row, int col, int previousRow, int previousCol);
     void itemSelectionChanged();
 
+protected:
+    void updateGeometries() override;
+
 private:
     friend class FlexGridItem;
+    // The next page when the last row is on screen (the view's own check
+    // looks at the first column, which lists often hide).
+    void fetchIfEndShown();
+    bool m_fetchQueued = false;
     FlexGridModel *m_model = nullptr;
     int m_fixedRows = 1;
     // Cells handed out as items, kept until their rows go.

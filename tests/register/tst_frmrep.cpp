@@ -881,6 +881,71 @@ private slots:
         QVERIFY(!items(control<QComboBox>(contract, "txtRef")).contains(QStringLiteral("THEIR-OWNER")));
         QVERIFY(!items(control<QComboBox>(contract, "cmbStatus")).contains(QStringLiteral("Bounced")));
         delete contract;
+    // A list longer than a page is read as the grid scrolls; scrolled to the
+    // end it shows the cells, colours, running balance and totals of a fill
+    // of the whole list at once.
+    void pagedListMatchesWholeList_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("day, one account") << 0 << "A-1" << "";
+        QTest::newRow("day, every account") << 0 << "All" << "";
+        QTest::newRow("interval, every account") << 1 << "All" << "";
+        QTest::newRow("interval, owner typed") << 1 << "All" << "OWN";
+        QTest::newRow("find by owner") << 3 << "All" << "OWN";
+    }
+    void pagedListMatchesWholeList()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, account);
+        QFETCH(QString, owner);
+        frmRep *w = openRegister();
+        clickTab(w, tab);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        control<QDateEdit>(w, "dt1")->setDate(rf::Day.addDays(-400));
+        control<QDateEdit>(w, "dt2")->setDate(rf::Day.addDays(400));
+        control<QComboBox>(w, "Combo2")->setEditText(account);
+        control<QComboBox>(w, "Combo4")->setEditText(account);
+        control<QComboBox>(w, "txtRef")->setEditText(owner);
+        control<QLineEdit>(w, "txtFref")->setText(owner);
+        const auto refresh = [&] {
+            if (tab == 0)
+                w->RefreshDayWiseTab();
+            else if (tab == 1)
+                w->RefreshIntervalTab();
+            else
+                w->FindCheques();
+        };
+        const auto shown = [&] {
+            QList<QStringList> rows;
+            for (int r = 0; r < grid(w)->rows(); ++r) {
+                QStringList cells = rowCells(w, r);
+                for (int c : {1, 9})
+                    cells << back(w, r, c).name();
+                rows << cells;
+            }
+            return rows;
+        };
+        SetRegisterPageRows(0);
+        refresh();
+        const QList<QStringList> whole = shown();
+        QVERIFY(!grid(w)->canFetchMore());
+        const int cheques = int(whole.size()) - 4;
+        QVERIFY2(cheques >= 2, qPrintable(QString::number(cheques)));
+
+        SetRegisterPageRows(1);
+        refresh();
+        QVERIFY(grid(w)->canFetchMore());
+        QVERIFY(grid(w)->rows() < whole.size());
+        QCOMPARE(rowCells(w, grid(w)->rows() - 2), whole[whole.size() - 2].mid(0, 15)); // totals from the start
+        for (int i = 0; i < 100 && grid(w)->canFetchMore(); ++i) {
+            grid(w)->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        SetRegisterPageRows(0);
+        QVERIFY(!grid(w)->canFetchMore());
+        QCOMPARE(shown(), whole);
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once

@@ -315,6 +315,25 @@ private slots:
                  QStringLiteral("Printed"));
     }
 
+    // A cheque number is sought through the number index, also on a file
+    // without statistics, where ordering by date would tempt the planner to
+    // walk the date index instead.
+    void findSeeksTheNumberIndex()
+    {
+        if (RunSql(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'")).count() > 0) {
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM sqlite_stat1")).ok);
+            QVERIFY(RunSql(QStringLiteral("ANALYZE sqlite_master")).ok); // reloads the (now empty) statistics
+        }
+        RegisterFilter find = make(RegisterTab::Find, reg.company);
+        find.chequeNumber = 12;
+        const QString all = plan(BuildRegisterStatements(find), false).join(QStringLiteral(" | "));
+        QVERIFY2(all.contains(QStringLiteral("USING INDEX idxChequeCompanyNumber (compAutokey=? AND cno=?)")), qPrintable(all));
+        const RegisterList l = RunRegisterQuery(find);
+        QVERIFY(l.ok);
+        QCOMPARE(l.rows.size(), 1);
+        QCOMPARE(l.rows.first().key, reg.harbour);
+    }
+
     // The typical filters reach the cheques through an index, never by
     // reading the whole table.
     void plansUseIndexes()
