@@ -137,6 +137,7 @@ void frmPartyLst::setfg()
 
 void frmPartyLst::addFG()
 {
+    m_filled = ReadRegisterState(&m_filledAt);
     setfg();
     QString error;
     const QList<PayeeRow> payees = CompanyPayeeList(CurrentSession().companyKey, &error);
@@ -147,18 +148,15 @@ void frmPartyLst::addFG()
 
     QStringList names;
     names.reserve(payees.size());
-    m_grid->setUpdatesEnabled(false);
-    m_grid->setRows(int(payees.size()) + 1);
+    std::vector<QStringList> rows;
+    rows.reserve(payees.size());
+    const QString yes = QStringLiteral("Yes"), no = QStringLiteral("No");
     for (int i = 0; i < payees.size(); ++i) {
         const PayeeRow &p = payees[i];
-        const int row = i + 1;
-        m_grid->setTextMatrix(row, 0, QString::number(p.key));
-        m_grid->setTextMatrix(row, 1, QString::number(row));
-        m_grid->setTextMatrix(row, 2, p.name);
-        m_grid->setTextMatrix(row, 3, p.active ? QStringLiteral("Yes") : QStringLiteral("No"));
+        rows.push_back({QString::number(p.key), QString::number(i + 1), p.name, p.active ? yes : no});
         names << p.name;
     }
-    m_grid->setUpdatesEnabled(true);
+    m_grid->setRowTexts(std::move(rows));
 
     // The database orders letters case-blind only where they are plain
     // Latin; the find box's type-ahead needs the whole list so ordered.
@@ -175,7 +173,10 @@ void frmPartyLst::addFG()
 void frmPartyLst::Form_Activate()
 {
     ApplyTheme(this, m_bottomBar, ThemeName);
-    addFG();
+    RegisterState state;
+    const bool known = ReadRegisterState(&state);
+    if (!known || !m_filled || !(m_filledAt == state))
+        addFG();
     restoreSelection();
 }
 

@@ -3,6 +3,7 @@
 // by all companies. From it the user finds, adds, changes and deletes payees
 // and opens the import from a spreadsheet. It refills itself whenever it
 // becomes active, and its closing refills the cheque screen's payee box.
+#include "storage/cheques.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
@@ -56,6 +57,10 @@ private:
     QLabel *m_deleteQuestion = nullptr;    // lbl2
     QLabel *m_failedText = nullptr;        // lbl3
     QString m_lastFailure; // shown once, not again at every activation
+    // Where the database stood at the last fill: an activation refills the
+    // list only when something was written since (the editor, the import).
+    RegisterState m_filledAt;
+    bool m_filled = false;
 };
 
 // Opener for the window list.

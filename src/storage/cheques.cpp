@@ -5,8 +5,17 @@
 
 #include <functional>
 
+namespace {
+bool keptBalanceStandsAt(const RegisterState &state);
+void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after);
+} // namespace
+
 QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
 {
+    // A kept balance that stood before this cheque is brought up to date
+    // with it, so the status line after a Save needs no new sum.
+    RegisterState before;
+    const bool kept = ReadRegisterState(&before) && keptBalanceStandsAt(before);
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                   {{QStringLiteral("AccAutokey"), cheque.accountKey},
                                    {QStringLiteral("compAutokey"), cheque.companyKey},
@@ -25,6 +34,10 @@ QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
                                    {QStringLiteral("bankname"), QStringLiteral("-")}});
     if (error)
         *error = r.ok ? QString() : r.error;
+    RegisterState after;
+    if (r.ok && kept && ReadRegisterState(&after) && after.openings == before.openings
+        && after.dataVersion == before.dataVersion && after.ownChanges == before.ownChanges + 1)
+        keepBalanceAfter(cheque, after);
     return r.ok ? r.lastInsertId : QVariant();
 }
 
@@ -80,6 +93,22 @@ struct KeptBalance
     bool valid = false;
 };
 KeptBalance g_keptBalance;
+
+bool keptBalanceStandsAt(const RegisterState &state)
+{
+    return g_keptBalance.valid && g_keptBalance.state == state;
+}
+
+void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after)
+{
+    KeptBalance &kept = g_keptBalance;
+    if (kept.accountKey == cheque.accountKey && cheque.chequeDate.toString(Qt::ISODate) < kept.nextDay) {
+        kept.sums.paid = kept.sums.paid.isNull() ? QVariant(cheque.amount) : QVariant(kept.sums.paid.toDouble() + cheque.amount);
+        if (kept.sums.received.isNull())
+            kept.sums.received = 0.0;
+    }
+    kept.state = after;
+}
 
 } // namespace
 

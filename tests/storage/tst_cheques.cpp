@@ -70,6 +70,28 @@ private slots:
         QVERIFY(OpenMainDatabase());
         QCOMPARE(paidUpTo(Day), 123.0);
     }
+
+    // A cheque the program stores itself moves the kept balance with it (no
+    // new sum of the history); the figure is the one a new sum gives.
+    void keptBalanceTakesAStoredCheque()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(addCheque(100, 0, Day));
+        QCOMPARE(paidUpTo(Day), 100.0);
+        ChequeRecord c;
+        c.accountKey = 1;
+        c.entered = Day;
+        c.amount = 12.5;
+        for (const QDate &date : {Day.addDays(-1), Day, Day.addDays(1)}) {
+            c.chequeDate = date;
+            QVERIFY(AppendCheque(c).isValid());
+        }
+        QCOMPARE(paidUpTo(Day), 125.0);
+        // Taken again from the table, the sum is the same.
+        QVERIFY(addCheque(0, 0, Day.addDays(5)));
+        QCOMPARE(paidUpTo(Day), 125.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Cheques)
