@@ -30,8 +30,8 @@ BillGridEditor::BillGridEditor(FlexGrid *grid, QWidget *window, BillGridOptions 
     m_editor->installEventFilter(this);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { BeginCellEdit(QStringLiteral(" ")); });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
+    connect(m_grid, &FlexGrid::cellDoubleClicked, this, [this] { BeginCellEdit(QStringLiteral(" ")); });
+    connect(m_grid, &FlexGrid::currentCellChanged, this, [this] {
         if (editing() && !m_closing)
             CommitCellEdit();
     });

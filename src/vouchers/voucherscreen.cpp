@@ -244,7 +244,7 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     connect(m_logoButton, &QPushButton::clicked, this, [this] { ChooseVoucherLogo(); });
     connect(m_editor, &BillGridEditor::cellCommitted, this, [this] { getTot(); });
     if (!payment)
-        connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { getTot(); });
+        connect(m_grid, &FlexGrid::currentCellChanged, this, [this] { getTot(); });
 
     // Load: captions, theme, database, grid.
     prepare(LoadStep::Database | LoadStep::Language | LoadStep::Theme, m_bottomBar);

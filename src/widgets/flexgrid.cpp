@@ -174,6 +174,24 @@ int FlexGridModel::appendRow(const QStringList &cells)
     return r;
 }
 
+void FlexGridModel::insertRowAt(int row)
+{
+    row = qBound(0, row, int(m_rows.size()));
+    beginInsertRows({}, row, row);
+    m_rows.insert(m_rows.begin() + row, Row{});
+    endInsertRows();
+}
+
+void FlexGridModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    m_tailRows = qMin(m_tailRows, int(m_rows.size()));
+}
+
 void FlexGridModel::resetRows(std::vector<QStringList> rows)
 {
     // Rows out and rows in, not a reset: the view keeps its column widths
@@ -382,6 +400,18 @@ void FlexGrid::clearContents()
     const int n = rowCount();
     clearRows();
     m_model->setRowCountTo(n);
+}
+
+void FlexGrid::insertRow(int row)
+{
+    dropItems(row);
+    m_model->insertRowAt(row);
+}
+
+void FlexGrid::removeRow(int row)
+{
+    dropItems(row);
+    m_model->removeRowAt(row);
 }
 
 void FlexGrid::setRowTexts(std::vector<QStringList> rows)

@@ -49,6 +49,8 @@ public:
     void setRowCountTo(int rows);
     void setColumnCountTo(int cols);
     int appendRow(const QStringList &cells);
+    void insertRowAt(int row);
+    void removeRowAt(int row);
     // Replaces every row at once (one reset, no per-row signals).
     void resetRows(std::vector<QStringList> rows);
     void setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows);
@@ -136,6 +138,8 @@ public:
     void setRowCount(int n) { m_model->setRowCountTo(n); }
     void setColumnCount(int n) { setCols(n); }
     void clearContents();
+    void insertRow(int row);
+    void removeRow(int row);
     QTableWidgetItem *item(int row, int col) const;
     // Takes the item: its text and looks become the cell's, the item goes.
     void setItem(int row, int col, QTableWidgetItem *item);

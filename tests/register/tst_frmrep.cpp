@@ -881,6 +881,8 @@ private slots:
         QVERIFY(!items(control<QComboBox>(contract, "txtRef")).contains(QStringLiteral("THEIR-OWNER")));
         QVERIFY(!items(control<QComboBox>(contract, "cmbStatus")).contains(QStringLiteral("Bounced")));
         delete contract;
+    }
+
     // A list longer than a page is read as the grid scrolls; scrolled to the
     // end it shows the cells, colours, running balance and totals of a fill
     // of the whole list at once.
