@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,12 +94,18 @@ QLabel *filterCaption(QWidget *parent, const QString &text)
     return l;
 }
 
+// One sort and one model of plain texts: a list of a company's two hundred
+// thousand payers fills in one step.
 void fillSorted(QComboBox *box, QStringList items)
 {
     std::stable_sort(items.begin(), items.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    box->clear();
-    box->addItems(items);
+    auto *model = qobject_cast<QStringListModel *>(box->model());
+    if (!model) {
+        model = new QStringListModel(box);
+        box->setModel(model);
+    }
+    model->setStringList(items);
 }
 
 } // namespace

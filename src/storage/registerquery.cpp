@@ -523,31 +523,33 @@ namespace {
 // The distinct values of a column among the company's cheques, each found
 // by one seek past the one before it in the index on company and column
 // (the column's own case-blind order), so a list of thousands of owners
-// costs thousands of seeks, not a read of a million rows. The empty text is
-// listed only when asked for.
-QStringList distinctOfCompany(const char *column, qint32 companyKey, bool withEmpty = false)
+// costs thousands of seeks, not a read of a million rows.
+QStringList distinctOfCompany(const char *column, qint32 companyKey)
 {
     const QString c = QLatin1String(column); // a name from this file, never input
-    const SqlResult r = RunSql(QStringLiteral("WITH RECURSIVE v(x) AS ("
-                                              "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 %2 '') "
-                                              "UNION ALL "
-                                              "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > v.x) "
-                                              "FROM v WHERE v.x IS NOT NULL) "
-                                              "SELECT x FROM v WHERE x IS NOT NULL")
-                                   .arg(c, withEmpty ? QStringLiteral(">=") : QStringLiteral(">")),
-                               {companyKey, companyKey});
-    if (!withEmpty)
-        return texts(r);
-    QStringList out;
-    for (const SqlRow &row : r.rows)
-        out << row.text(0);
-    return out;
+    return texts(RunSql(QStringLiteral("WITH RECURSIVE v(x) AS ("
+                                       "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > '') "
+                                       "UNION ALL "
+                                       "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > v.x) "
+                                       "FROM v WHERE v.x IS NOT NULL) "
+                                       "SELECT x FROM v WHERE x IS NOT NULL")
+                            .arg(c),
+                        {companyKey, companyKey}));
 }
 } // namespace
 
 QStringList RegisterPayees(qint32 companyKey)
 {
-    return distinctOfCompany("party", companyKey, true);
+    // Payers are nearly as many as the cheques' rows hold apart: one walk
+    // along the company's part of the index beats a seek per payer.
+    QStringList out;
+    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT party FROM tblChequeDet WHERE compAutokey = ? "
+                                              "AND party IS NOT NULL ORDER BY party"),
+                               {companyKey});
+    out.reserve(r.count());
+    for (const SqlRow &row : r.rows)
+        out << row.text(0);
+    return out;
 }
 
 QStringList RegisterStatuses(qint32 companyKey)

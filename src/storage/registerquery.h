@@ -144,7 +144,8 @@ QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the 
 QStringList RegisterStatuses(qint32 companyKey);
 QStringList RegisterReferences(qint32 companyKey);
 // Distinct payees (party) of the company's cheques, case-blind order, an
-// empty one included when stored; the same seeks through its own index.
+// empty one included when stored; one walk along the company's part of
+// its own index.
 QStringList RegisterPayees(qint32 companyKey);
 
 // Deletes one register row of the company (vouchers stay); false with the
