@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSqlRecord>
 
 namespace {
 
@@ -122,20 +121,7 @@ BigOffice &office()
 
 double bareSeconds(const QString &sql, const QVariantList &params)
 {
-    if (sql.isEmpty())
-        return 0;
-    return bench::SecondsOf([&] {
-        QSqlQuery q(MainConnection());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        q.exec();
-        const int columns = q.record().count();
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-    });
+    return sql.isEmpty() ? 0 : bench::BareSeconds(sql, params);
 }
 
 double bareSeconds(const RegisterStatements &s)

@@ -128,18 +128,7 @@ Data &data()
 
 double bareSeconds(const QString &sql, const QVariantList &params)
 {
-    return bench::SecondsOf([&] {
-        QSqlQuery q(MainConnection());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        q.exec();
-        const int columns = q.record().count();
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-    });
+    return bench::BareSeconds(sql, params);
 }
 
 void BM_NextVoucherNumber(benchmark::State &state)

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,24 @@ double SecondsOf(F &&f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One statement run bare: prepared, bound, every column of every row read,
+// no row objects made.
+inline double BareSeconds(const QString &sql, const QVariantList &params)
+{
+    return SecondsOf([&] {
+        QSqlQuery q(MainConnection());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params[i]);
+        q.exec();
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+    });
 }
 
 // Collects the times of the measured work and of its reference in the same

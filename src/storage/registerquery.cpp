@@ -373,7 +373,14 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
 
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
-    if (!q.prepare(kKeysHead + s.list.mid(kListHead.size()))) {
+    QString keys = kKeysHead + s.list.mid(kListHead.size());
+    // Over more than a year the period holds much of the register: walking
+    // the entry-date index in list order beats sorting that many rows found
+    // through the cheque-date index (and without statistics the planner
+    // cannot tell the two periods apart).
+    if (f.tab == RegisterTab::Interval && f.from.isValid() && f.from.daysTo(f.to) > 366)
+        keys.replace(QStringLiteral("c.cdate >= ? AND c.cdate < ?"), QStringLiteral("+c.cdate >= ? AND +c.cdate < ?"));
+    if (!q.prepare(keys)) {
         out.error = q.lastError().text();
         return out;
     }
