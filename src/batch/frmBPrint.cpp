@@ -377,7 +377,7 @@ void frmBPrint::buildControls()
     connect(m_hiddenClose, &QPushButton::clicked, this, &QWidget::close);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editRow(); });
+    connect(m_grid, &FlexGrid::cellDoubleClicked, this, [this] { editRow(); });
 
     // Field reactions.
     m_amountBox->installEventFilter(this);
@@ -514,7 +514,7 @@ void frmBPrint::setfg()
     m_grid->setFixedRows(1);
     m_grid->setCols(ColumnCount);
     m_grid->setRows(1);
-    m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"));
+    m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
     m_grid->setFormatString(m_gridFormat->text());
     m_grid->horizontalHeader()->setMinimumHeight(py(300));
     for (int c = 0; c < 10; ++c)

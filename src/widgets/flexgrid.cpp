@@ -91,6 +91,21 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
     return v;
 }
 
+Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    setCell(index.row(), index.column(), role, value);
+    return true;
+}
+
 QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
