@@ -109,23 +109,12 @@ Register &reg()
 // every row read.
 double bareSeconds(const RegisterStatements &s)
 {
-    return bench::SecondsOf([&] {
-        const QList<std::pair<QString, QVariantList>> statements{{s.broughtForward, s.broughtParams}, {s.list, s.listParams}};
-        for (const auto &[sql, params] : statements) {
-            if (sql.isEmpty())
-                continue;
-            QSqlQuery q(MainConnection());
-            q.setForwardOnly(true);
-            q.prepare(sql);
-            for (int i = 0; i < params.size(); ++i)
-                q.bindValue(i, params[i]);
-            q.exec();
-            const int columns = q.record().count();
-            while (q.next())
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(q.value(c));
-        }
-    });
+    double seconds = 0;
+    const QList<std::pair<QString, QVariantList>> statements{{s.broughtForward, s.broughtParams}, {s.list, s.listParams}};
+    for (const auto &[sql, params] : statements)
+        if (!sql.isEmpty())
+            seconds += bench::BareSeconds(sql, params);
+    return seconds;
 }
 
 enum class Scope { OneAccount, AllAccounts };
