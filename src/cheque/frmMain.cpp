@@ -20,6 +20,7 @@
 #include "widgets/combos.h"
 #include "base/session.h"
 #include "widgets/pictures.h"
+#include "widgets/picturefiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -428,6 +429,7 @@ void frmMain::buildControls()
     m_designOffCaption = hiddenText("cap", QStringLiteral("New Cheque Design"));
     m_designOnCaption = hiddenText("cap1", QStringLiteral("Save Cheque Design"));
     m_exitQuestion = hiddenText("lblExit", QStringLiteral("Do you want to close Vellumo?"));
+    m_pictureRefusedText = hiddenText("lbl4", QStringLiteral("The account's cheque image cannot be shown:"));
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_bottomBar, m_stamp})
         w->installEventFilter(this);
@@ -539,6 +541,12 @@ void frmMain::Form_Resize()
 void frmMain::readShowImageSetting()
 {
     m_options.showImage = isOn(RegReadValue(App, QStringLiteral("Show"), QStringLiteral("img"), 0));
+}
+
+void frmMain::showImageSettingChanged()
+{
+    readShowImageSetting();
+    PaintChequeBackground();
 }
 
 void frmMain::Form_Unload()
@@ -801,7 +809,14 @@ void frmMain::PaintChequeBackground()
     // A failed read leaves the picture held before; no image, or one that
     // cannot be decoded, leaves none.
     if (ReadBankChequeImage(MBankauto, &bytes, &found)) {
-        const QImage image = found ? QImage::fromData(bytes) : QImage();
+        QImage image;
+        QString why;
+        if (found && !DecodePicture(bytes, &image, &why) && m_pictureRefusalShownFor != MBankauto) {
+            // Said once per account, not on every repaint.
+            m_pictureRefusalShownFor = MBankauto;
+            ShowMessage(m_pictureRefusedText->text() + QLatin1Char(' ') + why, QMessageBox::Ok, QString(),
+                        QMessageBox::Warning, this);
+        }
         m_chequeImage->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     }
     if (isMinimized())

@@ -77,6 +77,8 @@ public:
     void BringForward();
     // The toolbar's launchers on the screen (empty when it is not shown).
     QRect launcherArea() const;
+    // The settings dialog's "Show Image" changed: the scan shows or hides at once.
+    void showImageSettingChanged();
     // The options of the account shown, as composing and printing take them.
     const cheque::AccountOptions &accountOptions() const { return m_options; }
 
@@ -225,6 +227,8 @@ private:
     QLabel *m_designOffCaption = nullptr;       // cap
     QLabel *m_designOnCaption = nullptr;        // cap1
     QLabel *m_exitQuestion = nullptr;           // lblExit
+    QLabel *m_pictureRefusedText = nullptr;     // lbl4
+    qint32 m_pictureRefusalShownFor = 0;        // the account whose scan was said to be unshowable
 
     // Design-mode placeholders (shown only by the layout designer).
     QLineEdit *m_designDateBox = nullptr;       // Text4

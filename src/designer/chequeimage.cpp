@@ -1,12 +1,12 @@
 #include "designer/chequeimage.h"
 
+#include "base/filewrite.h"
 #include "base/state.h"
+#include "widgets/picturefiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 
 namespace {
@@ -31,7 +31,7 @@ QString ChequePictureCopyPath(qint32 key)
     return pictureIn(DataFolderFromFile.isEmpty() ? DataFolder : DataFolderFromFile, "Cheque", key);
 }
 
-bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error)
+bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error, QImage *image)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -44,19 +44,25 @@ bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error)
         return fail(QStringLiteral("The file %1 does not exist.").arg(path));
     if (!info.isFile())
         return fail(QStringLiteral("%1 is not a file.").arg(path));
+    // Told before anything is read: a picture for a cheque is far smaller.
+    if (info.size() > MaxPictureFileBytes)
+        return fail(QStringLiteral("%1 is larger than %2 (%3).")
+                        .arg(path, PictureSizeText(MaxPictureFileBytes), PictureSizeText(info.size())));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(f.errorString());
-    const QByteArray data = f.readAll();
+    const QByteArray data = f.read(MaxPictureFileBytes + 1);
     if (f.error() != QFileDevice::NoError)
         return fail(f.errorString());
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return fail(QStringLiteral("%1 holds no picture.").arg(path));
-    *bytes = data;
+    if (data.size() > MaxPictureFileBytes) // grew while being read
+        return fail(QStringLiteral("%1 is larger than %2.").arg(path, PictureSizeText(MaxPictureFileBytes)));
+    QImage decoded;
+    QString why;
+    if (!DecodePicture(data, &decoded, &why))
+        return fail(QStringLiteral("%1: %2").arg(path, why));
+    *bytes = PictureBytesToKeep(data, decoded);
+    if (image)
+        *image = decoded;
     return true;
 }
 
@@ -78,10 +84,16 @@ bool CopyPictureFile(const QString &source, const QString &target, QString *erro
         return false;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        why = out.errorString();
+    else if (!WriteWhole(out, bytes, &why))
+        out.cancelWriting();
+    else if (!out.commit())
+        why = out.errorString();
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2.").arg(target, why);
+    return false;
 }

@@ -5,6 +5,7 @@
 // Target names are made from the integer key only; a source must be an
 // existing regular file that holds a readable picture.
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,9 +16,11 @@ QString LogoFilePath(qint32 key);
 // when there is one, else the data folder; empty while neither is known.
 QString ChequePictureCopyPath(qint32 key);
 
-// Reads a picture file whole; false (with the reason) when it is no regular
-// file, cannot be read, or holds no picture this program can show.
-bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
+// Reads a picture file: the picture's own bytes (see PictureBytesToKeep)
+// and, when asked, the decoded image. False (with the reason) when it is no
+// regular file, is larger than a picture needs to be, cannot be read, or
+// holds no picture this program can show.
+bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error = nullptr, QImage *image = nullptr);
 
 // Copies a picture file to the target, creating the target's folder when
 // missing and replacing an earlier file only once the new one is whole.

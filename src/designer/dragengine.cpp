@@ -17,6 +17,14 @@
 
 namespace {
 constexpr double NudgeTwips = 20;
+// The least a field may be sized to: still a target for the pointer, and
+// still room for the handles round it.
+constexpr double MinFieldTwips = 120;
+
+qint32 bounded(qint32 v, qint32 low, qint32 high)
+{
+    return qMax(low, qMin(v, high));
+}
 } // namespace
 
 DragEngine *DragEngine::of(frmMain &screen)
@@ -165,18 +173,23 @@ void DragEngine::formMouseMove(QMouseEvent *e)
         m_rect.setTop(cursor.y() - m_offset.y());
         m_rect.setRight(m_rect.Left() + w);
         m_rect.setBottom(m_rect.Top() + h);
+        keepOnCheque(m_rect);
         DrawDragRectangle(true);
     } else if (m_state == Sizing) {
-        // The edges the handle moves jump to the cursor; they may pass the opposite edge.
+        // The edges the handle moves jump to the cursor; they may pass the
+        // opposite edge, never the cheque's.
+        const QRect area = chequeArea();
+        const QPoint at(bounded(cursor.x(), area.left(), area.left() + area.width()),
+                        bounded(cursor.y(), area.top(), area.top() + area.height()));
         switch (m_handle) {
-        case 0: m_rect.setLeft(cursor.x()); m_rect.setTop(cursor.y()); break;
-        case 1: m_rect.setTop(cursor.y()); break;
-        case 2: m_rect.setRight(cursor.x()); m_rect.setTop(cursor.y()); break;
-        case 3: m_rect.setRight(cursor.x()); break;
-        case 4: m_rect.setRight(cursor.x()); m_rect.setBottom(cursor.y()); break;
-        case 5: m_rect.setBottom(cursor.y()); break;
-        case 6: m_rect.setLeft(cursor.x()); m_rect.setBottom(cursor.y()); break;
-        case 7: m_rect.setLeft(cursor.x()); break;
+        case 0: m_rect.setLeft(at.x()); m_rect.setTop(at.y()); break;
+        case 1: m_rect.setTop(at.y()); break;
+        case 2: m_rect.setRight(at.x()); m_rect.setTop(at.y()); break;
+        case 3: m_rect.setRight(at.x()); break;
+        case 4: m_rect.setRight(at.x()); m_rect.setBottom(at.y()); break;
+        case 5: m_rect.setBottom(at.y()); break;
+        case 6: m_rect.setLeft(at.x()); m_rect.setBottom(at.y()); break;
+        case 7: m_rect.setLeft(at.x()); break;
         default: break;
         }
         DrawDragRectangle(true);
@@ -188,10 +201,12 @@ bool DragEngine::formMouseUp(QMouseEvent *e)
     if (e->button() != Qt::LeftButton || m_state == Idle)
         return false;
     DrawDragRectangle(false);
+    keepOnCheque(m_rect);
     if (m_selected) {
         m_rect.ScreenToTwips(m_selected);
         m_rect.SetCtrlToRect(m_selected); // edges in order, one move
         ShowSizingHandles(true);
+        keepChequeAroundFields();
     }
     if (QWidget::mouseGrabber() == &m_screen)
         m_screen.releaseMouse();
@@ -235,8 +250,12 @@ void DragEngine::DrawDragRectangle(bool visible)
         m_outline->hide();
         return;
     }
-    // The rectangle is in screen pixels; the outline stands on the screen's window.
-    const QRect r = QRect(QPoint(m_rect.Left(), m_rect.Top()), QPoint(m_rect.Right() - 1, m_rect.Bottom() - 1)).normalized();
+    // The rectangle is in screen pixels; the outline stands on the screen's
+    // window, where the box will land.
+    CRect shown = m_rect;
+    if (m_state == Sizing)
+        keepOnCheque(shown);
+    const QRect r = QRect(QPoint(shown.Left(), shown.Top()), QPoint(shown.Right() - 1, shown.Bottom() - 1)).normalized();
     m_outline->setGeometry(QRect(m_screen.mapFromGlobal(r.topLeft()), r.size()));
     m_outline->show();
     m_outline->raise();
@@ -272,13 +291,51 @@ void DragEngine::ClearSelection()
     m_state = Idle;
 }
 
+QRect DragEngine::chequeArea() const
+{
+    return QRect(m_screen.mapToGlobal(QPoint(0, 0)), m_screen.size());
+}
+
+void DragEngine::keepOnCheque(CRect &r) const
+{
+    const QRect area = chequeArea();
+    const qint32 areaRight = area.left() + area.width(), areaBottom = area.top() + area.height();
+    r.NormalizeRect();
+    // Never smaller than a pointer can take hold of, never larger than the cheque.
+    const qint32 w = bounded(r.Width(), qMin(TwipsToPixelsX(MinFieldTwips, &m_screen), area.width()), area.width());
+    const qint32 h = bounded(r.Height(), qMin(TwipsToPixelsY(MinFieldTwips, &m_screen), area.height()), area.height());
+    r.setLeft(bounded(r.Left(), area.left(), areaRight - w));
+    r.setTop(bounded(r.Top(), area.top(), areaBottom - h));
+    r.setWidth(w);
+    r.setHeight(h);
+}
+
+void DragEngine::keepChequeAroundFields()
+{
+    if (m_sizeGrip->isHidden())
+        return;
+    // The grip may shrink the cheque only down to the fields' far edges.
+    QSize extent(0, 0);
+    for (QWidget *box : surface().designBoxes())
+        if (box->isVisible())
+            extent = extent.expandedTo(QSize(box->geometry().right() + 1, box->geometry().bottom() + 1));
+    m_screen.setMinimumSize(extent.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+}
+
 void DragEngine::showSizeGrip(bool show)
 {
+    if (show && m_sizeGrip->isHidden())
+        m_minimumBeforeDesign = m_screen.minimumSize();
+    else if (!show && !m_sizeGrip->isHidden())
+        m_screen.setMinimumSize(m_minimumBeforeDesign);
     const QSize hint = m_sizeGrip->sizeHint();
     m_sizeGrip->setGeometry(m_screen.width() - hint.width(), m_screen.height() - hint.height(), hint.width(), hint.height());
+    const bool shown = !m_sizeGrip->isHidden();
     m_sizeGrip->setVisible(show);
     if (show)
         m_sizeGrip->raise();
+    if (show && !shown)
+        keepChequeAroundFields();
 }
 
 // ------------------------------------------------------------- field boxes
@@ -313,7 +370,16 @@ void DragEngine::boxKeyDown(QWidget *box, QKeyEvent *e)
     case Qt::Key_Down: by = {0, NudgeTwips}; break;
     default: return;
     }
-    // The box moves alone: the handles and the drag rectangle stay.
+    // The box moves alone: the handles and the drag rectangle stay. It
+    // stops at the cheque's edges.
     const ChequeDesignSurface s = surface();
-    s.setGeometryTwips(box, s.geometryTwips(box).translated(by));
+    const QRectF from = s.geometryTwips(box);
+    const double right = PixelsToTwipsX(m_screen.width(), &m_screen) - from.width();
+    const double bottom = PixelsToTwipsY(m_screen.height(), &m_screen) - from.height();
+    QPointF to = from.topLeft() + by;
+    to.setX(qMax(0.0, qMin(to.x(), right)));
+    to.setY(qMax(0.0, qMin(to.y(), bottom)));
+    if (to != from.topLeft())
+        s.setGeometryTwips(box, QRectF(to, from.size()));
+    keepChequeAroundFields();
 }

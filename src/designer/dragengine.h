@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QPointer>
 
 class QKeyEvent;
@@ -61,6 +63,13 @@ private:
     void boxKeyDown(QWidget *box, QKeyEvent *e);
     void DrawDragRectangle(bool visible);
     void feedRulers(const QPoint &formPos);
+    // The cheque's area on the screen, in screen pixels.
+    QRect chequeArea() const;
+    // Puts a rectangle in screen pixels inside the cheque, with edges in
+    // order and a size the pointer can still take hold of.
+    void keepOnCheque(CRect &r) const;
+    // While the size grip shows, the cheque cannot be made smaller than its fields.
+    void keepChequeAroundFields();
 
     frmMain &m_screen;
     int m_state = Idle;
@@ -70,4 +79,5 @@ private:
     int m_handle = 0;
     QRubberBand *m_outline = nullptr;
     QSizeGrip *m_sizeGrip = nullptr;
+    QSize m_minimumBeforeDesign;
 };

@@ -365,6 +365,7 @@ void frmSettings::buildControls()
     m_pictureCopyFailedText = hidden("lbl7", QStringLiteral("The cheque picture was not copied."));
     m_logoTitle = hidden("lbl8", QStringLiteral("Choose the logo"));
     m_imageTitle = hidden("lbl9", QStringLiteral("Choose the scanned cheque"));
+    m_removeImageQuestion = hidden("lbl10", QStringLiteral("Remove the stored cheque image of this account?"));
     m_helpText = hidden("lblHelp", QStringLiteral("Choose how the cheque goes into the printer."));
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_international, m_indian, m_logoButton, m_imageButton})
@@ -398,6 +399,8 @@ void frmSettings::connectControls()
     });
     connect(m_showImageBox, &QCheckBox::toggled, this, [this] {
         RegWriteValue(App, QStringLiteral("Show"), QStringLiteral("img"), state(m_showImageBox), false);
+        if (frmMain *screen = frmMain::existing())
+            screen->showImageSettingChanged();
     });
 
     // Guards.
@@ -798,13 +801,13 @@ void frmSettings::ChooseLogo()
         return;
     QByteArray bytes;
     QString error;
-    QPixmap pm;
-    if (!ReadPictureFile(file, &bytes, &error) || !pm.loadFromData(bytes)) {
+    QImage picture;
+    if (!ReadPictureFile(file, &bytes, &error, &picture)) {
         reportFailure(m_logoFailedText, error);
         return;
     }
     m_logoBox->setText(file);
-    m_logoPicture->setPixmap(pm);
+    m_logoPicture->setPixmap(QPixmap::fromImage(picture));
 }
 
 void frmSettings::ClearLogo()
@@ -837,6 +840,17 @@ void frmSettings::DeleteChequePicture()
 {
     if (refuseUnlessAdmin())
         return;
+    // A stored scan goes only when the user says so: Del is easily pressed.
+    QByteArray stored;
+    bool found = false;
+    if (m_accountKey != 0 && ReadBankChequeImage(m_accountKey, &stored, &found) && found) {
+        m_inOwnDialog = true;
+        const int answer = ShowMessage(textOf(m_removeImageQuestion), QMessageBox::Yes | QMessageBox::No, QString(),
+                                       QMessageBox::Question, this);
+        m_inOwnDialog = false;
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     m_imageBox->setText(QStringLiteral("None"));
     QString error;
     if (!deleteImg(&error))

@@ -163,6 +163,7 @@ private:
     QLabel *m_logoTitle = nullptr;          // lbl8
     QLabel *m_imageTitle = nullptr;         // lbl9
     QLabel *m_helpText = nullptr;           // lblHelp
+    QLabel *m_removeImageQuestion = nullptr; // lbl10
 };
 
 // Opener for the window list: the one dialog; opening it again brings it forward.

@@ -95,6 +95,7 @@ frmImportComp::frmImportComp(QWidget *owner)
     m_failedText = WordingLabel(this, "lbl4", QStringLiteral("%1 names could not be stored:"));
     m_nothingText = WordingLabel(this, "lbl5", QStringLiteral("Nothing was imported:"));
     m_emptySheetText = WordingLabel(this, "lbl6", QStringLiteral("The worksheet holds no names."));
+    m_badCellsText = WordingLabel(this, "lbl7", QStringLiteral("%1 cells could not be read and are left empty:"));
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("Picture1"));
@@ -196,6 +197,17 @@ void frmImportComp::readWorksheet()
     // One entry per row of the used range, from its first column; blank cells
     // stay as empty entries so the rows can be matched with the sheet.
     m_nameList->addItems(cells.columnTexts(cells.firstColumn()));
+    // Cells that could not be read are left empty; the user is told where.
+    if (!cells.problems().isEmpty()) {
+        QStringList lines{m_badCellsText->text().arg(cells.problems().size())};
+        for (int i = 0; i < cells.problems().size() && i < kFailuresListed; ++i) {
+            const SheetCells::Problem &p = cells.problems().at(i);
+            lines << QStringLiteral("  %1: %2").arg(SheetCells::cellName(p.row, p.column), p.why);
+        }
+        if (cells.problems().size() > kFailuresListed)
+            lines << QStringLiteral("  ...");
+        ShowMessage(lines.join(QLatin1Char('\n')), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    }
 }
 
 void frmImportComp::ImportPartyNames()

@@ -51,6 +51,7 @@ private:
     QLabel *m_failedText = nullptr;       // lbl4
     QLabel *m_nothingText = nullptr;      // lbl5
     QLabel *m_emptySheetText = nullptr;   // lbl6
+    QLabel *m_badCellsText = nullptr;     // lbl7
 };
 
 // Opener for the window list.

@@ -17,6 +17,8 @@
 #include <xlsxwriter.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -315,6 +317,26 @@ QString safeStem(const QString &text)
     return stem.isEmpty() ? QStringLiteral("Export") : stem;
 }
 
+// Why the workbook could not be finished. A failed file or zip operation
+// leaves the system's own cause in errno (a full disk, a lost folder), which
+// says more than the library's "ZIP_ERRNO".
+QString closeFailure(lxw_error closed, int cause)
+{
+    switch (closed) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (cause != 0)
+            return QString::fromLocal8Bit(std::strerror(cause)) + u'.';
+        break;
+    default:
+        break;
+    }
+    return QString::fromUtf8(lxw_strerror(closed));
+}
+
 GridExportResult failed(GridExportResult r, GridExportError error, const QString &message)
 {
     r.error = error;
@@ -401,11 +423,14 @@ GridExportResult ExportGridToXlsx(const FlexGrid &grid, const QString &title,
                           QStringLiteral("The workbook could not be started."));
         return failed(result, GridExportError::Cancelled, QStringLiteral("The export was stopped."));
     }
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    const int cause = errno;
     if (closed != LXW_NO_ERROR) {
         QFile::remove(partPath);
         return failed(result, GridExportError::WriteFailed,
-                      QStringLiteral("The workbook could not be written: %1").arg(QString::fromUtf8(lxw_strerror(closed))));
+                      QStringLiteral("The workbook could not be written in %1: %2")
+                          .arg(QDir::toNativeSeparators(folder), closeFailure(closed, cause)));
     }
 
     const QString stem = safeStem(options.fileStem.isEmpty() ? sheetName : options.fileStem);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QTime>
 #include <QXmlStreamReader>
@@ -33,6 +34,19 @@ QStringList SheetCells::columnTexts(int column) const
     for (int row = m_firstRow; row <= m_lastRow; ++row)
         texts.append(text(row, column));
     return texts;
+}
+
+QString SheetCells::cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+void SheetCells::addProblem(int row, int column, const QString &why)
+{
+    m_problems.append({row, column, why});
 }
 
 void SheetCells::setText(int row, int column, const QString &text)
@@ -75,7 +89,24 @@ QString sizeText(qint64 bytes)
 {
     if (bytes < (1 << 20))
         return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes >= (qint64(1) << 30) && bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("%1 GB").arg(bytes >> 30);
     return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
+}
+
+// Only a regular file is opened: a pipe or a device named like a workbook
+// would hang the reader or feed it for ever.
+bool checkRegularFile(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(error, path, info.isSymLink() ? QStringLiteral("it is a link to a file that does not exist.")
+                                                  : QStringLiteral("it does not exist."));
+    if (info.isDir())
+        return fail(error, path, QStringLiteral("it is a folder."));
+    if (!info.isFile())
+        return fail(error, path, QStringLiteral("it is not a regular file (it is a device, a pipe or a socket)."));
+    return true;
 }
 
 bool checkFileSize(const QString &path, const SpreadsheetLimits &limits, QString *error)
@@ -91,6 +122,8 @@ bool checkFileSize(const QString &path, const SpreadsheetLimits &limits, QString
 // ---------------------------------------------------------------------------
 // Zip entries, each read whole and bounded by what actually inflates (the
 // sizes in the zip's own headers are not trusted).
+
+class ZipEntryDevice;
 
 class ZipArchive
 {
@@ -164,6 +197,11 @@ public:
         return true;
     }
 
+    // Opens the entry `name` for reading as it inflates, bounded by
+    // `limit` bytes (the worksheet and the shared strings, which may be far
+    // larger than the rest). False with *error when it is missing or damaged.
+    bool openStream(const QString &name, qint64 limit, ZipEntryDevice *device, QString *error);
+
     // Reads an entry that the workbook cannot do without.
     bool readRequired(const QString &name, QByteArray *data, QString *error)
     {
@@ -182,6 +220,94 @@ private:
     SpreadsheetLimits m_limits;
     unzFile m_zip = nullptr;
 };
+
+// The open entry of a ZipArchive as a device the XML reader pulls from:
+// memory holds only what is being parsed, whatever the entry's size. It
+// stops with an error past its bound or on damaged data; the reason is kept
+// for the message.
+class ZipEntryDevice : public QIODevice
+{
+public:
+    // An entry left early (a refusal) is closed without reading on.
+    ~ZipEntryDevice() override
+    {
+        if (m_zip)
+            unzCloseCurrentFile(m_zip);
+    }
+
+    void start(unzFile zip, const QString &path, const QString &name, qint64 limit)
+    {
+        m_zip = zip;
+        m_path = path;
+        m_name = name;
+        m_limit = limit;
+        m_read = 0;
+        m_failure.clear();
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    // Why reading stopped early; empty when it did not.
+    const QString &failure() const { return m_failure; }
+
+    // Reads what the parser left (the checksum is checked only at the
+    // entry's end) and closes the entry; false with *error when it was
+    // damaged or too large.
+    bool finish(QString *error = nullptr)
+    {
+        if (!m_zip)
+            return true;
+        char rest[65536];
+        while (m_failure.isEmpty() && readData(rest, sizeof rest) > 0) {
+        }
+        const int closed = unzCloseCurrentFile(m_zip);
+        m_zip = nullptr;
+        close();
+        if (m_failure.isEmpty() && closed != UNZ_OK)
+            m_failure = QStringLiteral("its part \"%1\" is damaged (checksum mismatch).").arg(m_name);
+        return m_failure.isEmpty() || fail(error, m_path, m_failure);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_zip || !m_failure.isEmpty())
+            return -1;
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            m_failure = QStringLiteral("its part \"%1\" is damaged or incomplete.").arg(m_name);
+            return -1;
+        }
+        m_read += n;
+        if (m_read > m_limit) {
+            m_failure = QStringLiteral("its part \"%1\" unpacks to more than %2.").arg(m_name, sizeText(m_limit));
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    unzFile m_zip = nullptr;
+    QString m_path, m_name, m_failure;
+    qint64 m_limit = 0, m_read = 0;
+};
+
+bool ZipArchive::openStream(const QString &name, qint64 limit, ZipEntryDevice *device, QString *error)
+{
+    if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
+        return fail(error, m_path, QStringLiteral("its part \"%1\" is missing.").arg(name));
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
+    if (info.flag & 1)
+        return fail(error, m_path, QStringLiteral("it is encrypted."));
+    if (info.uncompressed_size > quint64(limit))
+        return fail(error, m_path, QStringLiteral("its part \"%1\" unpacks to more than %2.").arg(name, sizeText(limit)));
+    if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+        return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
+    device->start(m_zip, m_path, name, limit);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // XML parts. A document type declaration is refused outright: the parts of a
@@ -311,7 +437,7 @@ struct XlsxWorkbook
     QString part;
     QString sharedStringsPart; // empty when the workbook has none
     QString stylesPart;        // empty when the workbook has none
-    bool date1904 = false;     // serial dates count from 1904 instead of 1900
+    bool dates1904 = false;    // day 0 is 1904-01-01 instead of 1899-12-31
     QList<SheetEntry> sheets;  // worksheets only, in workbook order
 };
 
@@ -346,8 +472,8 @@ bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
         if (xml.name() == u"workbook")
             isWorkbook = true;
         if (xml.name() == u"workbookPr") {
-            const QStringView v = xml.attributes().value(QLatin1String("date1904"));
-            book->date1904 = v == u"1" || v == u"true";
+            const QStringView d1904 = xml.attributes().value(QLatin1String("date1904"));
+            book->dates1904 = d1904 == u"1" || d1904 == u"true";
         }
         if (xml.name() != u"sheet")
             continue;
@@ -370,13 +496,23 @@ bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
     return true;
 }
 
+// A streamed part's fault: the device's own reason (damaged, too large)
+// before the parser's, which only sees the data end early.
+bool streamFailed(const QXmlStreamReader &xml, const ZipEntryDevice &device, const QString &path, const QString &part,
+                  QString *error)
+{
+    if (!device.failure().isEmpty())
+        return fail(error, path, device.failure());
+    return xmlFailed(xml, path, part, error);
+}
+
 bool readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLimits &limits, QStringList *strings,
                        QString *error)
 {
-    QByteArray data;
-    if (!zip.readRequired(part, &data, error))
+    ZipEntryDevice device;
+    if (!zip.openStream(part, limits.streamedBytes, &device, error))
         return false;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(&device);
     qint64 chars = 0;
     while (!xml.atEnd()) {
         if (nextToken(xml) != QXmlStreamReader::StartElement || xml.name() != u"si")
@@ -391,46 +527,72 @@ bool readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLi
                                                .arg(limits.sharedTextChars));
         strings->append(text);
     }
-    return !xmlFailed(xml, zip.path(), part, error);
+    return !streamFailed(xml, device, zip.path(), part, error) && device.finish(error);
 }
 
-// True when a number format shows a number as a date or a time: the
-// built-in date and time formats, or a format code with day, month, year,
-// hour or second letters outside quoted text, escapes and [colour] parts.
-bool isDateFormat(int id, const QString &code)
+// What a cell's number format makes of its number.
+enum class NumberKind : quint8 { Number, Date, DateTime, Time };
+
+// Date and time formats are told by their codes: the built-in ones by
+// number, the workbook's own by the letters their code shows (d, m, y for a
+// date, h, s for a time), leaving out quoted text, escaped characters and
+// bracketed colours or conditions.
+NumberKind formatKind(int id, const QString &code)
 {
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
-        return true;
-    if (code.isEmpty())
-        return false;
-    const QString first = code.section(u';', 0, 0);
-    bool quoted = false;
-    for (qsizetype i = 0; i < first.size(); ++i) {
-        const QChar ch = first.at(i);
-        if (ch == u'"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            continue;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i; // the next character is shown as it is (or is padding)
-        } else if (ch == u'[') {
-            const qsizetype end = first.indexOf(u']', i);
-            if (end < 0)
-                return false;
-            i = end;
-        } else if (QStringLiteral("dDmMyYhHsS").contains(ch)) {
-            return true;
+    if ((id >= 14 && id <= 17) || id == 22)
+        return id == 22 ? NumberKind::DateTime : NumberKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return NumberKind::Time;
+    if (id < 164 && code.isEmpty())
+        return NumberKind::Number;
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (c == u'"') {
+            i = code.indexOf(u'"', i + 1);
+            if (i < 0)
+                break;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i);
+            const QString inside = code.mid(i + 1, close - i - 1).toLower();
+            // [h], [mm], [ss]: elapsed time
+            if (!inside.isEmpty() && (inside.startsWith(u'h') || inside.startsWith(u'm') || inside.startsWith(u's'))
+                && inside.count(inside.at(0)) == inside.size())
+                time = true;
+            if (close < 0)
+                break;
+            i = close;
+        } else if (c == u'd' || c == u'y') {
+            date = true;
+        } else if (c == u'm') {
+            month = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u';') {
+            break; // the first section decides
         }
     }
-    return false;
+    if (month && !time)
+        date = true; // "mm" beside an hour or second is minutes
+    if (date && time)
+        return NumberKind::DateTime;
+    if (date)
+        return NumberKind::Date;
+    return time ? NumberKind::Time : NumberKind::Number;
 }
 
-// For each cell style (the cells' "s" index), whether it shows numbers as dates.
-bool readDateStyles(ZipArchive &zip, const QString &part, QList<bool> *dateStyles, QString *error)
+// The kind of number each cell style (the s attribute, an index into the
+// cellXfs list) gives.
+bool readStyles(ZipArchive &zip, const QString &part, QList<NumberKind> *kinds, QString *error)
 {
     QByteArray data;
-    if (!zip.readRequired(part, &data, error))
+    bool found = false;
+    if (!zip.read(part, &data, &found, error))
         return false;
+    if (!found)
+        return true; // no styles: every number is a number
     QXmlStreamReader xml(data);
     QHash<int, QString> codes;
     bool inCellXfs = false;
@@ -440,43 +602,55 @@ bool readDateStyles(ZipArchive &zip, const QString &part, QList<bool> *dateStyle
             inCellXfs = false;
         if (t != QXmlStreamReader::StartElement)
             continue;
+        const QXmlStreamAttributes a = xml.attributes();
         if (xml.name() == u"numFmt") {
-            codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
-                         xml.attributes().value(QLatin1String("formatCode")).toString());
+            codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
         } else if (xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == u"xf") {
-            if (dateStyles->size() >= 65536)
+            if (kinds->size() >= 65536)
                 return fail(error, zip.path(), QStringLiteral("it has more cell styles than a workbook holds."));
-            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            dateStyles->append(isDateFormat(id, codes.value(id)));
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            kinds->append(formatKind(id, codes.value(id)));
         }
     }
     return !xmlFailed(xml, zip.path(), part, error);
 }
 
-// A serial date (days, with the time of day as the fraction) as ISO text:
-// "2025-04-30", "2025-04-30 13:45:00", or "13:45:00" for a time alone.
-QString serialDateText(double serial, bool date1904)
+// A serial day number as the cell's format shows it, in the forms the .xls
+// reader gives too: "2024-01-01", "2024-01-01 13:30:00", "13:30:00". Empty
+// when the number is no day a calendar holds.
+QString serialDateText(double serial, NumberKind kind, bool dates1904)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) // past 9999-12-31
-        return SpreadsheetNumberText(serial);
+    if (!(serial >= 0 && serial < 2958466)) // up to 9999-12-31
+        return {};
     qint64 days = qint64(std::floor(serial));
-    int seconds = int(std::llround((serial - double(days)) * 86400.0));
+    qint64 seconds = qint64(std::llround((serial - double(days)) * 86400.0));
     if (seconds >= 86400) {
         ++days;
         seconds -= 86400;
     }
-    const QString time = QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
-    if (days == 0 && !date1904)
-        return time;
     QDate date;
-    if (date1904)
+    if (dates1904) {
         date = QDate(1904, 1, 1).addDays(days);
-    else // the 1900 count holds a 29 February 1900 that never was
+    } else {
+        // The 1900 system counts a 29 February 1900 that never was (day 60).
+        if (days == 60 && kind != NumberKind::Time)
+            return {};
         date = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
-    const QString text = date.toString(Qt::ISODate);
-    return seconds ? text + u' ' + time : text;
+    }
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    switch (kind) {
+    case NumberKind::Date:
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    case NumberKind::DateTime:
+        return date.toString(QStringLiteral("yyyy-MM-dd ")) + time.toString(QStringLiteral("HH:mm:ss"));
+    case NumberKind::Time:
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    case NumberKind::Number:
+        break;
+    }
+    return {};
 }
 
 // "BC12" -> row 12, column 55. False when it is no cell reference in range.
@@ -502,13 +676,20 @@ bool parseCellReference(QStringView ref, int *row, int *column)
     return true;
 }
 
-bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shared, const QList<bool> &dateStyles,
-                   bool date1904, const SpreadsheetLimits &limits, SheetCells *cells, QString *error)
+struct SheetFormats
 {
-    QByteArray data;
-    if (!zip.readRequired(part, &data, error))
+    QStringList shared;
+    QList<NumberKind> styles;
+    bool dates1904 = false;
+};
+
+bool readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &formats, const SpreadsheetLimits &limits,
+                   SheetCells *cells, QString *error)
+{
+    ZipEntryDevice device;
+    if (!zip.openStream(part, limits.streamedBytes, &device, error))
         return false;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(&device);
     const auto malformed = [&](const QString &why) {
         return fail(error, zip.path(), QStringLiteral("its part \"%1\" is malformed (%2, line %3).")
                                            .arg(part, why)
@@ -560,13 +741,18 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shar
         if (xml.hasError())
             break;
 
+        // A cell whose value cannot be read is left empty and named, so
+        // the rest of the sheet still comes through.
         QString text;
         if (type == u"s") {
             bool ok = false;
             const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= shared.size())
-                return malformed(QStringLiteral("cell %1 names shared string \"%2\", which the table lacks").arg(ref, value));
-            text = shared.at(index);
+            if (!ok || index < 0 || index >= formats.shared.size()) {
+                cells->addProblem(row, column, QStringLiteral("it names shared string \"%1\", which the table lacks.")
+                                                   .arg(value.left(40)));
+                continue;
+            }
+            text = formats.shared.at(index);
         } else if (type == u"inlineStr" || hasInline) {
             text = decodeEscapes(value);
         } else if (type == u"b") {
@@ -577,10 +763,15 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shar
         } else if (!value.trimmed().isEmpty()) {
             bool ok = false;
             const double number = value.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(number))
-                return malformed(QStringLiteral("cell %1 holds \"%2\", which is no number").arg(ref, value));
-            text = style >= 0 && style < dateStyles.size() && dateStyles.at(style) ? serialDateText(number, date1904)
-                                                                                  : SpreadsheetNumberText(number);
+            if (!ok || !std::isfinite(number)) {
+                cells->addProblem(row, column, QStringLiteral("it holds \"%1\", which is no number.").arg(value.left(40)));
+                continue;
+            }
+            const NumberKind kind = style >= 0 && style < formats.styles.size() ? formats.styles.at(style) : NumberKind::Number;
+            if (kind != NumberKind::Number)
+                text = serialDateText(number, kind, formats.dates1904);
+            if (text.isEmpty())
+                text = SpreadsheetNumberText(number);
         }
         if (text.isEmpty())
             continue;
@@ -588,7 +779,7 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const QStringList &shar
             return fail(error, zip.path(), QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
         cells->setText(row, column, text);
     }
-    return !xmlFailed(xml, zip.path(), part, error);
+    return !streamFailed(xml, device, zip.path(), part, error) && device.finish(error);
 }
 
 bool listXlsx(const QString &path, const SpreadsheetLimits &limits, QStringList *names, QString *error)
@@ -622,13 +813,13 @@ bool readXlsx(const QString &path, const QString &sheetName, const SpreadsheetLi
         }
     if (part.isEmpty())
         return missingSheet(path, sheetName, error);
-    QStringList shared;
-    if (!book.sharedStringsPart.isEmpty() && !readSharedStrings(zip, book.sharedStringsPart, limits, &shared, error))
+    SheetFormats formats;
+    formats.dates1904 = book.dates1904;
+    if (!book.sharedStringsPart.isEmpty() && !readSharedStrings(zip, book.sharedStringsPart, limits, &formats.shared, error))
         return false;
-    QList<bool> dateStyles;
-    if (!book.stylesPart.isEmpty() && !readDateStyles(zip, book.stylesPart, &dateStyles, error))
+    if (!book.stylesPart.isEmpty() && !readStyles(zip, book.stylesPart, &formats.styles, error))
         return false;
-    return readXlsxSheet(zip, part, shared, dateStyles, book.date1904, limits, cells, error);
+    return readXlsxSheet(zip, part, formats, limits, cells, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -868,6 +1059,8 @@ bool ListWorksheets(const QString &path, QStringList *names, QString *error, con
     names->clear();
     if (error)
         error->clear();
+    if (!checkRegularFile(path, error))
+        return false;
     QStringList found;
     bool ok = false;
     const Kind kind = kindOf(path);
@@ -896,6 +1089,8 @@ bool ReadWorksheet(const QString &path, const QString &sheetName, SheetCells *ce
     *cells = SheetCells();
     if (error)
         error->clear();
+    if (!checkRegularFile(path, error))
+        return false;
     SheetCells read;
     bool ok = false;
     const Kind kind = kindOf(path);

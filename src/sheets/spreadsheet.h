@@ -8,18 +8,23 @@
 // result, or an error text and nothing. Sizes are bounded throughout (see
 // SpreadsheetLimits), since the files come from outside the office.
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 namespace masters {
 
-// Bounds on what one read may take in. The defaults hold a workbook of a
-// million rows; tests lower them to reach the refusals cheaply.
+// Bounds on what one read may take in. The defaults hold a sheet of
+// 1,048,576 rows, the most a worksheet has, of a few columns; tests lower
+// them to reach the refusals cheaply.
 struct SpreadsheetLimits
 {
     qint64 fileBytes = qint64(256) << 20;  // the file as stored (.xls, .csv)
     qint64 entryBytes = qint64(64) << 20;  // one zip entry once inflated, counted while inflating
+    // The worksheet and the shared strings are parsed as they inflate, so
+    // memory holds their cells, not their text; this bounds the time.
+    qint64 streamedBytes = qint64(1) << 30;
     int zipEntries = 10000;                // entries listed in the zip directory
     qint64 sharedStrings = qint64(4) << 20;    // entries of the shared-strings table
     qint64 sharedTextChars = qint64(64) << 20; // characters in the whole table
@@ -55,9 +60,22 @@ public:
     // Sets a cell; an empty text leaves the cell blank.
     void setText(int row, int column, const QString &text);
 
+    // A cell whose value could not be read; it is left blank and the rest
+    // of the sheet is read.
+    struct Problem
+    {
+        int row = 0, column = 0;
+        QString why; // "it holds "12abc", which is no number."
+    };
+    const QList<Problem> &problems() const { return m_problems; }
+    void addProblem(int row, int column, const QString &why);
+    // "A1", "XFD1048576": a cell's place as the spreadsheet names it.
+    static QString cellName(int row, int column);
+
 private:
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
     QHash<quint64, QString> m_cells;
+    QList<Problem> m_problems;
     int m_firstRow = 0, m_lastRow = 0, m_firstColumn = 0, m_lastColumn = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "storage/backup.h"
 
 #include "storage/database.h"
+#include "base/filewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,7 @@ bool CopyFileSafely(const QString &source, const QString &target, QString *error
         return false;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
         return false;
     }
@@ -43,8 +44,9 @@ bool CopyFileSafely(const QString &source, const QString &target, QString *error
             out.commit();
             return false;
         }
-        if (out.write(chunk) != chunk.size()) {
-            *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
+        QString why;
+        if (!WriteWhole(out, chunk, &why)) {
+            *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, why);
             out.cancelWriting();
             out.commit();
             return false;

@@ -219,6 +219,18 @@ bool DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey, QString *error)
 
 // ---------------------------------------------------------------- the import
 
+namespace {
+// Whether the database refused this one row (a constraint, a value it does
+// not take) and would take others.
+bool refusedRowOnly(const QSqlError &error)
+{
+    bool isCode = false;
+    const int code = error.nativeErrorCode().toInt(&isCode);
+    constexpr int tooBig = 18, constraint = 19, mismatch = 20;
+    return isCode && ((code & 0xff) == constraint || (code & 0xff) == tooBig || (code & 0xff) == mismatch);
+}
+} // namespace
+
 PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
 {
     PayeeImportResult result;
@@ -253,8 +265,10 @@ PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
         // A refused row leaves the transaction open; some failures (a full
         // disk, a rollback raised by the database) end it, and with it the
         // rows before. A new transaction starts only when none is open: then
-        // nothing is stored, and the import stops there.
-        if (db.transaction()) {
+        // nothing is stored, and the import stops there. A fault of the
+        // database rather than of the row (read-only, full, in use) would
+        // refuse every name alike: the import stops there too.
+        if (!refusedRowOnly(insert.lastError()) || db.transaction()) {
             tx.rollback();
             result.error = why;
             result.added = 0;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRubberBand>
+#include <QSizeGrip>
 #include <QTimer>
 
 using namespace fixture;
@@ -93,12 +94,12 @@ private slots:
         QCOMPARE(engine->dragState(), int(DragEngine::Moving));
         QCOMPARE(engine->selectedControl(), amount);
         QCOMPARE(QWidget::mouseGrabber(), w);
-        QTest::mouseMove(w, before.topLeft() + QPoint(4 + 30, 4 + 12));
+        QTest::mouseMove(w, before.topLeft() + QPoint(4 - 30, 4 + 12));
         QVERIFY(engine->outline()->isVisible());
-        QCOMPARE(engine->outline()->geometry(), before.translated(30, 12));
+        QCOMPARE(engine->outline()->geometry(), before.translated(-30, 12));
         QCOMPARE(amount->geometry(), before); // the box waits for the release
-        QTest::mouseRelease(w, Qt::LeftButton, {}, before.topLeft() + QPoint(4 + 30, 4 + 12));
-        QCOMPARE(amount->geometry(), before.translated(30, 12));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, before.topLeft() + QPoint(4 - 30, 4 + 12));
+        QCOMPARE(amount->geometry(), before.translated(-30, 12));
         QVERIFY(!engine->outline()->isVisible());
         QCOMPARE(engine->dragState(), int(DragEngine::Idle));
         QVERIFY(!QWidget::mouseGrabber());
@@ -157,6 +158,78 @@ private slots:
         QCOMPARE(engine->dragState(), int(DragEngine::Idle));
     }
 
+    // A box dragged or sized past the cheque's edges stops at them, and a
+    // box sized to nothing keeps a size the pointer can take hold of.
+    // Sizes in screen pixels; W and H stand for the cheque's width and height.
+    void fieldsStayOnCheque_data()
+    {
+        QTest::addColumn<QRect>("start");
+        QTest::addColumn<int>("handle"); // -1: the box itself is dragged
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QRect>("expected");
+        const int W = TwipsToPixelsX(10305), H = TwipsToPixelsY(4530), m = TwipsToPixelsX(120);
+        const QRect box(100, 60, 80, 20);
+        QTest::newRow("moved past the top-left") << box << -1 << QPoint(-60, -40) << QRect(0, 0, 80, 20);
+        QTest::newRow("moved past the bottom-right") << box << -1 << QPoint(W + 90, H + 90) << QRect(W - 80, H - 20, 80, 20);
+        QTest::newRow("moved far off the right") << box << -1 << QPoint(5 * W, 70) << QRect(W - 80, 70, 80, 20);
+        QTest::newRow("handle 0 past the top-left") << box << 0 << QPoint(-30, -30) << QRect(0, 0, 180, 80);
+        QTest::newRow("handle 4 past the bottom-right") << box << 4 << QPoint(W + 50, H + 50) << QRect(100, 60, W - 100, H - 60);
+        QTest::newRow("handle 3 inside out past the left") << box << 3 << QPoint(-20, 70) << QRect(0, 60, 100, 20);
+        QTest::newRow("handle 4 onto the opposite corner") << box << 4 << QPoint(100, 60) << QRect(100, 60, m, m);
+        QTest::newRow("handle 1 onto the bottom edge") << box << 1 << QPoint(150, 80) << QRect(100, 80, 80, m);
+        QTest::newRow("sized to nothing in the corner") << QRect(W - 80, H - 20, 80, 20) << 0 << QPoint(W + 10, H + 10)
+                                                        << QRect(W - m, H - m, m, m);
+    }
+    void fieldsStayOnCheque()
+    {
+        QFETCH(QRect, start);
+        QFETCH(int, handle);
+        QFETCH(QPoint, to);
+        QFETCH(QRect, expected);
+        QCOMPARE(w->size(), QSize(TwipsToPixelsX(10305), TwipsToPixelsY(4530)));
+        QLineEdit *box = control<QLineEdit>(w, "Text2");
+        box->setGeometry(start);
+        if (handle < 0) {
+            drag(w, box, QPoint(4, 4), to + QPoint(4, 4));
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mousePress(w->designSurface().sizingHandles().at(handle), Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseMove(w, to);
+            // The outline shows where the box will land.
+            QCOMPARE(engine->outline()->geometry(), expected);
+            QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        }
+        QCOMPARE(box->geometry(), expected);
+        QCOMPARE(engine->dragState(), int(DragEngine::Idle));
+        // Where it landed, a press takes hold of it again.
+        QTest::mouseClick(w, Qt::LeftButton, {}, expected.center());
+        QCOMPARE(engine->selectedControl(), box);
+    }
+
+    // While designing, the corner grip cannot make the cheque smaller than
+    // its fields; once design mode ends the screen sizes freely again.
+    void sizeGripKeepsFieldsOnCheque()
+    {
+        QLineEdit *amount = w->Text1();
+        const QRect far(w->width() - 120, w->height() - 40, 100, 25);
+        amount->setGeometry(far);
+        dragBoxTo(w, amount, far.topLeft() - QPoint(10, 10)); // dropped: the screen takes note
+        const QRect placed = amount->geometry();
+        auto *grip = w->findChild<QSizeGrip *>(QStringLiteral("designSizeGrip"));
+        QVERIFY(grip && grip->isVisible());
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(grip, QPoint(2, 2) - QPoint(w->width() / 2, w->height() / 2));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(2, 2) - QPoint(w->width() / 2, w->height() / 2));
+        w->resize(100, 50); // as a window manager would ask
+        QVERIFY(w->width() >= placed.right() + 1);
+        QVERIFY(w->height() >= placed.bottom() + 1);
+        QVERIFY(w->rect().contains(placed));
+
+        leaveDesign();
+        w->resize(200, 100);
+        QCOMPARE(w->size(), QSize(200, 100));
+    }
+
     // The rulers mark the mouse on every move of the screen while designing,
     // dragging or not; none once design mode has ended.
     void rulersFollowTheMouse()
@@ -194,8 +267,8 @@ private slots:
         QVERIFY(!QWidget::mouseGrabber());
     }
 
-    // The arrow keys move the focused box 20 twips, Shift or not, without
-    // bound, and only in design mode.
+    // The arrow keys move the focused box 20 twips, Shift or not, up to the
+    // cheque's edges, and only in design mode.
     void arrowsNudge()
     {
         const ChequeDesignSurface s = w->designSurface();
@@ -204,13 +277,21 @@ private slots:
         QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(QApplication::focusWidget(), logo);
         QTest::keyClick(logo, Qt::Key_Up);
-        QCOMPARE(s.geometryTwips(logo), QRectF(2160, -20, 615, 405));
+        QCOMPARE(s.geometryTwips(logo), QRectF(2160, 0, 615, 405)); // the top edge holds it
         QTest::keyClick(logo, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(logo, Qt::Key_Right, Qt::ControlModifier);
         QTest::keyClick(logo, Qt::Key_Down);
         QTest::keyClick(logo, Qt::Key_Left);
         QTest::keyClick(logo, Qt::Key_A);
-        QCOMPARE(s.geometryTwips(logo), QRectF(2180, 0, 615, 405));
+        QCOMPARE(s.geometryTwips(logo), QRectF(2180, 20, 615, 405));
+        // At the right and bottom edges the box stops whole on the cheque.
+        const double chequeWidth = PixelsToTwipsX(w->width(), w), chequeHeight = PixelsToTwipsY(w->height(), w);
+        s.setGeometryTwips(logo, QRectF(chequeWidth - 625, chequeHeight - 415, 615, 405));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(logo, Qt::Key_Right);
+            QTest::keyClick(logo, Qt::Key_Down);
+        }
+        QCOMPARE(s.geometryTwips(logo), QRectF(chequeWidth - 615, chequeHeight - 405, 615, 405));
 
         leaveDesign();
         const QRectF amount = s.geometryTwips(w->Text1());

@@ -9,6 +9,7 @@
 #include "masters/frmPartyLst.h"
 #include "base/session.h"
 #include "storage/dataaccess.h"
+#include "storage/database.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -343,7 +345,8 @@ private slots:
         QTest::addColumn<bool>("sheetsListed"); // the refusal comes at reading the sheet
         QTest::addColumn<QString>("reason");
         QTest::newRow("zip cut short") << "cut" << false << "damaged or incomplete";
-        QTest::newRow("zip bomb") << "bomb" << true << "unpacks to more than 64 MB";
+        QTest::newRow("named pipe called .csv") << "pipe" << false << "it is not a regular file";
+        QTest::newRow("link to /dev/zero") << "device" << false << "it is not a regular file";
     }
     void refusedFilesWriteNothing()
     {
@@ -352,21 +355,18 @@ private slots:
         QFETCH(QString, reason);
         const QString good = path(QStringLiteral("good.xlsx"));
         QVERIFY(writeWorkbook(good, payeeBook()));
-        const QString bad = path(QStringLiteral("bad-%1.xlsx").arg(damage));
+        const QString bad = path(QStringLiteral("bad-%1.%2").arg(damage, damage == QLatin1String("pipe") ? "csv" : "xlsx"));
         if (damage == QLatin1String("cut")) {
             QFile in(good);
             QVERIFY(in.open(QIODevice::ReadOnly));
             QFile out(bad);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(in.readAll().left(in.size() / 2));
+        } else if (damage == QLatin1String("pipe")) {
+            // Opened for reading, it would wait for a writer for ever.
+            QCOMPARE(mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         } else {
-            // A sheet of a few rows followed by 65 MB of blanks, which pack into a few dozen kB.
-            QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                               "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Bomb</t></is></c></row>";
-            sheet += QByteArray(65 << 20, ' ') + "</sheetData></worksheet>";
-            QVERIFY(replaceZipPart(good, bad, "xl/worksheets/sheet1.xml", sheet));
-            QVERIFY(QFileInfo(bad).size() < (1 << 20));
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
         }
 
         frmImportComp *w = openImport();
@@ -429,6 +429,63 @@ private slots:
         QCOMPARE(storedNames(company), (QStringList{"First Co", "Boom Inc", "Last Co"}));
         RunSql(QStringLiteral("DROP TRIGGER temp.refuseOne"));
         RunSql(QStringLiteral("DROP TRIGGER temp.rollAll"));
+    }
+
+    // A cell that cannot be read is named by its place and left empty; the
+    // other names are listed and imported.
+    void unreadableCellsAreNamed()
+    {
+        const QString good = path(QStringLiteral("cells.xlsx"));
+        QVERIFY(writeWorkbook(good, payeeBook(), true));
+        const QString bad = path(QStringLiteral("badcell.xlsx"));
+        const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Acme Traders</t></is></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\"><v>12abc</v></c></row>"
+                                 "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Beta Stores</t></is></c></row>"
+                                 "</sheetData></worksheet>";
+        QVERIFY(replaceZipPart(good, bad, "xl/worksheets/sheet1.xml", sheet));
+        frmImportComp *w = openImport();
+        chooseFile(w, bad);
+        readSheet(w, QStringLiteral("Payees"));
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(messages->seen.first().text,
+                 QStringLiteral("1 cells could not be read and are left empty:\n  A2: it holds \"12abc\", which is no number."));
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Warning);
+        QCOMPARE(entries(control<QListWidget>(w, "Lstcomp")), (QStringList{"Acme Traders", "", "Beta Stores"}));
+        QCOMPARE(importAll(w), QStringLiteral("2 payee names were added.\n1 empty entries were skipped."));
+    }
+
+    // Into a database that cannot be written, nothing is imported and the
+    // cause is said once, instead of every name refused alike.
+    void readOnlyDatabaseSaysWhy()
+    {
+        const QString file = path(QStringLiteral("ro.xlsx"));
+        QVERIFY(writeWorkbook(file, payeeBook()));
+        frmImportComp *w = openImport();
+        chooseFile(w, file);
+        readSheet(w, QStringLiteral("Payees"));
+        QVERIFY(control<QListWidget>(w, "Lstcomp")->count() > 3);
+
+        CloseDatabases();
+        const QString db = env->path(QStringLiteral("Vellumo.mdb"));
+        const QFileDevice::Permissions was = QFile::permissions(db);
+        QVERIFY(QFile::setPermissions(db, was & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                                                  | QFileDevice::WriteOther)));
+        QString report;
+        {
+            FileModesObeyed asUser;
+            QVERIFY(OpenMainDatabase());
+            report = importAll(w);
+        }
+        QFile::setPermissions(db, was);
+        QVERIFY2(report.startsWith(QStringLiteral("Nothing was imported:\n")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("is read-only")), qPrintable(report));
+        QCOMPARE(report.count(QLatin1Char('\n')), 1);
+        QCOMPARE(messages->seen.last().icon, QMessageBox::Warning);
+        CloseDatabases();
+        QVERIFY(OpenMainDatabase());
+        QCOMPARE(storedCount(), 0);
     }
 
     // Esc closes the import window and drops its entries.

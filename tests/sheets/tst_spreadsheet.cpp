@@ -1,6 +1,8 @@
 #include "sheets/spreadsheet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include <sys/stat.h>
 
 using masters::ListWorksheets;
 using masters::ReadWorksheet;
@@ -462,19 +466,33 @@ private slots:
         const SpreadsheetLimits defaults;
         const QByteArray good = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
 
-        // An entry that inflates past the bound: 65 MB of blanks in a sheet.
+        // An entry that inflates past the bound: 3 MB of blanks in a sheet
+        // (the worksheet is parsed as it inflates, against its own bound).
+        SpreadsheetLimits smallSheets;
+        smallSheets.streamedBytes = 1 << 20;
         const auto bomb = [good](Parts &p) {
-            setPart(p, "xl/worksheets/sheet1.xml", sheetXml(good + QByteArray(65 << 20, ' ')));
+            setPart(p, "xl/worksheets/sheet1.xml", sheetXml(good + QByteArray(3 << 20, ' ')));
         };
-        QTest::newRow("zip bomb") << keep << std::function<void(Parts &)>(bomb) << defaults
-                                  << "part \"xl/worksheets/sheet1.xml\" unpacks to more than 64 MB";
+        QTest::newRow("zip bomb") << keep << std::function<void(Parts &)>(bomb) << smallSheets
+                                  << "part \"xl/worksheets/sheet1.xml\" unpacks to more than 1 MB";
+        QTest::newRow("shared strings bomb")
+            << keep << std::function<void(Parts &)>([](Parts &p) {
+                   setPart(p, "xl/sharedStrings.xml", sharedXml({"<t>a</t>" + QByteArray(3 << 20, ' ')}));
+               })
+            << smallSheets << "part \"xl/sharedStrings.xml\" unpacks to more than 1 MB";
+        QTest::newRow("sheet declared larger than the bound")
+            << std::function<QByteArray(QByteArray)>([](QByteArray z) {
+                   declareSize(z, "xl/worksheets/sheet1.xml", 3u << 30);
+                   return z;
+               })
+            << none << defaults << "part \"xl/worksheets/sheet1.xml\" unpacks to more than 1 GB";
         // The same entry whose headers claim a few hundred bytes.
         QTest::newRow("zip bomb with lying headers")
             << std::function<QByteArray(QByteArray)>([](QByteArray z) {
                    declareSize(z, "xl/worksheets/sheet1.xml", 300);
                    return z;
                })
-            << std::function<void(Parts &)>(bomb) << defaults << "xl/worksheets/sheet1.xml";
+            << std::function<void(Parts &)>(bomb) << smallSheets << "xl/worksheets/sheet1.xml";
         SpreadsheetLimits smallEntries;
         smallEntries.entryBytes = 300;
         QTest::newRow("entry bound checked on every part") << keep << none << smallEntries << "unpacks to more than";
@@ -539,16 +557,6 @@ private slots:
                    setPart(p, "xl/worksheets/sheet1.xml", sheetXml(good + "<row r=\"2\"><c r=\"A2\"><v>1</c>"));
                })
             << defaults << "\"xl/worksheets/sheet1.xml\" is not well-formed";
-        QTest::newRow("shared string missing")
-            << keep << std::function<void(Parts &)>([good](Parts &p) {
-                   setPart(p, "xl/worksheets/sheet1.xml", sheetXml(good + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>5</v></c></row>"));
-               })
-            << defaults << "names shared string \"5\"";
-        QTest::newRow("number that is none")
-            << keep << std::function<void(Parts &)>([good](Parts &p) {
-                   setPart(p, "xl/worksheets/sheet1.xml", sheetXml(good + "<row r=\"2\"><c r=\"A2\"><v>12abc</v></c></row>"));
-               })
-            << defaults << "no number";
         QTest::newRow("cell reference out of range")
             << keep << std::function<void(Parts &)>([good](Parts &p) {
                    setPart(p, "xl/worksheets/sheet1.xml", sheetXml(good + "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row>"));
@@ -633,6 +641,150 @@ private slots:
         names = QStringList{"stale"};
         QVERIFY(!ListWorksheets(file, &names, &error));
         QVERIFY(names.isEmpty());
+    }
+
+    // Only a regular file is opened: a pipe named like a workbook would hang
+    // the reader, a device feed it for ever.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "pipe.csv" << "it is not a regular file";
+        QTest::newRow("link to a device") << "zero.xlsx" << "it is not a regular file";
+        QTest::newRow("folder") << "folder.xls" << "it is a folder.";
+        QTest::newRow("link to nothing") << "gone.csv" << "it is a link to a file that does not exist.";
+    }
+    void notARegularFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString file = path(name);
+        QFile::remove(file);
+        QDir().rmdir(file);
+        if (name == QLatin1String("pipe.csv"))
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (name == QLatin1String("zero.xlsx"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        else if (name == QLatin1String("folder.xls"))
+            QVERIFY(QDir().mkdir(file));
+        else
+            QVERIFY(QFile::link(path("never-made.csv"), file));
+        QStringList names{"stale"};
+        QString error;
+        QVERIFY(!ListWorksheets(file, &names, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("The file \"%1\" cannot be read: ").arg(name)), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(names.isEmpty());
+        SheetCells cells = stale();
+        QVERIFY(!ReadWorksheet(file, QFileInfo(file).completeBaseName(), &cells, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(cells.isEmpty());
+    }
+
+    // A sheet as tall as a worksheet goes, 1,048,576 rows, is read whole.
+    void fullHeightSheet()
+    {
+        QByteArray rows;
+        rows.reserve(30 << 20);
+        for (int r = 1; r <= 1048576; ++r)
+            rows += "<row><c><v>" + QByteArray::number(r) + "</v></c></row>";
+        const QString file = path("tall.xlsx");
+        QVERIFY(writeZip(file, handMadeBook(rows)));
+        rows.clear();
+        SheetCells cells;
+        QString error;
+        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        QCOMPARE(cells.rowCount(), 1048576);
+        QCOMPARE(cells.text(1048576, 1), QStringLiteral("1048576"));
+        QCOMPARE(cells.text(524288, 1), QStringLiteral("524288"));
+    }
+
+    // Numbers shown as dates or times by their cell's number format come as
+    // the .xls reader gives them: "2024-01-01", "2024-01-01 13:30:00",
+    // "13:30:00". Other formats, and letters inside quotes or brackets,
+    // leave the number.
+    void datesByNumberFormat_data()
+    {
+        QTest::addColumn<int>("formatId");
+        QTest::addColumn<QString>("code"); // the workbook's own format, for ids from 164
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("dates1904");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("built-in date") << 14 << "" << QByteArray("45292") << false << "2024-01-01";
+        QTest::newRow("built-in date and time") << 22 << "" << QByteArray("45292.5625") << false << "2024-01-01 13:30:00";
+        QTest::newRow("built-in time") << 21 << "" << QByteArray("0.75") << false << "18:00:00";
+        QTest::newRow("own day-month-year") << 164 << "dd/mm/yyyy;@" << QByteArray("45351") << false << "2024-02-29";
+        QTest::newRow("own month and year") << 164 << "mmm-yy" << QByteArray("1") << false << "1900-01-01";
+        QTest::newRow("before the missing 29 February 1900") << 14 << "" << QByteArray("59") << false << "1900-02-28";
+        QTest::newRow("after it") << 14 << "" << QByteArray("61") << false << "1900-03-01";
+        QTest::newRow("1904 system") << 14 << "" << QByteArray("0") << true << "1904-01-01";
+        QTest::newRow("elapsed hours") << 164 << "[h]:mm:ss" << QByteArray("0.5") << false << "12:00:00";
+        QTest::newRow("seconds rounding into the next day") << 22 << "" << QByteArray("45292.999999") << false
+                                                            << "2024-01-02 00:00:00";
+        QTest::newRow("general") << 0 << "" << QByteArray("45292") << false << "45292";
+        QTest::newRow("amount") << 4 << "" << QByteArray("1234.5") << false << "1234.5";
+        QTest::newRow("quoted letters") << 164 << "0 \"days\"" << QByteArray("12") << false << "12";
+        QTest::newRow("colour and escaped letter") << 164 << "[Red]0.00\\d" << QByteArray("3") << false << "3";
+        QTest::newRow("negative date stays a number") << 14 << "" << QByteArray("-5") << false << "-5";
+        QTest::newRow("text in a date cell") << 14 << "" << QByteArray() << false << "text";
+    }
+    void datesByNumberFormat()
+    {
+        QFETCH(int, formatId);
+        QFETCH(QString, code);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, dates1904);
+        QFETCH(QString, text);
+        const QByteArray cell = value.isEmpty() ? QByteArray("<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>text</t></is></c>")
+                                                : "<c r=\"A1\" s=\"1\"><v>" + value + "</v></c>";
+        Parts parts = handMadeBook("<row r=\"1\">" + cell + "</row>");
+        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        QByteArray rels = part(parts, "xl/_rels/workbook.xml.rels");
+        rels.replace("</Relationships>", "<Relationship Id=\"rId8\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>");
+        setPart(parts, "xl/_rels/workbook.xml.rels", rels);
+        QByteArray numFmts;
+        if (!code.isEmpty())
+            numFmts = "<numFmts count=\"1\"><numFmt numFmtId=\"" + QByteArray::number(formatId) + "\" formatCode=\""
+                      + code.toHtmlEscaped().toUtf8() + "\"/></numFmts>";
+        setPart(parts, "xl/styles.xml",
+                "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + numFmts
+                    + "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+                      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"" + QByteArray::number(formatId)
+                    + "\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
+        if (dates1904) {
+            QByteArray wb = part(parts, "xl/workbook.xml");
+            wb.replace("<sheets>", "<workbookPr date1904=\"1\"/><sheets>");
+            setPart(parts, "xl/workbook.xml", wb);
+        }
+        const QString file = path("dates.xlsx");
+        QVERIFY(writeZip(file, parts));
+        SheetCells cells;
+        QString error;
+        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        QCOMPARE(cells.text(1, 1), text);
+    }
+
+    // A cell whose value cannot be read is named by its place and left
+    // empty; the rest of the sheet comes through.
+    void badCellNamedByPlace()
+    {
+        const QString file = path("badcell.xlsx");
+        QVERIFY(writeZip(file, handMadeBook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                            "<row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"AB2\"><v>12abc</v></c></row>"
+                                            "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>5</v></c></row>"
+                                            "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>last</t></is></c></row>")));
+        SheetCells cells;
+        QString error;
+        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        QCOMPARE(cells.columnTexts(1), (QStringList{"shared one", "7", "", "last"}));
+        QCOMPARE(cells.text(2, 28), QString());
+        QCOMPARE(cells.problems().size(), 2);
+        QCOMPARE(SheetCells::cellName(cells.problems()[0].row, cells.problems()[0].column), QStringLiteral("AB2"));
+        QCOMPARE(cells.problems()[0].why, QStringLiteral("it holds \"12abc\", which is no number."));
+        QCOMPARE(SheetCells::cellName(cells.problems()[1].row, cells.problems()[1].column), QStringLiteral("A3"));
+        QCOMPARE(cells.problems()[1].why, QStringLiteral("it names shared string \"5\", which the table lacks."));
+        QCOMPARE(SheetCells::cellName(1048576, 16384), QStringLiteral("XFD1048576"));
+        QCOMPARE(SheetCells::cellName(1, 26), QStringLiteral("Z1"));
     }
 
     void csv_data()

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -70,4 +72,23 @@ QByteArray FileContents(const QString &path)
 QStringList FilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+DiskNearlyFull::DiskNearlyFull(qint64 bytes)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_soft = old.rlim_cur;
+    m_hard = old.rlim_max;
+    // The refusal comes as an error, not as the signal that ends the process.
+    m_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{rlim_t(bytes), old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+DiskNearlyFull::~DiskNearlyFull()
+{
+    rlimit old{rlim_t(m_soft), rlim_t(m_hard)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_signal);
 }

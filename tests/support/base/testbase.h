@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 // A temporary program folder and settings folder; resets the process state
 // when made and when destroyed.
@@ -48,3 +49,19 @@ QString SourceFolder();
 QByteArray FileContents(const QString &path);
 // The files of a folder, hidden ones too, by name (shows stray temporary copies).
 QStringList FilesIn(const QString &folder);
+
+// A disk that takes only `bytes` more of any one file, as a nearly full disk
+// does: while this object lives, a write past that size is refused by the
+// system ("File too large"), part of it taken first.
+class DiskNearlyFull
+{
+public:
+    explicit DiskNearlyFull(qint64 bytes);
+    ~DiskNearlyFull();
+    DiskNearlyFull(const DiskNearlyFull &) = delete;
+    DiskNearlyFull &operator=(const DiskNearlyFull &) = delete;
+
+private:
+    unsigned long long m_soft = 0, m_hard = 0;
+    void (*m_signal)(int) = nullptr;
+};
