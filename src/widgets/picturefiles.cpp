@@ -131,6 +131,13 @@ QByteArray PictureBytesToKeep(const QByteArray &bytes, const QImage &decoded)
         end = pngEnd(bytes);
     else if (bytes.startsWith("\xFF\xD8"))
         end = jpegEnd(bytes);
+    else if (bytes.startsWith("BM") && bytes.size() >= 26) {
+        // A bitmap gives its file's size in its header.
+        const auto u = [&bytes](qsizetype i) { return quint32(quint8(bytes.at(i))); };
+        const qsizetype size = qsizetype(u(2) | (u(3) << 8) | (u(4) << 16) | (u(5) << 24));
+        if (size >= 26 && size <= bytes.size())
+            end = size;
+    }
     if (end > 0)
         return end == bytes.size() ? bytes : bytes.left(end);
     QByteArray png;

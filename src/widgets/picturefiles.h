@@ -21,7 +21,7 @@ QString PictureSizeText(qint64 bytes);
 // large to show with its size, damaged), when no image comes of them.
 bool DecodePicture(const QByteArray &bytes, QImage *image, QString *why);
 
-// The bytes worth keeping of a decoded picture: a PNG or JPEG up to its own
-// end (what a file carries after it is dropped), any other format, or one
-// whose end cannot be found, saved anew as PNG from the decoded image.
+// The bytes worth keeping of a decoded picture: a PNG, JPEG or bitmap up to
+// its own end (what a file carries after it is dropped), any other format,
+// or one whose end cannot be found, saved anew as PNG from the decoded image.
 QByteArray PictureBytesToKeep(const QByteArray &bytes, const QImage &decoded);

@@ -110,13 +110,18 @@ private slots:
         QVERIFY2(error.contains(refusal), qPrintable(error));
     }
 
-    // A picture whose end cannot be found (here a BMP) is kept as a PNG of
-    // the same picture, the file's trailing bytes left out.
+    // A bitmap is kept up to the size its header gives; a picture whose end
+    // cannot be found (here a PPM) is kept as a PNG of the same picture, the
+    // file's trailing bytes left out.
     void otherFormatsKeptAsPng()
     {
         QTemporaryDir dir;
         const QImage picture = noise(QSize(20, 10));
-        const QString path = write(dir, QStringLiteral("scan.bmp"), encoded(picture, "BMP") + QByteArray(100000, 'x'));
+        const QByteArray bmp = encoded(picture, "BMP");
+        QByteArray kept;
+        QVERIFY(ReadPictureFile(write(dir, QStringLiteral("scan.bmp"), bmp + QByteArray(100000, 'x')), &kept));
+        QCOMPARE(kept, bmp);
+        const QString path = write(dir, QStringLiteral("scan.ppm"), encoded(picture, "PPM") + QByteArray(100000, 'x'));
         QByteArray got;
         QImage decoded;
         QVERIFY(ReadPictureFile(path, &got, nullptr, &decoded));

@@ -12,6 +12,7 @@
 #include "widgets/filedialogs.h"
 #include "widgets/forms.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -199,19 +200,39 @@ private slots:
         QCOMPARE(imageRows().first().at(1).toByteArray(), green);
         messages->clear();
 
-        // "Show Image" on: the screen draws the stored cheque on the next account change.
-        control<QCheckBox>(d, "Check6")->click();
+        // "Show Image" on: the open screen draws the stored cheque at once,
+        // and takes it away at once when it is turned off.
         frmMain *w = frmMain::existing();
-        chooseAccount(QStringLiteral("A-1"));
+        auto *showImage = control<QCheckBox>(d, "Check6");
+        QVERIFY(!showImage->isChecked());
+        QVERIFY(control<QLabel>(w, "Image7")->pixmap().isNull());
+        showImage->click();
         const QPixmap shown = control<QLabel>(w, "Image7")->pixmap();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown.toImage().pixelColor(5, 5), QColor(Qt::green));
+        QCOMPARE(w->grab().toImage().pixelColor(w->width() / 2, 3), QColor(Qt::green));
+        showImage->click();
+        QVERIFY(w->grab().toImage().pixelColor(w->width() / 2, 3) != QColor(Qt::green));
+        showImage->click();
 
-        // Del in the image box: gone at once, even when the dialog is closed unsaved.
+        // Del in the image box asks first: No keeps the stored scan, Yes
+        // removes it at once, even when the dialog is closed unsaved.
         auto *box = control<QLineEdit>(d, "txtImg");
+        messages->answerButton(QMessageBox::No);
         QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(d, "lbl10")->text()});
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Question);
+        QCOMPARE(imageRows().count(), 1);
+        QVERIFY(box->text() != QStringLiteral("None"));
+        messages->answerButton(QMessageBox::Yes);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(messages->seen.size(), 2);
         QCOMPARE(box->text(), QStringLiteral("None"));
         QCOMPARE(imageRows().count(), 0);
+        // Nothing stored any more: Del asks nothing.
+        messages->clear();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QVERIFY(messages->seen.isEmpty());
         QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
         QTRY_VERIFY(gone());
         QCOMPARE(imageRows().count(), 0);
@@ -297,6 +318,49 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT logo FROM tblBankSettings WHERE AccAutokey = ?"), {a1}).scalar().toString(),
                  QStringLiteral("No"));
         QVERIFY(QFile::exists(target));
+    }
+
+    // A picture refused says why: a logo too large to show names its size,
+    // a damaged one says so; a scan stored before the bounds, too large to
+    // show, is said once when the screen would draw it, not on every repaint.
+    void refusedPicturesSayWhy()
+    {
+        FileAnswers answers;
+        QImage wide(13000, 2, QImage::Format_Mono);
+        wide.fill(0);
+        QByteArray wideBytes;
+        {
+            QBuffer b(&wideBytes);
+            b.open(QIODevice::WriteOnly);
+            wide.save(&b, "PNG");
+        }
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        const QString logoRefused = control<QLabel>(d, "lbl3")->text();
+        answers.files = {writeFile(*files, QStringLiteral("wide.jpg"), wideBytes),
+                         writeFile(*files, QStringLiteral("cut.jpg"), jpegOf(Qt::blue).left(200))};
+        for (const QString &why : {QStringLiteral("too large to show (13000 x 2 pixels"), QStringLiteral("damaged or incomplete")}) {
+            messages->clear();
+            QTest::mouseClick(control<QPushButton>(d, "FrameCommand3"), Qt::LeftButton);
+            QCOMPARE(messages->seen.size(), 1);
+            const QString text = messages->texts().first();
+            QVERIFY2(text.startsWith(logoRefused + QLatin1Char(' ')) && text.contains(why), qPrintable(text));
+        }
+        QVERIFY(!control<QLineEdit>(d, "txtLogo")->text().endsWith(QStringLiteral(".jpg")));
+        delete d;
+
+        addImage(a1, wideBytes);
+        RegWriteValue(App, QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("1"));
+        messages->clear();
+        chooseAccount(QStringLiteral("A-1"));
+        frmMain *w = frmMain::existing();
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().startsWith(control<QLabel>(w, "lbl4")->text() + QStringLiteral(" the picture is too large to show")),
+                 qPrintable(messages->texts().first()));
+        QVERIFY(control<QLabel>(w, "Image7")->pixmap().isNull());
+        chooseAccount(QStringLiteral("A-1"));
+        w->resize(w->width() + 10, w->height());
+        QCOMPARE(messages->seen.size(), 1);
     }
 
     // A logo that cannot be copied is not flagged, and the user is told;

@@ -11,6 +11,9 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString hex(const QColor &c)
@@ -237,6 +240,27 @@ private slots:
         const GridExportResult s = exportTo(grid, QStringLiteral("Long"), where, o);
         QCOMPARE(s.error, GridExportError::Cancelled);
         QVERIFY(s.filePath.isEmpty());
+        QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // On a nearly full disk the export names the cause, not the zip
+    // library's code, and leaves nothing behind.
+    void fullDiskSaysWhy()
+    {
+        FlexGrid grid;
+        grid.setCols(3);
+        for (int i = 0; i < 3000; ++i)
+            grid.addItem({QString::number(i).rightJustified(6, u'0'), QStringLiteral("Payee %1").arg(i * 7919),
+                          QString::number(i * 1.25, 'f', 2)});
+        const QString where = folder("full");
+        GridExportResult r;
+        {
+            DiskNearlyFull full(2000);
+            r = exportTo(grid, QStringLiteral("Full"), where);
+        }
+        QVERIFY2(r.error == GridExportError::WriteFailed, qPrintable(r.filePath + QStringLiteral(" %1").arg(QFileInfo(r.filePath).size())));
+        QVERIFY2(r.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(r.message));
+        QVERIFY2(!r.message.contains(QStringLiteral("ZIP_ERRNO")), qPrintable(r.message));
         QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 class tst_Backup : public QObject
 {
     Q_OBJECT
@@ -80,6 +83,37 @@ private slots:
         }
         QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("b.mdb")), &error));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.mdb"))));
+    }
+
+    // On a nearly full disk a copy names the cause and leaves the earlier
+    // copy as it was, small files (buffered) and large alike.
+    void fullDiskSaysWhy_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("smaller than a buffer") << 5000;
+        QTest::newRow("larger than a chunk") << (3 << 20);
+    }
+    void fullDiskSaysWhy()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Vellumo.mdb"));
+        const QString target = dir.filePath(QStringLiteral("backup.mdb"));
+        for (const auto &[name, bytes] : {std::pair{source, QByteArray(size, 'd')}, std::pair{target, QByteArray("earlier")}}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QString error;
+        bool copied = true;
+        {
+            DiskNearlyFull full(1000);
+            copied = CopyFileSafely(source, target, &error);
+        }
+        QVERIFY(!copied);
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(FileContents(target), QByteArray("earlier"));
+        QCOMPARE(FilesIn(dir.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("backup.mdb")}));
     }
 };
 
