@@ -206,6 +206,30 @@ private slots:
         QCOMPARE(engine->selectedControl(), box);
     }
 
+    // The road of the fault: the amount and words dragged off the cheque,
+    // one of them sized to nothing, and the design saved. The stored layout
+    // keeps every field whole on the cheque, with a size to take hold of.
+    void savedLayoutKeepsFieldsOnCheque()
+    {
+        drag(w, w->Text1(), QPoint(4, 4), QPoint(w->width() + 200, w->height() + 200));
+        drag(w, control<QLineEdit>(w, "Text2"), QPoint(4, 4), QPoint(-300, -100));
+        QTest::mouseClick(control<QLineEdit>(w, "Text2"), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mousePress(w->designSurface().sizingHandles().at(4), Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(-50, -50));
+        leaveDesign();
+        const SqlResult row = RunSql(QStringLiteral("SELECT chequeWidth, chequeHeight, amountLeft, amountTop, amountWidth, "
+                                                    "amountHeight, wordsLeft, wordsTop, wordsWidth, wordsHeight "
+                                                    "FROM tblBankDetails WHERE AccAutokey = ?"),
+                                     {account});
+        QCOMPARE(row.count(), 1);
+        const auto at = [&row](int i) { return row.first().at(i).toDouble(); };
+        for (const int field : {2, 6}) {
+            const QRectF placed(at(field), at(field + 1), at(field + 2), at(field + 3));
+            QVERIFY(QRectF(0, 0, at(0), at(1)).contains(placed));
+            QVERIFY(placed.width() >= 120 && placed.height() >= 120);
+        }
+    }
+
     // While designing, the corner grip cannot make the cheque smaller than
     // its fields; once design mode ends the screen sizes freely again.
     void sizeGripKeepsFieldsOnCheque()
