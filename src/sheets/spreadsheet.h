@@ -5,8 +5,12 @@
 // under the wrong extension still opens; a .csv is told by its extension.
 //
 // Every call opens the file afresh and reads it whole: it delivers a complete
-// result, or an error text and nothing. Sizes are bounded throughout (see
-// SpreadsheetLimits), since the files come from outside the office.
+// result, or an error text and nothing. A single cell whose value cannot be
+// read does not refuse the sheet: it is left blank and named among the
+// result's problems. Only regular files are opened. Sizes are bounded
+// throughout (see SpreadsheetLimits), since the files come from outside the
+// office. Numbers in cells formatted as dates or times come as the dates and
+// times they show ("2024-01-01", "2024-01-01 13:30:00", "13:30:00").
 #include <QHash>
 #include <QList>
 #include <QString>
