@@ -154,48 +154,7 @@ public:
     // Reads the entry `name` (matched case-blind, as part names are).
     // Returns false with *error on a damaged or oversized entry; an absent
     // entry sets *found to false and returns true.
-    bool read(const QString &name, QByteArray *data, bool *found, QString *error)
-    {
-        data->clear();
-        *found = false;
-        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
-            return true;
-        *found = true;
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
-        if (info.flag & 1)
-            return fail(error, m_path, QStringLiteral("it is encrypted."));
-        const QString tooLarge = QStringLiteral("its part \"%1\" unpacks to more than %2.")
-                                     .arg(name, sizeText(m_limits.entryBytes));
-        if (info.uncompressed_size > quint64(m_limits.entryBytes))
-            return fail(error, m_path, tooLarge);
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
-        char buffer[65536];
-        for (;;) {
-            const int n = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
-            if (n < 0) {
-                unzCloseCurrentFile(m_zip);
-                data->clear();
-                return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged or incomplete.").arg(name));
-            }
-            if (n == 0)
-                break;
-            if (data->size() + n > m_limits.entryBytes) {
-                unzCloseCurrentFile(m_zip);
-                data->clear();
-                return fail(error, m_path, tooLarge);
-            }
-            data->append(buffer, n);
-        }
-        // The checksum is checked here, once everything was read.
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK) {
-            data->clear();
-            return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged (checksum mismatch).").arg(name));
-        }
-        return true;
-    }
+    bool read(const QString &name, QByteArray *data, bool *found, QString *error);
 
     // Opens the entry `name` for reading as it inflates, bounded by
     // `limit` bytes (the worksheet and the shared strings, which may be far
@@ -306,6 +265,24 @@ bool ZipArchive::openStream(const QString &name, qint64 limit, ZipEntryDevice *d
     if (unzOpenCurrentFile(m_zip) != UNZ_OK)
         return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
     device->start(m_zip, m_path, name, limit);
+    return true;
+}
+
+bool ZipArchive::read(const QString &name, QByteArray *data, bool *found, QString *error)
+{
+    data->clear();
+    *found = unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK;
+    if (!*found)
+        return true;
+    ZipEntryDevice device;
+    if (!openStream(name, m_limits.entryBytes, &device, error))
+        return false;
+    *data = device.readAll();
+    // The checksum is checked once everything was read.
+    if (!device.finish(error)) {
+        data->clear();
+        return false;
+    }
     return true;
 }
 
