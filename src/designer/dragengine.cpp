@@ -314,12 +314,14 @@ void DragEngine::keepChequeAroundFields()
 {
     if (m_sizeGrip->isHidden())
         return;
-    // The grip may shrink the cheque only down to the fields' far edges.
+    // The grip may shrink the cheque only down to the fields' far edges. A
+    // stored layout whose field already overhangs the cheque keeps its size:
+    // opening the designer alone changes nothing.
     QSize extent(0, 0);
     for (QWidget *box : surface().designBoxes())
         if (box->isVisible())
             extent = extent.expandedTo(QSize(box->geometry().right() + 1, box->geometry().bottom() + 1));
-    m_screen.setMinimumSize(extent.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+    m_screen.setMinimumSize(extent.boundedTo(m_screen.size()));
 }
 
 void DragEngine::showSizeGrip(bool show)
