@@ -31,13 +31,6 @@ inline QString OldFixturePath(const QString &name)
         QSKIP("fixture " name " not fetched (scripts/fetch-fixtures.sh)");                               \
     }
 
-// One old design: its name and values at details positions 1..(width-1).
-struct OldDesign
-{
-    QString name;
-    QVariantList values; // position 1 onwards
-};
-
 // Writes a stand-in old database. `detailsWidth` and `settingsWidth` are
 // the column counts of details and Settings (the older versions differ).
 class OldStandIn

@@ -1,0 +1,5 @@
+#include "importer/importerforms.h"
+
+void RegisterImporterForms()
+{
+}
