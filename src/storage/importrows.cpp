@@ -88,3 +88,34 @@ ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, co
                         q.bindValue(1, name);
                     });
 }
+
+QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountKey, QString *error)
+{
+    QList<AccountRegisterRow> rows;
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT CAutokey, party, odate, cdate, bank, cno, amt, ref FROM tblChequeDet "
+                             "WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"));
+    q.addBindValue(companyKey);
+    q.addBindValue(accountKey);
+    if (!q.exec()) {
+        if (error)
+            *error = DescribeDatabaseError(q.lastError(), MainConnection());
+        return rows;
+    }
+    while (q.next()) {
+        AccountRegisterRow r;
+        r.key = q.value(0).toLongLong();
+        r.party = q.value(1).toString();
+        r.entered = QDate::fromString(q.value(2).toString().left(10), Qt::ISODate);
+        r.chequeDate = QDate::fromString(q.value(3).toString().left(10), Qt::ISODate);
+        r.bank = q.value(4).toString();
+        r.number = q.value(5);
+        r.amount = q.value(6);
+        r.reference = q.value(7).toString();
+        rows << r;
+    }
+    if (error)
+        error->clear();
+    return rows;
+}

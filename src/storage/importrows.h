@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <functional>
@@ -52,3 +53,17 @@ ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const Im
 
 // Appends the names as active payees of the company, each as given.
 ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, const ImportProgress &progress = {});
+
+// The register rows of one account of the company, issued and received, in
+// the order they were stored; one query.
+struct AccountRegisterRow
+{
+    qint64 key = 0;
+    QString party;
+    QDate entered, chequeDate;
+    QString bank;
+    QVariant number; // cno
+    QVariant amount; // amt
+    QString reference;
+};
+QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountKey, QString *error = nullptr);
