@@ -14,6 +14,7 @@
 #include "widgets/theme.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -249,6 +250,9 @@ bool frmUpgrade::con1()
     if (!db)
         return fail();
     s_cco = std::move(db);
+    // Let go of the old file before the database drivers go at exit.
+    static bool releaseAtExit = (qAddPostRoutine([] { s_cco.reset(); }), true);
+    Q_UNUSED(releaseAtExit);
     m_designs->setEnabled(true);
     m_designs->clear();
     QStringList names;
