@@ -1,6 +1,7 @@
 // The copies from an older database, on the SQLite stand-in: the register
 // rows, payees, layouts and options they write, on the update and insert
 // paths, and the old file left byte for byte as it was.
+#include "importer/frmPSeries.h"
 #include "importer/oldimport.h"
 #include "oldfixture.h"
 #include "storage/accounts.h"
@@ -9,7 +10,9 @@
 #include "teststorage.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace {
@@ -307,6 +310,82 @@ private slots:
 
         QVERIFY(!ReadOldDesign(*db, QStringLiteral("Nowhere"), &error));
         QVERIFY(error.isEmpty()); // none of that name, no failure
+    }
+
+    // The library: made with its tables when missing; a first template gets
+    // the key its insert gave and its settings row that key; the same name
+    // in other letter case replaces it (keeping its name) and may move it to
+    // another series; the layout goes onto an account position for position.
+    void publishesAndAppliesTemplates()
+    {
+        Office o;
+        QVERIFY(o.make());
+        QString error;
+        QVERIFY2(OpenTemplateLibrary(&error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(o.env.path(QStringLiteral("ChequeTemplates.db"))));
+        const QSqlDatabase lib = TemplateLibraryConnection();
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrinter (PSAuotkey, series, descr) VALUES (32767, 'Dot', 'x'), "
+                                      "(5, 'Laser', NULL)"), {}, lib).ok);
+        {
+            OldStandIn old(o.oldPath, 36, 11);
+            QVERIFY(old.addDesign(QStringLiteral("Narrow"), OldStandIn::sampleDesign(36)));
+        }
+        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        const std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("Narrow"), &error);
+        QVERIFY(d);
+        PublishedTemplate p = PublishTemplate(QStringLiteral("abc"), SeriesKey(QStringLiteral("dot")),
+                                              DesignTemplateLayout(*d, QStringLiteral("abc")), DesignTemplateOptions(*d));
+        QVERIFY2(p.ok, qPrintable(p.error));
+        QVERIFY(!p.replaced);
+        QCOMPARE(p.key, 1);
+        std::optional<LibraryTemplate> t = ReadLibraryTemplate(QStringLiteral("ABC"));
+        QVERIFY(t && t->options);
+        QCOMPARE(t->name, QStringLiteral("ABC"));
+        QCOMPARE(t->seriesKey, 32767);
+        QCOMPARE(t->layout.at(0).toDouble(), 1001.0);  // template position 3: old position 1
+        QCOMPARE(t->layout.at(35).toDouble(), 200.0);  // 38: the logo rectangle of a narrow table
+        QCOMPARE(t->layout.at(39).toString(), QStringLiteral("abc")); // 42: the name as typed
+        QCOMPARE(t->options->at(6).toString(), QStringLiteral("None"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT PDAutokey FROM tblPBankSettings"), {}, lib).scalar().toInt(), 1);
+
+        p = PublishTemplate(QStringLiteral("Abc"), SeriesKey(QStringLiteral("Laser")),
+                            DesignTemplateLayout(*d, QStringLiteral("Abc")), DesignTemplateOptions(*d));
+        QVERIFY(p.ok && p.replaced && p.key == 1);
+        QCOMPARE(LibraryTemplateNames(), QStringList{QStringLiteral("ABC")});
+        QCOMPARE(SeriesTemplateNames(QStringLiteral("Laser")), QStringList{QStringLiteral("ABC")});
+        QVERIFY(SeriesTemplateNames(QStringLiteral("Dot")).isEmpty());
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblPBankSettings"), {}, lib).scalar().toInt(), 1);
+        QCOMPARE(SeriesDescription(QStringLiteral("Laser")), QString());
+
+        t = ReadLibraryTemplate(QStringLiteral("abc"));
+        const LayoutCopyResult r = CopyLayoutIntoAccount(o.account, TemplateLayoutCopy(*t));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {o.account}).first();
+        for (int pos = 2; pos <= 41; ++pos)
+            QCOMPARE(row.at(pos).toString(), t->layout.at(pos - 2).toString());
+        const SqlRow opt = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {o.account}).first();
+        for (int pos = 2; pos <= 12; ++pos)
+            QCOMPARE(opt.at(pos).toString(), t->options->at(pos - 2).toString());
+        CloseTemplateLibrary();
+    }
+
+    // The sample picture is read only from the library's picture folder.
+    void samplePictureStaysInItsFolder()
+    {
+        Office o;
+        QVERIFY(o.make());
+        QVERIFY(QDir().mkpath(TemplatePictureFolder()));
+        QFile f(TemplatePictureFolder() + QStringLiteral("ABC.jpg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("picture");
+        f.close();
+        QCOMPARE(ReadTemplateSample(QStringLiteral("ABC")), QByteArray("picture"));
+        for (const QString &name : {QStringLiteral("../ABC"), QStringLiteral("a/b"), QStringLiteral("C:x"),
+                                    QStringLiteral("a\\b"), QStringLiteral("NONE")}) {
+            QString why;
+            QVERIFY(ReadTemplateSample(name, &why).isEmpty());
+            QVERIFY(!why.isEmpty());
+        }
     }
 };
 
