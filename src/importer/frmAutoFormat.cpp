@@ -125,20 +125,11 @@ void frmAutoFormat::save()
         return;
     }
     QString text = r.replaced ? QStringLiteral("Design Updated Successfully ") : QStringLiteral("Design Copied Successfully ");
-    if (!r.refused.isEmpty())
-        text += QStringLiteral("\nLeft unwritten, not a value of their kind: ") + r.refused.join(QStringLiteral(", "));
+    text += RefusedValuesLine(r.refused);
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
 QWidget *OpenTemplatePublisherWindow(QWidget *, FormShow how)
 {
-    if (!CurrentSession().isAdmin())
-        return nullptr;
-    frmAutoFormat *w = frmAutoFormat::instance();
-    if (how != FormShow::Hidden) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-    return w;
+    return PresentImportWindow([] { return frmAutoFormat::instance(); }, how);
 }

@@ -189,8 +189,7 @@ void frmPSeries::apply()
     QString text = QStringLiteral("Updated Successfully");
     if (!t->options)
         text += QStringLiteral("\nThe template has no options; the account's options were left as they were.");
-    if (!r.refused.isEmpty())
-        text += QStringLiteral("\nLeft unwritten, not a value of their kind: ") + r.refused.join(QStringLiteral(", "));
+    text += RefusedValuesLine(r.refused);
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
@@ -204,16 +203,5 @@ void frmPSeries::closeAndRefresh()
 
 QWidget *OpenTemplateWindow(QWidget *, FormShow how)
 {
-    if (!CurrentSession().isAdmin()) {
-        if (how != FormShow::Hidden)
-            ShowMessage(QStringLiteral("Access denied  "));
-        return nullptr;
-    }
-    frmPSeries *w = frmPSeries::instance();
-    if (how != FormShow::Hidden) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-    return w;
+    return PresentImportWindow([] { return frmPSeries::instance(); }, how);
 }

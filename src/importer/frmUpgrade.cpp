@@ -338,14 +338,7 @@ void frmUpgrade::copyData()
                                         {account, m_accounts->currentText(), CurrentSession().companyKey,
                                          CurrentSession().userKey},
                                         progress.callback());
-    if (r.cancelled)
-        ShowMessage(QStringLiteral("The copy was stopped; no cheque was copied."), QMessageBox::Ok, QString(),
-                    QMessageBox::NoIcon, this);
-    else if (!r.error.isEmpty())
-        ShowMessage(QStringLiteral("No cheque was copied.\n") + r.error, QMessageBox::Ok, QString(),
-                    QMessageBox::Warning, this);
-    else
-        ShowMessage(r.summary(QStringLiteral("cheques")), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    ShowCopyOutcome(this, r.cancelled, r.error, r.summary(QStringLiteral("cheques")), QStringLiteral("cheques"));
 }
 
 void frmUpgrade::copyCompany()
@@ -354,14 +347,7 @@ void frmUpgrade::copyCompany()
         return;
     CopyProgress progress(this, QStringLiteral("Copying the payees"));
     const CopyReport r = CopyOldPayees(*s_cco, CurrentSession().companyKey, progress.callback());
-    if (r.cancelled)
-        ShowMessage(QStringLiteral("The copy was stopped; no payee was copied."), QMessageBox::Ok, QString(),
-                    QMessageBox::NoIcon, this);
-    else if (!r.error.isEmpty())
-        ShowMessage(QStringLiteral("No payee was copied.\n") + r.error, QMessageBox::Ok, QString(), QMessageBox::Warning,
-                    this);
-    else
-        ShowMessage(r.summary(QStringLiteral("payees")), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    ShowCopyOutcome(this, r.cancelled, r.error, r.summary(QStringLiteral("payees")), QStringLiteral("payees"));
 }
 
 void frmUpgrade::copyDesign()
@@ -388,8 +374,7 @@ void frmUpgrade::copyDesign()
         return;
     }
     QString text = r.updated ? QStringLiteral("Design Updated Successfully ") : QStringLiteral("Design Copied Successfully ");
-    if (!r.refused.isEmpty())
-        text += QStringLiteral("\nLeft unwritten, not a value of their kind: ") + r.refused.join(QStringLiteral(", "));
+    text += RefusedValuesLine(r.refused);
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
@@ -423,16 +408,5 @@ void OpenTemplatePublisher(QWidget *parent)
 
 QWidget *OpenUpgradeWindow(QWidget *, FormShow how)
 {
-    if (!CurrentSession().isAdmin()) {
-        if (how != FormShow::Hidden)
-            ShowMessage(QStringLiteral("Access denied  "));
-        return nullptr;
-    }
-    frmUpgrade *w = frmUpgrade::instance();
-    if (how != FormShow::Hidden) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-    return w;
+    return PresentImportWindow([] { return frmUpgrade::instance(); }, how);
 }

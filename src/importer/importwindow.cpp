@@ -15,6 +15,41 @@ bool RequireImportAdmin(QWidget *parent)
     return false;
 }
 
+QWidget *PresentImportWindow(const std::function<QWidget *()> &make, FormShow how)
+{
+    if (!CurrentSession().isAdmin()) {
+        if (how != FormShow::Hidden)
+            ShowMessage(QStringLiteral("Access denied  "));
+        return nullptr;
+    }
+    QWidget *w = make();
+    if (how != FormShow::Hidden) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+
+void ShowCopyOutcome(QWidget *parent, bool cancelled, const QString &error, const QString &summary, const QString &what)
+{
+    if (cancelled)
+        ShowMessage(QStringLiteral("The copy was stopped; no %1 were copied.").arg(what), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, parent);
+    else if (!error.isEmpty())
+        ShowMessage(QStringLiteral("No %1 were copied.\n").arg(what) + error, QMessageBox::Ok, QString(),
+                    QMessageBox::Warning, parent);
+    else
+        ShowMessage(summary, QMessageBox::Ok, QString(), QMessageBox::NoIcon, parent);
+}
+
+QString RefusedValuesLine(const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return QString();
+    return QStringLiteral("\nLeft unwritten, not a value of their kind: ") + refused.join(QStringLiteral(", "));
+}
+
 void ClickLabel::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
