@@ -10,6 +10,7 @@ qtkeychain-qt6-dev libssl-dev
 unixodbc unixodbc-dev odbcinst libsqliteodbc
 libsqlite3-dev
 libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
+mdbtools-dev
 libbenchmark-dev
 poppler-utils
 cups cups-client cups-bsd printer-driver-cups-pdf

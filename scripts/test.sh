@@ -8,6 +8,10 @@ root=$(pwd)
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
+# The old-database reader's tests read real Access files from Debian packages;
+# here a missing one fails its test instead of skipping it.
+./scripts/fetch-fixtures.sh build
+export VELLUMO_REQUIRE_FIXTURES=1
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/vellumo-cups.XXXXXX")

@@ -11,6 +11,7 @@
 #include "widgets/stacking.h"
 // Each subsystem registers its own windows.
 #include "designer/designerforms.h"
+#include "importer/importerforms.h"
 #include "masters/mastersforms.h"
 #include "register/registerforms.h"
 #include "vouchers/voucherforms.h"
@@ -63,4 +64,5 @@ void RegisterForms()
     RegisterMastersForms();
     RegisterVoucherForms();
     RegisterBatchForms();
+    RegisterImporterForms();
 }

@@ -10,11 +10,13 @@ namespace {
 constexpr int kIterations = 60000;
 constexpr int kKeyLength = 32;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
+// Secrets compared letter for letter (access codes) carry a scheme of their own.
+const QString kExactScheme = QStringLiteral("pbkdf2-sha256-exact");
 
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations, bool foldCase = true)
 {
     // OpenSSL's PBKDF2-HMAC-SHA256: the standard derivation, so stored hashes stay valid.
-    const QByteArray secret = password.toCaseFolded().toUtf8();
+    const QByteArray secret = (foldCase ? password.toCaseFolded() : password).toUtf8();
     QByteArray key(kKeyLength, Qt::Uninitialized);
     if (iterations <= 0
         || PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
@@ -63,4 +65,24 @@ bool VerifyPassword(const QString &password, const QString &stored)
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     return sameBytes(derive(password, salt, iterations), expected);
+}
+
+QString HashExactSecret(const QString &secret)
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    const QByteArray key = derive(secret, salt, kIterations, false);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kExactScheme)
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+
+bool VerifyExactSecret(const QString &secret, const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kExactScheme || parts[1].toInt() <= 0)
+        return false;
+    return sameBytes(derive(secret, QByteArray::fromBase64(parts[2].toLatin1()), parts[1].toInt(), false),
+                     QByteArray::fromBase64(parts[3].toLatin1()));
 }

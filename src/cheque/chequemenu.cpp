@@ -117,6 +117,9 @@ void ChequeMenu::build()
     ln2 = separator(bank, "ln2");
     createacc = item(bank, "createacc", QStringLiteral("Create Bank Accounts"), &ChequeMenu::createacc_Click);
     upData = item(bank, "upData", QStringLiteral("Upgrade Data"), &ChequeMenu::upData_Click);
+    // Kept out of sight, as the menu always had it; reached by name.
+    chkAutoformat = item(bank, "chkAutoformat", QStringLiteral("Select Cheque Design"), &ChequeMenu::chkAutoformat_Click);
+    chkAutoformat->setVisible(false);
     mnuSettings = item(bank, "mnuSettings", QStringLiteral("Settings"), &ChequeMenu::OpenAccountSettings);
     chDate = item(bank, "chDate", QStringLiteral("Change Date Format"), &ChequeMenu::chDate_Click);
     backup = item(bank, "backup", QStringLiteral("Backup & Restore"), &ChequeMenu::backup_Click);
@@ -257,6 +260,13 @@ void ChequeMenu::upData_Click()
     if (!requireAdmin())
         return;
     OpenForm(QStringLiteral("frmUpgrade"), nullptr, FormShow::Modeless);
+}
+
+void ChequeMenu::chkAutoformat_Click()
+{
+    if (!requireAdmin())
+        return;
+    OpenForm(QStringLiteral("frmPSeries"), nullptr, FormShow::Modeless);
 }
 
 void ChequeMenu::OpenAccountSettings()

@@ -41,6 +41,7 @@ public:
             *lnuser = nullptr, *addUser = nullptr, *cbatch = nullptr, *bprint = nullptr, *impExcel = nullptr,
             *mbatch = nullptr,
             *ln12 = nullptr, *hideTool = nullptr, *max = nullptr, *min = nullptr, *ln11 = nullptr, *ext = nullptr;
+    QAction *chkAutoformat = nullptr; // "Select Cheque Design", never visible
 
     // The account items: element 0 "Bank Names", elements 2.. the accounts.
     QAction *bankname(int index) const;
@@ -66,6 +67,7 @@ public:
     void Receipts_Click();
     void createacc_Click();
     void upData_Click();
+    void chkAutoformat_Click();
     void OpenAccountSettings();
     void chDate_Click();
     void backup_Click();

@@ -469,7 +469,7 @@ void frmMain::Form_Load()
     AddToReportFlag = 0;
     BatchPrintingFlag = 0;
     const bool admin = CurrentSession().isAdmin();
-    for (QAction *a : {m_menu->addUser, m_menu->newbank, m_menu->mnuSettings, m_menu->upData})
+    for (QAction *a : {m_menu->addUser, m_menu->newbank, m_menu->mnuSettings, m_menu->upData, m_menu->chkAutoformat})
         a->setEnabled(admin);
     m_accountPayeeSource->hide();
     m_nonNegotiableSource->hide();

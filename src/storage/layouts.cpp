@@ -1,6 +1,9 @@
 #include "storage/layouts.h"
 
 #include "storage/dataaccess.h"
+#include "storage/schema.h"
+
+#include <cmath>
 
 namespace {
 
@@ -345,4 +348,101 @@ bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, Q
     if (!r.ok && error)
         *error = r.error;
     return r.ok;
+}
+
+std::optional<QVariant> ValueForColumnType(const QVariant &v, ColumnType type)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (type) {
+    case ColumnType::Text:
+    case ColumnType::Text50:
+    case ColumnType::Memo:
+        if (v.typeId() == QMetaType::Double)
+            return QVariant(QString::number(v.toDouble(), 'g', 15));
+        return QVariant(v.toString());
+    case ColumnType::Short:
+    case ColumnType::Integer: {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d) || std::fabs(d) > 2147483647.0)
+            return std::nullopt;
+        return QVariant(qint64(std::llround(d)));
+    }
+    default: {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return QVariant(d);
+    }
+    }
+}
+
+namespace {
+
+// Adds the positions' values to `values`, refusing what does not convert.
+void addPositions(const TableDef &table, int first, const QList<std::optional<QVariant>> &given, SqlValues *values,
+                  QStringList *refused)
+{
+    for (int i = 0; i < given.size(); ++i) {
+        if (!given.at(i))
+            continue;
+        const ColumnDef &column = table.columns.at(first + i);
+        const std::optional<QVariant> v = ValueForColumnType(*given.at(i), column.type);
+        if (v)
+            values->append({column.name, *v});
+        else
+            refused->append(QStringLiteral("%1: \"%2\"").arg(column.name, given.at(i)->toString()));
+    }
+}
+
+} // namespace
+
+LayoutCopyResult CopyLayoutIntoAccount(qint32 accountKey, const LayoutCopy &copy)
+{
+    LayoutCopyResult result;
+    const TableDef *details = FindTable(QStringLiteral("tblBankDetails"));
+    const TableDef *settings = FindTable(QStringLiteral("tblBankSettings"));
+    SqlValues layout, options;
+    addPositions(*details, LayoutCopy::FirstLayoutPosition, copy.layout, &layout, &result.refused);
+    addPositions(*settings, LayoutCopy::FirstOptionPosition, copy.options, &options, &result.refused);
+
+    SqlTransaction tx;
+    if (!tx.isActive()) {
+        result.error = QStringLiteral("The database could not start the copy.");
+        return result;
+    }
+    auto write = [&](const QString &table, const QString &keyColumn, const SqlValues &values, bool *existed) {
+        const SqlResult first = RunSql(QStringLiteral("SELECT %1 FROM %2 WHERE AccAutokey = ? ORDER BY %1 LIMIT 1")
+                                           .arg(keyColumn, table),
+                                       {accountKey});
+        if (!first.ok) {
+            result.error = first.error;
+            return false;
+        }
+        *existed = !first.isEmpty();
+        SqlResult r;
+        if (*existed) {
+            if (values.isEmpty())
+                return true;
+            r = UpdateRows(table, values, keyColumn + QStringLiteral(" = ?"), {first.scalar()});
+        } else {
+            SqlValues row{{QStringLiteral("AccAutokey"), accountKey}};
+            row.append(values);
+            r = InsertRow(table, row);
+        }
+        if (!r.ok)
+            result.error = r.error;
+        return r.ok;
+    };
+    bool optionsExisted = false;
+    if (!write(QStringLiteral("tblBankDetails"), QStringLiteral("bdautokey"), layout, &result.updated)
+        || (!options.isEmpty() && !write(QStringLiteral("tblBankSettings"), QStringLiteral("BSAutokey"), options, &optionsExisted)))
+        return result;
+    if (!tx.commit(&result.error))
+        return result;
+    result.optionsAdded = !options.isEmpty() && !optionsExisted;
+    result.ok = true;
+    return result;
 }

@@ -5,7 +5,12 @@
 // A stored layout or options row is read once and then applied by the cheque
 // screen. A column without a value is left empty here, so applying it leaves
 // the matching property as it was.
+#include "storage/schema.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 #include <optional>
 
@@ -96,3 +101,36 @@ std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag);
 // Stores the flag in the account's first layout row; an account without one
 // counts as done. False (with the reason) only when the database fails.
 bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error = nullptr);
+
+// ---- A whole layout and options row copied in (an older program's design,
+// a library template): the columns by position, as the tables declare them.
+
+// Values for tblBankDetails positions 2..41 and tblBankSettings positions
+// 2..12. An empty entry is a column not written: it keeps its value in an
+// existing row and stays empty in a new one.
+struct LayoutCopy
+{
+    static constexpr int FirstLayoutPosition = 2, LayoutCount = 40;
+    static constexpr int FirstOptionPosition = 2, OptionCount = 11;
+    QList<std::optional<QVariant>> layout = QList<std::optional<QVariant>>(LayoutCount);
+    QList<std::optional<QVariant>> options = QList<std::optional<QVariant>>(OptionCount);
+};
+
+struct LayoutCopyResult
+{
+    bool ok = false;
+    bool updated = false;        // the account had a layout row (else one was added)
+    bool optionsAdded = false;   // the account had no options row and got one
+    QStringList refused;         // values a column could not take, each with its column
+    QString error;               // set when nothing was written
+};
+
+// The value as a column of that kind takes it (twips as numbers, whole
+// numbers rounded, texts); nothing when it does not convert. Null stays null.
+std::optional<QVariant> ValueForColumnType(const QVariant &value, ColumnType type);
+
+// Writes the copy into the account's first layout row and first options row,
+// adding either row where the account has none, in one transaction. Values
+// are converted to each column's kind (twips, whole font sizes, texts); one
+// that does not convert is left unwritten and named in `refused`.
+LayoutCopyResult CopyLayoutIntoAccount(qint32 accountKey, const LayoutCopy &copy);

@@ -128,7 +128,9 @@ private slots:
             {QStringLiteral("findV"), QStringLiteral("Find Voucher")},       {QStringLiteral("Receipts"), QStringLiteral("Enter Receipts")},
             {QStringLiteral("ln1"), QStringLiteral("-")},                    {QStringLiteral("sssss"), QStringLiteral("Select Bank")},
             {QStringLiteral("ln2"), QStringLiteral("-")},                    {QStringLiteral("createacc"), QStringLiteral("Create Bank Accounts")},
-            {QStringLiteral("upData"), QStringLiteral("Upgrade Data")},      {QStringLiteral("mnuSettings"), QStringLiteral("Settings")},
+            {QStringLiteral("upData"), QStringLiteral("Upgrade Data")},
+            {QStringLiteral("chkAutoformat"), QStringLiteral("Select Cheque Design")},
+            {QStringLiteral("mnuSettings"), QStringLiteral("Settings")},
             {QStringLiteral("chDate"), QStringLiteral("Change Date Format")}, {QStringLiteral("backup"), QStringLiteral("Backup & Restore")},
             {QStringLiteral("CompDet"), QStringLiteral("Company Details")},  {QStringLiteral("ins"), QStringLiteral("Insert")},
             {QStringLiteral("rpt"), QStringLiteral("Reports")},              {QStringLiteral("contReport"), QStringLiteral("Contract Report")},
@@ -167,6 +169,7 @@ private slots:
         QVERIFY(control<QLabel>(w, "cap")->text() != control<QLabel>(w, "cap1")->text());
         QCOMPARE(w->menu()->newbank->text(), control<QLabel>(w, "cap")->text());
         QVERIFY(!w->menu()->designMenuOn());
+        QVERIFY(!w->menu()->chkAutoformat->isVisible()); // reached by name only
     }
 
     void rightsByUserType_data()

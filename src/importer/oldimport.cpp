@@ -1,0 +1,363 @@
+#include "importer/oldimport.h"
+
+#include "base/state.h"
+#include "storage/payees.h"
+#include "storage/storedamount.h"
+#include "words/decimaltext.h"
+
+#include <QDateTime>
+
+namespace {
+
+int findColumn(OldDatabase &db, const QString &table, const QString &column, int fallback, QString *error)
+{
+    QStringList names;
+    if (!db.columns(table, &names, error))
+        return -1;
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return fallback < names.size() ? fallback : -1;
+}
+
+QVariant at(const QVariantList &row, int position)
+{
+    return position >= 0 && position < row.size() ? row.at(position) : QVariant();
+}
+
+QString displayDate(const QVariant &v)
+{
+    if (const std::optional<QDate> d = OldDate(v))
+        return d->toString(DateDisplayFormat.isEmpty() ? QStringLiteral("dd-MM-yyyy") : DateDisplayFormat);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString decimalText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Four places: what the old currency kept; a single's noise lies beyond.
+        return QString::number(value.toDouble(), 'f', 4);
+    default:
+        return value.toString().trimmed();
+    }
+}
+
+const QString kNoName = QStringLiteral("had no name and were left out");
+const QString kNameTooLong = QStringLiteral("had a name longer than %1 characters and were left out");
+
+} // namespace
+
+bool ReadDesignNames(OldDatabase &db, QStringList *names, QString *error)
+{
+    names->clear();
+    const int column = findColumn(db, QStringLiteral("details"), QStringLiteral("name"), 0, error);
+    if (column < 0)
+        return false;
+    return db.scan(
+        QStringLiteral("details"),
+        [&](const QVariantList &row) {
+            names->append(at(row, column).toString());
+            return true;
+        },
+        error);
+}
+
+bool ReadOldRegister(OldDatabase &db, const QString &design, QList<OldCheque> *rows, QString *error)
+{
+    rows->clear();
+    const int bank = findColumn(db, QStringLiteral("det"), QStringLiteral("bank"), 5, error);
+    if (bank < 0)
+        return false;
+    return db.scan(
+        QStringLiteral("det"),
+        [&](const QVariantList &r) {
+            if (at(r, bank).toString().compare(design, Qt::CaseInsensitive) == 0)
+                rows->append(OldCheque{at(r, 0), at(r, 1), at(r, 2), at(r, 3), at(r, 4), at(r, 5), at(r, 6), at(r, 8)});
+            return true;
+        },
+        error);
+}
+
+std::optional<QDate> OldDate(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt.date();
+    }
+    return std::nullopt;
+}
+
+std::optional<double> OldAmount(const QVariant &value, QString *why)
+{
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return std::optional<double>();
+    };
+    if (value.isNull() || !value.isValid())
+        return refuse(QStringLiteral("had no amount"));
+    std::optional<words::DecimalText> d = words::parseDecimalText(decimalText(value));
+    if (!d)
+        return refuse(QStringLiteral("had an amount that is no number"));
+    while (d->fraction.endsWith(QLatin1Char('0')))
+        d->fraction.chop(1);
+    if (d->fraction.size() > 3)
+        d = words::roundedTo(*d, 3);
+    const int places = std::max<int>(2, int(d->fraction.size()));
+    if (ExceedsStoredAmount(*d, places))
+        return refuse(QStringLiteral("had an amount too large to store exactly"));
+    const QString text = (d->negative ? QStringLiteral("-") : QString()) + d->whole + QLatin1Char('.')
+                         + d->fractionDigits(places);
+    return text.toDouble();
+}
+
+QStringList OldChequeCells(const OldCheque &row, int serial)
+{
+    QString amount;
+    if (const std::optional<double> a = OldAmount(row.amount)) {
+        const std::optional<words::DecimalText> d = words::parseDecimalText(QString::number(*a, 'f', 3));
+        const bool third = d && d->fraction.size() == 3 && !d->fraction.endsWith(QLatin1Char('0'));
+        amount = QString::number(*a, 'f', third ? 3 : 2);
+    } else if (!row.amount.isNull()) {
+        amount = row.amount.toString();
+    }
+    QString number;
+    if (!row.number.isNull() && !row.number.toString().trimmed().isEmpty()) {
+        bool ok = false;
+        const qint64 n = row.number.toString().trimmed().toLongLong(&ok);
+        number = ok ? QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')) : row.number.toString();
+    }
+    return {row.key.toString(), QString::number(serial), row.payee.toString(), displayDate(row.entered),
+            displayDate(row.chequeDate), row.bank.toString(), number, amount, row.reference.toString()};
+}
+
+QString CopyReport::summary(const QString &what) const
+{
+    QStringList lines{QStringLiteral("%1 %2 copied.").arg(copied).arg(what)};
+    if (refusedRows > 0)
+        lines << QStringLiteral("%1 left out.").arg(refusedRows);
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        lines << QStringLiteral("%1 %2.").arg(it.value()).arg(it.key());
+    return lines.join(QLatin1Char('\n'));
+}
+
+CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &target, const ImportProgress &progress)
+{
+    CopyReport report;
+    QList<ImportedCheque> cheques;
+    cheques.reserve(rows.size());
+    for (const OldCheque &r : rows) {
+        ImportedCheque c;
+        c.party = r.payee.isNull() ? QString() : r.payee.toString();
+        c.entered = OldDate(r.entered);
+        if (!c.entered)
+            ++report.notes[r.entered.isNull() ? QStringLiteral("rows had no entry date; it was left empty")
+                                              : QStringLiteral("rows had an entry date that is no date; it was left empty")];
+        c.chequeDate = OldDate(r.chequeDate);
+        if (!c.chequeDate)
+            ++report.notes[r.chequeDate.isNull() ? QStringLiteral("rows had no cheque date; it was left empty")
+                                                 : QStringLiteral("rows had a cheque date that is no date; it was left empty")];
+        QString why;
+        c.amount = OldAmount(r.amount, &why);
+        if (!c.amount)
+            ++report.notes[QStringLiteral("rows %1; the amount was left empty").arg(why)];
+        c.reference = r.reference.isNull() ? QString() : r.reference.toString();
+        const QString number = r.number.isNull() ? QString() : r.number.toString().trimmed();
+        if (number.isEmpty()) {
+            c.number = 0;
+        } else {
+            bool ok = false;
+            const qint64 n = number.toLongLong(&ok);
+            if (ok)
+                c.number = n;
+            else
+                ++report.notes[QStringLiteral("rows had a cheque number that is no number; it was left empty")];
+        }
+        cheques << c;
+    }
+    const ImportWrite w = AppendImportedCheques(cheques, target, progress);
+    report.copied = w.written;
+    report.cancelled = w.cancelled;
+    report.error = w.error;
+    if (!report.ok())
+        report.notes.clear();
+    return report;
+}
+
+CopyReport CopyOldPayees(OldDatabase &db, qint32 companyKey, const ImportProgress &progress)
+{
+    CopyReport report;
+    QStringList names;
+    QString error;
+    const bool read = db.scan(
+        QStringLiteral("company"),
+        [&](const QVariantList &row) {
+            const QVariant v = at(row, 0);
+            const QString name = v.isNull() ? QString() : v.toString();
+            if (name.trimmed().isEmpty()) {
+                ++report.refusedRows;
+                ++report.notes[kNoName];
+            } else if (name.size() > PayeeNameMaxLength) {
+                ++report.refusedRows;
+                ++report.notes[kNameTooLong.arg(PayeeNameMaxLength)];
+            } else {
+                names << name;
+            }
+            return true;
+        },
+        &error);
+    if (!read) {
+        report.error = error;
+        report.notes.clear();
+        report.refusedRows = 0;
+        return report;
+    }
+    const ImportWrite w = AppendImportedPayees(names, companyKey, progress);
+    report.copied = w.written;
+    report.cancelled = w.cancelled;
+    report.error = w.error;
+    if (!report.ok()) {
+        report.notes.clear();
+        report.refusedRows = 0;
+    }
+    return report;
+}
+
+std::optional<OldDesign> ReadOldDesign(OldDatabase &db, const QString &design, QString *error)
+{
+    OldDesign d;
+    QString e;
+    const int nameColumn = findColumn(db, QStringLiteral("details"), QStringLiteral("name"), 0, &e);
+    if (nameColumn < 0) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    d.detailsWidth = db.columnCount(QStringLiteral("details"));
+    bool found = false;
+    db.scan(
+        QStringLiteral("details"),
+        [&](const QVariantList &row) {
+            if (at(row, nameColumn).toString().compare(design, Qt::CaseInsensitive) != 0)
+                return true;
+            d.details = row;
+            found = true;
+            return false;
+        },
+        &e);
+    if (!found) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    // An old file without a Settings table has no options for the design.
+    const int settingsColumn = findColumn(db, QStringLiteral("Settings"), QStringLiteral("settings"), 0, &e);
+    if (settingsColumn >= 0) {
+        d.settingsWidth = db.columnCount(QStringLiteral("Settings"));
+        db.scan(
+            QStringLiteral("Settings"),
+            [&](const QVariantList &row) {
+                if (at(row, settingsColumn).toString().compare(design, Qt::CaseInsensitive) != 0)
+                    return true;
+                d.settings = row;
+                return false;
+            },
+            &e);
+    }
+    if (error)
+        error->clear();
+    return d;
+}
+
+namespace {
+
+// Old Settings positions 1..11 as options positions 2..12: a narrow table
+// (fewer than 12 columns) gives fixed values for 8..12 whether or not the
+// design has a row.
+QList<std::optional<QVariant>> designOptions(const OldDesign &design)
+{
+    QList<std::optional<QVariant>> out(11);
+    if (design.settings)
+        for (int old = 1; old <= 6; ++old)
+            if (old < design.settingsWidth)
+                out[old - 1] = at(*design.settings, old);
+    if (design.settingsWidth >= 12) {
+        if (design.settings)
+            for (int old = 7; old <= 11; ++old)
+                out[old - 1] = at(*design.settings, old);
+    } else {
+        const QStringList defaults{QStringLiteral("None"), QStringLiteral("Left"), QStringLiteral("E"), QString(),
+                                   QString()};
+        for (int i = 0; i < 5; ++i)
+            out[6 + i] = QVariant(defaults.at(i));
+    }
+    return out;
+}
+
+} // namespace
+
+LayoutCopy DesignLayoutCopy(const OldDesign &design, const QString &accountLabel)
+{
+    LayoutCopy copy;
+    // Old positions 1..35 go one place up (layout positions 2..36).
+    for (int old = 1; old <= 35; ++old)
+        if (old < design.detailsWidth)
+            copy.layout[old - 1] = at(design.details, old);
+    if (design.detailsWidth < 40) {
+        for (int p = 37; p <= 40; ++p)
+            copy.layout[p - 2] = QVariant(200);
+        copy.layout[41 - 2] = QVariant(accountLabel);
+    } else {
+        for (int old = 36; old <= 40; ++old)
+            if (old < design.detailsWidth)
+                copy.layout[old - 1] = at(design.details, old);
+    }
+    copy.options = designOptions(design);
+    return copy;
+}
+
+QList<std::optional<QVariant>> DesignTemplateLayout(const OldDesign &design, const QString &templateName)
+{
+    // Template position p holds layout position p - 1: old position p - 2.
+    QList<std::optional<QVariant>> out(40);
+    for (int old = 1; old <= 35; ++old)
+        if (old < design.detailsWidth)
+            out[old - 1] = at(design.details, old);
+    if (design.detailsWidth >= 40) {
+        for (int old = 36; old <= 39; ++old)
+            out[old - 1] = at(design.details, old);
+        // A table of exactly 40 columns has no bank name: the template's name stands for it.
+        out[39] = design.detailsWidth >= 41 ? at(design.details, 40) : QVariant(templateName);
+    } else {
+        for (int i = 35; i <= 38; ++i)
+            out[i] = QVariant(200);
+        out[39] = QVariant(templateName);
+    }
+    return out;
+}
+
+QList<std::optional<QVariant>> DesignTemplateOptions(const OldDesign &design)
+{
+    return designOptions(design);
+}
+
+LayoutCopy TemplateLayoutCopy(const LibraryTemplate &t)
+{
+    LayoutCopy copy;
+    for (int i = 0; i < LayoutCopy::LayoutCount && i < t.layout.size(); ++i)
+        copy.layout[i] = t.layout.at(i);
+    if (t.options)
+        for (int i = 0; i < LayoutCopy::OptionCount && i < t.options->size(); ++i)
+            copy.options[i] = t.options->at(i);
+    return copy;
+}

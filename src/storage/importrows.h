@@ -1,0 +1,69 @@
+#pragma once
+// What the import from an older program's database writes into the current
+// one: register rows (tblChequeDet) and payees (tblPartyName), each batch in
+// one transaction with one prepared statement. A progress callback sees the
+// rows done and the rows in all and may stop the batch, which then writes
+// nothing at all.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+using ImportProgress = std::function<bool(int done, int total)>;
+
+// One old cheque as it goes into the register; a value left empty is a
+// column not written.
+struct ImportedCheque
+{
+    QString party;
+    std::optional<QDate> entered;    // odate
+    std::optional<QDate> chequeDate; // cdate
+    std::optional<double> amount;    // amt, exact to its decimals
+    QString reference;               // ref
+    std::optional<qint64> number;    // cno
+};
+
+// Where the rows go: the chosen account (already checked to be the current
+// company's), its label (stored as the row's bank), the company and the user.
+struct ImportTarget
+{
+    qint32 accountKey = 0;
+    QString accountLabel;
+    qint32 companyKey = 0;
+    qint16 userKey = 0;
+};
+
+struct ImportWrite
+{
+    int written = 0;
+    bool cancelled = false; // the callback said stop; nothing was written
+    QString error;          // set when nothing was written because of a failure
+    bool ok() const { return error.isEmpty() && !cancelled; }
+};
+
+// Appends the cheques to the register: amtRec, status and sec are not written,
+// spareNumber is 0.
+ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const ImportTarget &target,
+                                  const ImportProgress &progress = {});
+
+// Appends the names as active payees of the company, each as given.
+ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, const ImportProgress &progress = {});
+
+// The register rows of one account of the company, issued and received, in
+// the order they were stored; one query.
+struct AccountRegisterRow
+{
+    qint64 key = 0;
+    QString party;
+    QDate entered, chequeDate;
+    QString bank;
+    QVariant number; // cno
+    QVariant amount; // amt
+    QString reference;
+};
+QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountKey, QString *error = nullptr);

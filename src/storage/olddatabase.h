@@ -1,0 +1,67 @@
+#pragma once
+// The database file of the older program, read only and never written: an
+// Access (Jet 3 or Jet 4) file through libmdb, or a SQLite file of the same
+// table shapes. No SQL runs on it: whole tables are read in column order and
+// the caller filters them in code.
+//
+// Values come as QVariant: text as QString, whole numbers as qint64,
+// floating numbers as double, currency and decimal columns as their exact
+// decimal text (QString), dates as QDateTime (UTC, the stored day and time
+// unchanged), yes/no as bool; an empty field as a null QVariant.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class OldDatabase
+{
+public:
+    virtual ~OldDatabase() = default;
+
+    // The user tables of the file, in the file's order.
+    virtual QStringList tableNames() const = 0;
+    // Column names of the table found case-blind; false with the reason when
+    // the file has no such table.
+    virtual bool columns(const QString &table, QStringList *names, QString *error = nullptr) = 0;
+    // Calls `row` with every row of the table in the file's order, values in
+    // column order; the callback returns false to stop early. False with the
+    // reason when the table is missing or cannot be read.
+    virtual bool scan(const QString &table, const std::function<bool(const QVariantList &)> &row,
+                      QString *error = nullptr) = 0;
+
+    // The whole table in memory.
+    bool readTable(const QString &table, QList<QVariantList> *rows, QString *error = nullptr);
+    // Number of columns of the table; -1 (with the reason) when it is missing.
+    int columnCount(const QString &table, QString *error = nullptr);
+};
+
+enum class OldFileKind { Missing, Unknown, Jet3, Jet4, Sqlite };
+// What the file is, from its first bytes.
+OldFileKind DetectOldFileKind(const QString &path);
+
+// Opens the file read-only. An Access file opens only with its own database
+// password (compared with the one kept in its header; an empty one for a file
+// without); the SQLite stand-in has none and takes any. Nothing (with a
+// message for the user) when the file is missing, is no database of either
+// kind, or the password is wrong. The message never holds a password.
+std::unique_ptr<OldDatabase> OpenOldDatabase(const QString &path, const QString &password,
+                                             QString *error = nullptr);
+
+// The Access header password. `page0` is at least the first 0x98 bytes of
+// the file (Jet 3: 20 single-byte characters at 0x42; Jet 4: 20 UCS-2
+// characters there, masked further with the creation date at 0x72; both
+// under the header's fixed RC4 obfuscation from 0x18). False when the bytes
+// are no Access header.
+bool DecodeJetPassword(const QByteArray &page0, QString *password);
+// The reverse, for tests that make headers with a known password: `page0`
+// with the given password written into it.
+QByteArray EncodeJetPassword(const QByteArray &page0, const QString &password);
+
+// An Access date value (days since 30 December 1899, the time of day as the
+// fraction) as a date and time.
+QDateTime AccessDateToDateTime(double value);

@@ -1,0 +1,376 @@
+// The import windows driven as an Admin drives them on a fresh database:
+// Upgrade Data, Connect to an older file, Copy Data and the rows in the
+// register window; an old design published into the template library through
+// the hidden gate, applied to an account from the template window, and a
+// cheque of that account printed at the template's places. A User reaches
+// none of it.
+#include "base/keyring.h"
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/timers.h"
+#include "cheque/chequemenu.h"
+#include "cheque/frmMain.h"
+#include "importer/frmUpgrade.h"
+#include "oldfixture.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "storage/accounts.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "storage/templatelibrary.h"
+#include "testsupport.h"
+#include "widgets/flexgrid.h"
+#include "widgets/forms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void choose(QComboBox *combo, const QString &text)
+{
+    const int i = combo->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+void click(QWidget *w, const char *name)
+{
+    QTest::mouseClick(control<QPushButton>(w, name), Qt::LeftButton);
+}
+
+bool gridHolds(FlexGrid *g, const QString &text)
+{
+    for (int r = 0; r < g->rows(); ++r)
+        for (int c = 0; c < g->cols(); ++c)
+            if (g->textMatrix(r, c) == text)
+                return true;
+    return false;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+void closeAll()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A design laid out as a bank's form would be (twips), old positions 1..40.
+QVariantList formDesign()
+{
+    QVariantList v{9000.0, 4000.0,                 // cheque
+                   1500.0, 300.0, 600.0, 3300.0,   // reference
+                   1800.0, 330.0, 6600.0, 400.0,   // date
+                   6000.0, 330.0, 900.0, 1100.0,   // payee
+                   7000.0, 330.0, 900.0, 1600.0,   // words 1
+                   1800.0, 330.0, 6600.0, 2300.0,  // amount
+                   QStringLiteral("No"),
+                   7000.0, 330.0, 900.0, 1950.0,   // words 2
+                   qint64(10), qint64(10), qint64(10), qint64(10), qint64(10),
+                   QStringLiteral("000100"), 300.0, 300.0,
+                   200.0, 200.0, 200.0, 200.0, QStringLiteral("FORM BANK")};
+    return v;
+}
+
+} // namespace
+
+class tst_ImportRoad : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    int company = 0;
+
+private slots:
+    void initTestCase()
+    {
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        SetPasswordStore(PasswordStore{});
+        InstallThrowingEndHandler();
+        RegisterForms();
+    }
+    void cleanupTestCase() { ResetPasswordStore(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        QVERIFY(company > 0);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("VELLUMO_SOURCE_DIR")) + QStringLiteral("/LNG/English_lng.ini"),
+                            env->path(QStringLiteral("LNG/English_lng.ini"))));
+        messages = std::make_unique<MessageRecorder>();
+    }
+    void cleanup()
+    {
+        closeAll();
+        SetPrintTargetHook({});
+        messages.reset();
+        CloseTemplateLibrary();
+        env.reset();
+        for (const char *name : {"frmUpgrade", "frmAutoFormat", "frmPSeries", "frmRep"})
+            QVERIFY2(!LoadedForm(name), name);
+    }
+
+    // Upgrade Data → Connect → a design → an account → Copy Data → the
+    // rows in the register window; the old file is left as it was.
+    void copyDataRoad()
+    {
+        const qint32 account = InsertAccount(AccountEntry{company, QStringLiteral("NBD"), QStringLiteral("Bank"),
+                                                          QStringLiteral("1001"), true},
+                                             1);
+        QVERIFY(account > 0);
+        const QString oldFile = env->path(QStringLiteral("older.mdb"));
+        {
+            OldStandIn old(oldFile);
+            QVERIFY(old.addDesign(QStringLiteral("Gulf's Bank"), OldStandIn::sampleDesign()));
+            QVERIFY(old.addCheque(QStringLiteral("O'Brien Trading"), QStringLiteral("2003-04-05"), QStringLiteral("2003-04-07"),
+                                  QStringLiteral("250.125"), QStringLiteral("Gulf's Bank"), QStringLiteral("r1"), 41));
+            QVERIFY(old.addCheque(QStringLiteral("Harbour Supplies"), QStringLiteral("2003-04-05"), QStringLiteral("2003-04-07"),
+                                  QStringLiteral("99.5"), QStringLiteral("Gulf's Bank"), QVariant(), QVariant()));
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+        }
+        const QByteArray before = digest(oldFile);
+
+        frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY2(screen, qPrintable(messages->texts().join('|')));
+        QVERIFY(screen->menu()->upData->isEnabled());
+        screen->menu()->upData->trigger();
+        QPointer<QWidget> w = LoadedForm("frmUpgrade");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Upgrade."));
+        QCOMPARE(control<QLineEdit>(w, "txtPass")->echoMode(), QLineEdit::Password);
+        QVERIFY(!control<QComboBox>(w, "cmbBank")->isEnabled());
+
+        // Copy Data before any choice is refused.
+        messages->clear();
+        click(w, "Command4");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please select valid bank")});
+
+        control<QLineEdit>(w, "txtPath")->setText(oldFile); // what the file dialog gives
+        messages->clear();
+        click(w, "Command2");
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        auto *designs = control<QComboBox>(w, "cmbBank");
+        QVERIFY(designs->isEnabled());
+        QCOMPARE(designs->currentIndex(), -1);
+        choose(designs, QStringLiteral("Gulf's Bank"));
+        auto *fg = control<FlexGrid>(w, "FG");
+        QCOMPARE(fg->rows(), 3);
+        QCOMPARE(fg->textMatrix(1, 7), QStringLiteral("250.125"));
+        QCOMPARE(fg->textMatrix(1, 6), QStringLiteral("000041"));
+        choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
+
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command4");
+        QCOMPARE(messages->seen.size(), 2);
+        QCOMPARE(messages->seen[0].text, QStringLiteral("Do you want to copy "));
+        QVERIFY2(messages->seen[1].text.startsWith(QStringLiteral("2 cheques copied.")), qPrintable(messages->seen[1].text));
+        // The account chosen again lists the copied rows.
+        choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
+        QVERIFY(gridHolds(control<FlexGrid>(w, "FG1"), QStringLiteral("O'Brien Trading")));
+
+        // The register window's day list of the cheque date shows them.
+        screen->menu()->rpt->trigger();
+        QPointer<QWidget> rep = LoadedForm("frmRep");
+        QVERIFY(rep && rep->isVisible());
+        QTabBar *bar = control<QTabWidget>(rep, "FrameTab1")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        control<QDateEdit>(rep, "dt")->setDate(QDate(2003, 4, 7));
+        choose(control<QComboBox>(rep, "Combo2"), QStringLiteral("NBD-1001"));
+        click(rep, "cmd1");
+        auto *repGrid = control<FlexGrid>(rep, "FG");
+        QVERIFY(gridHolds(repGrid, QStringLiteral("O'Brien Trading")));
+        QVERIFY(gridHolds(repGrid, QStringLiteral("Harbour Supplies")));
+        QCOMPARE(digest(oldFile), before);
+    }
+
+    // A real Access file: the wrong password and a file without the old
+    // program's tables both give the connection message.
+    void connectToAccessFiles()
+    {
+        OLD_FIXTURE_OR_SKIP(jet4, "Monitor.mdb");
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        QWidget *w = OpenForm(QStringLiteral("frmUpgrade"), nullptr, FormShow::Modeless);
+        QVERIFY(w);
+        control<QLineEdit>(w, "txtPath")->setText(jet4);
+        control<QLineEdit>(w, "txtPass")->setText(QStringLiteral("kivor507")); // not this file's: it has none
+        click(w, "Command2");
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->seen[0].text.startsWith(QStringLiteral("Database Error \r\nPlease check the database path")));
+        QVERIFY(messages->seen[0].text.contains(QStringLiteral("password")));
+        QVERIFY(!control<QComboBox>(w, "cmbBank")->isEnabled());
+        messages->clear();
+        control<QLineEdit>(w, "txtPass")->clear();
+        click(w, "Command2");
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->seen[0].text.contains(QStringLiteral("\"details\"")));
+        QVERIFY(control<QComboBox>(w, "cmbBank")->isEnabled());
+        QCOMPARE(control<QComboBox>(w, "cmbBank")->count(), 0);
+    }
+
+    // An old design published through the gate, applied from the template
+    // window, and a cheque printed at the template's places.
+    void templateRoad()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const qint32 account = InsertAccount(AccountEntry{company, QStringLiteral("GULF"), QStringLiteral("Gulf Bank"),
+                                                          QStringLiteral("5521"), true},
+                                             1);
+        const QString oldFile = env->path(QStringLiteral("older.mdb"));
+        {
+            OldStandIn old(oldFile, 41, 12);
+            QVERIFY(old.addDesign(QStringLiteral("Form"), formDesign()));
+            QVERIFY(old.addSettings(QStringLiteral("Form"), {"Arial", "Normal", "", "dd-MM-yyyy", "", "Cents", "No", "Left",
+                                                             "E", "100", ""}));
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+        }
+        // The library and its printer series, which come from outside the program.
+        QVERIFY(OpenTemplateLibrary());
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrinter (series, descr) VALUES ('Laser A4', 'Sheet-fed lasers')"), {},
+                       TemplateLibraryConnection())
+                    .ok);
+        QTemporaryDir out;
+        QStringList copies;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            copies << out.filePath(QStringLiteral("cheque%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(copies.last());
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+        });
+
+        frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(screen);
+        screen->menu()->upData->trigger();
+        QPointer<QWidget> w = LoadedForm("frmUpgrade");
+        QVERIFY(w);
+        // The gate asks for a database first, then the code; a wrong one does nothing.
+        QWidget *gate = control<QLabel>(w, "Label3");
+        QTest::mouseClick(gate, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("First select the database ")});
+        control<QLineEdit>(w, "txtPath")->setText(oldFile);
+        messages->clear();
+        messages->answerText(QStringLiteral("TROBELIM"));
+        QTest::mouseClick(gate, Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!LoadedForm("frmAutoFormat"));
+        QVERIFY(!ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("libraryCode"))
+                     .contains(QStringLiteral("trobelim")));
+        messages->answerText(QStringLiteral("trobelim"));
+        QTest::mouseClick(gate, Qt::LeftButton, {}, QPoint(1, 1));
+        QPointer<QWidget> publisher = LoadedForm("frmAutoFormat");
+        QVERIFY(publisher && publisher->isVisible());
+        QCOMPARE(publisher->windowTitle(), QStringLiteral("Copy to Server"));
+
+        choose(control<QComboBox>(publisher, "cmbBank"), QStringLiteral("Form"));
+        choose(control<QComboBox>(publisher, "lstP"), QStringLiteral("Laser A4"));
+        control<QComboBox>(publisher, "cmbPBank")->setEditText(QStringLiteral("Form Bank"));
+        messages->clear();
+        click(publisher, "Command1");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Design Copied Successfully ")});
+        messages->clear();
+        click(publisher, "Command1"); // the same name again replaces it
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Design Updated Successfully ")});
+        QCOMPARE(LibraryTemplateNames(), QStringList{QStringLiteral("FORM BANK")});
+        click(publisher, "Command2");
+        click(w, "Command3");
+
+        // The hidden item opens the template window.
+        screen->menu()->chkAutoformat->trigger();
+        QPointer<QWidget> ps = LoadedForm("frmPSeries");
+        QVERIFY(ps && ps->isVisible());
+        choose(control<QComboBox>(ps, "lstP"), QStringLiteral("Laser A4"));
+        QCOMPARE(control<QLabel>(ps, "lblDesc")->text(), QStringLiteral("Sheet-fed lasers"));
+        messages->clear();
+        click(ps, "Command1");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Select Bank name and a cheque matching format")});
+        choose(control<QComboBox>(ps, "cmbChk"), QStringLiteral("FORM BANK"));
+        choose(control<QComboBox>(ps, "cmbBank"), QStringLiteral("GULF-5521"));
+        messages->clear();
+        click(ps, "Command1");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Updated Successfully")});
+        click(ps, "Command2"); // the cheque screen's Bank menu now lists the account
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ps);
+        QVERIFY(screen->menu()->bankname(2));
+
+        // A cheque of the account, printed.
+        screen->menu()->bankname(2)->trigger();
+        QCOMPARE(screen->Label6()->text(), QStringLiteral("GULF-5521"));
+        QCOMPARE(screen->MBankauto, account);
+        screen->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
+        screen->dt()->setDate(QDate(2027, 3, 5));
+        screen->Text1()->setText(QStringLiteral("1234.50"));
+        click(screen, "Command1");
+        click(screen, "Command2");
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+        const PdfText pdf = ReadPdfWords(copies.first());
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        const PdfWord *payee = pdf.find(QStringLiteral("Harbour"));
+        const PdfWord *date = pdf.find(QStringLiteral("05-03-2027"));
+        QVERIFY2(payee && date, qPrintable(pdf.texts().join(' ')));
+        // Where the template put them, relative to each other (twips / 20 = points).
+        QVERIFY2(qAbs((payee->box.left() - date->box.left()) - (900.0 - 6600.0) / 20) < 1.0,
+                 qPrintable(QString::number(payee->box.left() - date->box.left())));
+        QVERIFY2(qAbs((payee->box.top() - date->box.top()) - (1100.0 - 400.0) / 20) < 1.0,
+                 qPrintable(QString::number(payee->box.top() - date->box.top())));
+    }
+
+    // A User opens none of the three windows, by menu or by name, and an
+    // upgrade window left open refuses a User's clicks and its gate.
+    void userReachesNothing()
+    {
+        SetSession({company, 2, QStringLiteral("CLERK"), QStringLiteral("User")});
+        for (const char *name : {"frmUpgrade", "frmAutoFormat", "frmPSeries"}) {
+            messages->clear();
+            QVERIFY(!OpenForm(QLatin1String(name), nullptr, FormShow::Modeless));
+            QVERIFY(!LoadedForm(name));
+        }
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        QWidget *w = OpenForm(QStringLiteral("frmUpgrade"), nullptr, FormShow::Modeless);
+        QVERIFY(w);
+        control<QLineEdit>(w, "txtPath")->setText(env->path(QStringLiteral("any.mdb")));
+        SetSession({company, 2, QStringLiteral("CLERK"), QStringLiteral("User")});
+        messages->clear();
+        for (const char *button : {"Command2", "Command4", "Command5", "Command6"}) {
+            click(w, button);
+            QCOMPARE(messages->texts().last(), QStringLiteral("Access denied  "));
+        }
+        messages->answerText(QStringLiteral("trobelim"));
+        QTest::mouseClick(control<QLabel>(w, "Label3"), Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!LoadedForm("frmAutoFormat"));
+    }
+};
+
+QTEST_MAIN(tst_ImportRoad)
+#include "tst_importroad.moc"

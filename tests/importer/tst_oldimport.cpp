@@ -1,0 +1,393 @@
+// The copies from an older database, on the SQLite stand-in: the register
+// rows, payees, layouts and options they write, on the update and insert
+// paths, and the old file left byte for byte as it was.
+#include "importer/frmPSeries.h"
+#include "importer/oldimport.h"
+#include "oldfixture.h"
+#include "storage/accounts.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "teststorage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+qint32 addAccount(qint32 company, const QString &code, const QString &number)
+{
+    AccountEntry e;
+    e.companyKey = company;
+    e.bankCode = code;
+    e.bank = QStringLiteral("Bank");
+    e.accNo = number;
+    return InsertAccount(e, 1);
+}
+
+struct Office
+{
+    TestEnvironment env;
+    qint32 company = 0;
+    qint32 account = 0;
+    QString oldPath;
+
+    bool make()
+    {
+        if (!env.createDatabases())
+            return false;
+        company = env.addCompany(QStringLiteral("Acme"));
+        account = addAccount(company, QStringLiteral("NBD"), QStringLiteral("1001"));
+        oldPath = env.path(QStringLiteral("old.mdb"));
+        return company > 0 && account > 0;
+    }
+    ImportTarget target() const { return {account, QStringLiteral("NBD-1001"), company, 7}; }
+};
+
+} // namespace
+
+class tst_OldImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The register rows of one design, copied as the grid lists them: the
+    // chosen account's key and label, the company and user, spareNumber 0,
+    // amtRec/status/sec not written; an empty number stores 0, an empty date
+    // stays empty, a three-decimal amount keeps its third decimal.
+    void copiesTheRegisterRowsOfOneDesign()
+    {
+        Office o;
+        QVERIFY(o.make());
+        {
+            OldStandIn old(o.oldPath);
+            QVERIFY(old.addCheque(QStringLiteral("O'Brien"), QStringLiteral("2003-04-05"), 37717.0, QStringLiteral("12.3450"),
+                                  QStringLiteral("Old Bank"), QStringLiteral("inv 9"), 17));
+            QVERIFY(old.addCheque(QStringLiteral("Other design"), QVariant(), QVariant(), 5, QStringLiteral("Elsewhere"),
+                                  QVariant(), 1));
+            QVERIFY(old.addCheque(QStringLiteral("No number"), QVariant(), QStringLiteral("2004-01-31"), 1500.5,
+                                  QStringLiteral("OLD BANK"), QVariant(), QVariant()));
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+        }
+        const QByteArray before = digest(o.oldPath);
+        QString error;
+        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        QVERIFY2(db, qPrintable(error));
+        QList<OldCheque> rows;
+        QVERIFY(ReadOldRegister(*db, QStringLiteral("Old Bank"), &rows, &error));
+        QCOMPARE(rows.size(), 2); // the design's rows, its name compared without letter case
+        QCOMPARE(OldChequeCells(rows[0], 1), (QStringList{"1", "1", "O'Brien", "05-04-2003", "06-04-2003", "Old Bank",
+                                                          "000017", "12.345", "inv 9"}));
+        QCOMPARE(OldChequeCells(rows[1], 2).mid(3, 5),
+                 (QStringList{"", "31-01-2004", "OLD BANK", "", "1500.50"}));
+
+        const CopyReport report = CopyOldCheques(rows, o.target());
+        QVERIFY2(report.ok(), qPrintable(report.error));
+        QCOMPARE(report.copied, 2);
+        QCOMPARE(report.notes.value(QStringLiteral("rows had no entry date; it was left empty")), 1);
+
+        const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
+                                                  "amtRec, cno, userAutokey, spareNumber, status, sec FROM tblChequeDet "
+                                                  "ORDER BY CAutokey"));
+        QVERIFY(r.ok);
+        QCOMPARE(r.count(), 2);
+        const QVariantList first = r.rows[0].values();
+        QCOMPARE(first.mid(0, 3), (QVariantList{o.account, o.company, QStringLiteral("O'Brien")}));
+        QCOMPARE(first.at(3).toString(), QStringLiteral("2003-04-05"));
+        QCOMPARE(first.at(4).toString(), QStringLiteral("2003-04-06"));
+        QCOMPARE(first.at(5).toDouble(), 12.345);
+        QCOMPARE(first.at(6).toString(), QStringLiteral("NBD-1001")); // the account's label, not the old bank name
+        QCOMPARE(first.at(7).toString(), QStringLiteral("inv 9"));
+        QVERIFY(first.at(8).isNull());
+        QCOMPARE(first.at(9).toLongLong(), 17);
+        QCOMPARE(first.at(10).toInt(), 7);
+        QCOMPARE(first.at(11).toInt(), 0);
+        QVERIFY(first.at(12).isNull() && first.at(13).isNull());
+        const QVariantList second = r.rows[1].values();
+        QVERIFY(second.at(3).isNull());
+        QCOMPARE(second.at(5).toDouble(), 1500.5);
+        QCOMPARE(second.at(9).toLongLong(), 0);
+
+        // Pressed again, every row is stored again.
+        QCOMPARE(CopyOldCheques(rows, o.target()).copied, 2);
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), 4);
+        db.reset();
+        QCOMPARE(digest(o.oldPath), before);
+    }
+
+    // Amounts as the old file may hold them.
+    void oldAmounts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        QTest::newRow("currency text") << QVariant(QStringLiteral("1234.5600")) << QVariant(1234.56);
+        QTest::newRow("three decimals") << QVariant(QStringLiteral("0.125")) << QVariant(0.125);
+        QTest::newRow("four rounded to three") << QVariant(QStringLiteral("2.0005")) << QVariant(2.001);
+        QTest::newRow("double") << QVariant(99.99) << QVariant(99.99);
+        QTest::newRow("whole") << QVariant(qint64(40)) << QVariant(40.0);
+        QTest::newRow("text") << QVariant(QStringLiteral("twelve")) << QVariant();
+        QTest::newRow("empty") << QVariant() << QVariant();
+        QTest::newRow("too large") << QVariant(QStringLiteral("90000000000000000")) << QVariant();
+    }
+    void oldAmounts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, stored);
+        QString why;
+        const std::optional<double> a = OldAmount(value, &why);
+        QCOMPARE(a.has_value(), stored.isValid());
+        if (a)
+            QCOMPARE(*a, stored.toDouble());
+        else
+            QVERIFY(!why.isEmpty());
+    }
+
+    // A copy stopped from its progress writes nothing.
+    void cancelledCopyWritesNothing()
+    {
+        Office o;
+        QVERIFY(o.make());
+        QList<OldCheque> rows;
+        for (int i = 0; i < 1200; ++i)
+            rows << OldCheque{i, QStringLiteral("P%1").arg(i), QVariant(), QVariant(), 10, QString(), QString(), i};
+        int calls = 0;
+        const CopyReport r = CopyOldCheques(rows, o.target(), [&](int done, int total) {
+            ++calls;
+            return done < total / 2;
+        });
+        QVERIFY(r.cancelled);
+        QVERIFY(calls > 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), 0);
+    }
+
+    // Payees: one active row of the current company per name, duplicates and
+    // names already known stored again, an empty name left out and reported.
+    void copiesPayeeNames()
+    {
+        Office o;
+        QVERIFY(o.make());
+        {
+            OldStandIn old(o.oldPath);
+            for (const QVariant &n : {QVariant(QStringLiteral("O'Brien")), QVariant(QStringLiteral("Smith & Co ")),
+                                      QVariant(QStringLiteral("O'Brien")), QVariant(), QVariant(QStringLiteral("  "))})
+                QVERIFY(old.addCompany(n));
+        }
+        QString error;
+        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        QVERIFY(db);
+        CopyReport r = CopyOldPayees(*db, o.company);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.copied, 3);
+        QCOMPARE(r.refusedRows, 2);
+        QVERIFY(r.summary(QStringLiteral("payees")).contains(QStringLiteral("had no name")));
+        const SqlResult rows =
+            RunSql(QStringLiteral("SELECT compAutokey, partyname, active FROM tblPartyName ORDER BY partyAutokey"));
+        QCOMPARE(rows.count(), 3);
+        QCOMPARE(rows.rows[1].values(), (QVariantList{o.company, QStringLiteral("Smith & Co "), QStringLiteral("1")}));
+        QCOMPARE(rows.rows[2].text(1), QStringLiteral("O'Brien"));
+        QCOMPARE(CopyOldPayees(*db, o.company).copied, 3);
+
+        // An old file without the table says so and writes nothing.
+        OldStandIn bare(o.env.path(QStringLiteral("bare.mdb")));
+        bare.run(QStringLiteral("DROP TABLE company"));
+        auto without = OpenOldDatabase(o.env.path(QStringLiteral("bare.mdb")), QString(), &error);
+        r = CopyOldPayees(*without, o.company);
+        QVERIFY(r.error.contains(QStringLiteral("\"company\"")));
+    }
+
+    // Copy Design by the widths of the old tables, on the insert path (no
+    // layout yet) and the update path (a layout row already there).
+    void copiesADesign_data()
+    {
+        QTest::addColumn<int>("detailsWidth");
+        QTest::addColumn<int>("settingsWidth");
+        QTest::addColumn<bool>("existing");
+        for (bool existing : {false, true})
+            for (int w : {36, 40, 41})
+                for (int s : {11, 12})
+                    QTest::addRow("%s details %d settings %d", existing ? "update" : "insert", w, s) << w << s << existing;
+    }
+    void copiesADesign()
+    {
+        QFETCH(int, detailsWidth);
+        QFETCH(int, settingsWidth);
+        QFETCH(bool, existing);
+        Office o;
+        QVERIFY(o.make());
+        const QString design = QStringLiteral("Bank's Own");
+        {
+            OldStandIn old(o.oldPath, detailsWidth, settingsWidth);
+            QVERIFY(old.addDesign(design, OldStandIn::sampleDesign(detailsWidth)));
+            QStringList options;
+            for (int p = 1; p < settingsWidth; ++p)
+                options << QStringLiteral("s%1").arg(p);
+            QVERIFY(old.addSettings(design, options));
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+        }
+        if (existing) {
+            QVERIFY(InsertRow(QStringLiteral("tblBankDetails"), {{QStringLiteral("AccAutokey"), o.account},
+                                                                 {QStringLiteral("bname"), QStringLiteral("kept")},
+                                                                 {QStringLiteral("logo"), QStringLiteral("Yes")}})
+                        .ok);
+            QVERIFY(InsertRow(QStringLiteral("tblBankSettings"), {{QStringLiteral("AccAutokey"), o.account},
+                                                                  {QStringLiteral("symbol"), QStringLiteral("$")}})
+                        .ok);
+        }
+        QString error;
+        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        QVERIFY(db);
+        const std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("bank's own"), &error);
+        QVERIFY2(d, qPrintable(error));
+        const LayoutCopyResult r = CopyLayoutIntoAccount(o.account, DesignLayoutCopy(*d, QStringLiteral("NBD-1001")));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.updated, existing);
+        QVERIFY(r.refused.isEmpty());
+
+        const SqlResult layout = RunSql(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {o.account});
+        QCOMPARE(layout.count(), 1);
+        const SqlRow &row = layout.first();
+        QCOMPARE(row.at(1).toInt(), o.account);
+        QCOMPARE(row.at(2).toDouble(), 1001.0);  // old position 1
+        QCOMPARE(row.at(23).toDouble(), 1022.0); // old 22
+        QCOMPARE(row.text(24), QStringLiteral("Yes"));
+        QCOMPARE(row.at(29).toInt(), 10);        // old 28, a font size
+        QCOMPARE(row.text(34), QStringLiteral("000123"));
+        QCOMPARE(row.at(36).toDouble(), 1035.0);
+        if (detailsWidth < 40) {
+            for (int p = 37; p <= 40; ++p)
+                QCOMPARE(row.at(p).toDouble(), 200.0);
+            QCOMPARE(row.text(41), QStringLiteral("NBD-1001"));
+        } else {
+            QCOMPARE(row.at(37).toDouble(), 1036.0);
+            QCOMPARE(row.at(40).toDouble(), 1039.0);
+            if (detailsWidth >= 41)
+                QCOMPARE(row.text(41), QStringLiteral("OLD BANK"));
+            else if (existing)
+                QCOMPARE(row.text(41), QStringLiteral("kept"));
+            else
+                QVERIFY(row.at(41).isNull());
+        }
+        QCOMPARE(row.text(QStringLiteral("logo")), existing ? QStringLiteral("Yes") : QString()); // never written
+
+        const SqlResult options = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {o.account});
+        QCOMPARE(options.count(), 1);
+        const SqlRow &opt = options.first();
+        QCOMPARE(opt.text(2), QStringLiteral("s1"));
+        QCOMPARE(opt.text(7), QStringLiteral("s6"));
+        const QStringList tail = settingsWidth >= 12 ? QStringList{"s7", "s8", "s9", "s10", "s11"}
+                                                     : QStringList{"None", "Left", "E", "", ""};
+        for (int p = 8; p <= 12; ++p)
+            QCOMPARE(opt.text(p), tail.at(p - 8));
+        QCOMPARE(opt.text(QStringLiteral("symbol")), existing ? QStringLiteral("$") : QString());
+    }
+
+    // A design without a Settings row: the layout and the narrow table's
+    // fixed options are written, nothing else. A design that is not there is
+    // said so, and nothing is written.
+    void designWithoutOptionsAndMissingDesign()
+    {
+        Office o;
+        QVERIFY(o.make());
+        {
+            OldStandIn old(o.oldPath, 41, 11);
+            QVERIFY(old.addDesign(QStringLiteral("Plain"), OldStandIn::sampleDesign()));
+        }
+        QString error;
+        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("Plain"), &error);
+        QVERIFY(d && !d->settings);
+        QVERIFY(CopyLayoutIntoAccount(o.account, DesignLayoutCopy(*d, QString())).ok);
+        const SqlRow opt = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {o.account}).first();
+        QVERIFY(opt.at(2).isNull());
+        QCOMPARE(opt.text(8), QStringLiteral("None"));
+
+        QVERIFY(!ReadOldDesign(*db, QStringLiteral("Nowhere"), &error));
+        QVERIFY(error.isEmpty()); // none of that name, no failure
+    }
+
+    // The library: made with its tables when missing; a first template gets
+    // the key its insert gave and its settings row that key; the same name
+    // in other letter case replaces it (keeping its name) and may move it to
+    // another series; the layout goes onto an account position for position.
+    void publishesAndAppliesTemplates()
+    {
+        Office o;
+        QVERIFY(o.make());
+        QString error;
+        QVERIFY2(OpenTemplateLibrary(&error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(o.env.path(QStringLiteral("ChequeTemplates.db"))));
+        const QSqlDatabase lib = TemplateLibraryConnection();
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrinter (PSAuotkey, series, descr) VALUES (32767, 'Dot', 'x'), "
+                                      "(5, 'Laser', NULL)"), {}, lib).ok);
+        {
+            OldStandIn old(o.oldPath, 36, 11);
+            QVERIFY(old.addDesign(QStringLiteral("Narrow"), OldStandIn::sampleDesign(36)));
+        }
+        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        const std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("Narrow"), &error);
+        QVERIFY(d);
+        PublishedTemplate p = PublishTemplate(QStringLiteral("abc"), SeriesKey(QStringLiteral("dot")),
+                                              DesignTemplateLayout(*d, QStringLiteral("abc")), DesignTemplateOptions(*d));
+        QVERIFY2(p.ok, qPrintable(p.error));
+        QVERIFY(!p.replaced);
+        QCOMPARE(p.key, 1);
+        std::optional<LibraryTemplate> t = ReadLibraryTemplate(QStringLiteral("ABC"));
+        QVERIFY(t && t->options);
+        QCOMPARE(t->name, QStringLiteral("ABC"));
+        QCOMPARE(t->seriesKey, 32767);
+        QCOMPARE(t->layout.at(0).toDouble(), 1001.0);  // template position 3: old position 1
+        QCOMPARE(t->layout.at(35).toDouble(), 200.0);  // 38: the logo rectangle of a narrow table
+        QCOMPARE(t->layout.at(39).toString(), QStringLiteral("abc")); // 42: the name as typed
+        QCOMPARE(t->options->at(6).toString(), QStringLiteral("None"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT PDAutokey FROM tblPBankSettings"), {}, lib).scalar().toInt(), 1);
+
+        p = PublishTemplate(QStringLiteral("Abc"), SeriesKey(QStringLiteral("Laser")),
+                            DesignTemplateLayout(*d, QStringLiteral("Abc")), DesignTemplateOptions(*d));
+        QVERIFY(p.ok && p.replaced && p.key == 1);
+        QCOMPARE(LibraryTemplateNames(), QStringList{QStringLiteral("ABC")});
+        QCOMPARE(SeriesTemplateNames(QStringLiteral("Laser")), QStringList{QStringLiteral("ABC")});
+        QVERIFY(SeriesTemplateNames(QStringLiteral("Dot")).isEmpty());
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblPBankSettings"), {}, lib).scalar().toInt(), 1);
+        QCOMPARE(SeriesDescription(QStringLiteral("Laser")), QString());
+
+        t = ReadLibraryTemplate(QStringLiteral("abc"));
+        const LayoutCopyResult r = CopyLayoutIntoAccount(o.account, TemplateLayoutCopy(*t));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {o.account}).first();
+        for (int pos = 2; pos <= 41; ++pos)
+            QCOMPARE(row.at(pos).toString(), t->layout.at(pos - 2).toString());
+        const SqlRow opt = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {o.account}).first();
+        for (int pos = 2; pos <= 12; ++pos)
+            QCOMPARE(opt.at(pos).toString(), t->options->at(pos - 2).toString());
+        CloseTemplateLibrary();
+    }
+
+    // The sample picture is read only from the library's picture folder.
+    void samplePictureStaysInItsFolder()
+    {
+        Office o;
+        QVERIFY(o.make());
+        QVERIFY(QDir().mkpath(TemplatePictureFolder()));
+        QFile f(TemplatePictureFolder() + QStringLiteral("ABC.jpg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("picture");
+        f.close();
+        QCOMPARE(ReadTemplateSample(QStringLiteral("ABC")), QByteArray("picture"));
+        for (const QString &name : {QStringLiteral("../ABC"), QStringLiteral("a/b"), QStringLiteral("C:x"),
+                                    QStringLiteral("a\\b"), QStringLiteral("NONE")}) {
+            QString why;
+            QVERIFY(ReadTemplateSample(name, &why).isEmpty());
+            QVERIFY(!why.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_OldImport)
+#include "tst_oldimport.moc"

@@ -1,0 +1,237 @@
+#include "storage/olddatabase.h"
+#include "oldfixture.h"
+#include "teststorage.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A copy of an Access file whose header now keeps `password`.
+QString withPassword(const QString &source, const QString &target, const QString &password)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = EncodeJetPassword(in.readAll(), password);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return target;
+}
+
+} // namespace
+
+class tst_OldDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Real Access files: the tables, column order, texts, numbers and dates,
+    // read as stored, and the file left byte for byte as it was.
+    void readsRealAccessFiles()
+    {
+        OLD_FIXTURE_OR_SKIP(jet4, "Monitor.mdb");
+        OLD_FIXTURE_OR_SKIP(jet3, "testodbc.mdb");
+        QCOMPARE(DetectOldFileKind(jet4), OldFileKind::Jet4);
+        QCOMPARE(DetectOldFileKind(jet3), OldFileKind::Jet3);
+        const QByteArray before4 = digest(jet4), before3 = digest(jet3);
+
+        QString error;
+        {
+            auto db = OpenOldDatabase(jet4, QString(), &error);
+            QVERIFY2(db, qPrintable(error));
+            QCOMPARE(db->tableNames(), QStringList{QStringLiteral("Monitor_Authenticate")});
+            QStringList names;
+            QVERIFY(db->columns(QStringLiteral("monitor_authenticate"), &names, &error)); // case-blind
+            QCOMPARE(names, (QStringList{"ID", "LineNumber", "LinePassword", "LineSpeed", "EMail_Address",
+                                         "Graph_Day", "Graph_Week", "Graph_Month", "Graph_Year", "Graph_EMail",
+                                         "LastVisit", "Comment"}));
+            QList<QVariantList> rows;
+            QVERIFY(db->readTable(QStringLiteral("MONITOR_AUTHENTICATE"), &rows, &error));
+            QCOMPARE(rows.size(), 1);
+            const QVariantList &r = rows.first();
+            QCOMPARE(r.size(), 12);
+            QCOMPARE(r.at(0), QVariant(qint64(1)));
+            QCOMPARE(r.at(1).toString(), QStringLiteral("1234567890"));
+            QCOMPARE(r.at(2), QVariant(QStringLiteral("12345678")));
+            QCOMPARE(r.at(3).toString(), QStringLiteral("33600"));
+            QCOMPARE(r.at(4), QVariant(QStringLiteral("nobody@sunnyline.co.za")));
+            QCOMPARE(r.at(5), QVariant(true));
+            QCOMPARE(r.at(9), QVariant(false));
+            QCOMPARE(r.at(10).toDateTime(), QDateTime(QDate(2000, 6, 17), QTime(20, 36, 24), Qt::UTC));
+            QVERIFY(r.at(11).toString().startsWith(QStringLiteral("Example Circuit")));
+        }
+        {
+            auto db = OpenOldDatabase(jet3, QString(), &error);
+            QVERIFY2(db, qPrintable(error));
+            QCOMPARE(db->tableNames(), QStringList{QStringLiteral("FPdev")});
+            QCOMPARE(db->columnCount(QStringLiteral("fpdev")), 3);
+            QList<QVariantList> rows;
+            QVERIFY(db->readTable(QStringLiteral("FPdev"), &rows, &error));
+            QCOMPARE(rows.size(), 8);
+            QCOMPARE(rows.at(0), (QVariantList{qint64(1), QStringLiteral("Michael Van Canneyt"),
+                                               QStringLiteral("Michael@tfdec1.fys.kuleuven.ac.be")}));
+            // The file's own order, not the key's.
+            QCOMPARE(rows.at(7).at(0), QVariant(qint64(6)));
+            QCOMPARE(rows.at(7).at(1), QVariant(QStringLiteral("Jonas Maebe")));
+
+            QCOMPARE(db->columnCount(QStringLiteral("det"), &error), -1);
+            QVERIFY(error.contains(QStringLiteral("\"det\"")));
+            QVERIFY(!db->readTable(QStringLiteral("det"), &rows, &error));
+        }
+        QCOMPARE(digest(jet4), before4);
+        QCOMPARE(digest(jet3), before3);
+    }
+
+    // The header password of both real files (none) and of headers made
+    // here with a known one, Jet 4 in UCS-2 under its date mask, Jet 3 in
+    // single bytes; a wrong password opens nothing.
+    void headerPasswords_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("jet4 none") << "Monitor.mdb" << "";
+        QTest::newRow("jet3 none") << "testodbc.mdb" << "";
+        QTest::newRow("jet4 set") << "Monitor.mdb" << "kivor507";
+        QTest::newRow("jet4 twenty") << "Monitor.mdb" << "ABCDEFGHIJKLMNOPQRST";
+        QTest::newRow("jet4 non-latin") << "Monitor.mdb" << QString::fromUtf8("пароль");
+        QTest::newRow("jet3 set") << "testodbc.mdb" << "Secret 7";
+    }
+    void headerPasswords()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, password);
+        const QString source = OldFixturePath(fixture);
+        if (source.isEmpty()) {
+            if (qEnvironmentVariableIsSet("VELLUMO_REQUIRE_FIXTURES"))
+                QFAIL("missing fixture: run scripts/fetch-fixtures.sh");
+            QSKIP("fixture not fetched");
+        }
+        QTemporaryDir dir;
+        const QString file = password.isEmpty() ? source
+                                                : withPassword(source, dir.filePath(QStringLiteral("p.mdb")), password);
+        QVERIFY(!file.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString decoded = QStringLiteral("unset");
+        QVERIFY(DecodeJetPassword(f.read(0x98), &decoded));
+        QCOMPARE(decoded, password);
+
+        QString error;
+        QVERIFY2(OpenOldDatabase(file, password, &error), qPrintable(error));
+        for (const QString &wrong : {password + QStringLiteral("x"), password.toUpper() == password ? QStringLiteral("?")
+                                                                                                    : password.toUpper()}) {
+            error.clear();
+            QVERIFY(!OpenOldDatabase(file, wrong, &error));
+            QVERIFY(error.contains(QStringLiteral("password")));
+            QVERIFY(password.isEmpty() || !error.contains(password)); // never shown
+        }
+    }
+
+    // Jet 3 keeps the password under a fixed byte mask: a header written with
+    // that mask alone decodes to the password.
+    void jet3MaskIsTheKnownOne()
+    {
+        QByteArray page(0x98, '\0');
+        page.replace(4, 15, "Standard Jet DB");
+        const unsigned char mask[20] = {0x86, 0xfb, 0xec, 0x37, 0x5d, 0x44, 0x9c, 0xfa, 0xc6, 0x5e,
+                                        0x28, 0xe6, 0x13, 0xb6, 0x8a, 0x60, 0x54, 0x94, 0x7b, 0x36};
+        const QByteArray plain("letmein");
+        for (int i = 0; i < 20; ++i)
+            page[0x42 + i] = char((i < plain.size() ? quint8(plain[i]) : 0) ^ mask[i]);
+        QString decoded;
+        QVERIFY(DecodeJetPassword(page, &decoded));
+        QCOMPARE(decoded, QStringLiteral("letmein"));
+    }
+
+    // Files that are no database of either kind, and a missing file, give a
+    // clear message and no reader.
+    void refusesWhatIsNoDatabase()
+    {
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("notes.mdb"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+        QFile e(empty);
+        QVERIFY(e.open(QIODevice::WriteOnly));
+        e.close();
+
+        QString error;
+        QVERIFY(!OpenOldDatabase(text, QString(), &error));
+        QVERIFY(error.contains(QStringLiteral("is not an Access database")));
+        QVERIFY(!OpenOldDatabase(empty, QString(), &error));
+        QVERIFY(error.contains(QStringLiteral("is not an Access database")));
+        QVERIFY(!OpenOldDatabase(dir.filePath(QStringLiteral("gone.mdb")), QString(), &error));
+        QVERIFY(error.contains(QStringLiteral("does not exist")));
+        QVERIFY(!OpenOldDatabase(QString(), QString(), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The stand-in gives the same kinds of value as an Access file: dates as
+    // dates (from ISO text or day numbers), currency as exact text, and is
+    // left as it was.
+    void standInValues()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        {
+            OldStandIn old(path);
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+            QVERIFY(old.addCheque(QStringLiteral("O'Brien"), QStringLiteral("2003-04-05"), 37717.5, QStringLiteral("12.345"),
+                                  QStringLiteral("ABC"), QVariant(), 17));
+            QVERIFY(old.addCheque(QVariant(), QVariant(), QVariant(), 10.1, QStringLiteral("ABC"), QString(), QVariant()));
+        }
+        const QByteArray before = digest(path);
+        QString error;
+        auto db = OpenOldDatabase(path, QStringLiteral("anything"), &error);
+        QVERIFY2(db, qPrintable(error));
+        QCOMPARE(db->tableNames(), (QStringList{"det", "company", "details", "Settings"}));
+        QCOMPARE(db->columnCount(QStringLiteral("DETAILS")), 41);
+        QList<QVariantList> rows;
+        QVERIFY(db->readTable(QStringLiteral("Det"), &rows, &error));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].at(1), QVariant(QStringLiteral("O'Brien")));
+        QCOMPARE(rows[0].at(2).toDateTime(), QDateTime(QDate(2003, 4, 5), QTime(0, 0), Qt::UTC));
+        QCOMPARE(rows[0].at(3).toDateTime(), QDateTime(QDate(2003, 4, 6), QTime(12, 0), Qt::UTC));
+        QCOMPARE(rows[0].at(4), QVariant(QStringLiteral("12.345")));
+        QVERIFY(rows[0].at(6).isNull());
+        QCOMPARE(rows[0].at(8), QVariant(qint64(17)));
+        QVERIFY(rows[1].at(2).isNull());
+        QCOMPARE(rows[1].at(4), QVariant(QStringLiteral("10.1")));
+        db.reset();
+        QCOMPARE(digest(path), before);
+    }
+
+    void accessDates_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("epoch") << 0.0 << QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+        QTest::newRow("noon") << 36526.5 << QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC);
+        QTest::newRow("before epoch") << -1.25 << QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC);
+        QTest::newRow("last second") << 36526.0 + 86399.0 / 86400.0
+                                     << QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59), Qt::UTC);
+    }
+    void accessDates()
+    {
+        QFETCH(double, value);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(AccessDateToDateTime(value), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_OldDatabase)
+#include "tst_olddatabase.moc"
