@@ -4,6 +4,7 @@
 #include "storage/batches.h"
 #include "widgets/combos.h"
 #include "widgets/controls.h"
+#include "widgets/datebox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,7 +48,7 @@ frmAmount::frmAmount(QWidget *owner, const GridRow &row, int places)
     field("Label2", QStringLiteral("Unit No"), m_payeeBox);
     m_numberBox = line("txtCno", Qt::AlignRight);
     field("Label3", QStringLiteral("Cheque#"), m_numberBox);
-    m_dateBox = new QDateEdit(this);
+    m_dateBox = new DateBox(this);
     m_dateBox->setObjectName(QStringLiteral("dt"));
     m_dateBox->setDisplayFormat(GridDateFormat);
     m_dateBox->setCalendarPopup(true);

@@ -16,6 +16,7 @@
 #include "storage/storedamount.h"
 #include "widgets/combos.h"
 #include "widgets/controls.h"
+#include "widgets/datebox.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -74,7 +75,7 @@ QLineEdit *lineBox(QWidget *parent, const char *name, Qt::Alignment align = Qt::
 
 QDateEdit *datePicker(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(GridDateFormat);
     d->setCalendarPopup(true);

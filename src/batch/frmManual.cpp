@@ -10,6 +10,7 @@
 #include "storage/cheques.h"
 #include "storage/storedamount.h"
 #include "widgets/controls.h"
+#include "widgets/datebox.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -223,7 +224,7 @@ void frmManual::buildControls()
     m_amountBox->setAlignment(Qt::AlignRight);
     placeTwips(m_amountBox, 10560, 720, 615, 285);
     m_amountBox->installEventFilter(this);
-    m_dateBox = new QDateEdit(QDate::currentDate(), this);
+    m_dateBox = new DateBox(QDate::currentDate(), this);
     m_dateBox->setObjectName(QStringLiteral("dt"));
     m_dateBox->setDisplayFormat(GridDateFormat);
     placeTwips(m_dateBox, 2400, 840, 1935, 315);

@@ -32,7 +32,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +76,26 @@ bool leaves(QEvent *e)
 cheque::MeasureText measureWith(const QFont &font, const QWidget *surface)
 {
     return [font, surface](const QString &text) { return FontTextMeasurer(font, surface).textWidth(text); };
+}
+
+// The width a one-line box shows its text in, in pixels: inside its frame
+// and text margins, less the line edit's own 2-pixel margin each side, the
+// caret and the font's overhangs. A text any wider scrolls, and the box
+// hides its start.
+int shownTextWidth(const QLineEdit *box)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.rect = box->contentsRect();
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box)
+                               .marginsRemoved(box->textMargins());
+    const QFontMetrics metrics(box->font());
+    const int overhangs = 2 * std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
+    constexpr int lineEditMargins = 2 * 2, caret = 1, rounding = 1;
+    return std::max(0, contents.width() - lineEditMargins - caret - rounding - overhangs);
 }
 
 // A cheque number is written with ASCII digits only: no sign, point,
@@ -217,8 +241,10 @@ bool frmMain::ComposeAmountInWords()
     const std::optional<words::DecimalText> amount = acceptedAmount();
     if (!amount)
         return false;
+    // Wrapped to the width the first line shows, so the box shows whole the
+    // line that prints whole in the wider printed field.
     const cheque::ComposedAmount c = cheque::ComposeAmount(*amount, amountOptions(), measureWith(m_wordsLine1->font(), this),
-                                                           twipsWide(m_wordsLine1));
+                                                           PixelsToTwipsX(shownTextWidth(m_wordsLine1), this));
     showAmountFigures(c.figures);
     m_wordsLine1->setText(c.firstLine);
     m_wordsLine2->setPlainText(c.secondLine);

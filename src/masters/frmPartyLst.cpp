@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -133,6 +134,15 @@ void frmPartyLst::setfg()
     m_grid->setFormatString(m_headings->text());
     for (int col = 0; col < 5; ++col)
         m_grid->setColWidthTwips(col, kColumnWidths[col]);
+    // "No." counts the payees, six digits at 200,000 of them: the column
+    // never cuts them whatever the font, and the rows keep a list's usual
+    // height so the grid shows a screenful of payees, not seven.
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    const int cellMargins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+    m_grid->setColumnWidth(1, std::max(m_grid->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("0000000")) + cellMargins));
+    const int rowHeight = std::max(py(300), metrics.height() + 4);
+    m_grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(rowHeight);
 }
 
 void frmPartyLst::addFG()

@@ -17,6 +17,7 @@
 #include "vouchers/voucherformat.h"
 #include "widgets/combos.h"
 #include "widgets/controls.h"
+#include "widgets/datebox.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/pixels.h"
@@ -86,7 +87,7 @@ frmPVCh::frmPVCh()
     m_numberBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     placeTwips(m_numberBox, 7920, 480, 1335, 285);
     caption(this, QStringLiteral("Voucher Date"), 240, 480, 1455, this);
-    m_dateBox = new QDateEdit(QDate::currentDate(), this);
+    m_dateBox = new DateBox(QDate::currentDate(), this);
     m_dateBox->setObjectName(QStringLiteral("dt"));
     m_dateBox->setDisplayFormat(kShownDate);
     m_dateBox->setCalendarPopup(true);
@@ -120,7 +121,7 @@ frmPVCh::frmPVCh()
     m_chequeNumberBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_chequeNumberBox->setGeometry(px(1560), py(240), px(1695), py(285));
     caption(details, QStringLiteral("Cheque Date"), 120, 600, 1335, this);
-    m_chequeDateBox = new QDateEdit(QDate::currentDate(), details);
+    m_chequeDateBox = new DateBox(QDate::currentDate(), details);
     m_chequeDateBox->setObjectName(QStringLiteral("lblDate"));
     m_chequeDateBox->setDisplayFormat(kShownDate);
     m_chequeDateBox->setCalendarPopup(true);

@@ -10,6 +10,7 @@
 #include "vouchers/voucherformat.h"
 #include "widgets/combos.h"
 #include "widgets/controls.h"
+#include "widgets/datebox.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -107,7 +108,7 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     const QFont arabicBold = fontOf(payment ? "MS Sans Serif" : "Arial", 8.25, true);
 
     makeLabel(this, "Label1", 1, QStringLiteral("Voucher Date"), true)->setGeometry(px(240), py(480), px(1455), py(285));
-    m_dateBox = new QDateEdit(QDate::currentDate(), this);
+    m_dateBox = new DateBox(QDate::currentDate(), this);
     m_dateBox->setObjectName(QStringLiteral("dt"));
     m_dateBox->setCalendarPopup(true);
     placeTwips(m_dateBox, 1800, 480, 1335, 285);

@@ -347,6 +347,25 @@ private slots:
         QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), QDate(2024, 1, 1));
     }
 
+    // Tab and Shift+Tab leave the start date, as every other field, from
+    // its day section, where a plain picker would go on to the month.
+    void tabLeavesTheDate()
+    {
+        frmBPrint *w = openScreen();
+        control<QRadioButton>(w, "OptCompany")->click();
+        auto *date = control<QDateEdit>(w, "dt");
+        date->setDate(QDate(2024, 5, 1));
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            date->setFocus(Qt::TabFocusReason);
+            date->setCurrentSectionIndex(0);
+            QCOMPARE(QApplication::focusWidget(), date);
+            QTest::keyClick(date, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY(QApplication::focusWidget() != date);
+            QVERIFY(!date->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(date->date(), QDate(2024, 5, 1));
+    }
+
     // Batch mode over a five-member list, the hidden count still dividing;
     // only the company's own batches are offered.
     void batchMode()

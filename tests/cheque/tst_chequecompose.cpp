@@ -63,6 +63,18 @@ QString wordsOf(const QString &language, const QString &fraction, const QString 
     return QString();
 }
 
+// Whether the box, painted with the caret at the end of its text as Words
+// leaves it, scrolls the start of the text out of sight.
+bool hidesTheStart(QLineEdit *box)
+{
+    box->setCursorPosition(box->text().size());
+    box->grab();
+    box->setCursorPosition(0); // the view scrolls again only when painted
+    const int shownStart = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    box->grab();
+    return shownStart != box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+}
+
 } // namespace
 
 class tst_ChequeCompose : public QObject
@@ -323,12 +335,35 @@ private slots:
         // The first line holds as many words as fit the words line's width.
         const double width = twipsWide(control<QLineEdit>(w, "Text2"));
         QVERIFY(textTwips(control<QLineEdit>(w, "Text2"), first.trimmed()) <= width);
+        // and the next word would push its start out of sight.
+        auto *box = control<QLineEdit>(w, "Text2");
         const QString next = second.trimmed().section(u' ', 0, 0);
-        QVERIFY(textTwips(control<QLineEdit>(w, "Text2"), first + next) > width);
+        box->setText(first + next);
+        QVERIFY(hidesTheStart(box));
+        box->setText(first);
         QCOMPARE(QString(first + second).simplified(), full.simplified());
         pressWords();
         QCOMPARE(control<QLineEdit>(w, "Text2")->text(), first);
         QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), second);
+    }
+
+    // At every width of the words line, the first line that Words writes is
+    // shown whole (the box does not scroll its start away), and it prints
+    // whole within the printed field.
+    void firstLineShownWholeAtEveryWidth()
+    {
+        auto *box = control<QLineEdit>(w, "Text2");
+        typeAmount(QStringLiteral("987654321.12"));
+        QStringList hidden;
+        for (int width = 150; width <= 450; ++width) {
+            box->resize(width, box->height());
+            pressWords();
+            QVERIFY(!control<QPlainTextEdit>(w, "Text6")->toPlainText().trimmed().isEmpty());
+            QVERIFY(textTwips(box, box->text().trimmed()) <= twipsWide(box));
+            if (hidesTheStart(box))
+                hidden << QStringLiteral("%1 px: %2").arg(width).arg(box->text());
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
     }
 
     void refusedAmounts_data()

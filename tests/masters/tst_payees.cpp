@@ -450,6 +450,29 @@ private slots:
     }
 
     // The shipped English captions name controls the windows have.
+    // With five-digit counts the "No." column shows the numbers whole, and
+    // the rows are a list's usual height: a screenful, not seven payees.
+    void numbersWholeAndRowsOfUsualHeight()
+    {
+        QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10050) "
+                                      "INSERT INTO tblPartyName (compAutokey, partyname, active) "
+                                      "SELECT ?, printf('Payee %05d', i), '1' FROM n"),
+                       {acme})
+                    .ok);
+        frmPartyLst *list = openList();
+        FlexGrid *g = grid(list);
+        QCOMPARE(g->rows(), 10051);
+        QCOMPARE(g->textMatrix(10050, 1), QStringLiteral("10050"));
+        g->scrollToBottom();
+        QCoreApplication::processEvents();
+        // The view elides a cell whose text and margins pass the column's width.
+        const int needed = g->sizeHintForIndex(g->model()->index(g->model()->rowCount() - 1, 1)).width();
+        QVERIFY2(needed <= g->columnWidth(1), qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(g->columnWidth(1))));
+        const int shown = g->viewport()->height() / g->rowHeight(1);
+        QVERIFY2(shown >= 10, qPrintable(QString::number(shown)));
+        QVERIFY(g->rowHeight(1) >= g->fontMetrics().height());
+    }
+
     void shippedCaptionsNameControls()
     {
         QVERIFY(QDir().mkpath(env->folder() + QStringLiteral("/LNG")));
