@@ -20,9 +20,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 using namespace masters;
 
@@ -37,6 +41,74 @@ struct BusyCursor
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 } // namespace
+
+// The entries read, as plain texts in one list: a worksheet of hundreds of
+// thousands of rows costs its names and no object per entry, and the view
+// paints only the rows in sight.
+class ImportNameList : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_names.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        return m_names.at(index.row());
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+    const QStringList &names() const { return m_names; }
+
+    void append(const QStringList &names)
+    {
+        if (names.isEmpty())
+            return;
+        beginInsertRows({}, int(m_names.size()), int(m_names.size() + names.size() - 1));
+        m_names += names;
+        endInsertRows();
+    }
+
+    // Removes the rows marked true; `marked` has one flag per row.
+    void remove(const std::vector<bool> &marked)
+    {
+        QList<QPair<int, int>> runs; // first row, last row
+        for (int row = 0; row < int(marked.size()); ++row) {
+            if (!marked[row])
+                continue;
+            if (!runs.isEmpty() && runs.last().second == row - 1)
+                runs.last().second = row;
+            else
+                runs.append({row, row});
+        }
+        // A few blocks go one by one, from the bottom, so the view keeps its
+        // place; a scattered selection is removed in one pass instead of
+        // moving the rest of the list once per block.
+        if (runs.size() <= 32) {
+            for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+                beginRemoveRows({}, run->first, run->second);
+                m_names.remove(run->first, run->second - run->first + 1);
+                endRemoveRows();
+            }
+            return;
+        }
+        beginResetModel();
+        QStringList kept;
+        kept.reserve(m_names.size());
+        for (int row = 0; row < int(m_names.size()); ++row)
+            if (!marked[row])
+                kept.append(m_names.at(row));
+        m_names = std::move(kept);
+        endResetModel();
+    }
+
+private:
+    QStringList m_names;
+};
 
 frmImportComp *frmImportComp::instance(QWidget *owner)
 {
@@ -80,13 +152,16 @@ frmImportComp::frmImportComp(QWidget *owner)
     fileGrid->addWidget(m_readButton, 1, 2);
     fileGrid->addWidget(m_sharedBox, 2, 1);
 
-    m_nameList = new QListWidget(this);
+    m_names = new ImportNameList(this);
+    m_nameList = new QListView(this);
     m_nameList->setObjectName(QStringLiteral("Lstcomp"));
+    m_nameList->setModel(m_names);
+    m_nameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QFont names = PayeeNameFont(m_nameList->font());
     names.setBold(false);
     m_nameList->setFont(names);
     m_nameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_nameList->setUniformItemSizes(true); // tens of thousands of names list quickly
+    m_nameList->setUniformItemSizes(true); // rows are not measured one by one
     m_nameList->installEventFilter(this);
 
     m_addedText = WordingLabel(this, "lbl1", QStringLiteral("%1 payee names were added."));
@@ -96,6 +171,8 @@ frmImportComp::frmImportComp(QWidget *owner)
     m_nothingText = WordingLabel(this, "lbl5", QStringLiteral("Nothing was imported:"));
     m_emptySheetText = WordingLabel(this, "lbl6", QStringLiteral("The worksheet holds no names."));
     m_badCellsText = WordingLabel(this, "lbl7", QStringLiteral("%1 cells could not be read and are left empty:"));
+    m_stoppedText = WordingLabel(this, "lbl8", QStringLiteral("The import was stopped: no payee name was stored."));
+    m_progressText = WordingLabel(this, "lbl9", QStringLiteral("Adding payee names: %1 of %2"));
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("Picture1"));
@@ -196,7 +273,7 @@ void frmImportComp::readWorksheet()
     }
     // One entry per row of the used range, from its first column; blank cells
     // stay as empty entries so the rows can be matched with the sheet.
-    m_nameList->addItems(cells.columnTexts(cells.firstColumn()));
+    m_names->append(cells.columnTexts(cells.firstColumn()));
     // Cells that could not be read are left empty; the user is told where.
     if (!cells.problems().isEmpty()) {
         QStringList lines{m_badCellsText->text().arg(cells.problems().size())};
@@ -215,14 +292,33 @@ void frmImportComp::ImportPartyNames()
     if (ShowMessage(m_questionText->text(), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question, this)
         != QMessageBox::Yes)
         return;
-    QStringList names;
-    names.reserve(m_nameList->count());
-    for (int i = 0; i < m_nameList->count(); ++i)
-        names << m_nameList->item(i)->text();
+    // The entries as listed, shared with the list rather than copied.
+    const QStringList names = m_names->names();
     PayeeImportResult result;
     {
-        BusyCursor busy;
-        result = ImportPayeeNames(names, m_sharedBox->isChecked() ? 0 : CurrentSession().companyKey);
+        // Application-modal: the import holds a write transaction on the one
+        // connection, and no other window may write into it meanwhile.
+        QProgressDialog progress(m_progressText->text().arg(0).arg(names.size()), QStringLiteral("Stop"), 0,
+                                 int(names.size()), this);
+        progress.setObjectName(QStringLiteral("ImportProgress"));
+        progress.setWindowTitle(windowTitle());
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        progress.show();
+        result = ImportPayeeNames(names, m_sharedBox->isChecked() ? 0 : CurrentSession().companyKey,
+                                  [&](int done, int total) {
+                                      progress.setLabelText(m_progressText->text().arg(done).arg(total));
+                                      progress.setValue(done);
+                                      if (done == 0)
+                                          QCoreApplication::processEvents(); // the dialog shows before the work
+                                      return !progress.wasCanceled();
+                                  });
+    }
+    if (result.stopped) {
+        ShowMessage(m_stoppedText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+        return;
     }
     const bool clean = result.ok() && result.failed.isEmpty();
     ShowMessage(importReport(result), QMessageBox::Ok, QString(),
@@ -251,10 +347,22 @@ bool frmImportComp::eventFilter(QObject *watched, QEvent *event)
     // Del removes the selected entries; without a selection nothing happens.
     if (watched == m_nameList && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        qDeleteAll(m_nameList->selectedItems());
+        removeSelectedEntries();
         return true;
     }
     return FormBase::eventFilter(watched, event);
+}
+
+void frmImportComp::removeSelectedEntries()
+{
+    const QItemSelection selection = m_nameList->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    std::vector<bool> marked(size_t(m_names->rowCount()), false);
+    for (const QItemSelectionRange &range : selection)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            marked[size_t(row)] = true;
+    m_names->remove(marked);
 }
 
 void frmImportComp::closeEvent(QCloseEvent *event)

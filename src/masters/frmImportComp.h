@@ -11,9 +11,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 struct PayeeImportResult;
+class ImportNameList;
 
 class frmImportComp : public FormBase<QWidget>, public SingleInstance<frmImportComp>
 {
@@ -25,7 +26,7 @@ public:
 public slots:
     void chooseWorkbook();   // Command8: the file, and its worksheets listed
     void readWorksheet();    // Command7: the chosen worksheet's names appended to the list
-    void ImportPartyNames(); // Command2
+    void ImportPartyNames(); // Command2, with a progress dialog whose Stop stores nothing
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -35,13 +36,15 @@ protected:
 private:
     explicit frmImportComp(QWidget *owner);
     QString importReport(const PayeeImportResult &result) const;
+    void removeSelectedEntries();
 
     QLineEdit *m_pathBox = nullptr;       // Text1
     QPushButton *m_openButton = nullptr;  // Command8
     QComboBox *m_sheetBox = nullptr;      // Combo1
     QPushButton *m_readButton = nullptr;  // Command7
     QCheckBox *m_sharedBox = nullptr;     // Check1
-    QListWidget *m_nameList = nullptr;    // Lstcomp
+    QListView *m_nameList = nullptr;      // Lstcomp
+    ImportNameList *m_names = nullptr;    // the entries Lstcomp shows
     QWidget *m_bottomBar = nullptr;       // Picture1
     QPushButton *m_importButton = nullptr; // Command2
     QPushButton *m_closeButton = nullptr; // Command1
@@ -52,6 +55,8 @@ private:
     QLabel *m_nothingText = nullptr;      // lbl5
     QLabel *m_emptySheetText = nullptr;   // lbl6
     QLabel *m_badCellsText = nullptr;     // lbl7
+    QLabel *m_stoppedText = nullptr;      // lbl8
+    QLabel *m_progressText = nullptr;     // lbl9
 };
 
 // Opener for the window list.

@@ -231,9 +231,20 @@ bool refusedRowOnly(const QSqlError &error)
 }
 } // namespace
 
-PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
+PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey, const PayeeImportProgress &progress)
 {
     PayeeImportResult result;
+    const int total = int(names.size());
+    // Asked between rows: a stop rolls the transaction back, so nothing of
+    // this import is stored.
+    auto stopHere = [&](int done) {
+        if (!progress || progress(done, total))
+            return false;
+        result = PayeeImportResult{};
+        result.stopped = true;
+        result.error = QStringLiteral("The import was stopped; nothing was stored.");
+        return true;
+    };
     QSqlDatabase db = MainConnection();
     SqlTransaction tx(db);
     if (!tx.isActive()) {
@@ -246,7 +257,12 @@ PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
         result.error = DescribeDatabaseError(insert.lastError(), db);
         return result;
     }
-    for (const QString &name : names) {
+    if (stopHere(0))
+        return result;
+    for (int i = 0; i < total; ++i) {
+        if (i > 0 && i % PayeeImportProgressStep == 0 && stopHere(i))
+            return result;
+        const QString &name = names[i];
         if (name.trimmed().isEmpty()) {
             ++result.skippedEmpty;
             continue;
@@ -277,6 +293,8 @@ PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey)
         result.failed.append({name, why});
     }
     insert.finish();
+    if (stopHere(total))
+        return result;
     QString error;
     if (!tx.commit(&error)) {
         result.error = error;

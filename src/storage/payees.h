@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 // The active payees of the company and those shared by all companies,
@@ -84,12 +85,25 @@ struct PayeeImportResult
     int skippedEmpty = 0;               // entries holding no name (blanks only)
     QList<QPair<QString, QString>> failed; // name, why it was not stored
     QString error;                      // set when nothing at all was stored
+    bool stopped = false;               // the progress callback said stop (error says so too)
     bool ok() const { return error.isEmpty(); }
 };
+
+// Told the entries handled so far and the number of entries; returning
+// false stops the import.
+using PayeeImportProgress = std::function<bool(int done, int total)>;
+
+// How many entries the import handles between two calls of its progress
+// callback.
+inline constexpr int PayeeImportProgressStep = 500;
 
 // Stores each name as an active payee of the company (0: of all companies),
 // as listed, in one transaction: either the whole result is stored or
 // nothing is. Entries of blanks only are skipped; a name that cannot be
 // stored (too long, refused by the database) is counted with its reason and
 // the rest go on; a failure that ends the transaction stores nothing.
-PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey);
+// `progress` is called before the first entry, every
+// PayeeImportProgressStep entries and after the last, before the commit; a
+// stop stores nothing and comes back as an error with `stopped` set.
+PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey,
+                                   const PayeeImportProgress &progress = {});

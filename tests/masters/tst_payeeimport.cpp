@@ -2,14 +2,16 @@
 // Import button on workbooks the test writes: the file chosen through the
 // file dialog, worksheets in workbook order, names from the first column of
 // the used range, entries removed with Del, the import in one transaction
-// with what was added, skipped and refused told; damaged files and zip bombs
-// refused with nothing written.
+// with what was added, skipped and refused told, under a progress dialog
+// whose Stop stores nothing; damaged files and zip bombs refused with nothing
+// written.
 #include "masters/frmAddParty.h"
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
 #include "base/session.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/payees.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -19,7 +21,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -120,13 +124,60 @@ int storedCount()
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt();
 }
 
-QStringList entries(const QListWidget *list)
+QStringList entries(const QListView *list)
 {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        texts << list->model()->index(i, 0).data().toString();
     return texts;
 }
+
+int entryCount(QWidget *window)
+{
+    return control<QListView>(window, "Lstcomp")->model()->rowCount();
+}
+
+// Selects the entries of these rows, as Ctrl+click does.
+void selectEntries(QListView *list, const QList<int> &rows)
+{
+    list->clearSelection();
+    for (int row : rows)
+        list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+}
+
+// Watches for the import's progress dialog: what it showed, and a click on
+// Stop once its bar passes `stopAt` (never when negative).
+struct ProgressWatch : QObject
+{
+    int stopAt = -1;
+    int shown = 0, maximum = -1, lastValue = -1;
+    bool modal = false;
+    QString label;
+
+    ProgressWatch() { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        // Once per showing: the window system may report it again.
+        if (event->type() != QEvent::Show || event->spontaneous() || !dialog
+            || dialog->objectName() != QLatin1String("ImportProgress"))
+            return false;
+        ++shown;
+        maximum = dialog->maximum();
+        modal = dialog->windowModality() == Qt::ApplicationModal;
+        label = dialog->labelText();
+        connect(dialog->findChild<QProgressBar *>(), &QProgressBar::valueChanged, dialog, [this, dialog](int value) {
+            lastValue = value;
+            // Clicked when the dialog next takes events, as a user's click comes.
+            if (stopAt >= 0 && value > stopAt)
+                if (auto *stop = dialog->findChild<QPushButton *>())
+                    QMetaObject::invokeMethod(stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); }, Qt::QueuedConnection);
+        });
+        return false;
+    }
+};
 
 void click(QWidget *window, const char *button)
 {
@@ -269,17 +320,20 @@ private slots:
         QVERIFY(sheetBox->hasFocus() || !w->isActiveWindow());
 
         readSheet(w, QStringLiteral("Payees"));
-        auto *list = control<QListWidget>(w, "Lstcomp");
+        auto *list = control<QListView>(w, "Lstcomp");
         QCOMPARE(entries(list), kPayeeColumn);
         // Del removes the selected entry; without a selection nothing.
         list->clearSelection();
         QTest::keyClick(list, Qt::Key_Delete);
-        QCOMPARE(list->count(), kPayeeColumn.size());
-        list->item(1)->setSelected(true);
+        QCOMPARE(entryCount(w), kPayeeColumn.size());
+        selectEntries(list, {1});
         QTest::keyClick(list, Qt::Key_Delete);
         QStringList expected = kPayeeColumn;
         expected.removeAt(1);
         QCOMPARE(entries(list), expected);
+        // The entries are not edited in place.
+        QTest::keyClick(list, Qt::Key_F2);
+        QVERIFY(!list->indexWidget(list->currentIndex()) && !list->findChild<QLineEdit *>());
 
         if (shared)
             QTest::mouseClick(control<QCheckBox>(w, "Check1"), Qt::LeftButton);
@@ -290,13 +344,19 @@ private slots:
         QCOMPARE(messages->seen.size(), 1);
         QCOMPARE(storedCount(), 0);
 
+        ProgressWatch progress;
         QCOMPARE(importAll(w), QStringLiteral("5 payee names were added.\n1 empty entries were skipped."));
+        QCOMPARE(progress.shown, 1);
+        QCOMPARE(progress.maximum, 6);
+        QCOMPARE(progress.lastValue, 6);
+        QVERIFY(progress.modal);
         expected.removeAll(QString());
         QCOMPARE(storedNames(shared ? 0 : company), expected);
         QCOMPARE(storedCount(), 5);
         // The entries stay, and the window stays open.
-        QCOMPARE(list->count(), 6);
+        QCOMPARE(entryCount(w), 6);
         QVERIFY(w->isVisible());
+        QVERIFY(!w->findChild<QProgressDialog *>());
 
         // Closing the import shows the names in the payee list; shared ones
         // are in the other company's list too.
@@ -333,7 +393,7 @@ private slots:
 
         chooseFile(w, file);
         readSheet(w, QStringLiteral("Payees"));
-        QCOMPARE(entries(control<QListWidget>(w, "Lstcomp")),
+        QCOMPARE(entries(control<QListView>(w, "Lstcomp")),
                  QStringList({"Gulf Bank", "Harbour Bank", "Gulf Bank", "Harbour Bank"}) + kPayeeColumn);
     }
 
@@ -383,7 +443,7 @@ private slots:
                  qPrintable(refusal.text));
         QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
         QCOMPARE(refusal.icon, QMessageBox::Critical);
-        QCOMPARE(control<QListWidget>(w, "Lstcomp")->count(), 0);
+        QCOMPARE(entryCount(w), 0);
 
         // Importing the empty list asks, writes nothing and says so.
         QCOMPARE(importAll(w), QStringLiteral("0 payee names were added."));
@@ -407,7 +467,7 @@ private slots:
         frmImportComp *w = openImport();
         chooseFile(w, file);
         readSheet(w, QStringLiteral("Names"));
-        QCOMPARE(control<QListWidget>(w, "Lstcomp")->count(), 6);
+        QCOMPARE(entryCount(w), 6);
 
         const QString report = importAll(w);
         QVERIFY2(report.startsWith(QStringLiteral("3 payee names were added.\n1 empty entries were skipped.\n"
@@ -452,7 +512,7 @@ private slots:
         QCOMPARE(messages->seen.first().text,
                  QStringLiteral("1 cells could not be read and are left empty:\n  A2: it holds \"12abc\", which is no number."));
         QCOMPARE(messages->seen.first().icon, QMessageBox::Warning);
-        QCOMPARE(entries(control<QListWidget>(w, "Lstcomp")), (QStringList{"Acme Traders", "", "Beta Stores"}));
+        QCOMPARE(entries(control<QListView>(w, "Lstcomp")), (QStringList{"Acme Traders", "", "Beta Stores"}));
         QCOMPARE(importAll(w), QStringLiteral("2 payee names were added.\n1 empty entries were skipped."));
     }
 
@@ -465,7 +525,7 @@ private slots:
         frmImportComp *w = openImport();
         chooseFile(w, file);
         readSheet(w, QStringLiteral("Payees"));
-        QVERIFY(control<QListWidget>(w, "Lstcomp")->count() > 3);
+        QVERIFY(entryCount(w) > 3);
 
         CloseDatabases();
         const QString db = env->path(QStringLiteral("Vellumo.mdb"));
@@ -496,11 +556,84 @@ private slots:
         frmImportComp *w = openImport();
         chooseFile(w, file);
         readSheet(w, QStringLiteral("Banks"));
-        QTest::keyClick(control<QListWidget>(w, "Lstcomp"), Qt::Key_Escape);
+        QTest::keyClick(control<QListView>(w, "Lstcomp"), Qt::Key_Escape);
         QTRY_VERIFY(!frmImportComp::existing());
         QCOMPARE(storedCount(), 0);
         w = openImport();
-        QCOMPARE(control<QListWidget>(w, "Lstcomp")->count(), 0);
+        QCOMPARE(entryCount(w), 0);
+    }
+
+    // Del takes out every selected block, however scattered, and keeps the
+    // rest in order.
+    void deleteRemovesEverySelectedEntry_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::newRow("one block") << QList<int>{10, 11, 12};
+        QTest::newRow("first and last") << QList<int>{0, 99};
+        QTest::newRow("scattered, more blocks than removed one by one")
+            << [] { QList<int> rows; for (int r = 1; r < 100; r += 2) rows << r; return rows; }();
+        QTest::newRow("all") << [] { QList<int> rows; for (int r = 0; r < 100; ++r) rows << r; return rows; }();
+    }
+    void deleteRemovesEverySelectedEntry()
+    {
+        QFETCH(QList<int>, selected);
+        const QString file = path(QStringLiteral("hundred.csv"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringList names;
+        for (int i = 0; i < 100; ++i)
+            names << QStringLiteral("Payee %1").arg(i);
+        f.write(names.join(QLatin1Char('\n')).toUtf8());
+        f.close();
+        frmImportComp *w = openImport();
+        chooseFile(w, file);
+        readSheet(w, QStringLiteral("hundred"));
+        auto *list = control<QListView>(w, "Lstcomp");
+        QCOMPARE(entries(list), names);
+        selectEntries(list, selected);
+        QTest::keyClick(list, Qt::Key_Delete);
+        for (auto row = selected.crbegin(); row != selected.crend(); ++row)
+            names.removeAt(*row);
+        QCOMPARE(entries(list), names);
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    }
+
+    // A long import shows how far it is; Stop ends it with nothing stored,
+    // not even the names before it, and says so; the entries stay for
+    // another try, which stores them all.
+    void stopStoresNothing()
+    {
+        const int count = 3 * PayeeImportProgressStep + 7;
+        const QString file = path(QStringLiteral("long.csv"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < count; ++i)
+            f.write(QStringLiteral("Payee %1\n").arg(i).toUtf8());
+        f.close();
+        frmImportComp *w = openImport();
+        chooseFile(w, file);
+        readSheet(w, QStringLiteral("long"));
+        QCOMPARE(entryCount(w), count);
+
+        {
+            ProgressWatch progress;
+            progress.stopAt = PayeeImportProgressStep; // after the second step's rows went in
+            messages->clear();
+            messages->answerButton(QMessageBox::Yes);
+            click(w, "Command2");
+            QCOMPARE(progress.shown, 1);
+            QCOMPARE(progress.maximum, count);
+            QCOMPARE(progress.label, QStringLiteral("Adding payee names: 0 of %1").arg(count));
+            QCOMPARE(progress.lastValue, 2 * PayeeImportProgressStep);
+        }
+        QCOMPARE(messages->texts(), (QStringList{"Do you want to add the listed payee names?",
+                                                 "The import was stopped: no payee name was stored."}));
+        QCOMPARE(storedCount(), 0);
+        QCOMPARE(entryCount(w), count);
+        QVERIFY(!w->findChild<QProgressDialog *>());
+
+        QCOMPARE(importAll(w), QStringLiteral("%1 payee names were added.").arg(count));
+        QCOMPARE(storedCount(), count);
     }
 };
 

@@ -130,6 +130,45 @@ private slots:
         QCOMPARE(result.added, 0);
     }
 
+    // The import tells its progress before the first entry, every step and
+    // after the last; a stop at any of these stores nothing of the import.
+    void importProgressAndStop_data()
+    {
+        QTest::addColumn<int>("stopAt"); // the progress call answered false; -1: none
+        QTest::newRow("runs through") << -1;
+        QTest::newRow("stopped before the first") << 0;
+        QTest::newRow("stopped midway") << 2 * PayeeImportProgressStep;
+        QTest::newRow("stopped after the last") << 2 * PayeeImportProgressStep + 3;
+    }
+    void importProgressAndStop()
+    {
+        QFETCH(int, stopAt);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int company = env.addCompany(QStringLiteral("Acme"));
+        const int total = 2 * PayeeImportProgressStep + 3;
+        QStringList names;
+        for (int i = 0; i < total; ++i)
+            names << (i == 1 ? QStringLiteral(" ") : QStringLiteral("Payee %1").arg(i));
+        QList<int> calls;
+        const PayeeImportResult result = ImportPayeeNames(names, company, [&](int done, int of) {
+            if (of != total)
+                qWarning("told %d entries", of);
+            calls << done;
+            return done != stopAt;
+        });
+        const QList<int> all{0, PayeeImportProgressStep, 2 * PayeeImportProgressStep, total};
+        QCOMPARE(calls, stopAt < 0 ? all : all.mid(0, all.indexOf(stopAt) + 1));
+        const int stored = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt();
+        QCOMPARE(result.stopped, stopAt >= 0);
+        QCOMPARE(result.ok(), stopAt < 0);
+        QCOMPARE(result.added, stopAt < 0 ? total - 1 : 0);
+        QCOMPARE(stored, result.added);
+        // The connection is left without a transaction: the next write stands.
+        QVERIFY(AddPayee({0, company, QStringLiteral("After"), true}, nullptr) != 0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt(), stored + 1);
+    }
+
     // Two workstations saving the same new payee at once store it once: the
     // check and the insert are one write, which waits for the other's.
     void samePayeeFromTwoWorkstations_data()
