@@ -1,8 +1,10 @@
-// The payee import and the payee list of a large office: a 50,000-row
-// workbook read and imported through the import window, and the payee list
-// opened over 50,000 payees. Counters give the statements the database ran
-// (the list fills in one query; the import is one transaction) and, beside
-// the window's times, the bare read of the sheet.
+// The payee import and the payee list of a large office: a 200,000-row
+// workbook read and imported through the import window, beside its floor
+// (the sheet read by the reader alone, its first column taken, and the names
+// inserted by a bare prepared statement in one transaction), time and peak
+// memory; and the payee list opened over 50,000 payees. Counters give the
+// statements the database ran (the list fills in one query; the import is
+// one transaction).
 #include "benchdata.h"
 
 #include "masters/frmImportComp.h"
@@ -13,14 +15,17 @@
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
+#include <QFile>
+#include <QListView>
 #include <QPushButton>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -69,19 +74,78 @@ void clickButton(QWidget *w, const char *name)
     QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
 }
 
-// Read and import through the window: the file chosen, the sheet read into
-// the list, the import answered Yes. The payees are removed between runs.
+// The process's resident memory in MB now ("VmRSS") or at its peak ("VmHWM").
+double residentMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The peak and growth of resident memory over a stretch of work: freed heap
+// is handed back and the kernel's peak reset to now when it starts.
+// The heap in use, in MB: what is alive, whatever the allocator keeps.
+double heapInUseMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1 << 20);
+}
+
+struct MemoryWatch
+{
+    double start = 0, heapStart = 0;
+    MemoryWatch()
+    {
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        start = residentMb("VmRSS:");
+        heapStart = heapInUseMb();
+    }
+    double peakGrowth() const { return residentMb("VmHWM:") - start; }
+    double heapGrowth() const { return heapInUseMb() - heapStart; }
+};
+
+// Roughly what the names themselves take: each text's block and its place in the list.
+double namesMb(const QStringList &names)
+{
+    double bytes = 0;
+    for (const QString &n : names)
+        bytes += sizeof(QString) + 16 + ((n.size() + 1) * 2 + 15) / 16 * 16;
+    return bytes / (1 << 20);
+}
+
+int payeeCount()
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt();
+}
+
+// Read and import through the window (the file chosen, the sheet read into
+// the list, the import answered Yes, under its progress dialog), then the
+// floor in the same run. The payees are removed between runs.
 void BM_ImportWorkbook(benchmark::State &state)
 {
     bench::Office office;
     RegisterForms();
     QTemporaryDir dir;
+    const int rows = int(state.range(0));
     const QString file = dir.filePath(QStringLiteral("payees.xlsx"));
-    writeNames(file, bench::PayeeNames(int(state.range(0))));
+    double names = 0;
+    {
+        const QStringList written = bench::PayeeNames(rows);
+        writeNames(file, written);
+        names = namesMb(written);
+    }
     SetFileDialogAnswerer([file](const FileDialogRequest &) { return file; });
     office.messages.defaultAnswer.button = QMessageBox::Yes;
 
-    double readSeconds = 0, importSeconds = 0, bareSeconds = 0;
+    double readSeconds = 0, importSeconds = 0, floorReadSeconds = 0, floorInsertSeconds = 0;
+    double peak = 0, listed = 0, floorPeak = 0;
     int inserts = 0, transactions = 0, runs = 0;
     for (auto _ : state) {
         auto *list = qobject_cast<frmPartyLst *>(OpenForm(QStringLiteral("frmPartyLst"), nullptr, FormShow::Hidden));
@@ -89,34 +153,58 @@ void BM_ImportWorkbook(benchmark::State &state)
         frmImportComp *w = frmImportComp::existing();
         clickButton(w, "Command8");
         w->findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentIndex(0);
-        const double read = bench::SecondsOf([&] { clickButton(w, "Command7"); });
-        StatementCounter counter;
-        const double import = bench::SecondsOf([&] { clickButton(w, "Command2"); });
-        state.SetIterationTime(read + import);
-        readSeconds += read;
-        importSeconds += import;
-        inserts = counter.byVerb.value(QStringLiteral("INSERT"));
-        transactions = counter.byVerb.value(QStringLiteral("BEGIN"));
-        if (w->findChild<QListWidget *>(QStringLiteral("Lstcomp"))->count() != state.range(0)
-            || RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt() != state.range(0))
+        double read = 0, import = 0;
+        {
+            MemoryWatch memory;
+            read = bench::SecondsOf([&] { clickButton(w, "Command7"); });
+            listed = std::max(listed, memory.heapGrowth());
+            StatementCounter counter;
+            import = bench::SecondsOf([&] { clickButton(w, "Command2"); });
+            peak = std::max(peak, memory.peakGrowth());
+            inserts = counter.byVerb.value(QStringLiteral("INSERT"));
+            transactions = counter.byVerb.value(QStringLiteral("BEGIN"));
+        }
+        if (w->findChild<QListView *>(QStringLiteral("Lstcomp"))->model()->rowCount() != rows || payeeCount() != rows)
             state.SkipWithError("the names were not all imported");
         delete list;
         RunSql(QStringLiteral("DELETE FROM tblPartyName"));
-        bareSeconds += bench::SecondsOf([&] {
-            masters::SheetCells cells;
-            QString error;
-            masters::ReadWorksheet(file, QStringLiteral("Payees"), &cells, &error);
-        });
+
+        // The floor: the reader alone, then the bare insert of its column.
+        {
+            MemoryWatch memory;
+            QStringList column;
+            floorReadSeconds += bench::SecondsOf([&] {
+                masters::SheetCells cells;
+                QString error;
+                masters::ReadWorksheet(file, QStringLiteral("Payees"), &cells, &error);
+                column = cells.columnTexts(cells.firstColumn());
+            });
+            floorInsertSeconds += bench::SecondsOf([&] { bench::AddPayees(office.company, column); });
+            floorPeak = std::max(floorPeak, memory.peakGrowth());
+        }
+        if (payeeCount() != rows)
+            state.SkipWithError("the floor did not insert every name");
+        RunSql(QStringLiteral("DELETE FROM tblPartyName"));
+
+        state.SetIterationTime(read + import);
+        readSeconds += read;
+        importSeconds += import;
         ++runs;
     }
     SetFileDialogAnswerer({});
     state.counters["read_ms"] = readSeconds / runs * 1e3;
     state.counters["import_ms"] = importSeconds / runs * 1e3;
-    state.counters["bare_read_ms"] = bareSeconds / runs * 1e3;
+    state.counters["floor_read_ms"] = floorReadSeconds / runs * 1e3;
+    state.counters["floor_insert_ms"] = floorInsertSeconds / runs * 1e3;
+    state.counters["ratio"] = (readSeconds + importSeconds) / (floorReadSeconds + floorInsertSeconds);
+    state.counters["peak_MB"] = peak;             // over the process before the read
+    state.counters["floor_peak_MB"] = floorPeak;  // the same, for the floor
+    state.counters["listed_MB"] = listed;         // heap kept while the names are listed
+    state.counters["names_MB"] = names;           // the names themselves
     state.counters["inserts"] = inserts;
     state.counters["transactions"] = transactions;
 }
-BENCHMARK(BM_ImportWorkbook)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportWorkbook)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The list opened as the toolbar opens it: loaded, shown and activated, so it
 // fills on loading and again on becoming active, as every list does.
