@@ -831,24 +831,11 @@ bool frmBPrint::printRow(int row)
 {
     if (!m_printRun)
         return false;
-    const GridRow cells = gridRow(row);
-    // The row is marked before it prints: whatever happens inside the print
-    // (a message box, the user's own edits), it is never tried again.
-    const quint64 token = MarkRowTried(m_grid, row);
-    ScreenCheque cheque;
-    cheque.payee = cells[ColPayee];
-    cheque.date = ParseGridDate(cells[ColDate]).value_or(QDate());
-    cheque.amount = cells[ColAmount];
-    cheque.reference = cells[ColReference];
-    cheque.chequeNumber = cells[ColNumber];
-    const ScreenPrintResult result = m_printRun->print(cheque);
-    const bool printed = result == ScreenPrintResult::Printed;
-    if (printed)
-        MarkRowPrinted(m_grid, token);
+    const ScreenPrintResult result = PrintGridRow(m_grid, row, *m_printRun);
     // Nothing else would print either: the screen went into design mode or shows no account.
     if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
         m_run.stop();
-    return printed;
+    return result == ScreenPrintResult::Printed;
 }
 
 void frmBPrint::showProgress(int printed, int left)

@@ -677,22 +677,11 @@ bool frmManual::printRow(int row)
 {
     if (!m_printRun)
         return false;
-    // Marked before it prints: whatever happens inside the print, the row is never tried again.
-    const quint64 token = MarkRowTried(m_grid, row);
-    ScreenCheque cheque;
-    cheque.payee = m_grid->textMatrix(row, ColPayee);
-    cheque.date = ParseGridDate(m_grid->textMatrix(row, ColDate)).value_or(QDate());
-    cheque.amount = m_grid->textMatrix(row, ColAmount);
-    cheque.reference = m_grid->textMatrix(row, ColReference);
-    cheque.chequeNumber = m_grid->textMatrix(row, ColNumber);
-    const ScreenPrintResult result = m_printRun->print(cheque);
-    const bool printed = result == ScreenPrintResult::Printed;
-    if (printed)
-        MarkRowPrinted(m_grid, token); // the row may have moved while it printed
-    // Nothing else would print either.
+    const ScreenPrintResult result = PrintGridRow(m_grid, row, *m_printRun);
+    // Nothing else would print either: the screen went into design mode or shows no account.
     if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
         m_run.stop();
-    return printed;
+    return result == ScreenPrintResult::Printed;
 }
 
 void frmManual::showProgress(int printed, int left)

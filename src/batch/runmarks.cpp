@@ -1,5 +1,9 @@
 #include "batch/runmarks.h"
 
+#include "batch/batchgrid.h"
+#include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
+
 #include "widgets/flexgrid.h"
 
 namespace batch {
@@ -84,6 +88,21 @@ QStringList EndRunMarks(FlexGrid *grid, int numberColumn)
             item->setData(RunTokenRole, QVariant());
         }
     return notPrinted;
+}
+
+ScreenPrintResult PrintGridRow(FlexGrid *grid, int row, ChequePrintRun &run)
+{
+    const quint64 token = MarkRowTried(grid, row);
+    ScreenCheque cheque;
+    cheque.payee = grid->textMatrix(row, ColPayee);
+    cheque.date = ParseGridDate(grid->textMatrix(row, ColDate)).value_or(QDate());
+    cheque.amount = grid->textMatrix(row, ColAmount);
+    cheque.reference = grid->textMatrix(row, ColReference);
+    cheque.chequeNumber = grid->textMatrix(row, ColNumber);
+    const ScreenPrintResult result = run.print(cheque);
+    if (result == ScreenPrintResult::Printed)
+        MarkRowPrinted(grid, token);
+    return result;
 }
 
 } // namespace batch

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class ChequePrintRun;
 class FlexGrid;
+enum class ScreenPrintResult;
 
 namespace batch {
 
@@ -22,5 +24,12 @@ void MarkRowPrinted(FlexGrid *grid, quint64 token);
 // At the end of a run: removes the printed rows and clears the marks. Returns
 // the rows tried and not printed, each as "serial (cheque number)".
 QStringList EndRunMarks(FlexGrid *grid, int numberColumn);
+
+// Prints one grid row (both batch grids keep payee, date, number, reference
+// and amount in the same columns) through the run's cheque screen. The row is
+// marked tried before it prints, so whatever happens inside the print (a
+// message box, the user's own edits) it is never tried again; printed once it
+// printed, wherever it has moved meanwhile.
+ScreenPrintResult PrintGridRow(FlexGrid *grid, int row, ChequePrintRun &run);
 
 } // namespace batch

@@ -53,16 +53,6 @@ void fillSorted(QComboBox *box, const QStringList &items)
     box->setEditText(typed);
 }
 
-QComboBox *makeCombo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setEditText(QString());
-    return c;
-}
-
 } // namespace
 
 ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption, const Captions &captions,
@@ -89,7 +79,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
 
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
-    m_accountBox = makeCombo(this, "Combo2");
+    m_accountBox = EditableCombo(this, "Combo2");
     m_accountBox->setFont(tahoma);
     placeTwips(m_accountBox, kFieldLeft, 240, 3375, 315);
     m_dateBox = new DateBox(this);
@@ -98,7 +88,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
     m_dateBox->setCalendarPopup(true);
     m_dateBox->setDate(QDate::currentDate());
     placeTwips(m_dateBox, kFieldLeft, 600, 1695, 315);
-    m_payeeBox = makeCombo(this, "Combo1");
+    m_payeeBox = EditableCombo(this, "Combo1");
     placeTwips(m_payeeBox, kFieldLeft, 960, 3375, 315);
     m_numberBox = new QLineEdit(this);
     m_numberBox->setObjectName(QStringLiteral("txtCno"));
@@ -115,7 +105,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
     bold.setBold(true);
     m_amountBox->setFont(bold);
     placeTwips(m_amountBox, kFieldLeft, 3120, 2055, 285);
-    m_statusBox = makeCombo(this, "cmbStatus");
+    m_statusBox = EditableCombo(this, "cmbStatus");
     placeTwips(m_statusBox, kFieldLeft, 3480, 2055, 315);
     m_reference2Box = new QLineEdit(this);
     m_reference2Box->setObjectName(QStringLiteral("txtRef2"));

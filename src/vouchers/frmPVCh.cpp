@@ -53,16 +53,6 @@ QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, const
     return label;
 }
 
-QComboBox *makeCombo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setEditText(QString());
-    return c;
-}
-
 } // namespace
 
 frmPVCh::frmPVCh()
@@ -93,7 +83,7 @@ frmPVCh::frmPVCh()
     m_dateBox->setCalendarPopup(true);
     placeTwips(m_dateBox, 1800, 480, 1335, 285);
     caption(this, QStringLiteral("Paid To"), 240, 840, 1455, this);
-    m_payeeBox = makeCombo(this, "txtPay");
+    m_payeeBox = EditableCombo(this, "txtPay");
     m_payeeBox->setFont(arabicBold);
     placeTwips(m_payeeBox, 1800, 840, 3855, 315);
     new ComboTypeAheadFilter(m_payeeBox);
@@ -127,7 +117,7 @@ frmPVCh::frmPVCh()
     m_chequeDateBox->setCalendarPopup(true);
     m_chequeDateBox->setGeometry(px(1560), py(600), px(1695), py(285));
     caption(details, QStringLiteral("Bank"), 120, 960, 1335, this);
-    m_accountBox = makeCombo(details, "lblBank");
+    m_accountBox = EditableCombo(details, "lblBank");
     m_accountBox->setGeometry(px(1560), py(960), px(3615), py(315));
     m_cashBox = new QCheckBox(QStringLiteral("Cash"), details);
     m_cashBox->setObjectName(QStringLiteral("CheckCash"));
