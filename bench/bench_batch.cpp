@@ -33,18 +33,6 @@ constexpr int Accounts = 10000;
 constexpr int Members = 5000;
 const QString BigBatch = QStringLiteral("BIG");
 
-// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
-double statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
 struct Office
 {
     bench::Office office;
@@ -262,7 +250,7 @@ void BM_PrintRun(benchmark::State &state)
 {
     const int cheques = int(state.range(0));
     frmBPrint *w = batchScreen();
-    const double rssBefore = statusKb("VmRSS:");
+    const double rssBefore = bench::ProcessMemoryMb("VmRSS:");
     double seconds = 0;
     for (auto _ : state) {
         child<QRadioButton>(w, "OptCompany")->click();
@@ -282,8 +270,8 @@ void BM_PrintRun(benchmark::State &state)
     }
     state.counters["cheques"] = cheques;
     state.counters["ms_per_cheque"] = seconds * 1000.0 / cheques;
-    state.counters["rss_growth_MB"] = (statusKb("VmRSS:") - rssBefore) / 1024.0;
-    state.counters["peak_MB"] = statusKb("VmHWM:") / 1024.0;
+    state.counters["rss_growth_MB"] = (bench::ProcessMemoryMb("VmRSS:") - rssBefore);
+    state.counters["peak_MB"] = bench::ProcessMemoryMb("VmHWM:");
 }
 BENCHMARK(BM_PrintRun)->Arg(100)->Arg(600)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

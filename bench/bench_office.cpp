@@ -39,17 +39,6 @@ const QDate FirstDay(2016, 1, 1);
 constexpr int Days = 3653;
 const QDate Day(2024, 6, 14);
 
-double residentMegabytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 struct BigOffice
 {
     bench::Office office;
@@ -232,7 +221,7 @@ void BM_TenYearInterval(benchmark::State &state)
     double rss = 0;
     for (auto _ : state) {
         const double t = bench::SecondsOf([w] { w->RefreshIntervalTab(); });
-        rss = residentMegabytes();
+        rss = bench::ProcessMemoryMb("VmRSS:");
         state.SetIterationTime(t);
         ratio.add(t, bareSeconds(s));
     }

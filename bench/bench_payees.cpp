@@ -74,18 +74,6 @@ void clickButton(QWidget *w, const char *name)
     QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
 }
 
-// The process's resident memory in MB now ("VmRSS") or at its peak ("VmHWM").
-double residentMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // The peak and growth of resident memory over a stretch of work: freed heap
 // is handed back and the kernel's peak reset to now when it starts.
 // The heap in use, in MB: what is alive, whatever the allocator keeps.
@@ -104,10 +92,10 @@ struct MemoryWatch
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
-        start = residentMb("VmRSS:");
+        start = bench::ProcessMemoryMb("VmRSS:");
         heapStart = heapInUseMb();
     }
-    double peakGrowth() const { return residentMb("VmHWM:") - start; }
+    double peakGrowth() const { return bench::ProcessMemoryMb("VmHWM:") - start; }
     double heapGrowth() const { return heapInUseMb() - heapStart; }
 };
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +26,19 @@
 #include <memory>
 
 namespace bench {
+
+// The process's memory in MB from a line of /proc/self/status: "VmRSS:"
+// (resident now) or "VmHWM:" (its peak); 0 where the file is not there.
+inline double ProcessMemoryMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 // A program folder with both databases, a company and its Admin, logged in.
 struct Office
