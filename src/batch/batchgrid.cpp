@@ -68,11 +68,6 @@ std::optional<QDate> ParseGridDate(const QString &text)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-int AmountPlaces(const QString &currencyFraction)
-{
-    return currencyFraction.trimmed() == QLatin1String("1000") ? 3 : 2;
-}
-
 QString ZeroAmount(int places)
 {
     return places == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00");

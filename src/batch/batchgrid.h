@@ -2,6 +2,7 @@
 // The batch grid's rules without the window: how Set Data lays out a series
 // of cheques (amounts, dates, numbers), what makes a row valid, and the
 // renumbering after a row goes. A row is its eleven cell texts.
+#include "cheque/entryformats.h"
 #include "words/decimaltext.h"
 
 #include <QDate>
@@ -37,7 +38,7 @@ QString GridDateText(const QDate &date);
 std::optional<QDate> ParseGridDate(const QString &text);
 
 // Decimals an account's currency fraction gives: 3 for "1000", else 2.
-int AmountPlaces(const QString &currencyFraction);
+using entry::AmountPlaces;
 // "0.00" / "0.000".
 QString ZeroAmount(int places);
 

@@ -30,7 +30,7 @@ qint64 ChequeNumberValue(const QString &text)
 
 int AmountPlaces(const QString &fraction)
 {
-    return fraction == QLatin1String("1000") ? 3 : 2;
+    return fraction.trimmed() == QLatin1String("1000") ? 3 : 2;
 }
 
 QString FormatFixed(const words::DecimalText &value, int places)

@@ -90,8 +90,8 @@ void BillGridEditor::CommitCellEdit()
     QString text = m_editor->toPlainText();
     if (m_col == 2 && !ReadBillDate(text))
         text = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-    if (m_col == 4 && !ReadAmount(text))
-        text = FormatPlain(*ReadAmount(QStringLiteral("0")), m_places);
+    if (m_col == 4 && !entry::ReadNumber(text))
+        text = FormatPlain(*entry::ReadNumber(QStringLiteral("0")), m_places);
     m_closing = true;
     writeCell(m_row, m_col, text);
     m_editor->hide();

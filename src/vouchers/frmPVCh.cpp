@@ -352,7 +352,7 @@ bool frmPVCh::RecordChequeAndVoucher()
 {
     if (m_editor->editing())
         m_editor->commitAsTyped();
-    const auto amount = ReadAmount(m_amountBox->text());
+    const auto amount = entry::ReadNumber(m_amountBox->text());
     if ((!amount || words::roundedTo(*amount, places()).isZero())
         && !AskYesNo(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"), QString(), this))
         return false;
@@ -391,7 +391,7 @@ bool frmPVCh::RecordChequeAndVoucher()
         cheque.amount = FormatPlain(*amount, places()).toDouble();
         cheque.accountLabel = m_accountBox->currentText();
         cheque.reference = m_beingBox->text();
-        const auto number = ReadAmount(m_chequeNumberBox->text());
+        const auto number = entry::ReadNumber(m_chequeNumberBox->text());
         cheque.chequeNumber = number && !number->negative && number->whole.size() <= 18
                                   ? words::digitsValue(words::roundedTo(*number, 0).whole)
                                   : 0;
@@ -471,7 +471,7 @@ void frmPVCh::printPV1()
     if (ok && custom != 0) {
         const QString path = ReportsFolder() + QStringLiteral("/rptChPv") + QString::number(account.key)
                              + QStringLiteral(".rpt");
-        const auto amount = ReadAmount(m_amountBox->text());
+        const auto amount = entry::ReadNumber(m_amountBox->text());
         const QString words = amount ? AmountInWordsIndian(FormatPlain(*amount, 2)) : QString();
         if (OpenReportTemplate(path, QString(), {*key, QStringLiteral("E"), words}))
             ShowOpenedReport();

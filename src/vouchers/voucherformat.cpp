@@ -2,21 +2,9 @@
 
 namespace vouchers {
 
-int AmountPlaces(const QString &fraction)
-{
-    return fraction == QLatin1String("1000") ? 3 : 2;
-}
-
 QString AmountFormatFor(const QString &fraction)
 {
     return AmountPlaces(fraction) == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00");
-}
-
-std::optional<words::DecimalText> ReadAmount(const QString &text)
-{
-    QString t = text.trimmed();
-    t.remove(u',');
-    return words::parseDecimalText(t);
 }
 
 namespace {
@@ -46,13 +34,13 @@ QString FormatPlain(const words::DecimalText &value, int places)
 
 QString FormatCell(const QString &text, int places)
 {
-    const auto value = ReadAmount(text);
+    const auto value = entry::ReadNumber(text);
     return value ? FormatPlain(*value, places) : text;
 }
 
 QString VoucherFigures(const QString &amountText, int places)
 {
-    const auto value = ReadAmount(amountText);
+    const auto value = entry::ReadNumber(amountText);
     if (!value)
         return QString();
     const words::DecimalText r = words::roundedTo(*value, places);
@@ -64,7 +52,7 @@ QString VoucherFigures(const QString &amountText, int places)
 QString VoucherWordsLine(const QString &amountText, const QString &fraction, const QString &wordsLanguage,
                          const ArabicWordsOptions &arabic)
 {
-    const auto value = ReadAmount(amountText);
+    const auto value = entry::ReadNumber(amountText);
     if (!value)
         return QString();
     const int places = AmountPlaces(fraction);
@@ -96,7 +84,7 @@ QString VoucherWordsLine(const QString &amountText, const QString &fraction, con
 
 QString ChequeVoucherWords(const QString &amountText, const QString &fraction, const QString &wordsMode)
 {
-    const auto value = ReadAmount(amountText);
+    const auto value = entry::ReadNumber(amountText);
     if (!value)
         return QString();
     const int places = AmountPlaces(fraction);
@@ -113,7 +101,7 @@ QString LinesTotal(const QStringList &amountCells, int places)
     // Summed in units of the last decimal: exact for every amount shown.
     qint64 units = 0;
     for (const QString &cell : amountCells) {
-        const auto value = ReadAmount(cell);
+        const auto value = entry::ReadNumber(cell);
         if (!value || value->whole.size() > 14)
             continue;
         const words::DecimalText r = words::roundedTo(*value, places);

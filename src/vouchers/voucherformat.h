@@ -5,6 +5,7 @@
 // lines, and bill lines pasted from a spreadsheet through the clipboard.
 // Amounts are read as exact decimals (never binary floating point) and split
 // at their decimal point.
+#include "cheque/entryformats.h"
 #include "words/amountwords.h"
 #include "words/decimaltext.h"
 
@@ -16,14 +17,11 @@
 
 namespace vouchers {
 
-// Decimals for a currency fraction: 3 for "1000", else 2.
-int AmountPlaces(const QString &fraction);
+// Decimals for a currency fraction (3 for "1000", else 2); typed amounts are
+// read with entry::ReadNumber, as the cheque dialogs read theirs.
+using entry::AmountPlaces;
 // "0.00" or "0.000" for the fraction.
 QString AmountFormatFor(const QString &fraction);
-
-// A number as a voucher box or cell holds it: blanks around it and
-// thousands separators allowed. Nothing for any other text.
-std::optional<words::DecimalText> ReadAmount(const QString &text);
 
 // "12.50" / "12.500": rounded half away from zero to `places`.
 QString FormatPlain(const words::DecimalText &value, int places);

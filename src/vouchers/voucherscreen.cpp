@@ -354,11 +354,11 @@ void VoucherScreen::getData(const VoucherCheque &cheque)
 void VoucherScreen::getDetails(const StoredVoucher &voucher)
 {
     const VoucherHeader &h = voucher.header;
-    const auto number = ReadAmount(h.number);
+    const auto number = entry::ReadNumber(h.number);
     m_numberBox->setText(number && !number->negative ? words::padLeft(words::roundedTo(*number, 0).whole, 5) : h.number);
     m_bank->setText(h.bank);
     m_descriptionBox->setPlainText(h.description);
-    const auto cno = ReadAmount(h.chequeNumber);
+    const auto cno = entry::ReadNumber(h.chequeNumber);
     m_chequeNumber->setText(cno ? words::padLeft(words::roundedTo(*cno, 0).whole, 6) : h.chequeNumber);
     m_amountBox->setText(FormatCell(h.amount, places()));
     m_beingBox->setText(h.reference);
