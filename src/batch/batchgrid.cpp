@@ -73,13 +73,6 @@ QString ZeroAmount(int places)
     return places == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00");
 }
 
-std::optional<words::DecimalText> ParseNumber(const QString &text)
-{
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    return words::parseDecimalText(t);
-}
-
 QString FormatAmount(const words::DecimalText &value, int places)
 {
     const words::DecimalText r = words::roundedTo(value, places);
@@ -91,14 +84,14 @@ QString FormatAmount(const words::DecimalText &value, int places)
 
 QString NormalizedAmountText(const QString &text, int places)
 {
-    const auto n = ParseNumber(text);
+    const auto n = entry::ReadNumber(text);
     return n ? FormatAmount(*n, places) : QStringLiteral("0.00");
 }
 
 std::optional<QString> DividedAmount(const QString &amountText, const QString &countText, int places)
 {
-    const auto amount = ParseNumber(amountText);
-    const auto count = ParseNumber(countText);
+    const auto amount = entry::ReadNumber(amountText);
+    const auto count = entry::ReadNumber(countText);
     if (!amount || !count)
         return std::nullopt;
     const auto a = scaled(*amount);
@@ -138,7 +131,7 @@ QDate SeriesDate(const QDate &start, int index, int interval, bool months)
 
 std::optional<qint64> SeriesCount(const QString &text)
 {
-    const auto n = ParseNumber(text);
+    const auto n = entry::ReadNumber(text);
     if (!n || n->whole.size() > 15)
         return std::nullopt;
     const QString plain = (n->negative ? QStringLiteral("-") : QString()) + n->whole
@@ -174,7 +167,7 @@ std::optional<InvalidRow> FirstInvalidRow(const QList<GridRow> &rows)
 {
     for (int i = 0; i < rows.size(); ++i) {
         const GridRow &row = rows[i];
-        if (!ParseNumber(row.value(ColAmount)))
+        if (!entry::ReadNumber(row.value(ColAmount)))
             return InvalidRow{i + 1, RowProblem::Amount};
         if (!ParseGridDate(row.value(ColDate)))
             return InvalidRow{i + 1, RowProblem::Date};

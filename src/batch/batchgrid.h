@@ -42,9 +42,6 @@ using entry::AmountPlaces;
 // "0.00" / "0.000".
 QString ZeroAmount(int places);
 
-// A number as the boxes take it: blanks around it and thousands separators
-// are allowed; nothing when the text is no number.
-std::optional<words::DecimalText> ParseNumber(const QString &text);
 // The number rounded (half away from zero) to `places`, without separators.
 QString FormatAmount(const words::DecimalText &value, int places);
 // The amount box on leaving it: a number formatted, anything else "0.00".

@@ -1,5 +1,7 @@
 #include "batch/batchimport.h"
 
+#include "base/tabbedtext.h"
+
 #include <QRegularExpression>
 
 namespace batch {
@@ -77,7 +79,7 @@ QString ImportedAmountText(const QString &text, int places, int minPlaces)
 {
     if (text.trimmed().isEmpty())
         return QString();
-    const auto value = ParseNumber(text);
+    const auto value = entry::ReadNumber(text);
     if (!value)
         return text;
     QString out = FormatAmount(*value, places);
@@ -140,7 +142,7 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
                 }
             } else if (column == ColAmount) {
                 row[column] = ImportedAmountText(text, setup.places, minPlaces);
-                if (!text.trimmed().isEmpty() && !ParseNumber(text))
+                if (!text.trimmed().isEmpty() && !entry::ReadNumber(text))
                     out.problems << ImportProblem{ImportProblem::NotANumber, place, text};
             } else {
                 row[column] = text;
@@ -154,18 +156,12 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
 ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup)
 {
     ImportedRows out;
-    QStringList lines = text.split(QLatin1Char('\n'));
     // The piece after the last line end is no line (it may be empty).
-    out.unfinishedLine = lines.takeLast();
-    if (out.unfinishedLine.endsWith(QLatin1Char('\r')))
-        out.unfinishedLine.chop(1);
+    const QList<QStringList> lines = TabbedLines(text, &out.unfinishedLine);
     const int minPlaces = 2; // a pasted amount shows two decimals, more only where it has them
     out.rows.reserve(lines.size());
     for (int k = 0; k < lines.size(); ++k) {
-        QString line = lines[k];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QStringList cells = line.split(QLatin1Char('\t'));
+        const QStringList &cells = lines[k];
         GridRow row = startedRow(setup, k + 1);
         for (int c = 1; c <= cells.size() && c <= int(std::size(ClipboardToGrid)); ++c) {
             const int column = ClipboardToGrid[c - 1];
@@ -178,7 +174,7 @@ ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup
                     out.problems << ImportProblem{ImportProblem::DateMadeToday, place, cell};
             } else if (column == ColAmount) {
                 row[column] = ImportedAmountText(cell, setup.places, minPlaces);
-                if (!cell.trimmed().isEmpty() && !ParseNumber(cell))
+                if (!cell.trimmed().isEmpty() && !entry::ReadNumber(cell))
                     out.problems << ImportProblem{ImportProblem::NotANumber, place, cell};
             } else {
                 row[column] = cell;

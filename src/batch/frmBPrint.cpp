@@ -384,11 +384,11 @@ void frmBPrint::buildControls()
     m_amountBox->installEventFilter(this);
     m_countBox->installEventFilter(this);
     connect(m_intervalBox, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!ParseNumber(text))
+        if (!entry::ReadNumber(text))
             m_intervalBox->setText(QStringLiteral("1"));
     });
     connect(m_startNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!ParseNumber(text))
+        if (!entry::ReadNumber(text))
             GetNewNos();
     });
     connect(m_voucherBox, &QLineEdit::editingFinished, this, [this] {
@@ -726,7 +726,7 @@ bool frmBPrint::eventFilter(QObject *watched, QEvent *e)
         else if (e->type() == QEvent::FocusOut)
             m_amountBox->setText(NormalizedAmountText(m_amountBox->text(), places()));
     }
-    if (watched == m_countBox && e->type() == QEvent::FocusOut && !ParseNumber(m_countBox->text()))
+    if (watched == m_countBox && e->type() == QEvent::FocusOut && !entry::ReadNumber(m_countBox->text()))
         m_countBox->setText(QStringLiteral("10"));
     return Window::eventFilter(watched, e);
 }
@@ -742,7 +742,7 @@ bool frmBPrint::rowsAcceptable(const QString &invalidText)
     }
     // No register row carries a negative, zero or unstorable amount.
     for (int i = 0; i < rows.size(); ++i) {
-        const AmountRefusal refusal = RefuseStoredAmount(*ParseNumber(rows[i][ColAmount]), places());
+        const AmountRefusal refusal = RefuseStoredAmount(*entry::ReadNumber(rows[i][ColAmount]), places());
         if (refusal != AmountRefusal::None) {
             ShowMessage(m_rowAmountText->text().arg(rows[i][ColSerial].isEmpty() ? QString::number(i + 1) : rows[i][ColSerial],
                                                     AmountRefusalMessage(refusal, places())),
@@ -781,7 +781,7 @@ QList<BatchChequeRow> frmBPrint::recordRows() const
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
         c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
-        c.amount = FormatAmount(*ParseNumber(row[ColAmount]), p).toDouble();
+        c.amount = FormatAmount(*entry::ReadNumber(row[ColAmount]), p).toDouble();
         c.customer = row[ColCustomer];
         c.customerBank = row[ColCustomerBank];
         out << c;

@@ -73,7 +73,7 @@ QString ManualChequeNumberText(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    const auto n = ParseNumber(t);
+    const auto n = entry::ReadNumber(t);
     if (!n || !n->fraction.isEmpty() || n->negative || n->whole.size() > 6)
         return text;
     return ChequeNumberText(words::digitsValue(n->whole));
@@ -561,7 +561,7 @@ void frmManual::clearData()
 bool frmManual::checkValid() const
 {
     for (const GridRow &row : gridRows()) {
-        if (!ParseNumber(row[ColAmount]) || !ParseGridDate(row[ColDate]) || row[ColPayee].trimmed().isEmpty())
+        if (!entry::ReadNumber(row[ColAmount]) || !ParseGridDate(row[ColDate]) || row[ColPayee].trimmed().isEmpty())
             return false;
     }
     return true;
@@ -573,7 +573,7 @@ bool frmManual::rowsRecordable()
     for (int i = 0; i < rows.size(); ++i) {
         const GridRow &row = rows[i];
         QString why;
-        const auto amount = ParseNumber(row[ColAmount]);
+        const auto amount = entry::ReadNumber(row[ColAmount]);
         const AmountRefusal refusal = RefuseStoredAmount(*amount, places());
         if (refusal != AmountRefusal::None)
             why = AmountRefusalMessage(refusal, places());
@@ -623,7 +623,7 @@ void frmManual::addToPdc()
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
         c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
-        c.amount = FormatAmount(*ParseNumber(row[ColAmount]), p).toDouble();
+        c.amount = FormatAmount(*entry::ReadNumber(row[ColAmount]), p).toDouble();
         rows << c;
     }
     QString error;

@@ -1,5 +1,7 @@
 #include "vouchers/voucherformat.h"
 
+#include "base/tabbedtext.h"
+
 namespace vouchers {
 
 QString AmountFormatFor(const QString &fraction)
@@ -136,15 +138,10 @@ std::optional<QList<QStringList>> PastedBillRows(const QString &clipboard, const
 {
     if (clipboard.isEmpty())
         return std::nullopt;
-    // A Linux clipboard ends its lines with LF alone; both forms give the same rows.
-    QStringList pieces = clipboard.split(u'\n');
-    pieces.removeLast(); // after the last line break
+    const QList<QStringList> lines = TabbedLines(clipboard);
     QList<QStringList> rows;
-    for (int i = 0; i < pieces.size(); ++i) {
-        QString line = pieces[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const QStringList cells = line.split(u'\t');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList &cells = lines[i];
         QStringList row(5);
         row[0] = QString::number(i + 1);
         row[1] = cells.value(0);
