@@ -16,11 +16,6 @@ void ResetProcessState()
     OpenedReport = nullptr;
     WordsLanguage.clear();
     SavedFieldWndProc = 0;
-    BatchPrintingFlag = 0;
-    AddToReportFlag = 0;
-    ReprintFlag = 0;
-    ReprintBankName.clear();
-    ClosePreviewAfterPrint = 0;
     ReportCurrencyFraction.clear();
     PrintMethodSelector = 0;
     PickedAccountKey = 0;

@@ -32,16 +32,9 @@ inline ReportDocument *OpenedReport = nullptr; // report template last opened
 inline QString WordsLanguage;      // language of the amount in words
 inline qint32 SavedFieldWndProc = 0; // stands for the field boxes' saved context-menu state
 
-// Switches by which other screens drive the cheque screen's Print. Set and
-// cleared by their one owner, ChequePrintRun (cheque/screenprint.h); the cheque
-// screen's Load clears the batch ones, and its Print puts them into the print
-// request that the preview works by.
-inline Flag BatchPrintingFlag = 0;
-inline Flag AddToReportFlag = 0;
-inline Flag ReprintFlag = 0;
-inline QString ReprintBankName;
-inline Flag ClosePreviewAfterPrint = 0;
-inline QString ReportCurrencyFraction;
+inline QString ReportCurrencyFraction; // the fraction the register's reports print amounts with
+// How a print goes travels in its print job (printing/printjob.h), never in
+// process-wide switches here.
 
 // Used within one subsystem each.
 inline qint16 PrintMethodSelector = 0;

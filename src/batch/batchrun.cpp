@@ -40,14 +40,24 @@ void BatchRun::tick()
 {
     if (!m_running || m_inTick)
         return;
+    if (m_busy && m_busy()) {
+        arm(); // another print is at work: this tick prints nothing
+        return;
+    }
     const int row = m_nextRow ? m_nextRow() : 0;
     if (row <= 0) {
         finish(false);
         return;
     }
     m_inTick = true;
-    const bool printed = m_printRow && m_printRow(row);
+    const RowResult result = m_printRow ? m_printRow(row) : RowResult::Failed;
     m_inTick = false;
+    if (result == RowResult::Busy) {
+        if (m_running)
+            arm();
+        return;
+    }
+    const bool printed = result == RowResult::Printed;
     if (printed)
         ++m_printed;
     else

@@ -7,7 +7,9 @@
 //
 // A tick never starts while the previous one is still at work (a message
 // box or printer dialog inside it runs its own event loop): the next tick is
-// armed only when the last one has returned. start() during a run is ignored.
+// armed only when the last one has returned. A tick that finds another print
+// at work (the busy test) prints nothing and comes again. start() during a
+// run is ignored.
 #include "base/timers.h"
 
 #include <QList>
@@ -23,14 +25,18 @@ public:
     using NextRow = std::function<int()>;
     // Rows not yet tried, for the progress figures.
     using RowsLeft = std::function<int()>;
-    // Prints data row `row`; true when it printed (and was recorded).
-    using PrintRow = std::function<bool(int row)>;
+    // Prints data row `row`: Printed, Failed, or Busy when another print
+    // turned out to be at work (the row is tried again at the next tick).
+    enum class RowResult { Printed, Failed, Busy };
+    using PrintRow = std::function<RowResult(int row)>;
 
     explicit BatchRun(ProgramTimer timer, QObject *parent = nullptr);
 
     void setNextRow(NextRow next) { m_nextRow = std::move(next); }
     void setRowsLeft(RowsLeft left) { m_rowsLeft = std::move(left); }
     void setPrintRow(PrintRow print) { m_printRow = std::move(print); }
+    // True while a print elsewhere is at work; the tick then waits for the next.
+    void setBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
 
     // Arms the first tick; false (and nothing changes) while a run goes on.
     bool start();
@@ -60,6 +66,7 @@ private:
     NextRow m_nextRow;
     RowsLeft m_rowsLeft;
     PrintRow m_printRow;
+    std::function<bool()> m_busy;
     bool m_running = false;
     bool m_inTick = false;
     int m_printed = 0;

@@ -1,6 +1,5 @@
 #include "batch/frmBPrint.h"
 #include "batch/frmAmount.h"
-#include "batch/runmarks.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -110,11 +109,9 @@ frmBPrint::frmBPrint(QWidget *owner)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    m_run.setNextRow([this] { return nextUntriedRow(); });
-    m_run.setRowsLeft([this] { return untriedRows(); });
-    m_run.setPrintRow([this](int row) { return printRow(row); });
-    connect(&m_run, &BatchRun::progress, this, &frmBPrint::showProgress);
-    connect(&m_run, &BatchRun::finished, this, &frmBPrint::runFinished);
+    m_run.setGrid(m_grid);
+    connect(&m_run, &GridPrintRun::progress, this, &frmBPrint::showProgress);
+    connect(&m_run, &GridPrintRun::finished, this, &frmBPrint::runFinished);
     Form_Load();
 }
 
@@ -122,7 +119,6 @@ frmBPrint::~frmBPrint()
 {
     m_closing = true;
     m_run.stop();
-    m_printRun.reset();
 }
 
 frmBPrint *frmBPrint::instance(QWidget *owner)
@@ -666,6 +662,8 @@ void frmBPrint::clearData()
 
 void frmBPrint::addRow()
 {
+    if (refusedWhilePrinting())
+        return;
     m_grid->setRows(m_grid->rows() + 1);
 }
 
@@ -801,41 +799,21 @@ void frmBPrint::startPrinting()
         ShowMessage(m_wording[1]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    const frmMain *screen = chequeScreen();
-    if (!screen || screen->Label6()->text().isEmpty()) {
+    // The run prints on this account and layout to its end, whatever the
+    // cheque screen shows meanwhile.
+    const std::optional<RunPin> pin = GridPrintRun::PinShownAccount(m_addToReportBox->isChecked());
+    if (!pin) {
         ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
+    m_run.offerRecording(this);
     if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
                     QMessageBox::Question, this)
         != QMessageBox::Yes)
         return;
-    MarkRowsUntried(m_grid);
-    m_printRun = std::make_unique<ChequePrintRun>(ScreenPrintKind::Batch, m_addToReportBox->isChecked());
     setRunControls(true);
-    showProgress(0, untriedRows());
-    m_run.start();
-}
-
-int frmBPrint::nextUntriedRow() const
-{
-    return NextUntriedRow(m_grid);
-}
-
-int frmBPrint::untriedRows() const
-{
-    return UntriedRowCount(m_grid);
-}
-
-bool frmBPrint::printRow(int row)
-{
-    if (!m_printRun)
-        return false;
-    const ScreenPrintResult result = PrintGridRow(m_grid, row, *m_printRun);
-    // Nothing else would print either: the screen went into design mode or shows no account.
-    if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
-        m_run.stop();
-    return result == ScreenPrintResult::Printed;
+    if (!m_run.start(*pin))
+        setRunControls(false);
 }
 
 void frmBPrint::showProgress(int printed, int left)
@@ -847,39 +825,42 @@ void frmBPrint::setRunControls(bool running)
 {
     m_stopButton->setVisible(running);
     m_progressLabel->setVisible(running);
-    // Rebuilding or recording the rows under a run would print or record them twice.
-    for (QPushButton *b : {m_startButton, m_setDataButton, m_pdcButton})
+    // Rebuilding or recording the rows under a run would print or record
+    // them twice, or print another voucher's received cheques as ours.
+    for (QPushButton *b : {m_startButton, m_setDataButton, m_pdcButton, m_saveReceivedButton, m_previousButton,
+                           m_nextButton, m_findButton, m_addNewButton, m_deleteVoucherButton, m_addRowButton,
+                           m_importButton, m_importSheetButton})
         b->setEnabled(!running);
+}
+
+bool frmBPrint::refusedWhilePrinting()
+{
+    if (!m_run.isRunning())
+        return false;
+    ShowMessage(QStringLiteral("Cheques are being printed from this grid. Wait until printing ends, or press Stop."),
+                QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    return true;
 }
 
 void frmBPrint::runFinished(bool stopped)
 {
-    // The switches go with the run: the next cheque composed by hand is
-    // checked, previewed and asks to be recorded again.
-    m_printRun.reset();
     if (m_closing)
         return;
-    if (frmPrevew *preview = frmPrevew::existing())
-        preview->unload();
-    const QStringList notPrinted = EndRunMarks(m_grid, ColNumber);
+    // The preview is left alone: it may hold a cheque the user composed by
+    // hand meanwhile, and the run's own cheques never went through it.
     setRunControls(false);
     if (m_grid->rows() <= 1)
         clearData();
     else
         GetNewNos();
-    if (!notPrinted.isEmpty())
-        ShowMessage(m_notPrintedText->text() + QLatin1Char('\n') + notPrinted.join(QStringLiteral(", ")), QMessageBox::Ok,
-                    QString(), QMessageBox::Warning, this);
-    else if (stopped && m_grid->rows() > 1)
-        ShowMessage(m_stoppedText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    m_run.reportEnd(this, stopped, m_notPrintedText->text(), m_stoppedText->text());
 }
 
 void frmBPrint::closeEvent(QCloseEvent *e)
 {
-    // Closing ends the run: nothing more prints, and the switches go.
+    // Closing ends the run: nothing more prints.
     m_closing = true;
     m_run.stop();
-    m_printRun.reset();
     Window::closeEvent(e);
 }
 
@@ -967,6 +948,9 @@ void frmBPrint::saveReceived()
 
 void frmBPrint::getVData(qint64 voucherNumber)
 {
+    // Received cheques loaded into a running grid would print as our own.
+    if (refusedWhilePrinting())
+        return;
     setfg();
     QString error;
     const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(CurrentSession().companyKey, QString::number(voucherNumber), &error);
@@ -1019,6 +1003,8 @@ void frmBPrint::getVData(qint64 voucherNumber)
 
 void frmBPrint::findVoucher()
 {
+    if (refusedWhilePrinting())
+        return;
     bool ok = false;
     const QString typed = AskText(QStringLiteral("Enter Voucher Number to find"), QStringLiteral("Voucher No"), QString(),
                                   &ok, this);
@@ -1030,12 +1016,16 @@ void frmBPrint::findVoucher()
 
 void frmBPrint::previousVoucher()
 {
+    if (refusedWhilePrinting())
+        return;
     const qint64 v = wholeNumber(m_voucherBox->text()).value_or(0);
     getVData(v > MaxVoucherNumber ? MaxVoucherNumber : v > 1 ? v - 1 : 1);
 }
 
 void frmBPrint::nextVoucher()
 {
+    if (refusedWhilePrinting())
+        return;
     const qint64 v = wholeNumber(m_voucherBox->text()).value_or(0);
     if (v + 1 > MaxVoucherNumber || v < 0)
         return;
@@ -1045,6 +1035,8 @@ void frmBPrint::nextVoucher()
 
 void frmBPrint::addNew()
 {
+    if (refusedWhilePrinting())
+        return;
     m_voucherShown->clear();
     getRVNo();
     m_submittedBox->setChecked(false);
@@ -1055,6 +1047,8 @@ void frmBPrint::addNew()
 
 void frmBPrint::deleteVoucher()
 {
+    if (refusedWhilePrinting())
+        return;
     if (!AskYesNo(QStringLiteral("Do you want to delete the selected voucher"), QString(), this))
         return;
     if (const std::optional<qint64> n = voucherNumber(m_voucherBox->text(), true)) {

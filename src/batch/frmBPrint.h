@@ -6,7 +6,7 @@
 // saved as received cheques under a receipt voucher, which it also finds,
 // steps through, deletes and prints.
 #include "batch/batchgrid.h"
-#include "batch/batchrun.h"
+#include "batch/gridprintrun.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
@@ -15,7 +15,6 @@
 #include <QWidget>
 #include <memory>
 
-class ChequePrintRun;
 class FlexGrid;
 class QCheckBox;
 class QComboBox;
@@ -98,12 +97,11 @@ private:
     void editRow();
 
     // The timed run.
-    int nextUntriedRow() const;
-    int untriedRows() const;
-    bool printRow(int row);
     void runFinished(bool stopped);
     void showProgress(int printed, int left);
     void setRunControls(bool running);
+    // True (after saying so) while a run prints: the grid is not rebuilt under it.
+    bool refusedWhilePrinting();
 
     // Checks before the grid is printed or recorded; false after saying why.
     bool rowsAcceptable(const QString &invalidText);
@@ -185,8 +183,7 @@ private:
     QLabel *m_progressText = nullptr;        // lblPrintCount
     QLabel *m_rowAmountText = nullptr;       // lblRowAmount
 
-    BatchRun m_run;
-    std::unique_ptr<ChequePrintRun> m_printRun;
+    batch::GridPrintRun m_run;
     bool m_activatedOnce = false;
     bool m_leftForProgramWindow = true;
     bool m_closing = false;

@@ -1,6 +1,5 @@
 #include "batch/frmManual.h"
 
-#include "batch/runmarks.h"
 #include "batch/sheetimport.h"
 #include "base/session.h"
 #include "base/state.h"
@@ -188,18 +187,15 @@ frmManual::frmManual()
     buildControls();
     setFixedSize(px(11130), py(6780));
 
-    m_run.setNextRow([this] { return nextUntriedRow(); });
-    m_run.setRowsLeft([this] { return untriedRows(); });
-    m_run.setPrintRow([this](int row) { return printRow(row); });
-    connect(&m_run, &BatchRun::progress, this, &frmManual::showProgress);
-    connect(&m_run, &BatchRun::finished, this, &frmManual::runFinished);
+    m_run.setGrid(m_grid);
+    connect(&m_run, &GridPrintRun::progress, this, &frmManual::showProgress);
+    connect(&m_run, &GridPrintRun::finished, this, &frmManual::runFinished);
 }
 
 frmManual::~frmManual()
 {
     m_closing = true;
     m_run.stop();
-    m_printRun.reset();
 }
 
 void frmManual::buildControls()
@@ -652,36 +648,22 @@ void frmManual::startPrinting()
                     this);
         return;
     }
+    // The run prints on this account and layout to its end, whatever the
+    // cheque screen shows meanwhile.
+    const std::optional<RunPin> pin = GridPrintRun::PinShownAccount(m_addToReportBox->isChecked());
+    if (!pin) {
+        ShowMessage(QStringLiteral("Select a bank account on the cheque screen first."), QMessageBox::Ok, QString(),
+                    QMessageBox::Warning, this);
+        return;
+    }
+    m_run.offerRecording(this);
     if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
                     QMessageBox::Question, this)
         != QMessageBox::Yes)
         return;
-    MarkRowsUntried(m_grid);
-    m_printRun = std::make_unique<ChequePrintRun>(ScreenPrintKind::Batch, m_addToReportBox->isChecked());
     setRunControls(true);
-    showProgress(0, untriedRows());
-    m_run.start();
-}
-
-int frmManual::nextUntriedRow() const
-{
-    return NextUntriedRow(m_grid);
-}
-
-int frmManual::untriedRows() const
-{
-    return UntriedRowCount(m_grid);
-}
-
-bool frmManual::printRow(int row)
-{
-    if (!m_printRun)
-        return false;
-    const ScreenPrintResult result = PrintGridRow(m_grid, row, *m_printRun);
-    // Nothing else would print either: the screen went into design mode or shows no account.
-    if (result == ScreenPrintResult::DesignMode || result == ScreenPrintResult::NoAccount)
-        m_run.stop();
-    return result == ScreenPrintResult::Printed;
+    if (!m_run.start(*pin))
+        setRunControls(false);
 }
 
 void frmManual::showProgress(int printed, int left)
@@ -700,31 +682,22 @@ void frmManual::setRunControls(bool running)
 
 void frmManual::runFinished(bool stopped)
 {
-    // The switches go with the run: the next cheque composed by hand is
-    // checked, previewed and asks to be recorded again.
-    m_printRun.reset();
     if (m_closing)
         return;
-    const QStringList notPrinted = EndRunMarks(m_grid, ColNumber);
     setRunControls(false);
     if (m_grid->rows() <= 1)
         clearData();
     else
         GetNewNos();
-    if (!notPrinted.isEmpty())
-        ShowMessage(QStringLiteral("These rows were not printed and stay in the grid:\n") + notPrinted.join(QStringLiteral(", ")),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-    else if (stopped && m_grid->rows() > 1)
-        ShowMessage(QStringLiteral("Printing was stopped; the rows not yet printed stay in the grid."), QMessageBox::Ok,
-                    QString(), QMessageBox::Information, this);
+    m_run.reportEnd(this, stopped, QStringLiteral("These rows were not printed and stay in the grid:"),
+                    QStringLiteral("Printing was stopped; the rows not yet printed stay in the grid."));
 }
 
 void frmManual::closeEvent(QCloseEvent *e)
 {
-    // Closing ends the run: nothing more prints, and the switches go.
+    // Closing ends the run: nothing more prints.
     m_closing = true;
     m_run.stop();
-    m_printRun.reset();
     Window::closeEvent(e);
 }
 

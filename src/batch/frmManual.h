@@ -6,7 +6,7 @@
 // Add To PDC"). The batch fields, Set Data and the worksheet import lie
 // behind the grid; they work when reached by name.
 #include "batch/batchgrid.h"
-#include "batch/batchrun.h"
+#include "batch/gridprintrun.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
@@ -14,7 +14,6 @@
 #include <QStyledItemDelegate>
 #include <memory>
 
-class ChequePrintRun;
 class FlexGrid;
 class QCheckBox;
 class QComboBox;
@@ -98,9 +97,6 @@ private:
     void importSheet();     // Command7
 
     // The timed run.
-    int nextUntriedRow() const;
-    int untriedRows() const;
-    bool printRow(int row);
     void runFinished(bool stopped);
     void showProgress(int printed, int left);
     void setRunControls(bool running);
@@ -137,8 +133,7 @@ private:
     QPushButton *m_importButton = nullptr;   // Command7
     QPushButton *m_openButton = nullptr;     // Command8
 
-    BatchRun m_run;
-    std::unique_ptr<ChequePrintRun> m_printRun;
+    batch::GridPrintRun m_run;
     bool m_closing = false;
 };
 

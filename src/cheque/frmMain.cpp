@@ -466,8 +466,6 @@ void frmMain::Form_Load()
     DesignModeFlag = 0;
     PrepareForm(this, LoadStep::Theme | LoadStep::Language, m_themeHolder);
     m_menu->newbank->setText(m_designOffCaption->text());
-    AddToReportFlag = 0;
-    BatchPrintingFlag = 0;
     const bool admin = CurrentSession().isAdmin();
     for (QAction *a : {m_menu->addUser, m_menu->newbank, m_menu->mnuSettings, m_menu->upData, m_menu->chkAutoformat})
         a->setEnabled(admin);

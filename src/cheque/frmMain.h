@@ -32,6 +32,7 @@ class PictureLabel;
 class ChequeDesignSurface;
 struct ComposedCheque;
 struct ScreenCheque;
+struct ScreenPrint;
 class frmPrevew;
 enum class ScreenPrintKind;
 enum class ScreenPrintResult;
@@ -87,15 +88,15 @@ public:
     void GetNewNo();
     void clr1();
 
-    // The print request: the user's Print, and the preview of the screen's
-    // cheque; both hand the preview a PrintRequest made from the cheque and
-    // the print run's switches. Another screen prints through a
-    // ChequePrintRun, which sets the switches and calls
-    // PrintChequeThroughScreen: it refuses in design mode, brings the
-    // account, fills the fields, runs Words and Print and says what came of it.
+    // The print request: the user's Print checks the cheque and shows it in
+    // the preview as an own print job (refused while another print is at
+    // work). Another screen prints through PrintThroughChequeScreen
+    // (cheque/screenprint.h), which comes here: it refuses in design mode,
+    // brings the account, fills the fields, runs Words, prints one job made
+    // of what it composed and says what came of it.
     void RequestChequePrint();
     frmPrevew *ShowChequePreview();
-    ScreenPrintResult PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque);
+    ScreenPrint PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque);
 
     // The menu `bank` and the items other windows trigger.
     ChequeMenu *menu() const { return m_menu; }
@@ -171,7 +172,8 @@ private:
     // Printing.
     ComposedCheque BuildComposedCheque() const;
     frmPrevew *showPreview(const ComposedCheque &cheque);
-    bool printAtOnce();
+    // Brings an account onto the screen for a print another window asked for.
+    void loadAccountForPrint(qint32 accountKey);
     ScreenPrintResult lastPrintResult() const { return m_printResult; }
 
     // Buttons and tray.
@@ -253,4 +255,9 @@ private:
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyTarget;
     ScreenPrintResult m_printResult{};
+    // Set while another window's print fills the fields: no prompts of the
+    // fields' own (date warning, payee question), and Words keeps the number
+    // the caller put in when m_keepChequeNumber says so.
+    bool m_fillingForPrint = false;
+    bool m_keepChequeNumber = false;
 };

@@ -194,7 +194,7 @@ void frmMain::wireEntryFields()
             return true;
         }
         // A batch run fills the date itself and prints without prompts.
-        if (leaves(e) && !DesignMode && !BatchPrintingFlag)
+        if (leaves(e) && !DesignMode && !m_fillingForPrint)
             WarnUnusualChequeDate();
         return false;
     });
@@ -303,7 +303,7 @@ void frmMain::Combo1_LostFocus()
 {
     // After Words split it over two lines, the payee is the two lines together.
     const QString payee = wholePayee();
-    if (payee.isEmpty() || m_askingPayee || BatchPrintingFlag)
+    if (payee.isEmpty() || m_askingPayee || m_fillingForPrint)
         return; // a batch run's payees are not offered for the payee list one by one
     QString error;
     if (CompanyHasPayee(payee, CurrentSession().companyKey, &error))
@@ -409,8 +409,8 @@ void frmMain::RecordChequeEntry()
 
 void frmMain::GetNewNo()
 {
-    if (AddToReportFlag)
-        return;
+    if (m_keepChequeNumber)
+        return; // the number of the cheque another window prints
     QString error;
     const qint32 last = LastIssuedChequeNo(MBankauto, &error);
     if (!error.isEmpty()) {

@@ -15,6 +15,8 @@
 #include "base/state.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
+#include "printing/jobprint.h"
+#include "printing/printgate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -145,14 +149,11 @@ ComposedCheque frmMain::BuildComposedCheque() const
 
 frmPrevew *frmMain::showPreview(const ComposedCheque &cheque)
 {
-    // The switches another screen's print run set decide how it prints.
-    PrintRequest request;
-    request.cheque = cheque;
-    request.kind = BatchPrintingFlag ? PrintKind::Batch : ReprintFlag ? PrintKind::Reprint : PrintKind::Own;
-    request.addToReport = AddToReportFlag != 0;
-    request.copies = frmFoil::existing() ? frmFoil::existing()->copiesPerPrint() : 1;
-    request.closeAfterPrint = ClosePreviewAfterPrint != 0;
-    frmPrevew *preview = ::ShowChequePreview(request, this);
+    PrintJob job;
+    job.cheque = cheque;
+    job.kind = PrintKind::Own;
+    job.copies = frmFoil::existing() ? frmFoil::existing()->copiesPerPrint() : 1;
+    frmPrevew *preview = ::ShowChequePreview(job, this);
     QPointer<frmMain> screen(this);
     preview->setScreenClear([screen] {
         if (screen)
@@ -166,43 +167,23 @@ frmPrevew *frmMain::ShowChequePreview()
     return showPreview(BuildComposedCheque());
 }
 
-bool frmMain::printAtOnce()
-{
-    const bool printed = ShowChequePreview()->startPrint() == frmPrevew::CopyResult::Printed;
-    m_printResult = printed ? ScreenPrintResult::Printed : ScreenPrintResult::NotPrinted;
-    return printed;
-}
-
 void frmMain::RequestChequePrint()
 {
     m_printResult = ScreenPrintResult::NotPrinted;
+    // Whatever else prints (a batch tick, a register reprint), this is the
+    // user's own cheque: checked, previewed, and asked about before it is
+    // recorded. While another print is at work it waits for the user to try again.
+    if (PrintAtWork()) {
+        ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        m_printResult = ScreenPrintResult::Busy;
+        return;
+    }
     // The payee (and Arabic words) filled out to the printed width.
     changeAlign();
     const bool noAccount = m_accountLabel->text().isEmpty();
 
-    if (BatchPrintingFlag) {
-        // Unchecked, but never on no account: there is no layout to print on
-        // and the cheque would be recorded under account 0.
-        if (noAccount) {
-            ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-            m_printResult = ScreenPrintResult::NoAccount;
-            return;
-        }
-        printAtOnce();
-        return;
-    }
-    if (ReprintFlag) {
-        if (m_accountLabel->text() != ReprintBankName) {
-            ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-            m_printResult = ScreenPrintResult::AccountMismatch;
-            return;
-        }
-        printAtOnce();
-        return;
-    }
-
-    // The user's own request. A cash cheque carries no crossing stamp; the
-    // blanks that "Move Payee Right" put before the name do not hide it.
+    // A cash cheque carries no crossing stamp; the blanks that "Move Payee
+    // Right" put before the name do not hide it.
     const QString payee = m_payeeBox->currentText().trimmed();
     const bool cash = payee.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0;
     if (noAccount) {
@@ -246,55 +227,101 @@ void frmMain::RequestChequePrint()
     m_printResult = ScreenPrintResult::Previewed;
 }
 
-ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
+void frmMain::loadAccountForPrint(qint32 accountKey)
 {
+    MBankauto = accountKey;
+    getBankDet(MBankauto);
+    getFontData();
+    setFormFont();
+    setpos();
+    PaintChequeBackground();
+}
+
+namespace {
+
+ScreenPrint refused(ScreenPrintResult result)
+{
+    ScreenPrint p;
+    p.result = result;
+    return p;
+}
+
+} // namespace
+
+ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
+{
+    // The slot is held from here until the cheque is printed and recorded:
+    // no other print can refill the screen or record in between.
+    PrintSlot slot;
+    if (!slot) {
+        // A batch tick comes again later; a user's request is told why.
+        if (kind != ScreenPrintKind::Batch)
+            ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return refused(ScreenPrintResult::Busy);
+    }
     // The design box of the date stands on the screen only in design mode.
     if (m_designDateBox->isVisibleTo(this)) {
         ShowMessage(QStringLiteral("The Form is in Design Mode.Cannot Continue"), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
-        return ScreenPrintResult::DesignMode;
+        return refused(ScreenPrintResult::DesignMode);
     }
 
-    // The account the cheque prints on.
+    // The account the cheque prints on, by key; the user's account comes
+    // back on the screen once the cheque has printed.
+    const qint32 shownBefore = m_accountLabel->text().isEmpty() ? 0 : shownAccountKey();
+    qint32 key = 0;
     if (kind == ScreenPrintKind::Reprint) {
         // A label alone is looked up among this company's accounts only:
-        // another company's account of that label would print the cheque on
-        // its layout and leave the screen on it for the next Save.
-        const qint32 key = cheque.accountKey ? cheque.accountKey
-                                             : CompanyAccountKey(cheque.accountLabel, CurrentSession().companyKey);
-        // An account without a layout (or none of the company's) is not
-        // brought: the screen keeps the account it shows, and Print refuses
-        // because the labels differ.
-        if (ReadChequeLayout(key)) {
-            MBankauto = key;
-            getBankDet(MBankauto);
-            getFontData();
-            setFormFont();
-            setpos();
-        }
-    } else if (kind == ScreenPrintKind::ChequeWithVoucher) {
-        int found = -1;
-        for (int i = 2; i <= m_menu->banknameCount() && found < 0; ++i) {
+        // another company's account of that label would print the cheque on its layout.
+        key = cheque.accountKey ? cheque.accountKey
+                                : CompanyAccountKey(cheque.accountLabel, CurrentSession().companyKey);
+    } else if (kind == ScreenPrintKind::Batch) {
+        key = cheque.accountKey;
+    } else {
+        // The voucher's account must be one of the Bank menu's.
+        for (int i = 2; i <= m_menu->banknameCount() && !key; ++i) {
             const QAction *item = m_menu->bankname(i);
             if (!item)
                 continue;
             const bool sameKey = cheque.accountKey && item->data().toInt() == cheque.accountKey;
             if (sameKey || (!cheque.accountKey && ChequeMenu::AccountLabel(item) == cheque.accountLabel))
-                found = i;
+                key = item->data().isValid() ? item->data().toInt() : GetAccountKey(ChequeMenu::AccountLabel(item));
         }
-        if (found < 0) {
-            // Printing on whatever account is shown would put the cheque on another bank's form.
-            ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-            return ScreenPrintResult::NoAccount;
-        }
-        SelectAccountByMenuIndex(found);
     }
-    // No account shown: nothing to print on. Said once, before Words would say it too.
+    const std::optional<ChequeLayout> layout = key > 0 ? ReadChequeLayout(key) : std::nullopt;
+    if (!layout) {
+        // An account without a layout (or none of the company's) is not printed on.
+        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return refused(kind == ScreenPrintKind::Reprint ? ScreenPrintResult::AccountMismatch
+                                                        : ScreenPrintResult::NoAccount);
+    }
+    if (cheque.pinnedLayout && !(*cheque.pinnedLayout == *layout)) {
+        ShowMessage(QStringLiteral("The cheque layout of %1 changed after printing started; the remaining cheques "
+                                   "were not printed.")
+                        .arg(GetAccountName(key)),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return refused(ScreenPrintResult::LayoutChanged);
+    }
+    if (shownBefore != key || m_layoutKey != key)
+        loadAccountForPrint(key);
+    const QPointer<frmMain> self(this);
+    auto restoreAccount = qScopeGuard([self, shownBefore, key] {
+        if (self && shownBefore && shownBefore != key && ReadChequeLayout(shownBefore))
+            self->loadAccountForPrint(shownBefore);
+    });
     if (m_accountLabel->text().isEmpty()) {
         ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-        return kind == ScreenPrintKind::Reprint ? ScreenPrintResult::AccountMismatch : ScreenPrintResult::NoAccount;
+        return refused(ScreenPrintResult::NoAccount);
     }
 
+    m_fillingForPrint = true;
+    m_keepChequeNumber = cheque.chequeNumber.has_value();
+    auto filled = qScopeGuard([self] {
+        if (self) {
+            self->m_fillingForPrint = false;
+            self->m_keepChequeNumber = false;
+        }
+    });
     m_payeeBox->setEditText(cheque.payee);
     if (cheque.date.isValid())
         m_dateBox->setDate(cheque.date);
@@ -306,71 +333,55 @@ ScreenPrintResult frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const 
     // Words has told the user why it refused the amount; a cheque with an
     // amount that no cheque can carry is not printed.
     if (!ComposeAmountInWords())
-        return ScreenPrintResult::AmountRefused;
-    RequestChequePrint();
-    return m_printResult;
-}
+        return refused(ScreenPrintResult::AmountRefused);
+    // The payee (and Arabic words) filled out to the printed width.
+    changeAlign();
 
-// ------------------------------------------------------------ print runs
+    ScreenPrint result;
+    PrintJob job;
+    job.cheque = BuildComposedCheque();
+    job.cheque.accountKey = key;
+    job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
+               : kind == ScreenPrintKind::Batch ? PrintKind::Batch
+                                                 : PrintKind::Voucher;
+    job.record = kind == ScreenPrintKind::Batch && cheque.record;
+    result.job = job;
 
-ChequePrintRun::ChequePrintRun(ScreenPrintKind kind, bool addToReport) : m_kind(kind), m_addToReport(addToReport)
-{
-    setSwitches();
-}
-
-ChequePrintRun::~ChequePrintRun()
-{
-    end();
-}
-
-void ChequePrintRun::setSwitches()
-{
-    switch (m_kind) {
-    case ScreenPrintKind::Reprint:
-        ReprintFlag = -1;
+    const CopyOutcome outcome = PrintJobCopy(job, this);
+    result.error = outcome.error;
+    switch (outcome.result) {
+    case CopyOutcome::Printed:
+        result.result = ScreenPrintResult::Printed;
         break;
-    case ScreenPrintKind::Batch:
-        BatchPrintingFlag = -1;
-        AddToReportFlag = m_addToReport ? -1 : 0;
+    case CopyOutcome::PrintedNotRecorded:
+        result.result = ScreenPrintResult::PrintedNotRecorded;
         break;
-    case ScreenPrintKind::ChequeWithVoucher:
-        BatchPrintingFlag = -1;
-        AddToReportFlag = 0;
+    case CopyOutcome::AlreadyRecorded:
+        result.result = ScreenPrintResult::AlreadyRecorded;
         break;
-    }
-}
-
-ScreenPrintResult ChequePrintRun::print(const ScreenCheque &cheque)
-{
-    if (m_ended)
-        return ScreenPrintResult::NotPrinted;
-    // Created here, the screen's Load has just cleared the batch switches.
-    frmMain *screen = frmMain::instance();
-    setSwitches();
-    if (m_kind == ScreenPrintKind::Reprint)
-        ReprintBankName = cheque.accountLabel;
-    if (m_kind == ScreenPrintKind::ChequeWithVoucher)
-        ClosePreviewAfterPrint = -1;
-    return screen->PrintChequeThroughScreen(m_kind, cheque);
-}
-
-void ChequePrintRun::end()
-{
-    if (m_ended)
-        return;
-    m_ended = true;
-    switch (m_kind) {
-    case ScreenPrintKind::Reprint:
-        ReprintFlag = 0;
-        ReprintBankName.clear();
-        break;
-    case ScreenPrintKind::Batch:
-        BatchPrintingFlag = 0;
-        AddToReportFlag = 0;
-        break;
-    case ScreenPrintKind::ChequeWithVoucher:
-        BatchPrintingFlag = 0;
-        ClosePreviewAfterPrint = 0;
+    case CopyOutcome::NotPrinted:
+    case CopyOutcome::Cancelled:
+        result.result = ScreenPrintResult::NotPrinted;
         break;
     }
+    // A batch run names the numbers already recorded once, at its end.
+    if (outcome.result != CopyOutcome::AlreadyRecorded)
+        ReportCopyOutcome(outcome, job, this);
+    if (!self)
+        return result;
+    if (outcome.printed()) {
+        // The screen starts the next cheque; the job keeps this one.
+        if (kind != ScreenPrintKind::Reprint)
+            m_payeeBox->setFocus();
+        clr1();
+        m_dateBox->setDate(QDate::currentDate());
+    }
+    return result;
+}
+
+ScreenPrint PrintThroughChequeScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
+{
+    if (PrintAtWork() && kind == ScreenPrintKind::Batch)
+        return refused(ScreenPrintResult::Busy); // not even the screen is created meanwhile
+    return frmMain::instance()->PrintChequeThroughScreen(kind, cheque);
 }

@@ -1,22 +1,26 @@
 #pragma once
 // Printing a cheque through the cheque screen: the one way the register, the
-// voucher and the batch screens print. They fill the screen's fields and run
-// its Words and Print, so every printed cheque is composed the same way.
+// voucher and the batch screens print. The screen brings the cheque's
+// account, fills its fields, runs Words, and makes one print job of what it
+// composed; that job alone is printed and recorded.
 //
-//   ChequePrintRun run(ScreenPrintKind::Reprint);   // sets the switches
-//   for (each selected row) run.print(cheque);      // one copy each
-//   // leaving the scope (or run.end()) clears the switches it set
+//   ScreenCheque c;  c.accountKey = key;  c.payee = ...;
+//   const ScreenPrint p = PrintThroughChequeScreen(ScreenPrintKind::Reprint, c);
 //
-// A batch screen keeps its run for as long as it prints and ends it when it
-// closes; it also closes the preview after its last row.
+// One print at a time: while another print is at work (inside its message
+// boxes or printer dialog) the request is refused (Busy) and nothing changes.
+// The screen shows the account it showed before once the cheque is printed.
+#include "printing/printjob.h"
+#include "storage/layouts.h"
+
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
 enum class ScreenPrintKind {
-    Reprint,           // a recorded cheque printed again on its own account; nothing is recorded
-    Batch,             // on the account the screen shows; recorded only with "Add to Report"
+    Reprint,           // a recorded cheque printed again on its own account; nothing new is recorded
+    Batch,             // a batch row on the run's account; recorded when `record` is set
     ChequeWithVoucher, // on the voucher's account; recorded by the voucher's own save, not here
 };
 
@@ -24,46 +28,42 @@ enum class ScreenPrintKind {
 struct ScreenCheque
 {
     QString accountLabel;       // reprint and voucher: the cheque's account label (AccBank)
-    qint32 accountKey = 0;      // the same account by key, when the caller has it (preferred)
+    qint32 accountKey = 0;      // the same account by key (batch: the run's account; preferred)
     QString payee;
     QDate date;
     QString amount;             // as typed; empty prints no amount
     QString reference;
-    std::optional<QString> chequeNumber; // left as the screen has it when absent
+    std::optional<QString> chequeNumber; // kept by Words when given; else as the screen has it
+    bool record = false;                 // batch: record the printed cheque
+    // Batch: the layout the run started with; a different stored layout stops the print.
+    std::optional<ChequeLayout> pinnedLayout;
 };
 
 enum class ScreenPrintResult {
-    Printed,         // one copy printed (and recorded when the run asks for it)
-    Previewed,       // the user's own Print: the preview waits for Enter or Esc
-    DesignMode,      // refused: the screen is in layout design mode
-    NoAccount,       // no account shown, or the caller's account is not in the Bank menu
-    AccountMismatch, // reprint: the account shown is not the cheque's
-    NoPayee,         // the user's own Print without a payee
-    AmountRefused,   // Words refused the amount (and said why); nothing printed
-    NotPrinted,      // the print run failed or its printer dialog was cancelled (it reported why)
+    Printed,            // one copy printed (and recorded when the job asks for it)
+    PrintedNotRecorded, // printed, but its register row could not be written (said why)
+    AlreadyRecorded,    // batch: the account's register already holds this number; not printed
+    Previewed,          // the user's own Print: the preview waits for Enter or Esc
+    Busy,               // another print is at work; nothing printed
+    DesignMode,         // refused: the screen is in layout design mode
+    NoAccount,          // no account shown, or the caller's account is not in the Bank menu
+    AccountMismatch,    // reprint: the cheque's account cannot be shown
+    LayoutChanged,      // batch: the account's layout changed since the run started
+    NoPayee,            // the user's own Print without a payee
+    AmountRefused,      // Words refused the amount (and said why); nothing printed
+    NotPrinted,         // the printing failed or its printer dialog was cancelled (it reported why)
 };
 
-// One printing run of a calling screen. Setting up the run sets its print-mode
-// switches; end() (or the destructor) clears exactly those again, so the user's
-// own Print afterwards takes its usual path.
-class ChequePrintRun
+struct ScreenPrint
 {
-public:
-    explicit ChequePrintRun(ScreenPrintKind kind, bool addToReport = false);
-    ~ChequePrintRun();
-    ChequePrintRun(const ChequePrintRun &) = delete;
-    ChequePrintRun &operator=(const ChequePrintRun &) = delete;
-
-    // Fills the cheque screen (created on first use) and prints one copy.
-    ScreenPrintResult print(const ScreenCheque &cheque);
-    void end();
-    bool ended() const { return m_ended; }
-    ScreenPrintKind kind() const { return m_kind; }
-
-private:
-    void setSwitches();
-
-    ScreenPrintKind m_kind;
-    bool m_addToReport;
-    bool m_ended = false;
+    ScreenPrintResult result = ScreenPrintResult::NotPrinted;
+    std::optional<PrintJob> job; // the job that printed (or was to), once it was made
+    QString error;               // why it was not printed or not recorded, when known
+    bool printed() const
+    {
+        return result == ScreenPrintResult::Printed || result == ScreenPrintResult::PrintedNotRecorded;
+    }
 };
+
+// Prints one copy through the cheque screen (created on first use).
+ScreenPrint PrintThroughChequeScreen(ScreenPrintKind kind, const ScreenCheque &cheque);

@@ -9,6 +9,7 @@
 #include "base/timers.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
+#include "printing/printgate.h"
 #include "printing/recording.h"
 
 #include <QApplication>
@@ -18,17 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QTimer>
-#include <memory>
 
 namespace {
-
-PrinterDialogHook g_dialogHook;
-PrintTargetHook g_targetHook;
 
 const QColor FooterRed(255, 0, 0);
 const QColor FooterBlack(0, 0, 0);
@@ -76,36 +71,6 @@ QPixmap pixmapOf(const QImage &image)
 }
 
 } // namespace
-
-void SetPrinterDialogHook(PrinterDialogHook hook)
-{
-    g_dialogHook = std::move(hook);
-}
-
-void SetPrintTargetHook(PrintTargetHook hook)
-{
-    g_targetHook = std::move(hook);
-}
-
-bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
-{
-    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
-        if (info.printerName() == name) {
-            printer.setOutputFormat(QPrinter::NativeFormat);
-            printer.setPrinterName(info.printerName());
-            return true;
-        }
-    }
-    return false;
-}
-
-QPrinter &CurrentChequePrinter()
-{
-    static std::unique_ptr<QPrinter> printer;
-    if (!printer)
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer;
-}
 
 frmPrevew::frmPrevew(QWidget *owner)
     : FormBase<QWidget>(QStringLiteral("frmPrevew"), owner, Qt::Window | Qt::FramelessWindowHint | Qt::Tool),
@@ -188,11 +153,11 @@ frmPrevew::frmPrevew(QWidget *owner)
     m_blinkTimer->start();
 }
 
-void frmPrevew::fill(const PrintRequest &request)
+void frmPrevew::fill(const PrintJob &job)
 {
-    m_request = request;
+    m_job = job;
     m_copyIndex = 0;
-    const ComposedCheque &c = m_request.cheque;
+    const ComposedCheque &c = m_job.cheque;
     auto placeBox = [this](QLineEdit *box, const ChequeField &f, double width, double height) {
         placeTwips(box, f.rect.left(), f.rect.top(), width, height);
         box->setFont(screenFont(f.font));
@@ -349,97 +314,75 @@ void frmPrevew::mousePressEvent(QMouseEvent *event)
 
 void frmPrevew::printCopies()
 {
+    PrintSlot slot;
+    if (!slot) {
+        ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    // The copies print the job as Enter found it, whatever fills the window meanwhile.
+    const PrintJob job = m_job;
     m_copyIndex = 0;
-    for (int i = 1; i <= m_request.copies; ++i) {
+    for (int i = 1; i <= job.copies; ++i) {
         m_copyIndex = i;
-        if (startPrint() == CopyResult::Cancelled)
-            break; // the user cancelled the printer dialog: no further copies
+        if (printCopy(job) != CopyResult::Printed)
+            break; // cancelled or failed: no further copies
         if (m_unloaded)
             break; // a closed preview prints nothing more
     }
 }
 
-void frmPrevew::readPrinterSettings()
-{
-    m_printer = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
-    m_paperFeed = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Orintation"),
-                         QString());
-    if (m_printer.isEmpty())
-        ShowMessage(QStringLiteral("Select settings and set printer and try again."), QMessageBox::Ok, QString(),
-                    QMessageBox::NoIcon, this);
-    if (m_paperFeed.isEmpty()) {
-        ShowMessage(QStringLiteral("Select settings and set printer orientation and try again."), QMessageBox::Ok,
-                    QString(), QMessageBox::NoIcon, this);
-        m_paperFeed = QStringLiteral("Portrait");
-    }
-}
-
 frmPrevew::CopyResult frmPrevew::startPrint()
 {
-    auto failed = [this](const QString &why) {
-        ShowMessage(why, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-        return CopyResult::Failed;
-    };
-    auto readNumber = [](const QString &app, const QString &section, const QString &key, bool *ok) {
-        const QString text = ReadSetting(app, section, key, QStringLiteral("0")).trimmed();
-        *ok = true;
-        return text.isEmpty() ? 0 : text.toInt(ok);
-    };
-
-    // The copy step: what of the previewed cheque prints.
-    bool ok = false;
-    const int refSetting = readNumber(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Ref"), &ok);
-    if (!ok)
-        return failed(QStringLiteral("The setting Ref is not a number."));
-    const PrintForm form = MakePrintForm(m_request.cheque, refSetting == 1);
-
-    readPrinterSettings();
-
-    QPrinter &printer = CurrentChequePrinter();
-    const int ask = readNumber(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), &ok);
-    if (!ok)
-        return failed(QStringLiteral("The setting ask is not a number."));
-    if (ask != 0) {
-        const bool chosen = g_dialogHook ? g_dialogHook(printer, this)
-                                         : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
-        if (!chosen)
-            return CopyResult::Cancelled; // nothing printed, nothing recorded
-    } else {
-        ChoosePrinterNamed(printer, m_printer);
-    }
-    if (g_targetHook)
-        g_targetHook(printer);
-
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = PrintChequeDocument(printer, form, m_paperFeed, &error);
-    QApplication::restoreOverrideCursor();
-    if (!printed) {
-        // A copy that did not print is neither recorded nor counted as done.
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    PrintSlot slot;
+    if (!slot) {
+        ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return CopyResult::Failed;
     }
-
-    // Whether the cheque goes into the register.
-    if (m_request.kind == PrintKind::Batch) {
-        if (m_request.addToReport && !ADRC())
-            return CopyResult::Failed;
-    } else if (m_request.kind == PrintKind::Own && m_copyIndex == m_request.copies) {
-        if (ShowMessage(QStringLiteral("Do you want to Record this Details?      "),
-                        QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
-                == QMessageBox::Yes
-            && !ADRC())
-            return CopyResult::Failed;
-    }
-    afterCopy();
-    return CopyResult::Printed;
+    const PrintJob job = m_job;
+    return printCopy(job);
 }
 
-void frmPrevew::afterCopy()
+frmPrevew::CopyResult frmPrevew::printCopy(const PrintJob &job)
 {
-    const bool reprint = m_request.kind == PrintKind::Reprint;
+    const CopyOutcome outcome = PrintJobCopy(job, this);
+    ReportCopyOutcome(outcome, job, this);
+    if (outcome.result == CopyOutcome::Cancelled)
+        return CopyResult::Cancelled; // nothing printed, nothing recorded
+    if (!outcome.printed())
+        return CopyResult::Failed; // the preview stays: the cheque may be printed again
+    // A printed cheque is never offered again, recorded or not.
+    if (job.kind == PrintKind::Own && m_copyIndex == job.copies
+        && ShowMessage(QStringLiteral("Do you want to Record this Details?      "), QMessageBox::Yes | QMessageBox::No,
+                       QString(), QMessageBox::NoIcon, this)
+               == QMessageBox::Yes)
+        recordPrinted(job);
+    afterCopy(job);
+    return outcome.result == CopyOutcome::Printed ? CopyResult::Printed : CopyResult::Failed;
+}
+
+void frmPrevew::recordPrinted(const PrintJob &job)
+{
+    for (;;) {
+        QString error;
+        if (RecordJob(job, &error).isValid())
+            return;
+        const QString text = QStringLiteral("The cheque was printed but could not be recorded in the register: %1\n"
+                                            "Try recording it again?")
+                                 .arg(error);
+        if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, this)
+            != QMessageBox::Retry) {
+            ShowMessage(QStringLiteral("Cheque %1 was printed and is not in the register.").arg(job.cheque.chequeNumber),
+                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            return;
+        }
+    }
+}
+
+void frmPrevew::afterCopy(const PrintJob &job)
+{
+    const bool reprint = job.kind == PrintKind::Reprint;
     // A reprint's preview goes too: Enter there would print the cheque again.
-    if (m_copyIndex == m_request.copies || reprint || m_request.closeAfterPrint)
+    if (m_copyIndex == job.copies || reprint || job.closeAfterPrint)
         unload();
     QWidget *owner = m_owner;
     if (!reprint)
@@ -459,14 +402,14 @@ void frmPrevew::afterCopy()
 bool frmPrevew::ADRC()
 {
     QString error;
-    if (!RecordPrintedCheque(m_request.cheque, &error).isValid()) {
+    if (!RecordJob(m_job, &error).isValid()) {
         ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
     return true;
 }
 
-frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner)
+frmPrevew *ShowChequePreview(const PrintJob &job, QWidget *owner)
 {
     frmPrevew *preview = frmPrevew::existing();
     if (preview && preview->parentWidget() != owner) {
@@ -477,7 +420,7 @@ frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner)
         preview = new frmPrevew(owner);
         frmPrevew::setInstance(preview);
     }
-    preview->fill(request);
+    preview->fill(job);
     BringToFront(preview);
     preview->setFocus();
     return preview;

@@ -2,7 +2,8 @@
 // The cheque preview: shows the composed cheque as it will print, prints it
 // in the account's number of copies on Enter, closes on Esc, and records the
 // printed cheque in the register when the user (or the batch) says so.
-#include "printing/printrequest.h"
+#include "printing/jobprint.h"
+#include "printing/printjob.h"
 #include "widgets/window.h"
 
 #include <QPointer>
@@ -15,24 +16,6 @@ class QLineEdit;
 class QPrinter;
 class QTimer;
 
-// Shows the printer dialog for the printer; true when the user chose one.
-// Tests install an answer instead (an empty function restores the dialog).
-using PrinterDialogHook = std::function<bool(QPrinter &printer, QWidget *parent)>;
-void SetPrinterDialogHook(PrinterDialogHook hook);
-
-// Called once per copy just before it prints, after the printer is chosen:
-// tests send copies to PDF files here (an empty function removes it).
-using PrintTargetHook = std::function<void(QPrinter &printer)>;
-void SetPrintTargetHook(PrintTargetHook hook);
-
-// The printer copies go to; kept between copies and previews, as the
-// current printer of the program.
-QPrinter &CurrentChequePrinter();
-
-// Makes the installed printer whose name equals `name` exactly (letter case
-// included) the printer's target; false, changing nothing, when none does.
-bool ChoosePrinterNamed(QPrinter &printer, const QString &name);
-
 class frmPrevew : public FormBase<QWidget>, public SingleInstance<frmPrevew>
 {
     Q_OBJECT
@@ -41,11 +24,12 @@ public:
 
     // The open preview is existing(); only ShowChequePreview creates one.
     // The cheque it holds and how it prints.
-    const ComposedCheque &cheque() const { return m_request.cheque; }
-    PrintRequest &request() { return m_request; }
+    const ComposedCheque &cheque() const { return m_job.cheque; }
+    PrintJob &job() { return m_job; }
 
-    // One copy: choose printer and paper feed, print, decide on recording,
-    // close after the last copy, clear the cheque screen.
+    // One copy of the job held when it was called: choose printer and paper
+    // feed, print, decide on recording, close after the last copy, clear the
+    // cheque screen. Refused (Failed, said why) while another print is at work.
     CopyResult startPrint();
     // Records the previewed cheque with status "Printed"; false (reported) on failure.
     bool ADRC();
@@ -66,27 +50,28 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    friend frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner);
+    friend frmPrevew *ShowChequePreview(const PrintJob &job, QWidget *owner);
     explicit frmPrevew(QWidget *owner);
-    // Puts the request's cheque on the window's controls (the window takes
-    // the cheque's size); the request says how it prints and is recorded.
-    void fill(const PrintRequest &request);
-    // Enter: the request's copies, one after another.
+    // Puts the job's cheque on the window's controls (the window takes
+    // the cheque's size); the job says how it prints and is recorded.
+    void fill(const PrintJob &job);
+    // Enter: the job's copies, one after another.
     void printCopies();
-    // Reads the printer name and paper feed for the next copy (warns when unset).
-    void readPrinterSettings();
+    // One copy of `job` while the print slot is held.
+    CopyResult printCopy(const PrintJob &job);
+    // The record question's Yes: the cheque printed, so a failed row is
+    // offered again until it is written or the user gives it up.
+    void recordPrinted(const PrintJob &job);
     void placeFooter();
     void blink();
-    void afterCopy();
+    void afterCopy(const PrintJob &job);
 
-    PrintRequest m_request;
+    PrintJob m_job;
     int m_copyIndex = 0; // the copy being printed, from 1; 0 outside Enter
     QPointer<QWidget> m_owner;
     std::function<void()> m_screenClear;
     bool m_unloaded = false;
     bool m_placed = false;
-    QString m_printer;   // printer of the current copy
-    QString m_paperFeed; // paper feed of the current copy
 
     QLineEdit *m_referenceBox = nullptr;   // Label1
     QLineEdit *m_payeeBox = nullptr;       // label8 (its tag: the payee recorded)
@@ -108,8 +93,8 @@ private:
     QTimer *m_blinkTimer = nullptr;        // Timer1
 };
 
-// Fills the preview from the request and shows it without blocking,
+// Fills the preview from the job and shows it without blocking,
 // owned by the cheque screen (which gives the window its payee box Combo1,
 // second payee line txtPay2, date picker dt, menu bank and operation clr1).
 // Creates the window on first use; returns it.
-frmPrevew *ShowChequePreview(const PrintRequest &request, QWidget *owner);
+frmPrevew *ShowChequePreview(const PrintJob &job, QWidget *owner);

@@ -235,10 +235,7 @@ void frmAdj::PrintEnteredCheque()
     if (!editedKey() && !saveEntry())
         return;
     unload();
-    // The run clears the reprint switches when it ends, so the user's own
-    // Print afterwards asks and records as usual.
-    ChequePrintRun run(ScreenPrintKind::Reprint);
-    run.print(cheque);
+    PrintThroughChequeScreen(ScreenPrintKind::Reprint, cheque);
 }
 
 QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)

@@ -921,10 +921,6 @@ void frmRep::PrintSelectedCheques()
     }
     if (!AskYesNo(QStringLiteral("Do you want to print the selected "), QString(), this))
         return;
-    // One reprint run for the marked rows; its end clears the reprint
-    // switches, so the next cheque printed from the cheque screen asks its
-    // record question again.
-    ChequePrintRun run(ScreenPrintKind::Reprint);
     m_grid->fetchAll();
     const qint32 company = CurrentSession().companyKey;
     QList<int> rows;
@@ -960,8 +956,12 @@ void frmRep::PrintSelectedCheques()
         const QString amount = m_grid->textMatrix(row, 8);
         c.amount = valueOf(amount) != 0 ? amount : QString();
         c.reference = m_grid->textMatrix(row, 10);
-        // Marked "Printed" only when the cheque really printed.
-        if (run.print(c) == ScreenPrintResult::Printed) {
+        // Each cheque is a reprint of its own row: marked "Printed" when it
+        // really printed, never recorded as a new cheque.
+        const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Reprint, c);
+        if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode)
+            break; // said why once; the rows left are not tried one message each
+        if (printed.printed()) {
             QString error;
             if (!MarkChequePrinted(m_grid->textMatrix(row, 0).toInt(), &error))
                 ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);

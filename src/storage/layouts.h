@@ -17,6 +17,7 @@
 struct TwipsRect
 {
     std::optional<double> width, height, left, top;
+    bool operator==(const TwipsRect &) const = default;
 };
 
 // One tblBankDetails row (positions and sizes in twips, font sizes in points).
@@ -31,6 +32,7 @@ struct ChequeLayout
     std::optional<QString> cno;
     std::optional<double> stampLeft, stampTop;
     TwipsRect logo;
+    bool operator==(const ChequeLayout &) const = default;
 };
 
 // The layout of the account; nothing when it has none (or the read fails).

@@ -304,9 +304,6 @@ void frmPVCh::accountChanged()
 
 void frmPVCh::GetNewNo()
 {
-    // A batch that asked to add its cheques to the register keeps the number.
-    if (AddToReportFlag)
-        return;
     const qint32 key = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey).key;
     m_chequeNumberBox->setText(words::padLeft(QString::number(qint64(LastIssuedChequeNo(key)) + 1), 6));
 }
@@ -441,9 +438,6 @@ void frmPVCh::PasteVoucherLinesFromClipboard()
 
 void frmPVCh::printCheque()
 {
-    // The run sets the batch switches and puts them back when it ends here,
-    // so the cheque screen's own Print afterwards checks, previews and asks again.
-    ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
     ScreenCheque cheque;
     cheque.accountLabel = m_accountBox->currentText();
     cheque.accountKey = ReadVoucherAccount(cheque.accountLabel, CurrentSession().companyKey).key;
@@ -452,8 +446,7 @@ void frmPVCh::printCheque()
     cheque.amount = m_amountBox->text();
     cheque.reference = m_beingBox->text();
     cheque.chequeNumber = m_chequeNumberBox->text();
-    run.print(cheque);
-    run.end();
+    PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, cheque);
 }
 
 void frmPVCh::printPV1()

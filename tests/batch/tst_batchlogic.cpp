@@ -141,11 +141,11 @@ private slots:
         run.setNextRow([&] { return printed.size() < 3 ? int(printed.size()) + 1 : 0; });
         run.setRowsLeft([&] { return 3 - int(printed.size()); });
         bool restarted = true;
-        run.setPrintRow([&](int row) -> bool {
+        run.setPrintRow([&](int row) {
             printed << row;
             if (row == 1)
                 restarted = run.start(); // ignored: the run goes on from row 2
-            return row != 2;
+            return row != 2 ? BatchRun::RowResult::Printed : BatchRun::RowResult::Failed;
         });
         QSignalSpy finished(&run, &BatchRun::finished);
         QSignalSpy progress(&run, &BatchRun::progress);
@@ -167,7 +167,7 @@ private slots:
         BatchRun run(ProgramTimer::BatchPrint);
         QList<int> printed;
         run.setNextRow([&] { return printed.size() < 4 ? int(printed.size()) + 1 : 0; });
-        run.setPrintRow([&](int row) -> bool {
+        run.setPrintRow([&](int row) {
             printed << row;
             if (row == 1) {
                 QEventLoop loop; // as a modal message box would
@@ -176,7 +176,7 @@ private slots:
             }
             if (row == 2)
                 run.stop();
-            return true;
+            return BatchRun::RowResult::Printed;
         });
         QSignalSpy finished(&run, &BatchRun::finished);
         QVERIFY(run.start());

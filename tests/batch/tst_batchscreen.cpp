@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "base/timers.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "reports/frmReport.h"
 #include "shell/frmMdi.h"
 #include "storage/batches.h"
@@ -189,8 +190,7 @@ private slots:
         delete frmMdi::existing();
         SetPrintTargetHook({});
         SetTimerInterval(ProgramTimer::BatchPrint, -1);
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(AddToReportFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
         messages.reset();
         env.reset();
     }
@@ -258,8 +258,7 @@ private slots:
         QCOMPARE(grid(w)->rows(), 1);
         QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000044"));
         QCOMPARE(control<QLineEdit>(w, "txtAmt")->text(), QStringLiteral("0.00"));
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(AddToReportFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
         QTRY_VERIFY(!frmPrevew::existing() || !frmPrevew::existing()->isVisible());
 
         // The next cheque composed by hand is previewed and asks to be recorded.
@@ -462,14 +461,13 @@ private slots:
         SetTimerInterval(ProgramTimer::BatchPrint, 20);
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
-        QVERIFY(BatchPrintingFlag != 0);
+        QVERIFY(w->isPrinting());
         QTRY_VERIFY(!guard);
         QTest::qWait(200);
         QCOMPARE(progress, QStringLiteral("Printed 1, 4 left"));
         QCOMPARE(copies.size(), 2);
         QCOMPARE(registerCount(), 2);
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(AddToReportFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
     }
 
     // The row editor, Add Row, Delete Row and the Delete key with and without renumbering.

@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "base/timers.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "storage/batches.h"
 #include "storage/dataaccess.h"
 #include "widgets/filedialogs.h"
@@ -216,8 +217,7 @@ private slots:
         SetPrintTargetHook({});
         SetFileDialogAnswerer({});
         SetTimerInterval(ProgramTimer::ManualBatchPrint, -1);
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(AddToReportFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
         messages.reset();
         env.reset();
     }
@@ -269,8 +269,7 @@ private slots:
         QCOMPARE(grid(w)->rows(), 2);
         QVERIFY(cell(w, 1, ColPayee).isEmpty());
         QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000017"));
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(AddToReportFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
 
         // "Add to Report" unticked: printed, not recorded. While the run goes
         // on it shows its progress, cannot be started twice, and stops.
@@ -295,7 +294,7 @@ private slots:
         QCOMPARE(messages->texts().size(), 2);
         QVERIFY(messages->texts().last().contains(QStringLiteral("stopped")));
         QVERIFY(control<QPushButton>(w, "Command1")->isEnabled());
-        QCOMPARE(BatchPrintingFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
     }
 
     // Just Add To PDC writes the rows with their entered date and empties the grid.

@@ -9,6 +9,7 @@
 #include "pdfwords.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "base/session.h"
 
 #include <QCheckBox>
@@ -95,15 +96,22 @@ class tst_ChequePrint : public QObject
 
     SqlResult rows() { return RunSql(QStringLiteral("SELECT * FROM tblChequeDet ORDER BY CAutokey")); }
 
-    ScreenCheque batchCheque(const QString &payee, const QString &amount)
+    ScreenCheque batchCheque(const QString &payee, const QString &amount, const QString &number = QStringLiteral("000500"))
     {
         ScreenCheque c;
         c.payee = payee;
         c.date = ChequeDate;
         c.amount = amount;
         c.reference = QStringLiteral("B-1");
-        c.chequeNumber = QStringLiteral("000500");
+        c.chequeNumber = number;
         return c;
+    }
+    // A batch row printed on the account the screen shows.
+    ScreenPrintResult printBatchRow(frmMain *w, ScreenCheque c, bool record)
+    {
+        c.accountKey = w->Label6()->text().isEmpty() ? 0 : w->MBankauto;
+        c.record = record;
+        return PrintThroughChequeScreen(ScreenPrintKind::Batch, c).result;
     }
 
 private slots:
@@ -293,22 +301,18 @@ private slots:
     // The checks on the user's own request stop before any preview.
     void ownPrintChecks_data()
     {
-        QTest::addColumn<bool>("batch");
         QTest::addColumn<bool>("account");
         QTest::addColumn<QString>("payee");
         QTest::addColumn<QString>("message"); // hidden label whose text is shown
         QTest::addColumn<int>("result");
-        QTest::newRow("no account") << false << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
-        QTest::newRow("no account, no payee") << false << false << "" << "lbl2" << int(ScreenPrintResult::NoAccount);
-        QTest::newRow("no payee") << false << true << "" << "lbl1" << int(ScreenPrintResult::NoPayee);
-        QTest::newRow("payee of blanks") << false << true << "    " << "lbl1" << int(ScreenPrintResult::NoPayee);
-        // A batch checks nothing, but has no layout to print on without an account.
-        QTest::newRow("batch, no account") << true << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no account") << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no account, no payee") << false << "" << "lbl2" << int(ScreenPrintResult::NoAccount);
+        QTest::newRow("no payee") << true << "" << "lbl1" << int(ScreenPrintResult::NoPayee);
+        QTest::newRow("payee of blanks") << true << "    " << "lbl1" << int(ScreenPrintResult::NoPayee);
     }
 
     void ownPrintChecks()
     {
-        QFETCH(bool, batch);
         QFETCH(bool, account);
         QFETCH(QString, payee);
         QFETCH(QString, message);
@@ -318,8 +322,6 @@ private slots:
         frmMain *w = openScreen();
         QCOMPARE(w->Label6()->text().isEmpty(), !account);
         compose(w, payee);
-        BatchPrintingFlag = batch ? -1 : 0; // the screen's Load cleared it
-        AddToReportFlag = batch ? -1 : 0;
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{w->findChild<QLabel *>(message)->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Critical);
@@ -520,21 +522,14 @@ private slots:
         QFETCH(bool, addToReport);
         frmMain *w = openScreen();
         control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("3"));
-        {
-            ChequePrintRun run(ScreenPrintKind::Batch, addToReport);
-            QCOMPARE(run.print(batchCheque(QStringLiteral("First Payee"), QStringLiteral("100.00"))),
-                     ScreenPrintResult::Printed);
-            QCOMPARE(run.print(batchCheque(QString(), QStringLiteral("250.50"))), ScreenPrintResult::Printed);
-            QVERIFY(BatchPrintingFlag);
-            QCOMPARE(AddToReportFlag != 0, addToReport);
-        }
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(AddToReportFlag, Flag(0));
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("First Payee"), QStringLiteral("100.00")), addToReport),
+                 ScreenPrintResult::Printed);
+        QCOMPARE(printBatchRow(w, batchCheque(QString(), QStringLiteral("250.50"), QStringLiteral("000501")), addToReport),
+                 ScreenPrintResult::Printed);
+        QVERIFY(!PrintAtWork());
         QCOMPARE(copies.size(), 2);
         QVERIFY(messages->seen.isEmpty()); // an empty payee is printed unchecked
-        // Words' number is not proposed while the batch records: its own stays.
-        if (addToReport)
-            QCOMPARE(w->txtCno()->text(), QStringLiteral("000500"));
+        // Words keeps the row's number: the second row is recorded under its own.
         const SqlResult r = rows();
         QCOMPARE(r.count(), addToReport ? 2 : 0);
         if (addToReport) {
@@ -543,16 +538,15 @@ private slots:
             QCOMPARE(r.rows[0].text("status"), QStringLiteral("Printed"));
             QCOMPARE(r.rows[0].text("cdate"), QStringLiteral("2027-03-05"));
             QCOMPARE(r.rows[0].value("cno").toInt(), 500);
+            QCOMPARE(r.rows[1].value("cno").toInt(), 501);
             QCOMPARE(r.rows[1].value("amt").toDouble(), 250.5);
         }
         // An amount Words refuses is not printed; the run goes on.
-        {
-            ChequePrintRun run(ScreenPrintKind::Batch, addToReport);
-            QCOMPARE(run.print(batchCheque(QStringLiteral("Zero"), QStringLiteral("0"))),
-                     ScreenPrintResult::AmountRefused);
-            QCOMPARE(messages->seen.first().text, QStringLiteral("The amount should be more than zero."));
-            QCOMPARE(run.print(batchCheque(QStringLiteral("Next"), QStringLiteral("12"))), ScreenPrintResult::Printed);
-        }
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Zero"), QStringLiteral("0"), QStringLiteral("000502")), addToReport),
+                 ScreenPrintResult::AmountRefused);
+        QCOMPARE(messages->seen.first().text, QStringLiteral("The amount should be more than zero."));
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Next"), QStringLiteral("12"), QStringLiteral("000502")), addToReport),
+                 ScreenPrintResult::Printed);
         QCOMPARE(copies.size(), 3);
         QCOMPARE(rows().count(), addToReport ? 3 : 0);
         // With no account shown a batch prints and records nothing.
@@ -562,15 +556,15 @@ private slots:
         SetSession(CurrentSession().withCompany(emptyCompany));
         w = openScreen();
         messages->clear();
-        ChequePrintRun run(ScreenPrintKind::Batch, true);
-        QCOMPARE(run.print(batchCheque(QStringLiteral("Third"), QStringLiteral("5"))), ScreenPrintResult::NoAccount);
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Third"), QStringLiteral("5")), true), ScreenPrintResult::NoAccount);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(copies.size(), 3);
         QCOMPARE(rows().count(), addToReport ? 3 : 0);
     }
 
-    // A reprint brings the cheque's account, prints one copy, records nothing;
-    // afterwards the user's own Print takes its usual path again.
+    // A reprint prints one copy on the cheque's own account, records nothing,
+    // and leaves the screen on the account the user chose; the user's own
+    // Print afterwards takes its usual path.
     void reprint()
     {
         frmMain *w = openScreen();
@@ -578,16 +572,10 @@ private slots:
         ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
         c.accountLabel = QStringLiteral("B-2");
         c.accountKey = b2;
-        {
-            ChequePrintRun run(ScreenPrintKind::Reprint);
-            QCOMPARE(run.print(c), ScreenPrintResult::Printed);
-            QVERIFY(ReprintFlag);
-            QCOMPARE(ReprintBankName, QStringLiteral("B-2"));
-        }
-        QCOMPARE(ReprintFlag, Flag(0));
-        QVERIFY(ReprintBankName.isEmpty());
-        QCOMPARE(w->Label6()->text(), QStringLiteral("B-2"));
-        QCOMPARE(w->MBankauto, b2);
+        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::Reprint, c).result, ScreenPrintResult::Printed);
+        QVERIFY(!PrintAtWork());
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
+        QCOMPARE(w->MBankauto, a1);
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(rows().count(), 0);
@@ -609,8 +597,7 @@ private slots:
         frmMain *w = openScreen();
         ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
         c.accountLabel = QStringLiteral("D-4"); // an account without a layout
-        ChequePrintRun run(ScreenPrintKind::Reprint);
-        QCOMPARE(run.print(c), ScreenPrintResult::AccountMismatch);
+        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::Reprint, c).result, ScreenPrintResult::AccountMismatch);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
@@ -620,27 +607,22 @@ private slots:
     }
 
     // The cheque-with-voucher print picks its account from the Bank menu,
-    // prints one copy, records nothing and closes the preview.
+    // prints one copy on it, records nothing, and the screen shows its own account again.
     void chequeWithVoucher()
     {
         frmMain *w = openScreen();
         ScreenCheque c = batchCheque(QStringLiteral("Voucher Payee"), QStringLiteral("20.00"));
         c.accountLabel = QStringLiteral("B-2");
-        {
-            ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
-            QCOMPARE(run.print(c), ScreenPrintResult::Printed);
-        }
-        QCOMPARE(w->Label6()->text(), QStringLiteral("B-2"));
+        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, c).result, ScreenPrintResult::Printed);
+        QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(rows().count(), 0);
         QVERIFY(!frmPrevew::existing());
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(ClosePreviewAfterPrint, Flag(0));
+        QVERIFY(!PrintAtWork());
 
         c.accountLabel = QStringLiteral("Z-9"); // not in the menu
-        ChequePrintRun run(ScreenPrintKind::ChequeWithVoucher);
-        QCOMPARE(run.print(c), ScreenPrintResult::NoAccount);
+        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, c).result, ScreenPrintResult::NoAccount);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(copies.size(), 1);
     }
@@ -649,8 +631,7 @@ private slots:
     {
         frmMain *w = openScreen();
         w->Text4()->show(); // the designer's date box stands only in design mode
-        ChequePrintRun run(ScreenPrintKind::Batch, true);
-        QCOMPARE(run.print(batchCheque(QStringLiteral("Skipped"), QStringLiteral("9"))), ScreenPrintResult::DesignMode);
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Skipped"), QStringLiteral("9")), true), ScreenPrintResult::DesignMode);
         QCOMPARE(messages->texts(), QStringList{DesignModeText});
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);

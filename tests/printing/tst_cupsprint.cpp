@@ -47,7 +47,7 @@ void tst_cupsprint::printsThroughTheQueueByName()
                Qt::AlignLeft};
     c.amount = {QStringLiteral("**500.00**"), QRectF(6240, 2040, 1815, 285), FieldFont{}, Qt::AlignLeft};
     QWidget screen;
-    PrintRequest request;
+    PrintJob request;
     request.cheque = c;
     frmPrevew *p = ShowChequePreview(request, &screen);
     QTest::keyClick(p, Qt::Key_Return);

@@ -102,7 +102,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<FakeChequeScreen> m_screen;
-    PrintRequest m_request; // how the next preview prints; its cheque comes with showPreview
+    PrintJob m_job; // how the next preview prints; its cheque comes with showPreview
     std::unique_ptr<QTemporaryDir> m_out;
     QStringList m_copies;
     QString m_failTarget; // when set, copies go to this unwritable file
@@ -125,7 +125,7 @@ void tst_preview::init()
                  QStringLiteral("Landscape"));
     m_messages = std::make_unique<MessageRecorder>();
     m_screen = std::make_unique<FakeChequeScreen>();
-    m_request = PrintRequest();
+    m_job = PrintJob();
     m_out = std::make_unique<QTemporaryDir>();
     m_copies.clear();
     m_failTarget.clear();
@@ -154,8 +154,8 @@ void tst_preview::cleanup()
 
 frmPrevew *tst_preview::showPreview(const ComposedCheque &c)
 {
-    m_request.cheque = c;
-    frmPrevew *p = ShowChequePreview(m_request, m_screen.get());
+    m_job.cheque = c;
+    frmPrevew *p = ShowChequePreview(m_job, m_screen.get());
     return p;
 }
 
@@ -198,7 +198,7 @@ void tst_preview::enterPrintsCopiesAndAsksOnce()
 {
     QFETCH(int, copies);
     QFETCH(bool, yes);
-    m_request.copies = copies;
+    m_job.copies = copies;
     ComposedCheque cheque = sampleCheque();
     cheque.accountKey = 2;
     cheque.accountLabel = QStringLiteral("NBD-1001");
@@ -254,13 +254,14 @@ void tst_preview::batchRecordsOnlyWithAddToReport_data()
 void tst_preview::batchRecordsOnlyWithAddToReport()
 {
     QFETCH(bool, addToReport);
-    m_request.kind = PrintKind::Batch;
-    m_request.addToReport = addToReport;
-    m_request.copies = 3; // a direct print is one copy whatever this says
+    m_job.kind = PrintKind::Batch;
+    m_job.record = addToReport;
+    m_job.copies = 3; // a direct print is one copy whatever this says
     for (int i = 0; i < 5; ++i) {
         ComposedCheque c = sampleCheque();
         c.accountKey = 1;
         c.payeeForRecord = c.payee.text = QStringLiteral("Payee%1").arg(i);
+        c.chequeNumber = QString::number(100 + i);
         QCOMPARE(showPreview(c)->startPrint(), frmPrevew::CopyResult::Printed);
     }
     QCOMPARE(m_copies.size(), 5);
@@ -271,8 +272,8 @@ void tst_preview::batchRecordsOnlyWithAddToReport()
 
 void tst_preview::reprintRecordsNothingAndCloses()
 {
-    m_request.kind = PrintKind::Reprint;
-    m_request.copies = 2;
+    m_job.kind = PrintKind::Reprint;
+    m_job.copies = 2;
     m_screen->show();
     QPointer<frmPrevew> p = showPreview();
     QCOMPARE(p->startPrint(), frmPrevew::CopyResult::Printed);
@@ -288,7 +289,7 @@ void tst_preview::reprintRecordsNothingAndCloses()
 void tst_preview::printerDialog()
 {
     WriteSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), 1);
-    m_request.copies = 3;
+    m_job.copies = 3;
 
     // Cancel: nothing printed, nothing asked or recorded, the preview stays.
     int asked = 0;
@@ -323,11 +324,11 @@ void tst_preview::failingPrinterRecordsNothing()
 {
     QFETCH(bool, batch);
     m_failTarget = QStringLiteral("/nonexistent-folder/cheque.pdf");
-    m_request.copies = 1;
+    m_job.copies = 1;
     frmPrevew *p = showPreview();
     if (batch) {
-        p->request().kind = PrintKind::Batch;
-        p->request().addToReport = true;
+        p->job().kind = PrintKind::Batch;
+        p->job().record = true;
         QCOMPARE(p->startPrint(), frmPrevew::CopyResult::Failed);
     } else {
         pressEnter(p);
@@ -360,9 +361,9 @@ void tst_preview::otherKeysAndNoCopies()
     QTest::keyClick(p, Qt::Key_Space);
     QTest::keyClick(p, Qt::Key_P);
     QTest::mouseClick(p, Qt::LeftButton);
-    p->request().copies = 0;
+    p->job().copies = 0;
     pressEnter(p);
-    p->request().copies = -1;
+    p->job().copies = -1;
     pressEnter(p);
     QVERIFY(m_copies.isEmpty());
     QVERIFY(m_messages->seen.isEmpty());
@@ -378,7 +379,7 @@ void tst_preview::missingSettingsWarnAndPrintPortrait()
 {
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"), QString());
-    m_request.copies = 1;
+    m_job.copies = 1;
     m_messages->answerButton(QMessageBox::Ok);
     m_messages->answerButton(QMessageBox::Ok);
     m_messages->answerButton(QMessageBox::No);
@@ -405,7 +406,7 @@ void tst_preview::referencePrintsOnlyWithSetting()
     QFETCH(QString, ref);
     QFETCH(bool, printed);
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Ref"), ref);
-    m_request.kind = PrintKind::Batch;
+    m_job.kind = PrintKind::Batch;
     ComposedCheque c = sampleCheque();
     c.reference.text = QStringLiteral("ABCDE");
     QCOMPARE(showPreview(c)->startPrint(), frmPrevew::CopyResult::Printed);

@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "widgets/forms.h"
 
 #include <QCheckBox>
@@ -674,8 +675,7 @@ private slots:
         QCOMPARE(rows().first().text("party"), QStringLiteral("Printed Payee"));
         QCOMPARE(rows().first().value("AccAutokey").toInt(), a1);
         QCOMPARE(rows().first().value("cno").toInt(), 77);
-        QCOMPARE(ReprintFlag, Flag(0));
-        QVERIFY(ReprintBankName.isEmpty());
+        QVERIFY(!PrintAtWork());
         QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
         QVERIFY(ReadPdfWords(copies.first()).find(QStringLiteral("Printed")));
 
@@ -693,7 +693,7 @@ private slots:
         QCOMPARE(rows().count(), 1);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
-        QCOMPARE(ReprintFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
     }
 };
 

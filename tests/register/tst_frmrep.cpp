@@ -14,6 +14,7 @@
 #include "base/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "register/frmAdj.h"
 #include "register/frmContract.h"
 #include "register/frmRecieve.h"
@@ -677,7 +678,7 @@ private slots:
         for (int key : {reg.security, reg.harbour})
             QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
                      QStringLiteral("Printed"));
-        QCOMPARE(ReprintFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
         QCOMPARE(cell(w, 3, 12), QStringLiteral("Prepared")); // the grid waits for the next query
 
         // The cheque screen's own print asks the record question again.
@@ -688,7 +689,8 @@ private slots:
     }
 
     // A row that cannot print keeps its status: the cheque screen in design
-    // mode (said once per row), or a label that is no account any more.
+    // mode (said once, and the rest of the run stops), or a label that is no
+    // account any more.
     void reprintRefusals()
     {
         chequeScreenReady();
@@ -702,7 +704,7 @@ private slots:
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         const QString design = QStringLiteral("The Form is in Design Mode.Cannot Continue");
-        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "), design, design}));
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "), design}));
         screen->Text4()->hide();
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
@@ -712,7 +714,7 @@ private slots:
                                                  control<QLabel>(screen, "lbl2")->text()}));
         QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toString(),
                  QStringLiteral("Prepared"));
-        QCOMPARE(ReprintFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
     }
 
     // The road of a row of this company whose label is only another
@@ -812,7 +814,7 @@ private slots:
         QCOMPARE(status(reg.security), QStringLiteral("Printed"));
         QCOMPARE(status(reg.harbour), QStringLiteral("Prepared"));
         QCOMPARE(status(third), QStringLiteral("Prepared"));
-        QCOMPARE(ReprintFlag, Flag(0));
+        QVERIFY(!PrintAtWork());
     }
 
     // Rows as stored: a NULL amount or number shows an empty cell and is

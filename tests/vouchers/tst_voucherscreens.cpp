@@ -13,6 +13,7 @@
 #include "cheque/screenprint.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "register/frmRep.h"
 #include "reports/frmReport.h"
 #include "shell/frmMdi.h"
@@ -658,8 +659,7 @@ private slots:
         QCOMPARE(chequePdfs.size(), 1);
         QVERIFY(!messages->texts().contains(RecordQuestion));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
-        QCOMPARE(BatchPrintingFlag, Flag(0));
-        QCOMPARE(ClosePreviewAfterPrint, Flag(0));
+        QVERIFY(!PrintAtWork());
         const PdfText cheque = ReadPdfWords(chequePdfs.last());
         QVERIFY(cheque.find(QStringLiteral("Harbour")));
 

@@ -1,0 +1,311 @@
+#include "batch/gridprintrun.h"
+
+#include "batch/batchgrid.h"
+#include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
+#include "printing/jobprint.h"
+#include "printing/printgate.h"
+#include "widgets/flexgrid.h"
+#include "widgets/messages.h"
+
+#include <QColor>
+#include <QLabel>
+
+namespace batch {
+
+namespace {
+constexpr int RowIdRole = Qt::UserRole + 40;
+const QColor UnrecordedColour(255, 200, 200);
+quint64 s_lastId = 0;
+} // namespace
+
+RunEnd EndOfRun(const QList<quint64> &rowsNow, const QHash<quint64, RowState> &states)
+{
+    RunEnd end;
+    for (quint64 id : rowsNow) {
+        switch (states.value(id, RowState::Untried)) {
+        case RowState::Untried:
+            end.untried << id;
+            break;
+        case RowState::Printed:
+            end.remove << id;
+            break;
+        case RowState::NotPrinted:
+            end.notPrinted << id;
+            break;
+        case RowState::AlreadyRecorded:
+            end.alreadyRecorded << id;
+            break;
+        case RowState::PrintedNotRecorded:
+            end.printedNotRecorded << id;
+            break;
+        }
+    }
+    // A printed cheque that is not in the register is named even when its
+    // row was deleted meanwhile: the paper exists.
+    for (auto it = states.begin(); it != states.end(); ++it)
+        if (it.value() == RowState::PrintedNotRecorded && !rowsNow.contains(it.key()))
+            end.printedNotRecorded << it.key();
+    return end;
+}
+
+GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
+    : QObject(parent), m_run(timer), m_printRow(&PrintRowThroughScreen)
+{
+    m_run.setNextRow([this] { return nextRow(); });
+    m_run.setRowsLeft([this] { return rowsLeft(); });
+    m_run.setPrintRow([this](int row) {
+        return printRow(row) ? BatchRun::RowResult::Printed : BatchRun::RowResult::Failed;
+    });
+    m_run.setBusy(&PrintAtWork);
+    connect(&m_run, &BatchRun::progress, this, &GridPrintRun::progress);
+    connect(&m_run, &BatchRun::finished, this, [this](bool stopped) {
+        applyEnd(stopped);
+        emit finished(stopped);
+    });
+}
+
+quint64 GridPrintRun::rowId(int gridRow)
+{
+    if (gridRow < m_grid->fixedRows() || gridRow >= m_grid->rows())
+        return 0;
+    const quint64 id = m_grid->cellData(gridRow, ColSerial, RowIdRole).toULongLong();
+    if (id)
+        return id;
+    m_grid->setTextMatrix(gridRow, ColSerial, m_grid->textMatrix(gridRow, ColSerial)); // the cell carries the id
+    QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColSerial);
+    if (!item)
+        return 0;
+    item->setData(RowIdRole, ++s_lastId);
+    return s_lastId;
+}
+
+int GridPrintRun::gridRowOf(quint64 id) const
+{
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+        if (m_grid->cellData(r, ColSerial, RowIdRole).toULongLong() == id)
+            return r;
+    return 0;
+}
+
+QList<RunRow> GridPrintRun::rowsNow()
+{
+    QList<RunRow> rows;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        RunRow row;
+        row.id = rowId(r);
+        row.gridRow = r;
+        rows << row;
+    }
+    return rows;
+}
+
+int GridPrintRun::nextRow()
+{
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        const quint64 id = rowId(r);
+        if (!m_unrecorded.contains(id) && m_states.value(id, RowState::Untried) == RowState::Untried)
+            return r;
+    }
+    return 0;
+}
+
+int GridPrintRun::rowsLeft()
+{
+    int n = 0;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        const quint64 id = rowId(r);
+        n += !m_unrecorded.contains(id) && m_states.value(id, RowState::Untried) == RowState::Untried;
+    }
+    return n;
+}
+
+bool GridPrintRun::start(const RunPin &pin)
+{
+    if (m_run.isRunning() || !m_grid)
+        return false;
+    m_pin = pin;
+    m_states.clear();
+    m_lastEnd = Named();
+    return m_run.start();
+}
+
+void GridPrintRun::stop()
+{
+    m_run.stop();
+}
+
+bool GridPrintRun::printRow(int gridRow)
+{
+    RunRow row;
+    row.id = rowId(gridRow);
+    row.gridRow = gridRow;
+    for (int c = 0; c < m_grid->cols(); ++c)
+        row.cells << m_grid->textMatrix(gridRow, c);
+    // Tried before it prints: whatever happens inside the print (a message
+    // box, the user's own edits), the row is not tried again in this run.
+    m_states.insert(row.id, RowState::NotPrinted);
+    const RowPrint result = m_printRow ? m_printRow(row, m_pin) : RowPrint();
+    if (result.busy) {
+        m_states.remove(row.id); // nothing happened: the row is tried at a later tick
+        return false;
+    }
+    m_states.insert(row.id, result.state);
+    if (result.state == RowState::PrintedNotRecorded && result.job) {
+        m_unrecorded.insert(row.id, *result.job);
+        if (const int now = gridRowOf(row.id))
+            markUnrecorded(now);
+    }
+    if (result.stopRun)
+        m_run.stop();
+    return result.state == RowState::Printed;
+}
+
+QString GridPrintRun::rowName(int gridRow) const
+{
+    return QStringLiteral("%1 (%2)").arg(m_grid->textMatrix(gridRow, ColSerial), m_grid->textMatrix(gridRow, ColNumber));
+}
+
+void GridPrintRun::markUnrecorded(int gridRow)
+{
+    m_grid->setCellBackColor(gridRow, ColSerial, UnrecordedColour);
+    m_grid->setCellBackColor(gridRow, ColNumber, UnrecordedColour);
+    if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
+        item->setToolTip(QStringLiteral("Printed, not recorded"));
+}
+
+void GridPrintRun::applyEnd(bool)
+{
+    QList<quint64> ids;
+    for (const RunRow &r : rowsNow())
+        ids << r.id;
+    const RunEnd end = EndOfRun(ids, m_states);
+    m_lastEnd = Named();
+    auto names = [this](const QList<quint64> &list) {
+        QStringList out;
+        for (quint64 id : list) {
+            if (const int r = gridRowOf(id))
+                out << rowName(r);
+            else if (m_unrecorded.contains(id))
+                out << m_unrecorded.value(id).cheque.chequeNumber;
+        }
+        return out;
+    };
+    m_lastEnd.notPrinted = names(end.notPrinted);
+    m_lastEnd.alreadyRecorded = names(end.alreadyRecorded);
+    m_lastEnd.printedNotRecorded = names(end.printedNotRecorded);
+    for (int r = m_grid->rows() - 1; r >= m_grid->fixedRows(); --r)
+        if (end.remove.contains(m_grid->cellData(r, ColSerial, RowIdRole).toULongLong()))
+            m_grid->removeRow(r - m_grid->fixedRows());
+}
+
+QStringList GridPrintRun::recordUnrecorded(QString *error)
+{
+    QStringList left;
+    for (auto it = m_unrecorded.begin(); it != m_unrecorded.end();) {
+        QString why;
+        if (RecordJob(it.value(), &why).isValid()) {
+            if (const int r = gridRowOf(it.key()))
+                m_grid->removeRow(r - m_grid->fixedRows());
+            it = m_unrecorded.erase(it);
+        } else {
+            left << it.value().cheque.chequeNumber;
+            if (error)
+                *error = why;
+            ++it;
+        }
+    }
+    return left;
+}
+
+void GridPrintRun::offerRecording(QWidget *parent)
+{
+    if (m_unrecorded.isEmpty())
+        return;
+    QStringList numbers;
+    for (const PrintJob &job : std::as_const(m_unrecorded))
+        numbers << job.cheque.chequeNumber;
+    numbers.sort();
+    if (!AskYesNo(QStringLiteral("These cheques were printed but are not in the register: %1\n"
+                                 "They will not be printed again. Record them now?")
+                      .arg(numbers.join(QStringLiteral(", "))),
+                  QString(), parent))
+        return;
+    QString error;
+    const QStringList left = recordUnrecorded(&error);
+    if (!left.isEmpty())
+        ShowMessage(QStringLiteral("These printed cheques could still not be recorded: %1\n%2")
+                        .arg(left.join(QStringLiteral(", ")), error),
+                    QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
+}
+
+void GridPrintRun::reportEnd(QWidget *parent, bool stopped, const QString &notPrintedText, const QString &stoppedText)
+{
+    const Named &end = m_lastEnd;
+    if (!end.notPrinted.isEmpty())
+        ShowMessage(notPrintedText + QLatin1Char('\n') + end.notPrinted.join(QStringLiteral(", ")), QMessageBox::Ok,
+                    QString(), QMessageBox::Warning, parent);
+    if (!end.alreadyRecorded.isEmpty())
+        ShowMessage(QStringLiteral("These cheque numbers are already in the register of %1 and were not printed:\n%2")
+                        .arg(m_pin.accountLabel, end.alreadyRecorded.join(QStringLiteral(", "))),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+    if (end.notPrinted.isEmpty() && end.alreadyRecorded.isEmpty() && stopped && m_grid->rows() > m_grid->fixedRows())
+        ShowMessage(stoppedText, QMessageBox::Ok, QString(), QMessageBox::Information, parent);
+    offerRecording(parent);
+}
+
+std::optional<RunPin> GridPrintRun::PinShownAccount(bool record)
+{
+    RunPin pin;
+    pin.record = record;
+    if (const frmMain *screen = frmMain::existing(); screen && !screen->Label6()->text().isEmpty()) {
+        pin.accountKey = screen->MBankauto;
+        pin.accountLabel = screen->Label6()->text();
+        pin.layout = ReadChequeLayout(pin.accountKey);
+    }
+    if (!pin.layout)
+        return std::nullopt;
+    return pin;
+}
+
+RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
+{
+    ScreenCheque cheque;
+    cheque.accountKey = pin.accountKey;
+    cheque.accountLabel = pin.accountLabel;
+    cheque.record = pin.record;
+    cheque.pinnedLayout = pin.layout;
+    cheque.payee = row.cells.value(ColPayee);
+    cheque.date = ParseGridDate(row.cells.value(ColDate)).value_or(QDate());
+    cheque.amount = row.cells.value(ColAmount);
+    cheque.reference = row.cells.value(ColReference);
+    cheque.chequeNumber = row.cells.value(ColNumber);
+    const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Batch, cheque);
+    RowPrint result;
+    result.job = printed.job;
+    switch (printed.result) {
+    case ScreenPrintResult::Printed:
+        result.state = RowState::Printed;
+        break;
+    case ScreenPrintResult::PrintedNotRecorded:
+        result.state = RowState::PrintedNotRecorded;
+        break;
+    case ScreenPrintResult::AlreadyRecorded:
+        result.state = RowState::AlreadyRecorded;
+        break;
+    case ScreenPrintResult::Busy:
+        result.busy = true;
+        break;
+    case ScreenPrintResult::DesignMode:
+    case ScreenPrintResult::NoAccount:
+    case ScreenPrintResult::AccountMismatch:
+    case ScreenPrintResult::LayoutChanged:
+        result.stopRun = true;
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+} // namespace batch

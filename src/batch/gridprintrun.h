@@ -1,0 +1,152 @@
+#pragma once
+// The timed print run of a batch grid, shared by the batch screen and the
+// manual batch screen. It is pinned to the account and layout it started
+// with, knows each grid row by an id that moves with the row, and keeps
+// what became of every row itself: a row is tried once in a run, and a
+// cheque that printed is never printed again, recorded or not.
+//
+//   GridPrintRun run(ProgramTimer::BatchPrint);  run.setGrid(grid);
+//   run.start(pin);              // after the window's own checks
+//   ... finished(stopped): run.lastEnd() says what the window tells the user
+//
+// The windows keep only their checks and messages.
+#include "batch/batchrun.h"
+#include "printing/printjob.h"
+#include "storage/layouts.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class FlexGrid;
+class QWidget;
+
+namespace batch {
+
+enum class RowState {
+    Untried,
+    Printed,            // printed, and recorded when the run records
+    PrintedNotRecorded, // printed; its register row could not be written
+    NotPrinted,         // tried, not printed
+    AlreadyRecorded,    // not printed: the account's register already holds its number
+};
+
+// What becomes of the grid's rows at the end of a run.
+struct RunEnd
+{
+    QList<quint64> remove;             // printed: the rows leave the grid
+    QList<quint64> notPrinted;         // tried and not printed: they stay
+    QList<quint64> alreadyRecorded;    // their numbers are in the register: they stay, not printed
+    QList<quint64> printedNotRecorded; // printed, not in the register: never printed again
+    QList<quint64> untried;            // not reached (the run stopped): they stay
+};
+
+// The end of a run from the rows the grid holds now (ids, top to bottom) and
+// what the run did with each row it tried. A printed cheque whose row went
+// from the grid meanwhile is still named when it is not recorded.
+RunEnd EndOfRun(const QList<quint64> &rowsNow, const QHash<quint64, RowState> &states);
+
+// The account and layout a run prints on, taken when it starts.
+struct RunPin
+{
+    qint32 accountKey = 0;
+    QString accountLabel;
+    std::optional<ChequeLayout> layout;
+    bool record = false; // "Add to Report": every printed cheque goes into the register
+};
+
+// One row as a tick reads it.
+struct RunRow
+{
+    quint64 id = 0;
+    int gridRow = 0; // fixed row counted
+    QStringList cells;
+};
+
+// What printing one row came to.
+struct RowPrint
+{
+    RowState state = RowState::NotPrinted;
+    bool busy = false;    // another print was at work: nothing happened, try later
+    bool stopRun = false; // nothing else would print either (design mode, account or layout gone)
+    std::optional<PrintJob> job; // the printed job, kept when it is not recorded
+};
+
+class GridPrintRun : public QObject
+{
+    Q_OBJECT
+public:
+    using PrintRow = std::function<RowPrint(const RunRow &row, const RunPin &pin)>;
+
+    explicit GridPrintRun(ProgramTimer timer, QObject *parent = nullptr);
+    void setGrid(FlexGrid *grid) { m_grid = grid; }
+
+    // Prints rows through the cheque screen unless a test puts another printer in.
+    void setPrintRow(PrintRow print) { m_printRow = std::move(print); }
+
+    // Starts a run over the rows not yet printed; false while one goes on.
+    bool start(const RunPin &pin);
+    // No further row prints; a row at work finishes first.
+    void stop();
+    bool isRunning() const { return m_run.isRunning(); }
+    const RunPin &pin() const { return m_pin; }
+
+    // Set when the run finishes: the rows it leaves, each named "serial (cheque number)".
+    struct Named
+    {
+        QStringList notPrinted, alreadyRecorded, printedNotRecorded;
+    };
+    const Named &lastEnd() const { return m_lastEnd; }
+
+    // Printed cheques held because their register rows could not be written.
+    int unrecordedCount() const { return int(m_unrecorded.size()); }
+    // Records them; those recorded leave the grid. Returns the cheque numbers
+    // still not recorded, with the last error in *error.
+    QStringList recordUnrecorded(QString *error);
+    // Asks whether to record them now (when there are any) and does so,
+    // saying what is still left; used at the end of a run and before a start.
+    void offerRecording(QWidget *parent);
+
+    // Tells the user how the run ended: the rows not printed (after the
+    // window's own text), the numbers already in the register, the stop; then
+    // offers to record the printed cheques that are not in the register.
+    void reportEnd(QWidget *parent, bool stopped, const QString &notPrintedText, const QString &stoppedText);
+
+    // The pin of a run on the account the cheque screen shows; nothing (and
+    // the screen's own "no account" text shown) when it shows none with a layout.
+    static std::optional<RunPin> PinShownAccount(bool record);
+
+    // The id of a grid row (assigned on first use); 0 for no row.
+    quint64 rowId(int gridRow);
+
+signals:
+    void progress(int printed, int left);
+    void finished(bool stopped);
+
+private:
+    QList<RunRow> rowsNow();
+    int nextRow();
+    int rowsLeft();
+    bool printRow(int gridRow);
+    void applyEnd(bool stopped);
+    int gridRowOf(quint64 id) const;
+    QString rowName(int gridRow) const;
+    void markUnrecorded(int gridRow);
+
+    FlexGrid *m_grid = nullptr;
+    BatchRun m_run;
+    PrintRow m_printRow;
+    RunPin m_pin;
+    QHash<quint64, RowState> m_states;          // this run's rows
+    QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
+    Named m_lastEnd;
+};
+
+// Prints a row through the cheque screen on the pinned account.
+RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin);
+
+} // namespace batch
