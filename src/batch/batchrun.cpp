@@ -26,12 +26,19 @@ void BatchRun::stop()
 {
     if (!m_running)
         return;
+    if (m_inTick) {
+        // The row at work finishes first, so the run ends knowing what became of it.
+        m_stopAfterRow = true;
+        m_timer.stop();
+        return;
+    }
     finish(true);
 }
 
 void BatchRun::finish(bool stopped)
 {
     m_running = false;
+    m_stopAfterRow = false;
     m_timer.stop();
     emit finished(stopped);
 }
@@ -53,7 +60,9 @@ void BatchRun::tick()
     const RowResult result = m_printRow ? m_printRow(row) : RowResult::Failed;
     m_inTick = false;
     if (result == RowResult::Busy) {
-        if (m_running)
+        if (m_stopAfterRow)
+            finish(true);
+        else if (m_running)
             arm();
         return;
     }
@@ -63,8 +72,12 @@ void BatchRun::tick()
     else
         m_failed << row;
     emit rowDone(row, printed);
+    if (m_stopAfterRow) {
+        finish(true); // stopped while the row printed
+        return;
+    }
     if (!m_running)
-        return; // stopped while the row printed
+        return;
     emit progress(m_printed, m_rowsLeft ? m_rowsLeft() : 0);
     arm();
 }

@@ -40,7 +40,8 @@ public:
 
     // Arms the first tick; false (and nothing changes) while a run goes on.
     bool start();
-    // No further row prints; a tick at work finishes its row. Emits finished.
+    // No further row prints; a tick at work finishes its row first. Emits
+    // finished (after that row, when one is at work).
     void stop();
 
     bool isRunning() const { return m_running; }
@@ -69,6 +70,7 @@ private:
     std::function<bool()> m_busy;
     bool m_running = false;
     bool m_inTick = false;
+    bool m_stopAfterRow = false;
     int m_printed = 0;
     QList<int> m_failed;
 };

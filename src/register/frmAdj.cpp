@@ -6,6 +6,7 @@
 #include "cheque/chequeentry.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
+#include "printing/printgate.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
 #include "widgets/combos.h"
@@ -215,6 +216,11 @@ void frmAdj::PrintEnteredCheque()
         return;
     if (frmMain *screen = frmMain::existing(); screen && screen->Text4()->isVisibleTo(screen)) {
         tell(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        return;
+    }
+    // Before the entry is saved: a cheque refused for now stays in the dialog, to be printed again.
+    if (PrintAtWork()) {
+        tell(BusyPrintMessage());
         return;
     }
     ScreenCheque cheque;

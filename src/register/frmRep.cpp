@@ -6,6 +6,7 @@
 #include "base/timers.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
+#include "printing/printgate.h"
 #include "register/gridexport.h"
 #include "storage/payees.h"
 #include "widgets/combos.h"
@@ -917,6 +918,10 @@ void frmRep::PrintSelectedCheques()
     if (windowTitle().contains(QLatin1String("Reminder"))) {
         ShowMessage(QStringLiteral("Sorry... Cannot Print from Reminder Window"), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
+        return;
+    }
+    if (PrintAtWork()) {
+        ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
     if (!AskYesNo(QStringLiteral("Do you want to print the selected "), QString(), this))

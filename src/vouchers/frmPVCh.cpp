@@ -345,6 +345,60 @@ VoucherHeader frmPVCh::header() const
     return h;
 }
 
+qint64 frmPVCh::chequeNumberValue() const
+{
+    const auto number = entry::ReadNumber(m_chequeNumberBox->text());
+    return number && !number->negative && number->whole.size() <= 18
+               ? words::digitsValue(words::roundedTo(*number, 0).whole)
+               : 0;
+}
+
+QStringList frmPVCh::enteredValues() const
+{
+    // Everything Save stores, in one list: the header's nine values, then four cells per bill line.
+    const VoucherHeader h = header();
+    QStringList values{h.number,
+                       h.bank,
+                       h.description,
+                       h.chequeNumber,
+                       h.amount,
+                       h.party,
+                       h.reference,
+                       h.chequeDate.toString(Qt::ISODate),
+                       h.voucherDate.toString(Qt::ISODate)};
+    for (const QStringList &r : m_editor->lineRows())
+        for (int c = 0; c < 4; ++c)
+            values << r.value(c);
+    return values;
+}
+
+bool frmPVCh::rewriteRegisterRow(qint32 key, double amount, QString *error) const
+{
+    // The register row follows the voucher, so Print Cheque prints what the
+    // register holds; its status, security mark and second reference stay.
+    const std::optional<StoredEntry> stored = ReadRegisterEntry(key, error);
+    if (!stored) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("The cheque of this voucher is no longer in the register.");
+        return false;
+    }
+    const qint32 company = CurrentSession().companyKey;
+    RegisterEntry row;
+    row.accountKey = ReadVoucherAccount(m_accountBox->currentText(), company).key;
+    row.companyKey = company;
+    row.party = m_payeeBox->currentText();
+    row.chequeDate = m_chequeDateBox->date();
+    row.paid = amount;
+    row.accountLabel = m_accountBox->currentText();
+    row.reference = m_beingBox->text();
+    row.chequeNumber = chequeNumberValue();
+    row.userKey = CurrentSession().userKey;
+    row.status = stored->status;
+    row.security = stored->security.toString().trimmed() == QLatin1String("1");
+    row.reference2 = stored->reference2;
+    return UpdateIssuedEntry(key, row, error);
+}
+
 bool frmPVCh::RecordChequeAndVoucher()
 {
     if (m_editor->editing())
@@ -358,6 +412,20 @@ bool frmPVCh::RecordChequeAndVoucher()
                     QMessageBox::NoIcon, this);
         return false;
     }
+    // Every Save writes the register row, which cannot hold an amount that is
+    // no number, negative or past its limit.
+    if (!amount) {
+        ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
+        return false;
+    }
+    if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places());
+        refusal == AmountRefusal::Negative || refusal == AmountRefusal::TooLarge) {
+        ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+        return false;
+    }
+    const double storedAmount = FormatPlain(*amount, places()).toDouble();
+    const QStringList entries = enteredValues();
     QList<VoucherLine> lines;
     for (const QStringList &r : m_editor->lineRows())
         lines.append({r.value(0), r.value(1), r.value(2), r.value(3)});
@@ -365,33 +433,21 @@ bool frmPVCh::RecordChequeAndVoucher()
     QString error;
     VoucherSaveResult result = VoucherSaveResult::Failed;
     if (const std::optional<qint32> key = savedKey()) {
-        // A later save rewrites the voucher; the register row stays as first saved.
+        // The voucher first: it refuses a cheque that left the register or the company.
         result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, places(), false, &error);
+        if (result == VoucherSaveResult::Saved && !rewriteRegisterRow(*key, storedAmount, &error))
+            result = VoucherSaveResult::Failed;
     } else {
-        // The register cannot hold an amount that is no number, negative or past its limit.
-        if (!amount) {
-            ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
-                        QMessageBox::NoIcon, this);
-            return false;
-        }
-        if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places());
-            refusal == AmountRefusal::Negative || refusal == AmountRefusal::TooLarge) {
-            ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-            return false;
-        }
         VoucherChequeEntry cheque;
         cheque.accountKey = ReadVoucherAccount(m_accountBox->currentText(), company).key;
         cheque.companyKey = company;
         cheque.party = m_payeeBox->currentText();
         cheque.entered = QDate::currentDate();
         cheque.chequeDate = m_chequeDateBox->date();
-        cheque.amount = FormatPlain(*amount, places()).toDouble();
+        cheque.amount = storedAmount;
         cheque.accountLabel = m_accountBox->currentText();
         cheque.reference = m_beingBox->text();
-        const auto number = entry::ReadNumber(m_chequeNumberBox->text());
-        cheque.chequeNumber = number && !number->negative && number->whole.size() <= 18
-                                  ? words::digitsValue(words::roundedTo(*number, 0).whole)
-                                  : 0;
+        cheque.chequeNumber = chequeNumberValue();
         cheque.userKey = CurrentSession().userKey;
         const qint32 newKey = RecordChequeWithVoucher(cheque, header(), lines, places(), &result, &error);
         if (newKey > 0) {
@@ -403,6 +459,7 @@ bool frmPVCh::RecordChequeAndVoucher()
     }
     switch (result) {
     case VoucherSaveResult::Saved:
+        m_savedValues = entries;
         return true;
     case VoucherSaveResult::LineAmountNotNumber:
         ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
@@ -413,7 +470,8 @@ bool frmPVCh::RecordChequeAndVoucher()
                     QString(), QMessageBox::NoIcon, this);
         return false;
     case VoucherSaveResult::Failed:
-        // Nothing was written; the screen keeps what was typed.
+        // Nothing was written, or only the voucher (a failed row rewrite):
+        // the screen keeps what was typed and still counts it unsaved.
         ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
@@ -438,6 +496,18 @@ void frmPVCh::PasteVoucherLinesFromClipboard()
 
 void frmPVCh::printCheque()
 {
+    // The cheque prints what the register holds: entries not saved yet are
+    // saved first through Save itself, or nothing prints.
+    if (m_editor->editing())
+        m_editor->commitAsTyped();
+    const bool saved = savedKey().has_value();
+    if (!saved || enteredValues() != m_savedValues) {
+        const QString question =
+            saved ? QStringLiteral("The entries have changed since the last Save. Save them and print the cheque?")
+                  : QStringLiteral("The cheque is not saved yet. Save it and print the cheque?");
+        if (!AskYesNo(question, QString(), this) || !RecordChequeAndVoucher())
+            return;
+    }
     ScreenCheque cheque;
     cheque.accountLabel = m_accountBox->currentText();
     cheque.accountKey = ReadVoucherAccount(cheque.accountLabel, CurrentSession().companyKey).key;

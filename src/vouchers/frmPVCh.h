@@ -2,12 +2,14 @@
 // "Create Cheque+PV": writes a new issued cheque and its payment voucher in
 // one pass. The first Save records the cheque ("Prepared"), the voucher
 // header pointing at it and its bill lines, all or nothing; later Saves
-// rewrite the voucher. Then Print Cheque prints the cheque through the cheque
-// screen (recording nothing) and Print PV prints the voucher.
+// rewrite the voucher and the cheque's register row. Then Print Cheque prints
+// the saved cheque through the cheque screen (recording nothing; entries
+// changed since the last Save are saved first) and Print PV prints the voucher.
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <optional>
 
 class FlexGrid;
@@ -56,6 +58,9 @@ private:
     std::optional<qint32> savedKey() const;
     VoucherHeader header() const;
     int places() const;
+    qint64 chequeNumberValue() const;
+    QStringList enteredValues() const;
+    bool rewriteRegisterRow(qint32 key, double amount, QString *error) const;
 
     QLineEdit *m_numberBox = nullptr;     // txtNo
     QDateEdit *m_dateBox = nullptr;       // dt
@@ -83,6 +88,8 @@ private:
     QLabel *m_storedKey = nullptr;        // lblNew
     QLabel *m_fraction = nullptr;         // lbldec
     QString m_logoPath = QStringLiteral("None");
+    // enteredValues() as the last Save stored them; Print Cheque saves first when they differ.
+    QStringList m_savedValues;
 };
 
 QWidget *OpenChequeWithVoucher(QWidget *owner, FormShow how);

@@ -1,8 +1,10 @@
 // The batch grid's rules and the timed run, without the window: series
-// dates and amounts, the row check, renumbering, and a run that never prints
-// a row twice.
+// dates and amounts, the row check, renumbering, a run that never prints
+// a row twice, and what the end of a run makes of each row.
 #include "batch/batchgrid.h"
 #include "batch/batchrun.h"
+#include "batch/gridprintrun.h"
+#include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 
 #include <QSignalSpy>
@@ -185,6 +187,122 @@ private slots:
         QCOMPARE(printed, (QList<int>{1, 2}));
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY(!run.isRunning());
+    }
+
+    // The end of a run, from the rows the grid holds and what became of each.
+    void endOfRun_data()
+    {
+        using States = QHash<quint64, RowState>;
+        using Ids = QList<quint64>;
+        QTest::addColumn<Ids>("rowsNow");
+        QTest::addColumn<States>("states");
+        QTest::addColumn<Ids>("remove");
+        QTest::addColumn<Ids>("untried");
+        QTest::addColumn<Ids>("notPrinted");
+        QTest::addColumn<Ids>("alreadyRecorded");
+        QTest::addColumn<Ids>("printedNotRecorded");
+        const RowState P = RowState::Printed, N = RowState::NotPrinted, A = RowState::AlreadyRecorded,
+                       U = RowState::PrintedNotRecorded;
+        QTest::newRow("every row printed") << Ids{1, 2, 3} << States{{1, P}, {2, P}, {3, P}} << Ids{1, 2, 3} << Ids{} << Ids{}
+                                           << Ids{} << Ids{};
+        QTest::newRow("stopped: rows left") << Ids{1, 2, 3} << States{{1, P}} << Ids{1} << Ids{2, 3} << Ids{} << Ids{} << Ids{};
+        // The row at work when Stop came finished: its own outcome counts.
+        QTest::newRow("stopped in a row") << Ids{1, 2, 3} << States{{1, P}, {2, P}} << Ids{1, 2} << Ids{3} << Ids{} << Ids{}
+                                          << Ids{};
+        QTest::newRow("rows moved and added") << Ids{3, 9, 1, 2} << States{{1, P}, {2, N}, {3, A}} << Ids{1} << Ids{9}
+                                              << Ids{2} << Ids{3} << Ids{};
+        QTest::newRow("printed, not recorded") << Ids{1, 2} << States{{1, U}, {2, P}} << Ids{2} << Ids{} << Ids{} << Ids{}
+                                               << Ids{1};
+        // Its row went from the grid meanwhile: the cheque exists all the same.
+        QTest::newRow("unrecorded row deleted") << Ids{2} << States{{1, U}, {2, N}, {5, P}} << Ids{} << Ids{} << Ids{2}
+                                                << Ids{} << Ids{1};
+    }
+
+    void endOfRun()
+    {
+        using States = QHash<quint64, RowState>;
+        using Ids = QList<quint64>;
+        QFETCH(Ids, rowsNow);
+        QFETCH(States, states);
+        const RunEnd end = EndOfRun(rowsNow, states);
+        QTEST(end.remove, "remove");
+        QTEST(end.untried, "untried");
+        QTEST(end.notPrinted, "notPrinted");
+        QTEST(end.alreadyRecorded, "alreadyRecorded");
+        QTEST(end.printedNotRecorded, "printedNotRecorded");
+    }
+
+    // A grid run: rows known by id wherever they move, a row edited during
+    // another's print prints as it then stands, a printed cheque that is not
+    // recorded stays marked and is skipped by the next run, Stop inside a
+    // row lets that row finish, and no tick prints while another print is at work.
+    void gridRun()
+    {
+        SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        FlexGrid grid;
+        grid.setCols(ColumnCount);
+        grid.setRows(5);
+        for (int r = 1; r <= 4; ++r) {
+            grid.setTextMatrix(r, ColSerial, QString::number(r));
+            grid.setTextMatrix(r, ColPayee, QStringLiteral("Payee %1").arg(r));
+            grid.setTextMatrix(r, ColNumber, QStringLiteral("00000%1").arg(r));
+        }
+        GridPrintRun run(ProgramTimer::BatchPrint);
+        run.setGrid(&grid);
+        QStringList printed;
+        bool otherPrint = false;
+        int busyTicks = 0;
+        run.setPrintRow([&](const RunRow &row, const RunPin &pin) {
+            RowPrint result;
+            if (otherPrint && busyTicks++ < 2) {
+                result.busy = true; // another print holds the slot: nothing happens
+                return result;
+            }
+            printed << row.cells.value(ColPayee) + QLatin1Char('@') + QString::number(pin.accountKey);
+            result.state = RowState::Printed;
+            if (row.cells.value(ColNumber) == QLatin1String("000001")) {
+                grid.setTextMatrix(3, ColPayee, QStringLiteral("Edited")); // the user edits a later row
+                grid.insertRow(0);                                          // and a row goes in above
+                grid.setTextMatrix(1, ColSerial, QStringLiteral("0"));
+                grid.setTextMatrix(1, ColNumber, QStringLiteral("000009"));
+            }
+            if (row.cells.value(ColNumber) == QLatin1String("000002")) {
+                result.state = RowState::PrintedNotRecorded;
+                result.job = PrintJob();
+                result.job->cheque.chequeNumber = QStringLiteral("000002");
+            }
+            if (row.cells.value(ColNumber) == QLatin1String("000003")) {
+                otherPrint = true;
+                run.stop(); // Stop pressed while this row prints
+            }
+            return result;
+        });
+        QSignalSpy finished(&run, &GridPrintRun::finished);
+        RunPin pin;
+        pin.accountKey = 7;
+        QVERIFY(run.start(pin));
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        // The row put in above is printed too, on the run's account.
+        QCOMPARE(printed, (QStringList{QStringLiteral("Payee 1@7"), QStringLiteral("@7"), QStringLiteral("Payee 2@7"),
+                                       QStringLiteral("Edited@7")}));
+        // Left: the unrecorded row (marked) and the row Stop kept from printing.
+        QCOMPARE(grid.rows(), 3);
+        QCOMPARE(grid.textMatrix(1, ColNumber), QStringLiteral("000002"));
+        QCOMPARE(grid.textMatrix(2, ColNumber), QStringLiteral("000004"));
+        QVERIFY(grid.cellBackColor(1, ColNumber).isValid());
+        QCOMPARE(run.lastEnd().printedNotRecorded, QStringList{QStringLiteral("2 (000002)")});
+        QCOMPARE(run.unrecordedCount(), 1);
+
+        // The next run skips the printed cheque and waits out the busy ticks.
+        printed.clear();
+        finished.clear();
+        QVERIFY(run.start(pin));
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(busyTicks, 3);
+        QCOMPARE(printed, QStringList{QStringLiteral("Payee 4@7")});
+        QCOMPARE(grid.rows(), 2);
+        QCOMPARE(grid.textMatrix(1, ColNumber), QStringLiteral("000002"));
     }
 };
 

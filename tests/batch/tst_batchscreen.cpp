@@ -3,6 +3,7 @@
 // through the cheque screen (failures, message boxes and closing mid-run),
 // row editing, batch lists, Add to PDC, receipt vouchers and their report.
 #include "batch/frmBPrint.h"
+#include "batch/frmManual.h"
 #include "../cheque/chequefixture.h"
 #include "pdfwords.h"
 
@@ -11,6 +12,7 @@
 #include "base/settings.h"
 #include "base/timers.h"
 #include "printing/frmPrevew.h"
+#include "printing/jobprint.h"
 #include "printing/printgate.h"
 #include "reports/frmReport.h"
 #include "shell/frmMdi.h"
@@ -21,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -32,6 +35,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace batch;
 
 namespace {
 
@@ -118,6 +123,89 @@ class tst_BatchScreen : public QObject
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
         QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+    }
+
+    // ------------------------------------------------ one print at a time: helpers
+    // Names each row's payee after its cheque number, so a PDF copy and a
+    // register row say which cheque they are.
+    void nameRowsByNumber(QWidget *w, int firstRow = 1)
+    {
+        for (int r = firstRow; r < grid(w)->rows(); ++r)
+            grid(w)->setTextMatrix(r, ColPayee, QStringLiteral("P-") + cell(w, r, ColNumber));
+    }
+    // The payee each PDF copy shows ("P-..."), in print order.
+    QStringList printedPayees() const
+    {
+        QStringList out;
+        for (const QString &file : copies) {
+            QString found;
+            if (QFile::exists(file))
+                for (const QString &word : ReadPdfWords(file).texts())
+                    if (word.startsWith(QLatin1String("P-")))
+                        found = word;
+            out << found;
+        }
+        return out;
+    }
+    // The printed copies and the register rows are the same cheques, each
+    // once, each on its account (`account` unless `accounts` names another).
+    void checkEachOnce(int runAccount, const QHash<QString, int> &accounts = {})
+    {
+        QStringList printed = printedPayees();
+        printed.sort();
+        const SqlResult r = RunSql(QStringLiteral("SELECT party, AccAutokey, cno FROM tblChequeDet ORDER BY party"));
+        QStringList recorded;
+        for (int i = 0; i < r.count(); ++i) {
+            const QString party = r.rows[i].text(0);
+            recorded << party;
+            QCOMPARE(r.rows[i].at(1).toInt(), accounts.value(party, runAccount));
+            if (!accounts.contains(party))
+                QCOMPARE(QStringLiteral("P-%1").arg(r.rows[i].at(2).toInt(), 6, 10, QLatin1Char('0')), party);
+        }
+        QCOMPARE(printed, recorded);
+        QCOMPARE(QSet<QString>(printed.begin(), printed.end()).size(), printed.size());
+    }
+    // Every message waits in its own event loop for a moment, as a modal box
+    // does, so timers and clicks get their turn while it is open; the print
+    // question is answered Yes, every other question No.
+    void modalMessages(std::function<void(const MessageRequest &)> whileOpen = {})
+    {
+        SetMessageAnswerer([this, whileOpen](const MessageRequest &req) {
+            messages->seen.append(req);
+            MessageAnswer answer;
+            if (req.text == PrintQuestion) {
+                answer.button = QMessageBox::Yes;
+                return answer;
+            }
+            QEventLoop loop;
+            QTimer::singleShot(15, &loop, &QEventLoop::quit);
+            if (whileOpen)
+                QTimer::singleShot(0, &loop, [whileOpen, req] { whileOpen(req); });
+            loop.exec();
+            return answer;
+        });
+    }
+    bool seenContaining(const QString &part) const
+    {
+        for (const QString &t : messages->texts())
+            if (t.contains(part))
+                return true;
+        return false;
+    }
+    frmManual *manualWithRows(const QStringList &numbers)
+    {
+        auto *m = qobject_cast<frmManual *>(OpenForm(QStringLiteral("frmManual"), nullptr, FormShow::Modeless));
+        if (!m)
+            return nullptr;
+        auto *g = control<FlexGrid>(m, "fg");
+        g->setRows(int(numbers.size()) + 1);
+        for (int i = 0; i < numbers.size(); ++i) {
+            const GridRow row{QString::number(i + 1), QString(), QStringLiteral("P-") + numbers[i], QStringLiteral("15-06-2027"),
+                              Label, numbers[i], QStringLiteral("M"), QStringLiteral("10.00"), QString()};
+            for (int c = 0; c < row.size(); ++c)
+                g->setTextMatrix(i + 1, c, row[c]);
+        }
+        return m;
     }
 
 private slots:
@@ -690,6 +778,196 @@ private slots:
         QCOMPARE(voucher->text(), QStringLiteral("2"));
         // Numbering is per company.
         QCOMPARE(NextReceiptNumber(company + 1), qint64(1));
+    }
+
+    // A cheque prints and its register row cannot be written: the message
+    // says so, the row stays marked and is never printed again; Start again
+    // offers to record it, and once the cause is mended it is recorded once.
+    void recordFailsAfterPrint()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 1"), QStringLiteral("300"), QStringLiteral("3"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        const QString failing = cell(w, 2, ColNumber);
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblChequeDet WHEN NEW.cno = %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
+                           .arg(failing.toInt()))
+                    .ok);
+        messages->clear();
+        runToEnd(w);
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(registerCount(), 2);
+        QVERIFY2(seenContaining(QStringLiteral("was printed but could not be recorded")), qPrintable(messages->texts().join('|')));
+        QVERIFY(seenContaining(QStringLiteral("Record them now?"))); // answered No
+        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(cell(w, 1, ColNumber), failing);
+        QVERIFY(grid(w)->cellBackColor(1, ColNumber).isValid());
+
+        // Start again, still not recording it: the printed row does not print again.
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(grid(w)->rows(), 2);
+
+        // The cause mended: Start offers to record it, and it is recorded once.
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER refuse")).ok);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command1");
+        QCOMPARE(grid(w)->rows(), 1);
+        QCOMPARE(copies.size(), 3);
+        checkEachOnce(account);
+    }
+
+    // The batch screen and the manual batch screen print at once, a message
+    // box open inside every print: each cheque prints once and is recorded once.
+    void twoBatchScreensAtOnce()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        SetTimerInterval(ProgramTimer::ManualBatchPrint, 0);
+        // No printer in the settings: every print says so in a message box.
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 2"), QStringLiteral("300"), QStringLiteral("3"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        frmManual *m = manualWithRows({QStringLiteral("000101"), QStringLiteral("000102"), QStringLiteral("000103")});
+        QVERIFY(m);
+        modalMessages();
+        click(w, "Command1");
+        click(m, "Command1");
+        QVERIFY(w->isPrinting() && m->isPrinting());
+        QVERIFY(QTest::qWaitFor([w, m] { return !w->isPrinting() && !m->isPrinting(); }, 30000));
+        QCOMPARE(copies.size(), 6);
+        QVERIFY(seenContaining(QStringLiteral("Select settings and set printer")));
+        checkEachOnce(account);
+        m->close();
+        SetTimerInterval(ProgramTimer::ManualBatchPrint, -1);
+    }
+
+    // During a run: the issued dialog's Print Cheque is refused while a batch
+    // print is inside its message box, and between two batch cheques it
+    // prints on its own account and is not recorded as a new cheque; the Bank
+    // menu changed mid-run moves neither the batch's cheques nor their
+    // records; the controls that rebuild the grid are off.
+    void otherPrintsDuringARun()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString other = QStringLiteral("NB-200");
+        const int otherAccount = fixture::addAccount(company, other);
+        fixture::Layout wide;
+        wide.pay[2] = 4200; // its payee stands elsewhere
+        fixture::addLayout(otherAccount, wide);
+        fixture::addOptions(otherAccount);
+        frmMain *screen = frmMain::existing();
+        screen->admenu();
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 3"), QStringLiteral("400"), QStringLiteral("4"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Modeless));
+        QVERIFY(dialog);
+        control<QComboBox>(dialog, "Combo2")->setEditText(other);
+        control<QDateEdit>(dialog, "dts")->setDate(QDate(2027, 2, 1));
+        control<QComboBox>(dialog, "Combo1")->setEditText(QStringLiteral("P-ISSUED"));
+        control<QLineEdit>(dialog, "txtCno")->setText(QStringLiteral("000900"));
+        control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("55"));
+        control<QComboBox>(dialog, "cmbStatus")->setEditText(QStringLiteral("Issued"));
+
+        QStringList offDuringRun;
+        bool refusedInside = false;
+        modalMessages([&](const MessageRequest &req) {
+            // Inside a batch print's message box: the dialog's print waits.
+            if (!refusedInside && req.text.startsWith(QLatin1String("Select settings and set printer"))) {
+                refusedInside = true;
+                QTest::mouseClick(control<QPushButton>(dialog, "Command4"), Qt::LeftButton);
+            }
+        });
+        afterCopy = [&](int copy) {
+            if (copy == 1) {
+                for (const char *name : {"Command14", "Command15", "Command13", "Command16", "Command12", "Command18", "Command1"})
+                    if (!control<QPushButton>(w, name)->isEnabled())
+                        offDuringRun << QLatin1String(name);
+                // Another bank chosen from the menu mid-run.
+                for (int i = 2; i <= screen->menu()->banknameCount(); ++i)
+                    if (QAction *item = screen->menu()->bankname(i); item && ChequeMenu::AccountLabel(item) == other)
+                        item->trigger();
+            }
+            if (copy == 2) // between two batch cheques the dialog's cheque prints
+                QTest::mouseClick(control<QPushButton>(dialog, "Command4"), Qt::LeftButton);
+        };
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 30000));
+        QTest::qWait(50);
+        QVERIFY(refusedInside);
+        QVERIFY(messages->texts().contains(BusyPrintMessage()));
+        QCOMPARE(offDuringRun.size(), 7);
+        QCOMPARE(copies.size(), 5);
+        // The dialog's cheque is its saved row on its own account, "Issued", once.
+        checkEachOnce(account, {{QStringLiteral("P-ISSUED"), otherAccount}});
+        QCOMPARE(registerCount(QStringLiteral("status = 'Printed'")), 4);
+        // Every batch cheque on the run's layout: the payee where the first one stood.
+        const QStringList payees = printedPayees();
+        std::optional<double> batchLeft;
+        for (int i = 0; i < copies.size(); ++i) {
+            const PdfWord *word = ReadPdfWords(copies[i]).find(payees[i]);
+            QVERIFY(word);
+            if (payees[i] == QLatin1String("P-ISSUED"))
+                continue;
+            if (!batchLeft)
+                batchLeft = word->box.left();
+            QVERIFY2(qAbs(word->box.left() - *batchLeft) < 0.5, qPrintable(payees[i]));
+        }
+        // The user's choice of bank stands; the run's controls come back.
+        QCOMPARE(screen->Label6()->text(), other);
+        QVERIFY(control<QPushButton>(w, "Command15")->isEnabled());
+        QVERIFY(!dialog); // printed: the dialog went
+    }
+
+    // A cheque composed by hand during a run is checked and previewed, asks
+    // before it is recorded, and is recorded once on the screen's account.
+    void handComposedDuringARun()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmMain *screen = frmMain::existing();
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 4"), QStringLiteral("300"), QStringLiteral("3"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        QPointer<frmPrevew> preview;
+        QStringList seenByHand;
+        afterCopy = [&](int copy) {
+            if (copy != 1)
+                return;
+            messages->clear();
+            screen->Combo1()->setEditText(QString());
+            QTest::mouseClick(control<QPushButton>(screen, "Command2"), Qt::LeftButton); // no payee: refused
+            screen->Combo1()->setEditText(QStringLiteral("P-HAND"));
+            screen->Text1()->setText(QStringLiteral("10"));
+            screen->txtCno()->setText(QStringLiteral("000700"));
+            QTest::mouseClick(control<QPushButton>(screen, "Command1"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(screen, "Command2"), Qt::LeftButton);
+            preview = frmPrevew::existing();
+            seenByHand = messages->texts();
+        };
+        runToEnd(w);
+        QCOMPARE(seenByHand, (QStringList{control<QLabel>(screen, "lbl1")->text(), control<QLabel>(screen, "lbl3")->text()}));
+        QVERIFY(preview && preview->isVisible()); // the run left the user's preview alone
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(registerCount(), 3);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(messages->texts(), QStringList{RecordQuestion});
+        QCOMPARE(copies.size(), 4);
+        checkEachOnce(account, {{QStringLiteral("P-HAND"), account}});
     }
 };
 

@@ -1036,6 +1036,94 @@ private slots:
         QCOMPARE(cell(w, 2, 11), QStringLiteral("CLERK"));
         QCOMPARE(cell(w, 2, 12), QStringLiteral("Printed"));
     }
+
+    // Print Selected while a batch run prints on the same account: refused
+    // while a batch cheque is inside its message box, and between two batch
+    // cheques each marked row prints as the reprint of its own row. Every
+    // batch cheque is printed and recorded once, as "Printed" on A-1.
+    void printSelectedDuringABatchRun()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        chequeScreenReady();
+        // No printer in the settings: each batch print says so in a message box.
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->MBankauto, reg.a1);
+        const int before = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt();
+        frmRep *w = openPreparedOfA1();
+        clickRow(w, 2);
+        clickRow(w, 3);
+
+        SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        QWidget *batch = OpenForm(QStringLiteral("frmBPrint"), nullptr, FormShow::Modeless);
+        QVERIFY(batch);
+        auto *rows = control<FlexGrid>(batch, "FG");
+        rows->setRows(5);
+        for (int i = 1; i <= 4; ++i) {
+            const QString number = QStringLiteral("%1").arg(800 + i, 6, 10, QLatin1Char('0'));
+            const QStringList row{QString::number(i), QString(), QStringLiteral("B-") + number, QStringLiteral("01-03-2027"),
+                                  QStringLiteral("A-1"), number, QStringLiteral("R"), QStringLiteral("10.000")};
+            for (int c = 0; c < row.size(); ++c)
+                rows->setTextMatrix(i, c, row[c]);
+        }
+        bool refusedInside = false;
+        bool printedBetween = false;
+        SetMessageAnswerer([&](const MessageRequest &req) {
+            messages->seen.append(req);
+            MessageAnswer answer;
+            if (req.text.startsWith(QLatin1String("Do you want to")))
+                answer.button = QMessageBox::Yes;
+            if (!req.text.startsWith(QLatin1String("Select settings and set printer")))
+                return answer;
+            QEventLoop loop; // as a modal box: other work gets its turn while it is open
+            QTimer::singleShot(15, &loop, &QEventLoop::quit);
+            if (!refusedInside) {
+                refusedInside = true;
+                QTimer::singleShot(0, &loop, [&] { click(w, "Command10"); });
+            }
+            loop.exec();
+            return answer;
+        });
+        QTest::mouseClick(control<QPushButton>(batch, "Command1"), Qt::LeftButton);
+        auto *stop = control<QPushButton>(batch, "cmdStop");
+        QTRY_VERIFY(copies.size() >= 2);
+        if (stop->isVisible()) {
+            click(w, "Command10"); // between two batch cheques
+            printedBetween = true;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stop->isVisible(), 20000);
+        QVERIFY(refusedInside);
+        QVERIFY(messages->texts().contains(BusyPrintMessage()));
+        QVERIFY(printedBetween);
+        QCOMPARE(copies.size(), 4 + 2);
+        // The batch cheques: recorded once each, on A-1.
+        const SqlResult recorded = RunSql(QStringLiteral("SELECT party, AccAutokey, status FROM tblChequeDet "
+                                                         "WHERE party LIKE 'B-%' ORDER BY party"));
+        QCOMPARE(recorded.count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(recorded.rows[i].at(1).toInt(), reg.a1);
+            QCOMPARE(recorded.rows[i].text(2), QStringLiteral("Printed"));
+        }
+        // The reprints: their own rows marked, nothing new recorded for them.
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), before + 4);
+        for (int key : {reg.security, reg.harbour})
+            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                     QStringLiteral("Printed"));
+        // Each batch cheque is on one copy only.
+        QStringList printed;
+        for (const QString &file : copies)
+            for (const QString &word : ReadPdfWords(file).texts())
+                if (word.startsWith(QLatin1String("B-0")))
+                    printed << word;
+        printed.sort();
+        QCOMPARE(printed, (QStringList{QStringLiteral("B-000801"), QStringLiteral("B-000802"), QStringLiteral("B-000803"),
+                                       QStringLiteral("B-000804")}));
+        QCOMPARE(screen->MBankauto, reg.a1);
+        batch->close();
+        SetTimerInterval(ProgramTimer::BatchPrint, -1);
+    }
 };
 
 QTEST_MAIN(tst_frmRep)

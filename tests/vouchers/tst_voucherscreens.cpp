@@ -514,7 +514,7 @@ private slots:
 
     // The cheque with its voucher: zero amount asks; the first Save writes
     // one register row, its header and lines, all or nothing; a later Save
-    // rewrites the voucher only.
+    // rewrites the voucher and that register row.
     void chequeWithVoucherSaves()
     {
         frmPVCh *w = frmPVCh::instance();
@@ -563,12 +563,15 @@ private slots:
         QVERIFY(control<QPushButton>(w, "Command11")->isVisible());
         QVERIFY(control<QPushButton>(w, "Command12")->isVisible());
 
-        // A later Save: the voucher changes, the register row keeps its first values.
+        // A later Save: the voucher and the same register row change, its status stays.
         control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Quay"));
         click(w, "Command6");
         click(w, "cmd");
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
-        QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet")).scalar().toString(), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND party = 'Quay' "
+                                      "AND status = 'Prepared' AND sec = '0'"),
+                       {key}),
+                 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblPV")).scalar().toString(), QStringLiteral("Quay"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 2);
         // Choosing the account again proposes the saved number plus one.
@@ -584,6 +587,93 @@ private slots:
         QCOMPARE(control<QLineEdit>(fresh, "txtNo")->text(), QStringLiteral("00002"));
         QCOMPARE(control<FlexGrid>(fresh, "FG")->rows(), 2);
         QVERIFY(control<QLabel>(fresh, "lblRef")->text().isEmpty());
+    }
+
+    // Print Cheque prints what the register holds. After a Save with 100,
+    // entries changed since are saved first (through Save, with its checks)
+    // when the user says Yes; No, a refused or failed save prints nothing. An
+    // unchanged screen prints at once. A second press asks again only when
+    // the first saved nothing.
+    void printChequeSavesFirst_data()
+    {
+        QTest::addColumn<QString>("amount");      // typed over the saved 100; empty leaves it
+        QTest::addColumn<QString>("description"); // typed into the first bill line; empty leaves it
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("failRowRewrite");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<double>("registered");
+        QTest::addColumn<QString>("figures"); // on the printed cheque
+        QTest::newRow("amount changed, Yes") << "1000" << "" << true << false << true << true << 1000.0 << "$1,000.00";
+        QTest::newRow("amount changed, No") << "1000" << "" << false << false << true << false << 100.0 << "";
+        QTest::newRow("refused amount") << "-5" << "" << true << false << true << false << 100.0 << "";
+        QTest::newRow("row rewrite fails") << "1000" << "" << true << true << true << false << 100.0 << "";
+        QTest::newRow("bill line changed") << "" << "Deposit" << true << false << true << true << 100.0 << "$100.00";
+        QTest::newRow("unchanged") << "" << "" << false << false << false << true << 100.0 << "$100.00";
+        QTest::newRow("same amount retyped") << "100.00" << "" << false << false << false << true << 100.0 << "$100.00";
+    }
+    void printChequeSavesFirst()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, description);
+        QFETCH(bool, yes);
+        QFETCH(bool, failRowRewrite);
+        QFETCH(bool, asked);
+        QFETCH(bool, printed);
+        QFETCH(double, registered);
+        QFETCH(QString, figures);
+        const QString question =
+            QStringLiteral("The entries have changed since the last Save. Save them and print the cheque?");
+        chequeScreenReady();
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        screen->findChild<QAction *>(QStringLiteral("chpv"))->trigger();
+        frmPVCh *w = frmPVCh::existing();
+        QVERIFY(w);
+        control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("100"));
+        click(w, "cmd");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE amt = 100")), 1);
+
+        if (!amount.isEmpty())
+            TypeAndLeave(control<QLineEdit>(w, "txtAmount"), amount);
+        if (!description.isEmpty()) {
+            typeCell(w, 1, 3, description);
+            clickCell(control<FlexGrid>(w, "FG"), 1, 1);
+        }
+        if (failRowRewrite)
+            QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failRow BEFORE UPDATE ON tblChequeDet "
+                                          "BEGIN SELECT RAISE(ABORT, 'forced'); END"))
+                        .ok);
+        messages->clear();
+        messages->defaultAnswer.button = QMessageBox::No;
+        messages->answerButton(yes ? QMessageBox::Yes : QMessageBox::No);
+        click(w, "Command11"); // Print Cheque
+        QCOMPARE(messages->texts().value(0) == question, asked);
+        QCOMPARE(chequePdfs.size(), printed ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet")).scalar().toDouble(), registered);
+        if (printed) {
+            QCOMPARE(messages->seen.size(), asked ? 1 : 0);
+            // The cheque, the register and the voucher agree.
+            const PdfText pdf = ReadPdfWords(chequePdfs.last());
+            QVERIFY2(pdf.ok, qPrintable(pdf.error));
+            QVERIFY2(pdf.find(figures), qPrintable(pdf.texts().join(u' ')));
+            QCOMPARE(RunSql(QStringLiteral("SELECT amount FROM tblPV")).scalar().toDouble(), registered);
+            if (!description.isEmpty())
+                QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE descr = ?"), {description}), 1);
+        }
+        if (failRowRewrite) {
+            QVERIFY(messages->texts().value(1).contains(QStringLiteral("forced")));
+            QVERIFY(RunSql(QStringLiteral("DROP TRIGGER failRow")).ok);
+        }
+
+        // Again, answered No: asks only when the first press saved nothing.
+        messages->clear();
+        click(w, "Command11");
+        QCOMPARE(messages->texts(), printed ? QStringList() : QStringList{question});
+        QCOMPARE(chequePdfs.size(), printed ? 2 : 0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet")).scalar().toDouble(), registered);
     }
 
     // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.
