@@ -7,6 +7,7 @@
 #include "base/timers.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/printgate.h"
 #include "samplecheque.h"
 #include "testsupport.h"
 #include "base/session.h"
@@ -92,6 +93,9 @@ private slots:
     void referencePrintsOnlyWithSetting_data();
     void referencePrintsOnlyWithSetting();
     void footerBlinks();
+    void printedButNotRecorded_data();
+    void printedButNotRecorded();
+    void onePrintAtATime();
 
 private:
     frmPrevew *showPreview(const ComposedCheque &c = sampleCheque());
@@ -425,6 +429,68 @@ void tst_preview::footerBlinks()
     QTRY_COMPARE(footer->palette().color(QPalette::WindowText), QColor(Qt::red));
     QTRY_COMPARE(footer->palette().color(QPalette::WindowText), QColor(Qt::black));
     SetTimerInterval(ProgramTimer::PreviewBlink, -1);
+}
+
+
+void tst_preview::printedButNotRecorded_data()
+{
+    QTest::addColumn<bool>("mended"); // the cause goes before the user tries again
+    QTest::newRow("given up") << false;
+    QTest::newRow("recorded on the second try") << true;
+}
+
+// The user's own cheque prints, its row cannot be written: the user is told
+// and may try again; either way the preview goes, so the printed cheque is
+// not offered for printing a second time.
+void tst_preview::printedButNotRecorded()
+{
+    QFETCH(bool, mended);
+    QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblChequeDet "
+                                  "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"))
+                .ok);
+    int retries = 0;
+    SetMessageAnswerer([&](const MessageRequest &req) {
+        m_messages->seen.append(req);
+        MessageAnswer answer;
+        if (req.text.startsWith(QLatin1String("Do you want to Record")))
+            answer.button = QMessageBox::Yes;
+        if (req.text.contains(QLatin1String("Try recording it again?"))) {
+            ++retries;
+            if (mended)
+                RunSql(QStringLiteral("DROP TRIGGER refuse"));
+            answer.button = retries == 1 ? QMessageBox::Retry : QMessageBox::Cancel;
+        }
+        return answer;
+    });
+    QPointer<frmPrevew> p = showPreview();
+    pressEnter(p);
+    flushDeletes();
+    QCOMPARE(m_copies.size(), 1);
+    QCOMPARE(retries, mended ? 1 : 2);
+    QCOMPARE(rows(), mended ? 1 : 0);
+    QVERIFY(m_messages->texts().at(1).contains(QStringLiteral("database is locked")));
+    if (!mended)
+        QVERIFY(m_messages->texts().last().contains(QStringLiteral("is not in the register")));
+    QVERIFY(!p || !p->isVisible());
+}
+
+// Enter in the preview while another print is at work prints nothing and says why.
+void tst_preview::onePrintAtATime()
+{
+    frmPrevew *p = showPreview();
+    {
+        PrintSlot other;
+        QVERIFY(other.held());
+        pressEnter(p);
+        QCOMPARE(p->startPrint(), frmPrevew::CopyResult::Failed);
+        QCOMPARE(m_messages->texts(), (QStringList{BusyPrintMessage(), BusyPrintMessage()}));
+        QVERIFY(m_copies.isEmpty());
+        QVERIFY(!PrintSlot().held());
+    }
+    QVERIFY(!PrintAtWork());
+    m_messages->answerButton(QMessageBox::No);
+    pressEnter(p);
+    QCOMPARE(m_copies.size(), 1);
 }
 
 QTEST_MAIN(tst_preview)
