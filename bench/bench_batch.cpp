@@ -3,14 +3,19 @@
 // files with the timer at zero (time per cheque and memory at 100 and 600
 // cheques), the batch list of 5,000 members against its bare query and as
 // Set Data fills the grid, the receipt voucher queries, and the window's
-// opening and activation with the cheque screen's 200,000 payees.
+// opening and activation with the cheque screen's 200,000 payees. The office
+// file is made on the first run and copied from the benchmark cache after.
 #include "benchdata.h"
 
 #include "base/settings.h"
 #include "base/timers.h"
 #include "batch/frmBPrint.h"
+#include "batch/gridprintrun.h"
 #include "cheque/frmMain.h"
+#include "cheque/screenprint.h"
 #include "printing/frmPrevew.h"
+#include "printing/painter.h"
+#include "printing/placement.h"
 #include "storage/batches.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -42,6 +47,30 @@ struct Office
 
     Office()
     {
+        // The rows are made once and then come from the cached copy.
+        bench::FillCachedDatabase(QStringLiteral("batch-office-%1-%2-%3-%4").arg(Cheques).arg(Payees).arg(Accounts).arg(Members),
+                                  [this] { fill(); });
+        if (RunSql(QStringLiteral("SELECT COUNT(*) FROM tblAccount WHERE compAutokey = ?"), {office.company}).scalar().toInt()
+            != Accounts) {
+            std::fprintf(stderr, "the office file does not hold this company's accounts\n");
+            std::exit(1);
+        }
+        label = QStringLiteral("NB-100000");
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), label);
+        office.messages.defaultAnswer.button = QMessageBox::Yes;
+        RegisterForms();
+        SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        SetPrintTargetHook([this](QPrinter &printer) {
+            printer.setOutputFileName(out.filePath(QStringLiteral("cheque%1.pdf").arg(++copies % 50)));
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+        });
+        frmMain::instance()->show();
+    }
+
+    void fill()
+    {
         const int company = office.company;
         {
             SqlTransaction tx;
@@ -49,7 +78,6 @@ struct Office
                 office.addAccount(QStringLiteral("NB-%1").arg(100000 + a));
             tx.commit();
         }
-        label = QStringLiteral("NB-100000");
         bench::AddPayees(company, bench::PayeeNames(Payees));
         {
             SqlTransaction tx;
@@ -106,18 +134,6 @@ struct Office
             voucher += received;
         }
         tx.commit();
-
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), label);
-        office.messages.defaultAnswer.button = QMessageBox::Yes;
-        RegisterForms();
-        SetTimerInterval(ProgramTimer::BatchPrint, 0);
-        SetPrintTargetHook([this](QPrinter &printer) {
-            printer.setOutputFileName(out.filePath(QStringLiteral("cheque%1.pdf").arg(++copies % 50)));
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-        });
-        frmMain::instance()->show();
     }
 };
 
@@ -244,32 +260,135 @@ void BM_WindowOpen(benchmark::State &state)
 }
 BENCHMARK(BM_WindowOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What a run cannot go below: per cheque, the same print form painted into a
+// PDF file and its register row written by one prepared INSERT (committed on
+// its own, as each run cheque is), nothing read, checked or composed.
+class PrintFloor
+{
+public:
+    PrintFloor()
+    {
+        // One cheque of the run's kind composed by the screen on the run's
+        // account, not recorded; its job gives the form and the row.
+        const std::optional<batch::RunPin> pin = batch::GridPrintRun::PinShownAccount(false);
+        ScreenCheque c;
+        if (pin) {
+            c.accountKey = pin->accountKey;
+            c.accountLabel = pin->accountLabel;
+            c.pinnedLayout = pin->layout;
+        }
+        c.payee = QStringLiteral("Flat 12");
+        c.date = QDate::currentDate();
+        c.amount = QStringLiteral("100.00");
+        c.chequeNumber = QStringLiteral("000001");
+        const ScreenPrint p = PrintThroughChequeScreen(ScreenPrintKind::Batch, c);
+        if (p.job) {
+            m_cheque = p.job->cheque;
+            m_form = MakePrintForm(m_cheque, ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"),
+                                                         QStringLiteral("Ref"), QStringLiteral("0"))
+                                                     .trimmed()
+                                                 == QLatin1String("1"));
+        }
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setPageSize(QPageSize(QPageSize::Letter));
+    }
+    bool ready() const { return !m_form.controls.isEmpty(); }
+
+    // Seconds of `cheques` bare copies; the rows are taken out again
+    // afterwards (not timed), so the runs' numbering is left as it was.
+    double seconds(int cheques)
+    {
+        const QString feed = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"),
+                                         QStringLiteral("Orintation"), QString());
+        QSqlQuery insert(MainConnection());
+        insert.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, "
+                                      "ref, amtRec, cno, userAutokey, status, sec, ref2, bankname) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 'Printed', '0', '', '-')"));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        bool ok = true;
+        const double t = bench::SecondsOf([&] {
+            for (int i = 0; i < cheques; ++i) {
+                m_printer.setOutputFileName(office().out.filePath(QStringLiteral("floor%1.pdf").arg(i % 50)));
+                ok = PrintChequeDocument(m_printer, m_form, feed) && ok;
+                insert.addBindValue(m_cheque.accountKey);
+                insert.addBindValue(CurrentSession().companyKey);
+                insert.addBindValue(m_cheque.payeeForRecord);
+                insert.addBindValue(today);
+                insert.addBindValue(m_cheque.chequeDate.toString(Qt::ISODate));
+                insert.addBindValue(100.0);
+                insert.addBindValue(m_cheque.accountLabel);
+                insert.addBindValue(m_cheque.reference.text);
+                insert.addBindValue(FloorNumbers + i);
+                insert.addBindValue(CurrentSession().userKey);
+                ok = insert.exec() && ok;
+            }
+        });
+        QSqlQuery clean(MainConnection());
+        clean.prepare(QStringLiteral("DELETE FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ?"));
+        clean.addBindValue(m_cheque.accountKey);
+        clean.addBindValue(FloorNumbers);
+        ok = clean.exec() && ok;
+        return ok ? t : -1;
+    }
+
+private:
+    static constexpr qint64 FloorNumbers = 900000000; // far above any number a run prints
+    ComposedCheque m_cheque;
+    PrintForm m_form;
+    QPrinter m_printer{QPrinter::HighResolution};
+};
+
 // A run of N cheques to PDF files, timer at zero: the whole run, the time
-// per cheque and the memory the process holds after it.
+// per cheque and the memory the process holds after it, against the floor
+// of the same number of bare copies measured in this process. The ratio of
+// the CPU time the two took is reported too: on a busy disk the commits' waits
+// swamp both times alike.
 void BM_PrintRun(benchmark::State &state)
 {
     const int cheques = int(state.range(0));
     frmBPrint *w = batchScreen();
+    static PrintFloor *const bare = new PrintFloor; // never deleted: its printer must not outlive the application
+    if (!bare->ready()) {
+        state.SkipWithError("no cheque composed for the floor");
+        return;
+    }
     const double rssBefore = bench::ProcessMemoryMb("VmRSS:");
     double seconds = 0;
+    double floorSeconds = 0;
+    bench::Ratio ratio;
+    bench::Ratio cpu;
     for (auto _ : state) {
         child<QRadioButton>(w, "OptCompany")->click();
         child<QComboBox>(w, "cmbBatch")->setEditText(QStringLiteral("Flat 12"));
         child<QLineEdit>(w, "txtAmt")->setText(QString::number(cheques * 100));
         child<QLineEdit>(w, "txtNo")->setText(QString::number(cheques));
         child<QPushButton>(w, "Command3")->click();
+        // The window's activation on being opened (its lists refilled) is
+        // no part of the run.
+        QCoreApplication::processEvents();
         const int before = office().copies;
+        const double runCpu = bench::ThreadCpuSeconds();
         seconds = bench::SecondsOf([&] {
             child<QPushButton>(w, "Command1")->click();
             while (w->isPrinting())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         });
         state.SetIterationTime(seconds);
+        const double floorCpu = bench::ThreadCpuSeconds();
         if (office().copies - before != cheques)
             state.SkipWithError("not every cheque printed");
+        floorSeconds = bare->seconds(cheques);
+        if (floorSeconds < 0)
+            state.SkipWithError("the floor's bare copies failed");
+        ratio.add(seconds, floorSeconds);
+        cpu.add(floorCpu - runCpu, bench::ThreadCpuSeconds() - floorCpu);
     }
     state.counters["cheques"] = cheques;
     state.counters["ms_per_cheque"] = seconds * 1000.0 / cheques;
+    state.counters["floor_ms_per_cheque"] = floorSeconds * 1000.0 / cheques;
+    ratio.report(state, "floor");
+    if (cpu.reference > 0)
+        state.counters["cpu_ratio"] = cpu.measured / cpu.reference;
     state.counters["rss_growth_MB"] = (bench::ProcessMemoryMb("VmRSS:") - rssBefore);
     state.counters["peak_MB"] = bench::ProcessMemoryMb("VmHWM:");
 }

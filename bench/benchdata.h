@@ -6,22 +6,28 @@
 #include "base/session.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/schema.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -94,6 +100,54 @@ struct Office
     }
 };
 
+// Fills the office's main database with `fill` once and keeps a copy of the
+// file; later runs start from the copy, since a million rows take minutes to
+// insert. The copy is named by `name` (change it when the rows change) and by
+// the schema declaration, so a new column or index builds the file afresh.
+// VELLUMO_BENCH_CACHE names the folder of the copies (by default the user's
+// cache folder); "off" builds the file every time.
+inline void FillCachedDatabase(const QString &name, const std::function<void()> &fill)
+{
+    QString folder = qEnvironmentVariable("VELLUMO_BENCH_CACHE");
+    if (folder == QLatin1String("off")) {
+        fill();
+        return;
+    }
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vellumo-bench");
+    QCryptographicHash schema(QCryptographicHash::Sha1);
+    for (const TableDef &t : SchemaTables())
+        schema.addData(CreateTableSql(t).toUtf8());
+    for (const IndexDef &i : SchemaIndexes())
+        schema.addData(CreateIndexSql(i).toUtf8());
+    const QString copy = QStringLiteral("%1/%2-%3.mdb").arg(folder, name, QString::fromLatin1(schema.result().toHex().left(12)));
+    const QString live = GetDatabasePath();
+    if (QFileInfo::exists(copy)) {
+        CloseDatabases();
+        QFile::remove(live);
+        if (!QFile::copy(copy, live) || !QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner)
+            || !OpenMainDatabase() || !OpenImageDatabaseFile()) {
+            std::fprintf(stderr, "the cached database %s could not be used\n", qPrintable(copy));
+            std::exit(1);
+        }
+        return;
+    }
+    fill();
+    // Written beside the copy and renamed, so a run that stops half-way or
+    // runs at the same time never leaves a partial copy under the name.
+    QDir().mkpath(folder);
+    const QString part = copy + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    if (!QFile::copy(live, part) || !QFile::rename(part, copy)) {
+        QFile::remove(part);
+        return;
+    }
+    // Copies made for an earlier schema are of no more use.
+    const QDir dir(folder);
+    for (const QString &old : dir.entryList({name + QStringLiteral("-*.mdb")}, QDir::Files))
+        if (dir.filePath(old) != copy)
+            QFile::remove(dir.filePath(old));
+}
+
 // Payee-like names: two or three made-up words, some lower case, a number
 // for the rest, so the list sorts case-blind as a real one does.
 inline QStringList PayeeNames(int count, quint32 seed = 7)
@@ -142,6 +196,15 @@ double SecondsOf(F &&f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU seconds the calling thread has used so far. Beside the steady clock it
+// leaves out the waits of a busy disk, which can swamp a figure in time.
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // One statement run bare: prepared, bound, every column of every row read,

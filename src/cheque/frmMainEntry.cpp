@@ -138,6 +138,8 @@ void frmMain::wireEntryFields()
     });
 
     connect(m_amountBox, &QLineEdit::textChanged, this, [this] {
+        if (m_fillingForPrint)
+            return; // another window's print fills the box: the status line follows once it has printed
         if (m_options.runningBalance)
             getgross();
         else

@@ -52,6 +52,17 @@ Qt::Alignment horizontal(Qt::Alignment a)
     return Qt::AlignLeft;
 }
 
+// The account and stored layout that a print through the screen has just
+// read and checked, while it holds the print slot. Composing its cheque
+// takes them from here instead of reading the same rows again for every
+// cheque of a batch run.
+struct PrintReading
+{
+    qint32 accountKey = 0;
+    const ChequeLayout *layout = nullptr;
+};
+const PrintReading *g_printReading = nullptr;
+
 } // namespace
 
 ComposedCheque frmMain::BuildComposedCheque() const
@@ -61,7 +72,10 @@ ComposedCheque frmMain::BuildComposedCheque() const
     // The screen holds positions in pixels. Where a field still sits where
     // the stored layout put it, the layout's own twips are taken, so the
     // print is not shifted by the screen's rounding.
-    const std::optional<ChequeLayout> layout = m_layoutKey ? ReadChequeLayout(m_layoutKey) : std::nullopt;
+    const bool readForPrint = g_printReading && m_layoutKey && g_printReading->accountKey == m_layoutKey;
+    const std::optional<ChequeLayout> layout = readForPrint ? std::optional<ChequeLayout>(*g_printReading->layout)
+                                               : m_layoutKey ? ReadChequeLayout(m_layoutKey)
+                                                             : std::nullopt;
     auto exact = [](int pixels, int dpi, const std::optional<double> &stored) {
         if (stored && TwipsToPixels(*stored, dpi) == pixels)
             return *stored;
@@ -138,7 +152,8 @@ ComposedCheque frmMain::BuildComposedCheque() const
     c.payeeLine2.font = fieldFont(m_payeeLine2->font());
 
     c.accountLabel = m_accountLabel->text();
-    c.accountKey = shownAccountKey();
+    // A print through the screen names its own account (the one it laid out).
+    c.accountKey = readForPrint ? g_printReading->accountKey : shownAccountKey();
     c.chequeNumber = m_chequeNumberBox->text();
     c.chequeDate = date;
     c.securityCheque = m_securityBox->isChecked();
@@ -339,7 +354,12 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
 
     ScreenPrint result;
     PrintJob job;
-    job.cheque = BuildComposedCheque();
+    {
+        const PrintReading reading{key, &*layout};
+        g_printReading = &reading;
+        job.cheque = BuildComposedCheque();
+        g_printReading = nullptr;
+    }
     job.cheque.accountKey = key;
     job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
                : kind == ScreenPrintKind::Batch ? PrintKind::Batch
@@ -376,6 +396,11 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
         clr1();
         m_dateBox->setDate(QDate::currentDate());
     }
+    m_fillingForPrint = false;
+    if (m_options.runningBalance)
+        getgross();
+    else
+        getgrossTotal();
     return result;
 }
 

@@ -78,14 +78,16 @@ void SetBeforeRecordHook(BeforeRecordHook hook)
 
 bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
 {
-    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
-        if (info.printerName() == name) {
-            printer.setOutputFormat(QPrinter::NativeFormat);
-            printer.setPrinterName(info.printerName());
-            return true;
-        }
-    }
-    return false;
+    // Every copy of a batch run comes here: only the printer of that name is
+    // opened, not the description of every installed printer.
+    if (!QPrinterInfo::availablePrinterNames().contains(name))
+        return false;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.printerName() != name)
+        return false;
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(info.printerName());
+    return true;
 }
 
 QPrinter &CurrentChequePrinter()

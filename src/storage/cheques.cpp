@@ -6,6 +6,7 @@
 #include <functional>
 
 namespace {
+bool balanceKept();
 bool keptBalanceStandsAt(const RegisterState &state);
 void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after);
 } // namespace
@@ -13,9 +14,10 @@ void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after);
 QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
 {
     // A kept balance that stood before this cheque is brought up to date
-    // with it, so the status line after a Save needs no new sum.
+    // with it, so the status line after a Save needs no new sum. Without one
+    // kept, the register's state is not read.
     RegisterState before;
-    const bool kept = ReadRegisterState(&before) && keptBalanceStandsAt(before);
+    const bool kept = balanceKept() && ReadRegisterState(&before) && keptBalanceStandsAt(before);
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                   {{QStringLiteral("AccAutokey"), cheque.accountKey},
                                    {QStringLiteral("compAutokey"), cheque.companyKey},
@@ -62,11 +64,13 @@ qint32 LastIssuedChequeNo(qint32 key, QString *error)
 
 bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"),
+    // The first match on the index on account and number answers; the rest
+    // of the account's rows under that number are not counted.
+    const SqlResult r = RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE accautokey = ? AND cno = ? LIMIT 1"),
                                {accountKey, number});
     if (error)
         *error = r.ok ? QString() : r.error;
-    return r.scalar(0).toLongLong() > 0;
+    return r.ok && !r.isEmpty();
 }
 
 bool ReadRegisterState(RegisterState *state)
@@ -93,6 +97,11 @@ struct KeptBalance
     bool valid = false;
 };
 KeptBalance g_keptBalance;
+
+bool balanceKept()
+{
+    return g_keptBalance.valid;
+}
 
 bool keptBalanceStandsAt(const RegisterState &state)
 {

@@ -141,6 +141,8 @@ QList<IndexDef> buildIndexes()
         index("idxRVDetCheque", "tblRVDet", {"rvauto"}),
         // An account's options (the voucher's fraction among others).
         index("idxBankSettingsAccount", "tblBankSettings", {"AccAutokey"}),
+        // An account's cheque layout, read for every cheque a batch run prints.
+        index("idxBankDetailsAccount", "tblBankDetails", {"AccAutokey"}),
         // Batch lists: a company's batch names, and one batch's members in
         // the order they were added, read from the index alone.
         index("idxBatchMembers", "tblbatchmain", {"compautokey", "batchname", "batchAutokey", "partyname"}),
