@@ -370,7 +370,7 @@ void BM_PrintRun(benchmark::State &state)
         const double runCpu = bench::ThreadCpuSeconds();
         seconds = bench::SecondsOf([&] {
             child<QPushButton>(w, "Command1")->click();
-            while (w->isPrinting())
+            while (child<QPushButton>(w, "cmdStop")->isVisibleTo(w))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         });
         state.SetIterationTime(seconds);

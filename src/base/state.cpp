@@ -17,9 +17,7 @@ void ResetProcessState()
     WordsLanguage.clear();
     SavedFieldWndProc = 0;
     ReportCurrencyFraction.clear();
-    PrintMethodSelector = 0;
     PickedAccountKey = 0;
     FieldFontSizeChoice.clear();
     LastSelectedListRow = 0;
-    AmountFormat.clear();
 }

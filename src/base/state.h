@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide state shared by every window. All windows run on one
-// thread, so these are plain variables; each has exactly one owner that
-// assigns it (see the comment beside it), everyone else only reads.
+// thread, so these are plain variables. Beside each: the files that assign
+// it (besides ResetProcessState); everyone else only reads.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,34 +14,34 @@ using Flag = qint16; // 0 = off, anything else = on (writers set -1)
 // The login state is one value: base/session.h.
 
 // Interface state.
-inline qint16 LanguageIndex = 0;                      // position in LanguageTable
-inline QString LanguageName;                          // display name of the interface language
-inline QList<QPair<QString, QString>> LanguageTable;  // (display name, file name), filled by FillLanguageList
-inline QString ThemeName;                             // colour theme
-inline QString DateDisplayFormat;                     // set by the splash, always "dd-MM-yyyy"
-inline QString ChequeDateFormat;                      // printed cheque date format
-inline Flag DesignModeFlag = 0;                       // cheque screen is in layout design mode
+inline qint16 LanguageIndex = 0;                      // position in LanguageTable; set by shell/frmLogin
+inline QString LanguageName;                          // display name of the interface language; shell/frmLogin
+inline QList<QPair<QString, QString>> LanguageTable;  // (display name, file name); widgets/language (FillLanguageList)
+inline QString ThemeName;                             // colour theme; shell/frmLogin, designer/frmSettings
+inline QString DateDisplayFormat;                     // always "dd-MM-yyyy"; shell/frmSplash
+inline QString ChequeDateFormat;                      // printed cheque date format; shell/frmSplash, cheque/frmMain
+inline Flag DesignModeFlag = 0;                       // cheque screen in layout design mode; designer/designmode, cheque/frmMain
 
 // Data access (connections themselves: see storage/database.h).
-inline QString DataFolder;          // folder of the database files, set by GetDatabasePath
-inline QString DataFolderFromFile;  // the same, only when database.dat exists
-inline ReportDocument *OpenedReport = nullptr; // report template last opened
+inline QString DataFolder;          // folder of the database files; storage/database (GetDatabasePath)
+inline QString DataFolderFromFile;  // the same, only when database.dat exists; storage/database
+inline ReportDocument *OpenedReport = nullptr; // report template last opened; reports/reports
 
 // Chosen on the cheque screen's header bar (the account's own options are a
 // value the cheque screen owns: cheque/accountoptions.h).
-inline QString WordsLanguage;      // language of the amount in words
-inline qint32 SavedFieldWndProc = 0; // stands for the field boxes' saved context-menu state
+inline QString WordsLanguage;      // language of the amount in words; cheque/frmFoil
+inline qint32 SavedFieldWndProc = 0; // the field boxes' saved context-menu state; widgets/combos
 
-inline QString ReportCurrencyFraction; // the fraction the register's reports print amounts with
+// The fraction of the account the register shows, for its contract report and
+// issued dialog; register/frmRep, register/frmAdj (its own account's on lookup).
+inline QString ReportCurrencyFraction;
 // How a print goes travels in its print job (printing/printjob.h), never in
 // process-wide switches here.
 
 // Used within one subsystem each.
-inline qint16 PrintMethodSelector = 0;
-inline qint32 PickedAccountKey = 0;
-inline QString FieldFontSizeChoice;
-inline qint32 LastSelectedListRow = 0; // a grid row; lists may pass 32767 rows
-inline QString AmountFormat;
+inline qint32 PickedAccountKey = 0;      // masters/frmAccList (the picker), designer/designmode
+inline QString FieldFontSizeChoice;      // designer/fontsize
+inline qint32 LastSelectedListRow = 0;   // a grid row (lists pass 32767 rows); masters/frmAccList, masters/frmPartyLst
 
 // Puts every variable above back to its start value (tests, and a fresh start).
 void ResetProcessState();

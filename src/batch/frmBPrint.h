@@ -36,7 +36,16 @@ public:
     static frmBPrint *instance(QWidget *owner = nullptr);
     ~frmBPrint() override;
 
-    // The grid and the services the other batch windows use.
+protected:
+    void Form_Activate() override;
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    friend struct BatchScreenProbe; // tests read the grid and the run through it
+    explicit frmBPrint(QWidget *owner);
+    // The grid and its procedures.
     void setfg();
     void SetData();
     void SetData1();
@@ -54,14 +63,7 @@ public:
     QList<batch::GridRow> gridRows() const;
     bool isPrinting() const { return m_run.isRunning(); }
 
-protected:
-    void Form_Activate() override;
-    bool event(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
-private:
-    explicit frmBPrint(QWidget *owner);
     void buildControls();
     void Form_Load();
     void modeRefill();

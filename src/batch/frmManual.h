@@ -61,6 +61,14 @@ public:
     static frmManual *instance();
     ~frmManual() override;
 
+protected:
+    void Form_Activate() override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    friend struct BatchScreenProbe; // tests read the grid and the run through it
+    frmManual();
     // The procedures the window's buttons run.
     void setfg();
     void GetNewNos();
@@ -74,13 +82,7 @@ public:
     QList<batch::GridRow> gridRows() const;
     bool isPrinting() const { return m_run.isRunning(); }
 
-protected:
-    void Form_Activate() override;
-    void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
-private:
-    frmManual();
     void buildControls();
     void Form_Load();
     int places() const;

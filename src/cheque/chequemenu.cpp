@@ -1,4 +1,5 @@
 #include "cheque/chequemenu.h"
+#include "widgets/formcontracts.h"
 
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
@@ -165,6 +166,21 @@ void ChequeMenu::build()
     ext = item(bank, "ext", QStringLiteral("Exit") + QString(51, QLatin1Char(' ')), &ChequeMenu::ConfirmAndExit);
 }
 
+QAction *ChequeMenu::item(const QString &name) const
+{
+    if (name == QLatin1String("bank"))
+        return bank->menuAction();
+    const QList<QAction *> found = bank->findChildren<QAction *>(name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QMenu *ChequeMenu::submenu(const QString &name) const
+{
+    if (name == QLatin1String("bank"))
+        return bank;
+    return bank->findChild<QMenu *>(name);
+}
+
 QAction *ChequeMenu::bankname(int index) const
 {
     return index >= 0 && index < m_bankname.size() ? m_bankname.at(index) : nullptr;
@@ -233,7 +249,7 @@ void ChequeMenu::addParty_Click()
 void ChequeMenu::chpv_Click()
 {
     if (QWidget *w = OpenForm(QStringLiteral("frmPVCh"), nullptr, FormShow::Hidden)) {
-        if (auto *l = w->findChild<QLabel *>(QStringLiteral("lbldec")))
+        if (auto *l = w->findChild<QLabel *>(contract::ChequeVoucherFraction))
             l->setText(m_screen->accountOptions().fraction);
     }
     OpenForm(QStringLiteral("frmPVCh"), nullptr, FormShow::Modeless);

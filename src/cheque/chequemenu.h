@@ -29,6 +29,17 @@ public:
 
     explicit ChequeMenu(frmMain *screen);
 
+    // An item by the name the rest of the program knows it by ("impExcel",
+    // "newbank"); nullptr when the menu has none of that name.
+    QAction *item(const QString &name) const;
+    // A submenu by its name ("sssss", "bpr"); "bank" is the menu itself.
+    QMenu *submenu(const QString &name) const;
+
+
+private:
+    friend class frmMain;             // the screen the menu belongs to sets its items' states
+    friend class ChequeDesignSurface; // and so does its design view
+
     QMenu *bank = nullptr;
     QMenu *sssss = nullptr;    // Select Bank: the account items
     QMenu *ins = nullptr;      // Insert: the stamps
@@ -43,6 +54,7 @@ public:
             *ln12 = nullptr, *hideTool = nullptr, *max = nullptr, *min = nullptr, *ln11 = nullptr, *ext = nullptr;
     QAction *chkAutoformat = nullptr; // "Select Cheque Design", never visible
 
+public:
     // The account items: element 0 "Bank Names", elements 2.. the accounts.
     QAction *bankname(int index) const;
     int banknameCount() const;

@@ -86,7 +86,7 @@ public:
     // Composing. Words: false when the amount was refused and nothing was composed.
     bool ComposeAmountInWords();
     void GetNewNo();
-    void clr1();
+    Q_INVOKABLE void clr1();
 
     // The print request: the user's Print checks the cheque and shows it in
     // the preview as an own print job (refused while another print is at

@@ -238,7 +238,7 @@ void SwitchChequeDesignMode(frmMain &screen)
         return;
     }
     const ChequeDesignSurface s = screen.designSurface();
-    if (screen.menu()->newbank->text() == s.designOffCaption())
+    if (screen.menu()->item("newbank")->text() == s.designOffCaption())
         enter(screen);
     else
         leave(screen);

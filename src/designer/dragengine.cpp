@@ -132,7 +132,7 @@ bool DragEngine::eventFilter(QObject *watched, QEvent *e)
 
 bool DragEngine::formMouseDown(QMouseEvent *e)
 {
-    m_screen.menu()->sssss->menuAction()->setVisible(true);
+    m_screen.menu()->submenu("sssss")->menuAction()->setVisible(true);
     if (e->button() != Qt::LeftButton || !surface().designMode())
         return false; // the screen pops its menu up on the right button
     const QPointF p = e->position();

@@ -1,4 +1,5 @@
 #include "printing/frmPrevew.h"
+#include "widgets/formcontracts.h"
 #include "base/paths.h"
 #include "widgets/window.h"
 #include "widgets/stacking.h"
@@ -265,11 +266,11 @@ namespace {
 // A control of the cheque screen by name (the preview's own controls, which
 // share some names, are not the screen's).
 template <typename T>
-T *screenControl(QWidget *owner, const QWidget *preview, const char *name)
+T *screenControl(QWidget *owner, const QWidget *preview, QLatin1StringView name)
 {
     if (!owner)
         return nullptr;
-    const auto found = owner->findChildren<T *>(QLatin1String(name));
+    const auto found = owner->findChildren<T *>(QString(name));
     for (T *c : found) {
         bool inPreview = false;
         for (const QObject *p = c; p && !inPreview; p = p->parent())
@@ -288,7 +289,7 @@ void frmPrevew::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape: {
         QPointer<QWidget> owner = m_owner;
         unload();
-        if (auto *line2 = screenControl<QLabel>(owner, this, "txtPay2"))
+        if (auto *line2 = screenControl<QLabel>(owner, this, contract::ScreenSecondPayeeLine))
             line2->clear();
         break;
     }
@@ -305,7 +306,7 @@ void frmPrevew::keyPressEvent(QKeyEvent *event)
 void frmPrevew::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        if (auto *menu = screenControl<QMenu>(m_owner, this, "bank"))
+        if (auto *menu = screenControl<QMenu>(m_owner, this, contract::ScreenMenu))
             menu->popup(event->globalPosition().toPoint());
         return;
     }
@@ -386,16 +387,16 @@ void frmPrevew::afterCopy(const PrintJob &job)
         unload();
     QWidget *owner = m_owner;
     if (!reprint)
-        if (auto *payee = screenControl<QWidget>(owner, this, "Combo1"))
+        if (auto *payee = screenControl<QWidget>(owner, this, contract::ScreenPayeeBox))
             payee->setFocus();
     // The cheque screen starts the next cheque; the preview keeps this one.
     if (m_screenClear) {
         if (owner)
             m_screenClear();
-    } else if (owner && owner->metaObject()->indexOfMethod("clr1()") >= 0) {
-        QMetaObject::invokeMethod(owner, "clr1", Qt::DirectConnection);
+    } else if (owner) {
+        InvokeContractRoutine(owner, contract::ScreenClear);
     }
-    if (auto *dt = screenControl<QDateEdit>(owner, this, "dt"))
+    if (auto *dt = screenControl<QDateEdit>(owner, this, contract::ScreenDate))
         dt->setDate(QDate::currentDate());
 }
 

@@ -7,6 +7,7 @@
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
 #include "printing/printgate.h"
+#include "widgets/formcontracts.h"
 #include "register/gridexport.h"
 #include "storage/payees.h"
 #include "widgets/combos.h"
@@ -1024,12 +1025,11 @@ void frmRep::OpenVoucherForCheque(bool payment)
         OpenForm(name, this, FormShow::Modeless); // says the window is missing
         return;
     }
-    if (auto *key = voucher->findChild<QLabel *>(QStringLiteral("lblRef")))
+    if (auto *key = voucher->findChild<QLabel *>(contract::VoucherChequeKey))
         key->setText(m_grid->textMatrix(row, 0));
     // The voucher screen loads the cheque's voucher, or prefills a new one.
-    for (const char *step : {"getSub()", "checkPV()"})
-        if (voucher->metaObject()->indexOfMethod(step) >= 0)
-            QMetaObject::invokeMethod(voucher, QByteArray(step).chopped(2).constData());
+    InvokeContractRoutine(voucher, contract::VoucherLoad);
+    InvokeContractRoutine(voucher, contract::VoucherCheck);
     OpenForm(name, this, FormShow::Modeless);
 }
 

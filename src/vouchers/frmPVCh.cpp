@@ -298,7 +298,6 @@ void frmPVCh::accountChanged()
     GetNewNo();
     const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey);
     m_fraction->setText(account.key ? account.fraction : QString());
-    AmountFormat = AmountFormatFor(m_fraction->text());
     m_editor->setPlaces(places());
 }
 
@@ -320,7 +319,6 @@ void frmPVCh::Form_Activate()
     SetBackColour(m_saveButton, m_bottomBar->palette().color(QPalette::Window));
     const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey);
     m_fraction->setText(account.key ? account.fraction : QString());
-    AmountFormat = AmountFormatFor(m_fraction->text());
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: white; color: black; }"));
     QFont editorFont = m_editor->editor()->font();

@@ -32,6 +32,11 @@ class frmPVCh : public FormBase<QDialog>, public SingleInstance<frmPVCh>
 public:
     static frmPVCh *instance();
 
+protected:
+    void Form_Activate() override;
+
+private:
+    frmPVCh();
     // Save: false when nothing was written (the user was told why or said No).
     bool RecordChequeAndVoucher();
     // Paste Excel: the bill lines from the clipboard's text.
@@ -42,11 +47,7 @@ public:
     // New: a fresh screen in place of this one.
     static frmPVCh *newScreen();
 
-protected:
-    void Form_Activate() override;
 
-private:
-    frmPVCh();
 
     void getVno();
     void addParty();

@@ -299,10 +299,8 @@ void VoucherScreen::getSub()
     m_cheque = key ? ReadVoucherCheque(*key, CurrentSession().companyKey) : std::nullopt;
     // The fraction of the cheque's own account, stored voucher or not.
     m_fraction = m_cheque ? m_cheque->fraction : QStringLiteral("100");
-    ReportCurrencyFraction = m_fraction;
     m_editor->setPlaces(places());
     if (m_kind == VoucherKind::Payment) {
-        AmountFormat = AmountFormatFor(m_fraction);
         m_fractionLabel->setText(m_fraction);
     }
 }
@@ -401,7 +399,6 @@ void VoucherScreen::Form_Activate()
         SetBackColour(m_saveButton, m_bottomBar->palette().color(QPalette::Window));
         // The format of the voucher's own account.
         m_fractionLabel->setText(m_fraction);
-        AmountFormat = AmountFormatFor(m_fraction);
     }
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: white; color: black; }"));
@@ -546,7 +543,7 @@ void VoucherScreen::printPV()
                              + QString::number(CurrentSession().companyKey) + QStringLiteral(".rpt");
         QVariantList values{key.value_or(0)};
         if (payment)
-            values << AmountFormat << (m_blankBox && m_blankBox->isChecked() ? 1 : 0);
+            values << AmountFormatFor(m_fraction) << (m_blankBox && m_blankBox->isChecked() ? 1 : 0);
         if (OpenReportTemplate(path, QString(), values))
             ShowOpenedReport();
         return;

@@ -72,9 +72,9 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), screen);
 
         // Hide Toolbar, then Show Toolbar: the cheque screen is not buried.
-        screen->menu()->hideTool->trigger();
+        screen->menu()->item("hideTool")->trigger();
         QVERIFY(!toolbar->isVisible());
-        screen->menu()->hideTool->trigger();
+        screen->menu()->item("hideTool")->trigger();
         QVERIFY(toolbar->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), screen);
         QCOMPARE(heldAbove(screen), toolbar->windowHandle());

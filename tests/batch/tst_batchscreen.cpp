@@ -3,6 +3,7 @@
 // through the cheque screen (failures, message boxes and closing mid-run),
 // row editing, batch lists, Add to PDC, receipt vouchers and their report.
 #include "batch/frmBPrint.h"
+#include "batchprobe.h"
 #include "batch/frmManual.h"
 #include "../cheque/chequefixture.h"
 #include "pdfwords.h"
@@ -122,7 +123,7 @@ class tst_BatchScreen : public QObject
     {
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
-        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
     }
 
     // ------------------------------------------------ one print at a time: helpers
@@ -301,9 +302,9 @@ private slots:
         frmBPrint *w = frmBPrint::existing();
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Batch Printing"));
-        screen->menu()->bprint->trigger();
+        screen->menu()->item("bprint")->trigger();
         QCOMPARE(frmBPrint::existing(), w);
-        screen->menu()->Receipts->trigger();
+        screen->menu()->item("Receipts")->trigger();
         QCOMPARE(frmBPrint::existing(), w);
 
         const qint64 first = control<QLineEdit>(w, "txtCno")->text().toLongLong();
@@ -521,7 +522,7 @@ private slots:
             return a;
         });
         click(w, "Command1");
-        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
         SetMessageAnswerer({});
         QVERIFY(boxes >= 2);
         QCOMPARE(copies.size(), 2);
@@ -549,7 +550,7 @@ private slots:
         SetTimerInterval(ProgramTimer::BatchPrint, 20);
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
-        QVERIFY(w->isPrinting());
+        QVERIFY(BatchScreenProbe::isPrinting(w));
         QTRY_VERIFY(!guard);
         QTest::qWait(200);
         QCOMPARE(progress, QStringLiteral("Printed 1, 4 left"));
@@ -620,7 +621,7 @@ private slots:
         QCOMPARE(fg->rows(), 2);
         QVERIFY(messages->seen.isEmpty());
         // The empty row Add Row made fails the check.
-        QVERIFY(!w->checkValid());
+        QVERIFY(!BatchScreenProbe::checkValid(w));
         messages->clear();
         click(w, "Command1");
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl", 0)->text()});
@@ -657,7 +658,7 @@ private slots:
             QCOMPARE(members->item(0)->text(), QStringLiteral("Beta"));
             QTest::keyClick(d, Qt::Key_Escape);
         });
-        screen->menu()->cbatch->trigger();
+        screen->menu()->item("cbatch")->trigger();
         QCOMPARE(BatchNames(company), QStringList{QStringLiteral("MONTHLY")});
         QCOMPARE(BatchMembers(company, QStringLiteral("Monthly")), QStringList{QStringLiteral("Beta")});
     }
@@ -810,7 +811,7 @@ private slots:
         messages->answerButton(QMessageBox::No);
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
-        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
         QCOMPARE(copies.size(), 3);
         QCOMPARE(grid(w)->rows(), 2);
 
@@ -841,8 +842,8 @@ private slots:
         modalMessages();
         click(w, "Command1");
         click(m, "Command1");
-        QVERIFY(w->isPrinting() && m->isPrinting());
-        QVERIFY(QTest::qWaitFor([w, m] { return !w->isPrinting() && !m->isPrinting(); }, 30000));
+        QVERIFY(BatchScreenProbe::isPrinting(w) && BatchScreenProbe::isPrinting(m));
+        QVERIFY(QTest::qWaitFor([w, m] { return !BatchScreenProbe::isPrinting(w) && !BatchScreenProbe::isPrinting(m); }, 30000));
         QCOMPARE(copies.size(), 6);
         QVERIFY(seenContaining(QStringLiteral("Select settings and set printer")));
         checkEachOnce(account);
@@ -904,7 +905,7 @@ private slots:
                 QTest::mouseClick(control<QPushButton>(dialog, "Command4"), Qt::LeftButton);
         };
         click(w, "Command1");
-        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 30000));
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 30000));
         QTest::qWait(50);
         QVERIFY(refusedInside);
         QVERIFY(messages->texts().contains(BusyPrintMessage()));

@@ -4,6 +4,7 @@
 // with either line end.
 #include "batch/batchforms.h"
 #include "batch/frmBPrint.h"
+#include "batchprobe.h"
 #include "../cheque/chequefixture.h"
 
 #include "base/keyring.h"
@@ -73,7 +74,7 @@ class tst_BatchSheetImport : public QObject
     FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "FG"); }
     frmBPrint *openScreen()
     {
-        frmMain::existing()->menu()->impExcel->trigger();
+        frmMain::existing()->menu()->item("impExcel")->trigger();
         return frmBPrint::existing();
     }
     void closeScreen()
@@ -155,7 +156,7 @@ private slots:
         QCOMPARE(messages->seen.size(), 1); // the title row's date and amount, in one message
         QVERIFY2(messages->seen[0].text.contains(QStringLiteral("C2")), qPrintable(messages->seen[0].text));
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        const QList<GridRow> rows = w->gridRows();
+        const QList<GridRow> rows = BatchScreenProbe::gridRows(w);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0][ColPayee], QStringLiteral("Party Name"));
         QCOMPARE(rows[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.000", "Omar", "ADCB", ""}));
@@ -195,7 +196,7 @@ private slots:
             messages->clear();
             control<QPushButton>(w, "Command9")->click();
             QCOMPARE(messages->seen.size(), 1); // "soon" is no date: today was written
-            pasted[i++] = w->gridRows();
+            pasted[i++] = BatchScreenProbe::gridRows(w);
         }
         QCOMPARE(pasted[0], pasted[1]);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));

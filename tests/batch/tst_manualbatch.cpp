@@ -4,6 +4,7 @@
 // through the cheque screen with and without "Add to Report", Just Add To
 // PDC, and the worksheet import behind the grid.
 #include "batch/frmManual.h"
+#include "batchprobe.h"
 #include "../cheque/chequefixture.h"
 #include "pdfwords.h"
 
@@ -137,7 +138,7 @@ class tst_ManualBatch : public QObject
     frmManual *openFromMenu()
     {
         frmMain *screen = frmMain::existing();
-        QAction *item = screen->menu()->mbatch;
+        QAction *item = screen->menu()->item("mbatch");
         if (!item || item->isVisible())
             return nullptr; // the item is there, hidden
         item->trigger();
@@ -157,7 +158,7 @@ class tst_ManualBatch : public QObject
     {
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
-        QVERIFY(QTest::qWaitFor([w] { return !w->isPrinting(); }, 20000));
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
     }
 
 private slots:
@@ -236,7 +237,7 @@ private slots:
         QVERIFY(grid(w)->geometry().contains(control<QGroupBox>(w, "Frame2")->geometry()));
         QCOMPARE(grid(w)->rows(), 2);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        QCOMPARE(w->gridRows()[0], (GridRow{"1", today, "", "", Label, "", "", "", ""}));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[0], (GridRow{"1", today, "", "", Label, "", "", "", ""}));
         QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
 
         // A fresh grid holds one empty row: both actions refuse it.
@@ -246,7 +247,7 @@ private slots:
 
         twoRows(w);
         QCOMPARE(grid(w)->rows(), 3);
-        QCOMPARE(w->gridRows()[1], (GridRow{"2", today, "Blue Sky", "31-05-2025", Label, "000016", "INV-2", "1250.50", ""}));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[1], (GridRow{"2", today, "Blue Sky", "31-05-2025", Label, "000016", "INV-2", "1250.50", ""}));
         QCOMPARE(cell(w, 1, ColAmount), QStringLiteral("7.00"));
         QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000015"));
 
@@ -279,14 +280,14 @@ private slots:
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
-        QVERIFY(w->isPrinting());
+        QVERIFY(BatchScreenProbe::isPrinting(w));
         for (const char *name : {"Command1", "Command6", "Command3", "Command2", "Command7"})
             QVERIFY2(!control<QPushButton>(w, name)->isEnabled(), name);
         QVERIFY(control<QPushButton>(w, "cmdStop")->isVisible());
         QTRY_COMPARE(copies.size(), 3);
         QCOMPARE(control<QLabel>(w, "lblProgress")->text(), QStringLiteral("Printed 1, 1 to go"));
         control<QPushButton>(w, "cmdStop")->click();
-        QVERIFY(!w->isPrinting());
+        QVERIFY(!BatchScreenProbe::isPrinting(w));
         QCOMPARE(copies.size(), 3);
         QCOMPARE(registerCount(), 2);
         QCOMPARE(grid(w)->rows(), 2); // the row not printed stays
@@ -349,7 +350,7 @@ private slots:
         click(w, "Command9");
         QCOMPARE(grid(w)->rows(), 4);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        QCOMPARE(w->gridRows()[2], (GridRow{"3", today, "", "", Label, "", "", "", ""}));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[2], (GridRow{"3", today, "", "", Label, "", "", "", ""}));
         editCell(w, 3, ColNumber, QStringLiteral("77"));
         QCOMPARE(cell(w, 3, ColNumber), QStringLiteral("000077"));
         grid(w)->setCurrentCell(1, ColPayee);
@@ -386,7 +387,7 @@ private slots:
         click(w, "Command3");
         QVERIFY(messages->seen.isEmpty());
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        QCOMPARE(w->gridRows(), (QList<GridRow>{{"1", today, "Acme Trading", "31-01-2025", Label, "000300", "", "250.00", ""},
+        QCOMPARE(BatchScreenProbe::gridRows(w), (QList<GridRow>{{"1", today, "Acme Trading", "31-01-2025", Label, "000300", "", "250.00", ""},
                                                 {"2", today, "Blue Sky", "02-03-2025", Label, "000301", "", "250.00", ""}}));
         click(w, "Command2"); // Clear Data
         QCOMPARE(grid(w)->rows(), 2);
@@ -437,10 +438,10 @@ private slots:
                  qPrintable(messages->seen[0].text));
         QCOMPARE(grid(w)->rows(), 4);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        QCOMPARE(w->gridRows()[0][ColPayee], QStringLiteral("Party Name"));
-        QCOMPARE(w->gridRows()[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.00", ""}));
-        QCOMPARE(w->gridRows()[2][ColDate], QStringLiteral("31-05-2025"));
-        QCOMPARE(w->gridRows()[2][ColAmount], QStringLiteral("12.125"));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[0][ColPayee], QStringLiteral("Party Name"));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.00", ""}));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[2][ColDate], QStringLiteral("31-05-2025"));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[2][ColAmount], QStringLiteral("12.125"));
 
         // A file that is no workbook: one message, no grid row changed.
         const QString bad = out->filePath(QStringLiteral("broken.xlsx"));
@@ -454,7 +455,7 @@ private slots:
         QCOMPARE(messages->seen.size(), 1);
         QCOMPARE(sheets->count(), 0);
         QCOMPARE(grid(w)->rows(), 4);
-        QCOMPARE(w->gridRows()[1][ColPayee], QStringLiteral("Acme Trading"));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[1][ColPayee], QStringLiteral("Acme Trading"));
     }
 };
 

@@ -7,6 +7,7 @@
 // (--workstation <program folder> <output folder> <label>); each logs in,
 // fills its batch grid, prints it to PDF files and leaves.
 #include "batch/frmBPrint.h"
+#include "batchprobe.h"
 #include "../cheque/chequefixture.h"
 #include "pdfwords.h"
 
@@ -72,7 +73,7 @@ int runWorkstation(const QString &programFolder, const QString &out, const QStri
             grid->setTextMatrix(i, c, row[c]);
     }
     w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-    if (!QTest::qWaitFor([w] { return !w->isPrinting(); }, 60000))
+    if (!QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 60000))
         return 4;
     // How many numbers the run named as recorded already (by the other workstation).
     int skipped = 0;

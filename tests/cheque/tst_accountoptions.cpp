@@ -203,15 +203,15 @@ private slots:
         QFETCH(bool, nonegMarked);
         const QPixmap before(7, 7);
         control<PictureLabel>(w, "Image3")->setPixmap(before);
-        w->menu()->apay->setChecked(true);
-        w->menu()->noneg->setChecked(true);
+        w->menu()->item("apay")->setChecked(true);
+        w->menu()->item("noneg")->setChecked(true);
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy"), apy);
         choose(QStringLiteral("A-1"));
         const qint64 expected = picture == 0 ? before.cacheKey()
                                              : (picture == 1 ? control<QLabel>(w, "Image1") : control<QLabel>(w, "Image2"))->pixmap().cacheKey();
         QCOMPARE(control<PictureLabel>(w, "Image3")->pixmap().cacheKey(), expected);
-        QCOMPARE(w->menu()->apay->isChecked(), apayMarked);
-        QCOMPARE(w->menu()->noneg->isChecked(), nonegMarked);
+        QCOMPARE(w->menu()->item("apay")->isChecked(), apayMarked);
+        QCOMPARE(w->menu()->item("noneg")->isChecked(), nonegMarked);
     }
 
     void arabicFontsThenBack()

@@ -959,7 +959,7 @@ private slots:
             control<QCheckBox>(w, "chSec")->setChecked(true);
         };
         fill();
-        w->menu()->ren->trigger(); // Clear keeps the reference
+        w->menu()->item("ren")->trigger(); // Clear keeps the reference
         QCOMPARE(w->Combo1()->currentText(), QString());
         QCOMPARE(w->Text1()->text(), QString());
         QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());

@@ -139,8 +139,8 @@ private slots:
             {QStringLiteral("hideTool"), QStringLiteral("Hide Toolbar")},    {QStringLiteral("max"), QStringLiteral("Maximize") + sp.repeated(9)},
             {QStringLiteral("min"), QStringLiteral("Minimize")},             {QStringLiteral("ln11"), QStringLiteral("-")},
             {QStringLiteral("ext"), QStringLiteral("Exit") + sp.repeated(51)}};
-        QCOMPARE(w->menu()->bank->title(), QStringLiteral("Bank"));
-        const QList<QAction *> actions = w->menu()->bank->actions();
+        QCOMPARE(w->menu()->submenu("bank")->title(), QStringLiteral("Bank"));
+        const QList<QAction *> actions = w->menu()->submenu("bank")->actions();
         QCOMPARE(actions.size(), top.size());
         for (int i = 0; i < top.size(); ++i) {
             QCOMPARE(actions.at(i)->objectName(), top.at(i).first);
@@ -148,10 +148,10 @@ private slots:
             QCOMPARE(w->findChild<QAction *>(top.at(i).first), actions.at(i)); // found by name, as the toolbar does
         }
         const QList<std::tuple<QMenu *, QStringList, QStringList>> subs{
-            {w->menu()->ins, {QStringLiteral("apay"), QStringLiteral("noneg")}, {QStringLiteral("Account Payee"), QStringLiteral("Non Negotiable")}},
-            {w->menu()->mnuUser, {QStringLiteral("chgpass"), QStringLiteral("lnuser"), QStringLiteral("addUser")},
+            {w->menu()->submenu("ins"), {QStringLiteral("apay"), QStringLiteral("noneg")}, {QStringLiteral("Account Payee"), QStringLiteral("Non Negotiable")}},
+            {w->menu()->submenu("mnuUser"), {QStringLiteral("chgpass"), QStringLiteral("lnuser"), QStringLiteral("addUser")},
              {QStringLiteral("Change Password"), QStringLiteral("-"), QStringLiteral("Add User")}},
-            {w->menu()->bpr, {QStringLiteral("cbatch"), QStringLiteral("bprint"), QStringLiteral("impExcel"), QStringLiteral("mbatch")},
+            {w->menu()->submenu("bpr"), {QStringLiteral("cbatch"), QStringLiteral("bprint"), QStringLiteral("impExcel"), QStringLiteral("mbatch")},
              {QStringLiteral("Create Batch") + sp.repeated(17), QStringLiteral("Batch Print"), QStringLiteral("Import From Excel"),
               QStringLiteral("Manual Batch ")}}};
         for (const auto &[menu, names, captions] : subs) {
@@ -162,14 +162,14 @@ private slots:
                 expectCaption(items.at(i), captions.at(i));
             }
         }
-        QCOMPARE(w->menu()->apay->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
-        QCOMPARE(w->menu()->noneg->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-        QCOMPARE(w->menu()->sssss->actions().first()->text(), QStringLiteral("Bank Names"));
+        QCOMPARE(w->menu()->item("apay")->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+        QCOMPARE(w->menu()->item("noneg")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(w->menu()->submenu("sssss")->actions().first()->text(), QStringLiteral("Bank Names"));
         // The two design-mode captions differ, or the screen would always be in design mode.
         QVERIFY(control<QLabel>(w, "cap")->text() != control<QLabel>(w, "cap1")->text());
-        QCOMPARE(w->menu()->newbank->text(), control<QLabel>(w, "cap")->text());
+        QCOMPARE(w->menu()->item("newbank")->text(), control<QLabel>(w, "cap")->text());
         QVERIFY(!w->menu()->designMenuOn());
-        QVERIFY(!w->menu()->chkAutoformat->isVisible()); // reached by name only
+        QVERIFY(!w->menu()->item("chkAutoformat")->isVisible()); // reached by name only
     }
 
     void rightsByUserType_data()
@@ -185,9 +185,9 @@ private slots:
         QFETCH(QString, type);
         QFETCH(bool, enabled);
         openScreen(type);
-        for (QAction *a : {w->menu()->addUser, w->menu()->newbank, w->menu()->mnuSettings, w->menu()->upData})
+        for (QAction *a : {w->menu()->item("addUser"), w->menu()->item("newbank"), w->menu()->item("mnuSettings"), w->menu()->item("upData")})
             QVERIFY2(a->isEnabled() == enabled, qPrintable(a->objectName()));
-        for (QAction *a : {w->menu()->ren, w->menu()->createacc, w->menu()->CompDet, w->menu()->rpt, w->menu()->ext})
+        for (QAction *a : {w->menu()->item("ren"), w->menu()->item("createacc"), w->menu()->item("CompDet"), w->menu()->item("rpt"), w->menu()->item("ext")})
             QVERIFY(a->isEnabled());
 
         // The handlers check too: a direct call from elsewhere does not get through.
@@ -195,7 +195,7 @@ private slots:
         ChequeMenu::SetDesignModeSwitcher([&](frmMain &) { ++switches; });
         MessageRecorder messages;
         if (!enabled) {
-            for (QAction *a : {w->menu()->addUser, w->menu()->newbank, w->menu()->mnuSettings, w->menu()->upData})
+            for (QAction *a : {w->menu()->item("addUser"), w->menu()->item("newbank"), w->menu()->item("mnuSettings"), w->menu()->item("upData")})
                 a->trigger(); // disabled: nothing happens
             QVERIFY(calls.isEmpty() && messages.seen.isEmpty() && switches == 0);
         }
@@ -220,9 +220,9 @@ private slots:
                                                     QStringLiteral("Access denied  "),
                                                     QStringLiteral("Sorry....No permission to access the Company Details")}));
             // A pop-up from the Menu button does not open Settings to them either.
-            QVERIFY(catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); }) == w->menu()->bank);
-            QVERIFY(!w->menu()->mnuSettings->isEnabled());
-            QVERIFY(w->menu()->sssss->menuAction()->isEnabled());
+            QVERIFY(catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); }) == w->menu()->submenu("bank"));
+            QVERIFY(!w->menu()->item("mnuSettings")->isEnabled());
+            QVERIFY(w->menu()->submenu("sssss")->menuAction()->isEnabled());
         }
     }
 
@@ -315,7 +315,7 @@ private slots:
     {
         SetSession(CurrentSession().withCompany(9999)); // no account shown
         openScreen(QStringLiteral("Admin"));
-        w->menu()->mnuSettings->trigger();
+        w->menu()->item("mnuSettings")->trigger();
         QCOMPARE(fakes[QStringLiteral("frmSettings")]->findChild<QLabel *>(QStringLiteral("lblRef"))->text(), QStringLiteral("before"));
         QCOMPARE(calls.last().how, FormShow::Modeless);
     }
@@ -323,31 +323,31 @@ private slots:
     void popUpPlacesSetExitAndSelection()
     {
         openScreen(QStringLiteral("Admin"));
-        ChequeMenu::SetDesignModeSwitcher([](frmMain &m) { m.menu()->newbank->setText(control<QLabel>(&m, "cap1")->text()); });
+        ChequeMenu::SetDesignModeSwitcher([](frmMain &m) { m.menu()->item("newbank")->setText(control<QLabel>(&m, "cap1")->text()); });
         // The tray's menu offers no Exit; the header bar's keeps it so.
-        QVERIFY(catchPopup([&] { ChequeScreenProbe::Tray_MouseButton(w, 2); }) == w->menu()->bank);
-        QVERIFY(!w->menu()->ext->isEnabled());
-        QVERIFY(catchPopup([&] { w->menu()->PopupBankMenu(ChequeMenu::MenuPlace::HeaderBar, QPoint(10, 10)); }) == w->menu()->bank);
-        QVERIFY(!w->menu()->ext->isEnabled());
+        QVERIFY(catchPopup([&] { ChequeScreenProbe::Tray_MouseButton(w, 2); }) == w->menu()->submenu("bank"));
+        QVERIFY(!w->menu()->item("ext")->isEnabled());
+        QVERIFY(catchPopup([&] { w->menu()->PopupBankMenu(ChequeMenu::MenuPlace::HeaderBar, QPoint(10, 10)); }) == w->menu()->submenu("bank"));
+        QVERIFY(!w->menu()->item("ext")->isEnabled());
         QVERIFY(!catchPopup([&] { ChequeScreenProbe::Tray_MouseButton(w, 1); }));
         // The Menu button enables Exit; choosing New Cheque Design there turns
         // Select Bank and Settings off for the next time.
         QMenu *m = catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); },
-                              [&](QMenu *) { QVERIFY(w->menu()->ext->isEnabled()); w->menu()->newbank->trigger(); });
-        QVERIFY(m == w->menu()->bank);
+                              [&](QMenu *) { QVERIFY(w->menu()->item("ext")->isEnabled()); w->menu()->item("newbank")->trigger(); });
+        QVERIFY(m == w->menu()->submenu("bank"));
         QVERIFY(w->menu()->designMenuOn());
-        QVERIFY(!w->menu()->sssss->menuAction()->isEnabled());
-        QVERIFY(!w->menu()->mnuSettings->isEnabled());
+        QVERIFY(!w->menu()->submenu("sssss")->menuAction()->isEnabled());
+        QVERIFY(!w->menu()->item("mnuSettings")->isEnabled());
         // Ctrl+M and a right click on the bar leave those two alone.
-        QVERIFY(catchPopup([&] { QTest::keyClick(w->Text1(), Qt::Key_M, Qt::ControlModifier); }) == w->menu()->bank);
-        QVERIFY(catchPopup([&] { QTest::mouseClick(control<QFrame>(w, "Label17"), Qt::RightButton, {}, QPoint(200, 40)); }) == w->menu()->bank);
-        QVERIFY(!w->menu()->sssss->menuAction()->isEnabled());
+        QVERIFY(catchPopup([&] { QTest::keyClick(w->Text1(), Qt::Key_M, Qt::ControlModifier); }) == w->menu()->submenu("bank"));
+        QVERIFY(catchPopup([&] { QTest::mouseClick(control<QFrame>(w, "Label17"), Qt::RightButton, {}, QPoint(200, 40)); }) == w->menu()->submenu("bank"));
+        QVERIFY(!w->menu()->submenu("sssss")->menuAction()->isEnabled());
         // A right click on the free area, out of design mode again, turns them back on.
-        w->menu()->newbank->setText(control<QLabel>(w, "cap")->text());
-        QVERIFY(catchPopup([&] { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(w->width() - 5, 3)); }) == w->menu()->bank);
-        QVERIFY(w->menu()->sssss->menuAction()->isEnabled());
-        QVERIFY(w->menu()->mnuSettings->isEnabled());
-        QVERIFY(w->menu()->ext->isEnabled());
+        w->menu()->item("newbank")->setText(control<QLabel>(w, "cap")->text());
+        QVERIFY(catchPopup([&] { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(w->width() - 5, 3)); }) == w->menu()->submenu("bank"));
+        QVERIFY(w->menu()->submenu("sssss")->menuAction()->isEnabled());
+        QVERIFY(w->menu()->item("mnuSettings")->isEnabled());
+        QVERIFY(w->menu()->item("ext")->isEnabled());
     }
 
     // An account label holding "&" is shown as it is, with no access key, and
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
         QMenu *m = catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); },
                               [&](QMenu *) { item->trigger(); });
-        QVERIFY(m == w->menu()->bank);
+        QVERIFY(m == w->menu()->submenu("bank"));
         QCOMPARE(w->Label6()->text(), QStringLiteral("A&B-001"));
         QCOMPARE(ReadSetting(app, settings, QStringLiteral("bankname"), QString()), QStringLiteral("A&B-001"));
         closeScreens();
@@ -383,25 +383,25 @@ private slots:
         auto apy = [] { return ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy")); };
         const qint64 payee = control<QLabel>(w, "Image1")->pixmap().cacheKey(), nonNeg = control<QLabel>(w, "Image2")->pixmap().cacheKey();
         QTest::keyClick(w->Text1(), Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(w->menu()->apay->isChecked() && !w->menu()->noneg->isChecked());
+        QVERIFY(w->menu()->item("apay")->isChecked() && !w->menu()->item("noneg")->isChecked());
         QCOMPARE(control<PictureLabel>(w, "Image3")->pixmap().cacheKey(), payee);
         QCOMPARE(apy(), QStringLiteral("B"));
         // A key the focused control passes on still toggles only once.
         QTest::keyClick(control<QPushButton>(w, "Command1"), Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(!w->menu()->apay->isChecked() && w->menu()->noneg->isChecked());
+        QVERIFY(!w->menu()->item("apay")->isChecked() && w->menu()->item("noneg")->isChecked());
         QCOMPARE(control<PictureLabel>(w, "Image3")->pixmap().cacheKey(), nonNeg);
         QCOMPARE(apy(), QStringLiteral("C"));
-        w->menu()->noneg->trigger();
-        QVERIFY(!w->menu()->apay->isChecked() && !w->menu()->noneg->isChecked());
+        w->menu()->item("noneg")->trigger();
+        QVERIFY(!w->menu()->item("apay")->isChecked() && !w->menu()->item("noneg")->isChecked());
         QVERIFY(control<PictureLabel>(w, "Image3")->pixmap().isNull());
         QCOMPARE(apy(), QStringLiteral("A"));
         // Ctrl with Shift is not Ctrl.
         QTest::keyClick(w->Text1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(!w->menu()->apay->isChecked());
-        w->menu()->apay->trigger();
-        QVERIFY(w->menu()->apay->isChecked());
-        w->menu()->apay->trigger();
-        QVERIFY(!w->menu()->apay->isChecked());
+        QVERIFY(!w->menu()->item("apay")->isChecked());
+        w->menu()->item("apay")->trigger();
+        QVERIFY(w->menu()->item("apay")->isChecked());
+        w->menu()->item("apay")->trigger();
+        QVERIFY(!w->menu()->item("apay")->isChecked());
         QVERIFY(control<PictureLabel>(w, "Image3")->pixmap().isNull());
         QCOMPARE(apy(), QStringLiteral("A"));
     }
@@ -425,16 +425,16 @@ private slots:
         SetSession({CurrentSession().companyKey, 0, {}, QStringLiteral("User")});
         w = frmMain::instance(mdi); // owned by the toolbar, as at start-up
         w->show();
-        w->menu()->hideTool->trigger();
+        w->menu()->item("hideTool")->trigger();
         QVERIFY(mdi->isHidden());
         QVERIFY(w->isVisible()); // the cheque screen stays
-        QCOMPARE(w->menu()->hideTool->text(), QStringLiteral("Show Toolbar"));
+        QCOMPARE(w->menu()->item("hideTool")->text(), QStringLiteral("Show Toolbar"));
         QVERIFY(calls.isEmpty()); // hidden, not closed: no end-of-program question
-        w->menu()->hideTool->trigger();
+        w->menu()->item("hideTool")->trigger();
         QCOMPARE(calls.last().form, QStringLiteral("frmMdi"));
         QCOMPARE(calls.last().owner, nullptr);
         QCOMPARE(calls.last().how, FormShow::Modeless);
-        QCOMPARE(w->menu()->hideTool->text(), QStringLiteral("Hide Toolbar"));
+        QCOMPARE(w->menu()->item("hideTool")->text(), QStringLiteral("Hide Toolbar"));
     }
 
     void hidingNeedsATray()
@@ -443,7 +443,7 @@ private slots:
         frmFoil *foil = frmFoil::existing();
         frmMain::OverrideTrayAvailable(false);
         control<QPushButton>(w, "Command4")->click();
-        w->menu()->min->trigger();
+        w->menu()->item("min")->trigger();
         QVERIFY(w->isVisible() && foil->isVisible()); // nowhere to come back from: stays
         frmMain::OverrideTrayAvailable(true);
         ChequeScreenProbe::DesignMode(w) = -1;
@@ -452,10 +452,10 @@ private slots:
         ChequeScreenProbe::DesignMode(w) = 0;
         control<QPushButton>(w, "Command4")->click();
         QVERIFY(!w->isVisible() && !foil->isVisible());
-        w->menu()->max->trigger();
+        w->menu()->item("max")->trigger();
         QVERIFY(w->isVisible() && foil->isVisible());
         QVERIFY(!w->isMinimized());
-        w->menu()->min->trigger();
+        w->menu()->item("min")->trigger();
         QVERIFY(!w->isVisible() && !foil->isVisible());
         ChequeScreenProbe::Tray_Restore(w);
         QVERIFY(w->isVisible() && foil->isVisible());

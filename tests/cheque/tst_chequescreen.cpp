@@ -98,11 +98,11 @@ private slots:
         QCOMPARE(accountItems(w), (QStringList{QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("S-5")}));
         QCOMPARE(w->menu()->banknameCount(), 4);
         QCOMPARE(w->menu()->bankname(2)->property("index").toInt(), 2);
-        QCOMPARE(w->menu()->sssss->actions().size(), 4);
+        QCOMPARE(w->menu()->submenu("sssss")->actions().size(), 4);
         // Rebuilding keeps one item per account.
         w->admenu();
         QCOMPARE(accountItems(w), (QStringList{QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("S-5")}));
-        QCOMPARE(w->menu()->sssss->actions().size(), 4);
+        QCOMPARE(w->menu()->submenu("sssss")->actions().size(), 4);
     }
 
     void choosingPlacesEveryField()
@@ -334,7 +334,7 @@ private slots:
         QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull());
         click(Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), w->Combo1());
-        QVERIFY(catchPopup([&] { click(Qt::RightButton); }) == w->menu()->bank);
+        QVERIFY(catchPopup([&] { click(Qt::RightButton); }) == w->menu()->submenu("bank"));
         w->activateWindow(); // back from the menu
         QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -399,7 +399,7 @@ private slots:
         r2.setObjectName(QStringLiteral("frmR2"));
         r1.setGeometry(0, 0, 100, 20);
         r2.setGeometry(0, 0, 20, 100);
-        w->menu()->newbank->setText(control<QLabel>(w, "cap1")->text());
+        w->menu()->item("newbank")->setText(control<QLabel>(w, "cap1")->text());
         ChequeScreenProbe::DesignMode(w) = -1;
         DesignModeFlag = -1;
         frmFoil::existing()->hide();

@@ -196,11 +196,11 @@ private slots:
         w->show();
         frmFoil *foil = frmFoil::existing();
         QVERIFY(foil && foil->isVisible());
-        w->menu()->ext->setEnabled(false);
+        w->menu()->item("ext")->setEnabled(false);
         for (QWidget *target : std::initializer_list<QWidget *>{control<QLabel>(foil, "Label1"), control<QLabel>(foil, "lblTot"), control<QLabel>(foil, "Image1"), foil}) {
             QMenu *m = catchPopup([&] { QTest::mouseClick(target, Qt::RightButton, {}, QPoint(3, 3)); });
-            QVERIFY2(m == w->menu()->bank, qPrintable(target->objectName()));
-            QVERIFY(!w->menu()->ext->isEnabled()); // Exit is left as it was
+            QVERIFY2(m == w->menu()->submenu("bank"), qPrintable(target->objectName()));
+            QVERIFY(!w->menu()->item("ext")->isEnabled()); // Exit is left as it was
             QVERIFY(!catchPopup([&] { QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3)); }));
         }
     }

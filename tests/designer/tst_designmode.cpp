@@ -23,7 +23,7 @@ class tst_DesignMode : public QObject, DesignScreen
 {
     Q_OBJECT
 
-    void clickDesign() { w->menu()->newbank->trigger(); }
+    void clickDesign() { w->menu()->item("newbank")->trigger(); }
     bool designing() const { return w->menu()->designMenuOn(); }
     SqlResult layoutRows(int key)
     {
@@ -43,14 +43,14 @@ private slots:
 
     void cancelledPickChangesNothing()
     {
-        const QString caption = w->menu()->newbank->text();
+        const QString caption = w->menu()->item("newbank")->text();
         w->Text1()->setText(QStringLiteral("12"));
         picker->pick = 0;
         clickDesign();
         QCOMPARE(picker->modalShows, 1);
         QCOMPARE(picker->titleWhenShown, QStringLiteral("Account List- Select a Bank"));
         QVERIFY(!picker->editEnabledWhenShown && !picker->addEnabledWhenShown);
-        QCOMPARE(w->menu()->newbank->text(), caption);
+        QCOMPARE(w->menu()->item("newbank")->text(), caption);
         QVERIFY(!frmR1::existing());
         QCOMPARE(DesignModeFlag, Flag(0));
         QVERIFY(control<QPushButton>(w, "Command2")->isEnabled());

@@ -79,7 +79,7 @@ private slots:
         QVERIFY(toolbar);
 
         // The account, from the cheque screen's "Create Bank Accounts": Add New, code and number, Save.
-        w->menu()->createacc->trigger();
+        w->menu()->item("createacc")->trigger();
         QPointer<QWidget> list = LoadedForm("frmAccList");
         QVERIFY(list && list->isVisible());
         list->activateWindow();
@@ -149,7 +149,7 @@ private slots:
         // Now the size: right press once the row exists. This time the menu
         // item and the list's Select button.
         picker.byDoubleClick = false;
-        w->menu()->newbank->trigger();
+        w->menu()->item("newbank")->trigger();
         QCOMPARE(picker.modalShows, 2);
         QVERIFY(w->menu()->designMenuOn());
         wordsSize14();

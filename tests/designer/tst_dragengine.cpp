@@ -28,7 +28,7 @@ class tst_DragEngine : public QObject, DesignScreen
     void enterDesign()
     {
         picker->pick = account;
-        w->menu()->newbank->trigger();
+        w->menu()->item("newbank")->trigger();
         QVERIFY(w->menu()->designMenuOn());
         // The list gone, the screen takes the keys again.
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -37,7 +37,7 @@ class tst_DragEngine : public QObject, DesignScreen
     void leaveDesign(const QString &number = QStringLiteral("000100"))
     {
         w->txtCno()->setText(number);
-        w->menu()->newbank->trigger();
+        w->menu()->item("newbank")->trigger();
         QVERIFY(!w->menu()->designMenuOn());
         flushDeletes();
     }

@@ -92,7 +92,7 @@ class tst_frmSettings : public QObject
     frmSettings *openDialog()
     {
         frmMain *w = frmMain::existing() ? frmMain::existing() : openScreen();
-        w->menu()->mnuSettings->trigger();
+        w->menu()->item("mnuSettings")->trigger();
         frmSettings *d = frmSettings::existing();
         if (d && !waitActive(d))
             qWarning("settings dialog not active");
@@ -200,7 +200,7 @@ private slots:
         messages->clear();
 
         // Opened for the account now shown, it reads the account's row.
-        w->menu()->mnuSettings->trigger();
+        w->menu()->item("mnuSettings")->trigger();
         QCOMPARE(frmSettings::existing(), d.data());
         QCOMPARE(d->accountKey(), a1);
         QCOMPARE(control<QLabel>(d, "lblRef")->text(), QString::number(a1));
@@ -530,7 +530,7 @@ private slots:
         SetSession({company, 8, {}, QStringLiteral("User")});
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("Old Printer"));
         frmMain *w = openScreen();
-        QVERIFY(!w->menu()->mnuSettings->isEnabled());
+        QVERIFY(!w->menu()->item("mnuSettings")->isEnabled());
         frmMdi toolbar;
         toolbar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&toolbar));

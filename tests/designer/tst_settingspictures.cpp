@@ -109,7 +109,7 @@ class tst_SettingsPictures : public QObject
     frmSettings *openDialog()
     {
         frmMain *w = frmMain::existing() ? frmMain::existing() : openScreen();
-        w->menu()->mnuSettings->trigger();
+        w->menu()->item("mnuSettings")->trigger();
         frmSettings *d = frmSettings::existing();
         if (d) {
             d->activateWindow();

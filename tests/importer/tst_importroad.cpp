@@ -161,8 +161,8 @@ private slots:
 
         frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY2(screen, qPrintable(messages->texts().join('|')));
-        QVERIFY(screen->menu()->upData->isEnabled());
-        screen->menu()->upData->trigger();
+        QVERIFY(screen->menu()->item("upData")->isEnabled());
+        screen->menu()->item("upData")->trigger();
         QPointer<QWidget> w = LoadedForm("frmUpgrade");
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Upgrade."));
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(gridHolds(control<FlexGrid>(w, "FG1"), QStringLiteral("O'Brien Trading")));
 
         // The register window's day list of the cheque date shows them.
-        screen->menu()->rpt->trigger();
+        screen->menu()->item("rpt")->trigger();
         QPointer<QWidget> rep = LoadedForm("frmRep");
         QVERIFY(rep && rep->isVisible());
         QTabBar *bar = control<QTabWidget>(rep, "FrameTab1")->tabBar();
@@ -268,7 +268,7 @@ private slots:
 
         frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(screen);
-        screen->menu()->upData->trigger();
+        screen->menu()->item("upData")->trigger();
         QPointer<QWidget> w = LoadedForm("frmUpgrade");
         QVERIFY(w);
         // The gate asks for a database first, then the code; a wrong one does nothing.
@@ -302,7 +302,7 @@ private slots:
         click(w, "Command3");
 
         // The hidden item opens the template window.
-        screen->menu()->chkAutoformat->trigger();
+        screen->menu()->item("chkAutoformat")->trigger();
         QPointer<QWidget> ps = LoadedForm("frmPSeries");
         QVERIFY(ps && ps->isVisible());
         choose(control<QComboBox>(ps, "lstP"), QStringLiteral("Laser A4"));

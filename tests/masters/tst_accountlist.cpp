@@ -51,7 +51,7 @@ class tst_AccountList : public QObject
     // Management mode, as the cheque screen's "Create Bank Accounts" opens it.
     QWidget *openFromMenu(frmMain *screen)
     {
-        screen->menu()->createacc->trigger();
+        screen->menu()->item("createacc")->trigger();
         QWidget *list = frmAccList::existing();
         if (list && !activate(list))
             qWarning("account list not active");
@@ -355,7 +355,7 @@ private slots:
     {
         office.logInAs(QStringLiteral("User"));
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        frmMain::instance()->menu()->createacc->trigger();
+        frmMain::instance()->menu()->item("createacc")->trigger();
         QWidget *list = frmAccList::existing();
         QVERIFY(list && list->isVisible());
         QVERIFY(activate(list));

@@ -52,7 +52,7 @@ private slots:
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
         office.logInAs(QStringLiteral("User"));
         frmMain *screen = frmMain::instance();
-        screen->menu()->CompDet->trigger();
+        screen->menu()->item("CompDet")->trigger();
         QVERIFY(!frmCompLst::existing());
         // Reached by name, past the menu, it refuses all the same.
         QCOMPARE(OpenForm(QStringLiteral("frmCompLst"), nullptr, FormShow::Modeless), nullptr);
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(office.messages->texts(), QStringList(3, kNoPermission));
 
         office.logInAs(QStringLiteral("Admin"));
-        screen->menu()->CompDet->trigger();
+        screen->menu()->item("CompDet")->trigger();
         QVERIFY(frmCompLst::existing() && frmCompLst::existing()->isVisible());
         QCOMPARE(frmCompLst::existing()->windowTitle(), QStringLiteral("Company List"));
 

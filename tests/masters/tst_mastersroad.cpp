@@ -122,18 +122,18 @@ private slots:
             FlexGrid *grid = control<FlexGrid>(picker, "FG");
             QVERIFY(rowOfKey(grid, account) > 0);
             doubleClickRow(grid, rowOfKey(grid, account));
-        }, [screen] { screen->menu()->newbank->trigger(); });
+        }, [screen] { screen->menu()->item("newbank")->trigger(); });
         QVERIFY(screen->menu()->designMenuOn());
         QCOMPARE(screen->Label6()->text(), QStringLiteral("ABC-00123"));
         screen->txtCno()->selectAll();
         QTest::keyClicks(screen->txtCno(), QStringLiteral("000100"));
-        screen->menu()->newbank->trigger();
+        screen->menu()->item("newbank")->trigger();
         QVERIFY(!screen->menu()->designMenuOn());
         QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(QLatin1Char('|'))));
         QCOMPARE(bankMenu(screen), QStringList{QStringLiteral("ABC-00123")});
 
         // The company "Beta" with its Admin's password, from "Company Details".
-        screen->menu()->CompDet->trigger();
+        screen->menu()->item("CompDet")->trigger();
         frmCompLst *companies = frmCompLst::existing();
         QVERIFY(companies && companies->isVisible());
         QTest::mouseClick(control<QPushButton>(companies, "Command3"), Qt::LeftButton);
@@ -173,22 +173,22 @@ private slots:
         messages->clear();
         QTest::mouseClick(toolbar()->launcher(6), Qt::LeftButton);
         QTest::mouseClick(toolbar()->launcher(7), Qt::LeftButton);
-        screen->menu()->CompDet->trigger();
-        QVERIFY(!screen->menu()->addUser->isEnabled());
-        screen->menu()->addUser->trigger(); // a disabled item does nothing
+        screen->menu()->item("CompDet")->trigger();
+        QVERIFY(!screen->menu()->item("addUser")->isEnabled());
+        screen->menu()->item("addUser")->trigger(); // a disabled item does nothing
         QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Access denied  "), QStringLiteral("Access denied  "),
                                                  QStringLiteral("Sorry....No permission to access the Company Details")}));
         QVERIFY(!frmUser::existing() && !frmCompLst::existing() && !frmAccList::existing());
         // "Create Bank Accounts" shows him the list, but not to change it.
         messages->clear();
-        screen->menu()->createacc->trigger();
+        screen->menu()->item("createacc")->trigger();
         QVERIFY(frmAccList::existing());
         QTest::mouseClick(control<QPushButton>(frmAccList::existing(), "Command3"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Access denied  ")});
         QVERIFY(!frmAccount::existing());
 
         // His own password he may change.
-        screen->menu()->chgpass->trigger();
+        screen->menu()->item("chgpass")->trigger();
         frmPChange *change = frmPChange::existing();
         QVERIFY(change && change->isVisible());
         type(change, "Text1", QStringLiteral("bobs-pw"));

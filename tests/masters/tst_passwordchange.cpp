@@ -29,7 +29,7 @@ class tst_PasswordChange : public QObject
     QWidget *openFromMenu()
     {
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        frmMain::instance()->menu()->chgpass->trigger();
+        frmMain::instance()->menu()->item("chgpass")->trigger();
         QWidget *w = frmPChange::existing();
         if (w && !activate(w))
             qWarning("password window not active");

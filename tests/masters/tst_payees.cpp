@@ -163,7 +163,7 @@ private slots:
     {
         frmMain *screen = frmMain::instance();
         screen->show();
-        screen->menu()->addParty->trigger();
+        screen->menu()->item("addParty")->trigger();
         frmPartyLst *list = frmPartyLst::existing();
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->parentWidget(), screen);
@@ -295,7 +295,7 @@ private slots:
         frmMain *screen = frmMain::instance();
         screen->show();
         QCOMPARE(comboItems(screen->Combo1()), QStringList{"Old Name"});
-        screen->menu()->addParty->trigger();
+        screen->menu()->item("addParty")->trigger();
         frmPartyLst *list = frmPartyLst::existing();
         activate(list);
         addThroughEditor(list, QStringLiteral("New Name"));

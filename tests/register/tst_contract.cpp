@@ -162,7 +162,7 @@ private slots:
     void listsTheRange()
     {
         frmMain *screen = frmMain::instance();
-        screen->menu()->contReport->trigger();
+        screen->menu()->item("contReport")->trigger();
         QWidget *w = OpenForm(QStringLiteral("frmContract"), nullptr, FormShow::Hidden);
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Contract Report"));

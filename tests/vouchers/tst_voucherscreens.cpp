@@ -23,6 +23,7 @@
 #include "vouchers/voucherformat.h"
 #include "vouchers/voucherscreen.h"
 #include "widgets/flexgrid.h"
+#include "widgets/formcontracts.h"
 #include "widgets/forms.h"
 #include "widgets/language.h"
 
@@ -89,9 +90,13 @@ class tst_VoucherScreens : public QObject
         QWidget *w = OpenForm(QLatin1String(name), nullptr, FormShow::Hidden);
         if (!w)
             return nullptr;
-        w->findChild<QLabel *>(QStringLiteral("lblRef"))->setText(QString::number(chequeKey));
-        QMetaObject::invokeMethod(w, "getSub");
-        QMetaObject::invokeMethod(w, "checkPV");
+        w->findChild<QLabel *>(contract::VoucherChequeKey)->setText(QString::number(chequeKey));
+        // The register's fraction is the register's: opening a voucher leaves it.
+        ReportCurrencyFraction = QStringLiteral("register's");
+        InvokeContractRoutine(w, contract::VoucherLoad);
+        InvokeContractRoutine(w, contract::VoucherCheck);
+        if (ReportCurrencyFraction != QLatin1String("register's"))
+            QTest::qFail("the voucher screen changed the register's fraction", __FILE__, __LINE__);
         OpenForm(QLatin1String(name), nullptr, FormShow::Modeless);
         return qobject_cast<VoucherScreen *>(w);
     }
