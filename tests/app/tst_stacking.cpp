@@ -12,7 +12,7 @@
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "designer/frmSettings.h"
-#include "testsupport.h"
+#include "wholeprogram.h"
 
 #include <QAction>
 #include <QApplication>

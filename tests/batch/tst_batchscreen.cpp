@@ -4,7 +4,8 @@
 // row editing, batch lists, Add to PDC, receipt vouchers and their report.
 #include "batch/frmBPrint.h"
 #include "batch/frmManual.h"
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "wholeprogram.h"
 #include "pdfwords.h"
 
 #include "base/keyring.h"

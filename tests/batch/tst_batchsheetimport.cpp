@@ -4,7 +4,8 @@
 // with either line end.
 #include "batch/batchforms.h"
 #include "batch/frmBPrint.h"
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "designer/designerforms.h"
 
 #include "base/keyring.h"
 #include "base/session.h"
@@ -88,7 +89,8 @@ private slots:
     {
         SetPasswordStore(PasswordStore{});
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterBatchForms();
+        RegisterDesignerForms(); // asked for at the cheque screen's first load
     }
 
     void cleanupTestCase() { ResetPasswordStore(); }

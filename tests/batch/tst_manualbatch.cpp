@@ -4,7 +4,8 @@
 // through the cheque screen with and without "Add to Report", Just Add To
 // PDC, and the worksheet import behind the grid.
 #include "batch/frmManual.h"
-#include "../cheque/chequefixture.h"
+#include "batch/batchforms.h"
+#include "chequescreen.h"
 #include "pdfwords.h"
 
 #include "base/keyring.h"
@@ -165,7 +166,7 @@ private slots:
     {
         SetPasswordStore(PasswordStore{});
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterBatchForms();
     }
 
     void cleanupTestCase() { ResetPasswordStore(); }

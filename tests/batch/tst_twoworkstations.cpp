@@ -7,7 +7,8 @@
 // (--workstation <program folder> <output folder> <label>); each logs in,
 // fills its batch grid, prints it to PDF files and leaves.
 #include "batch/frmBPrint.h"
-#include "../cheque/chequefixture.h"
+#include "batch/batchforms.h"
+#include "chequescreen.h"
 #include "pdfwords.h"
 
 #include "base/session.h"
@@ -43,7 +44,7 @@ int runWorkstation(const QString &programFolder, const QString &out, const QStri
         return 2;
     }
     SetSession({1, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-    RegisterForms();
+    RegisterBatchForms();
     SetTimerInterval(ProgramTimer::BatchPrint, 0);
     int copy = 0;
     SetPrintTargetHook([&](QPrinter &printer) {

@@ -2,7 +2,7 @@
 // that other screens do through it: the checks on the user's own request,
 // the preview hand-over, copies and the record question, batch runs,
 // reprints and the cheque-with-voucher print, each on real PDF output.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "cheque/screenprint.h"
 #include "base/settings.h"

@@ -2,8 +2,14 @@
 // picking the account, the design boxes and rulers, leaving with the starting
 // cheque number, the layout stored (first and later saves), a refused save,
 // and the refusal for a user who is not Admin.
-#include "designfixture.h"
+#include "chequescreen.h"
 
+#include "designer/designerforms.h"
+#include "designer/designmode.h"
+#include "designer/dragengine.h"
+#include "designer/rulers.h"
+#include "masters/mastersforms.h"
+#include "shell/frmMdi.h"
 #include "storage/accounts.h"
 
 #include <QComboBox>
@@ -11,9 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace fixture;
-using namespace design;
 
 namespace {
 const QString NumberMessage = QStringLiteral("Enter the starting cheque no\r\nThe number should be 6 digits");
@@ -33,6 +39,12 @@ class tst_DesignMode : public QObject, DesignScreen
 private slots:
     void init()
     {
+        // What design mode opens by name: the designer's windows (anew, as
+        // close() takes the design mode away), the account list it picks
+        // from, the toolbar that owns the rulers.
+        RegisterDesignerForms();
+        RegisterMastersForms();
+        RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
         open();
     }
 
@@ -272,7 +284,7 @@ private slots:
     // next click stores the screen for the account chosen.
     void bankChoiceWhileDesigning()
     {
-        const int other = createAccount(company, QStringLiteral("Bravo"), QStringLiteral("9"));
+        const int other = addEditedAccount(company, QStringLiteral("Bravo"), QStringLiteral("9"), true, QStringLiteral("Bravo"));
         for (int key : {account, other}) {
             picker->pick = key;
             clickDesign();
@@ -307,7 +319,7 @@ private slots:
     // Two accounts may carry one label: the layout goes to the one picked.
     void storedForThePickedAccount()
     {
-        const int twin = createAccount(company, QStringLiteral("Able"), QStringLiteral("778"));
+        const int twin = addEditedAccount(company, QStringLiteral("Able"), QStringLiteral("778"), true, QStringLiteral("Able"));
         picker->pick = twin;
         clickDesign();
         w->txtCno()->setText(QStringLiteral("000005"));

@@ -2,9 +2,15 @@
 // synthetic mouse and key events: moving by whole pixels, sizing by each of
 // the eight handles (also inside out), the rulers fed, deselecting, nudging,
 // the font-size picker and the held-back edit menus.
-#include "designfixture.h"
+#include "chequescreen.h"
 
+#include "designer/designerforms.h"
+#include "designer/designmode.h"
+#include "designer/dragengine.h"
 #include "designer/fontsize.h"
+#include "designer/rulers.h"
+#include "masters/mastersforms.h"
+#include "shell/frmMdi.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,12 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRubberBand>
 #include <QSizeGrip>
 #include <QTimer>
 
 using namespace fixture;
-using namespace design;
 
 class tst_DragEngine : public QObject, DesignScreen
 {
@@ -74,6 +80,12 @@ class tst_DragEngine : public QObject, DesignScreen
 private slots:
     void init()
     {
+        // What design mode opens by name: the designer's windows (anew, as
+        // close() takes the design mode away), the account list it picks
+        // from, the toolbar that owns the rulers.
+        RegisterDesignerForms();
+        RegisterMastersForms();
+        RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
         open();
         enterDesign();
     }

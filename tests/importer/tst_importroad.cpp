@@ -18,7 +18,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/templatelibrary.h"
-#include "testsupport.h"
+#include "wholeprogram.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 

@@ -171,7 +171,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         addSettingsRow(5, QStringLiteral("dd-MMM-yyyy"));
-        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmDate"), OpenDateFormatWindow);
         FakeChequeScreen cheque(5);
         MessageRecorder messages;
         QString shown;

@@ -274,7 +274,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmBackup"), OpenBackupWindow);
         MessageRecorder messages;
         messages.answerButton(QMessageBox::No);
         bool sawWindow = false;

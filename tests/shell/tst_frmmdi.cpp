@@ -520,7 +520,7 @@ private slots:
 
     void openedByNameOnce()
     {
-        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
         QWidget *first = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
         QVERIFY(qobject_cast<frmMdi *>(first));
         QVERIFY(!first->isVisible());
