@@ -33,6 +33,12 @@ class tst_Stacking : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void firstStartAndToolbarShownAgain()
     {
         TestEnvironment env;

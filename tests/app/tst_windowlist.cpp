@@ -11,6 +11,8 @@ class tst_WindowList : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void initTestCase()
     {
         InstallThrowingEndHandler();

@@ -282,6 +282,8 @@ private slots:
         QVERIFY(!PrintAtWork());
         messages.reset();
         env.reset();
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
     }
 
     // The toolbar's "Receipt Entry" and the cheque menu's "Batch Print" show

@@ -123,6 +123,7 @@ private slots:
         SetFileDialogAnswerer({});
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void worksheetByColumnMap()

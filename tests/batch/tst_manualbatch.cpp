@@ -221,6 +221,7 @@ private slots:
         QVERIFY(!PrintAtWork());
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The hidden menu item opens the screen; two typed rows print to PDF

@@ -91,6 +91,8 @@ class tst_TwoWorkstations : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void eachNumberOnce()
     {
         if (!PdfToTextAvailable())

@@ -61,6 +61,7 @@ private slots:
         closeScreens();
         w = nullptr;
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void optionsReachScreenAndState()

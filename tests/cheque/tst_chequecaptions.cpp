@@ -70,6 +70,8 @@ class tst_ChequeCaptions : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void fileMatchesBuiltInCaptions()
     {
         TestEnvironment env;

@@ -167,6 +167,7 @@ private slots:
         w = nullptr;
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // Every words language, both fractions and both words modes.

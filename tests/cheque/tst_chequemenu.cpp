@@ -116,6 +116,7 @@ private slots:
         ChequeMenu::SetDesignModeSwitcher({});
         frmMain::OverrideTrayAvailable(std::nullopt);
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void everyItemWithItsCaption()

@@ -169,6 +169,7 @@ private slots:
         closeScreens();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // Everything the preview shows and the print places comes from the

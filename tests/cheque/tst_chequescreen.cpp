@@ -88,6 +88,7 @@ private slots:
     {
         closeScreens();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void menuListsActiveAccountsWithLayoutSorted()

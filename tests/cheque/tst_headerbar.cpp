@@ -42,6 +42,7 @@ private slots:
         closeScreens();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void firstStartDefaults()

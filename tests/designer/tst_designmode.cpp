@@ -51,6 +51,7 @@ private slots:
     void cleanup()
     {
         close();
+        VerifyNoWindowLeftOpen();
     }
 
     void cancelledPickChangesNothing()

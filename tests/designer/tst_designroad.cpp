@@ -38,6 +38,12 @@ class tst_DesignRoad : public QObject
     }
 
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void initTestCase()
     {
         if (!PdfToTextAvailable())
@@ -212,8 +218,6 @@ private slots:
             r->close();
         delete preview;
         closeScreens();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            top->deleteLater();
         flushDeletes();
     }
 };

@@ -94,6 +94,7 @@ private slots:
     {
         engine = nullptr;
         close();
+        VerifyNoWindowLeftOpen();
     }
 
     // The outline follows the pointer with the box's size; the box moves

@@ -150,6 +150,7 @@ private slots:
         SetFileDialogAnswerer({});
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // A new user with nothing stored meets the dialog as the cheque screen

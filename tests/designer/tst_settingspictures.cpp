@@ -168,6 +168,7 @@ private slots:
         messages.reset();
         env.reset();
         files.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The scanned cheque is stored the moment it is chosen, once per

@@ -25,6 +25,8 @@ class tst_SettingsPrinter : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void chosenQueueAndFeedPrintTheCheque();
 };
 

@@ -137,6 +137,8 @@ private slots:
         env.reset();
         for (const char *name : {"frmUpgrade", "frmAutoFormat", "frmPSeries", "frmRep"})
             QVERIFY2(!LoadedForm(name), name);
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
     }
 
     // Upgrade Data → Connect → a design → an account → Copy Data → the

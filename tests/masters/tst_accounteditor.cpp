@@ -72,7 +72,11 @@ private slots:
     void initTestCase() { RegisterMastersForms(); }
 
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void newAccountThenChange()
     {

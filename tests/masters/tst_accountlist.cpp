@@ -2,7 +2,7 @@
 // management, opened by name as the layout designer opens it for picking;
 // the grid and its "Show All" setting, the search list, Select, Find, Edit,
 // Add New, the double-click, the restored row and the Bank menu rebuilt on Close.
-#include "officewindows.h"
+#include "chequescreen.h"
 
 #include "masters/mastersforms.h"
 #include "cheque/frmMain.h"
@@ -90,7 +90,12 @@ private slots:
         for (qint32 key : {dena, able, cody})
             addBareLayout(key);
     }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        closeScreens();
+        VerifyNoWindowLeftOpen();
+    }
 
     void managementFromTheMenu()
     {

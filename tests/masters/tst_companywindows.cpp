@@ -2,7 +2,7 @@
 // the grid of every company, a new company with its first Admin login and
 // password (asked twice, never empty, stored hashed), a change, an emptied
 // name, Esc in both windows, and the rights checked by each handler.
-#include "officewindows.h"
+#include "chequescreen.h"
 
 #include "masters/mastersforms.h"
 #include "base/passwords.h"
@@ -48,7 +48,12 @@ private slots:
     void initTestCase() { RegisterMastersForms(); }
 
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        closeScreens();
+        VerifyNoWindowLeftOpen();
+    }
 
     void onlyAdminOpensIt()
     {

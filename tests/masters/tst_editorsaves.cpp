@@ -28,7 +28,11 @@ private slots:
     void initTestCase() { RegisterMastersForms(); }
 
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void rowDeletedMeanwhile_data()
     {

@@ -54,7 +54,11 @@ private slots:
         QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
                             office.env->path(QStringLiteral("LNG/English_lng.ini"))));
     }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void fileMatchesBuiltInCaptions_data()
     {
@@ -83,6 +87,7 @@ private slots:
         }
         ApplyLanguageCaptions(0, w);
         QCOMPARE(captions(w), builtIn);
+        w->close();
     }
 };
 

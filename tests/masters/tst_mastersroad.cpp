@@ -70,6 +70,12 @@ class tst_MastersRoad : public QObject
     }
 
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void initTestCase()
     {
         SetTimerInterval(ProgramTimer::SplashHandOver, 50);

@@ -1,7 +1,7 @@
 // The password change: reached by every user from "Change Password"; the
 // old password checked first and case-blind, the confirmation compared
 // exactly, an empty new password refused, Enter in the confirmation only.
-#include "officewindows.h"
+#include "chequescreen.h"
 
 #include "masters/mastersforms.h"
 #include "base/passwords.h"
@@ -56,7 +56,12 @@ private slots:
         bob = AddCompanyUser(office.company, QStringLiteral("bob"), QStringLiteral("Old'pw"), QStringLiteral("User"));
         office.logInAs(QStringLiteral("User"), bob);
     }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        closeScreens();
+        VerifyNoWindowLeftOpen();
+    }
 
     void changes_data()
     {

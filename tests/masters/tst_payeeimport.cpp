@@ -269,6 +269,7 @@ private slots:
         delete frmPartyLst::existing();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The main road: a workbook chosen, its sheets listed, one read, an entry

@@ -158,6 +158,7 @@ private slots:
         delete frmFoil::existing();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The cheque screen's menu item opens the list on a fresh database: only

@@ -126,6 +126,7 @@ private slots:
         closeScreens();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The lists: the company's active accounts and payees, sorted, never "All".

@@ -157,6 +157,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The window opens from the cheque screen's menu on today to today + 30

@@ -248,6 +248,7 @@ private slots:
         SetPrintTargetHook({});
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // Load: the captions of the language file, the lists, Interval first.

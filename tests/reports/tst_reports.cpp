@@ -71,6 +71,8 @@ class tst_Reports : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void initTestCase() { InstallThrowingEndHandler(); }
 
     void numberFormats_data()

@@ -50,6 +50,8 @@ class tst_frmBackup : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void initTestCase() { InstallThrowingEndHandler(); }
 
     void backupCopiesBothFiles()

@@ -147,6 +147,7 @@ private slots:
         cheque = {};
         msgs.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void launchers_data()

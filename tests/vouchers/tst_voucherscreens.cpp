@@ -219,6 +219,7 @@ private slots:
         WordsLanguage.clear();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // A new user prints a cheque, opens the register from the toolbar, picks

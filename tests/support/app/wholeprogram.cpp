@@ -1,7 +1,9 @@
 #include "wholeprogram.h"
 
+#include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "shell/frmLogin.h"
+#include "shell/frmMdi.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,4 +28,13 @@ frmMain *LogInThroughWindow(const QString &company, const QString &user, const Q
     if (!QTest::qWaitFor([] { return frmMain::existing() && frmMain::existing()->isVisible(); }, 10000))
         return nullptr;
     return frmMain::existing();
+}
+
+void CloseProgramWindows()
+{
+    delete frmMdi::existing();
+    delete frmMain::existing();
+    delete frmFoil::existing();
+    delete frmLogin::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

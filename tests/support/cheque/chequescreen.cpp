@@ -35,6 +35,8 @@ void DesignScreen::close()
         rulers->close();
     flushDeletes();
     closeScreens();
+    // The toolbar the rulers were given as owner lasts, in the program, to its end.
+    delete LoadedForm("frmMdi");
     w = nullptr;
     picker.reset();
     messages.reset();

@@ -3,6 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace fixture {
 
 bool Office::open(const QString &companyName)
@@ -20,7 +22,24 @@ bool Office::open(const QString &companyName)
 
 void Office::close()
 {
-    closeAllWindows();
+    // As the user leaves them: each window still shown is closed, one that a
+    // window owns before its owner.
+    QList<QPointer<QWidget>> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    const auto depth = [](const QWidget *w) {
+        int d = 0;
+        for (; w->parentWidget(); w = w->parentWidget())
+            ++d;
+        return d;
+    };
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](const QPointer<QWidget> &a, const QPointer<QWidget> &b) { return depth(a) > depth(b); });
+    for (const QPointer<QWidget> &w : shown)
+        if (w && w->isVisible())
+            w->close();
+    flushDeletes();
     messages.reset();
     env.reset();
 }

@@ -41,7 +41,9 @@ struct Office
     // Logs ADMIN of the new company in. The suite registers the windows it
     // opens by name.
     bool open(const QString &companyName = QStringLiteral("Alpha"));
-    // Closes every window still up, as the user would, then the databases.
+    // Closes each window still shown, as the user would, then the databases.
+    // What the suite loaded hidden, or keeps to the program's end (the cheque
+    // screen), is the suite's to close.
     void close();
     void logInAs(const QString &userType, qint32 userKey = 0);
 };

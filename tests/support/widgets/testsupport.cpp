@@ -1,7 +1,9 @@
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -69,4 +71,46 @@ void TypeAndLeave(QWidget *box, const QString &text)
         line->clear();
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Tab);
+}
+
+namespace {
+QList<QPointer<QWidget>> windowsLeft()
+{
+    QList<QPointer<QWidget>> left;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        left << w;
+    return left;
+}
+
+QString describe(const QWidget *w)
+{
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (!w->windowTitle().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(w->windowTitle());
+    return name + (w->isVisible() ? QStringLiteral(" (shown)") : QStringLiteral(" (hidden)"));
+}
+} // namespace
+
+void VerifyNoWindowLeftOpen()
+{
+    // A close may ask for a delete that asks for another: wait a moment for them.
+    const bool none = QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return QApplication::topLevelWidgets().isEmpty();
+        },
+        500);
+    if (none)
+        return;
+    const QList<QPointer<QWidget>> left = windowsLeft();
+    // Each window that owns the others, and any shown: hidden menus and
+    // drop-downs of a window left open are not news.
+    QStringList names;
+    for (const QPointer<QWidget> &w : left)
+        if (!w->parentWidget() || w->isVisible())
+            names << describe(w);
+    for (const QPointer<QWidget> &w : left)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFAIL(qPrintable(QStringLiteral("windows left open: ") + names.join(QStringLiteral(", "))));
 }

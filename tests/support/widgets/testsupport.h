@@ -59,6 +59,13 @@ public:
 // and leaves it with Tab, as a user does.
 void TypeAndLeave(QWidget *box, const QString &text);
 
+// The check every window suite's cleanup() ends with, as Qt's own widget
+// tests check QApplication::topLevelWidgets() after each test: once the
+// deletes that closed windows asked for have run, it fails the test naming
+// each top-level window still there, then deletes those so that the next
+// test starts without them.
+void VerifyNoWindowLeftOpen();
+
 // Makes EndProgram throw ProgramEnded for the rest of the test process.
 void InstallThrowingEndHandler();
 
