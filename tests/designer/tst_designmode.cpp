@@ -3,13 +3,11 @@
 // cheque number, the layout stored (first and later saves), a refused save,
 // and the refusal for a user who is not Admin.
 #include "chequescreen.h"
+#include "designwindows.h"
 
-#include "designer/designerforms.h"
 #include "designer/designmode.h"
 #include "designer/dragengine.h"
 #include "designer/rulers.h"
-#include "masters/mastersforms.h"
-#include "shell/frmMdi.h"
 #include "storage/accounts.h"
 
 #include <QComboBox>
@@ -39,12 +37,7 @@ class tst_DesignMode : public QObject, DesignScreen
 private slots:
     void init()
     {
-        // What design mode opens by name: the designer's windows (anew, as
-        // close() takes the design mode away), the account list it picks
-        // from, the toolbar that owns the rulers.
-        RegisterDesignerForms();
-        RegisterMastersForms();
-        RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
+        RegisterDesignModeWindows(); // anew: close() takes the design mode away
         open();
     }
 

@@ -3,14 +3,12 @@
 // the eight handles (also inside out), the rulers fed, deselecting, nudging,
 // the font-size picker and the held-back edit menus.
 #include "chequescreen.h"
+#include "designwindows.h"
 
-#include "designer/designerforms.h"
 #include "designer/designmode.h"
 #include "designer/dragengine.h"
 #include "designer/fontsize.h"
 #include "designer/rulers.h"
-#include "masters/mastersforms.h"
-#include "shell/frmMdi.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,12 +78,7 @@ class tst_DragEngine : public QObject, DesignScreen
 private slots:
     void init()
     {
-        // What design mode opens by name: the designer's windows (anew, as
-        // close() takes the design mode away), the account list it picks
-        // from, the toolbar that owns the rulers.
-        RegisterDesignerForms();
-        RegisterMastersForms();
-        RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
+        RegisterDesignModeWindows(); // anew: close() takes the design mode away
         open();
         enterDesign();
     }
