@@ -6,7 +6,7 @@
 #include "storage/database.h"
 #include "widgets/formcontracts.h"
 #include "widgets/forms.h"
-#include "testsupport.h"
+#include "wholeprogram.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +17,12 @@ class tst_FormContracts : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void windowsCarryWhatTheyAreReachedBy()
     {
         TestEnvironment env;
@@ -27,8 +33,10 @@ private slots:
                      QStringLiteral("No Such Printer"));
         MessageRecorder messages;
         RegisterForms();
+        QList<QPointer<QWidget>> opened;
         for (const FormContract &c : FormContracts()) {
             QWidget *w = OpenForm(c.form, nullptr, FormShow::Hidden);
+            opened << w;
             QVERIFY2(w, qPrintable(c.form));
             const QStringList missing = MissingFromContract(w, c);
             QVERIFY2(missing.isEmpty(), qPrintable(c.form + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "))
@@ -38,12 +46,8 @@ private slots:
         QLabel bare;
         const FormContract probe{QStringLiteral("bare"), {QStringLiteral("lblRef")}, {QStringLiteral("getSub()")}, {}};
         QCOMPARE(MissingFromContract(&bare, probe), (QStringList{QStringLiteral("lblRef"), QStringLiteral("getSub()")}));
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != &bare)
-                open << w;
-        for (const QPointer<QWidget> &w : open)
-            delete w.data(); // a window's own top-level children go with it
+        for (const QPointer<QWidget> &w : opened)
+            delete w.data();
     }
 };
 

@@ -12,7 +12,7 @@
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "designer/frmSettings.h"
-#include "testsupport.h"
+#include "wholeprogram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,12 @@ class tst_Stacking : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void firstStartAndToolbarShownAgain()
     {
         TestEnvironment env;

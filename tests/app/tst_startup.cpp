@@ -7,7 +7,7 @@
 #include "base/state.h"
 #include "base/timers.h"
 #include "app/entry.h"
-#include "testsupport.h"
+#include "wholeprogram.h"
 #include "base/session.h"
 
 #include <QApplication>
@@ -20,6 +20,12 @@ class tst_Startup : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     // A database folder that cannot be written is reported before the login
     // window; the user who chooses to stop ends the program there.
     void readOnlyDatabaseAskedBeforeLogin()

@@ -5,7 +5,8 @@
 #include "batch/frmBPrint.h"
 #include "batchprobe.h"
 #include "batch/frmManual.h"
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "wholeprogram.h"
 #include "pdfwords.h"
 
 #include "base/keyring.h"
@@ -282,6 +283,8 @@ private slots:
         QVERIFY(!PrintAtWork());
         messages.reset();
         env.reset();
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
     }
 
     // The toolbar's "Receipt Entry" and the cheque menu's "Batch Print" show

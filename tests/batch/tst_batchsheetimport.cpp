@@ -5,7 +5,8 @@
 #include "batch/batchforms.h"
 #include "batch/frmBPrint.h"
 #include "batchprobe.h"
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "designer/designerforms.h"
 
 #include "base/keyring.h"
 #include "base/session.h"
@@ -89,7 +90,8 @@ private slots:
     {
         SetPasswordStore(PasswordStore{});
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterBatchForms();
+        RegisterDesignerForms(); // asked for at the cheque screen's first load
     }
 
     void cleanupTestCase() { ResetPasswordStore(); }
@@ -122,6 +124,7 @@ private slots:
         SetFileDialogAnswerer({});
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void worksheetByColumnMap()

@@ -5,7 +5,8 @@
 // PDC, and the worksheet import behind the grid.
 #include "batch/frmManual.h"
 #include "batchprobe.h"
-#include "../cheque/chequefixture.h"
+#include "batch/batchforms.h"
+#include "chequescreen.h"
 #include "pdfwords.h"
 
 #include "base/keyring.h"
@@ -166,7 +167,7 @@ private slots:
     {
         SetPasswordStore(PasswordStore{});
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterBatchForms();
     }
 
     void cleanupTestCase() { ResetPasswordStore(); }
@@ -221,6 +222,7 @@ private slots:
         QVERIFY(!PrintAtWork());
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The hidden menu item opens the screen; two typed rows print to PDF

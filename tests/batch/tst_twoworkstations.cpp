@@ -8,7 +8,8 @@
 // fills its batch grid, prints it to PDF files and leaves.
 #include "batch/frmBPrint.h"
 #include "batchprobe.h"
-#include "../cheque/chequefixture.h"
+#include "batch/batchforms.h"
+#include "chequescreen.h"
 #include "pdfwords.h"
 
 #include "base/session.h"
@@ -44,7 +45,7 @@ int runWorkstation(const QString &programFolder, const QString &out, const QStri
         return 2;
     }
     SetSession({1, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-    RegisterForms();
+    RegisterBatchForms();
     SetTimerInterval(ProgramTimer::BatchPrint, 0);
     int copy = 0;
     SetPrintTargetHook([&](QPrinter &printer) {
@@ -91,6 +92,8 @@ class tst_TwoWorkstations : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void eachNumberOnce()
     {
         if (!PdfToTextAvailable())

@@ -1,7 +1,7 @@
 // The account's options on the cheque screen: fonts and styles, currency
 // values, decimal-point bar, logo, words style, stamp, Arabic fonts, and the
 // options row a new account copies from the template.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "base/settings.h"
 #include "base/session.h"
@@ -61,6 +61,7 @@ private slots:
         closeScreens();
         w = nullptr;
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void optionsReachScreenAndState()

@@ -1,7 +1,7 @@
 // The shipped English language file and the windows' built-in captions agree:
 // every key of the cheque screen's and the header bar's sections names one of
 // their controls and carries its built-in caption.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "widgets/controls.h"
 
@@ -70,6 +70,8 @@ class tst_ChequeCaptions : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void fileMatchesBuiltInCaptions()
     {
         TestEnvironment env;

@@ -3,7 +3,7 @@
 // fraction and words mode, block, decimal point), the payee box (type-ahead,
 // the new-payee question, two-line fitting), Save (one "Prepared" row,
 // column by column), the cheque number box and the amount status line.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "cheque/composition.h"
 #include "storage/payees.h"
@@ -167,6 +167,7 @@ private slots:
         w = nullptr;
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // Every words language, both fractions and both words modes.

@@ -8,7 +8,7 @@
 #include "storage/cheques.h"
 #include "storage/payees.h"
 #include "storage/dataaccess.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,7 +1,7 @@
 // The cheque screen's menu: items and captions, rights by user type, where it
 // pops up and what that enables, the windows its items open, the stamps with
 // their keys, the security cheque, the toolbar switch, hiding and Exit.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "widgets/forms.h"
 #include "base/settings.h"
@@ -116,6 +116,7 @@ private slots:
         ChequeMenu::SetDesignModeSwitcher({});
         frmMain::OverrideTrayAvailable(std::nullopt);
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void everyItemWithItsCaption()

@@ -2,7 +2,7 @@
 // that other screens do through it: the checks on the user's own request,
 // the preview hand-over, copies and the record question, batch runs,
 // reprints and the cheque-with-voucher print, each on real PDF output.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "cheque/screenprint.h"
 #include "base/settings.h"
@@ -169,6 +169,7 @@ private slots:
         closeScreens();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // Everything the preview shows and the print places comes from the

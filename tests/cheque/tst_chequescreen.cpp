@@ -1,6 +1,6 @@
 // The cheque screen: the account menu, choosing an account, its layout on
 // the screen, the remembered account, the cheque image behind the fields.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "storage/accounts.h"
 #include "base/settings.h"
@@ -88,6 +88,7 @@ private slots:
     {
         closeScreens();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void menuListsActiveAccountsWithLayoutSorted()

@@ -1,6 +1,6 @@
 // The header bar: words language, Russian currency word, move-payee-right
 // flag, copies per print of the account, stretching, and its menu.
-#include "chequefixture.h"
+#include "chequescreen.h"
 
 #include "base/settings.h"
 #include "base/session.h"
@@ -42,6 +42,7 @@ private slots:
         closeScreens();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void firstStartDefaults()

@@ -10,7 +10,7 @@
 #include "storage/dataaccess.h"
 #include "storage/payees.h"
 #include "shell/reminders.h"
-#include "testsupport.h"
+#include "teststorage.h"
 
 #include <QSqlDriver>
 #include <QtTest>

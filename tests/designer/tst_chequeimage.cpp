@@ -2,10 +2,9 @@
 // that hold a picture are read or copied, targets are named by the key, the
 // target's folder is made, and no path is made without a data folder.
 #include "designer/chequeimage.h"
-#include "../cheque/chequefixture.h"
+#include "officewindows.h"
 
 #include "base/state.h"
-#include "testsupport.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,8 +2,12 @@
 // picking the account, the design boxes and rulers, leaving with the starting
 // cheque number, the layout stored (first and later saves), a refused save,
 // and the refusal for a user who is not Admin.
-#include "designfixture.h"
+#include "chequescreen.h"
+#include "designwindows.h"
 
+#include "designer/designmode.h"
+#include "designer/dragengine.h"
+#include "designer/rulers.h"
 #include "storage/accounts.h"
 
 #include <QComboBox>
@@ -11,9 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace fixture;
-using namespace design;
 
 namespace {
 const QString NumberMessage = QStringLiteral("Enter the starting cheque no\r\nThe number should be 6 digits");
@@ -33,12 +37,14 @@ class tst_DesignMode : public QObject, DesignScreen
 private slots:
     void init()
     {
+        RegisterDesignModeWindows(); // anew: close() takes the design mode away
         open();
     }
 
     void cleanup()
     {
         close();
+        VerifyNoWindowLeftOpen();
     }
 
     void cancelledPickChangesNothing()
@@ -272,7 +278,7 @@ private slots:
     // next click stores the screen for the account chosen.
     void bankChoiceWhileDesigning()
     {
-        const int other = createAccount(company, QStringLiteral("Bravo"), QStringLiteral("9"));
+        const int other = addEditedAccount(company, QStringLiteral("Bravo"), QStringLiteral("9"), true, QStringLiteral("Bravo"));
         for (int key : {account, other}) {
             picker->pick = key;
             clickDesign();
@@ -307,7 +313,7 @@ private slots:
     // Two accounts may carry one label: the layout goes to the one picked.
     void storedForThePickedAccount()
     {
-        const int twin = createAccount(company, QStringLiteral("Able"), QStringLiteral("778"));
+        const int twin = addEditedAccount(company, QStringLiteral("Able"), QStringLiteral("778"), true, QStringLiteral("Able"));
         picker->pick = twin;
         clickDesign();
         w->txtCno()->setText(QStringLiteral("000005"));

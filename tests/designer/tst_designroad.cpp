@@ -3,11 +3,13 @@
 // from the toolbar picking it in the account list, drags the payee, amount,
 // words and date onto the scanned cheque, sets the words' font size, leaves
 // with "000100", and prints a cheque whose fields land where they were dragged.
-#include "designfixture.h"
+#include "chequescreen.h"
+#include "wholeprogram.h"
 
 #include "base/keyring.h"
 #include "base/timers.h"
 #include "pdfwords.h"
+#include "designer/rulers.h"
 #include "printing/frmPrevew.h"
 
 #include <QApplication>
@@ -17,11 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 using namespace fixture;
-using namespace design;
 
 class tst_DesignRoad : public QObject
 {
@@ -36,6 +38,12 @@ class tst_DesignRoad : public QObject
     }
 
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void initTestCase()
     {
         if (!PdfToTextAvailable())
@@ -210,8 +218,6 @@ private slots:
             r->close();
         delete preview;
         closeScreens();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            top->deleteLater();
         flushDeletes();
     }
 };

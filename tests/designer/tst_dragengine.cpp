@@ -2,9 +2,13 @@
 // synthetic mouse and key events: moving by whole pixels, sizing by each of
 // the eight handles (also inside out), the rulers fed, deselecting, nudging,
 // the font-size picker and the held-back edit menus.
-#include "designfixture.h"
+#include "chequescreen.h"
+#include "designwindows.h"
 
+#include "designer/designmode.h"
+#include "designer/dragengine.h"
 #include "designer/fontsize.h"
+#include "designer/rulers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,12 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRubberBand>
 #include <QSizeGrip>
 #include <QTimer>
 
 using namespace fixture;
-using namespace design;
 
 class tst_DragEngine : public QObject, DesignScreen
 {
@@ -74,6 +78,7 @@ class tst_DragEngine : public QObject, DesignScreen
 private slots:
     void init()
     {
+        RegisterDesignModeWindows(); // anew: close() takes the design mode away
         open();
         enterDesign();
     }
@@ -82,6 +87,7 @@ private slots:
     {
         engine = nullptr;
         close();
+        VerifyNoWindowLeftOpen();
     }
 
     // The outline follows the pointer with the box's size; the box moves

@@ -2,7 +2,7 @@
 // screen's menu and Load, its defaults, the values it stores at once and on
 // Save, the account's options row, the previews and guards, the theme, the
 // rights of a User.
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -150,6 +150,7 @@ private slots:
         SetFileDialogAnswerer({});
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // A new user with nothing stored meets the dialog as the cheque screen

@@ -1,7 +1,8 @@
 // The account's pictures given in the settings dialog: the scanned cheque
 // stored at once and shown behind the cheque screen's fields, Del removing
 // it; the logo copied on Save and printed at the layout's logo rectangle.
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "designer/designerforms.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -134,7 +135,7 @@ private slots:
     void initTestCase()
     {
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterDesignerForms();
     }
 
     void init()
@@ -167,6 +168,7 @@ private slots:
         messages.reset();
         env.reset();
         files.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The scanned cheque is stored the moment it is chosen, once per

@@ -1,7 +1,8 @@
 // The cheque printer and paper feed chosen in the settings dialog are the
 // ones a print from the cheque screen goes to: a real CUPS queue (the
 // private daemon that scripts/test.sh starts; skipped without it).
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "designer/designerforms.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -24,6 +25,8 @@ class tst_SettingsPrinter : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void chosenQueueAndFeedPrintTheCheque();
 };
 
@@ -34,7 +37,7 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty() || outDir.isEmpty())
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
     InstallThrowingEndHandler();
-    RegisterForms();
+    RegisterDesignerForms();
     TestEnvironment env;
     QVERIFY(env.createDatabases());
     const int company = env.addCompany(QStringLiteral("Acme"));

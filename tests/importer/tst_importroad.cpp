@@ -18,7 +18,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/templatelibrary.h"
-#include "testsupport.h"
+#include "wholeprogram.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 
@@ -137,6 +137,8 @@ private slots:
         env.reset();
         for (const char *name : {"frmUpgrade", "frmAutoFormat", "frmPSeries", "frmRep"})
             QVERIFY2(!LoadedForm(name), name);
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
     }
 
     // Upgrade Data → Connect → a design → an account → Copy Data → the

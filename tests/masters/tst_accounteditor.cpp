@@ -1,8 +1,9 @@
 // The bank account editor: the label it forms, the row it writes on insert
 // and update, its required fields and messages, Esc as Close, the company
 // chosen by key, the rights check of Save and a failing insert.
-#include "registersfixture.h"
+#include "officewindows.h"
 
+#include "masters/mastersforms.h"
 #include "masters/frmAccount.h"
 
 #include <QCheckBox>
@@ -10,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 namespace {
 const QString kMissing = QStringLiteral("Choose the company and enter the bank code and the account number.");
@@ -68,8 +69,14 @@ class tst_AccountEditor : public QObject
     }
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void newAccountThenChange()
     {
@@ -190,7 +197,7 @@ private slots:
         // apostrophe too); the account goes to the company chosen.
         const qint32 other = office.env->addCompany(QStringLiteral("O'Brien & Sons"));
         RunSql(QStringLiteral("UPDATE tblCompMain SET active = '0' WHERE compAutokey = ?"), {other});
-        addAccount(office.company, QStringLiteral("ABC"), QStringLiteral("1"));
+        addEditedAccount(office.company, QStringLiteral("ABC"), QStringLiteral("1"));
         frmAccount *e = openEditor();
         QCOMPARE(control<QComboBox>(e, "cmbComp")->count(), 2);
         fill(e, QStringLiteral("O'Brien & Sons"), QStringLiteral("abc"), QString(), QStringLiteral("1"));

@@ -2,8 +2,9 @@
 // management, opened by name as the layout designer opens it for picking;
 // the grid and its "Show All" setting, the search list, Select, Find, Edit,
 // Add New, the double-click, the restored row and the Bank menu rebuilt on Close.
-#include "registersfixture.h"
+#include "chequescreen.h"
 
+#include "masters/mastersforms.h"
 #include "cheque/frmMain.h"
 #include "masters/frmAccList.h"
 #include "masters/frmAccount.h"
@@ -16,7 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 namespace {
 QString showAllSetting()
@@ -75,19 +76,26 @@ class tst_AccountList : public QObject
     static FlexGrid *grid(QWidget *list) { return control<FlexGrid>(list, "FG"); }
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init()
     {
         QVERIFY(office.open());
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        dena = addAccount(office.company, QStringLiteral("DENA"), QStringLiteral("4"));
-        able = addAccount(office.company, QStringLiteral("ABLE"), QStringLiteral("1"));
-        idle = addAccount(office.company, QStringLiteral("BURY"), QStringLiteral("2"), false);
-        cody = addAccount(office.company, QStringLiteral("CODY"), QStringLiteral("3"));
-        addAccount(office.env->addCompany(QStringLiteral("Beta")), QStringLiteral("ZED"), QStringLiteral("9"));
+        dena = addEditedAccount(office.company, QStringLiteral("DENA"), QStringLiteral("4"));
+        able = addEditedAccount(office.company, QStringLiteral("ABLE"), QStringLiteral("1"));
+        idle = addEditedAccount(office.company, QStringLiteral("BURY"), QStringLiteral("2"), false);
+        cody = addEditedAccount(office.company, QStringLiteral("CODY"), QStringLiteral("3"));
+        addEditedAccount(office.env->addCompany(QStringLiteral("Beta")), QStringLiteral("ZED"), QStringLiteral("9"));
         for (qint32 key : {dena, able, cody})
-            addLayout(key);
+            addBareLayout(key);
     }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        closeScreens();
+        VerifyNoWindowLeftOpen();
+    }
 
     void managementFromTheMenu()
     {
@@ -118,7 +126,7 @@ private slots:
 
         // Close rebuilds the Bank menu from what changed meanwhile.
         QCOMPARE(bankMenu(screen), (QStringList{"ABLE-1", "CODY-3", "DENA-4"}));
-        addLayout(idle);
+        addBareLayout(idle);
         RunSql(QStringLiteral("UPDATE tblAccount SET active = '1' WHERE ACCAutokey = ?"), {idle});
         QTest::mouseClick(control<QPushButton>(list, "Command1"), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -328,7 +336,7 @@ private slots:
 
     void sameLabelTwice()
     {
-        const qint32 twin = addAccount(office.company, QStringLiteral("able"), QStringLiteral("1"));
+        const qint32 twin = addEditedAccount(office.company, QStringLiteral("able"), QStringLiteral("1"));
         QWidget *list = OpenForm(QStringLiteral("frmAccList"), nullptr, FormShow::Modeless);
         QVERIFY(activate(list));
         QVERIFY(rowOfKey(grid(list), able) > 0 && rowOfKey(grid(list), twin) > 0);

@@ -2,8 +2,9 @@
 // the grid of every company, a new company with its first Admin login and
 // password (asked twice, never empty, stored hashed), a change, an emptied
 // name, Esc in both windows, and the rights checked by each handler.
-#include "registersfixture.h"
+#include "chequescreen.h"
 
+#include "masters/mastersforms.h"
 #include "base/passwords.h"
 #include "base/settings.h"
 #include "cheque/frmMain.h"
@@ -15,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 namespace {
 const QString kNoPermission = QStringLiteral("Sorry....No permission to access the Company Details");
@@ -44,8 +45,15 @@ class tst_CompanyWindows : public QObject
     }
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        closeScreens();
+        VerifyNoWindowLeftOpen();
+    }
 
     void onlyAdminOpensIt()
     {

@@ -2,8 +2,9 @@
 // meanwhile (account, payee, company) is said to be gone and the editor
 // stays open; a payee name longer than the column is refused with a message,
 // never cut short.
-#include "registersfixture.h"
+#include "officewindows.h"
 
+#include "masters/mastersforms.h"
 #include "masters/frmAccount.h"
 #include "masters/frmAddParty.h"
 #include "masters/frmCompLst.h"
@@ -15,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 class tst_EditorSaves : public QObject
 {
@@ -24,8 +25,14 @@ class tst_EditorSaves : public QObject
     Office office;
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void rowDeletedMeanwhile_data()
     {
@@ -43,7 +50,7 @@ private slots:
         const char *save = "Command2";
         const char *nameBox = nullptr;
         if (editor == QLatin1String("frmAccount")) {
-            const qint32 key = addAccount(office.company, QStringLiteral("abc"), QStringLiteral("001"));
+            const qint32 key = addEditedAccount(office.company, QStringLiteral("abc"), QStringLiteral("001"));
             auto *e = qobject_cast<frmAccount *>(w);
             e->lblRef()->setText(QString::number(key));
             e->getDetails();

@@ -2,8 +2,9 @@
 // account, company, user and password windows agree: every key of a window's
 // section names one of its controls, and applying the file changes no
 // caption, message wording or grid header.
-#include "registersfixture.h"
+#include "officewindows.h"
 
+#include "masters/mastersforms.h"
 #include "masters/frmAccList.h"
 #include "masters/frmAccount.h"
 #include "masters/frmCompLst.h"
@@ -17,7 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-using namespace registers;
+using namespace fixture;
 
 namespace {
 // Every caption a window carries, by control (and element index).
@@ -44,6 +45,8 @@ class tst_MastersCaptions : public QObject
     Office office;
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init()
     {
         QVERIFY(office.open());
@@ -51,7 +54,11 @@ private slots:
         QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
                             office.env->path(QStringLiteral("LNG/English_lng.ini"))));
     }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void fileMatchesBuiltInCaptions_data()
     {
@@ -80,6 +87,7 @@ private slots:
         }
         ApplyLanguageCaptions(0, w);
         QCOMPARE(captions(w), builtIn);
+        w->close();
     }
 };
 

@@ -3,7 +3,8 @@
 // in the list, lays its cheque out in design mode and sees it in the Bank menu, adds the company "Beta" with its Admin
 // password, logs in to Beta, adds the clerk "bob", and bob is refused the
 // Admin-only windows but may change his own password.
-#include "registersfixture.h"
+#include "officewindows.h"
+#include "wholeprogram.h"
 
 #include "base/keyring.h"
 #include "base/settings.h"
@@ -26,7 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 class tst_MastersRoad : public QObject
 {
@@ -69,6 +70,12 @@ class tst_MastersRoad : public QObject
     }
 
 private slots:
+    void cleanup()
+    {
+        CloseProgramWindows();
+        VerifyNoWindowLeftOpen();
+    }
+
     void initTestCase()
     {
         SetTimerInterval(ProgramTimer::SplashHandOver, 50);

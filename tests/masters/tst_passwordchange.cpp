@@ -1,8 +1,9 @@
 // The password change: reached by every user from "Change Password"; the
 // old password checked first and case-blind, the confirmation compared
 // exactly, an empty new password refused, Enter in the confirmation only.
-#include "registersfixture.h"
+#include "chequescreen.h"
 
+#include "masters/mastersforms.h"
 #include "base/passwords.h"
 #include "base/settings.h"
 #include "cheque/frmMain.h"
@@ -13,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 namespace {
 const QString kWrongOld = QStringLiteral("Wrong Old Password") + QString(19, QLatin1Char(' '));
@@ -47,13 +48,20 @@ class tst_PasswordChange : public QObject
     bool canLogIn(const QString &password) const { return bool(FindLoginUser(office.company, QStringLiteral("bob"), password)); }
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init()
     {
         QVERIFY(office.open());
         bob = AddCompanyUser(office.company, QStringLiteral("bob"), QStringLiteral("Old'pw"), QStringLiteral("User"));
         office.logInAs(QStringLiteral("User"), bob);
     }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        closeScreens();
+        VerifyNoWindowLeftOpen();
+    }
 
     void changes_data()
     {

@@ -8,6 +8,7 @@
 #include "masters/frmAddParty.h"
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
+#include "masters/mastersforms.h"
 #include "base/session.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -243,7 +244,7 @@ private slots:
     void initTestCase()
     {
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterMastersForms();
         SetFileDialogAnswerer([this](const FileDialogRequest &request) {
             dialogs << request;
             return chosenFile;
@@ -268,6 +269,7 @@ private slots:
         delete frmPartyLst::existing();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The main road: a workbook chosen, its sheets listed, one read, an entry

@@ -7,6 +7,8 @@
 #include "masters/frmAddParty.h"
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
+#include "designer/designerforms.h"
+#include "masters/mastersforms.h"
 #include "base/session.h"
 #include "base/state.h"
 #include "storage/dataaccess.h"
@@ -132,7 +134,8 @@ private slots:
     void initTestCase()
     {
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterMastersForms();
+        RegisterDesignerForms(); // asked for at the cheque screen's first load
     }
 
     void init()
@@ -155,6 +158,7 @@ private slots:
         delete frmFoil::existing();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The cheque screen's menu item opens the list on a fresh database: only

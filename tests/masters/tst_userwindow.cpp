@@ -2,8 +2,9 @@
 // with the messages of each refusal; passwords hashed and never shown; the
 // update writes the row that Edit loaded; the logged-in user and the last
 // Admin are kept; a name with an apostrophe; Admin only.
-#include "registersfixture.h"
+#include "officewindows.h"
 
+#include "masters/mastersforms.h"
 #include "base/passwords.h"
 #include "masters/frmUser.h"
 
@@ -12,7 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-using namespace registers;
+using namespace fixture;
 
 namespace {
 const QString kEnterAll = QStringLiteral("Enter all Details") + QString(16, QLatin1Char(' '));
@@ -68,8 +69,14 @@ class tst_UserWindow : public QObject
     }
 
 private slots:
+    void initTestCase() { RegisterMastersForms(); }
+
     void init() { QVERIFY(office.open()); }
-    void cleanup() { office.close(); }
+    void cleanup()
+    {
+        office.close();
+        VerifyNoWindowLeftOpen();
+    }
 
     void addAndRefuseTakenName()
     {

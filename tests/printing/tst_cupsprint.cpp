@@ -17,6 +17,8 @@ class tst_cupsprint : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void printsThroughTheQueueByName();
 };
 

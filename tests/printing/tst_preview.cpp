@@ -154,6 +154,7 @@ void tst_preview::cleanup()
     m_screen.reset();
     m_messages.reset();
     m_env.reset();
+    VerifyNoWindowLeftOpen();
 }
 
 frmPrevew *tst_preview::showPreview(const ComposedCheque &c)

@@ -2,7 +2,7 @@
 #include "storage/dataaccess.h"
 #include "base/state.h"
 #include "printing/recording.h"
-#include "testsupport.h"
+#include "teststorage.h"
 #include "base/session.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The issued-cheque dialog (frmAdj) and the received-cheque dialog
 // (frmRecieve), opened by name as the register opens them and driven
 // through their boxes and buttons.
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
 
 #include "base/paths.h"
 #include "base/session.h"
@@ -10,6 +10,7 @@
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "printing/printgate.h"
+#include "register/registerforms.h"
 #include "widgets/forms.h"
 
 #include <QCheckBox>
@@ -92,7 +93,7 @@ private slots:
     void initTestCase()
     {
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterChequeRegisterForms();
     }
 
     void init()
@@ -125,6 +126,7 @@ private slots:
         closeScreens();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The lists: the company's active accounts and payees, sorted, never "All".

@@ -1,7 +1,9 @@
 // The contract report window (frmContract): the list for a date range and
 // its filters, the header-click sort, Print Preview through the shipped
 // template Reports/rptCont.rpt, and the start-up reminder.
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
+#include "designer/designerforms.h"
+#include "register/registerforms.h"
 
 #include "base/paths.h"
 #include "base/session.h"
@@ -128,7 +130,8 @@ private slots:
     void initTestCase()
     {
         InstallThrowingEndHandler();
-        RegisterForms();
+        RegisterChequeRegisterForms();
+        RegisterDesignerForms(); // asked for at the cheque screen's first load
     }
 
     void init()
@@ -154,6 +157,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // The window opens from the cheque screen's menu on today to today + 30

@@ -5,8 +5,9 @@
 // record each opening, and the real cheque dialogs on their road), the reprint of
 // marked rows to PDF, the export read back, and the road of a new user from
 // a printed cheque to the register.
-#include "../cheque/chequefixture.h"
-#include "registerfixture.h"
+#include "chequescreen.h"
+#include "wholeprogram.h"
+#include "office.h"
 #include "xlsxreader.h"
 
 #include "base/session.h"
@@ -45,7 +46,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace rf = registerfixture;
+namespace rf = fixture::chequebook;
 
 namespace {
 
@@ -247,6 +248,7 @@ private slots:
         SetPrintTargetHook({});
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // Load: the captions of the language file, the lists, Interval first.

@@ -1,6 +1,6 @@
 #include "register/gridexport.h"
 #include "widgets/flexgrid.h"
-#include "testsupport.h"
+#include "testbase.h"
 #include "xlsxreader.h"
 
 #include <QDesktopServices>

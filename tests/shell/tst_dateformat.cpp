@@ -50,6 +50,8 @@ class tst_DateFormat : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void initTestCase() { InstallThrowingEndHandler(); }
 
     void change_data()
@@ -171,7 +173,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         addSettingsRow(5, QStringLiteral("dd-MMM-yyyy"));
-        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmDate"), OpenDateFormatWindow);
         FakeChequeScreen cheque(5);
         MessageRecorder messages;
         QString shown;

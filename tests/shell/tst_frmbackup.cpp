@@ -50,6 +50,8 @@ class tst_frmBackup : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void initTestCase() { InstallThrowingEndHandler(); }
 
     void backupCopiesBothFiles()
@@ -274,7 +276,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmBackup"), OpenBackupWindow);
         MessageRecorder messages;
         messages.answerButton(QMessageBox::No);
         bool sawWindow = false;

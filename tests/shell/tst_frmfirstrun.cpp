@@ -11,6 +11,8 @@ class tst_frmFirstRun : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void dialogRefusesEmptyAndMismatch()
     {
         frmFirstRun dlg;

@@ -147,6 +147,7 @@ private slots:
         cheque = {};
         msgs.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     void launchers_data()
@@ -520,7 +521,7 @@ private slots:
 
     void openedByNameOnce()
     {
-        RegisterForms();
+        RegisterFormOpener(QStringLiteral("frmMdi"), OpenToolbarWindow);
         QWidget *first = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
         QVERIFY(qobject_cast<frmMdi *>(first));
         QVERIFY(!first->isVisible());

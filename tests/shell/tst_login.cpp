@@ -119,6 +119,7 @@ private slots:
         messages.reset();
         env.reset();
         ResetPasswordStore();
+        VerifyNoWindowLeftOpen();
     }
 
     void nothingStored()

@@ -2,7 +2,7 @@
 #include "shell/reminders.h"
 #include "base/settings.h"
 #include "base/state.h"
-#include "testsupport.h"
+#include "teststorage.h"
 #include "base/session.h"
 
 #include <QtTest>

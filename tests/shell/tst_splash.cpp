@@ -94,6 +94,7 @@ private slots:
             if (w->objectName() == QStringLiteral("frmStartPlaceholder"))
                 delete w;
         SetTimerInterval(ProgramTimer::SplashHandOver, -1);
+        VerifyNoWindowLeftOpen();
     }
 
     // The start-up steps, then after the timer the reminders (register first,

@@ -3,13 +3,13 @@
 // balance and totals to the last fils, the values bound (quotes, wildcards),
 // the writes of the register window, and plans that reach the cheques
 // through an index.
-#include "registerfixture.h"
+#include "office.h"
 #include "storage/database.h"
 #include "storage/registerquery.h"
 
 #include <QtTest>
 
-using namespace registerfixture;
+using namespace fixture::chequebook;
 
 namespace {
 

@@ -4,7 +4,7 @@
 // printed words and figures read back from the PDF at the form's places,
 // the shipped template, and the cheque with its voucher from the cheque
 // screen's menu (zero amount, all-or-nothing save, paste, printing).
-#include "../cheque/chequefixture.h"
+#include "chequescreen.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -224,6 +224,7 @@ private slots:
         WordsLanguage.clear();
         messages.reset();
         env.reset();
+        VerifyNoWindowLeftOpen();
     }
 
     // A new user prints a cheque, opens the register from the toolbar, picks

@@ -31,6 +31,8 @@ class tst_Combos : public QObject
     };
 
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void completesAndHighlights()
     {
         Box b({QStringLiteral("Alpha Traders"), QStringLiteral("Alpine Co")});

@@ -11,6 +11,8 @@ class tst_DatabaseCheck : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void initTestCase() { InstallThrowingEndHandler(); }
 
     // A main database that cannot be opened is told once and ends the program.

@@ -86,6 +86,8 @@ class tst_Language : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void readIniString_data()
     {
         QTest::addColumn<QByteArray>("content");

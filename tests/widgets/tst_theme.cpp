@@ -76,6 +76,8 @@ class tst_Theme : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowLeftOpen(); }
+
     void colourPairs_data()
     {
         QTest::addColumn<QString>("theme");

@@ -1,11 +1,14 @@
 #pragma once
 // Test helpers of the lowest level (QtCore only): a private program folder
-// and settings folder per test, the source tree's folder, and file modes
-// obeyed by root.
+// and settings folder per test, the source tree's folder, file modes
+// obeyed by root, and a catcher of addresses handed to the desktop.
 #include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtGlobal>
 
 // A temporary program folder and settings folder; resets the process state
@@ -64,4 +67,15 @@ public:
 private:
     unsigned long long m_soft = 0, m_hard = 0;
     void (*m_signal)(int) = nullptr;
+};
+
+// Catches the addresses the program hands to the desktop (install it with
+// QDesktopServices::setUrlHandler(scheme, catcher, "open")).
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for the window tests: a recorder that answers message boxes, an
 // end-of-program handler that throws instead of exiting, captions as drawn,
-// and a catcher of addresses handed to the desktop. The private folders and
-// databases come from the storage level (teststorage.h).
+// controls found by name and typed into. The private folders and databases
+// come from the storage level (teststorage.h).
 #include "teststorage.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
@@ -11,8 +11,6 @@
 #include <QWidget>
 #include <QList>
 #include <QString>
-#include <QUrl>
-#include <QObject>
 #include <memory>
 
 // A control of a window by its object name; with an index, that element of
@@ -61,11 +59,12 @@ public:
 // and leaves it with Tab, as a user does.
 void TypeAndLeave(QWidget *box, const QString &text);
 
-class frmMain;
-// Logs in through the login window as a user does (the company typed into
-// its box, user name and password typed) and waits for the cheque screen;
-// nullptr when it does not come.
-frmMain *LogInThroughWindow(const QString &company, const QString &user, const QString &password);
+// The check every window suite's cleanup() ends with, as Qt's own widget
+// tests check QApplication::topLevelWidgets() after each test: once the
+// deletes that closed windows asked for have run, it fails the test naming
+// each top-level window still there, then deletes those so that the next
+// test starts without them.
+void VerifyNoWindowLeftOpen();
 
 // Makes EndProgram throw ProgramEnded for the rest of the test process.
 void InstallThrowingEndHandler();
@@ -73,17 +72,6 @@ void InstallThrowingEndHandler();
 // A caption as a button or menu draws it: each "&" marks the next
 // character as the access key and is not drawn, "&&" draws one "&".
 QString ShownCaption(const QString &caption);
-
-// Catches the addresses the program hands to the desktop (install it with
-// QDesktopServices::setUrlHandler(scheme, catcher, "open")).
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // Passes a model on and counts how many item texts are read through it.
 class TextReadCounter : public QIdentityProxyModel

@@ -1,10 +1,9 @@
 #include "testsupport.h"
 
-#include "cheque/frmMain.h"
-#include "shell/frmLogin.h"
-
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -74,22 +73,44 @@ void TypeAndLeave(QWidget *box, const QString &text)
     QTest::keyClick(box, Qt::Key_Tab);
 }
 
-frmMain *LogInThroughWindow(const QString &company, const QString &user, const QString &password)
+namespace {
+QList<QPointer<QWidget>> windowsLeft()
 {
-    frmLogin *login = frmLogin::instance();
-    login->show();
-    if (!QTest::qWaitForWindowExposed(login))
-        return nullptr;
-    auto *companyBox = control<QComboBox>(login, "cmbLst");
-    companyBox->setEditText(QString());
-    QTest::keyClicks(companyBox->lineEdit(), company);
-    for (const auto &[name, text] : {std::pair{"Text1", user}, std::pair{"Text2", password}}) {
-        auto *box = control<QLineEdit>(login, name);
-        box->clear();
-        QTest::keyClicks(box, text);
-    }
-    QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
-    if (!QTest::qWaitFor([] { return frmMain::existing() && frmMain::existing()->isVisible(); }, 10000))
-        return nullptr;
-    return frmMain::existing();
+    QList<QPointer<QWidget>> left;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        left << w;
+    return left;
+}
+
+QString describe(const QWidget *w)
+{
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (!w->windowTitle().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(w->windowTitle());
+    return name + (w->isVisible() ? QStringLiteral(" (shown)") : QStringLiteral(" (hidden)"));
+}
+} // namespace
+
+void VerifyNoWindowLeftOpen()
+{
+    // A close may ask for a delete that asks for another: wait a moment for them.
+    const bool none = QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return QApplication::topLevelWidgets().isEmpty();
+        },
+        500);
+    if (none)
+        return;
+    const QList<QPointer<QWidget>> left = windowsLeft();
+    // Each window that owns the others, and any shown: hidden menus and
+    // drop-downs of a window left open are not news.
+    QStringList names;
+    for (const QPointer<QWidget> &w : left)
+        if (!w->parentWidget() || w->isVisible())
+            names << describe(w);
+    for (const QPointer<QWidget> &w : left)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFAIL(qPrintable(QStringLiteral("windows left open: ") + names.join(QStringLiteral(", "))));
 }
