@@ -20,7 +20,6 @@ namespace {
 
 PrinterDialogHook g_dialogHook;
 PrintTargetHook g_targetHook;
-BeforeRecordHook g_beforeRecordHook;
 
 int readNumberSetting(const QString &app, const QString &section, const QString &key, bool *ok)
 {
@@ -69,11 +68,6 @@ void SetPrinterDialogHook(PrinterDialogHook hook)
 void SetPrintTargetHook(PrintTargetHook hook)
 {
     g_targetHook = std::move(hook);
-}
-
-void SetBeforeRecordHook(BeforeRecordHook hook)
-{
-    g_beforeRecordHook = std::move(hook);
 }
 
 bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
@@ -160,8 +154,6 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
     if (!recordHere)
         return outcome(CopyOutcome::Printed);
 
-    if (g_beforeRecordHook)
-        g_beforeRecordHook();
     if (!RecordJob(job, &error).isValid())
         return outcome(CopyOutcome::PrintedNotRecorded, error);
     if (!write->commit(&error))

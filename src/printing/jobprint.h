@@ -21,11 +21,6 @@ void SetPrinterDialogHook(PrinterDialogHook hook);
 using PrintTargetHook = std::function<void(QPrinter &printer)>;
 void SetPrintTargetHook(PrintTargetHook hook);
 
-// Called inside a batch copy's write, after the cheque printed and before its
-// register row is written: tests make the write fail here.
-using BeforeRecordHook = std::function<void()>;
-void SetBeforeRecordHook(BeforeRecordHook hook);
-
 // The printer copies go to; kept between copies and previews, as the
 // current printer of the program.
 QPrinter &CurrentChequePrinter();
