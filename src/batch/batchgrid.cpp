@@ -1,4 +1,5 @@
 #include "batch/batchgrid.h"
+#include "base/valuecodec.h"
 
 #include <cmath>
 
@@ -59,12 +60,12 @@ QString unitsText(__int128 units, int places)
 
 QString GridDateText(const QDate &date)
 {
-    return date.toString(GridDateFormat);
+    return codec::ShownDate(date);
 }
 
 std::optional<QDate> ParseGridDate(const QString &text)
 {
-    const QDate d = QDate::fromString(text.trimmed(), GridDateFormat);
+    const QDate d = codec::ReadTypedDate(text, codec::DateAccept::Shown).value_or(QDate());
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 

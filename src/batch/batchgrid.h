@@ -2,6 +2,7 @@
 // The batch grid's rules without the window: how Set Data lays out a series
 // of cheques (amounts, dates, numbers), what makes a row valid, and the
 // renumbering after a row goes. A row is its eleven cell texts.
+#include "base/valuecodec.h"
 #include "cheque/entryformats.h"
 #include "words/decimaltext.h"
 
@@ -32,7 +33,7 @@ enum Column : int {
 using GridRow = QStringList;
 
 // The date form of every batch grid (and the display form of its pickers).
-inline const QString GridDateFormat = QStringLiteral("dd-MM-yyyy");
+inline const QString GridDateFormat = codec::ShownDateFormat;
 QString GridDateText(const QDate &date);
 // A date cell read with the grid's own form only; nothing when it is no date.
 std::optional<QDate> ParseGridDate(const QString &text);

@@ -1,4 +1,5 @@
 #include "batch/batchimport.h"
+#include "base/valuecodec.h"
 
 #include "base/tabbedtext.h"
 
@@ -62,17 +63,7 @@ std::optional<QDate> RecognisedDate(const QString &input)
     static const QRegularExpression withTime(QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
     if (const QRegularExpressionMatch m = withTime.match(text); m.hasMatch())
         text = m.captured(1);
-    static const QStringList formats{
-        QStringLiteral("d-M-yyyy"),   QStringLiteral("d/M/yyyy"),    QStringLiteral("d.M.yyyy"),
-        QStringLiteral("yyyy-M-d"),   QStringLiteral("yyyy/M/d"),    QStringLiteral("d-MMM-yyyy"),
-        QStringLiteral("d MMM yyyy"), QStringLiteral("d-MMMM-yyyy"), QStringLiteral("d MMMM yyyy"),
-    };
-    for (const QString &format : formats) {
-        const QDate d = QDate::fromString(text, format);
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
+    return codec::ReadTypedDate(text, codec::DateAccept::Worksheet);
 }
 
 QString ImportedAmountText(const QString &text, int places, int minPlaces)

@@ -1,4 +1,5 @@
 #include "cheque/composition.h"
+#include "base/valuecodec.h"
 
 #include "base/textwrap.h"
 #include "storage/storedamount.h"
@@ -53,7 +54,7 @@ bool aboveThousandsThreshold(const DecimalText &v)
 
 int DecimalPlaces(const QString &fraction)
 {
-    return fraction == QLatin1String("1000") ? 3 : 2;
+    return codec::FractionPlaces(fraction);
 }
 
 QString CleanAmountText(const QString &text, const QString &symbol)

@@ -1,4 +1,5 @@
 #include "cheque/entryformats.h"
+#include "base/valuecodec.h"
 
 #include <QLocale>
 
@@ -30,7 +31,7 @@ qint64 ChequeNumberValue(const QString &text)
 
 int AmountPlaces(const QString &fraction)
 {
-    return fraction.trimmed() == QLatin1String("1000") ? 3 : 2;
+    return codec::FractionPlaces(fraction);
 }
 
 QString FormatFixed(const words::DecimalText &value, int places)

@@ -1,4 +1,5 @@
 #include "importer/oldimport.h"
+#include "base/valuecodec.h"
 
 #include "base/state.h"
 #include "storage/payees.h"
@@ -88,13 +89,8 @@ std::optional<QDate> OldDate(const QVariant &value)
         return value.toDateTime().date();
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
-    const QString text = value.toString().trimmed();
-    for (const char *format : {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
-        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
-        if (dt.isValid())
-            return dt.date();
-    }
-    return std::nullopt;
+    const QDate d = codec::FromStoredDate(value);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
 std::optional<double> OldAmount(const QVariant &value, QString *why)

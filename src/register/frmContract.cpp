@@ -1,4 +1,5 @@
 #include "register/frmContract.h"
+#include "base/valuecodec.h"
 
 #include "base/timers.h"
 #include "reports/frmReport.h"
@@ -59,18 +60,13 @@ const QString kAll = QStringLiteral("All");
 // Stored dates are ISO text, perhaps with a time after the day.
 QDate storedDate(const QVariant &v)
 {
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return codec::FromStoredDate(v);
 }
 
 // A date cell as a sort reads it: the list's own forms, never the locale's.
 QDate cellDate(const QString &text)
 {
-    for (const char *format : {"dd-MM-yyyy", "yyyy-MM-dd", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(text, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return {};
+    return codec::ReadTypedDate(text, codec::DateAccept::ListSort).value_or(QDate());
 }
 
 // The grid's generic sort: numbers as numbers, anything else as text.

@@ -1,4 +1,5 @@
 #include "register/frmRep.h"
+#include "base/valuecodec.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -958,7 +959,7 @@ void frmRep::PrintSelectedCheques()
         // screen refuses the row.
         c.accountKey = RegisterAccountKey(label, company);
         c.payee = m_grid->textMatrix(row, 3);
-        c.date = QDate::fromString(m_grid->textMatrix(row, 4), kDateShown);
+        c.date = codec::ReadTypedDate(m_grid->textMatrix(row, 4), codec::DateAccept::Shown).value_or(QDate());
         const QString amount = m_grid->textMatrix(row, 8);
         c.amount = valueOf(amount) != 0 ? amount : QString();
         c.reference = m_grid->textMatrix(row, 10);

@@ -1,4 +1,5 @@
 #include "register/gridexport.h"
+#include "base/valuecodec.h"
 
 #include "base/paths.h"
 #include "widgets/flexgrid.h"
@@ -249,7 +250,7 @@ private:
                     return {};
                 f += 2;
             } else if (rest.front().isLetter()) {
-                return QDate::fromString(text, format); // a format this reader does not know
+                return codec::ReadDateInForm(text, format); // a format this reader does not know
             } else {
                 if (t >= text.size() || text.at(t) != rest.front())
                     return {};

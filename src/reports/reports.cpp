@@ -1,4 +1,5 @@
 #include "reports/reports.h"
+#include "base/valuecodec.h"
 
 #include "storage/database.h"
 #include "widgets/messages.h"
@@ -509,10 +510,7 @@ QString FormatReportDate(const QVariant &value, const QString &pattern)
     else if (value.typeId() == QMetaType::QDateTime)
         d = value.toDateTime().date();
     else {
-        const QString t = value.toString().trimmed();
-        d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (t.size() > 10 && t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' '))
-            d = QDate();
+        d = codec::FromStoredDate(value);
         if (!d.isValid())
             return value.toString();
     }
@@ -555,12 +553,7 @@ bool convertParameter(const ReportParameter &p, const QVariant &value, QVariant 
         else if (value.typeId() == QMetaType::QDateTime)
             d = value.toDateTime().date();
         else {
-            const QString t = value.toString().trimmed();
-            for (const char *f : {"yyyy-MM-dd", "dd-MM-yyyy"}) {
-                d = QDate::fromString(t, QString::fromLatin1(f));
-                if (d.isValid())
-                    break;
-            }
+            d = codec::ReadTypedDate(value.toString(), codec::DateAccept::Parameter).value_or(QDate());
         }
         if (!d.isValid())
             return refuse(QStringLiteral("a date"));

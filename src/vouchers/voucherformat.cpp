@@ -1,4 +1,5 @@
 #include "vouchers/voucherformat.h"
+#include "base/valuecodec.h"
 
 #include "base/tabbedtext.h"
 
@@ -122,16 +123,7 @@ QString LinesTotal(const QStringList &amountCells, int places)
 
 std::optional<QDate> ReadBillDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (const char *pattern : {"yyyy-MM-dd", "dd-MM-yyyy", "d-M-yyyy", "dd/MM/yyyy", "d/M/yyyy", "dd.MM.yyyy",
-                                "d.M.yyyy", "yyyy/MM/dd", "dd-MMM-yyyy", "d-MMM-yyyy", "dd MMM yyyy", "d MMM yyyy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(pattern));
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
+    return codec::ReadTypedDate(text, codec::DateAccept::BillCell);
 }
 
 std::optional<QList<QStringList>> PastedBillRows(const QString &clipboard, const QDate &today, int places)

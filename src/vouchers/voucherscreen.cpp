@@ -1,4 +1,5 @@
 #include "vouchers/voucherscreen.h"
+#include "base/valuecodec.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -73,10 +74,7 @@ QFont fontOf(const char *family, double size, bool bold = false)
 // headers may hold it in either form.
 QDate readShownDate(const QString &text)
 {
-    QDate d = QDate::fromString(text.trimmed(), kShownDate);
-    if (!d.isValid())
-        d = QDate::fromString(text.trimmed(), Qt::ISODate);
-    return d;
+    return codec::ReadTypedDate(text, codec::DateAccept::ShownOrStored).value_or(QDate());
 }
 
 // A setting read as a number, 0 when it is none (as the old number read did).

@@ -1,0 +1,87 @@
+#include "base/valuecodec.h"
+
+#include <QStringList>
+
+namespace codec {
+
+namespace {
+
+const QStringList &formsOf(DateAccept accept)
+{
+    static const QStringList shown{ShownDateFormat};
+    static const QStringList shownOrStored{ShownDateFormat, QStringLiteral("yyyy-MM-dd")};
+    static const QStringList listSort{ShownDateFormat, QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyyMMdd")};
+    static const QStringList billCell{QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-M-yyyy"),
+                                      QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),   QStringLiteral("dd.MM.yyyy"),
+                                      QStringLiteral("d.M.yyyy"),   QStringLiteral("yyyy/MM/dd"), QStringLiteral("dd-MMM-yyyy"),
+                                      QStringLiteral("d-MMM-yyyy"), QStringLiteral("dd MMM yyyy"), QStringLiteral("d MMM yyyy")};
+    static const QStringList worksheet{QStringLiteral("d-M-yyyy"),   QStringLiteral("d/M/yyyy"),    QStringLiteral("d.M.yyyy"),
+                                       QStringLiteral("yyyy-M-d"),   QStringLiteral("yyyy/M/d"),    QStringLiteral("d-MMM-yyyy"),
+                                       QStringLiteral("d MMM yyyy"), QStringLiteral("d-MMMM-yyyy"), QStringLiteral("d MMMM yyyy")};
+    static const QStringList parameter{QStringLiteral("yyyy-MM-dd"), ShownDateFormat};
+    switch (accept) {
+    case DateAccept::Shown:
+        return shown;
+    case DateAccept::ShownOrStored:
+        return shownOrStored;
+    case DateAccept::ListSort:
+        return listSort;
+    case DateAccept::BillCell:
+        return billCell;
+    case DateAccept::Worksheet:
+        return worksheet;
+    case DateAccept::Parameter:
+        return parameter;
+    }
+    return shown;
+}
+
+} // namespace
+
+QString ShownDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(ShownDateFormat) : QString();
+}
+
+QString StoredDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QDate FromStoredDate(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QString text = value.toString().trimmed();
+    // A time of day may follow the day, after a 'T' or a blank.
+    if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
+        return {};
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+std::optional<QDate> ReadTypedDate(const QString &text, DateAccept accept)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (const QString &form : formsOf(accept)) {
+        const QDate d = QDate::fromString(t, form);
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+QDate ReadDateInForm(const QString &text, const QString &form)
+{
+    return QDate::fromString(text, form);
+}
+
+int FractionPlaces(const QString &fraction)
+{
+    return fraction.trimmed() == QLatin1String("1000") ? 3 : 2;
+}
+
+} // namespace codec
