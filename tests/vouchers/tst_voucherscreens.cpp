@@ -372,6 +372,22 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {theirs}), 0);
     }
 
+    // Every caption of the three screens shows whole ("Voucher Number" in bold).
+    void captionsShowWhole()
+    {
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10);
+        QList<QWidget *> screens{openVoucher("frmPV", cheque), openVoucher("frmRV", addCheque(company, account, QStringLiteral("Tenant"), 0, 5)),
+                                 frmPVCh::instance()};
+        screens.last()->show();
+        for (QWidget *screen : screens) {
+            QVERIFY(screen);
+            for (const QLabel *l : screen->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty() && l->window() == screen)
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                             qPrintable(screen->objectName() + QStringLiteral(": ") + l->text()));
+        }
+    }
+
     // Tab and Shift+Tab go cell by cell over the bill lines, in the grid and
     // in its editor, and leave the grid past the last cell; the grid reached
     // by Tab takes typing at once.
@@ -607,7 +623,9 @@ private slots:
         QVERIFY(!control<QPushButton>(w, "Command11")->isVisible());
         QVERIFY(RunSql(QStringLiteral("DROP TRIGGER failLines")).ok);
 
-        click(w, "cmd");
+        messages->clear();
+        click(w, "cmd"); // a Save that went through says so
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Prepared' AND amtRec = 0 AND sec = '0'")), 1);
         const int key = control<QLabel>(w, "lblRef")->text().toInt();
         QVERIFY(key > 0);
