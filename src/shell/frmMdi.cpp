@@ -390,7 +390,7 @@ void frmMdi::Form_Resize()
     const int panelWidth = width() - px(kPanelOffset);
     if (panelWidth > 0)
         m_panel->setGeometry(width() - panelWidth, 0, panelWidth, height());
-    placeLaunchers();
+    placeLaunchersSoon();
 }
 
 void frmMdi::placePanelPicture()
@@ -404,14 +404,28 @@ void frmMdi::placePanelPicture()
         m_panelPicture->setGeometry(0, 0, inner.width(), inner.height());
 }
 
+void frmMdi::placeLaunchersSoon()
+{
+    if (m_placePending)
+        return;
+    m_placePending = true;
+    QTimer::singleShot(0, this, &frmMdi::placeLaunchers);
+}
+
+void frmMdi::moveEvent(QMoveEvent *event)
+{
+    // Where the cheque screen lies over the toolbar changes too (the window
+    // manager maximises the toolbar after it first showed it).
+    placeLaunchersSoon();
+    FormBase::moveEvent(event);
+}
+
 bool frmMdi::eventFilter(QObject *watched, QEvent *event)
 {
     if (const auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w != this) {
         const QEvent::Type t = event->type();
-        if ((t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide) && !m_placePending) {
-            m_placePending = true;
-            QTimer::singleShot(0, this, &frmMdi::placeLaunchers);
-        }
+        if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
+            placeLaunchersSoon();
         return false;
     }
     if (watched == m_panel && event->type() == QEvent::Resize) {

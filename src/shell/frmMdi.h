@@ -38,6 +38,7 @@ protected:
     void Form_Resize() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void childEvent(QChildEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -45,6 +46,7 @@ private:
     void load();
     // Lays the launchers out clear of the cheque screen and its header bar.
     void placeLaunchers();
+    void placeLaunchersSoon();
     QRect keptClearArea() const;
     void launcherClicked(int number);
     void highlightLauncher(int number);

@@ -26,6 +26,24 @@
 #include <QtTest>
 
 namespace {
+// A new office's databases, its company and language file, no reminders at
+// login; the windows registered. The company's key, 0 when it failed.
+int newOffice(TestEnvironment &env)
+{
+    if (!env.createDatabases())
+        return 0;
+    const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+    if (!QDir().mkpath(env.path(QStringLiteral("LNG")))
+        || !QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env.path(QStringLiteral("LNG/English_lng.ini"))))
+        return 0;
+    SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+    InstallThrowingEndHandler();
+    RegisterForms();
+    return company;
+}
+
 // The window w's native window is kept above.
 QWindow *heldAbove(QWidget *w)
 {
@@ -49,17 +67,8 @@ private slots:
     void firstStartAndToolbarShownAgain()
     {
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        QVERIFY(env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw")) > 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            env.path(QStringLiteral("LNG/English_lng.ini"))));
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        QVERIFY(newOffice(env) > 0);
         MessageRecorder msgs;
-        InstallThrowingEndHandler();
-        RegisterForms();
 
         frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("Admin"), QStringLiteral("pw"));
         QVERIFY(screen);
@@ -101,15 +110,9 @@ private slots:
     void launchersStayClearAndScreenKeepsItsPlace()
     {
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        const int company = newOffice(env);
         QVERIFY(company > 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            env.path(QStringLiteral("LNG/English_lng.ini"))));
         const QVariant account = InsertRow(QStringLiteral("tblAccount"),
                                            {{QStringLiteral("compAutokey"), company},
                                             {QStringLiteral("bankCode"), QStringLiteral("NBK")},
@@ -122,10 +125,7 @@ private slots:
                                                              {QStringLiteral("chequeWidth"), 10305},
                                                              {QStringLiteral("chequeHeight"), 4530}})
                     .ok);
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
         MessageRecorder msgs;
-        InstallThrowingEndHandler();
-        RegisterForms();
         frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("Admin"), QStringLiteral("pw"));
         QVERIFY(screen);
         QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
