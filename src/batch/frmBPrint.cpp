@@ -1027,10 +1027,12 @@ void frmBPrint::nextVoucher()
     if (refusedWhilePrinting())
         return;
     const qint64 v = wholeNumber(m_voucherBox->text()).value_or(0);
-    if (v + 1 > MaxVoucherNumber || v < 0)
-        return;
-    if (ReceiptVoucherExists(CurrentSession().companyKey, QString::number(v + 1)))
+    if (v + 1 <= MaxVoucherNumber && v >= 0 && ReceiptVoucherExists(CurrentSession().companyKey, QString::number(v + 1))) {
         getVData(v + 1);
+        return;
+    }
+    // Past the last one the screen would otherwise stay as it is without a word.
+    ShowMessage(QStringLiteral("This is the last receipt voucher."), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
 void frmBPrint::addNew()

@@ -59,6 +59,11 @@ frmBatch::frmBatch(QWidget *owner)
     placeTwips(m_bottomBar, 0, 3480, 6600, 615);
     m_closeButton = BarButton(m_bottomBar, "Command4", QStringLiteral("&Close"));
     placeTwips(m_closeButton, 5280, 150, 1200, 330);
+    // What the last Add did, on the bar: the member list alone does not say
+    // whether a click did anything.
+    m_status = new QLabel(m_bottomBar);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    placeTwips(m_status, 120, 150, 5040, 330);
     m_alreadyMemberText = WordingLabel(this, "lbl1", QStringLiteral("This payee is already in the batch."));
     setFixedSize(px(6600), py(4095));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -111,16 +116,21 @@ void frmBatch::addMember()
 {
     const QString batchName = m_batchBox->currentText();
     const QString payee = m_payeeBox->currentText();
-    if (batchName.isEmpty() || payee.isEmpty())
+    if (batchName.isEmpty() || payee.isEmpty()) {
+        m_status->setText(QStringLiteral("Type a batch name and choose a payee to add."));
         return;
+    }
     QString error;
     switch (AddBatchMember(CurrentSession().companyKey, batchName, payee, &error)) {
     case BatchMemberAdded::Added:
+        m_status->setText(QStringLiteral("%1 added to %2.").arg(payee, batchName.toUpper()));
         break;
     case BatchMemberAdded::AlreadyMember:
+        m_status->clear();
         ShowMessage(m_alreadyMemberText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
         return;
     case BatchMemberAdded::Failed:
+        m_status->clear();
         ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }

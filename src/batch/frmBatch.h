@@ -37,6 +37,7 @@ private:
     QPushButton *m_hiddenClose = nullptr;  // Command3
     QWidget *m_bottomBar = nullptr;     // Picture1
     QPushButton *m_closeButton = nullptr; // Command4
+    QLabel *m_status = nullptr;           // lblStatus: what the last Add did
     QLabel *m_alreadyMemberText = nullptr; // lbl1
 };
 

@@ -1,5 +1,6 @@
 #include "cheque/chequemenu.h"
 #include "widgets/formcontracts.h"
+#include "widgets/stacking.h"
 
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
@@ -392,8 +393,8 @@ void ChequeMenu::mbatch_Click()
 void ChequeMenu::hideTool_Click()
 {
     if (hideTool->text() != QLatin1String("Hide Toolbar")) {
-        OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Modeless);
-        // The toolbar comes back behind the cheque screen, not over it.
+        // The toolbar comes back behind the cheque screen, which keeps the focus.
+        ShowWithoutFocus(OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden));
         if (m_screen->isVisible())
             m_screen->BringForward();
         hideTool->setText(QStringLiteral("Hide Toolbar"));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,12 +70,17 @@ frmFoil::frmFoil(QWidget *owner)
     placeTwips(m_separator, 0, 340, 6675, 50);
     m_totals = make<QLabel>(this, "lblTot");
     m_totals->setFont(makeFont("Arial", 8.25, true));
-    placeTwips(m_totals, 0, 360, 5655, 255);
+    // A line of its own under the title's separator, as high as its font and
+    // as long as the room before the emblem: a long total ("Total Amount On
+    // 14 Dec 2026 988062.40") stays whole and clear of the language row.
+    m_totals->setGeometry(px(45), py(390), px(6675 - 2000 - 120 - 45),
+                          std::max(py(255), m_totals->fontMetrics().height() + 2));
+    const int languageTop = std::max(py(480), m_totals->geometry().bottom() + 3);
     m_languageCaption = make<QLabel>(this, "Label7");
     m_languageCaption->setText(QStringLiteral("Amount Lang"));
     m_languageCaption->adjustSize();
     // Ends just before the list, however wide the caption's font makes it.
-    m_languageCaption->move(std::min(px(3120), px(4200) - m_languageCaption->width() - 4), py(480) + 3);
+    m_languageCaption->move(std::min(px(3120), px(4200) - m_languageCaption->width() - 4), languageTop + 3);
     m_languageBox = make<QComboBox>(this, "cmbALang");
     m_languageBox->setEditable(true);
     m_languageBox->setInsertPolicy(QComboBox::NoInsert);
@@ -82,13 +88,13 @@ frmFoil::frmFoil(QWidget *owner)
                              QStringLiteral("German"), QStringLiteral("Portuguese"), QStringLiteral("Russian"),
                              QStringLiteral("Spanish")});
     m_languageBox->setEditText(QStringLiteral("English"));
-    m_languageBox->move(px(4200), py(480));
+    m_languageBox->move(px(4200), languageTop);
     m_languageBox->resize(px(1215), m_languageBox->sizeHint().height());
     m_russianCurrencyBox = make<QComboBox>(this, "cmbRuss");
     m_russianCurrencyBox->setEditable(true);
     m_russianCurrencyBox->setInsertPolicy(QComboBox::NoInsert);
     m_russianCurrencyBox->addItems({QStringLiteral("руб"), QStringLiteral("дол"), QStringLiteral("евр"), QStringLiteral("грив")});
-    m_russianCurrencyBox->move(px(5400), py(480));
+    m_russianCurrencyBox->move(px(5400), languageTop);
     m_russianCurrencyBox->resize(px(975), m_russianCurrencyBox->sizeHint().height());
     m_russianCurrencyBox->hide();
     // Only picking an item from a list chooses it: typing is not completed to

@@ -165,8 +165,7 @@ frmMain::frmMain(QWidget *owner) : Window(QStringLiteral("frmMain"), owner, Qt::
     wireEntryFields();
 
     resize(px(10305), py(4530));
-    if (const QScreen *s = screen())
-        move(s->geometry().center() - rect().center());
+    centre();
     installKeyFilter(this);
 }
 
@@ -713,11 +712,9 @@ void frmMain::getBankDet(qint32 accountKey)
         applyRect(m_logo, l->logo.width, l->logo.height, l->logo.left, l->logo.top);
         applyRect(m_designLogoBox, l->logo.width, l->logo.height, l->logo.left, l->logo.top);
     }
-    if (const QScreen *s = screen()) {
-        // Centred, but clear of the toolbar's launchers where the screen has
-        // room (at a large scale a centred cheque covers half of them).
-        move(PlaceClearOf(QRect(QPoint(), size()), s->geometry(), launcherArea()));
-    }
+    // Centred: the same account in the same place every time (the toolbar
+    // keeps its launchers clear of it).
+    centre();
     showFoil();
     setColours(m_securityBox, m_bottomBar->palette().color(QPalette::Window), m_securityBox->palette().color(QPalette::WindowText));
 }
@@ -752,30 +749,23 @@ void frmMain::getBank()
             SelectAccountByMenuIndex(i);
 }
 
+void frmMain::centre()
+{
+    if (const QScreen *s = screen())
+        move(s->geometry().center() - rect().center());
+}
+
 void frmMain::showFoil()
 {
     frmFoil *foil = frmFoil::instance(LoadedForm("frmMdi"));
-    RaiseAboveOwner(foil);
+    // Shown where it was hidden, but not raised: a print another window
+    // asked for must not put the bar over that window.
+    if (foil->isMinimized() || !foil->isVisible())
+        RaiseAboveOwner(foil);
     foil->setGeometry(x(), y() - py(1200), width() - px(20), py(1200));
     const qint32 key = shownAccountKey();
     const QString title = (key ? GetAccountCaption(key) : GetBankAccountCaption(m_accountLabel->text())) + QStringLiteral("  ");
     foil->showAccount(title, m_bottomBar->palette().color(QPalette::Window));
-}
-
-QRect frmMain::launcherArea() const
-{
-    // The launchers and their captions, where the toolbar shows them.
-    const QWidget *toolbar = LoadedForm("frmMdi");
-    if (!toolbar || !toolbar->isVisible())
-        return {};
-    QRect area;
-    for (const QWidget *w : toolbar->findChildren<QWidget *>()) {
-        const QString name = w->objectName();
-        const bool launcher = name.size() == 6 && name.startsWith(QLatin1String("Image")) && name.at(5).isDigit();
-        if ((launcher || name == QLatin1String("Label1")) && w->isVisible())
-            area |= QRect(w->mapToGlobal(QPoint()), w->size());
-    }
-    return area;
 }
 
 void frmMain::BringForward()

@@ -76,8 +76,6 @@ public:
     void showFoil();
     // Raises the screen and its header bar above the toolbar and activates it.
     void BringForward();
-    // The toolbar's launchers on the screen (empty when it is not shown).
-    QRect launcherArea() const;
     // The settings dialog's "Show Image" changed: the scan shows or hides at once.
     void showImageSettingChanged();
     // The options of the account shown, as composing and printing take them.
@@ -130,6 +128,8 @@ private:
     void applyRect(QWidget *w, const std::optional<double> &width, const std::optional<double> &height,
                    const std::optional<double> &left, const std::optional<double> &top);
     void fitComboHeight();
+    // In the middle of the screen, as each account's layout places it.
+    void centre();
 
     // Accounts and layout.
     void getBank();

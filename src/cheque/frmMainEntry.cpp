@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -164,22 +165,31 @@ void frmMain::wireEntryFields()
         return false;
     });
 
-    // What the user types or pastes besides digits is refused, and said so;
-    // the box then goes back to the last proposed number, as it also does
-    // when emptied or given no number.
+    // What the user types or pastes besides digits is refused, and said so,
+    // and the box goes back to what it held; an emptied box stays empty for
+    // the next number to be typed. A text set that is no number shows the
+    // proposed number instead. Leaving the box in design mode pads a shorter
+    // number to six digits.
+    auto kept = std::make_shared<QString>(m_chequeNumberBox->text());
     connect(m_chequeNumberBox, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!text.isEmpty() && !isChequeNumber(text))
             ShowMessage(QStringLiteral("The cheque number takes digits only."), QMessageBox::Ok, QString(),
                         QMessageBox::Warning, this);
     });
-    connect(m_chequeNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString proposed = QString::number(GCno);
-        if (!isChequeNumber(text) && text != proposed)
-            m_chequeNumberBox->setText(proposed);
+    connect(m_chequeNumberBox, &QLineEdit::textChanged, this, [this, kept](const QString &text) {
+        if (text.isEmpty() || isChequeNumber(text))
+            *kept = text;
+        else
+            m_chequeNumberBox->setText(m_chequeNumberBox->isModified() ? *kept : QString::number(GCno));
     });
     new FieldEvents(m_chequeNumberBox, [this](QEvent *e) {
-        if (leaves(e) && !DesignMode)
+        if (leaves(e) && DesignMode) {
+            const QString text = m_chequeNumberBox->text();
+            if (isChequeNumber(text) && text.size() < 6)
+                m_chequeNumberBox->setText(text.rightJustified(6, u'0'));
+        } else if (leaves(e)) {
             cngChno();
+        }
         return false;
     });
 

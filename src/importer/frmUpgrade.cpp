@@ -8,6 +8,7 @@
 #include "importer/importwindow.h"
 #include "storage/accounts.h"
 #include "storage/database.h"
+#include "widgets/controls.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -22,6 +23,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,9 +82,8 @@ frmUpgrade::frmUpgrade()
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setFont(tahoma(8.25, true));
     placeTwips(label1, 120, 240, 1300, 285);
-    m_path = new QLineEdit(oldFrame); // txtPath: set only by the file dialog
+    m_path = new QLineEdit(oldFrame); // txtPath: typed, pasted or chosen with ">>"
     m_path->setObjectName(QStringLiteral("txtPath"));
-    m_path->setReadOnly(true);
     m_path->setFont(tahoma(8.25));
     placeTwips(m_path, 1440, 240, 3615, 285);
     auto *passwordCaption = new QLabel(QStringLiteral("Password"), oldFrame);
@@ -93,6 +97,7 @@ frmUpgrade::frmUpgrade()
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFont(tahoma(8.25));
     placeTwips(m_password, 6720, 240, 975, 285);
+    fitPasswordBox();
     auto *bankCaption = new QLabel(QStringLiteral("Bank Name"), oldFrame);
     bankCaption->setObjectName(QStringLiteral("Label2"));
     bankCaption->setProperty("index", 0);
@@ -166,7 +171,7 @@ frmUpgrade::frmUpgrade()
         move(screen->availableGeometry().center() - rect().center());
 
     connect(m_browse, &QPushButton::clicked, this, &frmUpgrade::chooseFile);
-    connect(m_connect, &QPushButton::clicked, this, &frmUpgrade::con1);
+    connect(m_connect, &QPushButton::clicked, this, &frmUpgrade::connectClicked);
     connect(m_designs, &QComboBox::activated, this, &frmUpgrade::addFG);
     connect(m_accounts, &QComboBox::activated, this, &frmUpgrade::chooseAccount);
     connect(copyDataButton, &QPushButton::clicked, this, &frmUpgrade::copyData);
@@ -177,6 +182,10 @@ frmUpgrade::frmUpgrade()
 
     prepare(LoadStep::Theme, m_bar);
     prepare(LoadStep::Database);
+    ShowCaptionsWhole(this);
+    // "New Bank Name" is bold: its list moves right of it when it grew.
+    if (newCaption->geometry().right() + px(60) > m_accounts->x())
+        m_accounts->move(newCaption->geometry().right() + px(60), m_accounts->y());
     // addBank1: every account of the current company, active or not.
     for (const AccountRow &a : CompanyAccounts(CurrentSession().companyKey, false)) {
         m_accounts->addItem(a.label);
@@ -184,6 +193,25 @@ frmUpgrade::frmUpgrade()
             m_accountKeys.insert(a.label, a.key);
     }
     m_accounts->setCurrentIndex(-1);
+}
+
+void frmUpgrade::fitPasswordBox()
+{
+    // Every dot of the preset password shows: the box grows to the room
+    // left before Connect, and the dots shrink to the box beyond that.
+    QStyleOptionFrame option;
+    option.initFrom(m_password);
+    option.lineWidth = m_password->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_password);
+    const QChar dot(m_password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, m_password));
+    const QString dots(m_password->text().size(), dot);
+    const int frame = m_password->width() - m_password->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_password).width() + 4;
+    const int room = px(7920 - 120 - 60) - m_password->x() - frame; // Connect stands over the frame at 7920
+    QFont font = m_password->font();
+    while (QFontMetrics(font).horizontalAdvance(dots) > room && font.pointSizeF() > 5)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    m_password->setFont(font);
+    m_password->resize(std::max(m_password->width(), QFontMetrics(font).horizontalAdvance(dots) + frame), m_password->height());
+    m_password->setCursorPosition(0);
 }
 
 QString frmUpgrade::oldPath() const
@@ -263,6 +291,17 @@ bool frmUpgrade::con1()
     return true;
 }
 
+void frmUpgrade::connectClicked()
+{
+    if (!con1())
+        return;
+    // A good file lists nothing until a design is chosen: say it was opened.
+    const int designs = m_designs->count();
+    ShowMessage(designs == 1 ? QStringLiteral("Connected. The old database holds 1 design.")
+                             : QStringLiteral("Connected. The old database holds %1 designs.").arg(designs),
+                QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+}
+
 void frmUpgrade::addFG()
 {
     setfg(m_oldGrid);
@@ -338,6 +377,7 @@ void frmUpgrade::copyData()
                                         {account, m_accounts->currentText(), CurrentSession().companyKey,
                                          CurrentSession().userKey},
                                         progress.callback());
+    progress.finish();
     ShowCopyOutcome(this, r.cancelled, r.error, r.summary(QStringLiteral("cheques")), QStringLiteral("cheques"));
 }
 
@@ -347,6 +387,7 @@ void frmUpgrade::copyCompany()
         return;
     CopyProgress progress(this, QStringLiteral("Copying the payees"));
     const CopyReport r = CopyOldPayees(*s_cco, CurrentSession().companyKey, progress.callback());
+    progress.finish();
     ShowCopyOutcome(this, r.cancelled, r.error, r.summary(QStringLiteral("payees")), QStringLiteral("payees"));
 }
 

@@ -39,6 +39,7 @@ protected:
 private:
     explicit frmUpgrade();
     void chooseFile();   // Command1
+    void connectClicked(); // Command2
     void addFG();        // cmbBank
     void chooseAccount(); // cmbBank1
     void addFG1();
@@ -46,6 +47,7 @@ private:
     void copyCompany();  // Command6
     void copyDesign();   // Command5
     void openPublisher(); // Label3
+    void fitPasswordBox();
     void setfg(FlexGrid *grid);
     bool allowed();
     bool connected();

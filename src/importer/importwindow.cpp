@@ -69,12 +69,20 @@ CopyProgress::CopyProgress(QWidget *parent, const QString &caption)
 
 CopyProgress::~CopyProgress()
 {
+    finish();
+}
+
+void CopyProgress::finish()
+{
     delete m_dialog;
+    m_dialog = nullptr;
 }
 
 ImportProgress CopyProgress::callback()
 {
     return [this](int done, int total) {
+        if (!m_dialog)
+            return true;
         m_dialog->setMaximum(std::max(total, 1));
         m_dialog->setValue(done);
         m_dialog->setLabelText(QStringLiteral("%1 of %2 rows").arg(done).arg(total));

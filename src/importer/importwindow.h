@@ -46,6 +46,8 @@ public:
     CopyProgress(QWidget *parent, const QString &caption);
     ~CopyProgress();
     ImportProgress callback();
+    // Closes the window once the work is done, before its result is shown.
+    void finish();
 
 private:
     QProgressDialog *m_dialog;

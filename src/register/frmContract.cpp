@@ -58,6 +58,19 @@ constexpr int kDateColumns[] = {4, 8, 9};
 const QString kAll = QStringLiteral("All");
 
 // Stored dates are ISO text, perhaps with a time after the day.
+// The widths each fill sets; the other columns share the window's width (the
+// resize rule), so the list looks the same when opened and after a refresh.
+const QList<std::pair<int, int>> kFillWidths{{0, 1},    {1, 500},  {2, 1200}, {3, 2500}, {4, 1200},
+                                             {7, 1500}, {8, 1500}, {9, 1500}, {11, 2},   {12, 1200}};
+
+bool hasFillWidth(int column)
+{
+    return std::any_of(kFillWidths.cbegin(), kFillWidths.cend(), [column](const auto &w) { return w.first == column; });
+}
+
+// Dates show as every other list shows them.
+const QString kShownDate = QStringLiteral("dd-MM-yyyy");
+
 QDate storedDate(const QVariant &v)
 {
     return codec::FromStoredDate(v);
@@ -303,9 +316,7 @@ void frmContract::setfg()
     m_grid->horizontalHeader()->setMinimumHeight(py(350));
     m_grid->verticalHeader()->setMinimumSectionSize(py(300));
     m_grid->verticalHeader()->setDefaultSectionSize(py(300));
-    const QList<std::pair<int, int>> widths{{0, 1},    {1, 500},   {2, 1200},  {3, 2500}, {4, 1200},
-                                            {7, 1500}, {8, 1500},  {9, 1500},  {11, 2},   {12, 1200}};
-    for (const auto &[col, twips] : widths)
+    for (const auto &[col, twips] : kFillWidths)
         m_grid->setColWidthTwips(col, twips);
     for (int c = 0; c < kColumns; ++c)
         m_grid->setTextMatrix(0, c, kHeaders[c]);
@@ -319,9 +330,9 @@ void frmContract::adfg1(const QList<ContractRow> &rows)
     shown.reserve(rows.size());
     const int places = entry::AmountPlaces(ReportCurrencyFraction);
     auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
-    auto isoCell = [](const QVariant &v) {
+    auto dateCell = [](const QVariant &v) {
         const QDate d = storedDate(v);
-        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : (v.isNull() ? QString() : v.toString());
+        return d.isValid() ? d.toString(kShownDate) : (v.isNull() ? QString() : v.toString());
     };
     for (int i = 1; i <= rows.size(); ++i) {
         const ContractRow &r = rows[i - 1];
@@ -339,12 +350,12 @@ void frmContract::adfg1(const QList<ContractRow> &rows)
                                 QString::number(i),
                                 text(r.rvno),
                                 r.party,
-                                cdate.isValid() ? cdate.toString(QStringLiteral("dd-MM-yyyy")) : text(r.chequeDate),
+                                cdate.isValid() ? cdate.toString(kShownDate) : text(r.chequeDate),
                                 r.bank,
                                 number,
                                 amount,
-                                isoCell(r.fromDate),
-                                isoCell(r.toDate),
+                                dateCell(r.fromDate),
+                                dateCell(r.toDate),
                                 text(r.reference),
                                 r.userName,
                                 r.status,
@@ -386,11 +397,9 @@ void frmContract::SortContractByColumn(int column)
     m_grid->setTextMatrix(0, column, (ascending ? QStringLiteral("> ") : QStringLiteral("< ")) + kHeaders.value(column));
     for (int r = 0; r < rows.size(); ++r) {
         QStringList &cells = rows[r];
-        for (int c : kDateColumns) {
-            const QString &t = cells[c];
-            if (!t.isEmpty())
-                cells[c] = t.left(4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2);
-        }
+        for (int c : kDateColumns)
+            if (!cells[c].isEmpty())
+                cells[c] = QDate::fromString(cells[c], QStringLiteral("yyyyMMdd")).toString(kShownDate);
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setTextMatrix(r + 1, c, cells[c]);
     }
@@ -422,7 +431,8 @@ void frmContract::Form_Resize()
         m_grid->resize(m_grid->width(), py(height - 2900));
     const int column = int(std::nearbyint(twX(m_grid->width()) / 13.0));
     for (int c = 2; c < m_grid->cols(); ++c)
-        m_grid->setColWidthTwips(c, column);
+        if (!hasFillWidth(c))
+            m_grid->setColWidthTwips(c, column);
     placeTwips(m_bottomBar, 0, height - 615, width, 615);
     const double closeLeft = width - twX(m_closeButton->width()) - 250;
     m_closeButton->move(px(closeLeft), m_closeButton->y());

@@ -1,4 +1,5 @@
 #include "shell/frmMdi.h"
+#include "shell/launcherplaces.h"
 #include "widgets/forms.h"
 #include "widgets/stacking.h"
 #include "widgets/window.h"
@@ -14,6 +15,7 @@
 #include "widgets/pixels.h"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -59,8 +62,11 @@ constexpr Launcher kLaunchers[] = {
 // Left to right in the horizontal bar.
 constexpr int kBarOrder[] = {1, 9, 2, 3, 6, 0, 8, 4, 7, 5};
 
-constexpr int kColumnLeft[] = {240, 1440};
-constexpr int kRowTop[] = {840, 2160, 3480, 4800, 6120};
+// The designed block of launchers: two columns of five cells, each a picture
+// with its caption below, the caption 60 twips wider on either side.
+constexpr int kBlockLeft = 180, kBlockTop = 840;
+constexpr int kCellWidth = 1200, kCellHeight = 1320;
+constexpr int kCaptionMargin = 60;
 constexpr int kLauncherSize = 1080;
 constexpr int kPanelOffset = 2875; // the right-hand panel starts here
 constexpr int kPicturePixels = 128; // launcher pictures are drawn this large and scaled
@@ -186,9 +192,6 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
         picture->setCursor(Qt::PointingHandCursor);
         picture->setMouseTracking(true);
         picture->installEventFilter(this);
-        const int left = kColumnLeft[l.column];
-        const int top = kRowTop[l.row];
-        place(picture, left, top, kLauncherSize, kLauncherSize);
         m_launchers[l.image] = picture;
 
         auto *caption = new QLabel(QString::fromLatin1(l.caption), this);
@@ -198,8 +201,9 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
         caption->setFont(captionFont);
         caption->setMouseTracking(true);
         caption->installEventFilter(this);
-        place(caption, left - 60, top + kLauncherSize, kLauncherSize + 120, 240);
+        m_captions[l.image] = caption;
     }
+    placeLaunchers();
 
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("Picture1"));
@@ -282,6 +286,51 @@ QLabel *frmMdi::launcher(int number) const
     return number >= 0 && number < 10 ? m_launchers[number] : nullptr;
 }
 
+QRect frmMdi::keptClearArea() const
+{
+    // The cheque screen and its header bar stay on the screen the whole
+    // session; the other windows come and go.
+    QRect area;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        const QString name = w->objectName();
+        if ((name == QLatin1String("frmMain") || name == QLatin1String("frmFoil")) && w->isVisible()) {
+            const QRect frame = w->frameGeometry();
+            area |= QRect(mapFromGlobal(frame.topLeft()), frame.size());
+        }
+    }
+    return area;
+}
+
+void frmMdi::placeLaunchers()
+{
+    m_placePending = false;
+    if (m_barLayout)
+        return;
+    const QRect designed(px(kBlockLeft), py(kBlockTop), px(2 * kCellWidth), py(5 * kCellHeight));
+    const LauncherBlock block = PlaceLaunchers(rect(), designed, keptClearArea());
+    const double scale = block.rect.width() / double(block.columns * px(kCellWidth));
+    const int side = int(px(kLauncherSize) * scale);
+    const int margin = int(px(kCaptionMargin) * scale);
+    int index = 0;
+    for (const Launcher &l : kLaunchers) {
+        const QRect cell = LauncherCell(block, index++);
+        m_launchers[l.image]->setGeometry(cell.left() + margin, cell.top(), side, side);
+        m_captions[l.image]->setGeometry(cell.left(), cell.top() + side, cell.width(), cell.height() - side);
+        m_launchers[l.image]->raise();
+        m_captions[l.image]->raise();
+    }
+}
+
+void frmMdi::childEvent(QChildEvent *event)
+{
+    // The cheque screen and its header bar are owned by the toolbar: the
+    // launchers follow where they are.
+    if (event->added())
+        if (auto *w = qobject_cast<QWidget *>(event->child()); w && w->isWindow())
+            w->installEventFilter(this);
+    FormBase::childEvent(event);
+}
+
 void frmMdi::Form_Activate()
 {
     if (ReadSetting(ProgramName(), QStringLiteral("settings"), QStringLiteral("bar"),
@@ -310,6 +359,7 @@ void frmMdi::reOrder()
     const QScreen *s = screen();
     if (!s)
         return;
+    m_barLayout = true;
     const QRect area = s->geometry();
     const double screenHeight = twY(area.height());
     move(0, 0);
@@ -340,6 +390,7 @@ void frmMdi::Form_Resize()
     const int panelWidth = width() - px(kPanelOffset);
     if (panelWidth > 0)
         m_panel->setGeometry(width() - panelWidth, 0, panelWidth, height());
+    placeLaunchersSoon();
 }
 
 void frmMdi::placePanelPicture()
@@ -353,8 +404,30 @@ void frmMdi::placePanelPicture()
         m_panelPicture->setGeometry(0, 0, inner.width(), inner.height());
 }
 
+void frmMdi::placeLaunchersSoon()
+{
+    if (m_placePending)
+        return;
+    m_placePending = true;
+    QTimer::singleShot(0, this, &frmMdi::placeLaunchers);
+}
+
+void frmMdi::moveEvent(QMoveEvent *event)
+{
+    // Where the cheque screen lies over the toolbar changes too (the window
+    // manager maximises the toolbar after it first showed it).
+    placeLaunchersSoon();
+    FormBase::moveEvent(event);
+}
+
 bool frmMdi::eventFilter(QObject *watched, QEvent *event)
 {
+    if (const auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w != this) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
+            placeLaunchersSoon();
+        return false;
+    }
     if (watched == m_panel && event->type() == QEvent::Resize) {
         placePanelPicture();
         return false;

@@ -37,11 +37,17 @@ protected:
     void Form_Activate() override;
     void Form_Resize() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void load();
+    // Lays the launchers out clear of the cheque screen and its header bar.
+    void placeLaunchers();
+    void placeLaunchersSoon();
+    QRect keptClearArea() const;
     void launcherClicked(int number);
     void highlightLauncher(int number);
     void restoreLauncherPictures();
@@ -52,6 +58,9 @@ private:
     void showWebPanelError();
 
     QLabel *m_launchers[10] = {};
+    QLabel *m_captions[10] = {};   // Label1(index)
+    bool m_barLayout = false;      // the launchers lie in one row (reOrder)
+    bool m_placePending = false;
     QLabel *m_banner = nullptr;   // Image10
     QLabel *m_slogan = nullptr;   // Label2
     QWidget *m_strip = nullptr;   // Picture1

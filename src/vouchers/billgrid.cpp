@@ -13,6 +13,17 @@
 
 namespace vouchers {
 
+namespace {
+bool isTab(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+} // namespace
+
 BillGridEditor::BillGridEditor(FlexGrid *grid, QWidget *window, BillGridOptions options)
     : QObject(window), m_grid(grid), m_window(window), m_options(options)
 {
@@ -126,6 +137,48 @@ void BillGridEditor::moveRow(int delta)
     m_grid->setCurrentCell(row - m_grid->fixedRows(), qMax(0, currentCol()));
 }
 
+std::optional<std::pair<int, int>> BillGridEditor::neighbourCell(int row, int col, bool forward) const
+{
+    // The cells a user fills: bill number, date, description and amount.
+    constexpr int first = 1, last = 4;
+    if (row < m_grid->fixedRows() || col < first || col > last)
+        return forward ? std::pair{m_grid->fixedRows(), first} : std::pair{m_grid->rows() - 1, last};
+    if (forward)
+        col < last ? ++col : (++row, col = first);
+    else
+        col > first ? --col : (--row, col = last);
+    if (row < m_grid->fixedRows() || row >= m_grid->rows())
+        return std::nullopt;
+    return std::pair{row, col};
+}
+
+void BillGridEditor::tabFromCell(bool forward)
+{
+    const std::optional<std::pair<int, int>> next = neighbourCell(editing() ? m_row : currentRow(),
+                                                                   editing() ? m_col : currentCol(), forward);
+    if (!next) {
+        // Past the first or the last cell the grid is left as for any other control.
+        commitAsTyped();
+        focusBeside(forward);
+        return;
+    }
+    CommitCellEdit();
+    m_grid->setCurrentCell(next->first - m_grid->fixedRows(), next->second);
+    m_grid->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void BillGridEditor::focusBeside(bool forward)
+{
+    QWidget *w = m_grid;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == m_grid)
+            return;
+    } while (m_grid->isAncestorOf(w) || w == m_editor || w->window() != m_grid->window() || !w->isVisible()
+             || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus));
+    w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void BillGridEditor::moveAfterEnter()
 {
     const int row = currentRow();
@@ -143,6 +196,19 @@ void BillGridEditor::moveAfterEnter()
 
 bool BillGridEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (const bool tab = isTab(event); tab && (watched == m_editor || watched == m_grid || watched == m_grid->viewport())) {
+        // Tab and Shift+Tab go cell by cell, in the grid as in its editor.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        tabFromCell(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    // Come to by Tab, the grid starts at its first cell (its last by
+    // Shift+Tab), so typing goes into a cell at once.
+    if (watched == m_grid && event->type() == QEvent::FocusIn && !m_grid->currentIndex().isValid()) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (const auto cell = neighbourCell(-1, -1, reason != Qt::BacktabFocusReason))
+            m_grid->setCurrentCell(cell->first - m_grid->fixedRows(), cell->second);
+    }
     if (watched == m_editor) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

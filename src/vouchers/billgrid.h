@@ -4,12 +4,15 @@
 // character, a space, Enter or a double click opens it with the cell's text;
 // leaving the cell for another cell of the grid checks the bill date and the
 // amount, leaving it for another control writes the text as it stands;
-// Escape drops the edit. The screens differ in the editor's keys and height.
+// Escape drops the edit. Tab and Shift+Tab go cell by cell over the cells a
+// user fills and leave the grid past the last (or first) one. The screens differ in the editor's keys and height.
 #include "vouchers/voucherpage.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class FlexGrid;
 class QPlainTextEdit;
@@ -73,6 +76,11 @@ private:
     int currentCol() const;
     void writeCell(int row, int col, const QString &text);
     void moveAfterEnter();
+    // The fillable cell after (before) row, col in reading order; a place
+    // outside them gives the first (last) cell; none past the ends.
+    std::optional<std::pair<int, int>> neighbourCell(int row, int col, bool forward) const;
+    void tabFromCell(bool forward);
+    void focusBeside(bool forward);
     void moveRow(int delta);
 
     FlexGrid *m_grid;

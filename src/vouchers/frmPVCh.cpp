@@ -180,7 +180,11 @@ frmPVCh::frmPVCh()
     m_printChequeButton->hide();
     m_printVoucherButton->hide();
 
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { RecordChequeAndVoucher(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
+        // Said as the cheque screen says it: nothing else on the screen changes.
+        if (RecordChequeAndVoucher())
+            ShowMessage(QStringLiteral("Record Saved "), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    });
     connect(m_pasteButton, &QPushButton::clicked, this, [this] { PasteVoucherLinesFromClipboard(); });
     connect(m_printChequeButton, &QPushButton::clicked, this, [this] { printCheque(); });
     connect(m_printVoucherButton, &QPushButton::clicked, this, [this] {
@@ -197,6 +201,7 @@ frmPVCh::frmPVCh()
 
     // Load: theme and database; this screen takes no language captions.
     prepare(LoadStep::Theme | LoadStep::Database, m_bottomBar);
+    ShowCaptionsWhole(this);
     getVno();
     addParty();
     addBank();

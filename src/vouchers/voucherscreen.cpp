@@ -247,6 +247,7 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
 
     // Load: captions, theme, database, grid.
     prepare(LoadStep::Database | LoadStep::Language | LoadStep::Theme, m_bottomBar);
+    ShowCaptionsWhole(this);
     m_dateBox->setDisplayFormat(DateDisplayFormat.isEmpty() ? kShownDate : DateDisplayFormat);
     setfg();
 }

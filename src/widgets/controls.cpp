@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 void collect(QObject *parent, QList<QObject *> &out)
 {
@@ -138,4 +140,20 @@ QComboBox *EditableCombo(QWidget *parent, const char *name)
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
+}
+
+void ShowCaptionsWhole(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->window() != window || !label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty()
+            || !label->pixmap().isNull() || label->textFormat() == Qt::RichText || label->text().contains(u'\n'))
+            continue;
+        const QMargins m = label->contentsMargins();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() + 2;
+        const int extra = needed - label->width();
+        if (extra <= 0)
+            continue;
+        const int left = std::max(0, label->x() - extra);
+        label->setGeometry(left, label->y(), needed, label->height());
+    }
 }

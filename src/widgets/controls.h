@@ -44,3 +44,9 @@ QPushButton *BarButton(QWidget *bar, const char *name, const QString &caption);
 // A combo box that takes free text as well as a choice from its list; a
 // typed text is not added to the list.
 QComboBox *EditableCombo(QWidget *parent, const char *name);
+
+// Widens every shown one-line caption of a window whose font makes it wider
+// than its place (a substituted font, a longer wording from the language
+// file): towards the left, as the box it names stands to its right, as far as
+// its parent's edge allows, then to the right.
+void ShowCaptionsWhole(QWidget *window);

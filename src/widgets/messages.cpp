@@ -2,6 +2,8 @@
 #include "base/paths.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QInputDialog>
 #include <QPointer>
 #include <cstdlib>
@@ -70,7 +72,24 @@ QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::Standa
     }
     // Owned by the window that asked, so it opens above that window.
     QMessageBox box(icon, caption, text, buttons, focusReturn.window());
+    KeepTitleWhole(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void KeepTitleWhole(QMessageBox &box)
+{
+    // The window manager cuts a title wider than the bar it draws over a short
+    // message ("V…o"): the box is made as wide as its title (drawn bold) and
+    // the bar's icon and buttons, about two lines' height each.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 bool AskYesNo(const QString &text, const QString &title, QWidget *parent)

@@ -34,6 +34,9 @@ QMessageBox::StandardButton ShowMessage(const QString &text,
                                         QMessageBox::Icon icon = QMessageBox::NoIcon,
                                         QWidget *parent = nullptr);
 
+// Widens a message box so that a window manager shows its title whole.
+void KeepTitleWhole(QMessageBox &box);
+
 // Yes/No question; true on Yes.
 bool AskYesNo(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
 

@@ -22,12 +22,9 @@ void BringToFront(QWidget *w);
 // bar that goes with another window).
 void RaiseAboveOwner(QWidget *w);
 
-// Where a window centred on the screen goes so that it stays clear of an
-// area (the toolbar's launchers): beside the area, right or below, when the
-// screen has room there; centred otherwise.
-class QPoint;
-class QRect;
-QPoint PlaceClearOf(const QRect &window, const QRect &screen, const QRect &keepClear);
+// Shows w (restored if minimised) without taking the focus from the window
+// that has it, tied above its stacking owner.
+void ShowWithoutFocus(QWidget *w);
 
 // Raises every visible window owned by owner above it; the last one takes
 // the focus. For a window whose dialogs opened while it was still hidden.

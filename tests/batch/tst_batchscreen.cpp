@@ -644,10 +644,16 @@ private slots:
             auto *batchBox = control<QComboBox>(d, "cmbBatch");
             auto *payee = control<QComboBox>(d, "cmbComp");
             auto *members = control<QListWidget>(d, "lstComp");
+            auto *status = control<QLabel>(d, "lblStatus");
             QCOMPARE(payee->itemText(0), QStringLiteral("ACME")); // inactive payees are offered too
+            // Add says on the bar what it did, nothing among them.
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            QCOMPARE(status->text(), QStringLiteral("Type a batch name and choose a payee to add."));
+            QCOMPARE(members->count(), 0);
             batchBox->setEditText(QStringLiteral("monthly"));
             payee->setEditText(QStringLiteral("ACME"));
             QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            QCOMPARE(status->text(), QStringLiteral("ACME added to MONTHLY."));
             payee->setEditText(QStringLiteral("Beta"));
             QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
             QCOMPARE(members->count(), 2);
@@ -747,8 +753,10 @@ private slots:
         QVERIFY(control<QPushButton>(w, "Command10")->isEnabled());
         click(w, "Command15");
         QCOMPARE(voucher->text(), QStringLiteral("2"));
-        click(w, "Command15");
+        messages->clear();
+        click(w, "Command15"); // past the last one: said so, the voucher stays
         QCOMPARE(voucher->text(), QStringLiteral("2"));
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("This is the last receipt voucher.")});
 
         // Changing a loaded voucher and saving replaces its rows.
         click(w, "Command14");

@@ -714,14 +714,15 @@ private slots:
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
         QCOMPARE(ChequeScreenProbe::GCno(w), 43);
 
-        // Not a number: back to the last proposed number.
+        // Not a digit: refused, the digits typed stay; an emptied box stays
+        // empty for the next number.
         w->txtCno()->setFocus();
         w->txtCno()->selectAll();
         QTest::keyClicks(w->txtCno(), QStringLiteral("12x"));
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("43"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("12"));
         w->txtCno()->selectAll();
         QTest::keyClick(w->txtCno(), Qt::Key_Delete);
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("43"));
+        QCOMPARE(w->txtCno()->text(), QString());
 
         // A number of the account: the question; No proposes a new one.
         messages->clear();
@@ -756,7 +757,7 @@ private slots:
 
     // The number box takes digits only: what else is typed or pasted
     // ("inf", "nan", "1e308", a sign) is refused with a message and the box
-    // goes back to the last proposed number.
+    // goes back to what it held.
     void chequeNumberTakesDigitsOnly_data()
     {
         QTest::addColumn<QString>("pasted");
@@ -776,7 +777,7 @@ private slots:
         w->txtCno()->selectAll();
         QTest::keyClick(w->txtCno(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The cheque number takes digits only.")});
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("42"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
         w->Text1()->setFocus();
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
         QCOMPARE(messages->seen.size(), 1);

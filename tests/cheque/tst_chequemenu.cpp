@@ -434,7 +434,9 @@ private slots:
         w->menu()->item("hideTool")->trigger();
         QCOMPARE(calls.last().form, QStringLiteral("frmMdi"));
         QCOMPARE(calls.last().owner, nullptr);
-        QCOMPARE(calls.last().how, FormShow::Modeless);
+        // Loaded, then shown by the screen without taking the focus from it.
+        QCOMPARE(calls.last().how, FormShow::Hidden);
+        QVERIFY(fakes.value(QStringLiteral("frmMdi"))->isVisible());
         QCOMPARE(w->menu()->item("hideTool")->text(), QStringLiteral("Hide Toolbar"));
     }
 

@@ -180,6 +180,23 @@ private slots:
         QCOMPARE(control<QLabel>(frmFoil::existing(), "lblTot")->text(), QStringLiteral("Today: 1,250.00"));
     }
 
+    // A long total shows whole on its own line, clear of the language row.
+    void longTotalShowsWhole()
+    {
+        frmFoil *foil = frmFoil::instance();
+        foil->show();
+        auto *total = control<QLabel>(foil, "lblTot");
+        foil->setTotals(QStringLiteral("Total Amount On 14 Dec 2026 988062.40"));
+        const QFontMetrics metrics = total->fontMetrics();
+        QVERIFY(metrics.horizontalAdvance(total->text()) <= total->contentsRect().width());
+        QVERIFY(metrics.height() <= total->contentsRect().height());
+        QVERIFY(foil->rect().contains(total->geometry()));
+        for (const char *name : {"Label7", "cmbALang", "cmbRuss", "Image1", "Label4"})
+            QVERIFY2(!total->geometry().intersects(control<QWidget>(foil, name)->geometry()), name);
+        for (const char *name : {"Label7", "cmbALang"})
+            QVERIFY2(foil->rect().contains(control<QWidget>(foil, name)->geometry()), name);
+    }
+
     void resizeStretches()
     {
         frmFoil *foil = frmFoil::instance();

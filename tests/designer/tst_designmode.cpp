@@ -67,6 +67,42 @@ private slots:
         QCOMPARE(picker->titleWhenShown, QStringLiteral("Account List- Select a Bank"));
     }
 
+    // The starting number is typed as a user types it: the box keeps what
+    // was typed (an emptied box stays empty), refuses a seventh digit and
+    // pads a shorter number on leaving.
+    void startingNumberKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("whileTyping");
+        QTest::addColumn<QString>("afterLeaving");
+        QTest::newRow("cleared, then six digits") << "000100" << "000100" << "000100";
+        QTest::newRow("short number") << "100" << "100" << "000100";
+        QTest::newRow("seven digits") << "1234567" << "123456" << "123456";
+        QTest::newRow("cleared only") << "" << "" << "";
+    }
+    void startingNumberKeepsWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, whileTyping);
+        QFETCH(QString, afterLeaving);
+        picker->pick = account;
+        clickDesign();
+        QVERIFY(designing());
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000000"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->txtCno()->setFocus();
+        QTest::keyClick(w->txtCno(), Qt::Key_End);
+        QTest::keyClick(w->txtCno(), Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(w->txtCno(), Qt::Key_Backspace);
+        QCOMPARE(w->txtCno()->text(), QString());
+        QTest::keyClicks(w->txtCno(), typed);
+        QCOMPARE(w->txtCno()->text(), whileTyping);
+        w->Text1()->setFocus();
+        QCOMPARE(w->txtCno()->text(), afterLeaving);
+        QVERIFY(messages->seen.isEmpty());
+    }
+
     // First design of an account without a layout: the screen as it stands,
     // "000000", placeholders; leaving with a wrong number keeps everything;
     // "000100" stores one row with the defaults and an options row.

@@ -23,6 +23,7 @@
 #include "widgets/forms.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateEdit>
@@ -31,7 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -176,10 +180,15 @@ private slots:
         click(w, "Command4");
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please select valid bank")});
 
-        control<QLineEdit>(w, "txtPath")->setText(oldFile); // what the file dialog gives
+        // The path is pasted into its box; Connect says it opened the file.
+        auto *path = control<QLineEdit>(w, "txtPath");
+        QGuiApplication::clipboard()->setText(oldFile);
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(path->text(), oldFile);
         messages->clear();
         click(w, "Command2");
-        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Connected. The old database holds 1 design.")});
         auto *designs = control<QComboBox>(w, "cmbBank");
         QVERIFY(designs->isEnabled());
         QCOMPARE(designs->currentIndex(), -1);
@@ -190,11 +199,21 @@ private slots:
         QCOMPARE(fg->textMatrix(1, 6), QStringLiteral("000041"));
         choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
 
-        messages->answerButton(QMessageBox::Yes);
+        // The progress window is gone by the time the result shows.
+        QList<MessageRequest> seen;
+        QList<int> progressWindows;
+        SetMessageAnswerer([&](const MessageRequest &r) {
+            seen << r;
+            progressWindows << int(w->findChildren<QProgressDialog *>().size());
+            return MessageAnswer{QMessageBox::Yes};
+        });
         click(w, "Command4");
-        QCOMPARE(messages->seen.size(), 2);
-        QCOMPARE(messages->seen[0].text, QStringLiteral("Do you want to copy "));
-        QVERIFY2(messages->seen[1].text.startsWith(QStringLiteral("2 cheques copied.")), qPrintable(messages->seen[1].text));
+        messages.reset();
+        messages = std::make_unique<MessageRecorder>(); // answers again from here on
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].text, QStringLiteral("Do you want to copy "));
+        QVERIFY2(seen[1].text.startsWith(QStringLiteral("2 cheques copied.")), qPrintable(seen[1].text));
+        QCOMPARE(progressWindows.last(), 0);
         // The account chosen again lists the copied rows.
         choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
         QVERIFY(gridHolds(control<FlexGrid>(w, "FG1"), QStringLiteral("O'Brien Trading")));
@@ -346,6 +365,33 @@ private slots:
                  qPrintable(QString::number(payee->box.left() - date->box.left())));
         QVERIFY2(qAbs((payee->box.top() - date->box.top()) - (1100.0 - 400.0) / 20) < 1.0,
                  qPrintable(QString::number(payee->box.top() - date->box.top())));
+    }
+
+    // The upgrade window shows its captions whole and every dot of the
+    // preset password.
+    void captionsShowWhole()
+    {
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
+                     QStringLiteral("kivor507"));
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        QWidget *w = OpenForm(QStringLiteral("frmUpgrade"), nullptr, FormShow::Modeless);
+        QVERIFY(w);
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(), qPrintable(l->text()));
+        auto *pass = control<QLineEdit>(w, "txtPass");
+        QCOMPARE(pass->text().size(), 8);
+        QStyleOptionFrame option;
+        option.initFrom(pass);
+        option.lineWidth = pass->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pass);
+        const int room = pass->style()->subElementRect(QStyle::SE_LineEditContents, &option, pass).width() - 4;
+        const QChar dot(pass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, pass));
+        QVERIFY2(pass->fontMetrics().horizontalAdvance(QString(8, dot)) <= room,
+                 qPrintable(QStringLiteral("%1 > %2").arg(pass->fontMetrics().horizontalAdvance(QString(8, dot))).arg(room)));
+        // Nothing overlaps: the captions and the boxes they name, the password and Connect.
+        auto *newCaption = control<QLabel>(w, "Label2", 2);
+        QVERIFY(newCaption->geometry().right() < control<QComboBox>(w, "cmbBank1")->geometry().left());
+        QVERIFY(!pass->geometry().translated(pass->parentWidget()->pos()).intersects(control<QPushButton>(w, "Command2")->geometry()));
     }
 
     // A User opens none of the three windows, by menu or by name, and an

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(column(g, 3), (QStringList{"Issued Payee", "O'Neil & Sons", "Zeta Rentals", "Alpha Stores"}));
         QCOMPARE(column(g, 1), (QStringList{"1", "2", "3", "4"}));
         const QStringList zeta{QString(), "3", "RV-9", "Zeta Rentals", kToday.addDays(3).toString("dd-MM-yyyy"),
-                               "A-1", "000100", "1500.50", "2026-01-01", "2026-12-31", "Owner Smith", "ADMIN",
+                               "A-1", "000100", "1500.50", "01-01-2026", "31-12-2026", "Owner Smith", "ADMIN",
                                "Received", "Cust One", "Yes", ""};
         for (int c = 1; c < 16; ++c)
             QCOMPARE(g->textMatrix(3, c), zeta[c]);
@@ -282,8 +282,9 @@ private slots:
 
         clickHeader(g, 4);
         QCOMPARE(column(g, 3), (QStringList{"Issued Payee", "O'Neil & Sons", "Zeta Rentals", "Alpha Stores"}));
-        QCOMPARE(g->textMatrix(1, 4), kToday.toString(QStringLiteral("yyyy-MM-dd")));
-        QCOMPARE(column(g, 8), (QStringList{"", "2025-06-01", "2026-01-01", ""}));
+        // Sorted by date, every date still reads as the lists show dates.
+        QCOMPARE(g->textMatrix(1, 4), kToday.toString(QStringLiteral("dd-MM-yyyy")));
+        QCOMPARE(column(g, 8), (QStringList{"", "01-06-2025", "01-01-2026", ""}));
 
         // A refresh clears the marks; the same column then sorts the other way.
         refresh(w);
@@ -302,18 +303,30 @@ private slots:
         QCOMPARE(column(control<FlexGrid>(w, "FG"), 7), (QStringList{"0.000", "9.000", "1500.500", "10.000"}));
     }
 
-    // The resize rule: widths follow the window, the grid's height only while
-    // it stays positive; the buttons keep to the right edge.
+    // The resize rule: the columns without a width of their own follow the
+    // window, the grid's height only while it stays positive; the buttons
+    // keep to the right edge. Opening, resizing and refreshing agree.
     void resizeRule()
     {
         QWidget *w = openWindow();
         auto *g = control<FlexGrid>(w, "FG");
+        auto widths = [](const FlexGrid *grid) {
+            QList<int> all;
+            for (int c = 0; c < grid->cols(); ++c)
+                all << grid->columnWidth(c);
+            return all;
+        };
+        // As opened, so after a refresh.
+        const QList<int> opened = widths(g);
+        refresh(w);
+        QCOMPARE(widths(g), opened);
         auto twips = [w](int pixels) { return PixelsToTwipsX(pixels, w); };
         w->resize(TwipsToPixelsX(14000, w), TwipsToPixelsX(8000, w));
         QApplication::processEvents();
         QVERIFY(qAbs(twips(g->width()) - 13700) < 30);
         QVERIFY(qAbs(twips(g->height()) - 5100) < 30);
-        QVERIFY(qAbs(g->colWidthTwips(11) - 13700 / 13) < 30); // the hidden User column too
+        QVERIFY(qAbs(g->colWidthTwips(5) - 13700 / 13) < 30); // a column without a width of its own
+        QVERIFY(g->colWidthTwips(11) < 30); // the User column stays hidden
         auto *close = control<QPushButton>(w, "Command4");
         QVERIFY(qAbs(twips(close->x() + close->width()) - (14000 - 250)) < 30);
         const int height = g->height();
@@ -321,9 +334,11 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(g->height(), height);
         QVERIFY(qAbs(twips(g->width()) - 8700) < 30);
-        // A refresh brings the fill's own widths back.
-        refresh(w);
+        // The fill's widths stay through a resize, and a refresh changes none.
         QVERIFY(qAbs(g->colWidthTwips(3) - 2500) < 30);
+        const QList<int> resized = widths(g);
+        refresh(w);
+        QCOMPARE(widths(g), resized);
     }
 
     // Close unloads the window; the next opening starts afresh.

@@ -378,6 +378,75 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {theirs}), 0);
     }
 
+    // Every caption of the three screens shows whole ("Voucher Number" in bold).
+    void captionsShowWhole()
+    {
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10);
+        QList<QWidget *> screens{openVoucher("frmPV", cheque), openVoucher("frmRV", addCheque(company, account, QStringLiteral("Tenant"), 0, 5)),
+                                 frmPVCh::instance()};
+        screens.last()->show();
+        for (QWidget *screen : screens) {
+            QVERIFY(screen);
+            for (const QLabel *l : screen->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty() && l->window() == screen)
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                             qPrintable(screen->objectName() + QStringLiteral(": ") + l->text()));
+        }
+    }
+
+    // Tab and Shift+Tab go cell by cell over the bill lines, in the grid and
+    // in its editor, and leave the grid past the last cell; the grid reached
+    // by Tab takes typing at once.
+    void gridTabsCellByCell()
+    {
+        VoucherScreen *pv = openVoucher("frmPV", addCheque(company, account, QStringLiteral("Harbour"), 150.25));
+        QVERIFY(pv);
+        auto *g = control<FlexGrid>(pv, "FG");
+        auto *editor = control<QPlainTextEdit>(pv, "Text1");
+        click(pv, "Command6"); // a second line row
+        pv->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pv));
+        auto typeHere = [](const QString &text) {
+            for (QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        auto tab = [](Qt::KeyboardModifiers mods = {}) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mods); };
+        auto at = [g] { return std::pair{g->currentRow() + 1, g->currentColumn()}; };
+
+        g->setFocus(Qt::TabFocusReason);
+        QCOMPARE(at(), std::pair(1, 1));
+        for (const QString &cell : {QStringLiteral("B-7"), QStringLiteral("01-02-2026"), QStringLiteral("Rent"), QStringLiteral("12.5")}) {
+            typeHere(cell);
+            QVERIFY(editor->isVisible());
+            tab();
+        }
+        QCOMPARE(at(), std::pair(2, 1));
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(QApplication::focusWidget(), g);
+        QCOMPARE((QStringList{g->textMatrix(1, 1), g->textMatrix(1, 2), g->textMatrix(1, 3), g->textMatrix(1, 4)}),
+                 (QStringList{"B-7", "01-02-2026", "Rent", "12.5"}));
+        QCOMPARE(control<QLabel>(pv, "lblTotal")->text(), QStringLiteral("12.50"));
+
+        tab(Qt::ShiftModifier);
+        QCOMPARE(at(), std::pair(1, 4));
+        typeHere(QStringLiteral("9"));
+        tab(Qt::ShiftModifier); // back a cell, the amount checked and written
+        QCOMPARE(g->textMatrix(1, 4), QStringLiteral("9"));
+        QCOMPARE(at(), std::pair(1, 3));
+
+        // Past the last cell the grid is left, the cell written; never for the logo's file chooser.
+        g->setCurrentCell(1, 4);
+        typeHere(QStringLiteral("5"));
+        tab();
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next && next != g && next != editor && !g->isAncestorOf(next));
+        QCOMPARE(g->textMatrix(2, 4), QStringLiteral("5"));
+        tab(Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), g);
+        QCOMPARE(at(), std::pair(2, 4));
+        QVERIFY(messages->seen.isEmpty());
+    }
+
     // The cell editor: a digit opens it holding the digit, a space with the
     // cell's text; Escape keeps the old text; Down on the last row commits
     // and stays; a text amount left for another cell becomes 0.00, one left
@@ -560,7 +629,9 @@ private slots:
         QVERIFY(!control<QPushButton>(w, "Command11")->isVisible());
         QVERIFY(RunSql(QStringLiteral("DROP TRIGGER failLines")).ok);
 
-        click(w, "cmd");
+        messages->clear();
+        click(w, "cmd"); // a Save that went through says so
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Prepared' AND amtRec = 0 AND sec = '0'")), 1);
         const int key = control<QLabel>(w, "lblRef")->text().toInt();
         QVERIFY(key > 0);
