@@ -47,7 +47,7 @@ struct Office
             SqlTransaction tx;
             for (int a = 0; a < Accounts; ++a)
                 office.addAccount(QStringLiteral("NB-%1").arg(100000 + a));
-            tx.commit();
+            bench::CommitOrStop(tx);
         }
         label = QStringLiteral("NB-100000");
         bench::AddPayees(company, bench::PayeeNames(Payees));
@@ -70,7 +70,7 @@ struct Office
                     q.exec();
                 }
             }
-            tx.commit();
+            bench::CommitOrStop(tx);
         }
         QRandomGenerator rng(9);
         SqlTransaction tx;
@@ -105,7 +105,7 @@ struct Office
             q.exec();
             voucher += received;
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
 
         const QString app = QStringLiteral("Vellumo");
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
@@ -160,7 +160,7 @@ void BM_BatchMembers(benchmark::State &state)
     bench::Ratio ratio;
     for (auto _ : state) {
         QStringList members;
-        const double t = bench::SecondsOf([&] { members = BatchMembers(office().office.company, BigBatch); });
+        const double t = bench::SecondsOf([&] { members = BatchMembers(office().office.company, BigBatch).valueOr({}); });
         if (members.size() != Members)
             state.SkipWithError("wrong member count");
         state.SetIterationTime(t);

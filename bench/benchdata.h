@@ -121,6 +121,16 @@ inline QStringList PayeeNames(int count, quint32 seed = 7)
     return names;
 }
 
+// Commits the bulk insert of the benchmark's data: a benchmark over half its
+// data would measure nothing it claims to, so a failure stops the program.
+inline void CommitOrStop(SqlTransaction &tx)
+{
+    if (const Result<void> committed = tx.commit(); !committed.ok()) {
+        std::fprintf(stderr, "The benchmark data could not be stored: %s\n", qPrintable(committed.error()));
+        std::exit(1);
+    }
+}
+
 // Stores the names as active payees of the company, in one transaction.
 inline void AddPayees(int company, const QStringList &names)
 {
@@ -132,7 +142,7 @@ inline void AddPayees(int company, const QStringList &names)
         q.addBindValue(n);
         q.exec();
     }
-    tx.commit();
+    CommitOrStop(tx);
 }
 
 // Seconds of one call, measured with the steady clock.

@@ -4,6 +4,8 @@
 // one transaction with one prepared statement. A progress callback sees the
 // rows done and the rows in all and may stop the batch, which then writes
 // nothing at all.
+#include "base/result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -66,4 +68,4 @@ struct AccountRegisterRow
     QVariant amount; // amt
     QString reference;
 };
-QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountKey, QString *error = nullptr);
+Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 accountKey);

@@ -95,7 +95,7 @@ private:
 // An account as the account editor stores one.
 inline int createAccount(int company, const QString &bank, const QString &number)
 {
-    return InsertAccount(AccountEntry{company, bank, bank, number, true}, 1);
+    return InsertAccount(AccountEntry{company, bank, bank, number, true}, 1).valueOr(0); // 0: none was stored
 }
 
 inline void flushDeletes()

@@ -72,7 +72,7 @@ struct Office
 inline qint32 addAccount(qint32 company, const QString &code, const QString &number, bool active = true,
                          const QString &bank = QStringLiteral("Bank"))
 {
-    return InsertAccount(AccountEntry{company, code, bank, number, active}, 1);
+    return InsertAccount(AccountEntry{company, code, bank, number, active}, 1).valueOr(0); // 0: none was stored
 }
 
 // The stand-in for a layout stored by the designer: the Bank menu lists
