@@ -42,6 +42,17 @@ function(vellumo_header_only name header)
     endforeach()
 endfunction()
 
+# vellumo_strict_conversions(<targets>)
+# Implicit conversions that may change a value (a narrower type, a float to
+# an integer) or its sign are errors in the targets' own sources. A narrowing
+# that is meant is written out where it happens, with its reason.
+function(vellumo_strict_conversions)
+    foreach(t ${ARGN})
+        target_compile_options(${t} PRIVATE -Wconversion -Wsign-conversion
+                                            -Werror=conversion -Werror=sign-conversion)
+    endforeach()
+endfunction()
+
 # Fails the configure when <target> links any of the given Qt modules,
 # directly or through the libraries it links.
 function(vellumo_forbid_qt target)

@@ -75,8 +75,8 @@ QStringList ReadDatFileItems(const QString &fileName, bool *readError)
         return items;
     }
     const QString text = QString::fromUtf8(f.readAll());
-    int i = 0;
-    const int n = text.size();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     auto isLineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
     while (i < n) {
         // Blanks before an item are skipped.
@@ -113,7 +113,7 @@ QStringList ReadDatFileItems(const QString &fileName, bool *readError)
 
 QString FolderOfPath(const QString &path)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 

@@ -83,7 +83,7 @@ QString rupeeWords(const QString &digits)
                 if (previous == 0)
                     text.prepend(QLatin1String("Ten "));
                 else
-                    text.replace(0, qstrlen(unitWords[previous]),
+                    text.replace(0, QLatin1String(unitWords[previous]).size(),
                                  QLatin1String(teenWords[previous]));
             } else {
                 text.prepend(QLatin1String(tensWords[d]));
