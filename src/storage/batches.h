@@ -40,7 +40,7 @@ struct BatchRecordHeader
     qint32 companyKey = 0;
     qint32 accountKey = 0;   // the paying (or deposit) account; 0 for none
     QString accountLabel;    // bank
-    qint16 userKey = 0;
+    qint32 userKey = 0;
     QDate contractFrom;      // fromDate
     QDate contractTo;        // toDate
     QString building;        // bldg

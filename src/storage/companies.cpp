@@ -39,7 +39,7 @@ std::optional<LoginUser> FindLoginUser(qint32 companyKey, const QString &userNam
                                {userName, companyKey});
     for (const SqlRow &row : r.rows) {
         if (VerifyPassword(password, row.text(2)))
-            return LoginUser{row.at(0).toLongLong(), row.text(1), row.text(4)};
+            return LoginUser{row.at(0).toInt(), row.text(1), row.text(4)};
     }
     return std::nullopt;
 }

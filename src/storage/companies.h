@@ -19,7 +19,7 @@ QString CompanyDisplayName(qint32 key);
 
 struct LoginUser
 {
-    qint64 key = 0;
+    qint32 key = 0;   // as every user key, and the session's
     QString name;     // as stored
     QString userType; // "Admin" or "User"
 };

@@ -37,7 +37,7 @@ struct ImportTarget
     qint32 accountKey = 0;
     QString accountLabel;
     qint32 companyKey = 0;
-    qint16 userKey = 0;
+    qint32 userKey = 0;
 };
 
 struct ImportWrite

@@ -64,7 +64,7 @@ private slots:
             QCOMPARE(u->userType, QStringLiteral("Admin"));
             QCOMPARE(u->key, RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {keys[company]})
                                  .scalar()
-                                 .toLongLong());
+                                 .toInt());
         }
     }
 };
