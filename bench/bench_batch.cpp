@@ -76,7 +76,7 @@ struct Office
             SqlTransaction tx;
             for (int a = 0; a < Accounts; ++a)
                 office.addAccount(QStringLiteral("NB-%1").arg(100000 + a));
-            tx.commit();
+            bench::CommitOrStop(tx);
         }
         bench::AddPayees(company, bench::PayeeNames(Payees));
         {
@@ -98,7 +98,7 @@ struct Office
                     q.exec();
                 }
             }
-            tx.commit();
+            bench::CommitOrStop(tx);
         }
         QRandomGenerator rng(9);
         SqlTransaction tx;
@@ -133,7 +133,7 @@ struct Office
             q.exec();
             voucher += received;
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
     }
 };
 
@@ -176,7 +176,7 @@ void BM_BatchMembers(benchmark::State &state)
     bench::Ratio ratio;
     for (auto _ : state) {
         QStringList members;
-        const double t = bench::SecondsOf([&] { members = BatchMembers(office().office.company, BigBatch); });
+        const double t = bench::SecondsOf([&] { members = BatchMembers(office().office.company, BigBatch).valueOr({}); });
         if (members.size() != Members)
             state.SkipWithError("wrong member count");
         state.SetIterationTime(t);

@@ -140,9 +140,7 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
             state.SkipWithError("the rows did not all come in");
         readPeak = std::max(readPeak, peakBytesOf([&] {
             readSeconds += bench::SecondsOf([&] {
-                masters::SheetCells cells;
-                QString error;
-                if (!masters::ReadWorksheet(file, QStringLiteral("Cheques"), &cells, &error))
+                if (!masters::ReadWorksheet(file, QStringLiteral("Cheques")).ok())
                     state.SkipWithError("the sheet could not be read");
             });
         }));

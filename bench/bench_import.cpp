@@ -58,7 +58,7 @@ struct ImportOffice
                 q.addBindValue(i);
                 q.exec();
             }
-            tx.commit();
+            bench::CommitOrStop(tx);
         }
         bench::AddPayees(office.company, bench::PayeeNames(Payees));
 
@@ -124,7 +124,7 @@ void BM_CopyData100k(benchmark::State &state)
         const double cpu0 = cpuSeconds();
         const double measured = bench::SecondsOf([&] {
             QString error;
-            auto db = OpenOldDatabase(o.oldFile, QString(), &error);
+            auto db = OpenOldDatabase(o.oldFile, QString()).value();
             QList<OldCheque> rows;
             ReadOldRegister(*db, QStringLiteral("Old Bank"), &rows, &error);
             const CopyReport r = CopyOldCheques(rows, target);
@@ -153,7 +153,7 @@ void BM_CopyData100k(benchmark::State &state)
                     q.bindValue(c, v[c]);
                 q.exec();
             }
-            tx.commit();
+            bench::CommitOrStop(tx);
         });
         bareCpu += cpuSeconds() - cpu1;
         removeImported(account);
@@ -175,7 +175,7 @@ void BM_AccountRegisterRows(benchmark::State &state)
     const qint32 account = o.accounts.at(4242);
     int rows = 0;
     for (auto _ : state) {
-        const double t = bench::SecondsOf([&] { rows = int(AccountRegisterRows(o.office.company, account).size()); });
+        const double t = bench::SecondsOf([&] { rows = int(AccountRegisterRows(o.office.company, account).valueOr({}).size()); });
         state.SetIterationTime(t);
     }
     state.counters["rows"] = rows;

@@ -51,7 +51,7 @@ struct LargeOffice
             u.addBindValue(i % 50 == 0 ? QStringLiteral("Admin") : QStringLiteral("User"));
             u.exec();
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
         RegisterForms();
     }
 };

@@ -54,7 +54,7 @@ struct BigOffice
             SqlTransaction tx;
             for (int a = 0; a < Accounts; ++a)
                 accounts << office.addAccount(QStringLiteral("NB-%1").arg(10001 + a));
-            tx.commit();
+            bench::CommitOrStop(tx);
         }
         bench::AddPayees(office.company, bench::PayeeNames(Payees));
         const QStringList payees = bench::PayeeNames(Payees);
@@ -90,7 +90,7 @@ struct BigOffice
             q.addBindValue(QStringLiteral("Customer %1").arg(rng.bounded(Customers)));
             q.exec();
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
         number = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE compAutokey = ? AND cdate = ? LIMIT 1"),
                         {office.company, Day.toString(Qt::ISODate)})
                      .scalar()
@@ -298,7 +298,7 @@ void BM_PayeeListOpen(benchmark::State &state)
         });
         delete frmPartyLst::existing();
         QCoreApplication::processEvents();
-        const double floor = bench::SecondsOf([&] { benchmark::DoNotOptimize(CompanyPayeeList(company, nullptr)); });
+        const double floor = bench::SecondsOf([&] { benchmark::DoNotOptimize(CompanyPayeeList(company)); });
         state.SetIterationTime(t);
         ratio.add(t, floor);
     }
@@ -312,7 +312,7 @@ void BM_SaveRunningBalance(benchmark::State &state)
     BigOffice &o = office();
     const int account = o.accounts.first();
     const QDate today = Day;
-    SumChequeAmounts(true, account, today);
+    benchmark::DoNotOptimize(SumChequeAmounts(true, account, today));
     ChequeRecord row;
     row.accountKey = account;
     row.companyKey = o.office.company;
@@ -326,7 +326,8 @@ void BM_SaveRunningBalance(benchmark::State &state)
     bench::Ratio ratio;
     for (auto _ : state) {
         const double t = bench::SecondsOf([&] {
-            AppendCheque(row);
+            if (!AppendCheque(row).ok())
+                state.SkipWithError("the cheque could not be saved");
             benchmark::DoNotOptimize(SumChequeAmounts(true, account, today));
         });
         const double floor = bench::SecondsOf([&] {
@@ -336,7 +337,7 @@ void BM_SaveRunningBalance(benchmark::State &state)
                     row.accountLabel, o.admin});
         });
         // The bare row leaves the kept balance behind: read it again, unmeasured.
-        SumChequeAmounts(true, account, today);
+        benchmark::DoNotOptimize(SumChequeAmounts(true, account, today));
         state.SetIterationTime(t);
         ratio.add(t, floor);
     }

@@ -162,9 +162,8 @@ void BM_ImportWorkbook(benchmark::State &state)
             MemoryWatch memory;
             QStringList column;
             floorReadSeconds += bench::SecondsOf([&] {
-                masters::SheetCells cells;
-                QString error;
-                masters::ReadWorksheet(file, QStringLiteral("Payees"), &cells, &error);
+                // An unreadable sheet gives no names, as an empty one.
+                const masters::SheetCells cells = masters::ReadWorksheet(file, QStringLiteral("Payees")).valueOr({});
                 column = cells.columnTexts(cells.firstColumn());
             });
             floorInsertSeconds += bench::SecondsOf([&] { bench::AddPayees(office.company, column); });
@@ -220,7 +219,7 @@ void BM_OpenPayeeList(benchmark::State &state)
             state.SkipWithError("the list is not complete");
         fillSeconds += bench::SecondsOf([&] { list->addFG(); });
         delete list;
-        querySeconds += bench::SecondsOf([&] { CompanyPayeeList(office.company, nullptr); });
+        querySeconds += bench::SecondsOf([&] { benchmark::DoNotOptimize(CompanyPayeeList(office.company)); });
         ++runs;
     }
     state.counters["selects_on_opening"] = selects; // one per fill: loading and activation

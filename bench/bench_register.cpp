@@ -58,7 +58,7 @@ struct Register
             q.addBindValue(received ? QStringLiteral("Issued") : QStringLiteral("Printed"));
             q.exec();
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
     }
 };
 

@@ -87,7 +87,7 @@ struct Register
             q.addBindValue(security ? QStringLiteral("1") : QStringLiteral("0"));
             q.exec();
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
         RunSql(QStringLiteral("ANALYZE"));
         entered = Day.addDays(-3);
         number = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE compAutokey = ? AND cdate = ? LIMIT 1"),

@@ -116,7 +116,7 @@ struct Data
             pl.addBindValue(QStringLiteral("B%1").arg(l));
             pl.exec();
         }
-        tx.commit();
+        bench::CommitOrStop(tx);
     }
 };
 
@@ -138,7 +138,7 @@ void BM_NextVoucherNumber(benchmark::State &state)
     bench::Ratio ratio;
     for (auto _ : state) {
         QString number;
-        const double t = bench::SecondsOf([&] { number = NextVoucherNumber(kind, d.office.company); });
+        const double t = bench::SecondsOf([&] { number = NextVoucherNumber(kind, d.office.company).valueOr(QString()); });
         ratio.add(t, bareSeconds(NextVoucherNumberSql(kind), {d.office.company}));
         state.SetIterationTime(t);
         benchmark::DoNotOptimize(number);
@@ -154,13 +154,13 @@ void BM_LoadVoucher(benchmark::State &state)
     const QString lines = QStringLiteral("SELECT billno, billdate, descr, amount FROM tblPVDet WHERE pvauto = ? ORDER BY pvkey");
     for (auto _ : state) {
         const int key = d.voucherCheques[int(rng.bounded(d.voucherCheques.size()))];
-        std::optional<StoredVoucher> v;
+        Result<StoredVoucher> v = Failure{};
         const double t = bench::SecondsOf([&] { v = LoadVoucher(VoucherKind::Payment, key, d.office.company); });
         const double bare = bareSeconds(VoucherHeaderSql(VoucherKind::Payment), {key, d.office.company})
                             + bareSeconds(lines, {key});
         ratio.add(t, bare);
         state.SetIterationTime(t);
-        if (!v || !v->exists)
+        if (!v.ok() || !v.value().exists)
             state.SkipWithError("voucher not found");
     }
     ratio.report(state, "bare");
@@ -173,7 +173,7 @@ void BM_ReadVoucherCheque(benchmark::State &state)
     for (auto _ : state) {
         const int key = d.voucherCheques[int(rng.bounded(d.voucherCheques.size()))];
         std::optional<VoucherCheque> c;
-        state.SetIterationTime(bench::SecondsOf([&] { c = ReadVoucherCheque(key, d.office.company); }));
+        state.SetIterationTime(bench::SecondsOf([&] { c = ReadVoucherCheque(key, d.office.company).valueOr(std::nullopt); }));
         if (!c)
             state.SkipWithError("cheque not found");
     }

@@ -126,7 +126,7 @@ inline void FillCachedDatabase(const QString &name, const std::function<void()> 
         CloseDatabases();
         QFile::remove(live);
         if (!QFile::copy(copy, live) || !QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner)
-            || !OpenMainDatabase() || !OpenImageDatabaseFile()) {
+            || !OpenMainDatabase().ok() || !OpenImageDatabaseFile().ok()) {
             std::fprintf(stderr, "the cached database %s could not be used\n", qPrintable(copy));
             std::exit(1);
         }
@@ -175,6 +175,16 @@ inline QStringList PayeeNames(int count, quint32 seed = 7)
     return names;
 }
 
+// Commits the bulk insert of the benchmark's data: a benchmark over half its
+// data would measure nothing it claims to, so a failure stops the program.
+inline void CommitOrStop(SqlTransaction &tx)
+{
+    if (const Result<void> committed = tx.commit(); !committed.ok()) {
+        std::fprintf(stderr, "The benchmark data could not be stored: %s\n", qPrintable(committed.error()));
+        std::exit(1);
+    }
+}
+
 // Stores the names as active payees of the company, in one transaction.
 inline void AddPayees(int company, const QStringList &names)
 {
@@ -186,7 +196,7 @@ inline void AddPayees(int company, const QStringList &names)
         q.addBindValue(n);
         q.exec();
     }
-    tx.commit();
+    CommitOrStop(tx);
 }
 
 // Seconds of one call, measured with the steady clock.

@@ -24,6 +24,35 @@ function(vellumo_layer folder)
     target_link_libraries(vellumo_${folder} PUBLIC ${L_LINKS})
 endfunction()
 
+# vellumo_header_only(<name> <folder>/<header> [QT <Qt modules>])
+# Makes the interface library vellumo_<name> whose include root holds that one
+# header of src/<folder>, reached as "<folder>/<header>" as in its own library.
+function(vellumo_header_only name header)
+    cmake_parse_arguments(L "" "" "QT" ${ARGN})
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+    get_filename_component(dir ${root}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    if(NOT EXISTS ${root}/${header})
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${header} ${root}/${header} SYMBOLIC)
+    endif()
+    add_library(vellumo_${name} INTERFACE)
+    target_include_directories(vellumo_${name} INTERFACE ${root})
+    foreach(m ${L_QT})
+        target_link_libraries(vellumo_${name} INTERFACE Qt6::${m})
+    endforeach()
+endfunction()
+
+# vellumo_strict_conversions(<targets>)
+# Implicit conversions that may change a value (a narrower type, a float to
+# an integer) or its sign are errors in the targets' own sources. A narrowing
+# that is meant is written out where it happens, with its reason.
+function(vellumo_strict_conversions)
+    foreach(t ${ARGN})
+        target_compile_options(${t} PRIVATE -Wconversion -Wsign-conversion
+                                            -Werror=conversion -Werror=sign-conversion)
+    endforeach()
+endfunction()
+
 # Fails the configure when <target> links any of the given Qt modules,
 # directly or through the libraries it links.
 function(vellumo_forbid_qt target)

@@ -100,13 +100,13 @@ frmAmount::frmAmount(QWidget *owner, const GridRow &row, int places)
 void frmAmount::addcomp()
 {
     m_payeeBox->clear();
-    m_payeeBox->addItems(CompanyPayeeNames(CurrentSession().companyKey, true));
+    m_payeeBox->addItems(CompanyPayeeNames(CurrentSession().companyKey, true).valueOr({})); // none offered when unread
 }
 
 void frmAmount::addAcc()
 {
     m_accountBox->clear();
-    m_accountBox->addItems(RecordedAccountTexts(CurrentSession().companyKey));
+    m_accountBox->addItems(RecordedAccountTexts(CurrentSession().companyKey).valueOr({})); // none offered when unread
 }
 
 void frmAmount::StoreEditedBatchRow()

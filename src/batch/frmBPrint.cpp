@@ -463,12 +463,11 @@ void frmBPrint::modeRefill()
 
 void frmBPrint::AddBatch()
 {
-    QString error;
-    const QStringList names = BatchNames(CurrentSession().companyKey, &error);
+    const Result<QStringList> names = BatchNames(CurrentSession().companyKey);
     m_batchBox->clear();
-    m_batchBox->addItems(names);
-    if (!error.isEmpty())
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    m_batchBox->addItems(names.valueOr({}));
+    if (!names.ok())
+        ShowMessage(names.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 void frmBPrint::addcomp()
@@ -603,10 +602,10 @@ void frmBPrint::SetData()
     SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), m_startNumberBox->text(), m_dateBox->date(),
                                m_intervalBox->text(), m_monthUnit->isChecked(), places());
     s.batchMode = true;
-    QString error;
-    s.members = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText(), &error);
-    if (!error.isEmpty())
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    const Result<QStringList> members = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText());
+    s.members = members.valueOr({});
+    if (!members.ok())
+        ShowMessage(members.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
     s.reference = m_ownerBox->text();
     s.customer = m_customerBox->text();
     s.customerBank = m_customerBankBox->text();
@@ -639,7 +638,8 @@ void frmBPrint::GetNewNos()
     const frmMain *screen = chequeScreen();
     const qint32 key = screen ? screen->MBankauto : 0;
     const QSignalBlocker quiet(m_startNumberBox);
-    m_startNumberBox->setText(ChequeNumberText(qint64(LastIssuedChequeNo(key)) + 1));
+    // A number that cannot be read proposes the first, as an account without cheques.
+    m_startNumberBox->setText(ChequeNumberText(qint64(LastIssuedChequeNo(key).valueOr(0)) + 1));
 }
 
 bool frmBPrint::checkValid()
@@ -876,9 +876,8 @@ void frmBPrint::addToPdc()
         return;
     if (!AskYesNo(m_wording[4]->text(), QString(), this))
         return;
-    QString error;
-    if (!AddBatchToRegister(recordHeader(), recordRows(), &error)) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    if (const Result<void> added = AddBatchToRegister(recordHeader(), recordRows()); !added.ok()) {
+        ShowMessage(added.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
     ShowMessage(m_wording[5]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
@@ -899,19 +898,18 @@ std::optional<qint64> frmBPrint::voucherNumber(const QString &text, bool quiet)
 
 void frmBPrint::getRVNo()
 {
-    QString error;
-    const qint64 next = NextReceiptNumber(CurrentSession().companyKey, &error);
-    if (!error.isEmpty()) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    const Result<qint64> next = NextReceiptNumber(CurrentSession().companyKey);
+    if (!next.ok()) {
+        ShowMessage(next.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
-    m_voucherBox->setText(QString::number(next));
+    m_voucherBox->setText(QString::number(next.value()));
 }
 
 void frmBPrint::addBldg()
 {
     m_buildingBox->clear();
-    m_buildingBox->addItems(RecordedBuildings(CurrentSession().companyKey));
+    m_buildingBox->addItems(RecordedBuildings(CurrentSession().companyKey).valueOr({})); // none offered when unread
     m_buildingBox->setEditText(QString());
 }
 
@@ -933,10 +931,10 @@ void frmBPrint::saveReceived()
     if (!AskYesNo(QStringLiteral("Do you want to record"), QString(), this))
         return;
     const QString voucher = QString::number(*number);
-    QString error;
-    if (!SaveReceiptVoucher(recordHeader(), voucher, m_submittedBox->isChecked(), !m_voucherShown->text().isEmpty(),
-                            recordRows(), &error)) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    if (const Result<void> saved = SaveReceiptVoucher(recordHeader(), voucher, m_submittedBox->isChecked(),
+                                                      !m_voucherShown->text().isEmpty(), recordRows());
+        !saved.ok()) {
+        ShowMessage(saved.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
     m_voucherBox->setText(voucher);
@@ -952,12 +950,13 @@ void frmBPrint::getVData(qint64 voucherNumber)
     if (refusedWhilePrinting())
         return;
     setfg();
-    QString error;
-    const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(CurrentSession().companyKey, QString::number(voucherNumber), &error);
-    if (!error.isEmpty()) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    const Result<QList<ReceiptVoucherRow>> read =
+        ReadReceiptVoucher(CurrentSession().companyKey, QString::number(voucherNumber));
+    if (!read.ok()) {
+        ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
+    const QList<ReceiptVoucherRow> &rows = read.value();
     if (rows.isEmpty()) {
         ShowMessage(QStringLiteral("Voucher Number not found"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
@@ -1027,7 +1026,9 @@ void frmBPrint::nextVoucher()
     if (refusedWhilePrinting())
         return;
     const qint64 v = wholeNumber(m_voucherBox->text()).value_or(0);
-    if (v + 1 <= MaxVoucherNumber && v >= 0 && ReceiptVoucherExists(CurrentSession().companyKey, QString::number(v + 1))) {
+    // A voucher that cannot be looked up is not moved to, as one that is not there.
+    if (v + 1 <= MaxVoucherNumber && v >= 0
+        && ReceiptVoucherExists(CurrentSession().companyKey, QString::number(v + 1)).valueOr(false)) {
         getVData(v + 1);
         return;
     }
@@ -1054,9 +1055,9 @@ void frmBPrint::deleteVoucher()
     if (!AskYesNo(QStringLiteral("Do you want to delete the selected voucher"), QString(), this))
         return;
     if (const std::optional<qint64> n = voucherNumber(m_voucherBox->text(), true)) {
-        QString error;
-        if (DeleteReceiptVoucher(CurrentSession().companyKey, QString::number(*n), &error) < 0) {
-            ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        if (const Result<int> deleted = DeleteReceiptVoucher(CurrentSession().companyKey, QString::number(*n));
+            !deleted.ok()) {
+            ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
             return;
         }
     }

@@ -91,25 +91,25 @@ void frmBatch::Form_Activate()
 
 void frmBatch::addcomp()
 {
-    QString error;
+    const Result<QStringList> payees = CompanyPayeeNames(CurrentSession().companyKey, false);
     m_payeeBox->clear();
-    m_payeeBox->addItems(CompanyPayeeNames(CurrentSession().companyKey, false, &error));
+    m_payeeBox->addItems(payees.valueOr({}));
     m_payeeBox->setEditText(QString());
-    if (!error.isEmpty())
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    if (!payees.ok())
+        ShowMessage(payees.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 void frmBatch::AddBatch()
 {
     m_batchBox->clear();
-    m_batchBox->addItems(BatchNames(CurrentSession().companyKey));
+    m_batchBox->addItems(BatchNames(CurrentSession().companyKey).valueOr({})); // none offered when unread
     m_batchBox->setEditText(QString());
 }
 
 void frmBatch::listMembers()
 {
     m_members->clear();
-    m_members->addItems(BatchMembers(CurrentSession().companyKey, m_batchBox->currentText()));
+    m_members->addItems(BatchMembers(CurrentSession().companyKey, m_batchBox->currentText()).valueOr({}));
 }
 
 void frmBatch::addMember()
@@ -120,18 +120,19 @@ void frmBatch::addMember()
         m_status->setText(QStringLiteral("Type a batch name and choose a payee to add."));
         return;
     }
-    QString error;
-    switch (AddBatchMember(CurrentSession().companyKey, batchName, payee, &error)) {
+    const Result<BatchMemberAdded> added = AddBatchMember(CurrentSession().companyKey, batchName, payee);
+    if (!added.ok()) {
+        m_status->clear();
+        ShowMessage(added.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return;
+    }
+    switch (added.value()) {
     case BatchMemberAdded::Added:
         m_status->setText(QStringLiteral("%1 added to %2.").arg(payee, batchName.toUpper()));
         break;
     case BatchMemberAdded::AlreadyMember:
         m_status->clear();
         ShowMessage(m_alreadyMemberText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
-        return;
-    case BatchMemberAdded::Failed:
-        m_status->clear();
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
     listMembers();
@@ -142,9 +143,9 @@ void frmBatch::removeMember()
     const QListWidgetItem *item = m_members->currentItem();
     const QString payee = item && item->isSelected() ? item->text() : QString();
     if (!payee.isEmpty()) {
-        QString error;
-        if (RemoveBatchMember(CurrentSession().companyKey, m_batchBox->currentText(), payee, &error) < 0)
-            ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        if (const Result<int> removed = RemoveBatchMember(CurrentSession().companyKey, m_batchBox->currentText(), payee);
+            !removed.ok())
+            ShowMessage(removed.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
     }
     listMembers();
 }

@@ -484,13 +484,14 @@ void frmManual::GetNewNos()
     const frmMain *screen = chequeScreen();
     const qint32 key = screen ? screen->MBankauto : 0;
     const QSignalBlocker quiet(m_startNumberBox);
-    m_startNumberBox->setText(ChequeNumberText(qint64(LastIssuedChequeNo(key)) + 1));
+    // A number that cannot be read proposes the first, as an account without cheques.
+    m_startNumberBox->setText(ChequeNumberText(qint64(LastIssuedChequeNo(key).valueOr(0)) + 1));
 }
 
 void frmManual::AddBatch()
 {
     m_batchBox->clear();
-    m_batchBox->addItems(BatchNames(CurrentSession().companyKey));
+    m_batchBox->addItems(BatchNames(CurrentSession().companyKey).valueOr({})); // none offered when unread
     m_batchBox->setCurrentIndex(-1);
 }
 
@@ -507,12 +508,12 @@ void frmManual::setDataClicked()
 
 void frmManual::SetData()
 {
-    QString error;
-    const QStringList members = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText(), &error);
-    if (!error.isEmpty()) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    const Result<QStringList> read = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText());
+    if (!read.ok()) {
+        ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    const QStringList &members = read.value();
     const qint64 first = SeriesCount(m_startNumberBox->text()).value_or(1);
     const QString amount = ImportedAmountText(m_amountBox->text(), 2, 2);
     QList<GridRow> rows;
@@ -622,9 +623,8 @@ void frmManual::addToPdc()
         c.amount = FormatAmount(*entry::ReadNumber(row[ColAmount]), p).toDouble();
         rows << c;
     }
-    QString error;
-    if (!AddBatchToRegister(header, rows, &error)) {
-        ShowMessage(QStringLiteral("The cheques could not be added:\n%1").arg(error), QMessageBox::Ok, QString(),
+    if (const Result<void> added = AddBatchToRegister(header, rows); !added.ok()) {
+        ShowMessage(QStringLiteral("The cheques could not be added:\n%1").arg(added.error()), QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
         return;
     }

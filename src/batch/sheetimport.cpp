@@ -34,18 +34,15 @@ QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboB
     pathBox->setText(path);
     sheetBox->clear();
     sheetBox->setEditText(QString());
-    QStringList sheets;
-    QString error;
-    bool listed = false;
-    {
+    const Result<QStringList> sheets = [&] {
         BusyCursor busy;
-        listed = masters::ListWorksheets(path, &sheets, &error);
-    }
-    if (!listed) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
+        return masters::ListWorksheets(path);
+    }();
+    if (!sheets.ok()) {
+        ShowMessage(sheets.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
         return QString();
     }
-    sheetBox->addItems(sheets);
+    sheetBox->addItems(sheets.value());
     sheetBox->setCurrentIndex(-1);
     if (sheetBox->isEditable())
         sheetBox->setEditText(QString());
@@ -55,17 +52,15 @@ QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboB
 std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &path, const QString &sheet,
                                                 const ImportSetup &setup)
 {
-    masters::SheetCells cells;
-    QString error;
-    bool read = false;
-    {
+    const Result<masters::SheetCells> read = [&] {
         BusyCursor busy;
-        read = masters::ReadWorksheet(path, sheet, &cells, &error);
-    }
-    if (!read) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
+        return masters::ReadWorksheet(path, sheet);
+    }();
+    if (!read.ok()) {
+        ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
         return std::nullopt;
     }
+    const masters::SheetCells &cells = read.value();
     if (cells.isEmpty()) {
         ShowMessage(QStringLiteral("The worksheet \"%1\" holds no rows; the grid was left as it was.").arg(sheet),
                     QMessageBox::Ok, QString(), QMessageBox::Warning, screen);

@@ -99,15 +99,14 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
     row.userKey = userKey;
     row.status = QStringLiteral("Prepared");
     row.security = entry.security;
-    QString error;
-    const QVariant key = AppendCheque(row, &error);
-    if (!key.isValid()) {
+    const Result<qint64> key = AppendCheque(row);
+    if (!key.ok()) {
         out.failure = true;
-        out.message = QStringLiteral("The cheque could not be saved: ") + error;
+        out.message = QStringLiteral("The cheque could not be saved: ") + key.error();
         return out;
     }
     out.saved = true;
-    out.chequeKey = key.toLongLong();
+    out.chequeKey = key.value();
     out.message = QStringLiteral("Record Saved ");
     return out;
 }
@@ -154,7 +153,10 @@ QString AmountStatusFigure(bool runningBalance, qint32 accountKey, const QDate &
                            const QString &amountBox, const QString &symbol, QString *error)
 {
     const qint64 typed = LeadingAmountThousandths(amountBox, symbol);
-    const ChequeSums sums = SumChequeAmounts(runningBalance, accountKey, date, error);
+    const Result<ChequeSums> read = SumChequeAmounts(runningBalance, accountKey, date);
+    if (error)
+        *error = read.error();
+    const ChequeSums sums = read.valueOr({}); // no sums read: the typed amount alone
     const qint64 figure = runningBalance ? sumThousandths(sums.received) - sumThousandths(sums.paid) - typed
                                          : typed + sumThousandths(sums.paid);
     return FormatAmount(fromThousandths(figure), 2, false);

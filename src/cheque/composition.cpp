@@ -159,8 +159,12 @@ QString WordsText(const DecimalText &amount, const AmountOptions &o, QString *co
     if (isLanguage(o, "English")) {
         if (places == 3 || o.wordsMode == QLatin1String("E"))
             w = GetFigures(whole);
-        else if (indianMode)
-            w = AmountInWordsIndian(amountText, converterError);
+        else if (indianMode) {
+            const Result<QString> indian = AmountInWordsIndian(amountText);
+            if (converterError)
+                *converterError = indian.error();
+            w = indian.valueOr(QString());
+        }
     } else if (isLanguage(o, "French")) {
         w = AmountInWordsFrench(whole);
     } else if (isLanguage(o, "German")) {

@@ -650,7 +650,8 @@ void frmMain::SelectAccountByMenuIndex(int index)
             DesignModeFlag = 0;
         }
         const QVariant key = item->data();
-        MBankauto = key.isValid() ? key.toInt() : GetAccountKey(ChequeMenu::AccountLabel(item));
+        // A label that cannot be looked up is no account (key 0), as one that is not there.
+        MBankauto = key.isValid() ? key.toInt() : GetAccountKey(ChequeMenu::AccountLabel(item)).valueOr(0);
         getBankDet(MBankauto);
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), ChequeMenu::AccountLabel(item));
         getFontData();
@@ -727,7 +728,7 @@ qint32 frmMain::shownAccountKey() const
         return 0;
     if (m_layoutKey && GetAccountName(m_layoutKey) == m_accountLabel->text())
         return m_layoutKey;
-    return GetAccountKey(m_accountLabel->text());
+    return GetAccountKey(m_accountLabel->text()).valueOr(0); // no account when the lookup fails
 }
 
 void frmMain::fitComboHeight()
@@ -847,7 +848,8 @@ void frmMain::setpos()
 void frmMain::getFontData()
 {
     const qint32 key = m_accountLabel->text().isEmpty() ? 0 : MBankauto;
-    const std::optional<AccountOptionsRow> o = ReadAccountOptionsRow(key);
+    // Options that cannot be read leave the fonts as they are, as missing ones do.
+    const std::optional<AccountOptionsRow> o = ReadAccountOptionsRow(key).valueOr(std::nullopt);
     if (o && o->fontName) {
         FormFont.setFamily(*o->fontName);
         for (QWidget *w : std::initializer_list<QWidget *>{m_payeeBox, m_payeeLine2, m_referenceBox, m_amountBox, m_wordsLine1, m_wordsLine2})
@@ -975,7 +977,7 @@ void frmMain::chFont()
 
 bool frmMain::copyrow(qint32 accountKey)
 {
-    return CopyTemplateOptions(accountKey);
+    return CopyTemplateOptions(accountKey).valueOr(false); // a failed copy is no copy
 }
 
 // ---------------------------------------------------------- design support

@@ -296,8 +296,8 @@ void frmMain::getPpos(const QString &amount)
 void frmMain::adcmb()
 {
     const QString typed = m_payeeBox->currentText();
-    QString error;
-    const QStringList payees = ActivePayees(CurrentSession().companyKey, &error);
+    const Result<QStringList> read = ActivePayees(CurrentSession().companyKey);
+    const QStringList payees = read.valueOr({});
     if (auto *list = qobject_cast<QStringListModel *>(m_payeeBox->model())) {
         list->setStringList(payees); // in one step, not row by row
     } else {
@@ -306,8 +306,8 @@ void frmMain::adcmb()
     }
     m_payeeBox->setCurrentIndex(-1);
     m_payeeBox->setEditText(typed);
-    if (!error.isEmpty())
-        ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
+    if (!read.ok())
+        ShowMessage(QStringLiteral("The payee list could not be read: ") + read.error(), QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
 }
 
@@ -317,14 +317,14 @@ void frmMain::Combo1_LostFocus()
     const QString payee = wholePayee();
     if (payee.isEmpty() || m_askingPayee || m_fillingForPrint)
         return; // a batch run's payees are not offered for the payee list one by one
-    QString error;
-    if (CompanyHasPayee(payee, CurrentSession().companyKey, &error))
-        return;
-    if (!error.isEmpty()) {
-        ShowMessage(QStringLiteral("The payee list could not be read: ") + error, QMessageBox::Ok, QString(),
+    const Result<bool> known = CompanyHasPayee(payee, CurrentSession().companyKey);
+    if (!known.ok()) {
+        ShowMessage(QStringLiteral("The payee list could not be read: ") + known.error(), QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
         return;
     }
+    if (known.value())
+        return;
     m_askingPayee = true;
     const bool yes = AskYesNo(QStringLiteral("Do you want to save the Payee Name?"), QString(), this);
     m_askingPayee = false;
@@ -334,9 +334,8 @@ void frmMain::Combo1_LostFocus()
 
 void frmMain::savePayee()
 {
-    QString error;
-    if (!SavePayee(wholePayee(), CurrentSession().companyKey, &error))
-        ShowMessage(QStringLiteral("The payee could not be saved: ") + error, QMessageBox::Ok, QString(),
+    if (const Result<void> saved = SavePayee(wholePayee(), CurrentSession().companyKey); !saved.ok())
+        ShowMessage(QStringLiteral("The payee could not be saved: ") + saved.error(), QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
 }
 
@@ -392,7 +391,8 @@ void frmMain::RecordChequeEntry()
 {
     cheque::ChequeEntry e;
     e.accountLabel = m_accountLabel->text();
-    e.accountKey = layoutAccountKey() ? layoutAccountKey() : GetAccountKey(e.accountLabel);
+    // A label that cannot be looked up gives key 0, as one no account has.
+    e.accountKey = layoutAccountKey() ? layoutAccountKey() : GetAccountKey(e.accountLabel).valueOr(0);
     // The register keeps the whole payee, not only the line the box shows.
     e.payee = wholePayee();
     e.amountBox = m_amountBox->text();
@@ -423,14 +423,14 @@ void frmMain::GetNewNo()
 {
     if (m_keepChequeNumber)
         return; // the number of the cheque another window prints
-    QString error;
-    const qint32 last = LastIssuedChequeNo(MBankauto, &error);
-    if (!error.isEmpty()) {
+    const Result<qint32> lastIssued = LastIssuedChequeNo(MBankauto);
+    if (!lastIssued.ok()) {
         // A number proposed from a failed lookup would start again at 000001.
-        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + error, QMessageBox::Ok, QString(),
-                    QMessageBox::Critical, this);
+        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + lastIssued.error(), QMessageBox::Ok,
+                    QString(), QMessageBox::Critical, this);
         return;
     }
+    const qint32 last = lastIssued.value();
     GCno = last + 1;
     if (last == 0) {
         // No cheque issued from this account yet: the cheque book starts at
@@ -455,12 +455,11 @@ void frmMain::cngChno()
     if (!ok)
         return; // no number the register could hold
     m_chequeNumberBox->setText(cheque::FormatChequeNumber(number));
-    QString error;
-    if (!ChequeNumberExists(MBankauto, number, &error)) {
-        if (!error.isEmpty())
-            ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    const Result<bool> exists = ChequeNumberExists(MBankauto, number);
+    if (!exists.ok())
+        ShowMessage(exists.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    if (!exists.valueOr(false))
         return;
-    }
     if (AskYesNo(QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?"), QString(), this))
         RequestChequePrint();
     else

@@ -288,8 +288,9 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
     if (kind == ScreenPrintKind::Reprint) {
         // A label alone is looked up among this company's accounts only:
         // another company's account of that label would print the cheque on its layout.
+        // One that cannot be looked up is none: the cheque is refused below.
         key = cheque.accountKey ? cheque.accountKey
-                                : CompanyAccountKey(cheque.accountLabel, CurrentSession().companyKey);
+                                : CompanyAccountKey(cheque.accountLabel, CurrentSession().companyKey).valueOr(0);
     } else if (kind == ScreenPrintKind::Batch) {
         key = cheque.accountKey;
     } else {
@@ -300,7 +301,8 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
                 continue;
             const bool sameKey = cheque.accountKey && item->data().toInt() == cheque.accountKey;
             if (sameKey || (!cheque.accountKey && ChequeMenu::AccountLabel(item) == cheque.accountLabel))
-                key = item->data().isValid() ? item->data().toInt() : GetAccountKey(ChequeMenu::AccountLabel(item));
+                key = item->data().isValid() ? item->data().toInt()
+                                             : GetAccountKey(ChequeMenu::AccountLabel(item)).valueOr(0);
         }
     }
     const std::optional<ChequeLayout> layout = key > 0 ? ReadChequeLayout(key) : std::nullopt;

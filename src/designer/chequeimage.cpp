@@ -87,8 +87,10 @@ bool CopyPictureFile(const QString &source, const QString &target, QString *erro
     QString why;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         why = out.errorString();
-    else if (!WriteWhole(out, bytes, &why))
+    else if (const Result<void> written = WriteWhole(out, bytes); !written.ok()) {
+        why = written.error();
         out.cancelWriting();
+    }
     else if (!out.commit())
         why = out.errorString();
     if (why.isEmpty())

@@ -180,9 +180,9 @@ void leave(frmMain &screen)
     s.setGeometryTwips(logo, s.geometryTwips(s.logoBox()));
 
     // Stored before anything is taken down: a refused write leaves the design as it stands.
-    QString error;
-    if (SaveDesignedLayout(screen.MBankauto, layoutOf(s), &error) == LayoutSaved::Failed) {
-        ShowMessage(QStringLiteral("The cheque design could not be saved; the screen stays in design mode.\n") + error,
+    if (const Result<LayoutSaved> saved = SaveDesignedLayout(screen.MBankauto, layoutOf(s)); !saved.ok()) {
+        ShowMessage(QStringLiteral("The cheque design could not be saved; the screen stays in design mode.\n")
+                        + saved.error(),
                     QMessageBox::Ok, QString(), QMessageBox::Critical, &screen);
         return;
     }

@@ -100,7 +100,9 @@ void upDate(frmMain &screen, const QString &column, const QString &size)
     const std::optional<LayoutFont> font = LayoutFontByColumn(column);
     if (!font || !ok)
         error = QStringLiteral("No such font size: %1 %2").arg(column, size);
-    else if (StoreLayoutFontSize(screen.MBankauto, *font, points, &error))
+    else if (const Result<void> stored = StoreLayoutFontSize(screen.MBankauto, *font, points); stored.ok())
         return;
+    else
+        error = stored.error();
     ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::NoIcon, &screen);
 }

@@ -35,6 +35,14 @@ const QString Settings = QStringLiteral("Settings");
 const QString LowerSettings = QStringLiteral("settings");
 const QString NoPrinter = QStringLiteral("(No Printer Installed)");
 
+// Whether the write succeeded; its reason, when it failed, in *error.
+bool written(const Result<void> &r, QString *error)
+{
+    if (!r.ok() && error)
+        *error = r.error();
+    return r.ok();
+}
+
 template <class W>
 W *make(QWidget *parent, const char *name, int index = -1)
 {
@@ -501,7 +509,9 @@ void frmSettings::followOpenerAccount()
 QString frmSettings::shownSymbol() const
 {
     if (m_accountKey != 0)
-        if (const std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(m_accountKey); row && row->symbol)
+        // Options that cannot be read give the last symbol saved, as missing ones.
+        if (const std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(m_accountKey).valueOr(std::nullopt);
+            row && row->symbol)
             return *row->symbol;
     return ReadSetting(App, Settings, QStringLiteral("blockSymbol"), QStringLiteral("#"));
 }
@@ -528,7 +538,8 @@ void frmSettings::getData()
     enableAccountControls();
     m_hasOptionsRow = false;
     if (m_accountKey != 0) {
-        if (const std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(m_accountKey)) {
+        // Options that cannot be read show as none, as missing ones.
+        if (const std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(m_accountKey).valueOr(std::nullopt)) {
             m_hasOptionsRow = true;
             if (row->fontName)
                 m_fontBox->setEditText(*row->fontName);
@@ -727,7 +738,6 @@ void frmSettings::SaveSettings()
         row.ar1 = m_arabicNameBox->currentText();
         row.ar2 = m_arabicSubunitBox->currentText();
         QString error;
-        bool found = false;
         // A chosen logo is flagged only once its file is in place.
         const QString logo = m_logoBox->text();
         if (m_hasOptionsRow && logo.contains(QLatin1Char('.'))) {
@@ -738,9 +748,10 @@ void frmSettings::SaveSettings()
         } else {
             row.logo = logo == QLatin1String("Yes") ? QStringLiteral("Yes") : QStringLiteral("No");
         }
-        if (!WriteAccountOptionsRow(key, row, &found, &error)) {
-            failures << textOf(m_optionsFailedText) + QLatin1Char(' ') + error;
-        } else if (found) {
+        const Result<bool> found = WriteAccountOptionsRow(key, row);
+        if (!found.ok()) {
+            failures << textOf(m_optionsFailedText) + QLatin1Char(' ') + found.error();
+        } else if (found.value()) {
             const bool flagged = m_imageBox->text().contains(QLatin1Char(':')) ? addImage(key, &error) : remImage(key, &error);
             if (!flagged)
                 warnings << textOf(m_pictureCopyFailedText) + QLatin1Char(' ') + error;
@@ -822,7 +833,7 @@ bool frmSettings::addLogo(qint32 key, QString *error)
 {
     if (!CopyPictureFile(m_logoBox->text(), LogoFilePath(key), error))
         return false;
-    return StoreLayoutFlag(key, LayoutFlag::Logo, QStringLiteral("Yes"), error);
+    return written(StoreLayoutFlag(key, LayoutFlag::Logo, QStringLiteral("Yes")), error);
 }
 
 void frmSettings::ImportChequePicture()
@@ -832,7 +843,7 @@ void frmSettings::ImportChequePicture()
         return;
     QByteArray bytes;
     QString error;
-    if (!ReadPictureFile(file, &bytes, &error) || !StoreBankChequeImage(m_accountKey, bytes, &error))
+    if (!ReadPictureFile(file, &bytes, &error) || !written(StoreBankChequeImage(m_accountKey, bytes), &error))
         reportFailure(m_imageFailedText, error);
 }
 
@@ -859,7 +870,7 @@ void frmSettings::DeleteChequePicture()
 
 bool frmSettings::deleteImg(QString *error)
 {
-    return m_accountKey == 0 || DeleteBankChequeImage(m_accountKey, error);
+    return m_accountKey == 0 || written(DeleteBankChequeImage(m_accountKey), error);
 }
 
 void frmSettings::getImage(qint32 key)
@@ -870,12 +881,12 @@ void frmSettings::getImage(qint32 key)
 
 bool frmSettings::remImage(qint32 key, QString *error)
 {
-    return StoreLayoutFlag(key, LayoutFlag::Picture, QStringLiteral("No"), error);
+    return written(StoreLayoutFlag(key, LayoutFlag::Picture, QStringLiteral("No")), error);
 }
 
 bool frmSettings::addImage(qint32 key, QString *error)
 {
-    if (!StoreLayoutFlag(key, LayoutFlag::Picture, QStringLiteral("Yes"), error))
+    if (!written(StoreLayoutFlag(key, LayoutFlag::Picture, QStringLiteral("Yes")), error))
         return false;
     // The box names a picture that a layout from an older database brought.
     const QString source = m_imageBox->text();

@@ -72,13 +72,13 @@ void frmAutoFormat::load()
     // The old database is opened again, as the upgrade window names it.
     if (frmUpgrade *upgrade = frmUpgrade::existing())
         upgrade->con1();
-    QString error;
-    if (!OpenTemplateLibrary(&error)) {
-        ShowMessage(QStringLiteral("The template library cannot be opened.\n") + error, QMessageBox::Ok, QString(),
-                    QMessageBox::Warning, this);
+    if (const Result<void> opened = OpenTemplateLibrary(); !opened.ok()) {
+        ShowMessage(QStringLiteral("The template library cannot be opened.\n") + opened.error(), QMessageBox::Ok,
+                    QString(), QMessageBox::Warning, this);
         return;
     }
-    m_series->addItems(LibrarySeries());
+    // A list that cannot be read offers nothing to choose.
+    m_series->addItems(LibrarySeries().valueOr({}));
     m_series->setCurrentIndex(-1);
     if (std::shared_ptr<OldDatabase> cco = frmUpgrade::connection()) {
         QStringList names;
@@ -87,7 +87,7 @@ void frmAutoFormat::load()
     }
     m_design->setCurrentIndex(-1);
     m_design->clearEditText();
-    m_template->addItems(LibraryTemplateNames());
+    m_template->addItems(LibraryTemplateNames().valueOr({}));
     m_template->setCurrentIndex(-1);
     m_template->clearEditText();
 }
@@ -105,19 +105,20 @@ void frmAutoFormat::save()
                     this);
         return;
     }
-    QString error;
-    if (!OpenTemplateLibrary(&error)) {
-        ShowMessage(QStringLiteral("The template library cannot be opened.\n") + error, QMessageBox::Ok, QString(),
-                    QMessageBox::Warning, this);
+    if (const Result<void> opened = OpenTemplateLibrary(); !opened.ok()) {
+        ShowMessage(QStringLiteral("The template library cannot be opened.\n") + opened.error(), QMessageBox::Ok,
+                    QString(), QMessageBox::Warning, this);
         return;
     }
+    QString error;
     const std::optional<OldDesign> design = ReadOldDesign(*cco, designName, &error);
     if (!design) {
         ShowMessage(error.isEmpty() ? QStringLiteral("Cannot Copy the design \r\nThe selected Bank Design not Exist.") : error,
                     QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    const PublishedTemplate r = PublishTemplate(name, SeriesKey(series), DesignTemplateLayout(*design, name),
+    // A series that cannot be looked up is none (key 0), as an unknown one.
+    const PublishedTemplate r = PublishTemplate(name, SeriesKey(series).valueOr(0), DesignTemplateLayout(*design, name),
                                                 DesignTemplateOptions(*design));
     if (!r.ok) {
         ShowMessage(QStringLiteral("The template was not stored.\n") + r.error, QMessageBox::Ok, QString(),

@@ -125,14 +125,13 @@ frmPSeries::frmPSeries()
 
     prepare(LoadStep::Theme, m_bar);
     prepare(LoadStep::Database);
-    QString error;
-    if (!OpenTemplateLibrary(&error))
-        ShowMessage(QStringLiteral("The template library cannot be opened.\n") + error, QMessageBox::Ok, QString(),
-                    QMessageBox::Warning, this);
+    if (const Result<void> opened = OpenTemplateLibrary(); !opened.ok())
+        ShowMessage(QStringLiteral("The template library cannot be opened.\n") + opened.error(), QMessageBox::Ok,
+                    QString(), QMessageBox::Warning, this);
     else
-        m_series->addItems(LibrarySeries());
+        m_series->addItems(LibrarySeries().valueOr({})); // a list that cannot be read offers nothing
     m_series->setCurrentIndex(-1);
-    for (const AccountRow &a : CompanyAccounts(CurrentSession().companyKey, false)) {
+    for (const AccountRow &a : CompanyAccounts(CurrentSession().companyKey, false).valueOr({})) {
         m_accounts->addItem(a.label);
         if (!m_accountKeys.contains(a.label))
             m_accountKeys.insert(a.label, a.key);
@@ -144,9 +143,10 @@ void frmPSeries::showSeries()
 {
     const QString series = m_series->currentText();
     m_templates->clear();
-    m_templates->addItems(SeriesTemplateNames(series));
+    // What cannot be read shows nothing, as an empty series.
+    m_templates->addItems(SeriesTemplateNames(series).valueOr({}));
     m_templates->setCurrentIndex(-1);
-    m_description->setText(SeriesDescription(series));
+    m_description->setText(SeriesDescription(series).valueOr(QString()));
 }
 
 void frmPSeries::showSample()
@@ -173,13 +173,13 @@ void frmPSeries::apply()
     }
     if (!RequireImportAdmin(this))
         return;
-    QString error;
-    const std::optional<LibraryTemplate> t = ReadLibraryTemplate(m_templates->currentText(), &error);
-    if (!t) {
-        ShowMessage(error.isEmpty() ? QStringLiteral("The template is no longer in the library.") : error,
+    const Result<std::optional<LibraryTemplate>> read = ReadLibraryTemplate(m_templates->currentText());
+    if (!read.ok() || !read.value()) {
+        ShowMessage(read.ok() ? QStringLiteral("The template is no longer in the library.") : read.error(),
                     QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
+    const std::optional<LibraryTemplate> &t = read.value();
     const LayoutCopyResult r = CopyLayoutIntoAccount(m_bankAuto, TemplateLayoutCopy(*t));
     if (!r.ok) {
         ShowMessage(QStringLiteral("The template was not applied.\n") + r.error, QMessageBox::Ok, QString(),

@@ -187,7 +187,7 @@ frmUpgrade::frmUpgrade()
     if (newCaption->geometry().right() + px(60) > m_accounts->x())
         m_accounts->move(newCaption->geometry().right() + px(60), m_accounts->y());
     // addBank1: every account of the current company, active or not.
-    for (const AccountRow &a : CompanyAccounts(CurrentSession().companyKey, false)) {
+    for (const AccountRow &a : CompanyAccounts(CurrentSession().companyKey, false).valueOr({})) { // none when unread
         m_accounts->addItem(a.label);
         if (!m_accountKeys.contains(a.label))
             m_accountKeys.insert(a.label, a.key);
@@ -268,16 +268,16 @@ bool frmUpgrade::con1()
     if (!allowed())
         return false;
     s_cco.reset();
-    QString error;
-    std::unique_ptr<OldDatabase> db = OpenOldDatabase(m_path->text(), m_password->text(), &error);
+    Result<std::unique_ptr<OldDatabase>> db = OpenOldDatabase(m_path->text(), m_password->text());
+    QString error = db.error();
     auto fail = [this, &error] {
         ShowMessage(QStringLiteral("Database Error \r\nPlease check the database path") + QStringLiteral("\r\n\r\n") + error,
                     QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     };
-    if (!db)
+    if (!db.ok())
         return fail();
-    s_cco = std::move(db);
+    s_cco = std::move(db).value();
     // Let go of the old file before the database drivers go at exit.
     static bool releaseAtExit = (qAddPostRoutine([] { s_cco.reset(); }), true);
     Q_UNUSED(releaseAtExit);
@@ -338,8 +338,8 @@ void frmUpgrade::chooseAccount()
 void frmUpgrade::addFG1()
 {
     setfg(m_newGrid);
-    QString error;
-    const QList<AccountRegisterRow> rows = AccountRegisterRows(CurrentSession().companyKey, s_bankAuto, &error);
+    const Result<QList<AccountRegisterRow>> read = AccountRegisterRows(CurrentSession().companyKey, s_bankAuto);
+    const QList<AccountRegisterRow> rows = read.valueOr({});
     m_newGrid->setUpdatesEnabled(false);
     m_newGrid->setRows(int(rows.size()) + 1);
     const QString format = DateDisplayFormat.isEmpty() ? QStringLiteral("dd-MM-yyyy") : DateDisplayFormat;
@@ -353,8 +353,8 @@ void frmUpgrade::addFG1()
             m_newGrid->setTextMatrix(i + 1, c, cells.at(c));
     }
     m_newGrid->setUpdatesEnabled(true);
-    if (!error.isEmpty())
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    if (!read.ok())
+        ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
 void frmUpgrade::copyData()

@@ -10,11 +10,23 @@
 
 namespace {
 
+// Whether the call succeeded; its reason, when it failed, in *error.
+bool succeeded(const Result<void> &r, QString *error)
+{
+    if (!r.ok() && error)
+        *error = r.error();
+    return r.ok();
+}
+
 int findColumn(OldDatabase &db, const QString &table, const QString &column, int fallback, QString *error)
 {
-    QStringList names;
-    if (!db.columns(table, &names, error))
+    const Result<QStringList> read = db.columns(table);
+    if (!read.ok()) {
+        if (error)
+            *error = read.error();
         return -1;
+    }
+    const QStringList &names = read.value();
     for (int i = 0; i < names.size(); ++i)
         if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
             return i;
@@ -56,13 +68,12 @@ bool ReadDesignNames(OldDatabase &db, QStringList *names, QString *error)
     const int column = findColumn(db, QStringLiteral("details"), QStringLiteral("name"), 0, error);
     if (column < 0)
         return false;
-    return db.scan(
-        QStringLiteral("details"),
-        [&](const QVariantList &row) {
-            names->append(at(row, column).toString());
-            return true;
-        },
-        error);
+    return succeeded(db.scan(QStringLiteral("details"),
+                             [&](const QVariantList &row) {
+                                 names->append(at(row, column).toString());
+                                 return true;
+                             }),
+                     error);
 }
 
 bool ReadOldRegister(OldDatabase &db, const QString &design, QList<OldCheque> *rows, QString *error)
@@ -71,14 +82,14 @@ bool ReadOldRegister(OldDatabase &db, const QString &design, QList<OldCheque> *r
     const int bank = findColumn(db, QStringLiteral("det"), QStringLiteral("bank"), 5, error);
     if (bank < 0)
         return false;
-    return db.scan(
-        QStringLiteral("det"),
-        [&](const QVariantList &r) {
-            if (at(r, bank).toString().compare(design, Qt::CaseInsensitive) == 0)
-                rows->append(OldCheque{at(r, 0), at(r, 1), at(r, 2), at(r, 3), at(r, 4), at(r, 5), at(r, 6), at(r, 8)});
-            return true;
-        },
-        error);
+    return succeeded(db.scan(QStringLiteral("det"),
+                             [&](const QVariantList &r) {
+                                 if (at(r, bank).toString().compare(design, Qt::CaseInsensitive) == 0)
+                                     rows->append(OldCheque{at(r, 0), at(r, 1), at(r, 2), at(r, 3), at(r, 4), at(r, 5),
+                                                            at(r, 6), at(r, 8)});
+                                 return true;
+                             }),
+                     error);
 }
 
 std::optional<QDate> OldDate(const QVariant &value)
@@ -194,8 +205,7 @@ CopyReport CopyOldPayees(OldDatabase &db, qint32 companyKey, const ImportProgres
 {
     CopyReport report;
     QStringList names;
-    QString error;
-    const bool read = db.scan(
+    const Result<void> read = db.scan(
         QStringLiteral("company"),
         [&](const QVariantList &row) {
             const QVariant v = at(row, 0);
@@ -210,10 +220,9 @@ CopyReport CopyOldPayees(OldDatabase &db, qint32 companyKey, const ImportProgres
                 names << name;
             }
             return true;
-        },
-        &error);
-    if (!read) {
-        report.error = error;
+        });
+    if (!read.ok()) {
+        report.error = read.error();
         report.notes.clear();
         report.refusedRows = 0;
         return report;
@@ -239,9 +248,9 @@ std::optional<OldDesign> ReadOldDesign(OldDatabase &db, const QString &design, Q
             *error = e;
         return std::nullopt;
     }
-    d.detailsWidth = db.columnCount(QStringLiteral("details"));
+    d.detailsWidth = db.columnCount(QStringLiteral("details")).valueOr(-1);
     bool found = false;
-    db.scan(
+    const Result<void> details = db.scan(
         QStringLiteral("details"),
         [&](const QVariantList &row) {
             if (at(row, nameColumn).toString().compare(design, Qt::CaseInsensitive) != 0)
@@ -249,26 +258,28 @@ std::optional<OldDesign> ReadOldDesign(OldDatabase &db, const QString &design, Q
             d.details = row;
             found = true;
             return false;
-        },
-        &e);
+        });
     if (!found) {
         if (error)
-            *error = e;
+            *error = details.error(); // empty when the design is simply not there
         return std::nullopt;
     }
     // An old file without a Settings table has no options for the design.
     const int settingsColumn = findColumn(db, QStringLiteral("Settings"), QStringLiteral("settings"), 0, &e);
     if (settingsColumn >= 0) {
-        d.settingsWidth = db.columnCount(QStringLiteral("Settings"));
-        db.scan(
+        d.settingsWidth = db.columnCount(QStringLiteral("Settings")).valueOr(-1);
+        const Result<void> settings = db.scan(
             QStringLiteral("Settings"),
             [&](const QVariantList &row) {
                 if (at(row, settingsColumn).toString().compare(design, Qt::CaseInsensitive) != 0)
                     return true;
                 d.settings = row;
                 return false;
-            },
-            &e);
+            });
+        // Settings that cannot be read leave the design without options, as
+        // a design without a row there.
+        if (!settings.ok())
+            d.settings.reset();
     }
     if (error)
         error->clear();

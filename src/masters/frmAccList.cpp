@@ -36,7 +36,7 @@ frmAccList::frmAccList(QWidget *owner) : MasterDialog(QStringLiteral("frmAccList
         m_showAllBox->setChecked(ReadSetting(ProgramName(), kShowAllSection, kShowAllKey, 1).toInt() != 0);
     }
     addFG();
-    addCombo(CompanyAccounts(CurrentSession().companyKey, false));
+    addCombo(CompanyAccounts(CurrentSession().companyKey, false).valueOr({})); // none listed when unread
     m_filledAtLoad = true;
     m_grid->clearSelection();
     m_grid->setCurrentIndex(QModelIndex()); // no account chosen
@@ -138,7 +138,7 @@ void frmAccList::fillGrid(const QList<AccountRow> &accounts)
 
 void frmAccList::addFG()
 {
-    fillGrid(CompanyAccounts(CurrentSession().companyKey, !m_showAllBox->isChecked()));
+    fillGrid(CompanyAccounts(CurrentSession().companyKey, !m_showAllBox->isChecked()).valueOr({}));
 }
 
 void frmAccList::addCombo(const QList<AccountRow> &accounts)
@@ -171,7 +171,7 @@ void frmAccList::Form_Activate()
         m_filledAtLoad = false; // the load has just filled both
     } else {
         // One read serves the search list (all accounts) and the grid.
-        const QList<AccountRow> all = CompanyAccounts(CurrentSession().companyKey, false);
+        const QList<AccountRow> all = CompanyAccounts(CurrentSession().companyKey, false).valueOr({});
         fillGrid(all);
         addCombo(all);
     }

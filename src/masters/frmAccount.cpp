@@ -86,7 +86,7 @@ void frmAccount::addcomp()
     // Every company, active or not: an Admin sets up the accounts of the whole office.
     const QSignalBlocker block(m_companyBox);
     m_companyBox->clear();
-    for (const CompanyRecord &c : AllCompanies())
+    for (const CompanyRecord &c : AllCompanies().valueOr({})) // none offered when unread
         m_companyBox->addItem(c.displayName, c.key);
     m_companyBox->setCurrentIndex(-1);
 }
@@ -134,19 +134,24 @@ void frmAccount::save()
 
 bool frmAccount::saveData(const AccountEntry &entry, QString *error)
 {
-    return InsertAccount(entry, CurrentSession().userKey, error) != 0;
+    const Result<qint32> key = InsertAccount(entry, CurrentSession().userKey);
+    if (error)
+        *error = key.error();
+    return key.ok() && key.value() != 0;
 }
 
 bool frmAccount::updateData(const AccountEntry &entry, QString *error)
 {
     // An account deleted meanwhile is not written; the editor says so and
     // stays open, instead of closing as if the changes were saved.
-    bool found = false;
-    if (!UpdateAccount(m_keyLabel->text().toInt(), entry, CurrentSession().userKey, &found, error))
+    const Result<bool> found = UpdateAccount(m_keyLabel->text().toInt(), entry, CurrentSession().userKey);
+    if (error)
+        *error = found.error();
+    if (!found.ok())
         return false;
-    if (!found && error)
+    if (!found.value() && error)
         *error = QStringLiteral("This account no longer exists; it was deleted meanwhile.");
-    return found;
+    return found.value();
 }
 
 QWidget *OpenAccountEditorWindow(QWidget *, FormShow how)

@@ -104,12 +104,12 @@ qint32 frmAddParty::payeeKey() const
 
 void frmAddParty::getDetails()
 {
-    QString error;
-    const std::optional<PayeeRow> payee = CompanyPayeeByKey(payeeKey(), CurrentSession().companyKey, &error);
-    if (!error.isEmpty()) {
-        reportFailure(error);
+    const Result<std::optional<PayeeRow>> read = CompanyPayeeByKey(payeeKey(), CurrentSession().companyKey);
+    if (!read.ok()) {
+        reportFailure(read.error());
         return;
     }
+    const std::optional<PayeeRow> &payee = read.value();
     if (!payee)
         return;
     m_sharedBox->setChecked(payee->companyKey == 0);
@@ -147,15 +147,15 @@ void frmAddParty::saveData()
     payee.companyKey = m_sharedBox->isChecked() ? 0 : CurrentSession().companyKey;
     payee.name = m_nameBox->text();
     payee.active = m_activeBox->isChecked();
-    QString error;
-    bool taken = false;
     // The name is checked in the same write as the insert: another
     // workstation adding it at this moment is seen, and it is stored once.
-    if (AddPayeeOnce(payee, CurrentSession().companyKey, &taken, &error) == 0) {
-        if (taken)
-            ShowMessage(m_takenText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-        else
-            reportFailure(error);
+    const Result<std::optional<qint32>> added = AddPayeeOnce(payee, CurrentSession().companyKey);
+    if (!added.ok()) {
+        reportFailure(added.error());
+        return;
+    }
+    if (!added.value()) {
+        ShowMessage(m_takenText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     close();
@@ -168,15 +168,14 @@ void frmAddParty::updateData()
     payee.companyKey = m_sharedBox->isChecked() ? 0 : CurrentSession().companyKey;
     payee.name = m_nameBox->text();
     payee.active = m_activeBox->isChecked();
-    QString error;
-    bool written = false;
-    if (!UpdateCompanyPayee(payee, CurrentSession().companyKey, &written, &error)) {
-        reportFailure(error);
+    const Result<bool> written = UpdateCompanyPayee(payee, CurrentSession().companyKey);
+    if (!written.ok()) {
+        reportFailure(written.error());
         return;
     }
     // A payee deleted meanwhile is written nowhere: said, and the editor
     // stays open with what was typed.
-    if (!written) {
+    if (!written.value()) {
         reportFailure(QStringLiteral("This payee no longer exists; it was deleted meanwhile."));
         return;
     }

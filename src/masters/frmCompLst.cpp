@@ -77,7 +77,7 @@ void frmCompLst::setfg()
 void frmCompLst::addFG()
 {
     setfg();
-    const QList<CompanyRecord> companies = AllCompanies();
+    const QList<CompanyRecord> companies = AllCompanies().valueOr({}); // none listed when unread
     m_grid->setRows(int(companies.size()) + 1);
     int n = 1;
     for (const CompanyRecord &c : companies) {
@@ -263,7 +263,10 @@ bool frmCompany::saveData(QString *error)
 {
     const CompanyRecord c = recordOf(m_nameBox, m_addressBox, m_phoneBox, m_emailBox, m_contactBox, m_contactPhoneBox,
                                      m_activeBox);
-    return CreateCompany(c, QStringLiteral("Admin"), m_passwordBox->text(), error) != 0;
+    const Result<qint32> key = CreateCompany(c, QStringLiteral("Admin"), m_passwordBox->text());
+    if (error)
+        *error = key.error();
+    return key.ok() && key.value() != 0;
 }
 
 bool frmCompany::updateData(QString *error)
@@ -273,12 +276,14 @@ bool frmCompany::updateData(QString *error)
     c.key = m_keyLabel->text().toInt();
     // A company deleted meanwhile is not written; the editor says so and
     // stays open, instead of closing as if the changes were saved.
-    bool found = false;
-    if (!UpdateCompany(c, error, &found))
+    const Result<bool> found = UpdateCompany(c);
+    if (error)
+        *error = found.error();
+    if (!found.ok())
         return false;
-    if (!found && error)
+    if (!found.value() && error)
         *error = QStringLiteral("This company no longer exists; it was deleted meanwhile.");
-    return found;
+    return found.value();
 }
 
 QWidget *OpenCompanyListWindow(QWidget *, FormShow how)

@@ -233,18 +233,15 @@ void frmImportComp::chooseWorkbook()
     }
     m_pathBox->setText(path);
     m_sheetBox->clear();
-    QStringList sheets;
-    QString error;
-    bool listed = false;
-    {
+    const Result<QStringList> sheets = [&] {
         BusyCursor busy;
-        listed = ListWorksheets(path, &sheets, &error);
-    }
-    if (!listed) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return ListWorksheets(path);
+    }();
+    if (!sheets.ok()) {
+        ShowMessage(sheets.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
-    m_sheetBox->addItems(sheets);
+    m_sheetBox->addItems(sheets.value());
     m_sheetBox->setCurrentIndex(-1);
 }
 
@@ -256,17 +253,15 @@ void frmImportComp::readWorksheet()
         return;
     }
     // A file that cannot be read whole lists nothing: never half a sheet.
-    SheetCells cells;
-    QString error;
-    bool read = false;
-    {
+    const Result<SheetCells> read = [&] {
         BusyCursor busy;
-        read = ReadWorksheet(m_pathBox->text(), m_sheetBox->currentText(), &cells, &error);
-    }
-    if (!read) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return ReadWorksheet(m_pathBox->text(), m_sheetBox->currentText());
+    }();
+    if (!read.ok()) {
+        ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    const SheetCells &cells = read.value();
     if (cells.isEmpty()) {
         ShowMessage(m_emptySheetText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;

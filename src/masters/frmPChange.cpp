@@ -91,9 +91,8 @@ void frmPChange::change()
         ShowMessage(m_emptyText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    QString error;
-    if (!SetUserPassword(user, m_newBox->text(), &error)) {
-        ShowMessage(m_failedText->text() + QStringLiteral("\r\n") + error, QMessageBox::Ok, QString(),
+    if (const Result<void> changed = SetUserPassword(user, m_newBox->text()); !changed.ok()) {
+        ShowMessage(m_failedText->text() + QStringLiteral("\r\n") + changed.error(), QMessageBox::Ok, QString(),
                     QMessageBox::NoIcon, this);
         return;
     }

@@ -149,8 +149,9 @@ void frmPartyLst::addFG()
 {
     m_filled = ReadRegisterState(&m_filledAt);
     setfg();
-    QString error;
-    const QList<PayeeRow> payees = CompanyPayeeList(CurrentSession().companyKey, &error);
+    const Result<QList<PayeeRow>> read = CompanyPayeeList(CurrentSession().companyKey);
+    const QString error = read.error();
+    const QList<PayeeRow> payees = read.valueOr({});
     // Activation refills the list: a failure that persists is told once.
     if (!error.isEmpty() && error != m_lastFailure)
         reportFailure(error);
@@ -212,16 +213,15 @@ void frmPartyLst::find()
 {
     // Only among the payees this list shows: a payee of another company is
     // neither opened nor, through the editor, moved into this one.
-    QString error;
-    const qint32 key = FindCompanyPayeeKey(m_findBox->currentText(), CurrentSession().companyKey, &error);
-    if (!error.isEmpty()) {
-        reportFailure(error);
+    const Result<qint32> key = FindCompanyPayeeKey(m_findBox->currentText(), CurrentSession().companyKey);
+    if (!key.ok()) {
+        reportFailure(key.error());
         return;
     }
-    if (key == 0)
+    if (key.value() == 0)
         return;
     frmAddParty *editor = frmAddParty::instance(nullptr);
-    editor->setPayeeKey(key);
+    editor->setPayeeKey(key.value());
     editor->getDetails();
     OpenPayeeEditor(nullptr, FormShow::Modeless);
 }
@@ -253,9 +253,9 @@ void frmPartyLst::deleteSelected()
     if (ShowMessage(m_deleteQuestion->text(), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question, this)
         != QMessageBox::Yes)
         return;
-    QString error;
-    if (!DeleteCompanyPayee(m_grid->textMatrix(row, 0).toInt(), CurrentSession().companyKey, &error))
-        reportFailure(error);
+    if (const Result<void> deleted = DeleteCompanyPayee(m_grid->textMatrix(row, 0).toInt(), CurrentSession().companyKey);
+        !deleted.ok())
+        reportFailure(deleted.error());
     addFG();
 }
 

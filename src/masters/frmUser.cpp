@@ -99,7 +99,7 @@ bool frmUser::adminOnly()
 void frmUser::getusers()
 {
     m_userList->clear();
-    for (const UserRecord &u : CompanyUsers(CurrentSession().companyKey)) {
+    for (const UserRecord &u : CompanyUsers(CurrentSession().companyKey).valueOr({})) { // none listed when unread
         auto *item = new QListWidgetItem(u.name, m_userList);
         item->setData(Qt::UserRole, u.key);
     }
@@ -147,11 +147,10 @@ void frmUser::addOrUpdate()
 
 void frmUser::addUser()
 {
-    QString error;
-    if (AddCompanyUser(CurrentSession().companyKey, m_nameBox->text(), m_passwordBox->text(),
-                       m_typeBox->currentText(), &error)
-        == 0) {
-        reportFailure(error);
+    const Result<qint32> key =
+        AddCompanyUser(CurrentSession().companyKey, m_nameBox->text(), m_passwordBox->text(), m_typeBox->currentText());
+    if (!key.ok()) {
+        reportFailure(key.error());
         return;
     }
     getusers();
@@ -173,9 +172,10 @@ void frmUser::updateUser()
     if (edited) {
         const std::optional<QString> password =
             m_passwordBox->text().isEmpty() ? std::nullopt : std::optional<QString>(m_passwordBox->text());
-        QString error;
-        if (!UpdateCompanyUser(key, m_nameBox->text(), password, m_typeBox->currentText(), nullptr, &error)) {
-            reportFailure(error);
+        // A user deleted meanwhile is written nowhere; the list read below shows it gone.
+        if (const Result<bool> found = UpdateCompanyUser(key, m_nameBox->text(), password, m_typeBox->currentText());
+            !found.ok()) {
+            reportFailure(found.error());
             return;
         }
         m_saveButton->setText(m_addCaption);
@@ -225,9 +225,8 @@ void frmUser::remove()
         ShowMessage(m_hasChequesText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    QString error;
-    if (!DeleteCompanyUser(user->key, &error)) {
-        reportFailure(error);
+    if (const Result<void> deleted = DeleteCompanyUser(user->key); !deleted.ok()) {
+        reportFailure(deleted.error());
         return;
     }
     getusers();

@@ -136,11 +136,10 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
             return outcome(CopyOutcome::NotPrinted, write->error());
         const qint64 number = jobChequeNumber(job);
         if (number > 0) {
-            QString error;
-            const bool exists = ChequeNumberExists(job.cheque.accountKey, number, &error);
-            if (!error.isEmpty())
-                return outcome(CopyOutcome::NotPrinted, error);
-            if (exists)
+            const Result<bool> exists = ChequeNumberExists(job.cheque.accountKey, number);
+            if (!exists.ok())
+                return outcome(CopyOutcome::NotPrinted, exists.error());
+            if (exists.value())
                 return outcome(CopyOutcome::AlreadyRecorded);
         }
     }
@@ -156,8 +155,8 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
 
     if (!RecordJob(job, &error).isValid())
         return outcome(CopyOutcome::PrintedNotRecorded, error);
-    if (!write->commit(&error))
-        return outcome(CopyOutcome::PrintedNotRecorded, error);
+    if (const Result<void> committed = write->commit(); !committed.ok())
+        return outcome(CopyOutcome::PrintedNotRecorded, committed.error());
     return outcome(CopyOutcome::Printed);
 }
 

@@ -59,10 +59,10 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     // only when the key is all the cheque lacks.
     qint32 accountKey = cheque.accountKey;
     if (accountKey == 0 && !cheque.accountLabel.isEmpty()) {
-        QString lookupError;
-        accountKey = GetAccountKey(cheque.accountLabel, &lookupError);
-        if (!lookupError.isEmpty())
-            return fail(lookupError);
+        const Result<qint32> found = GetAccountKey(cheque.accountLabel);
+        if (!found.ok())
+            return fail(found.error());
+        accountKey = found.value();
     }
 
     QDate chequeDate = cheque.chequeDate;
@@ -88,9 +88,8 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     row.userKey = CurrentSession().userKey;
     row.status = QStringLiteral("Printed");
     row.security = cheque.securityCheque;
-    QString writeError;
-    const QVariant key = AppendCheque(row, &writeError);
-    if (!key.isValid())
-        return fail(writeError);
-    return key;
+    const Result<qint64> key = AppendCheque(row);
+    if (!key.ok())
+        return fail(key.error());
+    return QVariant(key.value());
 }

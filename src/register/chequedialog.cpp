@@ -162,12 +162,12 @@ std::optional<qint64> ChequeEntryDialog::editedKey() const
 
 void ChequeEntryDialog::adcmb1()
 {
-    fillSorted(m_payeeBox, ActivePayees(CurrentSession().companyKey));
+    fillSorted(m_payeeBox, ActivePayees(CurrentSession().companyKey).valueOr({})); // none offered when unread
 }
 
 void ChequeEntryDialog::adcmb2()
 {
-    fillSorted(m_accountBox, CompanyAccountLabels(CurrentSession().companyKey));
+    fillSorted(m_accountBox, CompanyAccountLabels(CurrentSession().companyKey).valueOr({})); // none offered when unread
 }
 
 std::optional<StoredEntry> ChequeEntryDialog::showEditedRow()
@@ -175,7 +175,7 @@ std::optional<StoredEntry> ChequeEntryDialog::showEditedRow()
     const std::optional<qint64> key = editedKey();
     if (!key)
         return std::nullopt;
-    std::optional<StoredEntry> row = ReadRegisterEntry(*key);
+    std::optional<StoredEntry> row = ReadRegisterEntry(*key).valueOr(std::nullopt); // unread: nothing shown
     if (!row)
         return std::nullopt;
     if (row->chequeDate.isValid())
@@ -225,7 +225,7 @@ bool ChequeEntryDialog::eventFilter(QObject *watched, QEvent *event)
             amountLeft();
         } else if (watched == m_accountBox && !m_checkingAccount) {
             const QString label = m_accountBox->currentText();
-            if (!label.isEmpty() && CompanyAccountKey(label, CurrentSession().companyKey) == 0) {
+            if (!label.isEmpty() && CompanyAccountKey(label, CurrentSession().companyKey).valueOr(0) == 0) {
                 m_checkingAccount = true;
                 unknownAccountLeft();
                 m_accountBox->setFocus();
@@ -250,7 +250,8 @@ std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
     }
     // A row stored under no account of the company (key 0) would drop out
     // of the account's sums, its Prepared list and its duplicate check.
-    if (CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey) == 0) {
+    // An account that cannot be looked up is refused as an unknown one.
+    if (CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(0) == 0) {
         unknownAccountLeft();
         return std::nullopt;
     }

@@ -75,7 +75,9 @@ void frmAdj::lookupCurrency()
     ReportCurrencyFraction = QStringLiteral("100");
     if (label.isEmpty())
         return;
-    if (const std::optional<QString> fraction = ReadAccountFraction(CompanyAccountKey(label, CurrentSession().companyKey)))
+    // An account that cannot be looked up keeps "100", as one without options.
+    if (const std::optional<QString> fraction =
+            ReadAccountFraction(CompanyAccountKey(label, CurrentSession().companyKey).valueOr(0)))
         ReportCurrencyFraction = *fraction;
 }
 
@@ -132,16 +134,16 @@ bool frmAdj::saveEntry()
         return false;
     }
     const Session &session = CurrentSession();
-    const qint32 accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey);
+    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
+    const qint32 accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey).valueOr(0);
     const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
-    QString error;
-    const std::optional<qint32> found = FindIssuedChequeNumber(session.companyKey, accountKey, number, &error);
-    if (!error.isEmpty()) {
-        tell(error);
+    const Result<std::optional<qint32>> found = FindIssuedChequeNumber(session.companyKey, accountKey, number);
+    if (!found.ok()) {
+        tell(found.error());
         return false;
     }
-    if (found)
-        return ask(m_duplicateQuestion->text()) && goAdd(*found);
+    if (found.value())
+        return ask(m_duplicateQuestion->text()) && goAdd(*found.value());
     if (!appendCheque(accountKey, number))
         return false;
     m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
@@ -174,9 +176,8 @@ bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
     e.status = m_statusBox->currentText();
     e.security = m_securityBox->isChecked();
     e.reference2 = m_reference2Box->text();
-    QString error;
-    if (!InsertIssuedEntry(e, &error).isValid()) {
-        tell(error);
+    if (const Result<qint64> key = InsertIssuedEntry(e); !key.ok()) {
+        tell(key.error());
         return false;
     }
     return true;
@@ -191,7 +192,8 @@ bool frmAdj::goAdd(qint32 accountKey)
 void frmAdj::updateDet()
 {
     RegisterEntry e;
-    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey);
+    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
+    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(0);
     e.party = m_payeeBox->currentText();
     e.chequeDate = m_dateBox->date();
     e.paid = paidAmount();
@@ -201,9 +203,8 @@ void frmAdj::updateDet()
     e.status = m_statusBox->currentText();
     e.security = m_securityBox->isChecked();
     e.reference2 = m_reference2Box->text();
-    QString error;
-    if (!UpdateIssuedEntry(*editedKey(), e, &error)) {
-        tell(error);
+    if (const Result<void> updated = UpdateIssuedEntry(*editedKey(), e); !updated.ok()) {
+        tell(updated.error());
         return;
     }
     unload();
@@ -225,7 +226,7 @@ void frmAdj::PrintEnteredCheque()
     }
     ScreenCheque cheque;
     cheque.accountLabel = account;
-    cheque.accountKey = CompanyAccountKey(account, CurrentSession().companyKey);
+    cheque.accountKey = CompanyAccountKey(account, CurrentSession().companyKey).valueOr(0);
     // Not an account of this company: a key no account has, so the screen
     // does not look the label up among other companies' accounts; it keeps
     // its own account and refuses the reprint.

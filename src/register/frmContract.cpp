@@ -294,16 +294,15 @@ void frmContract::RefreshContractReport()
     if (m_statusBox->currentText() != kAll)
         f.status = m_statusBox->currentText();
 
-    QString error;
-    const std::optional<QList<ContractRow>> rows = ListContracts(f, &error);
-    if (!rows) {
+    const Result<QList<ContractRow>> rows = ListContracts(f);
+    if (!rows.ok()) {
         setfg();
         m_grid->setRows(1);
         m_grid->setUpdatesEnabled(true);
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        ShowMessage(rows.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
-    adfg1(*rows);
+    adfg1(rows.value());
 }
 
 void frmContract::setfg()

@@ -71,7 +71,8 @@ void frmRecieve::save()
         return;
     const Session &session = CurrentSession();
     RegisterEntry e;
-    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey);
+    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
+    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey).valueOr(0);
     e.companyKey = session.companyKey;
     e.party = m_payeeBox->currentText();
     // An edit renews the entry date too.
@@ -85,18 +86,17 @@ void frmRecieve::save()
     e.status = m_statusBox->currentText();
     e.reference2 = m_reference2Box->text();
 
-    QString error;
     if (const std::optional<qint64> key = editedKey()) {
-        if (!UpdateReceivedEntry(*key, e, &error)) {
-            tell(error);
+        if (const Result<void> updated = UpdateReceivedEntry(*key, e); !updated.ok()) {
+            tell(updated.error());
             return;
         }
         unload();
         return;
     }
     // Received cheques are not tested for a repeated number.
-    if (!InsertReceivedEntry(e, &error).isValid()) {
-        tell(error);
+    if (const Result<qint64> added = InsertReceivedEntry(e); !added.ok()) {
+        tell(added.error());
         return;
     }
     m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*amount, 2));

@@ -114,7 +114,8 @@ public:
     QList<QStringList> nextRows(int count) override
     {
         QList<QStringList> out;
-        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count);
+        // A page that cannot be read shows no rows, and the grid goes on with the next.
+        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count).valueOr({});
         out.reserve(rows.size());
         for (const RegisterRow &r : rows)
             out << cellsOf(r, ++m_shown);
@@ -643,7 +644,7 @@ void frmRep::adparty()
         for (int i = 0; i < m->rowCount(); ++i)
             payees << m->index(i, screen->Combo1()->modelColumn()).data().toString();
     } else {
-        payees = ActivePayees(CurrentSession().companyKey);
+        payees = ActivePayees(CurrentSession().companyKey).valueOr({}); // none offered when unread
     }
     fillCombos(m_securityPayees, QStringList{kRegisterAll} + payees, {m_securityPayee});
     fillCombos(m_payees, sortedCaseBlind(QStringList{kRegisterAll} + payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
@@ -969,9 +970,8 @@ void frmRep::PrintSelectedCheques()
         if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode)
             break; // said why once; the rows left are not tried one message each
         if (printed.printed()) {
-            QString error;
-            if (!MarkChequePrinted(m_grid->textMatrix(row, 0).toInt(), &error))
-                ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+            if (const Result<void> marked = MarkChequePrinted(m_grid->textMatrix(row, 0).toInt()); !marked.ok())
+                ShowMessage(marked.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         }
     }
     if (!progress.wasCanceled())
@@ -1069,9 +1069,9 @@ void frmRep::DeleteCheque()
     const int row = selectedRow();
     const QString key = m_grid->textMatrix(row, 0);
     if (row >= 2 && !key.isEmpty() && AskYesNo(m_deleteQuestion->text(), QString(), this)) {
-        QString error;
-        if (!DeleteRegisterCheque(key.toInt(), CurrentSession().companyKey, nullptr, &error))
-            ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        // A row already gone is no failure: the list is read again below.
+        if (const Result<bool> deleted = DeleteRegisterCheque(key.toInt(), CurrentSession().companyKey); !deleted.ok())
+            ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
     }
     runCurrentTab();
 }

@@ -731,10 +731,9 @@ std::unique_ptr<ReportDocument> openTemplate(const QString &templatePath, const 
         return nullptr;
     if (!doc->reportTemplate().queries.isEmpty()) {
         const QString conn = QStringLiteral("ReportRunner");
-        QString why;
-        QSqlDatabase db = OpenPrivateConnection(conn, true, &why);
-        if (!db.isOpen()) {
-            *error = QStringLiteral("The report cannot read the database: %1").arg(why);
+        Result<QSqlDatabase> db = OpenPrivateConnection(conn, true);
+        if (!db.ok()) {
+            *error = QStringLiteral("The report cannot read the database: %1").arg(db.error());
             ClosePrivateConnection(conn);
             return nullptr;
         }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace masters {
 
@@ -78,11 +79,9 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
-bool fail(QString *error, const QString &path, const QString &why)
+Failure fail(const QString &path, const QString &why)
 {
-    if (error)
-        *error = QStringLiteral("The file \"%1\" cannot be read: %2").arg(QFileInfo(path).fileName(), why);
-    return false;
+    return Failure{QStringLiteral("The file \"%1\" cannot be read: %2").arg(QFileInfo(path).fileName(), why)};
 }
 
 QString sizeText(qint64 bytes)
@@ -96,27 +95,27 @@ QString sizeText(qint64 bytes)
 
 // Only a regular file is opened: a pipe or a device named like a workbook
 // would hang the reader or feed it for ever.
-bool checkRegularFile(const QString &path, QString *error)
+Result<void> checkRegularFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return fail(error, path, info.isSymLink() ? QStringLiteral("it is a link to a file that does not exist.")
-                                                  : QStringLiteral("it does not exist."));
+        return fail(path, info.isSymLink() ? QStringLiteral("it is a link to a file that does not exist.")
+                                           : QStringLiteral("it does not exist."));
     if (info.isDir())
-        return fail(error, path, QStringLiteral("it is a folder."));
+        return fail(path, QStringLiteral("it is a folder."));
     if (!info.isFile())
-        return fail(error, path, QStringLiteral("it is not a regular file (it is a device, a pipe or a socket)."));
-    return true;
+        return fail(path, QStringLiteral("it is not a regular file (it is a device, a pipe or a socket)."));
+    return {};
 }
 
-bool checkFileSize(const QString &path, const SpreadsheetLimits &limits, QString *error)
+Result<void> checkFileSize(const QString &path, const SpreadsheetLimits &limits)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        return fail(error, path, QStringLiteral("it does not exist."));
+        return fail(path, QStringLiteral("it does not exist."));
     if (info.size() > limits.fileBytes)
-        return fail(error, path, QStringLiteral("it is larger than %1.").arg(sizeText(limits.fileBytes)));
-    return true;
+        return fail(path, QStringLiteral("it is larger than %1.").arg(sizeText(limits.fileBytes)));
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -137,39 +136,38 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
-    bool open(QString *error)
+    Result<void> open()
     {
         const QByteArray name = QFile::encodeName(m_path);
         m_zip = unzOpen64(name.constData());
         if (!m_zip)
-            return fail(error, m_path, QStringLiteral("it is damaged or incomplete (its zip directory cannot be read)."));
+            return fail(m_path, QStringLiteral("it is damaged or incomplete (its zip directory cannot be read)."));
         unz_global_info64 info{};
         if (unzGetGlobalInfo64(m_zip, &info) != UNZ_OK)
-            return fail(error, m_path, QStringLiteral("it is damaged (its zip directory cannot be read)."));
+            return fail(m_path, QStringLiteral("it is damaged (its zip directory cannot be read)."));
         if (info.number_entry > quint64(m_limits.zipEntries))
-            return fail(error, m_path, QStringLiteral("it holds more than %1 parts.").arg(m_limits.zipEntries));
-        return true;
+            return fail(m_path, QStringLiteral("it holds more than %1 parts.").arg(m_limits.zipEntries));
+        return {};
     }
 
-    // Reads the entry `name` (matched case-blind, as part names are).
-    // Returns false with *error on a damaged or oversized entry; an absent
-    // entry sets *found to false and returns true.
-    bool read(const QString &name, QByteArray *data, bool *found, QString *error);
+    // Reads the entry `name` (matched case-blind, as part names are); nothing
+    // when there is no such entry, an error when it is damaged or oversized.
+    Result<std::optional<QByteArray>> read(const QString &name);
 
     // Opens the entry `name` for reading as it inflates, bounded by
     // `limit` bytes (the worksheet and the shared strings, which may be far
-    // larger than the rest). False with *error when it is missing or damaged.
-    bool openStream(const QString &name, qint64 limit, ZipEntryDevice *device, QString *error);
+    // larger than the rest). An error when it is missing or damaged.
+    Result<void> openStream(const QString &name, qint64 limit, ZipEntryDevice *device);
 
     // Reads an entry that the workbook cannot do without.
-    bool readRequired(const QString &name, QByteArray *data, QString *error)
+    Result<QByteArray> readRequired(const QString &name)
     {
-        bool found = false;
-        if (!read(name, data, &found, error))
-            return false;
-        if (!found)
-            return fail(error, m_path, QStringLiteral("its part \"%1\" is missing.").arg(name));
-        return true;
+        const Result<std::optional<QByteArray>> data = read(name);
+        if (!data.ok())
+            return Failure{data.error()};
+        if (!data.value())
+            return fail(m_path, QStringLiteral("its part \"%1\" is missing.").arg(name));
+        return *data.value();
     }
 
     const QString &path() const { return m_path; }
@@ -209,12 +207,12 @@ public:
     const QString &failure() const { return m_failure; }
 
     // Reads what the parser left (the checksum is checked only at the
-    // entry's end) and closes the entry; false with *error when it was
-    // damaged or too large.
-    bool finish(QString *error = nullptr)
+    // entry's end) and closes the entry; an error when it was damaged or too
+    // large.
+    Result<void> finish()
     {
         if (!m_zip)
-            return true;
+            return {};
         char rest[65536];
         while (m_failure.isEmpty() && readData(rest, sizeof rest) > 0) {
         }
@@ -223,7 +221,9 @@ public:
         close();
         if (m_failure.isEmpty() && closed != UNZ_OK)
             m_failure = QStringLiteral("its part \"%1\" is damaged (checksum mismatch).").arg(m_name);
-        return m_failure.isEmpty() || fail(error, m_path, m_failure);
+        if (!m_failure.isEmpty())
+            return fail(m_path, m_failure);
+        return {};
     }
 
 protected:
@@ -251,39 +251,35 @@ private:
     qint64 m_limit = 0, m_read = 0;
 };
 
-bool ZipArchive::openStream(const QString &name, qint64 limit, ZipEntryDevice *device, QString *error)
+Result<void> ZipArchive::openStream(const QString &name, qint64 limit, ZipEntryDevice *device)
 {
     if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
-        return fail(error, m_path, QStringLiteral("its part \"%1\" is missing.").arg(name));
+        return fail(m_path, QStringLiteral("its part \"%1\" is missing.").arg(name));
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
+        return fail(m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
     if (info.flag & 1)
-        return fail(error, m_path, QStringLiteral("it is encrypted."));
+        return fail(m_path, QStringLiteral("it is encrypted."));
     if (info.uncompressed_size > quint64(limit))
-        return fail(error, m_path, QStringLiteral("its part \"%1\" unpacks to more than %2.").arg(name, sizeText(limit)));
+        return fail(m_path, QStringLiteral("its part \"%1\" unpacks to more than %2.").arg(name, sizeText(limit)));
     if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-        return fail(error, m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
+        return fail(m_path, QStringLiteral("its part \"%1\" is damaged.").arg(name));
     device->start(m_zip, m_path, name, limit);
-    return true;
+    return {};
 }
 
-bool ZipArchive::read(const QString &name, QByteArray *data, bool *found, QString *error)
+Result<std::optional<QByteArray>> ZipArchive::read(const QString &name)
 {
-    data->clear();
-    *found = unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK;
-    if (!*found)
-        return true;
+    if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
+        return std::optional<QByteArray>();
     ZipEntryDevice device;
-    if (!openStream(name, m_limits.entryBytes, &device, error))
-        return false;
-    *data = device.readAll();
+    if (const Result<void> opened = openStream(name, m_limits.entryBytes, &device); !opened.ok())
+        return Failure{opened.error()};
+    const QByteArray data = device.readAll();
     // The checksum is checked once everything was read.
-    if (!device.finish(error)) {
-        data->clear();
-        return false;
-    }
-    return true;
+    if (const Result<void> finished = device.finish(); !finished.ok())
+        return Failure{finished.error()};
+    return std::optional<QByteArray>(data);
 }
 
 // ---------------------------------------------------------------------------
@@ -300,14 +296,14 @@ QXmlStreamReader::TokenType nextToken(QXmlStreamReader &xml)
     return t;
 }
 
-bool xmlFailed(const QXmlStreamReader &xml, const QString &path, const QString &part, QString *error)
+// The parser's fault, when it found one.
+Result<void> xmlChecked(const QXmlStreamReader &xml, const QString &path, const QString &part)
 {
     if (!xml.hasError())
-        return false;
-    fail(error, path, QStringLiteral("its part \"%1\" is not well-formed (%2, line %3).")
+        return {};
+    return fail(path, QStringLiteral("its part \"%1\" is not well-formed (%2, line %3).")
                           .arg(part, xml.errorString())
                           .arg(xml.lineNumber()));
-    return true;
 }
 
 // The text of an element made of text runs (<t>, or <r><t> runs), leaving
@@ -377,25 +373,28 @@ QString resolvePart(const QString &sourcePart, const QString &target)
 }
 
 // The relationships part of `sourcePart` ("" for the package itself), by id.
-bool readRelationships(ZipArchive &zip, const QString &sourcePart, QHash<QString, Relationship> *rels, QString *error)
+Result<QHash<QString, Relationship>> readRelationships(ZipArchive &zip, const QString &sourcePart)
 {
     const qsizetype slash = sourcePart.lastIndexOf(u'/');
     const QString relsPart = sourcePart.left(slash + 1) + QStringLiteral("_rels/")
                              + sourcePart.mid(slash + 1) + QStringLiteral(".rels");
-    QByteArray data;
-    if (!zip.readRequired(relsPart, &data, error))
-        return false;
-    QXmlStreamReader xml(data);
+    const Result<QByteArray> data = zip.readRequired(relsPart);
+    if (!data.ok())
+        return Failure{data.error()};
+    QHash<QString, Relationship> rels;
+    QXmlStreamReader xml(data.value());
     while (!xml.atEnd()) {
         if (nextToken(xml) != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;
         const QXmlStreamAttributes a = xml.attributes();
         if (a.value(QLatin1String("TargetMode")) == u"External")
             continue;
-        rels->insert(a.value(QLatin1String("Id")).toString(),
-                     {a.value(QLatin1String("Type")).toString(), resolvePart(sourcePart, a.value(QLatin1String("Target")).toString())});
+        rels.insert(a.value(QLatin1String("Id")).toString(),
+                    {a.value(QLatin1String("Type")).toString(), resolvePart(sourcePart, a.value(QLatin1String("Target")).toString())});
     }
-    return !xmlFailed(xml, zip.path(), relsPart, error);
+    if (const Result<void> parsed = xmlChecked(xml, zip.path(), relsPart); !parsed.ok())
+        return Failure{parsed.error()};
+    return rels;
 }
 
 bool typeIs(const Relationship &rel, QLatin1String last)
@@ -418,30 +417,32 @@ struct XlsxWorkbook
     QList<SheetEntry> sheets;  // worksheets only, in workbook order
 };
 
-bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
+Result<XlsxWorkbook> readXlsxWorkbook(ZipArchive &zip)
 {
-    QHash<QString, Relationship> packageRels;
-    if (!readRelationships(zip, QString(), &packageRels, error))
-        return false;
-    for (const Relationship &rel : std::as_const(packageRels))
+    XlsxWorkbook book;
+    const Result<QHash<QString, Relationship>> packageRels = readRelationships(zip, QString());
+    if (!packageRels.ok())
+        return Failure{packageRels.error()};
+    for (const Relationship &rel : packageRels.value())
         if (typeIs(rel, QLatin1String("officeDocument")))
-            book->part = rel.target;
-    if (book->part.isEmpty())
-        return fail(error, zip.path(), QStringLiteral("it is not a spreadsheet workbook."));
+            book.part = rel.target;
+    if (book.part.isEmpty())
+        return fail(zip.path(), QStringLiteral("it is not a spreadsheet workbook."));
 
-    QHash<QString, Relationship> rels;
-    if (!readRelationships(zip, book->part, &rels, error))
-        return false;
-    for (const Relationship &rel : std::as_const(rels))
+    const Result<QHash<QString, Relationship>> bookRels = readRelationships(zip, book.part);
+    if (!bookRels.ok())
+        return Failure{bookRels.error()};
+    const QHash<QString, Relationship> &rels = bookRels.value();
+    for (const Relationship &rel : rels)
         if (typeIs(rel, QLatin1String("sharedStrings")))
-            book->sharedStringsPart = rel.target;
+            book.sharedStringsPart = rel.target;
         else if (typeIs(rel, QLatin1String("styles")))
-            book->stylesPart = rel.target;
+            book.stylesPart = rel.target;
 
-    QByteArray data;
-    if (!zip.readRequired(book->part, &data, error))
-        return false;
-    QXmlStreamReader xml(data);
+    const Result<QByteArray> data = zip.readRequired(book.part);
+    if (!data.ok())
+        return Failure{data.error()};
+    QXmlStreamReader xml(data.value());
     bool isWorkbook = false;
     while (!xml.atEnd()) {
         if (nextToken(xml) != QXmlStreamReader::StartElement)
@@ -450,7 +451,7 @@ bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
             isWorkbook = true;
         if (xml.name() == u"workbookPr") {
             const QStringView d1904 = xml.attributes().value(QLatin1String("date1904"));
-            book->dates1904 = d1904 == u"1" || d1904 == u"true";
+            book.dates1904 = d1904 == u"1" || d1904 == u"true";
         }
         if (xml.name() != u"sheet")
             continue;
@@ -462,49 +463,54 @@ bool readXlsxWorkbook(ZipArchive &zip, XlsxWorkbook *book, QString *error)
                 id = a.value().toString();
         const auto rel = rels.constFind(id);
         if (rel == rels.cend() || rel->target.isEmpty())
-            return fail(error, zip.path(), QStringLiteral("its sheet \"%1\" has no part.").arg(xml.attributes().value(QLatin1String("name"))));
+            return fail(zip.path(), QStringLiteral("its sheet \"%1\" has no part.").arg(xml.attributes().value(QLatin1String("name"))));
         if (typeIs(*rel, QLatin1String("worksheet")))
-            book->sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rel->target});
+            book.sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rel->target});
     }
-    if (xmlFailed(xml, zip.path(), book->part, error))
-        return false;
+    if (const Result<void> parsed = xmlChecked(xml, zip.path(), book.part); !parsed.ok())
+        return Failure{parsed.error()};
     if (!isWorkbook)
-        return fail(error, zip.path(), QStringLiteral("it is not a spreadsheet workbook."));
-    return true;
+        return fail(zip.path(), QStringLiteral("it is not a spreadsheet workbook."));
+    return book;
 }
 
 // A streamed part's fault: the device's own reason (damaged, too large)
-// before the parser's, which only sees the data end early.
-bool streamFailed(const QXmlStreamReader &xml, const ZipEntryDevice &device, const QString &path, const QString &part,
-                  QString *error)
+// before the parser's, which only sees the data end early; else the rest of
+// the entry as the device finishes it.
+Result<void> streamFinished(const QXmlStreamReader &xml, ZipEntryDevice &device, const QString &path,
+                            const QString &part)
 {
     if (!device.failure().isEmpty())
-        return fail(error, path, device.failure());
-    return xmlFailed(xml, path, part, error);
+        return fail(path, device.failure());
+    if (const Result<void> parsed = xmlChecked(xml, path, part); !parsed.ok())
+        return parsed;
+    return device.finish();
 }
 
-bool readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLimits &limits, QStringList *strings,
-                       QString *error)
+Result<QStringList> readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLimits &limits)
 {
     ZipEntryDevice device;
-    if (!zip.openStream(part, limits.streamedBytes, &device, error))
-        return false;
+    if (const Result<void> opened = zip.openStream(part, limits.streamedBytes, &device); !opened.ok())
+        return Failure{opened.error()};
+    QStringList strings;
     QXmlStreamReader xml(&device);
     qint64 chars = 0;
     while (!xml.atEnd()) {
         if (nextToken(xml) != QXmlStreamReader::StartElement || xml.name() != u"si")
             continue;
-        if (strings->size() >= limits.sharedStrings)
-            return fail(error, zip.path(), QStringLiteral("its shared-strings table has more than %1 entries.")
-                                               .arg(limits.sharedStrings));
+        if (strings.size() >= limits.sharedStrings)
+            return fail(zip.path(), QStringLiteral("its shared-strings table has more than %1 entries.")
+                                        .arg(limits.sharedStrings));
         const QString text = decodeEscapes(runText(xml));
         chars += text.size();
         if (chars > limits.sharedTextChars)
-            return fail(error, zip.path(), QStringLiteral("its shared-strings table holds more than %1 characters.")
-                                               .arg(limits.sharedTextChars));
-        strings->append(text);
+            return fail(zip.path(), QStringLiteral("its shared-strings table holds more than %1 characters.")
+                                        .arg(limits.sharedTextChars));
+        strings.append(text);
     }
-    return !streamFailed(xml, device, zip.path(), part, error) && device.finish(error);
+    if (const Result<void> finished = streamFinished(xml, device, zip.path(), part); !finished.ok())
+        return Failure{finished.error()};
+    return strings;
 }
 
 // What a cell's number format makes of its number.
@@ -562,15 +568,15 @@ NumberKind formatKind(int id, const QString &code)
 
 // The kind of number each cell style (the s attribute, an index into the
 // cellXfs list) gives.
-bool readStyles(ZipArchive &zip, const QString &part, QList<NumberKind> *kinds, QString *error)
+Result<QList<NumberKind>> readStyles(ZipArchive &zip, const QString &part)
 {
-    QByteArray data;
-    bool found = false;
-    if (!zip.read(part, &data, &found, error))
-        return false;
-    if (!found)
-        return true; // no styles: every number is a number
-    QXmlStreamReader xml(data);
+    const Result<std::optional<QByteArray>> data = zip.read(part);
+    if (!data.ok())
+        return Failure{data.error()};
+    QList<NumberKind> kinds;
+    if (!data.value())
+        return kinds; // no styles: every number is a number
+    QXmlStreamReader xml(*data.value());
     QHash<int, QString> codes;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -585,13 +591,15 @@ bool readStyles(ZipArchive &zip, const QString &part, QList<NumberKind> *kinds, 
         } else if (xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == u"xf") {
-            if (kinds->size() >= 65536)
-                return fail(error, zip.path(), QStringLiteral("it has more cell styles than a workbook holds."));
+            if (kinds.size() >= 65536)
+                return fail(zip.path(), QStringLiteral("it has more cell styles than a workbook holds."));
             const int id = a.value(QLatin1String("numFmtId")).toInt();
-            kinds->append(formatKind(id, codes.value(id)));
+            kinds.append(formatKind(id, codes.value(id)));
         }
     }
-    return !xmlFailed(xml, zip.path(), part, error);
+    if (const Result<void> parsed = xmlChecked(xml, zip.path(), part); !parsed.ok())
+        return Failure{parsed.error()};
+    return kinds;
 }
 
 // A serial day number as the cell's format shows it, in the forms the .xls
@@ -660,17 +668,18 @@ struct SheetFormats
     bool dates1904 = false;
 };
 
-bool readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &formats, const SpreadsheetLimits &limits,
-                   SheetCells *cells, QString *error)
+Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &formats,
+                                 const SpreadsheetLimits &limits)
 {
     ZipEntryDevice device;
-    if (!zip.openStream(part, limits.streamedBytes, &device, error))
-        return false;
+    if (const Result<void> opened = zip.openStream(part, limits.streamedBytes, &device); !opened.ok())
+        return Failure{opened.error()};
+    SheetCells cells;
     QXmlStreamReader xml(&device);
     const auto malformed = [&](const QString &why) {
-        return fail(error, zip.path(), QStringLiteral("its part \"%1\" is malformed (%2, line %3).")
-                                           .arg(part, why)
-                                           .arg(xml.lineNumber()));
+        return fail(zip.path(), QStringLiteral("its part \"%1\" is malformed (%2, line %3).")
+                                    .arg(part, why)
+                                    .arg(xml.lineNumber()));
     };
     int row = 0, column = 0;
     while (!xml.atEnd()) {
@@ -725,8 +734,8 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &for
             bool ok = false;
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= formats.shared.size()) {
-                cells->addProblem(row, column, QStringLiteral("it names shared string \"%1\", which the table lacks.")
-                                                   .arg(value.left(40)));
+                cells.addProblem(row, column, QStringLiteral("it names shared string \"%1\", which the table lacks.")
+                                                  .arg(value.left(40)));
                 continue;
             }
             text = formats.shared.at(index);
@@ -741,7 +750,7 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &for
             bool ok = false;
             const double number = value.trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(number)) {
-                cells->addProblem(row, column, QStringLiteral("it holds \"%1\", which is no number.").arg(value.left(40)));
+                cells.addProblem(row, column, QStringLiteral("it holds \"%1\", which is no number.").arg(value.left(40)));
                 continue;
             }
             const NumberKind kind = style >= 0 && style < formats.styles.size() ? formats.styles.at(style) : NumberKind::Number;
@@ -752,51 +761,70 @@ bool readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &for
         }
         if (text.isEmpty())
             continue;
-        if (cells->cellCount() >= limits.cells)
-            return fail(error, zip.path(), QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
-        cells->setText(row, column, text);
+        if (cells.cellCount() >= limits.cells)
+            return fail(zip.path(), QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
+        cells.setText(row, column, text);
     }
-    return !streamFailed(xml, device, zip.path(), part, error) && device.finish(error);
+    if (const Result<void> finished = streamFinished(xml, device, zip.path(), part); !finished.ok())
+        return Failure{finished.error()};
+    return cells;
 }
 
-bool listXlsx(const QString &path, const SpreadsheetLimits &limits, QStringList *names, QString *error)
+// The open zip's workbook.
+Result<XlsxWorkbook> openXlsxWorkbook(ZipArchive &zip)
+{
+    if (const Result<void> opened = zip.open(); !opened.ok())
+        return Failure{opened.error()};
+    return readXlsxWorkbook(zip);
+}
+
+Result<QStringList> listXlsx(const QString &path, const SpreadsheetLimits &limits)
 {
     ZipArchive zip(path, limits);
-    XlsxWorkbook book;
-    if (!zip.open(error) || !readXlsxWorkbook(zip, &book, error))
-        return false;
-    for (const SheetEntry &sheet : std::as_const(book.sheets))
-        names->append(sheet.name);
-    return true;
+    const Result<XlsxWorkbook> book = openXlsxWorkbook(zip);
+    if (!book.ok())
+        return Failure{book.error()};
+    QStringList names;
+    for (const SheetEntry &sheet : book.value().sheets)
+        names.append(sheet.name);
+    return names;
 }
 
-bool missingSheet(const QString &path, const QString &sheetName, QString *error)
+Failure missingSheet(const QString &path, const QString &sheetName)
 {
-    return fail(error, path, QStringLiteral("it has no worksheet named \"%1\".").arg(sheetName));
+    return fail(path, QStringLiteral("it has no worksheet named \"%1\".").arg(sheetName));
 }
 
-bool readXlsx(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits, SheetCells *cells,
-              QString *error)
+Result<SheetCells> readXlsx(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits)
 {
     ZipArchive zip(path, limits);
-    XlsxWorkbook book;
-    if (!zip.open(error) || !readXlsxWorkbook(zip, &book, error))
-        return false;
+    const Result<XlsxWorkbook> opened = openXlsxWorkbook(zip);
+    if (!opened.ok())
+        return Failure{opened.error()};
+    const XlsxWorkbook &book = opened.value();
     QString part;
-    for (const SheetEntry &sheet : std::as_const(book.sheets))
+    for (const SheetEntry &sheet : book.sheets)
         if (sheet.name == sheetName) {
             part = sheet.part;
             break;
         }
     if (part.isEmpty())
-        return missingSheet(path, sheetName, error);
+        return missingSheet(path, sheetName);
     SheetFormats formats;
     formats.dates1904 = book.dates1904;
-    if (!book.sharedStringsPart.isEmpty() && !readSharedStrings(zip, book.sharedStringsPart, limits, &formats.shared, error))
-        return false;
-    if (!book.stylesPart.isEmpty() && !readStyles(zip, book.stylesPart, &formats.styles, error))
-        return false;
-    return readXlsxSheet(zip, part, formats, limits, cells, error);
+    if (!book.sharedStringsPart.isEmpty()) {
+        Result<QStringList> shared = readSharedStrings(zip, book.sharedStringsPart, limits);
+        if (!shared.ok())
+            return Failure{shared.error()};
+        formats.shared = std::move(shared).value();
+    }
+    if (!book.stylesPart.isEmpty()) {
+        Result<QList<NumberKind>> styles = readStyles(zip, book.stylesPart);
+        if (!styles.ok())
+            return Failure{styles.error()};
+        formats.styles = std::move(styles).value();
+    }
+    return readXlsxSheet(zip, part, formats, limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -827,67 +855,73 @@ QString freexlReason(int code)
     }
 }
 
-bool openXls(const QString &path, bool cellsToo, const SpreadsheetLimits &limits, FreexlHandle *handle, QString *error)
+Result<FreexlHandle> openXls(const QString &path, bool cellsToo, const SpreadsheetLimits &limits)
 {
-    if (!checkFileSize(path, limits, error))
-        return false;
+    if (const Result<void> size = checkFileSize(path, limits); !size.ok())
+        return Failure{size.error()};
     const QByteArray name = QFile::encodeName(path);
     const void *h = nullptr;
     const int rc = cellsToo ? freexl_open(name.constData(), &h) : freexl_open_info(name.constData(), &h);
-    handle->reset(h);
+    FreexlHandle handle(h);
     if (rc != FREEXL_OK)
-        return fail(error, path, freexlReason(rc));
+        return fail(path, freexlReason(rc));
     unsigned int protection = 0;
     if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK && protection == FREEXL_BIFF_OBFUSCATED)
-        return fail(error, path, QStringLiteral("it is protected by a password."));
-    return true;
+        return fail(path, QStringLiteral("it is protected by a password."));
+    return handle;
 }
 
-bool xlsSheetNames(const QString &path, const void *h, QStringList *names, QString *error)
+Result<QStringList> xlsSheetNames(const QString &path, const void *h)
 {
     unsigned int count = 0;
     int rc = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count);
     if (rc != FREEXL_OK)
-        return fail(error, path, freexlReason(rc));
+        return fail(path, freexlReason(rc));
+    QStringList names;
     for (unsigned int i = 0; i < count; ++i) {
         const char *sheet = nullptr;
         rc = freexl_get_worksheet_name(h, quint16(i), &sheet);
         if (rc != FREEXL_OK)
-            return fail(error, path, freexlReason(rc));
-        names->append(QString::fromUtf8(sheet));
+            return fail(path, freexlReason(rc));
+        names.append(QString::fromUtf8(sheet));
     }
-    return true;
+    return names;
 }
 
-bool listXls(const QString &path, const SpreadsheetLimits &limits, QStringList *names, QString *error)
+Result<QStringList> listXls(const QString &path, const SpreadsheetLimits &limits)
 {
-    FreexlHandle h;
-    return openXls(path, false, limits, &h, error) && xlsSheetNames(path, h.get(), names, error);
+    const Result<FreexlHandle> h = openXls(path, false, limits);
+    if (!h.ok())
+        return Failure{h.error()};
+    return xlsSheetNames(path, h.value().get());
 }
 
-bool readXls(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits, SheetCells *cells,
-             QString *error)
+Result<SheetCells> readXls(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits)
 {
-    FreexlHandle h;
-    QStringList names;
-    if (!openXls(path, true, limits, &h, error) || !xlsSheetNames(path, h.get(), &names, error))
-        return false;
-    const qsizetype index = names.indexOf(sheetName);
+    const Result<FreexlHandle> opened = openXls(path, true, limits);
+    if (!opened.ok())
+        return Failure{opened.error()};
+    const void *h = opened.value().get();
+    const Result<QStringList> names = xlsSheetNames(path, h);
+    if (!names.ok())
+        return Failure{names.error()};
+    const qsizetype index = names.value().indexOf(sheetName);
     if (index < 0)
-        return missingSheet(path, sheetName, error);
+        return missingSheet(path, sheetName);
+    SheetCells cells;
     unsigned int rows = 0;
     unsigned short columns = 0;
-    int rc = freexl_select_active_worksheet(h.get(), quint16(index));
+    int rc = freexl_select_active_worksheet(h, quint16(index));
     if (rc == FREEXL_OK)
-        rc = freexl_worksheet_dimensions(h.get(), &rows, &columns);
+        rc = freexl_worksheet_dimensions(h, &rows, &columns);
     if (rc != FREEXL_OK)
-        return fail(error, path, freexlReason(rc));
+        return fail(path, freexlReason(rc));
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell{};
-            rc = freexl_get_cell_value(h.get(), r, c, &cell);
+            rc = freexl_get_cell_value(h, r, c, &cell);
             if (rc != FREEXL_OK)
-                return fail(error, path, freexlReason(rc));
+                return fail(path, freexlReason(rc));
             QString text;
             switch (cell.type) {
             case FREEXL_CELL_INT:
@@ -908,12 +942,12 @@ bool readXls(const QString &path, const QString &sheetName, const SpreadsheetLim
             }
             if (text.isEmpty())
                 continue;
-            if (cells->cellCount() >= limits.cells)
-                return fail(error, path, QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
-            cells->setText(int(r) + 1, int(c) + 1, text);
+            if (cells.cellCount() >= limits.cells)
+                return fail(path, QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
+            cells.setText(int(r) + 1, int(c) + 1, text);
         }
     }
-    return true;
+    return cells;
 }
 
 // ---------------------------------------------------------------------------
@@ -926,16 +960,16 @@ QString csvSheetName(const QString &path)
     return QFileInfo(path).completeBaseName();
 }
 
-bool readCsv(const QString &path, const SpreadsheetLimits &limits, SheetCells *cells, QString *error)
+Result<SheetCells> readCsv(const QString &path, const SpreadsheetLimits &limits)
 {
-    if (!checkFileSize(path, limits, error))
-        return false;
+    if (const Result<void> size = checkFileSize(path, limits); !size.ok())
+        return Failure{size.error()};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, path, file.errorString() + u'.');
+        return fail(path, file.errorString() + u'.');
     const QByteArray data = file.readAll();
     if (data.size() != file.size())
-        return fail(error, path, QStringLiteral("it could not be read whole."));
+        return fail(path, QStringLiteral("it could not be read whole."));
 
     QString text;
     const auto encoding = QStringConverter::encodingForData(data);
@@ -946,18 +980,19 @@ bool readCsv(const QString &path, const SpreadsheetLimits &limits, SheetCells *c
     if (text.startsWith(QChar::ByteOrderMark))
         text.remove(0, 1);
 
+    SheetCells cells;
     int row = 1, column = 1;
     QString field;
     bool quoted = false;     // inside a quoted part
     bool rowHasData = false; // the row so far is more than an empty line
-    const auto endField = [&]() -> bool {
-        if (cells->cellCount() >= limits.cells)
-            return fail(error, path, QStringLiteral("it has more than %1 cells with values.").arg(limits.cells));
+    const auto endField = [&]() -> Result<void> {
+        if (cells.cellCount() >= limits.cells)
+            return fail(path, QStringLiteral("it has more than %1 cells with values.").arg(limits.cells));
         if (row > kMaxRows || column > kMaxColumns)
-            return fail(error, path, QStringLiteral("it has more rows or columns than a worksheet holds."));
-        cells->setText(row, column, field);
+            return fail(path, QStringLiteral("it has more rows or columns than a worksheet holds."));
+        cells.setText(row, column, field);
         field.clear();
-        return true;
+        return {};
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
@@ -978,15 +1013,15 @@ bool readCsv(const QString &path, const SpreadsheetLimits &limits, SheetCells *c
             quoted = true;
             rowHasData = true;
         } else if (ch == u',') {
-            if (!endField())
-                return false;
+            if (const Result<void> ended = endField(); !ended.ok())
+                return Failure{ended.error()};
             ++column;
             rowHasData = true;
         } else if (ch == u'\r' || ch == u'\n') {
             if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
-            if (!endField())
-                return false;
+            if (const Result<void> ended = endField(); !ended.ok())
+                return Failure{ended.error()};
             ++row;
             column = 1;
             rowHasData = false;
@@ -996,10 +1031,12 @@ bool readCsv(const QString &path, const SpreadsheetLimits &limits, SheetCells *c
         }
     }
     if (quoted)
-        return fail(error, path, QStringLiteral("a quoted field is not closed (the file may be incomplete)."));
-    if (rowHasData && !endField())
-        return false;
-    return true;
+        return fail(path, QStringLiteral("a quoted field is not closed (the file may be incomplete)."));
+    if (rowHasData) {
+        if (const Result<void> ended = endField(); !ended.ok())
+            return Failure{ended.error()};
+    }
+    return cells;
 }
 
 // ---------------------------------------------------------------------------
@@ -1021,74 +1058,52 @@ Kind kindOf(const QString &path)
     return Kind::Unknown;
 }
 
-bool unreadable(const QString &path, Kind kind, QString *error)
+Failure unreadable(const QString &path, Kind kind)
 {
     if (kind == Kind::Missing)
-        return fail(error, path, QFileInfo::exists(path) ? QStringLiteral("it cannot be opened.")
-                                                          : QStringLiteral("it does not exist."));
-    return fail(error, path, QStringLiteral("it is not a workbook this program reads (.xlsx, .xls, .csv)."));
+        return fail(path, QFileInfo::exists(path) ? QStringLiteral("it cannot be opened.")
+                                                  : QStringLiteral("it does not exist."));
+    return fail(path, QStringLiteral("it is not a workbook this program reads (.xlsx, .xls, .csv)."));
 }
 
 } // namespace
 
-bool ListWorksheets(const QString &path, QStringList *names, QString *error, const SpreadsheetLimits &limits)
+Result<QStringList> ListWorksheets(const QString &path, const SpreadsheetLimits &limits)
 {
-    names->clear();
-    if (error)
-        error->clear();
-    if (!checkRegularFile(path, error))
-        return false;
-    QStringList found;
-    bool ok = false;
+    if (const Result<void> regular = checkRegularFile(path); !regular.ok())
+        return Failure{regular.error()};
     const Kind kind = kindOf(path);
     switch (kind) {
     case Kind::Xlsx:
-        ok = listXlsx(path, limits, &found, error);
-        break;
+        return listXlsx(path, limits);
     case Kind::Xls:
-        ok = listXls(path, limits, &found, error);
-        break;
+        return listXls(path, limits);
     case Kind::Csv:
-        ok = checkFileSize(path, limits, error);
-        found = QStringList{csvSheetName(path)};
-        break;
+        if (const Result<void> size = checkFileSize(path, limits); !size.ok())
+            return Failure{size.error()};
+        return QStringList{csvSheetName(path)};
     default:
-        return unreadable(path, kind, error);
+        return unreadable(path, kind);
     }
-    if (ok)
-        *names = found;
-    return ok;
 }
 
-bool ReadWorksheet(const QString &path, const QString &sheetName, SheetCells *cells, QString *error,
-                   const SpreadsheetLimits &limits)
+Result<SheetCells> ReadWorksheet(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits)
 {
-    *cells = SheetCells();
-    if (error)
-        error->clear();
-    if (!checkRegularFile(path, error))
-        return false;
-    SheetCells read;
-    bool ok = false;
+    if (const Result<void> regular = checkRegularFile(path); !regular.ok())
+        return Failure{regular.error()};
     const Kind kind = kindOf(path);
     switch (kind) {
     case Kind::Xlsx:
-        ok = readXlsx(path, sheetName, limits, &read, error);
-        break;
+        return readXlsx(path, sheetName, limits);
     case Kind::Xls:
-        ok = readXls(path, sheetName, limits, &read, error);
-        break;
+        return readXls(path, sheetName, limits);
     case Kind::Csv:
         if (sheetName != csvSheetName(path))
-            return missingSheet(path, sheetName, error);
-        ok = readCsv(path, limits, &read, error);
-        break;
+            return missingSheet(path, sheetName);
+        return readCsv(path, limits);
     default:
-        return unreadable(path, kind, error);
+        return unreadable(path, kind);
     }
-    if (ok)
-        *cells = std::move(read);
-    return ok;
 }
 
 } // namespace masters

@@ -11,6 +11,8 @@
 // throughout (see SpreadsheetLimits), since the files come from outside the
 // office. Numbers in cells formatted as dates or times come as the dates and
 // times they show ("2024-01-01", "2024-01-01 13:30:00", "13:30:00").
+#include "base/result.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -85,16 +87,12 @@ private:
 
 // The names of the workbook's worksheets in workbook order (chart sheets are
 // not worksheets and are left out; hidden sheets are listed). A .csv file has
-// one sheet, named after the file. Returns false with *error set when the
-// file cannot be read; `names` is then left empty.
-bool ListWorksheets(const QString &path, QStringList *names, QString *error,
-                    const SpreadsheetLimits &limits = {});
+// one sheet, named after the file. An error when the file cannot be read.
+Result<QStringList> ListWorksheets(const QString &path, const SpreadsheetLimits &limits = {});
 
-// Reads the named worksheet's cells. Returns false with *error set when the
-// file or the sheet cannot be read, or the sheet is not in the workbook;
-// `cells` is then left empty.
-bool ReadWorksheet(const QString &path, const QString &sheetName, SheetCells *cells, QString *error,
-                   const SpreadsheetLimits &limits = {});
+// Reads the named worksheet's cells. An error when the file or the sheet
+// cannot be read, or the sheet is not in the workbook.
+Result<SheetCells> ReadWorksheet(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits = {});
 
 // A number as a spreadsheet shows it in a General cell: up to 15
 // significant digits, whole numbers without a decimal part ("42", not

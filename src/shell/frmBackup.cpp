@@ -151,9 +151,8 @@ void frmBackup::backup()
     case BackupCheck::Ok:
         break;
     }
-    QString error;
-    if (!BackupDatabases(folder, &error)) {
-        ShowMessage(QStringLiteral("Error ") + QStringLiteral("\r\n") + error, QMessageBox::Ok, QString(),
+    if (const Result<void> copied = BackupDatabases(folder); !copied.ok()) {
+        ShowMessage(QStringLiteral("Error ") + QStringLiteral("\r\n") + copied.error(), QMessageBox::Ok, QString(),
                     QMessageBox::Warning, this);
         return;
     }
@@ -188,13 +187,12 @@ void frmBackup::RestoreDbase(const QString &source, const QString &target, Schem
 {
     if (source.isEmpty())
         return;
-    QString error;
     // Only a database of the right kind goes over a database: anything else
     // would leave the program unable to use its data when this window closes.
-    if (RestoreDatabaseFile(source, target, which, &error))
+    if (const Result<void> restored = RestoreDatabaseFile(source, target, which); restored.ok())
         ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     else
-        ShowMessage(error, QMessageBox::Ok, QStringLiteral(" "), QMessageBox::Warning, this);
+        ShowMessage(restored.error(), QMessageBox::Ok, QStringLiteral(" "), QMessageBox::Warning, this);
 }
 
 QWidget *OpenBackupWindow(QWidget *owner, FormShow how)

@@ -105,7 +105,7 @@ void frmDate::change()
     const QString format = Combo1->currentText();
     WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dFormat"), format);
     const qint32 key = accountKey();
-    if (key != 0 && !StoreAccountDateFormat(key, format)) {
+    if (key != 0 && !StoreAccountDateFormat(key, format).ok()) { // lbl1 says it could not be stored
         ShowMessage(lbl1->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }

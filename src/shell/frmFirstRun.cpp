@@ -67,9 +67,8 @@ bool RunFirstRunIfNeeded()
     frmFirstRun dialog;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    QString error;
-    if (!CreateFirstRunDatabases(dialog.password(), &error)) {
-        ShowMessage(QStringLiteral("The database could not be created:\n") + error, QMessageBox::Ok);
+    if (const Result<void> created = CreateFirstRunDatabases(dialog.password()); !created.ok()) {
+        ShowMessage(QStringLiteral("The database could not be created:\n") + created.error(), QMessageBox::Ok);
         return false;
     }
     return true;

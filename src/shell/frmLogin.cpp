@@ -279,7 +279,7 @@ void frmLogin::load()
 
 void frmLogin::fillCompanyList()
 {
-    QStringList names = ActiveCompanyNames();
+    QStringList names = ActiveCompanyNames().valueOr({}); // none offered when unread
     // The list keeps itself sorted, without regard to case.
     std::stable_sort(names.begin(), names.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });

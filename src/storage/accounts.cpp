@@ -4,12 +4,12 @@
 
 #include <QDateTime>
 
-qint32 GetAccountKey(const QString &label, QString *error)
+Result<qint32> GetAccountKey(const QString &label)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT ACCAutokey FROM tblAccount WHERE AccBank = ?"), {label});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    return r.ok && !r.isEmpty() ? r.first().at(0).toInt() : 0;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.isEmpty() ? 0 : r.first().at(0).toInt();
 }
 
 QString GetAccountName(qint32 key)
@@ -80,7 +80,7 @@ QString AccountLabel(const QString &bankCode, const QString &accNo)
     return bankCode.toUpper() + QLatin1Char('-') + accNo;
 }
 
-QList<AccountRow> CompanyAccounts(qint32 companyKey, bool activeOnly, QString *error)
+Result<QList<AccountRow>> CompanyAccounts(qint32 companyKey, bool activeOnly)
 {
     const QString sql = activeOnly
                             ? QStringLiteral("SELECT ACCAutokey, bankCode, Bank, AccNo, AccBank, active FROM tblAccount "
@@ -88,8 +88,8 @@ QList<AccountRow> CompanyAccounts(qint32 companyKey, bool activeOnly, QString *e
                             : QStringLiteral("SELECT ACCAutokey, bankCode, Bank, AccNo, AccBank, active FROM tblAccount "
                                              "WHERE compAutokey = ? ORDER BY bankCode, ACCAutokey");
     const SqlResult r = RunSql(sql, {companyKey});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     QList<AccountRow> rows;
     rows.reserve(r.count());
     for (const SqlRow &row : r.rows) {
@@ -130,23 +130,21 @@ SqlValues accountValues(const AccountEntry &entry, qint32 userKey, const QString
 }
 } // namespace
 
-qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error)
+Result<qint32> InsertAccount(const AccountEntry &entry, qint32 userKey)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const SqlResult r = InsertRow(QStringLiteral("tblAccount"), accountValues(entry, userKey, now));
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    return r.ok ? r.lastInsertId.toInt() : 0;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.lastInsertId.toInt();
 }
 
-bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found, QString *error)
+Result<bool> UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey)
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const SqlResult r = UpdateRows(QStringLiteral("tblAccount"), accountValues(entry, userKey, today),
                                    QStringLiteral("ACCAutokey = ?"), {key});
-    if (found)
-        *found = r.ok && r.rowsAffected > 0;
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected > 0;
 }

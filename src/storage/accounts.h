@@ -3,6 +3,8 @@
 // register's own reads and writes. Lookups answer with an empty value when
 // nothing matches; reads that the caller must tell apart from "none" report
 // their error. An account's layout and options are in storage/layouts.h.
+#include "base/result.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -12,9 +14,8 @@
 // it has no options row or the read fails.
 std::optional<QString> ReadAccountFraction(qint32 accountKey);
 
-// Key of the first account with this label; 0 when none (or, with *error
-// set, when the lookup failed).
-qint32 GetAccountKey(const QString &label, QString *error = nullptr);
+// Key of the first account with this label; 0 when none.
+Result<qint32> GetAccountKey(const QString &label);
 // Label of the account with this key; empty when none.
 QString GetAccountName(qint32 key);
 // "<bank> (<account number>)", or "Not Found" when no account has the label.
@@ -58,8 +59,8 @@ struct AccountRow
     bool active = false; // "1" stored
 };
 // The company's accounts ordered by bank code (then key), all or the active
-// ones only, in one query; empty (with *error set) when the read fails.
-QList<AccountRow> CompanyAccounts(qint32 companyKey, bool activeOnly, QString *error = nullptr);
+// ones only, in one query.
+Result<QList<AccountRow>> CompanyAccounts(qint32 companyKey, bool activeOnly);
 
 // An account as the editor loads it, with its company.
 struct AccountDetails
@@ -73,9 +74,8 @@ struct AccountDetails
 std::optional<AccountDetails> ReadAccountDetails(qint32 key);
 
 // Adds the account, stamped with the user and the current date and time;
-// returns its key, or 0 with the reason.
-qint32 InsertAccount(const AccountEntry &entry, qint32 userKey, QString *error = nullptr);
-// Rewrites the account, stamped with the user and today's date. False with
-// the reason when the write fails; *found tells whether the row was there.
-bool UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey, bool *found = nullptr,
-                   QString *error = nullptr);
+// returns its key.
+Result<qint32> InsertAccount(const AccountEntry &entry, qint32 userKey);
+// Rewrites the account, stamped with the user and today's date; tells
+// whether the row was there.
+Result<bool> UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey);

@@ -16,49 +16,36 @@ bool SamePath(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-bool CopyFileSafely(const QString &source, const QString &target, QString *error)
+Result<void> CopyFileSafely(const QString &source, const QString &target)
 {
     QFile in(source);
-    if (!QFileInfo(source).isFile()) {
-        *error = QStringLiteral("The file \"%1\" does not exist.").arg(source);
-        return false;
-    }
-    if (SamePath(source, target)) {
-        *error = QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(source, target);
-        return false;
-    }
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString());
-        return false;
-    }
+    if (!QFileInfo(source).isFile())
+        return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(source)};
+    if (SamePath(source, target))
+        return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(source, target)};
+    if (!in.open(QIODevice::ReadOnly))
+        return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString())};
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-        return false;
-    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString())};
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString());
             out.cancelWriting();
             out.commit();
-            return false;
+            return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString())};
         }
-        QString why;
-        if (!WriteWhole(out, chunk, &why)) {
-            *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, why);
+        if (const Result<void> written = WriteWhole(out, chunk); !written.ok()) {
             out.cancelWriting();
             out.commit();
-            return false;
+            return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, written.error())};
         }
     }
-    if (!out.commit()) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-        return false;
-    }
+    if (!out.commit())
+        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString())};
     // The databases are private to their owner; their copies stay so.
     QFile::setPermissions(target, QFile::permissions(source));
-    return true;
+    return {};
 }
 
 QString RestoreImageSource(const QString &mainSource)
@@ -83,10 +70,10 @@ QString keptCopyName(const QString &target)
 }
 } // namespace
 
-bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error)
+Result<void> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which)
 {
-    if (!CheckDatabaseFile(source, which, error))
-        return false;
+    if (const Result<void> checked = CheckDatabaseFile(source, which); !checked.ok())
+        return checked;
     // The file in use stays reachable under a second name until its
     // replacement has proved readable: a hard link costs nothing, a copy is
     // the fallback where the file system has no links. A target reached
@@ -96,33 +83,31 @@ bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDat
     QString kept;
     if (targetInfo.exists()) {
         kept = keptCopyName(real);
-        if (::link(QFile::encodeName(real).constData(), QFile::encodeName(kept).constData()) != 0
-            && !CopyFileSafely(real, kept, error)) {
-            *error = QStringLiteral("The file in use could not be kept as a copy before the restore, so nothing was "
-                                    "replaced: ")
-                     + *error;
-            return false;
+        if (::link(QFile::encodeName(real).constData(), QFile::encodeName(kept).constData()) != 0) {
+            if (const Result<void> copied = CopyFileSafely(real, kept); !copied.ok())
+                return Failure{QStringLiteral("The file in use could not be kept as a copy before the restore, so "
+                                              "nothing was replaced: ")
+                               + copied.error()};
         }
     }
-    if (!CopyFileSafely(source, real, error)) {
+    if (const Result<void> copied = CopyFileSafely(source, real); !copied.ok()) {
         if (!kept.isEmpty())
             QFile::remove(kept);
-        return false;
+        return copied;
     }
-    QString readBack;
-    if (!CheckDatabaseFile(real, which, &readBack)) {
-        *error = QStringLiteral("The restored file could not be read back: ") + readBack;
+    if (const Result<void> readBack = CheckDatabaseFile(real, which); !readBack.ok()) {
+        QString why = QStringLiteral("The restored file could not be read back: ") + readBack.error();
         if (kept.isEmpty())
             QFile::remove(real);
         else if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(real).constData()) == 0)
-            *error += QStringLiteral(" The previous file was put back.");
+            why += QStringLiteral(" The previous file was put back.");
         else
-            *error += QStringLiteral(" The previous file is kept as '%1'.").arg(kept);
-        return false;
+            why += QStringLiteral(" The previous file is kept as '%1'.").arg(kept);
+        return Failure{why};
     }
     if (!kept.isEmpty())
         QFile::remove(kept);
-    return true;
+    return {};
 }
 
 BackupCheck CheckBackupFolder(const QString &folder)
@@ -134,15 +119,15 @@ BackupCheck CheckBackupFolder(const QString &folder)
     return BackupCheck::Ok;
 }
 
-bool BackupDatabases(const QString &folder, QString *error)
+Result<void> BackupDatabases(const QString &folder)
 {
     const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const auto &[source, name] : {std::pair{GetDatabasePath(), QStringLiteral("Vellumo.mdb")},
                                        std::pair{ImageDatabasePath(), QStringLiteral("imData.mdb")}}) {
-        if (!CopyFileSafely(source, dir + name, error))
-            return false;
+        if (const Result<void> copied = CopyFileSafely(source, dir + name); !copied.ok())
+            return copied;
     }
-    return true;
+    return {};
 }
 
 RestoreCheck CheckRestoreSource(const QString &source)

@@ -2,6 +2,7 @@
 // Backup and restore of the two database files: safe copies, and the checks
 // made before a copy replaces anything. The window asks and tells; nothing
 // here shows a message.
+#include "base/result.h"
 #include "storage/schema.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 // Copies a file through a temporary file beside the target and a rename, so
 // the target is either the old file or a whole copy, never half written.
 // Refuses to copy a file onto itself, however the two paths are spelt.
-bool CopyFileSafely(const QString &source, const QString &target, QString *error);
+Result<void> CopyFileSafely(const QString &source, const QString &target);
 
 // True when both paths name the same existing file or folder (canonical paths).
 bool SamePath(const QString &a, const QString &b);
@@ -23,7 +24,7 @@ QString RestoreImageSource(const QString &mainSource);
 // tables of the given database. The file it replaces is kept beside it
 // (`target` with ".before-restore") until the new file has been read back,
 // and put back when that fails.
-bool RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which, QString *error);
+Result<void> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which);
 
 // What stops a backup into `folder`.
 enum class BackupCheck {
@@ -34,9 +35,9 @@ enum class BackupCheck {
 // Compared as canonical paths, so no spelling of the databases' own folder
 // (a trailing slash, "..", a link) lets a copy land on itself.
 BackupCheck CheckBackupFolder(const QString &folder);
-// Copies both database files into the folder; false with the reason on the
-// first that fails.
-bool BackupDatabases(const QString &folder, QString *error);
+// Copies both database files into the folder; the reason of the first that
+// fails.
+Result<void> BackupDatabases(const QString &folder);
 
 // What stops a restore from `source` (a main database file).
 enum class RestoreCheck {

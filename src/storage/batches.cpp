@@ -9,14 +9,11 @@
 
 namespace {
 
-void setError(QString *error, const QString &text)
+// The first column of the rows, or the statement's error.
+Result<QStringList> firstColumn(const SqlResult &r)
 {
-    if (error)
-        *error = text;
-}
-
-QStringList firstColumn(const SqlResult &r)
-{
+    if (!r.ok)
+        return Failure{r.error};
     QStringList out;
     out.reserve(r.count());
     for (const SqlRow &row : r.rows)
@@ -73,34 +70,30 @@ SqlValues registerValues(const BatchRecordHeader &h, const BatchChequeRow &c, Ro
     return v;
 }
 
-bool insertRows(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows, RowKind kind,
-                const QString &voucherNumber, bool submitted, QString *error)
+Result<void> insertRows(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows, RowKind kind,
+                        const QString &voucherNumber, bool submitted)
 {
     for (const BatchChequeRow &row : rows) {
         const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                       registerValues(header, row, kind, voucherNumber, submitted));
-        if (!r.ok) {
-            setError(error, r.error);
-            return false;
-        }
+        if (!r.ok)
+            return Failure{r.error};
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- batch lists
 
-QStringList BatchNames(qint32 companyKey, QString *error)
+Result<QStringList> BatchNames(qint32 companyKey)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT batchname FROM tblbatchmain WHERE compautokey = ? "
-                                              "ORDER BY batchname"),
-                               {companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return firstColumn(r);
+    return firstColumn(RunSql(QStringLiteral("SELECT DISTINCT batchname FROM tblbatchmain WHERE compautokey = ? "
+                                             "ORDER BY batchname"),
+                              {companyKey}));
 }
 
-QStringList BatchMembers(qint32 companyKey, const QString &batchName, QString *error)
+Result<QStringList> BatchMembers(qint32 companyKey, const QString &batchName)
 {
     // The index on company, name and key holds a batch's members in the
     // order they were added, with their names: read from it alone.
@@ -111,76 +104,61 @@ QStringList BatchMembers(qint32 companyKey, const QString &batchName, QString *e
                              "ORDER BY batchAutokey"));
     q.addBindValue(companyKey);
     q.addBindValue(batchName);
+    if (!q.exec())
+        return Failure{DescribeDatabaseError(q.lastError(), MainConnection())};
     QStringList out;
-    if (!q.exec()) {
-        setError(error, DescribeDatabaseError(q.lastError(), MainConnection()));
-        return out;
-    }
     while (q.next())
         out << q.value(0).toString();
-    setError(error, QString());
     return out;
 }
 
-BatchMemberAdded AddBatchMember(qint32 companyKey, const QString &batchName, const QString &payee, QString *error)
+Result<BatchMemberAdded> AddBatchMember(qint32 companyKey, const QString &batchName, const QString &payee)
 {
     SqlTransaction tx;
     const SqlResult found = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compautokey = ? "
                                                   "AND batchname = ? AND partyname = ?"),
                                    {companyKey, batchName, payee});
-    if (!found.ok) {
-        setError(error, found.error);
-        return BatchMemberAdded::Failed;
-    }
-    if (found.scalar(0).toLongLong() > 0) {
-        setError(error, QString());
+    if (!found.ok)
+        return Failure{found.error};
+    if (found.scalar(0).toLongLong() > 0)
         return BatchMemberAdded::AlreadyMember;
-    }
     const SqlResult r = InsertRow(QStringLiteral("tblbatchmain"), {{QStringLiteral("compautokey"), companyKey},
                                                                    {QStringLiteral("batchname"), batchName.toUpper()},
                                                                    {QStringLiteral("partyname"), payee}});
-    if (!r.ok) {
-        setError(error, r.error);
-        return BatchMemberAdded::Failed;
-    }
-    QString commitError;
-    if (!tx.commit(&commitError)) {
-        setError(error, commitError);
-        return BatchMemberAdded::Failed;
-    }
-    setError(error, QString());
+    if (!r.ok)
+        return Failure{r.error};
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
     return BatchMemberAdded::Added;
 }
 
-int RemoveBatchMember(qint32 companyKey, const QString &batchName, const QString &payee, QString *error)
+Result<int> RemoveBatchMember(qint32 companyKey, const QString &batchName, const QString &payee)
 {
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblbatchmain WHERE batchname = ? AND partyname = ? "
                                               "AND compautokey = ?"),
                                {batchName, payee, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return r.ok ? r.rowsAffected : -1;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected;
 }
 
 // ---------------------------------------------------------------- register rows of a batch
 
-bool AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows, QString *error)
+Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows)
 {
     SqlTransaction tx;
-    if (!tx.isActive()) {
-        setError(error, QStringLiteral("The database could not start a transaction."));
-        return false;
-    }
-    if (!insertRows(header, rows, RowKind::Issued, QStringLiteral("") /* empty text, not no value */, false, error))
-        return false;
-    if (!tx.commit(error))
-        return false;
-    setError(error, QString());
-    return true;
+    if (!tx.isActive())
+        return Failure{QStringLiteral("The database could not start a transaction.")};
+    if (const Result<void> inserted = insertRows(header, rows, RowKind::Issued,
+                                                 QStringLiteral("") /* empty text, not no value */, false);
+        !inserted.ok())
+        return inserted;
+    return tx.commit();
 }
 
 // ---------------------------------------------------------------- receipt vouchers
 
-qint64 NextReceiptNumber(qint32 companyKey, QString *error)
+Result<qint64> NextReceiptNumber(qint32 companyKey)
 {
     // Only numbers count: Add to PDC writes empty numbers, and a text typed
     // into the box once must not stop the numbering. The index on company
@@ -192,51 +170,43 @@ qint64 NextReceiptNumber(qint32 companyKey, QString *error)
     q.prepare(QStringLiteral("SELECT rvno FROM tblChequeDet WHERE compAutokey = ? AND rvno IS NOT NULL "
                              "ORDER BY CAST(rvno AS INTEGER) COLLATE BINARY DESC"));
     q.addBindValue(companyKey);
-    if (!q.exec()) {
-        setError(error, DescribeDatabaseError(q.lastError(), MainConnection()));
-        return 0;
-    }
-    setError(error, QString());
+    if (!q.exec())
+        return Failure{DescribeDatabaseError(q.lastError(), MainConnection())};
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     while (q.next()) {
         const QString number = q.value(0).toString();
         if (digits.match(number).hasMatch())
             return number.toLongLong() + 1;
     }
-    return 1;
+    return qint64(1);
 }
 
-bool SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted, bool replace,
-                        const QList<BatchChequeRow> &rows, QString *error)
+Result<void> SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted,
+                                bool replace, const QList<BatchChequeRow> &rows)
 {
     SqlTransaction tx;
-    if (!tx.isActive()) {
-        setError(error, QStringLiteral("The database could not start a transaction."));
-        return false;
-    }
+    if (!tx.isActive())
+        return Failure{QStringLiteral("The database could not start a transaction.")};
     if (replace) {
         const SqlResult d = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
                                    {header.companyKey, voucherNumber});
-        if (!d.ok) {
-            setError(error, d.error);
-            return false;
-        }
+        if (!d.ok)
+            return Failure{d.error};
     }
-    if (!insertRows(header, rows, RowKind::Received, voucherNumber, submitted, error))
-        return false;
-    if (!tx.commit(error))
-        return false;
-    setError(error, QString());
-    return true;
+    if (const Result<void> inserted = insertRows(header, rows, RowKind::Received, voucherNumber, submitted);
+        !inserted.ok())
+        return inserted;
+    return tx.commit();
 }
 
-QList<ReceiptVoucherRow> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber, QString *error)
+Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT account, party, cdate, cno, ref, amtRec, ref2, bankname, bank, "
                                               "rvno, isSubmitted, fromDate, toDate, bldg, address FROM tblChequeDet "
                                               "WHERE compAutokey = ? AND rvno = ? ORDER BY CAutokey"),
                                {companyKey, voucherNumber});
-    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return Failure{r.error};
     QList<ReceiptVoucherRow> out;
     out.reserve(r.count());
     for (const SqlRow &row : r.rows) {
@@ -261,20 +231,22 @@ QList<ReceiptVoucherRow> ReadReceiptVoucher(qint32 companyKey, const QString &vo
     return out;
 }
 
-bool ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber, QString *error)
+Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE compAutokey = ? AND rvno = ? LIMIT 1"),
                                {companyKey, voucherNumber});
-    setError(error, r.ok ? QString() : r.error);
-    return r.ok && !r.isEmpty();
+    if (!r.ok)
+        return Failure{r.error};
+    return !r.isEmpty();
 }
 
-int DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber, QString *error)
+Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber)
 {
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
                                {companyKey, voucherNumber});
-    setError(error, r.ok ? QString() : r.error);
-    return r.ok ? r.rowsAffected : -1;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected;
 }
 
 namespace {
@@ -282,7 +254,7 @@ namespace {
 // The distinct non-empty values of a text column of the company's register
 // rows, in order: one index seek per value found (the index on company and
 // column), instead of reading every row that carries one.
-QStringList distinctCompanyTexts(qint32 companyKey, const QString &column, QString *error)
+Result<QStringList> distinctCompanyTexts(qint32 companyKey, const QString &column)
 {
     // The column comes from the two callers below, never from input.
     const QString sql = QStringLiteral(
@@ -292,30 +264,26 @@ QStringList distinctCompanyTexts(qint32 companyKey, const QString &column, QStri
                             "FROM v WHERE v.x IS NOT NULL) "
                             "SELECT x FROM v WHERE x IS NOT NULL")
                             .arg(column);
-    const SqlResult r = RunSql(sql, {companyKey, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return firstColumn(r);
+    return firstColumn(RunSql(sql, {companyKey, companyKey}));
 }
 
 } // namespace
 
-QStringList RecordedBuildings(qint32 companyKey, QString *error)
+Result<QStringList> RecordedBuildings(qint32 companyKey)
 {
-    return distinctCompanyTexts(companyKey, QStringLiteral("bldg"), error);
+    return distinctCompanyTexts(companyKey, QStringLiteral("bldg"));
 }
 
-QStringList RecordedAccountTexts(qint32 companyKey, QString *error)
+Result<QStringList> RecordedAccountTexts(qint32 companyKey)
 {
-    return distinctCompanyTexts(companyKey, QStringLiteral("account"), error);
+    return distinctCompanyTexts(companyKey, QStringLiteral("account"));
 }
 
-QStringList CompanyPayeeNames(qint32 companyKey, bool activeOnly, QString *error)
+Result<QStringList> CompanyPayeeNames(qint32 companyKey, bool activeOnly)
 {
-    const SqlResult r = RunSql(activeOnly ? QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? "
-                                                           "AND active = '1' ORDER BY partyname")
-                                          : QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? "
-                                                           "ORDER BY partyname"),
-                               {companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return firstColumn(r);
+    return firstColumn(RunSql(activeOnly ? QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? "
+                                                          "AND active = '1' ORDER BY partyname")
+                                         : QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? "
+                                                          "ORDER BY partyname"),
+                              {companyKey}));
 }

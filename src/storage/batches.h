@@ -3,6 +3,8 @@
 // one go: a batch recorded without printing, and received cheques kept under
 // a receipt voucher number (rvno). Every value is bound, every multi-row
 // write is one transaction, and failures come back as errors.
+#include "base/result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -15,22 +17,20 @@
 // ---------------------------------------------------------------- batch lists
 
 // The company's batch names, each once, in name order.
-QStringList BatchNames(qint32 companyKey, QString *error = nullptr);
+Result<QStringList> BatchNames(qint32 companyKey);
 
 // The payees of the company's batch of this name (letter case ignored), in
 // the order they were added; one entry per stored row.
-QStringList BatchMembers(qint32 companyKey, const QString &batchName, QString *error = nullptr);
+Result<QStringList> BatchMembers(qint32 companyKey, const QString &batchName);
 
-enum class BatchMemberAdded { Added, AlreadyMember, Failed };
+enum class BatchMemberAdded { Added, AlreadyMember };
 
 // Adds the payee to the batch; the batch name is stored upper-cased. A payee
 // the batch already holds (letter case ignored) is not added twice.
-BatchMemberAdded AddBatchMember(qint32 companyKey, const QString &batchName, const QString &payee,
-                                QString *error = nullptr);
+Result<BatchMemberAdded> AddBatchMember(qint32 companyKey, const QString &batchName, const QString &payee);
 
-// Removes the payee's rows from the company's batch; the number removed, or
-// -1 with *error set.
-int RemoveBatchMember(qint32 companyKey, const QString &batchName, const QString &payee, QString *error = nullptr);
+// Removes the payee's rows from the company's batch; the number removed.
+Result<int> RemoveBatchMember(qint32 companyKey, const QString &batchName, const QString &payee);
 
 // ---------------------------------------------------------------- register rows of a batch
 
@@ -40,7 +40,7 @@ struct BatchRecordHeader
     qint32 companyKey = 0;
     qint32 accountKey = 0;   // the paying (or deposit) account; 0 for none
     QString accountLabel;    // bank
-    qint16 userKey = 0;
+    qint32 userKey = 0;
     QDate contractFrom;      // fromDate
     QDate contractTo;        // toDate
     QString building;        // bldg
@@ -63,20 +63,19 @@ struct BatchChequeRow
 
 // Records the rows as issued cheques with status "Printed" and an empty
 // receipt number, in grid order, in one transaction: all or none.
-bool AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows,
-                        QString *error = nullptr);
+Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows);
 
 // ---------------------------------------------------------------- receipt vouchers
 
 // The company's next receipt voucher number: one above the largest rvno that
 // is a whole number (empty and other texts are passed over); 1 for the first.
-qint64 NextReceiptNumber(qint32 companyKey, QString *error = nullptr);
+Result<qint64> NextReceiptNumber(qint32 companyKey);
 
 // Saves the rows as received cheques (amount in amtRec, status "Printed")
 // under the voucher number text, in one transaction. With `replace` the
 // company's rows of that number are deleted first, in the same transaction.
-bool SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted,
-                        bool replace, const QList<BatchChequeRow> &rows, QString *error = nullptr);
+Result<void> SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted,
+                                bool replace, const QList<BatchChequeRow> &rows);
 
 // One row of a stored voucher, as the screen shows it.
 struct ReceiptVoucherRow
@@ -93,21 +92,20 @@ struct ReceiptVoucherRow
 
 // The company's rows of the voucher (rvno equal to the text), in key order;
 // empty when there is none.
-QList<ReceiptVoucherRow> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber,
-                                            QString *error = nullptr);
+Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber);
 
 // True when the company has rows under this voucher number.
-bool ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber, QString *error = nullptr);
+Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber);
 
-// Deletes the company's rows of the voucher; the number deleted, or -1.
-int DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber, QString *error = nullptr);
+// Deletes the company's rows of the voucher; the number deleted.
+Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber);
 
 // The buildings the company's register rows name, each once, in name order.
-QStringList RecordedBuildings(qint32 companyKey, QString *error = nullptr);
+Result<QStringList> RecordedBuildings(qint32 companyKey);
 
 // The account texts the company's register rows carry, each once, in name order.
-QStringList RecordedAccountTexts(qint32 companyKey, QString *error = nullptr);
+Result<QStringList> RecordedAccountTexts(qint32 companyKey);
 
 // The company's own payees (not those shared by all companies), all or only
 // the active ones, in name order.
-QStringList CompanyPayeeNames(qint32 companyKey, bool activeOnly, QString *error = nullptr);
+Result<QStringList> CompanyPayeeNames(qint32 companyKey, bool activeOnly);

@@ -11,7 +11,7 @@ bool keptBalanceStandsAt(const RegisterState &state);
 void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after);
 } // namespace
 
-QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
+Result<qint64> AppendCheque(const ChequeRecord &cheque)
 {
     // A kept balance that stood before this cheque is brought up to date
     // with it, so the status line after a Save needs no new sum. Without one
@@ -34,16 +34,16 @@ QVariant AppendCheque(const ChequeRecord &cheque, QString *error)
                                    {QStringLiteral("sec"), cheque.security ? QStringLiteral("1") : QStringLiteral("0")},
                                    {QStringLiteral("ref2"), QStringLiteral("")}, // empty text, not no value
                                    {QStringLiteral("bankname"), QStringLiteral("-")}});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     RegisterState after;
-    if (r.ok && kept && ReadRegisterState(&after) && after.openings == before.openings
+    if (kept && ReadRegisterState(&after) && after.openings == before.openings
         && after.dataVersion == before.dataVersion && after.ownChanges == before.ownChanges + 1)
         keepBalanceAfter(cheque, after);
-    return r.ok ? r.lastInsertId : QVariant();
+    return r.lastInsertId.toLongLong();
 }
 
-qint32 LastIssuedChequeNo(qint32 key, QString *error)
+Result<qint32> LastIssuedChequeNo(qint32 key)
 {
     // Only issued cheques count (amtRec 0); the newest is the highest counter
     // key. The index on account and amount received holds an account's issued
@@ -53,24 +53,24 @@ qint32 LastIssuedChequeNo(qint32 key, QString *error)
     const SqlResult r = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
                                               "AND +cno > 0 ORDER BY CAutokey DESC LIMIT 1"),
                                {key});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    if (!r.ok || r.isEmpty())
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
         return 0;
     bool ok = false;
     const qint32 n = r.first().text(0).trimmed().toInt(&ok);
     return ok ? n : 0;
 }
 
-bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error)
+Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number)
 {
     // The first match on the index on account and number answers; the rest
     // of the account's rows under that number are not counted.
     const SqlResult r = RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE accautokey = ? AND cno = ? LIMIT 1"),
                                {accountKey, number});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    return r.ok && !r.isEmpty();
+    if (!r.ok)
+        return Failure{r.error};
+    return !r.isEmpty();
 }
 
 bool ReadRegisterState(RegisterState *state)
@@ -121,7 +121,7 @@ void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after)
 
 } // namespace
 
-ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date, QString *error)
+Result<ChequeSums> SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date)
 {
     // Cheque dates are ISO text (a time of day may follow): the day is the
     // range from its own text up to the next day's, which the index on
@@ -134,11 +134,8 @@ ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date,
         RegisterState state;
         const bool known = ReadRegisterState(&state);
         KeptBalance &kept = g_keptBalance;
-        if (known && kept.valid && kept.accountKey == accountKey && kept.nextDay == nextDay && kept.state == state) {
-            if (error)
-                error->clear();
+        if (known && kept.valid && kept.accountKey == accountKey && kept.nextDay == nextDay && kept.state == state)
             return kept.sums;
-        }
         r = RunSql(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeDet "
                                   "WHERE AccAutokey = ? AND cdate < ?"),
                    {accountKey, nextDay});
@@ -152,8 +149,8 @@ ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date,
                    {accountKey, day, nextDay});
         sums.paid = r.scalar();
     }
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     return sums;
 }
 
@@ -173,13 +170,13 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
 
 // ---- Cheques entered and changed by hand
 
-QStringList CompanyAccountLabels(qint32 companyKey, QString *error)
+Result<QStringList> CompanyAccountLabels(qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
                                               "ORDER BY ACCAutokey"),
                                {companyKey});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     QStringList labels;
     for (const SqlRow &row : r.rows)
         if (!row.text(0).isEmpty()) // an account without a label has nothing to show
@@ -187,33 +184,33 @@ QStringList CompanyAccountLabels(qint32 companyKey, QString *error)
     return labels;
 }
 
-qint32 CompanyAccountKey(const QString &label, qint32 companyKey, QString *error)
+Result<qint32> CompanyAccountKey(const QString &label, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT ACCAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ? "
                                               "ORDER BY ACCAutokey LIMIT 1"),
                                {label, companyKey});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     return r.scalar(0).toInt();
 }
 
 namespace {
 
-// One statement, committed as a whole or not at all.
-bool writeInTransaction(const std::function<SqlResult()> &write, QString *error, QVariant *newKey = nullptr)
+// One statement, committed as a whole or not at all; an update that changes
+// no row fails. The statement's result when it was committed.
+enum class WriteKind { Insert, Update };
+Result<SqlResult> writeInTransaction(const std::function<SqlResult()> &write, WriteKind kind)
 {
     SqlTransaction transaction;
     const SqlResult r = write();
-    QString failure = r.ok ? QString() : r.error;
-    if (r.ok && r.rowsAffected == 0 && !newKey)
-        failure = QStringLiteral("The cheque is no longer in the register.");
-    if (failure.isEmpty() && !transaction.commit(&failure) && failure.isEmpty())
-        failure = QStringLiteral("The change could not be committed.");
-    if (error)
-        *error = failure;
-    if (newKey)
-        *newKey = failure.isEmpty() ? r.lastInsertId : QVariant();
-    return failure.isEmpty();
+    if (!r.ok)
+        return Failure{r.error};
+    if (kind == WriteKind::Update && r.rowsAffected == 0)
+        return Failure{QStringLiteral("The cheque is no longer in the register.")};
+    if (const Result<void> committed = transaction.commit(); !committed.ok())
+        return Failure{committed.error().isEmpty() ? QStringLiteral("The change could not be committed.")
+                                                   : committed.error()};
+    return r;
 }
 
 QString isoDate(const QDate &d)
@@ -259,54 +256,59 @@ SqlValues editedColumns(const RegisterEntry &e, EntryKind kind)
     return v;
 }
 
-QVariant insertEntry(const RegisterEntry &e, EntryKind kind, QString *error)
+Result<qint64> insertEntry(const RegisterEntry &e, EntryKind kind)
 {
-    QVariant key;
-    writeInTransaction([&] { return InsertRow(QStringLiteral("tblChequeDet"), entryColumns(e, kind)); }, error, &key);
-    return key;
+    const Result<SqlResult> r = writeInTransaction(
+        [&] { return InsertRow(QStringLiteral("tblChequeDet"), entryColumns(e, kind)); }, WriteKind::Insert);
+    if (!r.ok())
+        return Failure{r.error()};
+    return r.value().lastInsertId.toLongLong();
 }
 
-bool updateEntry(qint64 key, const RegisterEntry &e, EntryKind kind, QString *error)
+Result<void> updateEntry(qint64 key, const RegisterEntry &e, EntryKind kind)
 {
-    return writeInTransaction(
+    const Result<SqlResult> r = writeInTransaction(
         [&] {
             return UpdateRows(QStringLiteral("tblChequeDet"), editedColumns(e, kind), QStringLiteral("CAutokey = ?"),
                               {key});
         },
-        error);
+        WriteKind::Update);
+    if (!r.ok())
+        return Failure{r.error()};
+    return {};
 }
 
 } // namespace
 
-QVariant InsertIssuedEntry(const RegisterEntry &e, QString *error)
+Result<qint64> InsertIssuedEntry(const RegisterEntry &e)
 {
-    return insertEntry(e, EntryKind::Issued, error);
+    return insertEntry(e, EntryKind::Issued);
 }
 
-QVariant InsertReceivedEntry(const RegisterEntry &e, QString *error)
+Result<qint64> InsertReceivedEntry(const RegisterEntry &e)
 {
-    return insertEntry(e, EntryKind::Received, error);
+    return insertEntry(e, EntryKind::Received);
 }
 
-bool UpdateIssuedEntry(qint64 key, const RegisterEntry &e, QString *error)
+Result<void> UpdateIssuedEntry(qint64 key, const RegisterEntry &e)
 {
-    return updateEntry(key, e, EntryKind::Issued, error);
+    return updateEntry(key, e, EntryKind::Issued);
 }
 
-bool UpdateReceivedEntry(qint64 key, const RegisterEntry &e, QString *error)
+Result<void> UpdateReceivedEntry(qint64 key, const RegisterEntry &e)
 {
-    return updateEntry(key, e, EntryKind::Received, error);
+    return updateEntry(key, e, EntryKind::Received);
 }
 
-std::optional<StoredEntry> ReadRegisterEntry(qint64 key, QString *error)
+Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, status, "
                                               "sec, ref2 FROM tblChequeDet WHERE CAutokey = ?"),
                                {key});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<StoredEntry>();
     const SqlRow &row = r.first();
     StoredEntry e;
     e.accountKey = row.at(0).toInt();
@@ -321,17 +323,17 @@ std::optional<StoredEntry> ReadRegisterEntry(qint64 key, QString *error)
     e.status = row.text(8);
     e.security = row.at(9);
     e.reference2 = row.text(10);
-    return e;
+    return std::optional<StoredEntry>(e);
 }
 
-std::optional<qint32> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number, QString *error)
+Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE compAutokey = ? "
                                               "AND AccAutokey = ? AND cno = ? AND amtRec = 0 LIMIT 1"),
                                {companyKey, accountKey, number});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
-    return r.first().at(0).toInt();
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<qint32>();
+    return std::optional<qint32>(r.first().at(0).toInt());
 }

@@ -2,6 +2,8 @@
 // The cheque register, tblChequeDet: appending a cheque, the next cheque
 // number of an account, the duplicate number check and the sums behind the
 // amount status line. Failures come back as errors, never shown here.
+#include "base/result.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -27,18 +29,18 @@ struct ChequeRecord
 };
 
 // Appends the cheque (amtRec 0, ref2 empty, bankname "-"). Returns the new
-// row's key, or an invalid value with *error set when nothing was written.
-QVariant AppendCheque(const ChequeRecord &cheque, QString *error = nullptr);
+// row's key.
+Result<qint64> AppendCheque(const ChequeRecord &cheque);
 
 // Number of the newest issued cheque of the account that carries a number
 // above 0 (a cheque recorded without a number stores 0 or none, and is passed
-// over); 0 when there is none. A failed lookup also gives 0, with the reason
-// in *error (empty on success), so it is never taken for "no cheque yet".
-qint32 LastIssuedChequeNo(qint32 key, QString *error = nullptr);
+// over); 0 when there is none. A failed lookup is an error, never taken for
+// "no cheque yet".
+Result<qint32> LastIssuedChequeNo(qint32 key);
 
 // True when the account already has a register row (issued or received, any
 // status) with this cheque number.
-bool ChequeNumberExists(qint32 accountKey, qint64 number, QString *error = nullptr);
+Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number);
 
 // Database sums of an account's amounts; null when no row counts.
 struct ChequeSums
@@ -61,7 +63,7 @@ bool ReadRegisterState(RegisterState *state);
 
 // With `upToDate` the sums of every cheque dated up to the day, else the
 // paid sum of the cheques dated on the day.
-ChequeSums SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date, QString *error = nullptr);
+Result<ChequeSums> SumChequeAmounts(bool upToDate, qint32 accountKey, const QDate &date);
 
 // Cheques of the company dated from `from` to `to` (both included) whose user
 // still exists, every status, issued and received; -1 when the query fails.
@@ -70,10 +72,10 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey);
 // ---- Cheques entered and changed by hand (the issued and received dialogs)
 
 // Labels of the company's active accounts, as the register lists them.
-QStringList CompanyAccountLabels(qint32 companyKey, QString *error = nullptr);
+Result<QStringList> CompanyAccountLabels(qint32 companyKey);
 // Key of the company's account with this label; 0 when the company has none
 // (an account of another company with the same label does not count).
-qint32 CompanyAccountKey(const QString &label, qint32 companyKey, QString *error = nullptr);
+Result<qint32> CompanyAccountKey(const QString &label, qint32 companyKey);
 
 // One register row as the dialogs write it. Amounts are already rounded to
 // the decimals the dialog shows; a received cheque has `received` above 0
@@ -97,18 +99,17 @@ struct RegisterEntry
 };
 
 // Appends an issued cheque (amtRec 0, sec as given) or a received one
-// (amt 0, sec not written). Returns the new key, or an invalid value with
-// *error set.
-QVariant InsertIssuedEntry(const RegisterEntry &entry, QString *error = nullptr);
-QVariant InsertReceivedEntry(const RegisterEntry &entry, QString *error = nullptr);
+// (amt 0, sec not written). Returns the new key.
+Result<qint64> InsertIssuedEntry(const RegisterEntry &entry);
+Result<qint64> InsertReceivedEntry(const RegisterEntry &entry);
 
 // Rewrites an issued row: account, payee, cheque date, amount, bank,
 // reference, number, status, sec and ref2; the entry date, company, user and
-// received amount stay. False with *error when no row was changed.
-bool UpdateIssuedEntry(qint64 key, const RegisterEntry &entry, QString *error = nullptr);
+// received amount stay. An error when no row was changed.
+Result<void> UpdateIssuedEntry(qint64 key, const RegisterEntry &entry);
 // Rewrites a received row: as above with amt 0 and the received amount, and
 // the entry date renewed; company, user and sec stay.
-bool UpdateReceivedEntry(qint64 key, const RegisterEntry &entry, QString *error = nullptr);
+Result<void> UpdateReceivedEntry(qint64 key, const RegisterEntry &entry);
 
 // A register row read back for editing; nothing when there is no such row.
 struct StoredEntry
@@ -125,9 +126,8 @@ struct StoredEntry
     QVariant security;
     QString reference2;
 };
-std::optional<StoredEntry> ReadRegisterEntry(qint64 key, QString *error = nullptr);
+Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key);
 
 // The account key of the first issued cheque of the company and account
 // that carries this number; nothing when there is none.
-std::optional<qint32> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number,
-                                             QString *error = nullptr);
+Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number);

@@ -5,11 +5,11 @@
 
 #include <QDate>
 
-QStringList ActiveCompanyNames(QString *error)
+Result<QStringList> ActiveCompanyNames()
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT displayname FROM tblCompMain WHERE active = ?"), {QStringLiteral("1")});
-    if (!r.ok && error)
-        *error = r.error;
+    if (!r.ok)
+        return Failure{r.error};
     QStringList names;
     for (const SqlRow &row : r.rows)
         names << row.text(0);
@@ -39,17 +39,17 @@ std::optional<LoginUser> FindLoginUser(qint32 companyKey, const QString &userNam
                                {userName, companyKey});
     for (const SqlRow &row : r.rows) {
         if (VerifyPassword(password, row.text(2)))
-            return LoginUser{row.at(0).toLongLong(), row.text(1), row.text(4)};
+            return LoginUser{row.at(0).toInt(), row.text(1), row.text(4)};
     }
     return std::nullopt;
 }
 
-qint32 CreateCompanyWithAdmin(const QString &displayName, const QString &adminPassword, QString *error)
+Result<qint32> CreateCompanyWithAdmin(const QString &displayName, const QString &adminPassword)
 {
     CompanyRecord company;
     company.displayName = displayName;
     company.active = true;
-    return CreateCompany(company, QStringLiteral("ADMIN"), adminPassword, error);
+    return CreateCompany(company, QStringLiteral("ADMIN"), adminPassword);
 }
 
 namespace {
@@ -75,20 +75,14 @@ SqlValues companyValues(const CompanyRecord &c)
             {QStringLiteral("contactName"), text(c.contactName)}, {QStringLiteral("contactPhone"), text(c.contactPhone)},
             {QStringLiteral("active"), c.active ? QStringLiteral("1") : QStringLiteral("0")}};
 }
-
-bool failed(const SqlResult &r, QString *error)
-{
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    return !r.ok;
-}
 } // namespace
 
-QList<CompanyRecord> AllCompanies(QString *error)
+Result<QList<CompanyRecord>> AllCompanies()
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT ") + kCompanyColumns
                                + QStringLiteral(" FROM tblCompMain ORDER BY compAutokey"));
-    failed(r, error);
+    if (!r.ok)
+        return Failure{r.error};
     QList<CompanyRecord> companies;
     for (const SqlRow &row : r.rows)
         companies.append(companyOf(row));
@@ -105,15 +99,14 @@ std::optional<CompanyRecord> ReadCompany(qint32 key)
     return companyOf(r.first());
 }
 
-qint32 CreateCompany(const CompanyRecord &company, const QString &adminName, const QString &adminPassword,
-                     QString *error)
+Result<qint32> CreateCompany(const CompanyRecord &company, const QString &adminName, const QString &adminPassword)
 {
     SqlTransaction tx;
     SqlValues values{{QStringLiteral("fixedCode"), 12222}};
     values.append(companyValues(company));
     const SqlResult comp = InsertRow(QStringLiteral("tblCompMain"), values);
-    if (failed(comp, error))
-        return 0;
+    if (!comp.ok)
+        return Failure{comp.error};
     const qint32 key = comp.lastInsertId.toInt();
     const SqlResult user = InsertRow(QStringLiteral("tblLogin"),
                                      {{QStringLiteral("compautokey"), key},
@@ -122,20 +115,20 @@ qint32 CreateCompany(const CompanyRecord &company, const QString &adminName, con
                                       {QStringLiteral("userType"), QStringLiteral("Admin")},
                                       {QStringLiteral("active"), QStringLiteral("Yes")},
                                       {QStringLiteral("enteredOn"), QDate::currentDate().toString(Qt::ISODate)}});
-    if (failed(user, error))
-        return 0;
-    if (!tx.commit(error))
-        return 0;
+    if (!user.ok)
+        return Failure{user.error};
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
     return key;
 }
 
-bool UpdateCompany(const CompanyRecord &company, QString *error, bool *found)
+Result<bool> UpdateCompany(const CompanyRecord &company)
 {
     const SqlResult r =
         UpdateRows(QStringLiteral("tblCompMain"), companyValues(company), QStringLiteral("compAutokey = ?"), {company.key});
-    if (found)
-        *found = r.ok && r.rowsAffected > 0;
-    return !failed(r, error);
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected > 0;
 }
 
 namespace {
@@ -149,12 +142,13 @@ QList<UserRecord> usersOf(const SqlResult &r)
 }
 } // namespace
 
-QList<UserRecord> CompanyUsers(qint32 companyKey, QString *error)
+Result<QList<UserRecord>> CompanyUsers(qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT UserAutokey, username1, userType FROM tblLogin "
                                               "WHERE compautokey = ? ORDER BY UserAutokey"),
                                {companyKey});
-    failed(r, error);
+    if (!r.ok)
+        return Failure{r.error};
     return usersOf(r);
 }
 
@@ -184,19 +178,21 @@ int CountCompanyAdmins(qint32 companyKey)
         .toInt();
 }
 
-qint32 AddCompanyUser(qint32 companyKey, const QString &name, const QString &password, const QString &userType,
-                      QString *error)
+Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QString &password,
+                              const QString &userType)
 {
     const SqlResult r = InsertRow(QStringLiteral("tblLogin"), {{QStringLiteral("compautokey"), companyKey},
                                                                {QStringLiteral("username1"), name.toUpper()},
                                                                {QStringLiteral("password1"), HashPassword(password)},
                                                                {QStringLiteral("userType"), userType},
                                                                {QStringLiteral("active"), QStringLiteral("Yes")}});
-    return failed(r, error) ? 0 : r.lastInsertId.toInt();
+    if (!r.ok)
+        return Failure{r.error};
+    return r.lastInsertId.toInt();
 }
 
-bool UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,
-                       const QString &userType, bool *found, QString *error)
+Result<bool> UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,
+                               const QString &userType)
 {
     SqlValues values{{QStringLiteral("username1"), name.toUpper()},
                      {QStringLiteral("userType"), userType},
@@ -204,9 +200,9 @@ bool UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<
     if (password)
         values.append({QStringLiteral("password1"), HashPassword(*password)});
     const SqlResult r = UpdateRows(QStringLiteral("tblLogin"), values, QStringLiteral("UserAutokey = ?"), {userKey});
-    if (found)
-        *found = r.ok && r.rowsAffected > 0;
-    return !failed(r, error);
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected > 0;
 }
 
 bool UserNameHasCheques(const QString &name)
@@ -218,9 +214,12 @@ bool UserNameHasCheques(const QString &name)
                 .isEmpty();
 }
 
-bool DeleteCompanyUser(qint32 userKey, QString *error)
+Result<void> DeleteCompanyUser(qint32 userKey)
 {
-    return !failed(RunSql(QStringLiteral("DELETE FROM tblLogin WHERE UserAutokey = ?"), {userKey}), error);
+    const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblLogin WHERE UserAutokey = ?"), {userKey});
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }
 
 bool CheckUserPassword(qint32 userKey, const QString &password)
@@ -229,16 +228,13 @@ bool CheckUserPassword(qint32 userKey, const QString &password)
     return r.ok && !r.isEmpty() && VerifyPassword(password, r.first().text(0));
 }
 
-bool SetUserPassword(qint32 userKey, const QString &password, QString *error)
+Result<void> SetUserPassword(qint32 userKey, const QString &password)
 {
     const SqlResult r = UpdateRows(QStringLiteral("tblLogin"), {{QStringLiteral("password1"), HashPassword(password)}},
                                    QStringLiteral("UserAutokey = ?"), {userKey});
-    if (failed(r, error))
-        return false;
-    if (r.rowsAffected == 0) {
-        if (error)
-            *error = QStringLiteral("The user no longer exists.");
-        return false;
-    }
-    return true;
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.rowsAffected == 0)
+        return Failure{QStringLiteral("The user no longer exists.")};
+    return {};
 }

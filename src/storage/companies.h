@@ -1,5 +1,7 @@
 #pragma once
 // Companies and their users (tblCompMain, tblLogin).
+#include "base/result.h"
+
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -8,7 +10,7 @@
 #include <optional>
 
 // Display names of the active companies, in the order the database gives them.
-QStringList ActiveCompanyNames(QString *error = nullptr);
+Result<QStringList> ActiveCompanyNames();
 // Key of the company of that name (compared case-blind, active or not);
 // none when no company has it or the lookup fails.
 std::optional<qint32> CompanyKeyByName(const QString &name);
@@ -17,7 +19,7 @@ QString CompanyDisplayName(qint32 key);
 
 struct LoginUser
 {
-    qint64 key = 0;
+    qint32 key = 0;   // as every user key, and the session's
     QString name;     // as stored
     QString userType; // "Admin" or "User"
 };
@@ -27,8 +29,8 @@ struct LoginUser
 std::optional<LoginUser> FindLoginUser(qint32 companyKey, const QString &userName, const QString &password);
 
 // Adds a company with its first Admin user ADMIN in the open main database,
-// in one transaction; returns the new company key, or 0 on failure.
-qint32 CreateCompanyWithAdmin(const QString &displayName, const QString &adminPassword, QString *error = nullptr);
+// in one transaction; returns the new company key.
+Result<qint32> CreateCompanyWithAdmin(const QString &displayName, const QString &adminPassword);
 
 // The company register (the company list and editor).
 struct CompanyRecord
@@ -37,17 +39,16 @@ struct CompanyRecord
     QString displayName, address, phone, email, contactName, contactPhone;
     bool active = false; // "1" stored
 };
-// Every company, active or not, in key order; empty (with *error) when the read fails.
-QList<CompanyRecord> AllCompanies(QString *error = nullptr);
+// Every company, active or not, in key order.
+Result<QList<CompanyRecord>> AllCompanies();
 // The company with that key; nothing when there is none.
 std::optional<CompanyRecord> ReadCompany(qint32 key);
 // Adds the company and its first login (the named Admin user with the
-// password's hash) in one transaction; returns the new key, or 0 with the reason.
-qint32 CreateCompany(const CompanyRecord &company, const QString &adminName, const QString &adminPassword,
-                     QString *error = nullptr);
-// Rewrites the company's texts and active flag (not its key or fixed code).
-// *found tells whether the row was there.
-bool UpdateCompany(const CompanyRecord &company, QString *error = nullptr, bool *found = nullptr);
+// password's hash) in one transaction; returns the new key.
+Result<qint32> CreateCompany(const CompanyRecord &company, const QString &adminName, const QString &adminPassword);
+// Rewrites the company's texts and active flag (not its key or fixed code);
+// tells whether the row was there.
+Result<bool> UpdateCompany(const CompanyRecord &company);
 
 // The users of a company (the user window and the password change).
 struct UserRecord
@@ -56,26 +57,26 @@ struct UserRecord
     QString name;
     QString userType;
 };
-// The company's users in key order; empty (with *error) when the read fails.
-QList<UserRecord> CompanyUsers(qint32 companyKey, QString *error = nullptr);
+// The company's users in key order.
+Result<QList<UserRecord>> CompanyUsers(qint32 companyKey);
 // The company's first user (by key) of that name, compared case-blind.
 std::optional<UserRecord> FindCompanyUser(qint32 companyKey, const QString &name);
 // The company's user with that key.
 std::optional<UserRecord> ReadCompanyUser(qint32 companyKey, qint32 userKey);
 // How many users of type "Admin" the company has.
 int CountCompanyAdmins(qint32 companyKey);
-// Adds a user (name upper-cased, password hashed); returns its key, or 0 with the reason.
-qint32 AddCompanyUser(qint32 companyKey, const QString &name, const QString &password, const QString &userType,
-                      QString *error = nullptr);
+// Adds a user (name upper-cased, password hashed); returns its key.
+Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QString &password,
+                              const QString &userType);
 // Rewrites the user's name (upper-cased) and type, and its password only
-// when one is given. *found tells whether the row was there.
-bool UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,
-                       const QString &userType, bool *found = nullptr, QString *error = nullptr);
+// when one is given; tells whether the row was there.
+Result<bool> UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,
+                               const QString &userType);
 // True when the register holds a cheque entered by a user of that name, in any company.
 bool UserNameHasCheques(const QString &name);
 // Removes the user with that key.
-bool DeleteCompanyUser(qint32 userKey, QString *error = nullptr);
+Result<void> DeleteCompanyUser(qint32 userKey);
 // True when the user's stored password matches (case-blind, as the login).
 bool CheckUserPassword(qint32 userKey, const QString &password);
-// Stores the hash of the new password; false with the reason when the row is gone or the write fails.
-bool SetUserPassword(qint32 userKey, const QString &password, QString *error = nullptr);
+// Stores the hash of the new password; an error when the row is gone or the write fails.
+Result<void> SetUserPassword(qint32 userKey, const QString &password);

@@ -4,7 +4,7 @@
 
 #include "storage/dataaccess.h"
 
-std::optional<QList<ContractRow>> ListContracts(const ContractFilter &f, QString *error)
+Result<QList<ContractRow>> ListContracts(const ContractFilter &f)
 {
     // Dates are ISO text (a time may follow): the range runs up to the day
     // after `to`, so both ends are included and a start after the end lists
@@ -44,10 +44,8 @@ std::optional<QList<ContractRow>> ListContracts(const ContractFilter &f, QString
     sql += QStringLiteral(" ORDER BY tblChequeDet.cdate ASC, tblChequeDet.CAutokey ASC");
 
     const SqlResult r = RunSql(sql, params);
-    if (error)
-        *error = r.ok ? QString() : r.error;
     if (!r.ok)
-        return std::nullopt;
+        return Failure{r.error};
     QList<ContractRow> rows;
     rows.reserve(r.count());
     for (const SqlRow &row : r.rows) {
@@ -74,7 +72,8 @@ std::optional<QList<ContractRow>> ListContracts(const ContractFilter &f, QString
 
 QStringList ContractAccountLabels(qint32 companyKey)
 {
-    QStringList labels = CompanyAccountLabels(companyKey);
+    // A failed read offers no account, as an empty list of them does.
+    QStringList labels = CompanyAccountLabels(companyKey).valueOr({});
     labels.sort();
     return labels;
 }

@@ -3,6 +3,8 @@
 // range, with the contract data that received cheques carry (receipt voucher
 // number, contract period, owner, customer, documents submitted), and the
 // texts its filters offer. Every filter value is bound.
+#include "base/result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -43,8 +45,8 @@ struct ContractRow
 };
 
 // The rows in cheque-date order (then by key); rows whose entering user no
-// longer exists are left out. Nothing with *error set when the query fails.
-std::optional<QList<ContractRow>> ListContracts(const ContractFilter &filter, QString *error = nullptr);
+// longer exists are left out.
+Result<QList<ContractRow>> ListContracts(const ContractFilter &filter);
 
 // The filters' lists.
 QStringList ContractAccountLabels(qint32 companyKey); // active accounts of the company, by label

@@ -130,21 +130,17 @@ SqlTransaction::~SqlTransaction()
     rollback();
 }
 
-bool SqlTransaction::commit(QString *error)
+Result<void> SqlTransaction::commit()
 {
-    if (!m_active) {
-        if (error)
-            *error = QStringLiteral("No transaction is active.");
-        return false;
-    }
+    if (!m_active)
+        return Failure{QStringLiteral("No transaction is active.")};
     m_active = false;
     if (!m_db.commit()) {
-        if (error)
-            *error = DescribeDatabaseError(m_db.lastError(), m_db);
+        const QString why = DescribeDatabaseError(m_db.lastError(), m_db);
         m_db.rollback();
-        return false;
+        return Failure{why};
     }
-    return true;
+    return {};
 }
 
 void SqlTransaction::rollback()

@@ -2,6 +2,8 @@
 // The data-access layer every window uses: SQL text with bound values (never
 // values spliced into the text), rows readable by position and by name,
 // inserts that return the new key, and one transaction per multi-row write.
+#include "base/result.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -80,7 +82,7 @@ public:
     bool isActive() const { return m_active; }
     // Why the transaction could not begin; empty when it did.
     QString error() const { return m_error; }
-    bool commit(QString *error = nullptr);
+    Result<void> commit();
     void rollback();
 
 private:

@@ -22,41 +22,26 @@ namespace {
 // characters long ("Vellumo.mdb"), and shorter items are not paths at all.
 constexpr int kDatabaseFileNameLength = 11;
 
-bool openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which, QString *error)
+Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which)
 {
-    QString why;
-    if (!IsReadableDatabaseFile(path, &why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
+    if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
+        return readable;
     db.setDatabaseName(path);
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        if (error)
-            *error = DescribeDatabaseError(db.lastError(), db);
-        return false;
-    }
+    if (!db.open())
+        return Failure{DescribeDatabaseError(db.lastError(), db)};
     // SQLite reads nothing at open: a damaged file or one of the wrong kind
     // would otherwise pass here and fail later in ways that hide the cause.
-    if (!CheckDatabaseTables(db, which, error)) {
+    const Result<void> checked = CheckDatabaseTables(db, which);
+    if (!checked.ok())
         db.close();
-        return false;
-    }
-    return true;
+    return checked;
 }
 
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-bool failWith(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
 }
 
 // What an office most often finds behind a path that leads nowhere.
@@ -90,8 +75,8 @@ QStringList ReadDatFileItems(const QString &fileName, bool *readError)
         return items;
     }
     const QString text = QString::fromUtf8(f.readAll());
-    int i = 0;
-    const int n = text.size();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     auto isLineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
     while (i < n) {
         // Blanks before an item are skipped.
@@ -128,7 +113,7 @@ QStringList ReadDatFileItems(const QString &fileName, bool *readError)
 
 QString FolderOfPath(const QString &path)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
@@ -179,9 +164,9 @@ QSqlDatabase ImageConnection()
     return QSqlDatabase::database(QLatin1String(ImageConnectionName), false);
 }
 
-bool IsReadableDatabaseFile(const QString &path, QString *error)
+Result<void> IsReadableDatabaseFile(const QString &path)
 {
-    auto fail = [error](const QString &why) { return failWith(error, why); };
+    auto fail = [](const QString &why) { return Failure{why}; };
     if (path.isEmpty())
         return fail(QStringLiteral("No database file is named."));
     const QFileInfo info(path);
@@ -203,12 +188,12 @@ bool IsReadableDatabaseFile(const QString &path, QString *error)
     // it is not a database the program made.
     if (!header.startsWith("SQLite format 3"))
         return fail(QStringLiteral("The file '%1' is not a database (unrecognized database format).").arg(shown(path)));
-    return true;
+    return {};
 }
 
-bool CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which, QString *error)
+Result<void> CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which)
 {
-    auto fail = [error](const QString &why) { return failWith(error, why); };
+    auto fail = [](const QString &why) { return Failure{why}; };
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Reading the table list makes SQLite read and parse the whole schema.
@@ -246,15 +231,15 @@ bool CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which, QString *
         if (q.lastError().isValid())
             return fail(DescribeDatabaseError(q.lastError(), db));
     }
-    return true;
+    return {};
 }
 
-bool CheckDatabaseFile(const QString &path, SchemaDatabase which, QString *error)
+Result<void> CheckDatabaseFile(const QString &path, SchemaDatabase which)
 {
-    if (!IsReadableDatabaseFile(path, error))
-        return false;
+    if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
+        return readable;
     const QString conn = QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
+    Result<void> checked;
     {
         // The file alone, as a copy of it would be: no journal or write-ahead
         // log beside it is read, and nothing is made beside it.
@@ -264,15 +249,14 @@ bool CheckDatabaseFile(const QString &path, SchemaDatabase which, QString *error
         db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!db.open()) {
-            if (error)
-                *error = DescribeDatabaseError(db.lastError(), db);
+            checked = Failure{DescribeDatabaseError(db.lastError(), db)};
         } else {
-            ok = CheckDatabaseTables(db, which, error);
+            checked = CheckDatabaseTables(db, which);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    return ok;
+    return checked;
 }
 
 QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
@@ -326,7 +310,7 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
 namespace {
 quint64 g_mainOpenings = 0;
 
-void reopen(const char *name, const QString &path, SchemaDatabase which, bool *ok, QString *error)
+Result<void> reopen(const char *name, const QString &path, SchemaDatabase which)
 {
     if (qstrcmp(name, MainConnectionName) == 0)
         ++g_mainOpenings;
@@ -338,7 +322,7 @@ void reopen(const char *name, const QString &path, SchemaDatabase which, bool *o
         QSqlDatabase::removeDatabase(QLatin1String(name));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(name));
-    *ok = openSqlite(db, path, false, which, error);
+    return openSqlite(db, path, false, which);
 }
 } // namespace
 
@@ -347,13 +331,11 @@ quint64 MainConnectionOpenings()
     return g_mainOpenings;
 }
 
-bool OpenMainDatabase(QString *error)
+Result<void> OpenMainDatabase()
 {
     if (MainConnection().isOpen())
-        return true;
-    bool ok = false;
-    reopen(MainConnectionName, GetDatabasePath(), SchemaDatabase::Main, &ok, error);
-    return ok;
+        return {};
+    return reopen(MainConnectionName, GetDatabasePath(), SchemaDatabase::Main);
 }
 
 QString DatabaseConnectionMessage(const QString &reason)
@@ -401,13 +383,11 @@ QString ImageDatabaseMessage(const QString &reason)
     return QStringLiteral("Image File Not Found") + QString(15, QLatin1Char(' ')) + reason;
 }
 
-bool OpenImageDatabaseFile(QString *error)
+Result<void> OpenImageDatabaseFile()
 {
     if (ImageConnection().isOpen())
-        return true;
-    bool ok = false;
-    reopen(ImageConnectionName, ImageDatabasePath(), SchemaDatabase::Image, &ok, error);
-    return ok;
+        return {};
+    return reopen(ImageConnectionName, ImageDatabasePath(), SchemaDatabase::Image);
 }
 
 void OptimizeDatabase(QSqlDatabase db)
@@ -431,11 +411,12 @@ void CloseDatabases()
     }
 }
 
-QSqlDatabase OpenPrivateConnection(const QString &connectionName, bool readOnly, QString *error)
+Result<QSqlDatabase> OpenPrivateConnection(const QString &connectionName, bool readOnly)
 {
     ClosePrivateConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    openSqlite(db, GetDatabasePath(), readOnly, SchemaDatabase::Main, error);
+    if (const Result<void> opened = openSqlite(db, GetDatabasePath(), readOnly, SchemaDatabase::Main); !opened.ok())
+        return Failure{opened.error()};
     return db;
 }
 
@@ -450,48 +431,42 @@ void ClosePrivateConnection(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error)
+Result<void> CreateDatabaseFile(const QString &path, bool imageDatabase)
 {
     const QFileInfo info(path);
     // A link whose target cannot be reached is there too: nothing is made through it.
-    if (info.exists() || info.isSymLink()) {
-        if (error)
-            *error = info.exists() ? QStringLiteral("The file '%1' already exists.").arg(shown(path))
-                                   : QStringLiteral("The database file '%1' cannot be created: %2.")
-                                         .arg(shown(path), unreachableLink(info));
-        return false;
-    }
+    if (info.exists() || info.isSymLink())
+        return Failure{info.exists() ? QStringLiteral("The file '%1' already exists.").arg(shown(path))
+                                     : QStringLiteral("The database file '%1' cannot be created: %2.")
+                                           .arg(shown(path), unreachableLink(info))};
     {
         // Made first with owner-only permissions; SQLite keeps them, and gives
         // its journal the same.
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (error)
-                *error = QStringLiteral("The database file '%1' cannot be created: %2.").arg(shown(path), f.errorString());
-            return false;
-        }
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Failure{
+                QStringLiteral("The database file '%1' cannot be created: %2.").arg(shown(path), f.errorString())};
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString conn = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
+    Result<void> created;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(path);
         if (!db.open()) {
-            if (error)
-                *error = DescribeDatabaseError(db.lastError(), db);
+            created = Failure{DescribeDatabaseError(db.lastError(), db)};
         } else {
-            QString why;
-            ok = CreateSchema(db, imageDatabase ? SchemaDatabase::Image : SchemaDatabase::Main, &why);
-            if (!ok && error)
-                *error = QStringLiteral("The database file '%1' cannot be created: %2").arg(shown(path), why);
+            const Result<void> schema = CreateSchema(db, imageDatabase ? SchemaDatabase::Image : SchemaDatabase::Main);
+            if (!schema.ok())
+                created = Failure{
+                    QStringLiteral("The database file '%1' cannot be created: %2").arg(shown(path), schema.error())};
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    if (!ok)
+    if (!created.ok())
         QFile::remove(path);
-    return ok;
+    return created;
 }
 
 QString DatabasePassword()

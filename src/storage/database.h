@@ -1,6 +1,7 @@
 #pragma once
 // Where the two databases live and the two shared connections to them.
 #include "base/paths.h"
+#include "base/result.h"
 #include "storage/schema.h"
 
 #include <QSqlDatabase>
@@ -30,8 +31,8 @@ QString ImageDatabasePath();
 QSqlDatabase MainConnection();
 QSqlDatabase ImageConnection();
 
-// Opens MainConnection when it is closed; false with the reason on failure.
-bool OpenMainDatabase(QString *error = nullptr);
+// Opens MainConnection when it is closed; the reason when it cannot.
+Result<void> OpenMainDatabase();
 // How often MainConnection has been opened: a value kept from it is stale
 // once the connection was opened again (a restore may have replaced the file).
 quint64 MainConnectionOpenings();
@@ -51,9 +52,9 @@ QString DatabaseWriteQuestion();
 // read-only file or folder, file replaced, in use, damaged), followed by the
 // engine's own text.
 QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db);
-// Opens ImageConnection when it is closed; false with the reason on failure
+// Opens ImageConnection when it is closed; the reason when it cannot
 // (widgets/databasecheck.h tells the user).
-bool OpenImageDatabaseFile(QString *error = nullptr);
+Result<void> OpenImageDatabaseFile();
 // What the user is told when the image database cannot be opened.
 QString ImageDatabaseMessage(const QString &reason);
 // Closes both shared connections (exit paths, backup and restore), after
@@ -66,26 +67,26 @@ void CloseDatabases();
 void OptimizeDatabase(QSqlDatabase db);
 
 // Opens a private connection of its own on the main database file (upgrades,
-// read-only report queries). Returns an invalid/closed database on failure.
-QSqlDatabase OpenPrivateConnection(const QString &connectionName, bool readOnly = false,
-                                   QString *error = nullptr);
+// read-only report queries). On failure the connection's name is still
+// registered (closed), so ClosePrivateConnection releases it either way.
+Result<QSqlDatabase> OpenPrivateConnection(const QString &connectionName, bool readOnly = false);
 void ClosePrivateConnection(const QString &connectionName);
 
 // The database password that peers asking for one are given (SQLite itself
 // has none); kept in the setting Settings/dbPassword.
 QString DatabasePassword();
 
-// True when the file exists and SQLite can read it as a database.
-bool IsReadableDatabaseFile(const QString &path, QString *error = nullptr);
+// Success when the file exists and SQLite can read it as a database.
+Result<void> IsReadableDatabaseFile(const QString &path);
 
 // Checks an open database: every table the program has always had is there
 // and its first page can be read. Cheap on any size of file (it reads the
 // schema and one page per table, never the whole file).
-bool CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which, QString *error = nullptr);
+Result<void> CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which);
 // The same check on a file alone (nothing beside it is read or made),
 // through a read-only connection of its own.
-bool CheckDatabaseFile(const QString &path, SchemaDatabase which, QString *error = nullptr);
+Result<void> CheckDatabaseFile(const QString &path, SchemaDatabase which);
 
 // Creates a new database file (owner-only permissions) holding every table
 // of the given kind; fails when the file exists.
-bool CreateDatabaseFile(const QString &path, bool imageDatabase, QString *error = nullptr);
+Result<void> CreateDatabaseFile(const QString &path, bool imageDatabase);

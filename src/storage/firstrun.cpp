@@ -17,26 +17,26 @@ bool IsFirstRun()
     return !QFileInfo::exists(folder + QStringLiteral("/database.dat")) && !main.exists() && !main.isSymLink();
 }
 
-bool CreateFirstRunDatabases(const QString &adminPassword, QString *error)
+Result<void> CreateFirstRunDatabases(const QString &adminPassword)
 {
     const QString mainPath = ProgramFolder() + QStringLiteral("/Vellumo.mdb");
     const QString imagePath = ProgramFolder() + QStringLiteral("/imData.mdb");
     // Only what this run made is removed when it fails: an image database
     // left from an earlier install holds the office's pictures.
     QStringList made;
-    auto fail = [&made] {
+    auto fail = [&made](const QString &why) {
         CloseDatabases();
         for (const QString &file : made)
             QFile::remove(file);
-        return false;
+        return Failure{why};
     };
-    if (!CreateDatabaseFile(mainPath, false, error))
-        return fail();
+    if (const Result<void> created = CreateDatabaseFile(mainPath, false); !created.ok())
+        return fail(created.error());
     made << mainPath;
     const QFileInfo image(imagePath);
     if (!image.exists() && !image.isSymLink()) {
-        if (!CreateDatabaseFile(imagePath, true, error))
-            return fail();
+        if (const Result<void> created = CreateDatabaseFile(imagePath, true); !created.ok())
+            return fail(created.error());
         made << imagePath;
     }
     // Earlier databases were opened with this password; peers that still
@@ -44,8 +44,11 @@ bool CreateFirstRunDatabases(const QString &adminPassword, QString *error)
     if (DatabasePassword().isEmpty())
         WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("dbPassword"),
                      QStringLiteral("kivor507"));
-    if (!OpenMainDatabase(error) || CreateCompanyWithAdmin(QStringLiteral("Default Company"), adminPassword, error) == 0)
-        return fail();
+    if (const Result<void> opened = OpenMainDatabase(); !opened.ok())
+        return fail(opened.error());
+    if (const Result<qint32> company = CreateCompanyWithAdmin(QStringLiteral("Default Company"), adminPassword);
+        !company.ok())
+        return fail(company.error());
     CloseDatabases();
-    return true;
+    return {};
 }

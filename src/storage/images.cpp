@@ -51,20 +51,18 @@ QString ExtractBankChequeImage(qint32 key)
 }
 
 namespace {
-bool imageDatabaseOpen(QString *error)
+Result<void> imageDatabaseOpen()
 {
     if (ImageConnection().isOpen())
-        return true;
-    if (error)
-        *error = QStringLiteral("The image database is not open.");
-    return false;
+        return {};
+    return Failure{QStringLiteral("The image database is not open.")};
 }
 } // namespace
 
-bool StoreBankChequeImage(qint32 key, const QByteArray &data, QString *error)
+Result<void> StoreBankChequeImage(qint32 key, const QByteArray &data)
 {
-    if (!imageDatabaseOpen(error))
-        return false;
+    if (const Result<void> open = imageDatabaseOpen(); !open.ok())
+        return open;
     const QSqlDatabase db = ImageConnection();
     SqlResult r = RunSql(
         QStringLiteral("SELECT imgAutokey FROM tblimg WHERE bankautokey = ? ORDER BY imgAutokey LIMIT 1"), {key}, db);
@@ -76,17 +74,17 @@ bool StoreBankChequeImage(qint32 key, const QByteArray &data, QString *error)
             r = UpdateRows(QStringLiteral("tblimg"), {{QStringLiteral("imageData"), data}}, QStringLiteral("imgAutokey = ?"),
                            {r.first().at(0)}, db);
     }
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }
 
-bool DeleteBankChequeImage(qint32 key, QString *error)
+Result<void> DeleteBankChequeImage(qint32 key)
 {
-    if (!imageDatabaseOpen(error))
-        return false;
+    if (const Result<void> open = imageDatabaseOpen(); !open.ok())
+        return open;
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {key}, ImageConnection());
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The accounts' scanned cheques in the image database (tblimg).
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -17,9 +19,9 @@ QString ExtractBankChequeImage(qint32 key);
 QString GetTempFolder();
 
 // Stores the account's scanned cheque: the bytes as they are, into the
-// account's first tblimg row, or a new row when it has none. False (with the
-// reason) when the image database is closed or the write fails.
-bool StoreBankChequeImage(qint32 key, const QByteArray &data, QString *error = nullptr);
+// account's first tblimg row, or a new row when it has none. An error when
+// the image database is closed or the write fails.
+Result<void> StoreBankChequeImage(qint32 key, const QByteArray &data);
 // Removes every tblimg row of the account; an account without one counts as
-// done. False (with the reason) when the database is closed or fails.
-bool DeleteBankChequeImage(qint32 key, QString *error = nullptr);
+// done. An error when the database is closed or fails.
+Result<void> DeleteBankChequeImage(qint32 key);

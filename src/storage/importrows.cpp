@@ -50,9 +50,8 @@ ImportWrite writeAll(const QString &sql, const QList<Row> &rows, const ImportPro
         result.cancelled = true;
         return result;
     }
-    QString error;
-    if (!tx.commit(&error)) {
-        result.error = error;
+    if (const Result<void> committed = tx.commit(); !committed.ok()) {
+        result.error = committed.error();
         return result;
     }
     result.written = total;
@@ -89,20 +88,17 @@ ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, co
                     });
 }
 
-QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountKey, QString *error)
+Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 accountKey)
 {
-    QList<AccountRegisterRow> rows;
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT CAutokey, party, odate, cdate, bank, cno, amt, ref FROM tblChequeDet "
                              "WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"));
     q.addBindValue(companyKey);
     q.addBindValue(accountKey);
-    if (!q.exec()) {
-        if (error)
-            *error = DescribeDatabaseError(q.lastError(), MainConnection());
-        return rows;
-    }
+    if (!q.exec())
+        return Failure{DescribeDatabaseError(q.lastError(), MainConnection())};
+    QList<AccountRegisterRow> rows;
     while (q.next()) {
         AccountRegisterRow r;
         r.key = q.value(0).toLongLong();
@@ -115,7 +111,5 @@ QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountK
         r.reference = q.value(7).toString();
         rows << r;
     }
-    if (error)
-        error->clear();
     return rows;
 }

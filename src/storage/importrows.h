@@ -4,6 +4,8 @@
 // one transaction with one prepared statement. A progress callback sees the
 // rows done and the rows in all and may stop the batch, which then writes
 // nothing at all.
+#include "base/result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -35,7 +37,7 @@ struct ImportTarget
     qint32 accountKey = 0;
     QString accountLabel;
     qint32 companyKey = 0;
-    qint16 userKey = 0;
+    qint32 userKey = 0;
 };
 
 struct ImportWrite
@@ -66,4 +68,4 @@ struct AccountRegisterRow
     QVariant amount; // amt
     QString reference;
 };
-QList<AccountRegisterRow> AccountRegisterRows(qint32 companyKey, qint32 accountKey, QString *error = nullptr);
+Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 accountKey);

@@ -66,14 +66,13 @@ std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
     return l;
 }
 
-bool CopyTemplateOptions(qint32 accountKey, QString *error)
+Result<bool> CopyTemplateOptions(qint32 accountKey)
 {
     const SqlResult t = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE BSAutokey = 1"));
-    if (!t.ok || t.isEmpty()) {
-        if (error)
-            *error = t.error;
+    if (!t.ok)
+        return Failure{t.error};
+    if (t.isEmpty())
         return false;
-    }
     const SqlRow &tpl = t.first();
     const SqlResult r = InsertRow(QStringLiteral("tblBankSettings"),
                                   {{QStringLiteral("AccAutokey"), accountKey},
@@ -90,9 +89,9 @@ bool CopyTemplateOptions(qint32 accountKey, QString *error)
                                    {QStringLiteral("block"), QStringLiteral("0")},
                                    {QStringLiteral("symbol"), QStringLiteral("#")},
                                    {QStringLiteral("curname"), QStringLiteral("")}});
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return true;
 }
 
 QString AccountDateFormat(qint32 accountKey)
@@ -101,15 +100,15 @@ QString AccountDateFormat(qint32 accountKey)
     return r.ok && !r.isEmpty() ? r.first().text(0) : QString();
 }
 
-bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error)
+Result<void> StoreAccountDateFormat(qint32 accountKey, const QString &format)
 {
     SqlResult r = RunSql(QStringLiteral("SELECT orient FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
     if (r.ok && !r.isEmpty())
         r = UpdateRows(QStringLiteral("tblBankSettings"), {{QStringLiteral("orient"), format}},
                        QStringLiteral("AccAutokey = ?"), {accountKey});
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }
 
 namespace {
@@ -147,13 +146,9 @@ SqlValues designedValues(const DesignedLayout &l)
 
 } // namespace
 
-LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error)
+Result<LayoutSaved> SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return LayoutSaved::Failed;
-    };
+    const auto fail = [](const QString &why) { return Failure{why}; };
     SqlTransaction tx;
     if (!tx.isActive())
         return fail(QStringLiteral("The database could not start the write."));
@@ -180,15 +175,15 @@ LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, 
             RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?"), {accountKey});
         if (!options.ok)
             return fail(options.error);
-        QString why;
         // Without a template row the account simply gets no options row.
-        if (options.scalar(0).toInt() == 0 && !CopyTemplateOptions(accountKey, &why) && !why.isEmpty())
-            return fail(why);
+        if (options.scalar(0).toInt() == 0) {
+            if (const Result<bool> copied = CopyTemplateOptions(accountKey); !copied.ok())
+                return fail(copied.error());
+        }
         result = LayoutSaved::Inserted;
     }
-    QString why;
-    if (!tx.commit(&why))
-        return fail(why);
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return fail(committed.error());
     return result;
 }
 
@@ -217,38 +212,29 @@ std::optional<LayoutFont> LayoutFontByColumn(const QString &column)
     return std::nullopt;
 }
 
-bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error)
+Result<void> StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size)
 {
     // The column comes from the fixed list above, never from the caller's text.
     const SqlResult r = UpdateRows(QStringLiteral("tblBankDetails"), {{LayoutFontColumn(font), size}},
                                    QStringLiteral("AccAutokey = ?"), {accountKey});
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
-        return false;
-    }
-    if (r.rowsAffected == 0) {
-        if (error)
-            *error = QStringLiteral("The layout of this account has not been saved yet: save the design once first.");
-        return false;
-    }
-    return true;
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.rowsAffected == 0)
+        return Failure{QStringLiteral("The layout of this account has not been saved yet: save the design once first.")};
+    return {};
 }
 
 namespace {
 
 // The first options row of an account: its counter key, or 0 when it has
-// none; -1 when the read fails.
-qint64 firstOptionsRowKey(qint32 accountKey, QString *error)
+// none.
+Result<qint64> firstOptionsRowKey(qint32 accountKey)
 {
     const SqlResult r = RunSql(
         QStringLiteral("SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey LIMIT 1"),
         {accountKey});
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
-        return -1;
-    }
+    if (!r.ok)
+        return Failure{r.error};
     return r.isEmpty() ? 0 : r.first().at(0).toLongLong();
 }
 
@@ -259,14 +245,14 @@ QString layoutFlagColumn(LayoutFlag flag)
 
 } // namespace
 
-std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error)
+Result<std::optional<AccountOptionsRow>> ReadAccountOptionsRow(qint32 accountKey)
 {
     const SqlResult r = RunSql(
         QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey LIMIT 1"), {accountKey});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<AccountOptionsRow>();
     const SqlRow &row = r.first();
     AccountOptionsRow o;
     o.fontName = text(row, "fontName");
@@ -284,20 +270,16 @@ std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QStrin
     o.block = text(row, "block");
     o.ar1 = text(row, "ar1");
     o.ar2 = text(row, "Ar2");
-    return o;
+    return std::optional<AccountOptionsRow>(o);
 }
 
-bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found, QString *error)
+Result<bool> WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row)
 {
-    if (found)
-        *found = false;
-    const qint64 rowKey = firstOptionsRowKey(accountKey, error);
-    if (rowKey < 0)
+    const Result<qint64> rowKey = firstOptionsRowKey(accountKey);
+    if (!rowKey.ok())
+        return Failure{rowKey.error()};
+    if (rowKey.value() == 0)
         return false;
-    if (rowKey == 0)
-        return true;
-    if (found)
-        *found = true;
     SqlValues values;
     auto put = [&values](const char *column, const std::optional<QString> &v) {
         if (v)
@@ -319,10 +301,11 @@ bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, boo
     put("Ar2", row.ar2);
     if (values.isEmpty())
         return true;
-    const SqlResult r = UpdateRows(QStringLiteral("tblBankSettings"), values, QStringLiteral("BSAutokey = ?"), {rowKey});
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    const SqlResult r =
+        UpdateRows(QStringLiteral("tblBankSettings"), values, QStringLiteral("BSAutokey = ?"), {rowKey.value()});
+    if (!r.ok)
+        return Failure{r.error};
+    return true;
 }
 
 std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag)
@@ -338,16 +321,16 @@ std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag)
     return v.toString();
 }
 
-bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error)
+Result<void> StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value)
 {
     const SqlResult r = RunSql(
         QStringLiteral("UPDATE tblBankDetails SET %1 = ? WHERE bdautokey = "
                        "(SELECT bdautokey FROM tblBankDetails WHERE AccAutokey = ? ORDER BY bdautokey LIMIT 1)")
             .arg(layoutFlagColumn(flag)),
         {value, accountKey});
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }
 
 std::optional<QVariant> ValueForColumnType(const QVariant &v, ColumnType type)
@@ -440,8 +423,10 @@ LayoutCopyResult CopyLayoutIntoAccount(qint32 accountKey, const LayoutCopy &copy
     if (!write(QStringLiteral("tblBankDetails"), QStringLiteral("bdautokey"), layout, &result.updated)
         || (!options.isEmpty() && !write(QStringLiteral("tblBankSettings"), QStringLiteral("BSAutokey"), options, &optionsExisted)))
         return result;
-    if (!tx.commit(&result.error))
+    if (const Result<void> committed = tx.commit(); !committed.ok()) {
+        result.error = committed.error();
         return result;
+    }
     result.optionsAdded = !options.isEmpty() && !optionsExisted;
     result.ok = true;
     return result;

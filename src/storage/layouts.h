@@ -5,6 +5,7 @@
 // A stored layout or options row is read once and then applied by the cheque
 // screen. A column without a value is left empty here, so applying it leaves
 // the matching property as it was.
+#include "base/result.h"
 #include "storage/schema.h"
 
 #include <QList>
@@ -39,17 +40,16 @@ struct ChequeLayout
 std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey);
 
 // Gives a new account its options row, copied from the template row (key 1)
-// with the fixed start values; returns false (adding nothing) without a
-// template row or when the write fails.
-bool CopyTemplateOptions(qint32 accountKey, QString *error = nullptr);
+// with the fixed start values; false (adding nothing) without a template row.
+Result<bool> CopyTemplateOptions(qint32 accountKey);
 
 // The date format (orient) stored in the account's options; empty when the
 // account has none, has no options row, or the lookup fails.
 QString AccountDateFormat(qint32 accountKey);
 // Stores the date format in the account's options row. An account without
-// one is left alone and counts as done; false (with the reason) only when
-// the database fails.
-bool StoreAccountDateFormat(qint32 accountKey, const QString &format, QString *error = nullptr);
+// one is left alone and counts as done; an error only when the database
+// fails.
+Result<void> StoreAccountDateFormat(qint32 accountKey, const QString &format);
 
 // A layout as the designer leaves it (twips). The font sizes are not part of
 // it: a first save gives them 12, later saves keep what they hold.
@@ -62,11 +62,11 @@ struct DesignedLayout
     double stampLeft = 0, stampTop = 0;
     TwipsRect logo;
 };
-enum class LayoutSaved { Failed, Inserted, Updated };
+enum class LayoutSaved { Inserted, Updated };
 // Stores the account's layout: updates its row, or on its first save inserts
 // the row and gives the account its options row copied from the template row
 // (when it has none and the template exists), in one transaction.
-LayoutSaved SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout, QString *error = nullptr);
+Result<LayoutSaved> SaveDesignedLayout(qint32 accountKey, const DesignedLayout &layout);
 
 // The five font sizes of a layout row.
 enum class LayoutFont { Amount, Figures, Ref, Date, Pay };
@@ -74,9 +74,9 @@ enum class LayoutFont { Amount, Figures, Ref, Date, Pay };
 // ("fontamount", "fontfigurs", "fontRef", "fontDate", "fontPay") map onto it.
 QString LayoutFontColumn(LayoutFont font);
 std::optional<LayoutFont> LayoutFontByColumn(const QString &column);
-// Stores one font size in the account's layout row; false (with the reason)
-// when the account has no row or the write fails.
-bool StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size, QString *error = nullptr);
+// Stores one font size in the account's layout row; an error when the
+// account has no row or the write fails.
+Result<void> StoreLayoutFontSize(qint32 accountKey, LayoutFont font, double size);
 
 // The whole options row as the settings dialog edits it (tblBankSettings).
 // A column without a value reads as nothing; a value left out is not written.
@@ -85,14 +85,12 @@ struct AccountOptionsRow
     std::optional<QString> fontName, fontStyle, orient, printerName, subunit, logo, amountAlign, lng, ar, arr,
         symbol, curname, block, ar1, ar2;
 };
-// The account's first options row; nothing when it has none or the read
-// fails (*error then says why).
-std::optional<AccountOptionsRow> ReadAccountOptionsRow(qint32 accountKey, QString *error = nullptr);
+// The account's first options row; nothing when it has none.
+Result<std::optional<AccountOptionsRow>> ReadAccountOptionsRow(qint32 accountKey);
 // Writes the given values into the account's first options row. An account
-// without a row gets none: *found (when given) says whether there was one.
-// False (with the reason) only when the database fails.
-bool WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row, bool *found = nullptr,
-                            QString *error = nullptr);
+// without a row gets none: the value says whether there was one. An error
+// only when the database fails.
+Result<bool> WriteAccountOptionsRow(qint32 accountKey, const AccountOptionsRow &row);
 
 // The two flags of the account's layout row (tblBankDetails) that the
 // settings dialog keeps: `picture` (the cheque image) and `logo`.
@@ -101,8 +99,8 @@ enum class LayoutFlag { Picture, Logo };
 // has no layout row, the column holds no value, or the read fails.
 std::optional<QString> ReadLayoutFlag(qint32 accountKey, LayoutFlag flag);
 // Stores the flag in the account's first layout row; an account without one
-// counts as done. False (with the reason) only when the database fails.
-bool StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value, QString *error = nullptr);
+// counts as done. An error only when the database fails.
+Result<void> StoreLayoutFlag(qint32 accountKey, LayoutFlag flag, const QString &value);
 
 // ---- A whole layout and options row copied in (an older program's design,
 // a library template): the columns by position, as the tables declare them.

@@ -76,7 +76,7 @@ bool RegisterAccessDsn(int request, const QString &dsnName, const QString &datab
         return false;
     bool ok = true;
     for (const QString &entry : AccessDsnAttributes(dsnName, databasePath, user)) {
-        const int eq = entry.indexOf(QLatin1Char('='));
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const QString key = entry.left(eq).trimmed();
         if (key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
             continue; // the section name already is the data source name

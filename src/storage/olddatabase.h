@@ -8,6 +8,8 @@
 // floating numbers as double, currency and decimal columns as their exact
 // decimal text (QString), dates as QDateTime (UTC, the stored day and time
 // unchanged), yes/no as bool; an empty field as a null QVariant.
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -25,19 +27,18 @@ public:
 
     // The user tables of the file, in the file's order.
     virtual QStringList tableNames() const = 0;
-    // Column names of the table found case-blind; false with the reason when
-    // the file has no such table.
-    virtual bool columns(const QString &table, QStringList *names, QString *error = nullptr) = 0;
+    // Column names of the table found case-blind; an error when the file has
+    // no such table.
+    virtual Result<QStringList> columns(const QString &table) = 0;
     // Calls `row` with every row of the table in the file's order, values in
-    // column order; the callback returns false to stop early. False with the
-    // reason when the table is missing or cannot be read.
-    virtual bool scan(const QString &table, const std::function<bool(const QVariantList &)> &row,
-                      QString *error = nullptr) = 0;
+    // column order; the callback returns false to stop early. An error when
+    // the table is missing or cannot be read.
+    virtual Result<void> scan(const QString &table, const std::function<bool(const QVariantList &)> &row) = 0;
 
     // The whole table in memory.
-    bool readTable(const QString &table, QList<QVariantList> *rows, QString *error = nullptr);
-    // Number of columns of the table; -1 (with the reason) when it is missing.
-    int columnCount(const QString &table, QString *error = nullptr);
+    Result<QList<QVariantList>> readTable(const QString &table);
+    // Number of columns of the table; an error when it is missing.
+    Result<int> columnCount(const QString &table);
 };
 
 enum class OldFileKind { Missing, Unknown, Jet3, Jet4, Sqlite };
@@ -46,11 +47,10 @@ OldFileKind DetectOldFileKind(const QString &path);
 
 // Opens the file read-only. An Access file opens only with its own database
 // password (compared with the one kept in its header; an empty one for a file
-// without); the SQLite stand-in has none and takes any. Nothing (with a
-// message for the user) when the file is missing, is no database of either
-// kind, or the password is wrong. The message never holds a password.
-std::unique_ptr<OldDatabase> OpenOldDatabase(const QString &path, const QString &password,
-                                             QString *error = nullptr);
+// without); the SQLite stand-in has none and takes any. A message for the
+// user when the file is missing, is no database of either kind, or the
+// password is wrong. The message never holds a password.
+Result<std::unique_ptr<OldDatabase>> OpenOldDatabase(const QString &path, const QString &password);
 
 // The Access header password. `page0` is at least the first 0x98 bytes of
 // the file (Jet 3: 20 single-byte characters at 0x42; Jet 4: 20 UCS-2

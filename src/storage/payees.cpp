@@ -16,7 +16,7 @@ bool caseBlindLess(const QString &a, const QString &b)
 }
 
 // The active payees of one company key, in the list's order.
-QStringList activePayeesOf(qint32 companyKey, QString *error)
+Result<QStringList> activePayeesOf(qint32 companyKey)
 {
     // The index on company, name and flag gives them in name order, read
     // from the index alone; its order folds only ASCII letters, so a list
@@ -24,10 +24,8 @@ QStringList activePayeesOf(qint32 companyKey, QString *error)
     const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
                                               "WHERE compAutokey = ? AND active = '1' ORDER BY partyname"),
                                {companyKey});
-    if (!r.ok) {
-        *error = r.error;
-        return {};
-    }
+    if (!r.ok)
+        return Failure{r.error};
     QStringList names;
     names.reserve(r.count());
     for (const SqlRow &row : r.rows)
@@ -39,49 +37,50 @@ QStringList activePayeesOf(qint32 companyKey, QString *error)
 
 } // namespace
 
-QStringList ActivePayees(qint32 companyKey, QString *error)
+Result<QStringList> ActivePayees(qint32 companyKey)
 {
-    QString failed;
-    QStringList names = activePayeesOf(companyKey, &failed);
-    if (companyKey != 0 && failed.isEmpty()) {
-        // Those shared by all companies join in their places.
-        const QStringList shared = activePayeesOf(0, &failed);
-        const qsizetype own = names.size();
-        names.append(shared);
-        std::inplace_merge(names.begin(), names.begin() + own, names.end(), caseBlindLess);
-    }
-    if (error)
-        *error = failed;
-    return failed.isEmpty() ? names : QStringList();
+    Result<QStringList> names = activePayeesOf(companyKey);
+    if (companyKey == 0 || !names.ok())
+        return names;
+    // Those shared by all companies join in their places.
+    const Result<QStringList> shared = activePayeesOf(0);
+    if (!shared.ok())
+        return shared;
+    QStringList &all = names.value();
+    const qsizetype own = all.size();
+    all.append(shared.value());
+    std::inplace_merge(all.begin(), all.begin() + own, all.end(), caseBlindLess);
+    return names;
 }
 
 
-bool CompanyHasPayee(const QString &name, qint32 companyKey, QString *error)
+Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
                                               "WHERE partyname = ? AND compAutokey = ?"),
                                {name, companyKey});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     return !r.isEmpty();
 }
 
-bool SavePayee(const QString &name, qint32 companyKey, QString *error)
+Result<void> SavePayee(const QString &name, qint32 companyKey)
 {
     SqlTransaction tx;
-    QString failure = tx.error();
-    if (tx.isActive() && !CompanyHasPayee(name, companyKey, &failure) && failure.isEmpty()) {
+    if (!tx.isActive())
+        return Failure{tx.error()};
+    const Result<bool> there = CompanyHasPayee(name, companyKey);
+    if (!there.ok())
+        return Failure{there.error()};
+    if (!there.value()) {
         const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),
                                       {{QStringLiteral("compAutokey"), companyKey},
                                        {QStringLiteral("partyname"), name},
                                        {QStringLiteral("active"), QStringLiteral("1")}});
-        failure = r.ok ? QString() : r.error;
+        if (!r.ok)
+            return Failure{r.error};
     }
-    if (failure.isEmpty())
-        tx.commit(&failure);
-    if (error)
-        *error = failure;
-    return failure.isEmpty();
+    return tx.commit();
 }
 
 // ---------------------------------------------------------------- the payee list and editor
@@ -107,21 +106,16 @@ QString activeText(bool active)
     return active ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
-QList<PayeeRow> CompanyPayeeList(qint32 companyKey, QString *error)
+Result<QList<PayeeRow>> CompanyPayeeList(qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
                                               "WHERE %1 ORDER BY partyname, partyAutokey")
                                    .arg(QLatin1String(kSeenByCompany)),
                                {companyKey});
-    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return Failure{r.error};
     QList<PayeeRow> payees;
     payees.reserve(r.count());
     for (const SqlRow &row : r.rows)
@@ -129,72 +123,74 @@ QList<PayeeRow> CompanyPayeeList(qint32 companyKey, QString *error)
     return payees;
 }
 
-std::optional<PayeeRow> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey, QString *error)
+Result<std::optional<PayeeRow>> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
                                               "WHERE partyAutokey = ? AND %1")
                                    .arg(QLatin1String(kSeenByCompany)),
                                {payeeKey, companyKey});
-    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return Failure{r.error};
     if (r.isEmpty())
-        return std::nullopt;
-    return payeeOf(r.first());
+        return std::optional<PayeeRow>();
+    return std::optional<PayeeRow>(payeeOf(r.first()));
 }
 
-qint32 FindCompanyPayeeKey(const QString &name, qint32 companyKey, QString *error)
+Result<qint32> FindCompanyPayeeKey(const QString &name, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE partyname = ? AND %1 "
                                               "ORDER BY compAutokey = 0, partyAutokey LIMIT 1")
                                    .arg(QLatin1String(kSeenByCompany)),
                                {name, companyKey});
-    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return Failure{r.error};
     return r.scalar(0).toInt();
 }
 
-bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *error)
+Result<bool> CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey)
 {
     // Names of the same length are the only candidates; folding the case
     // keeps a name's length in characters.
     const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
                                               "WHERE compAutokey = ? AND length(partyname) = ?"),
                                {companyKey, qint64(name.toUcs4().size())});
-    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return Failure{r.error};
     return std::any_of(r.rows.cbegin(), r.rows.cend(), [&](const SqlRow &row) {
         return QString::compare(row.text(0), name, Qt::CaseInsensitive) == 0;
     });
 }
 
-qint32 AddPayee(const PayeeRow &payee, QString *error)
+Result<qint32> AddPayee(const PayeeRow &payee)
 {
     const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),
                                   {{QStringLiteral("compAutokey"), payee.companyKey},
                                    {QStringLiteral("partyname"), payee.name},
                                    {QStringLiteral("active"), activeText(payee.active)}});
-    setError(error, r.ok ? QString() : r.error);
-    return r.ok ? r.lastInsertId.toInt() : 0;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.lastInsertId.toInt();
 }
 
-qint32 AddPayeeOnce(const PayeeRow &payee, qint32 companyKey, bool *taken, QString *error)
+Result<std::optional<qint32>> AddPayeeOnce(const PayeeRow &payee, qint32 companyKey)
 {
-    if (taken)
-        *taken = false;
     SqlTransaction tx;
-    QString failure = tx.error();
-    qint32 key = 0;
-    if (tx.isActive()) {
-        const bool there = CompanyHasPayeeAnyCase(payee.name, companyKey, &failure);
-        if (failure.isEmpty() && there && taken)
-            *taken = true;
-        if (failure.isEmpty() && !there)
-            key = AddPayee(payee, &failure);
-        if (failure.isEmpty() && key != 0 && !tx.commit(&failure))
-            key = 0;
-    }
-    setError(error, failure);
-    return failure.isEmpty() ? key : 0;
+    if (!tx.isActive())
+        return Failure{tx.error()};
+    const Result<bool> there = CompanyHasPayeeAnyCase(payee.name, companyKey);
+    if (!there.ok())
+        return Failure{there.error()};
+    if (there.value())
+        return std::optional<qint32>();
+    const Result<qint32> key = AddPayee(payee);
+    if (!key.ok())
+        return Failure{key.error()};
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
+    return std::optional<qint32>(key.value());
 }
 
-bool UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey, bool *written, QString *error)
+Result<bool> UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey)
 {
     const SqlResult r = UpdateRows(QStringLiteral("tblPartyName"),
                                    {{QStringLiteral("compAutokey"), payee.companyKey},
@@ -202,19 +198,19 @@ bool UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey, bool *written,
                                     {QStringLiteral("active"), activeText(payee.active)}},
                                    QStringLiteral("partyAutokey = ? AND ") + QLatin1String(kSeenByCompany),
                                    {payee.key, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    if (written)
-        *written = r.ok && r.rowsAffected > 0;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected > 0;
 }
 
-bool DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey, QString *error)
+Result<void> DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblPartyName WHERE partyAutokey = ? AND %1")
                                    .arg(QLatin1String(kSeenByCompany)),
                                {payeeKey, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }
 
 // ---------------------------------------------------------------- the import
@@ -295,9 +291,8 @@ PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey, 
     insert.finish();
     if (stopHere(total))
         return result;
-    QString error;
-    if (!tx.commit(&error)) {
-        result.error = error;
+    if (const Result<void> committed = tx.commit(); !committed.ok()) {
+        result.error = committed.error();
         result.added = 0;
     }
     return result;

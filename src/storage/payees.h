@@ -2,6 +2,8 @@
 // The payees, tblPartyName: the list the payee box offers, whether a company
 // knows a payee, saving a new one, the payee list's reads and writes and the
 // import of many names. Failures come back as errors.
+#include "base/result.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,17 +15,17 @@
 
 // The active payees of the company and those shared by all companies,
 // sorted as the payee box lists them (letter case ignored).
-QStringList ActivePayees(qint32 companyKey, QString *error = nullptr);
+Result<QStringList> ActivePayees(qint32 companyKey);
 
 // True when the company itself has a payee of this name, active or not;
 // payees shared by all companies do not count.
-bool CompanyHasPayee(const QString &name, qint32 companyKey, QString *error = nullptr);
+Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey);
 
 // Stores the payee exactly as typed, active, under the company, unless the
 // company has it already: the check and the insert are one write
 // transaction, so two workstations saving the same new payee at once store
-// it once. Returns false with *error set when the write failed.
-bool SavePayee(const QString &name, qint32 companyKey, QString *error = nullptr);
+// it once. An error when the write failed.
+Result<void> SavePayee(const QString &name, qint32 companyKey);
 
 // ---------------------------------------------------------------- the payee list and editor
 
@@ -41,41 +43,38 @@ struct PayeeRow
 inline constexpr int PayeeNameMaxLength = 255;
 
 // The company's own payees and those shared by all companies, active or
-// not, ordered by name (letter case ignored), in one query. Empty with
-// *error set when they cannot be read.
-QList<PayeeRow> CompanyPayeeList(qint32 companyKey, QString *error);
+// not, ordered by name (letter case ignored), in one query.
+Result<QList<PayeeRow>> CompanyPayeeList(qint32 companyKey);
 
 // The payee of that key when the company may see it (its own or a shared
 // one); nothing when there is none or it belongs to another company.
-std::optional<PayeeRow> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey, QString *error);
+Result<std::optional<PayeeRow>> CompanyPayeeByKey(qint32 payeeKey, qint32 companyKey);
 
 // The key of a payee of that name (letter case ignored) among those the
 // company may see, its own before the shared ones; 0 when there is none.
-qint32 FindCompanyPayeeKey(const QString &name, qint32 companyKey, QString *error);
+Result<qint32> FindCompanyPayeeKey(const QString &name, qint32 companyKey);
 
 // True when the company itself has a payee of this name, letter case
 // ignored in every script (the database's own comparison folds only plain
 // Latin letters), active or not; payees shared by all companies do not count.
-bool CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey, QString *error);
+Result<bool> CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey);
 
-// Stores a new payee as given; returns its key, 0 with *error set when
-// nothing was written.
-qint32 AddPayee(const PayeeRow &payee, QString *error);
+// Stores a new payee as given; returns its key.
+Result<qint32> AddPayee(const PayeeRow &payee);
 // Stores a new payee unless `companyKey` has one of that name already
 // (letter case ignored, as CompanyHasPayeeAnyCase); the check and the insert
 // are one write transaction, so a payee added at the same moment by another
-// workstation is seen. Returns its key; 0 with *taken set when the name is
-// taken, or with *error set when the write failed.
-qint32 AddPayeeOnce(const PayeeRow &payee, qint32 companyKey, bool *taken, QString *error);
+// workstation is seen. Returns its key; nothing when the name is taken.
+Result<std::optional<qint32>> AddPayeeOnce(const PayeeRow &payee, qint32 companyKey);
 
 // Writes name, company and active flag into the payee of that key, when the
-// company may see it. Returns false with *error set on a failure; a payee
-// that no longer exists is no failure (*written then says nothing was).
-bool UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey, bool *written, QString *error);
+// company may see it. A payee that no longer exists is no failure: the
+// value says whether a row was written.
+Result<bool> UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey);
 
 // Removes the payee of that key when the company may see it. Cheques keep
 // the payee's name as text, so none is touched.
-bool DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey, QString *error);
+Result<void> DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey);
 
 // ---------------------------------------------------------------- the import
 

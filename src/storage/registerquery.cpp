@@ -291,27 +291,22 @@ struct KeptSums
 };
 KeptSums g_keptSums;
 
-bool broughtSums(const RegisterStatements &s, QVariant *paid, QVariant *received, QString *error)
+// The sums brought forward in thousandths: paid, then received.
+Result<std::pair<QVariant, QVariant>> broughtSums(const RegisterStatements &s)
 {
     RegisterState state;
     const bool known = ReadRegisterState(&state);
     KeptSums &kept = g_keptSums;
-    if (known && kept.valid && kept.state == state && kept.sql == s.broughtForward && kept.params == s.broughtParams) {
-        *paid = kept.paid;
-        *received = kept.received;
-        return true;
-    }
+    if (known && kept.valid && kept.state == state && kept.sql == s.broughtForward && kept.params == s.broughtParams)
+        return std::pair{kept.paid, kept.received};
     const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
     if (!bf.ok) {
-        *error = bf.error;
         kept.valid = false;
-        return false;
+        return Failure{bf.error};
     }
     const SqlRow row = bf.rows.value(0);
-    *paid = row.at(0);
-    *received = row.at(1);
-    kept = {s.broughtForward, s.broughtParams, state, *paid, *received, known};
-    return true;
+    kept = {s.broughtForward, s.broughtParams, state, row.at(0), row.at(1), known};
+    return std::pair{row.at(0), row.at(1)};
 }
 
 // The sums brought forward into the list's head; false with the error.
@@ -321,9 +316,12 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out)
     out->broughtBalance = {0, places};
     if (s.broughtForward.isEmpty())
         return true;
-    QVariant paid, received;
-    if (!broughtSums(s, &paid, &received, &out->error))
+    const Result<std::pair<QVariant, QVariant>> sums = broughtSums(s);
+    if (!sums.ok()) {
+        out->error = sums.error();
         return false;
+    }
+    const auto &[paid, received] = sums.value();
     out->hasBroughtForward = true;
     if (!paid.isNull() && paid.isValid())
         out->broughtPaid = fromThousandths(paid.toLongLong(), places);
@@ -415,7 +413,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     return out;
 }
 
-QList<RegisterRow> ReadRegisterRows(const RegisterIndex &index, int first, int count, QString *error)
+Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count)
 {
     QList<RegisterRow> rows;
     first = qMax(0, first);
@@ -437,11 +435,8 @@ QList<RegisterRow> ReadRegisterRows(const RegisterIndex &index, int first, int c
             q.addBindValue(index.keys[i]);
         ok = q.exec();
     }
-    if (!ok) {
-        if (error)
-            *error = q.lastError().text();
-        return rows;
-    }
+    if (!ok)
+        return Failure{q.lastError().text()};
     QList<std::optional<RegisterRow>> found(last - first);
     while (q.next()) {
         RegisterRow row = rowOf(q, index.places);
@@ -455,8 +450,6 @@ QList<RegisterRow> ReadRegisterRows(const RegisterIndex &index, int first, int c
     for (auto &r : found)
         if (r)
             rows.append(std::move(*r));
-    if (error)
-        error->clear();
     return rows;
 }
 
@@ -523,7 +516,8 @@ QStringList texts(const SqlResult &r)
 
 QStringList RegisterAccountLabels(qint32 companyKey)
 {
-    return CompanyAccountLabels(companyKey);
+    // A failed read offers no account, as an empty list of them does.
+    return CompanyAccountLabels(companyKey).valueOr({});
 }
 
 namespace {
@@ -569,21 +563,19 @@ QStringList RegisterReferences(qint32 companyKey)
     return distinctOfCompany("ref", companyKey);
 }
 
-bool DeleteRegisterCheque(qint32 key, qint32 companyKey, bool *deleted, QString *error)
+Result<bool> DeleteRegisterCheque(qint32 key, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
                                {key, companyKey});
-    if (deleted)
-        *deleted = r.ok && r.rowsAffected > 0;
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected > 0;
 }
 
-bool MarkChequePrinted(qint32 key, QString *error)
+Result<void> MarkChequePrinted(qint32 key)
 {
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?"), {key});
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }

@@ -5,6 +5,8 @@
 // Amounts come back as exact decimals in the shown number of places, so the
 // running balance and the totals are sums of what the user sees, never of
 // binary fractions. No widgets: the window only shows what comes back here.
+#include "base/result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -134,7 +136,7 @@ struct RegisterIndex
 RegisterIndex RunRegisterIndex(const RegisterFilter &filter);
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out.
-QList<RegisterRow> ReadRegisterRows(const RegisterIndex &index, int first, int count, QString *error = nullptr);
+Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count);
 
 // The lists the window's filters offer.
 QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the company, stored order
@@ -148,8 +150,8 @@ QStringList RegisterReferences(qint32 companyKey);
 // its own index.
 QStringList RegisterPayees(qint32 companyKey);
 
-// Deletes one register row of the company (vouchers stay); false with the
-// reason when the write failed; *deleted says whether a row went.
-bool DeleteRegisterCheque(qint32 key, qint32 companyKey, bool *deleted = nullptr, QString *error = nullptr);
+// Deletes one register row of the company (vouchers stay); tells whether a
+// row went.
+Result<bool> DeleteRegisterCheque(qint32 key, qint32 companyKey);
 // Sets the row's status to "Printed".
-bool MarkChequePrinted(qint32 key, QString *error = nullptr);
+Result<void> MarkChequePrinted(qint32 key);

@@ -253,16 +253,13 @@ QString CreateTableSql(const TableDef &table, const QList<SchemaStep> &without, 
     return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(name, defs.join(QStringLiteral(", ")));
 }
 
-bool EnsureTemplateSettingsRow(QSqlDatabase &db, QString *error)
+Result<void> EnsureTemplateSettingsRow(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE BSAutokey = 1")) || !q.next()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE BSAutokey = 1")) || !q.next())
+        return Failure{q.lastError().text()};
     if (q.value(0).toInt() > 0)
-        return true;
+        return {};
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral(
         "INSERT INTO tblBankSettings (BSAutokey, AccAutokey, fontName, fontStyle, printerName, orient, "
@@ -270,22 +267,16 @@ bool EnsureTemplateSettingsRow(QSqlDatabase &db, QString *error)
         "VALUES (1, 0, ?, ?, '', ?, '', ?, ?, ?, ?, ?, '', ?, '', ?, '', '')"));
     for (const char *v : {"Arial", "Normal", "dd-MM-yyyy", "Cents", "No", "Left", "E", "100", "#", "0"})
         ins.addBindValue(QString::fromLatin1(v));
-    if (!ins.exec()) {
-        if (error)
-            *error = ins.lastError().text();
-        return false;
-    }
-    return true;
+    if (!ins.exec())
+        return Failure{ins.lastError().text()};
+    return {};
 }
 
-bool CreateSchema(QSqlDatabase &db, SchemaDatabase which, QString *error)
+Result<void> CreateSchema(QSqlDatabase &db, SchemaDatabase which)
 {
     const QStringList existing = db.tables();
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
+    if (!db.transaction())
+        return Failure{db.lastError().text()};
     QSqlQuery q(db);
     for (const TableDef &t : SchemaTables()) {
         if (t.database != which)
@@ -296,31 +287,30 @@ bool CreateSchema(QSqlDatabase &db, SchemaDatabase which, QString *error)
         if (present)
             continue;
         if (!q.exec(CreateTableSql(t))) {
-            if (error)
-                *error = q.lastError().text();
+            const QString why = q.lastError().text();
             db.rollback();
-            return false;
+            return Failure{why};
         }
     }
     for (const IndexDef &i : SchemaIndexes()) {
         if (IndexDatabase(i) != which)
             continue;
         if (!q.exec(CreateIndexSql(i))) {
-            if (error)
-                *error = q.lastError().text();
+            const QString why = q.lastError().text();
             db.rollback();
-            return false;
+            return Failure{why};
         }
     }
-    if (which == SchemaDatabase::Main && !EnsureTemplateSettingsRow(db, error)) {
-        db.rollback();
-        return false;
+    if (which == SchemaDatabase::Main) {
+        if (const Result<void> row = EnsureTemplateSettingsRow(db); !row.ok()) {
+            db.rollback();
+            return row;
+        }
     }
     if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
+        const QString why = db.lastError().text();
         db.rollback();
-        return false;
+        return Failure{why};
     }
-    return true;
+    return {};
 }

@@ -2,6 +2,8 @@
 // The one declaration of every table of both databases, columns in position
 // order. New databases are created from it and the start-up upgrades add what
 // older files lack from it, so the two can never drift apart.
+#include "base/result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,9 +71,8 @@ QString CreateTableSql(const TableDef &table, const QList<SchemaStep> &without =
 // Creates every table and index of the given database that does not exist
 // yet, inside one transaction; the main database also gets the template
 // options row.
-// Returns false and sets *error on failure.
-bool CreateSchema(QSqlDatabase &db, SchemaDatabase which, QString *error = nullptr);
+Result<void> CreateSchema(QSqlDatabase &db, SchemaDatabase which);
 
 // The template row of tblBankSettings (BSAutokey = 1) from which new accounts'
 // options are copied; inserted when missing.
-bool EnsureTemplateSettingsRow(QSqlDatabase &db, QString *error = nullptr);
+Result<void> EnsureTemplateSettingsRow(QSqlDatabase &db);

@@ -53,10 +53,10 @@ QStringList createStatements()
             QStringLiteral("CREATE INDEX IF NOT EXISTS idxTemplateSettings ON tblPBankSettings (PDAutokey)")};
 }
 
-QStringList firstColumn(const SqlResult &r, QString *error)
+Result<QStringList> firstColumn(const SqlResult &r)
 {
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     QStringList out;
     for (const SqlRow &row : r.rows)
         out << row.text(0);
@@ -113,40 +113,33 @@ QSqlDatabase TemplateLibraryConnection()
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
 }
 
-bool OpenTemplateLibrary(QString *error)
+Result<void> OpenTemplateLibrary()
 {
     QSqlDatabase db = TemplateLibraryConnection();
     const QString path = TemplateLibraryPath();
     if (db.isOpen() && db.databaseName() == path)
-        return true;
+        return {};
     db.close();
     if (!QFileInfo::exists(path)) {
         // A new library is readable by its owner only, as the data files are.
         QFile file(path);
         if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            if (error)
-                *error = QStringLiteral("The template library \"%1\" could not be made: %2").arg(path, file.errorString());
-            return false;
-        }
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return Failure{
+                QStringLiteral("The template library \"%1\" could not be made: %2").arg(path, file.errorString())};
     }
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        if (error)
-            *error = DescribeDatabaseError(db.lastError(), db);
-        return false;
-    }
+    if (!db.open())
+        return Failure{DescribeDatabaseError(db.lastError(), db)};
     for (const QString &sql : createStatements()) {
         const SqlResult r = RunSql(sql, {}, db);
         if (!r.ok) {
-            if (error)
-                *error = r.error;
             db.close();
-            return false;
+            return Failure{r.error};
         }
     }
-    return true;
+    return {};
 }
 
 void CloseTemplateLibrary()
@@ -155,49 +148,48 @@ void CloseTemplateLibrary()
         QSqlDatabase::database(kConnection, false).close();
 }
 
-QStringList LibrarySeries(QString *error)
+Result<QStringList> LibrarySeries()
 {
-    return firstColumn(run(QStringLiteral("SELECT series FROM tblPrinter ORDER BY PSAuotkey")), error);
+    return firstColumn(run(QStringLiteral("SELECT series FROM tblPrinter ORDER BY PSAuotkey")));
 }
 
-QString SeriesDescription(const QString &series, QString *error)
+Result<QString> SeriesDescription(const QString &series)
 {
     const SqlResult r = run(QStringLiteral("SELECT descr FROM tblPrinter WHERE series = ? ORDER BY PSAuotkey LIMIT 1"),
                             {series});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     return r.scalar().toString();
 }
 
-QStringList SeriesTemplateNames(const QString &series, QString *error)
+Result<QStringList> SeriesTemplateNames(const QString &series)
 {
     return firstColumn(run(QStringLiteral("SELECT d.bankname FROM tblPrinter p JOIN tblPBankDet d "
                                           "ON p.PSAuotkey = d.PSAutokey WHERE p.series = ? ORDER BY d.PDAutokey"),
-                           {series}),
-                       error);
+                           {series}));
 }
 
-QStringList LibraryTemplateNames(QString *error)
+Result<QStringList> LibraryTemplateNames()
 {
-    return firstColumn(run(QStringLiteral("SELECT bankname FROM tblPBankDet ORDER BY PDAutokey")), error);
+    return firstColumn(run(QStringLiteral("SELECT bankname FROM tblPBankDet ORDER BY PDAutokey")));
 }
 
-qint32 SeriesKey(const QString &series, QString *error)
+Result<qint32> SeriesKey(const QString &series)
 {
     const SqlResult r = run(QStringLiteral("SELECT PSAuotkey FROM tblPrinter WHERE series = ? ORDER BY PSAuotkey LIMIT 1"),
                             {series});
-    if (error)
-        *error = r.ok ? QString() : r.error;
+    if (!r.ok)
+        return Failure{r.error};
     return r.scalar(0).toInt();
 }
 
-std::optional<LibraryTemplate> ReadLibraryTemplate(const QString &name, QString *error)
+Result<std::optional<LibraryTemplate>> ReadLibraryTemplate(const QString &name)
 {
     const SqlResult r = run(QStringLiteral("SELECT * FROM tblPBankDet WHERE bankname = ? ORDER BY PDAutokey LIMIT 1"), {name});
-    if (error)
-        *error = r.ok ? QString() : r.error;
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<LibraryTemplate>();
     LibraryTemplate t;
     const SqlRow &row = r.first();
     t.key = row.at(0).toInt();
@@ -207,18 +199,15 @@ std::optional<LibraryTemplate> ReadLibraryTemplate(const QString &name, QString 
         t.layout << row.at(p);
     const SqlResult s = run(QStringLiteral("SELECT * FROM tblPBankSettings WHERE PDAutokey = ? ORDER BY PBSAutokey LIMIT 1"),
                             {t.key});
-    if (!s.ok) {
-        if (error)
-            *error = s.error;
-        return std::nullopt;
-    }
+    if (!s.ok)
+        return Failure{s.error};
     if (!s.isEmpty()) {
         QVariantList options;
         for (int p = 2; p <= 12; ++p)
             options << s.first().at(p);
         t.options = options;
     }
-    return t;
+    return std::optional<LibraryTemplate>(t);
 }
 
 PublishedTemplate PublishTemplate(const QString &name, qint32 seriesKey, const QList<std::optional<QVariant>> &layout,
@@ -281,8 +270,10 @@ PublishedTemplate PublishTemplate(const QString &name, qint32 seriesKey, const Q
             return result;
         }
     }
-    if (!tx.commit(&result.error))
+    if (const Result<void> committed = tx.commit(); !committed.ok()) {
+        result.error = committed.error();
         return result;
+    }
     result.ok = true;
     return result;
 }

@@ -9,6 +9,8 @@
 //   tblPBankSettings  PBSAutokey, PDAutokey, then positions 2..12 holding
 //                     what tblBankSettings holds at 2..12
 // Names are compared without regard to letter case.
+#include "base/result.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -26,21 +28,21 @@ QString TemplateLibraryPath();
 QString TemplatePictureFolder();
 
 // Opens the library connection (making the file and tables when missing);
-// an open one is kept. False with the reason when it cannot be reached.
-bool OpenTemplateLibrary(QString *error = nullptr);
+// an open one is kept. The reason when it cannot be reached.
+Result<void> OpenTemplateLibrary();
 void CloseTemplateLibrary();
 QSqlDatabase TemplateLibraryConnection();
 
 // Series names in the library's order.
-QStringList LibrarySeries(QString *error = nullptr);
+Result<QStringList> LibrarySeries();
 // The description of the first series of that name; empty when none.
-QString SeriesDescription(const QString &series, QString *error = nullptr);
+Result<QString> SeriesDescription(const QString &series);
 // Names of the series' templates.
-QStringList SeriesTemplateNames(const QString &series, QString *error = nullptr);
+Result<QStringList> SeriesTemplateNames(const QString &series);
 // Names of every template of every series.
-QStringList LibraryTemplateNames(QString *error = nullptr);
+Result<QStringList> LibraryTemplateNames();
 // Key of the first series of that name; 0 when there is none.
-qint32 SeriesKey(const QString &series, QString *error = nullptr);
+Result<qint32> SeriesKey(const QString &series);
 
 struct LibraryTemplate
 {
@@ -51,7 +53,7 @@ struct LibraryTemplate
     std::optional<QVariantList> options; // positions 2..12 (11 values); none without a settings row
 };
 // The template of that name; nothing when there is none.
-std::optional<LibraryTemplate> ReadLibraryTemplate(const QString &name, QString *error = nullptr);
+Result<std::optional<LibraryTemplate>> ReadLibraryTemplate(const QString &name);
 
 struct PublishedTemplate
 {

@@ -56,13 +56,6 @@ bool indexExists(QSqlDatabase db, const QString &index, bool *ok = nullptr)
     return r.ok && !r.isEmpty();
 }
 
-bool fail(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 // The order the table's columns should have: the declared ones it holds, in
 // declared order, then any the declaration does not know, as they stand.
 QList<ExistingColumn> declaredOrder(const TableDef &def, const QList<ExistingColumn> &current)
@@ -90,7 +83,7 @@ bool sameOrder(const QList<ExistingColumn> &a, const QList<ExistingColumn> &b)
 
 // Create new, copy by name, drop, rename; the counter's sequence is kept so
 // keys of deleted rows are not handed out again.
-bool rebuildInDeclaredOrder(QSqlDatabase db, const TableDef &def, const QList<ExistingColumn> &order, QString *error)
+Result<void> rebuildInDeclaredOrder(QSqlDatabase db, const TableDef &def, const QList<ExistingColumn> &order)
 {
     const QString temp = def.name + QStringLiteral("_upgrade");
     QStringList defs, names;
@@ -118,60 +111,55 @@ bool rebuildInDeclaredOrder(QSqlDatabase db, const TableDef &def, const QList<Ex
     for (const QString &sql : steps) {
         const SqlResult r = RunSql(sql, {}, db);
         if (!r.ok)
-            return fail(error, r.error);
+            return Failure{r.error};
     }
     if (sequence.isValid()) {
         const SqlResult r = RunSql(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"),
                                    {sequence, def.name}, db);
         if (!r.ok)
-            return fail(error, r.error);
+            return Failure{r.error};
     }
-    return true;
+    return {};
 }
 
 // Opens the private connection, runs the work on it and releases it again.
-template <typename Work>
-bool onPrivateConnection(Work work, QString *error)
+template <typename T, typename Work>
+Result<T> onPrivateConnection(Work work)
 {
-    bool ok = false;
+    Result<T> done = Failure{};
     {
-        QSqlDatabase db = OpenPrivateConnection(kUpgradeConnection, false, error);
-        if (db.isOpen())
-            ok = work(db);
+        const Result<QSqlDatabase> db = OpenPrivateConnection(kUpgradeConnection, false);
+        done = db.ok() ? work(db.value()) : Failure{db.error()};
     }
     ClosePrivateConnection(kUpgradeConnection);
-    return ok;
+    return done;
 }
 
 // Runs the statements that `missing` gives for what the file lacks, in one
-// transaction on the private connection; the number run, -1 on failure.
-int createMissing(const std::function<QStringList(QSqlDatabase)> &missing, QString *error)
+// transaction on the private connection; the number run.
+Result<int> createMissing(const std::function<QStringList(QSqlDatabase)> &missing)
 {
-    int created = -1;
-    onPrivateConnection(
-        [&](QSqlDatabase db) {
-            SqlTransaction tx(db);
-            if (!tx.isActive())
-                return fail(error, tx.error());
-            const QStringList statements = missing(db);
-            for (const QString &sql : statements) {
-                const SqlResult r = RunSql(sql, {}, db);
-                if (!r.ok)
-                    return fail(error, r.error);
-            }
-            if (!tx.commit(error))
-                return false;
-            created = int(statements.size());
-            return true;
-        },
-        error);
-    return created;
+    return onPrivateConnection<int>([&](QSqlDatabase db) -> Result<int> {
+        SqlTransaction tx(db);
+        if (!tx.isActive())
+            return Failure{tx.error()};
+        const QStringList statements = missing(db);
+        for (const QString &sql : statements) {
+            const SqlResult r = RunSql(sql, {}, db);
+            if (!r.ok)
+                return Failure{r.error};
+        }
+        if (const Result<void> committed = tx.commit(); !committed.ok())
+            return Failure{committed.error()};
+        return int(statements.size());
+    });
 }
 
+// True when the step's columns were added; a failure (nothing missing among
+// them) leaves the file as it was.
 bool columnUpgrade(const QString &table, SchemaStep step)
 {
-    QString error;
-    return onPrivateConnection([&](QSqlDatabase db) { return AddStepColumns(db, table, step, &error); }, &error);
+    return onPrivateConnection<void>([&](QSqlDatabase db) { return AddStepColumns(db, table, step); }).ok();
 }
 
 UpgradeOutcome updated()
@@ -181,17 +169,17 @@ UpgradeOutcome updated()
 
 } // namespace
 
-bool AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, QString *error)
+Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step)
 {
     const TableDef *def = FindTable(table);
     if (!def)
-        return fail(error, QStringLiteral("Unknown table %1.").arg(table));
+        return Failure{QStringLiteral("Unknown table %1.").arg(table)};
     SqlTransaction tx(db);
     if (!tx.isActive())
-        return fail(error, tx.error());
+        return Failure{tx.error()};
     const QList<ExistingColumn> before = existingColumns(db, def->name);
     if (before.isEmpty())
-        return fail(error, QStringLiteral("The table %1 does not exist.").arg(def->name));
+        return Failure{QStringLiteral("The table %1 does not exist.").arg(def->name)};
     int added = 0;
     for (const ColumnDef &c : def->columns) {
         if (c.since != step || hasColumn(before, c.name))
@@ -199,16 +187,18 @@ bool AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, QStr
         const SqlResult r = RunSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(def->name), SqlColumnDefinition(c)),
                                    {}, db);
         if (!r.ok)
-            return fail(error, r.error);
+            return Failure{r.error};
         ++added;
     }
     if (added == 0)
-        return fail(error, QStringLiteral("The table %1 already holds these columns.").arg(def->name));
+        return Failure{QStringLiteral("The table %1 already holds these columns.").arg(def->name)};
     const QList<ExistingColumn> after = existingColumns(db, def->name);
     const QList<ExistingColumn> order = declaredOrder(*def, after);
-    if (!sameOrder(after, order) && !rebuildInDeclaredOrder(db, *def, order, error))
-        return false;
-    return tx.commit(error);
+    if (!sameOrder(after, order)) {
+        if (const Result<void> rebuilt = rebuildInDeclaredOrder(db, *def, order); !rebuilt.ok())
+            return rebuilt;
+    }
+    return tx.commit();
 }
 
 bool ProbeSchema(SchemaProbe probe)
@@ -311,24 +301,21 @@ UpgradeOutcome AddCurrencyNameColumns()
 
 UpgradeOutcome CreateVoucherDetailTables()
 {
-    QString error;
-    const int created = createMissing(
-        [](QSqlDatabase db) {
-            QStringList sql;
-            for (const TableDef &t : SchemaTables())
-                if (t.since == SchemaStep::VoucherDetailTables && !tableExists(db, t.name))
-                    sql << CreateTableSql(t);
-            return sql;
-        },
-        &error);
-    if (created < 0)
-        return {UpgradeOutcome::Failed, error};
-    return created > 0 ? updated() : UpgradeOutcome{};
+    const Result<int> created = createMissing([](QSqlDatabase db) {
+        QStringList sql;
+        for (const TableDef &t : SchemaTables())
+            if (t.since == SchemaStep::VoucherDetailTables && !tableExists(db, t.name))
+                sql << CreateTableSql(t);
+        return sql;
+    });
+    if (!created.ok())
+        return {UpgradeOutcome::Failed, created.error()};
+    return created.value() > 0 ? updated() : UpgradeOutcome{};
 }
 
 UpgradeOutcome CreateMissingIndexes()
 {
-    QString error;
+    // A file the indexes cannot be added to stays as it is (see the header).
     const int created = createMissing(
         [](QSqlDatabase db) {
             QStringList sql;
@@ -339,14 +326,14 @@ UpgradeOutcome CreateMissingIndexes()
                     sql << CreateIndexSql(i);
             }
             return sql;
-        },
-        &error);
+        })
+        .valueOr(0);
     return created > 0 ? updated() : UpgradeOutcome{};
 }
 
 bool FillChequeStatus()
 {
-    if (!OpenMainDatabase())
+    if (!OpenMainDatabase().ok())
         return false;
     SqlTransaction tx;
     // The amount received counts by its leading number, so an empty or
@@ -354,16 +341,16 @@ bool FillChequeStatus()
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = "
                                               "CASE WHEN COALESCE(CAST(amtRec AS REAL), 0) = 0 THEN ? ELSE ? END"),
                                {QStringLiteral("Printed"), QStringLiteral("Issued")});
-    return r.ok && tx.commit();
+    return r.ok && tx.commit().ok();
 }
 
 bool ClearSecurityChequeFlags()
 {
-    if (!OpenMainDatabase())
+    if (!OpenMainDatabase().ok())
         return false;
     SqlTransaction tx;
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
-    return r.ok && tx.commit();
+    return r.ok && tx.commit().ok();
 }
 
 QString UpgradeMessage(const UpgradeOutcome &outcome)

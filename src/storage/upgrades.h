@@ -5,6 +5,7 @@
 // adds it (taken from the schema declaration), in one transaction on a
 // private connection, then back-fills existing rows. What came of it is
 // returned; the caller tells the user.
+#include "base/result.h"
 #include "storage/schema.h"
 
 #include <QSqlDatabase>
@@ -56,6 +57,6 @@ bool ClearSecurityChequeFlags();
 // inside one transaction on `db`. SQLite appends added columns at the end, so
 // when that leaves the columns out of their declared order the table is
 // rebuilt in declared order (rows and counter kept) in the same transaction.
-// False (and *error) when nothing was missing or a statement failed; the file
-// is then unchanged.
-bool AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, QString *error = nullptr);
+// An error when nothing was missing or a statement failed; the file is then
+// unchanged.
+Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step);

@@ -26,12 +26,6 @@ Tables tablesOf(VoucherKind kind)
             QStringLiteral("rvauto"), QStringLiteral("rvkey")};
 }
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 // Stored dates are ISO text, perhaps with a time of day; files written by
 // hand may hold the shown form.
 QDate readDate(const QString &stored)
@@ -71,11 +65,12 @@ QString storedNumberText(const QVariant &v)
 const QString kChequeOfCompany =
     QStringLiteral("EXISTS (SELECT 1 FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?)");
 
-bool chequeOfCompany(qint32 chequeKey, qint32 companyKey, QString *error)
+Result<bool> chequeOfCompany(qint32 chequeKey, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT ") + kChequeOfCompany, {chequeKey, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    return r.ok && r.scalar().toInt() != 0;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.scalar().toInt() != 0;
 }
 
 // The amount a line stores: nothing for a text that is no number.
@@ -119,8 +114,8 @@ SqlValues headerValues(const Tables &t, const VoucherHeader &h)
 
 // Writes the header (update, else insert) and rewrites the lines; the caller
 // holds the transaction.
-bool writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
-                  const QList<VoucherLine> &lines, int places, QString *error)
+Result<void> writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
+                          const QList<VoucherLine> &lines, int places)
 {
     const Tables t = tablesOf(kind);
     SqlResult r = UpdateRows(t.header, headerValues(t, header),
@@ -131,23 +126,17 @@ bool writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const V
         v.append({QStringLiteral("compautokey"), companyKey});
         r = InsertRow(t.header, v);
     }
-    if (!r.ok) {
-        setError(error, r.error);
-        return false;
-    }
+    if (!r.ok)
+        return Failure{r.error};
     r = RunSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.lines, t.lineKey), {chequeKey});
-    if (!r.ok) {
-        setError(error, r.error);
-        return false;
-    }
+    if (!r.ok)
+        return Failure{r.error};
     // One prepared statement for every line.
     QSqlDatabase db = MainConnection();
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)")
-                       .arg(t.lines, t.lineKey))) {
-        setError(error, DescribeDatabaseError(q.lastError(), db));
-        return false;
-    }
+                       .arg(t.lines, t.lineKey)))
+        return Failure{DescribeDatabaseError(q.lastError(), db)};
     for (const VoucherLine &l : lines) {
         const bool empty = l.amount.trimmed().isEmpty();
         if (kind == VoucherKind::Receipt && empty)
@@ -157,22 +146,18 @@ bool writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const V
         q.bindValue(2, l.billDate.left(50));
         q.bindValue(3, l.description);
         q.bindValue(4, lineAmount(l.amount, places).value_or(0.0));
-        if (!q.exec()) {
-            setError(error, DescribeDatabaseError(q.lastError(), db));
-            return false;
-        }
+        if (!q.exec())
+            return Failure{DescribeDatabaseError(q.lastError(), db)};
     }
-    return true;
+    return {};
 }
 
-bool commit(SqlTransaction &transaction, QString *error)
+Result<void> commit(SqlTransaction &transaction)
 {
-    QString failure;
-    if (!transaction.commit(&failure)) {
-        setError(error, failure.isEmpty() ? QStringLiteral("The change could not be committed.") : failure);
-        return false;
-    }
-    return true;
+    if (const Result<void> committed = transaction.commit(); !committed.ok())
+        return Failure{committed.error().isEmpty() ? QStringLiteral("The change could not be committed.")
+                                                   : committed.error()};
+    return {};
 }
 
 } // namespace
@@ -195,12 +180,11 @@ QString VoucherHeaderSql(VoucherKind kind)
         .arg(t.number, t.header, t.headerKey);
 }
 
-QString NextVoucherNumber(VoucherKind kind, qint32 companyKey, QString *error)
+Result<QString> NextVoucherNumber(VoucherKind kind, qint32 companyKey)
 {
     const SqlResult r = RunSql(NextVoucherNumberSql(kind), {companyKey});
-    setError(error, r.ok ? QString() : r.error);
     if (!r.ok)
-        return QString();
+        return Failure{r.error};
     if (r.isEmpty())
         return QStringLiteral("00001");
     qint64 highest = r.scalar().toLongLong();
@@ -210,7 +194,7 @@ QString NextVoucherNumber(VoucherKind kind, qint32 companyKey, QString *error)
     return words::padLeft(QString::number(next), 5);
 }
 
-std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey, QString *error)
+Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey)
 {
     // One statement: the cheque, its account's bank name and its options.
     const SqlResult r = RunSql(QStringLiteral("SELECT c.CAutokey, c.compAutokey, c.AccAutokey, c.cno, c.cdate, "
@@ -220,9 +204,10 @@ std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyK
                                               "LEFT JOIN tblBankSettings s ON s.AccAutokey = c.AccAutokey "
                                               "WHERE c.CAutokey = ? AND c.compAutokey = ? ORDER BY s.BSAutokey LIMIT 1"),
                                {chequeKey, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<VoucherCheque>();
     const SqlRow &row = r.first();
     VoucherCheque c;
     c.key = row.at(0).toInt();
@@ -240,19 +225,20 @@ std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyK
     c.symbol = row.text(12);
     c.arabicCurrency = row.text(13);
     c.arabicSubunit = row.text(14);
-    return c;
+    return std::optional<VoucherCheque>(c);
 }
 
-VoucherAccount ReadVoucherAccount(const QString &label, qint32 companyKey, QString *error)
+Result<VoucherAccount> ReadVoucherAccount(const QString &label, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT a.ACCAutokey, s.ar, s.lng FROM tblAccount a "
                                               "LEFT JOIN tblBankSettings s ON s.AccAutokey = a.ACCAutokey "
                                               "WHERE a.AccBank = ? AND a.compAutokey = ? "
                                               "ORDER BY a.ACCAutokey, s.BSAutokey LIMIT 1"),
                                {label, companyKey});
-    setError(error, r.ok ? QString() : r.error);
+    if (!r.ok)
+        return Failure{r.error};
     VoucherAccount account;
-    if (!r.ok || r.isEmpty())
+    if (r.isEmpty())
         return account;
     account.key = r.first().at(0).toInt();
     if (r.first().text(1) == QLatin1String("1000"))
@@ -262,24 +248,19 @@ VoucherAccount ReadVoucherAccount(const QString &label, qint32 companyKey, QStri
     return account;
 }
 
-std::optional<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, QString *error)
+Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey)
 {
     const Tables t = tablesOf(kind);
     const SqlResult h = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
-    if (!h.ok) {
-        setError(error, h.error);
-        return std::nullopt;
-    }
+    if (!h.ok)
+        return Failure{h.error};
     // The lines carry no company: they count only under a cheque of this company.
     const SqlResult l = RunSql(QStringLiteral("SELECT billno, billdate, descr, amount FROM %1 WHERE %2 = ? AND ")
                                        .arg(t.lines, t.lineKey)
                                    + kChequeOfCompany + QStringLiteral(" ORDER BY %1").arg(t.lineOrder),
                                {chequeKey, chequeKey, companyKey});
-    if (!l.ok) {
-        setError(error, l.error);
-        return std::nullopt;
-    }
-    setError(error, QString());
+    if (!l.ok)
+        return Failure{l.error};
     StoredVoucher v;
     if (!h.isEmpty()) {
         const SqlRow &row = h.first();
@@ -299,42 +280,35 @@ std::optional<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qin
     return v;
 }
 
-VoucherSaveResult SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
-                              const QList<VoucherLine> &lines, int places, bool refuseTextAmounts, QString *error)
+Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                      const VoucherHeader &header, const QList<VoucherLine> &lines, int places,
+                                      bool refuseTextAmounts)
 {
-    setError(error, QString());
     if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
         return VoucherSaveResult::LineAmountNotNumber;
     SqlTransaction transaction;
-    if (!transaction.isActive()) {
-        setError(error, QStringLiteral("The database could not begin the change."));
-        return VoucherSaveResult::Failed;
-    }
-    QString failure;
-    if (!chequeOfCompany(chequeKey, companyKey, &failure))
-        return failure.isEmpty() ? VoucherSaveResult::NoSuchCheque : (setError(error, failure), VoucherSaveResult::Failed);
-    if (!writeVoucher(kind, chequeKey, companyKey, header, lines, places, error) || !commit(transaction, error))
-        return VoucherSaveResult::Failed;
+    if (!transaction.isActive())
+        return Failure{QStringLiteral("The database could not begin the change.")};
+    const Result<bool> there = chequeOfCompany(chequeKey, companyKey);
+    if (!there.ok())
+        return Failure{there.error()};
+    if (!there.value())
+        return VoucherSaveResult::NoSuchCheque;
+    if (const Result<void> written = writeVoucher(kind, chequeKey, companyKey, header, lines, places); !written.ok())
+        return Failure{written.error()};
+    if (const Result<void> committed = commit(transaction); !committed.ok())
+        return Failure{committed.error()};
     return VoucherSaveResult::Saved;
 }
 
-qint32 RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &header,
-                               const QList<VoucherLine> &lines, int places, VoucherSaveResult *result,
-                               QString *error)
+Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &header,
+                                                      const QList<VoucherLine> &lines, int places)
 {
-    auto done = [&](VoucherSaveResult outcome, qint32 key) {
-        if (result)
-            *result = outcome;
-        return key;
-    };
-    setError(error, QString());
     if (!linesAcceptable(lines, true))
-        return done(VoucherSaveResult::LineAmountNotNumber, 0);
+        return RecordedVoucherCheque{VoucherSaveResult::LineAmountNotNumber, 0};
     SqlTransaction transaction;
-    if (!transaction.isActive()) {
-        setError(error, QStringLiteral("The database could not begin the change."));
-        return done(VoucherSaveResult::Failed, 0);
-    }
+    if (!transaction.isActive())
+        return Failure{QStringLiteral("The database could not begin the change.")};
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                   {{QStringLiteral("AccAutokey"), c.accountKey},
                                    {QStringLiteral("compAutokey"), c.companyKey},
@@ -350,22 +324,20 @@ qint32 RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader 
                                    {QStringLiteral("spareNumber"), 0},
                                    {QStringLiteral("status"), QStringLiteral("Prepared")},
                                    {QStringLiteral("sec"), QStringLiteral("0")}});
-    if (!r.ok) {
-        setError(error, r.error);
-        return done(VoucherSaveResult::Failed, 0);
-    }
+    if (!r.ok)
+        return Failure{r.error};
     const qint64 key = r.lastInsertId.toLongLong();
-    if (key <= 0 || key > std::numeric_limits<qint32>::max()) {
-        setError(error, QStringLiteral("The register has no room for another cheque key."));
-        return done(VoucherSaveResult::Failed, 0);
-    }
-    if (!writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines, places, error)
-        || !commit(transaction, error))
-        return done(VoucherSaveResult::Failed, 0);
-    return done(VoucherSaveResult::Saved, qint32(key));
+    if (key <= 0 || key > std::numeric_limits<qint32>::max())
+        return Failure{QStringLiteral("The register has no room for another cheque key.")};
+    if (const Result<void> written = writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines, places);
+        !written.ok())
+        return Failure{written.error()};
+    if (const Result<void> committed = commit(transaction); !committed.ok())
+        return Failure{committed.error()};
+    return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key)};
 }
 
-bool DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey, bool *deleted, QString *error)
+Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey)
 {
     const Tables t = tablesOf(kind);
     // Only the first header, as the screens show only that one.
@@ -373,10 +345,9 @@ bool DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey, 
                                               "AND compautokey = ? ORDER BY %2 LIMIT 1)")
                                    .arg(t.header, t.headerKey),
                                {chequeKey, companyKey});
-    setError(error, r.ok ? QString() : r.error);
-    if (deleted)
-        *deleted = r.ok && r.rowsAffected > 0;
-    return r.ok;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.rowsAffected > 0;
 }
 
 std::optional<VoucherCompany> ReadVoucherCompany(qint32 companyKey)

@@ -5,6 +5,8 @@
 // new voucher is prefilled from, loading, saving (header and lines in one
 // transaction) and deleting. Every read and write is limited to the given
 // company; failures come back as errors, never shown here.
+#include "base/result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -16,9 +18,8 @@ enum class VoucherKind { Payment, Receipt };
 
 // The next voucher number of the company: the highest stored number of that
 // kind read as a number (its leading digits, 0 for none), plus 1, in at least
-// five digits; "00001" for a company without vouchers. Empty with *error
-// when the lookup failed.
-QString NextVoucherNumber(VoucherKind kind, qint32 companyKey, QString *error = nullptr);
+// five digits; "00001" for a company without vouchers.
+Result<QString> NextVoucherNumber(VoucherKind kind, qint32 companyKey);
 
 // The recorded cheque a voucher belongs to, as a new voucher is prefilled
 // from it.
@@ -42,8 +43,8 @@ struct VoucherCheque
 };
 
 // The cheque with this key when it belongs to the company; nothing when it
-// does not exist there (or the lookup failed: *error says why).
-std::optional<VoucherCheque> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey, QString *error = nullptr);
+// does not exist there.
+Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey);
 
 // The options of a company's account named by its label, as the
 // cheque-with-voucher screen prints by them; key 0 when the company has no
@@ -54,7 +55,7 @@ struct VoucherAccount
     QString fraction = QStringLiteral("100");
     QString wordsMode = QStringLiteral("E");
 };
-VoucherAccount ReadVoucherAccount(const QString &label, qint32 companyKey, QString *error = nullptr);
+Result<VoucherAccount> ReadVoucherAccount(const QString &label, qint32 companyKey);
 
 // The header of a voucher as the screens show it. Dates are dates; the
 // amount is text in the decimals of the voucher's account.
@@ -87,13 +88,12 @@ struct StoredVoucher
     QList<VoucherLine> lines; // amounts as stored numbers, in the order written
 };
 
-// The cheque's voucher: its header (when stored) and its lines. Nothing on a
-// failed read (*error says why).
-std::optional<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                         QString *error = nullptr);
+// The cheque's voucher: its header (when stored) and its lines.
+Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey);
 
-// Why a save was refused before anything was written.
-enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, Failed };
+// Saved, or why a save was refused before anything was written; a failed
+// write is the call's error.
+enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque };
 
 // Stores the header (inserted when the cheque has none, else rewritten) and
 // rewrites the cheque's lines, all in one transaction. Payment vouchers keep
@@ -101,9 +101,9 @@ enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, Failed 
 // lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
 // a line amount that is neither empty nor a number: always for receipts.
 // `places` is the decimals line amounts are rounded to (2 or 3).
-VoucherSaveResult SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
-                              const QList<VoucherLine> &lines, int places, bool refuseTextAmounts,
-                              QString *error = nullptr);
+Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                      const VoucherHeader &header, const QList<VoucherLine> &lines, int places,
+                                      bool refuseTextAmounts);
 
 // The register row the cheque-with-voucher screen writes on its first Save.
 struct VoucherChequeEntry
@@ -120,17 +120,22 @@ struct VoucherChequeEntry
     qint32 userKey = 0;
 };
 
+// What RecordChequeWithVoucher did: Saved with the new cheque's key, or why
+// nothing was written (key 0).
+struct RecordedVoucherCheque
+{
+    VoucherSaveResult outcome = VoucherSaveResult::Saved;
+    qint32 key = 0;
+};
+
 // Writes the register row ("Prepared", issued, sec "0"), the payment voucher
-// header pointing at it and its lines, all or nothing. Returns the new cheque
-// key; 0 with *result / *error saying why nothing was written.
-qint32 RecordChequeWithVoucher(const VoucherChequeEntry &cheque, const VoucherHeader &header,
-                               const QList<VoucherLine> &lines, int places,
-                               VoucherSaveResult *result = nullptr, QString *error = nullptr);
+// header pointing at it and its lines, all or nothing.
+Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &cheque, const VoucherHeader &header,
+                                                      const QList<VoucherLine> &lines, int places);
 
 // Deletes the cheque's voucher header (its lines stay until the next save
-// for the cheque rewrites them). *deleted says whether there was one.
-bool DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey, bool *deleted = nullptr,
-                         QString *error = nullptr);
+// for the cheque rewrites them); tells whether there was one.
+Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey);
 
 // The company's name and address as the voucher print forms head them.
 struct VoucherCompany

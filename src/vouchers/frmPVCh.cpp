@@ -53,6 +53,13 @@ QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, const
     return label;
 }
 
+// The options of the company's account of that label; those of no account
+// (key 0) when they cannot be read, as when the company has none by it.
+VoucherAccount accountNamed(const QString &label, qint32 companyKey)
+{
+    return ReadVoucherAccount(label, companyKey).valueOr(VoucherAccount());
+}
+
 } // namespace
 
 frmPVCh::frmPVCh()
@@ -248,10 +255,10 @@ int frmPVCh::places() const
 
 void frmPVCh::getVno()
 {
-    QString error;
-    m_numberBox->setText(NextVoucherNumber(VoucherKind::Payment, CurrentSession().companyKey, &error));
-    if (!error.isEmpty())
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    const Result<QString> number = NextVoucherNumber(VoucherKind::Payment, CurrentSession().companyKey);
+    m_numberBox->setText(number.valueOr(QString())); // no number proposed when it cannot be read
+    if (!number.ok())
+        ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
 }
 
 void frmPVCh::addParty()
@@ -261,7 +268,7 @@ void frmPVCh::addParty()
         for (int i = 0; i < screen->Combo1()->count(); ++i)
             m_payeeBox->addItem(screen->Combo1()->itemText(i));
     } else {
-        m_payeeBox->addItems(ActivePayees(CurrentSession().companyKey));
+        m_payeeBox->addItems(ActivePayees(CurrentSession().companyKey).valueOr({})); // none offered when unread
     }
     m_payeeBox->setEditText(QString());
 }
@@ -277,7 +284,7 @@ void frmPVCh::addBank()
             if (const QAction *item = menu->bankname(i))
                 m_accountBox->addItem(ChequeMenu::AccountLabel(item));
     } else {
-        m_accountBox->addItems(CompanyAccountLabels(CurrentSession().companyKey));
+        m_accountBox->addItems(CompanyAccountLabels(CurrentSession().companyKey).valueOr({})); // none when unread
     }
     m_accountBox->setEditText(typed);
 }
@@ -301,15 +308,16 @@ void frmPVCh::setfg()
 void frmPVCh::accountChanged()
 {
     GetNewNo();
-    const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey);
+    const VoucherAccount account = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey);
     m_fraction->setText(account.key ? account.fraction : QString());
     m_editor->setPlaces(places());
 }
 
 void frmPVCh::GetNewNo()
 {
-    const qint32 key = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey).key;
-    m_chequeNumberBox->setText(words::padLeft(QString::number(qint64(LastIssuedChequeNo(key)) + 1), 6));
+    const qint32 key = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key;
+    // A number that cannot be read proposes the first, as an account without cheques.
+    m_chequeNumberBox->setText(words::padLeft(QString::number(qint64(LastIssuedChequeNo(key).valueOr(0)) + 1), 6));
 }
 
 void frmPVCh::getTot()
@@ -322,7 +330,7 @@ void frmPVCh::Form_Activate()
     SetBackColour(m_addRowButton, palette().color(QPalette::Window));
     SetBackColour(m_removeRowButton, palette().color(QPalette::Window));
     SetBackColour(m_saveButton, m_bottomBar->palette().color(QPalette::Window));
-    const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), CurrentSession().companyKey);
+    const VoucherAccount account = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey);
     m_fraction->setText(account.key ? account.fraction : QString());
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: white; color: black; }"));
@@ -379,15 +387,17 @@ bool frmPVCh::rewriteRegisterRow(qint32 key, double amount, QString *error) cons
 {
     // The register row follows the voucher, so Print Cheque prints what the
     // register holds; its status, security mark and second reference stay.
-    const std::optional<StoredEntry> stored = ReadRegisterEntry(key, error);
-    if (!stored) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("The cheque of this voucher is no longer in the register.");
+    const Result<std::optional<StoredEntry>> read = ReadRegisterEntry(key);
+    if (!read.ok() || !read.value()) {
+        if (error)
+            *error = read.ok() ? QStringLiteral("The cheque of this voucher is no longer in the register.")
+                               : read.error();
         return false;
     }
+    const std::optional<StoredEntry> &stored = read.value();
     const qint32 company = CurrentSession().companyKey;
     RegisterEntry row;
-    row.accountKey = ReadVoucherAccount(m_accountBox->currentText(), company).key;
+    row.accountKey = accountNamed(m_accountBox->currentText(), company).key;
     row.companyKey = company;
     row.party = m_payeeBox->currentText();
     row.chequeDate = m_chequeDateBox->date();
@@ -399,7 +409,10 @@ bool frmPVCh::rewriteRegisterRow(qint32 key, double amount, QString *error) cons
     row.status = stored->status;
     row.security = stored->security.toString().trimmed() == QLatin1String("1");
     row.reference2 = stored->reference2;
-    return UpdateIssuedEntry(key, row, error);
+    const Result<void> updated = UpdateIssuedEntry(key, row);
+    if (!updated.ok() && error)
+        *error = updated.error();
+    return updated.ok();
 }
 
 bool frmPVCh::RecordChequeAndVoucher()
@@ -433,16 +446,17 @@ bool frmPVCh::RecordChequeAndVoucher()
     for (const QStringList &r : m_editor->lineRows())
         lines.append({r.value(0), r.value(1), r.value(2), r.value(3)});
     const qint32 company = CurrentSession().companyKey;
-    QString error;
-    VoucherSaveResult result = VoucherSaveResult::Failed;
+    Result<VoucherSaveResult> result = Failure{};
     if (const std::optional<qint32> key = savedKey()) {
         // The voucher first: it refuses a cheque that left the register or the company.
-        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, places(), false, &error);
-        if (result == VoucherSaveResult::Saved && !rewriteRegisterRow(*key, storedAmount, &error))
-            result = VoucherSaveResult::Failed;
+        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, places(), false);
+        QString error;
+        if (result.ok() && result.value() == VoucherSaveResult::Saved
+            && !rewriteRegisterRow(*key, storedAmount, &error))
+            result = Failure{error};
     } else {
         VoucherChequeEntry cheque;
-        cheque.accountKey = ReadVoucherAccount(m_accountBox->currentText(), company).key;
+        cheque.accountKey = accountNamed(m_accountBox->currentText(), company).key;
         cheque.companyKey = company;
         cheque.party = m_payeeBox->currentText();
         cheque.entered = QDate::currentDate();
@@ -452,15 +466,26 @@ bool frmPVCh::RecordChequeAndVoucher()
         cheque.reference = m_beingBox->text();
         cheque.chequeNumber = chequeNumberValue();
         cheque.userKey = CurrentSession().userKey;
-        const qint32 newKey = RecordChequeWithVoucher(cheque, header(), lines, places(), &result, &error);
-        if (newKey > 0) {
+        const Result<RecordedVoucherCheque> recorded = RecordChequeWithVoucher(cheque, header(), lines, places());
+        if (recorded.ok() && recorded.value().key > 0) {
+            const qint32 newKey = recorded.value().key;
             m_chequeKey->setText(QString::number(newKey));
             m_storedKey->setText(QString::number(newKey));
             m_printChequeButton->show();
             m_printVoucherButton->show();
         }
+        if (recorded.ok())
+            result = recorded.value().outcome;
+        else
+            result = Failure{recorded.error()};
     }
-    switch (result) {
+    if (!result.ok()) {
+        // Nothing was written, or only the voucher (a failed row rewrite):
+        // the screen keeps what was typed and still counts it unsaved.
+        ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return false;
+    }
+    switch (result.value()) {
     case VoucherSaveResult::Saved:
         m_savedValues = entries;
         return true;
@@ -471,11 +496,6 @@ bool frmPVCh::RecordChequeAndVoucher()
     case VoucherSaveResult::NoSuchCheque:
         ShowMessage(QStringLiteral("The cheque of this voucher is no longer in the register."), QMessageBox::Ok,
                     QString(), QMessageBox::NoIcon, this);
-        return false;
-    case VoucherSaveResult::Failed:
-        // Nothing was written, or only the voucher (a failed row rewrite):
-        // the screen keeps what was typed and still counts it unsaved.
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
     return false;
@@ -513,7 +533,7 @@ void frmPVCh::printCheque()
     }
     ScreenCheque cheque;
     cheque.accountLabel = m_accountBox->currentText();
-    cheque.accountKey = ReadVoucherAccount(cheque.accountLabel, CurrentSession().companyKey).key;
+    cheque.accountKey = accountNamed(cheque.accountLabel, CurrentSession().companyKey).key;
     cheque.payee = m_payeeBox->currentText();
     cheque.date = m_chequeDateBox->date();
     cheque.amount = m_amountBox->text();
@@ -528,7 +548,7 @@ void frmPVCh::printPV1()
     if (!key)
         return;
     const qint32 company = CurrentSession().companyKey;
-    const VoucherAccount account = ReadVoucherAccount(m_accountBox->currentText(), company);
+    const VoucherAccount account = accountNamed(m_accountBox->currentText(), company);
     bool ok = false;
     const int custom = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Custom"),
                                    QStringLiteral("0"))
@@ -538,7 +558,7 @@ void frmPVCh::printPV1()
         const QString path = ReportsFolder() + QStringLiteral("/rptChPv") + QString::number(account.key)
                              + QStringLiteral(".rpt");
         const auto amount = entry::ReadNumber(m_amountBox->text());
-        const QString words = amount ? AmountInWordsIndian(FormatPlain(*amount, 2)) : QString();
+        const QString words = amount ? AmountInWordsIndian(FormatPlain(*amount, 2)).valueOr(QString()) : QString();
         if (OpenReportTemplate(path, QString(), {*key, QStringLiteral("E"), words}))
             ShowOpenedReport();
         return;

@@ -93,7 +93,7 @@ QString ChequeVoucherWords(const QString &amountText, const QString &fraction, c
     const int places = AmountPlaces(fraction);
     const words::DecimalText r = words::roundedTo(*value, places);
     if (wordsMode == QLatin1String("A"))
-        return AmountInWordsIndian(FormatPlain(r, places));
+        return AmountInWordsIndian(FormatPlain(r, places)).valueOr(QString()); // no words for what it cannot write
     const QString whole = r.whole.isEmpty() ? QStringLiteral("0") : r.whole;
     return EnglishNumberWords(whole) + u' ' + r.fractionDigits(places)
            + (places == 3 ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only"));

@@ -295,7 +295,8 @@ void VoucherScreen::clearForCheque()
 void VoucherScreen::getSub()
 {
     const std::optional<qint32> key = chequeKey();
-    m_cheque = key ? ReadVoucherCheque(*key, CurrentSession().companyKey) : std::nullopt;
+    // A cheque that cannot be read is no cheque of this company: the screen says so.
+    m_cheque = key ? ReadVoucherCheque(*key, CurrentSession().companyKey).valueOr(std::nullopt) : std::nullopt;
     // The fraction of the cheque's own account, stored voucher or not.
     m_fraction = m_cheque ? m_cheque->fraction : QStringLiteral("100");
     m_editor->setPlaces(places());
@@ -315,15 +316,14 @@ void VoucherScreen::checkPV()
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    QString error;
-    const std::optional<StoredVoucher> stored = LoadVoucher(m_kind, m_cheque->key, CurrentSession().companyKey, &error);
-    if (!stored) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    const Result<StoredVoucher> stored = LoadVoucher(m_kind, m_cheque->key, CurrentSession().companyKey);
+    if (!stored.ok()) {
+        ShowMessage(stored.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
-    if (stored->exists) {
+    if (stored.value().exists) {
         m_storedKey->setText(QString::number(m_cheque->key));
-        getDetails(*stored);
+        getDetails(stored.value());
     } else {
         getData(*m_cheque);
     }
@@ -331,11 +331,10 @@ void VoucherScreen::checkPV()
 
 void VoucherScreen::getData(const VoucherCheque &cheque)
 {
-    QString error;
-    const QString number = NextVoucherNumber(m_kind, CurrentSession().companyKey, &error);
-    if (!error.isEmpty())
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-    m_numberBox->setText(number);
+    const Result<QString> number = NextVoucherNumber(m_kind, CurrentSession().companyKey);
+    if (!number.ok())
+        ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    m_numberBox->setText(number.valueOr(QString())); // no number proposed when it cannot be read
     m_dateBox->setDate(QDate::currentDate());
     m_chequeNumber->setText(words::padLeft(QString::number(cheque.chequeNumber), 6));
     m_chequeDate->setText(cheque.chequeDate.toString(kShownDate));
@@ -459,10 +458,14 @@ bool VoucherScreen::SaveVoucher()
     QList<VoucherLine> lines;
     for (const QStringList &r : m_editor->lineRows())
         lines.append({r.value(0), r.value(1), r.value(2), r.value(3)});
-    QString error;
-    const VoucherSaveResult result =
-        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, places(), false, &error);
-    switch (result) {
+    const Result<VoucherSaveResult> result =
+        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, places(), false);
+    if (!result.ok()) {
+        // Nothing was stored; what was typed stays on the screen.
+        ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return false;
+    }
+    switch (result.value()) {
     case VoucherSaveResult::Saved:
         break;
     case VoucherSaveResult::LineAmountNotNumber:
@@ -470,10 +473,6 @@ bool VoucherScreen::SaveVoucher()
         return false;
     case VoucherSaveResult::NoSuchCheque:
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-        return false;
-    case VoucherSaveResult::Failed:
-        // Nothing was stored; what was typed stays on the screen.
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
     checkPV();
@@ -491,13 +490,12 @@ void VoucherScreen::DeleteVoucher()
     const std::optional<qint32> key = chequeKey();
     if (!key || !m_cheque)
         return;
-    bool deleted = false;
-    QString error;
-    if (!DeleteVoucherHeader(m_kind, *key, CurrentSession().companyKey, &deleted, &error)) {
-        ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    const Result<bool> deleted = DeleteVoucherHeader(m_kind, *key, CurrentSession().companyKey);
+    if (!deleted.ok()) {
+        ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
-    if (deleted)
+    if (deleted.value())
         unload();
 }
 

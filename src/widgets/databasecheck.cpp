@@ -5,10 +5,10 @@
 
 void EnsureDatabaseOpen()
 {
-    QString reason;
-    if (OpenMainDatabase(&reason))
+    const Result<void> opened = OpenMainDatabase();
+    if (opened.ok())
         return;
-    ShowMessage(DatabaseConnectionMessage(reason), QMessageBox::Ok);
+    ShowMessage(DatabaseConnectionMessage(opened.error()), QMessageBox::Ok);
     EndProgram(1);
 }
 
@@ -26,9 +26,8 @@ void OpenImageDatabase()
 {
     if (ImageConnection().isOpen())
         return;
-    QString error;
-    if (!OpenImageDatabaseFile(&error))
-        ShowMessage(ImageDatabaseMessage(error), QMessageBox::Ok);
+    if (const Result<void> opened = OpenImageDatabaseFile(); !opened.ok())
+        ShowMessage(ImageDatabaseMessage(opened.error()), QMessageBox::Ok);
 }
 
 void RunSchemaProbeAndReport(SchemaProbe probe)

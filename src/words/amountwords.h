@@ -6,6 +6,8 @@
 // A text that is not such a number, or lies past a converter's limit, gives an empty QString
 // unless its line below says otherwise.
 
+#include "base/result.h"
+
 #include <QString>
 
 // Whole units only ("1234", "05", "1234."), up to 15 digits (16+ give " "); result " One Hundred Five ".
@@ -13,8 +15,8 @@ QString GetFigures(const QString &number);
 // The same converter under its second name: the same words as GetFigures for every argument.
 QString EnglishNumberWords(const QString &number);
 
-// Amount with fraction ("1234.56", up to 922337203685477.5807); writes "Rupees ", paise, " Only"; on failure *error says why.
-QString AmountInWordsIndian(const QString &amount, QString *error = nullptr);
+// Amount with fraction ("1234.56", up to 922337203685477.5807); writes "Rupees ", paise, " Only"; on failure says why.
+Result<QString> AmountInWordsIndian(const QString &amount);
 
 // The account's options the Arabic converter writes with.
 struct ArabicWordsOptions {

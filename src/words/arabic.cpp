@@ -53,9 +53,9 @@ QString NumberInWordsArabic(qint64 number)
 {
     if (number <= 0 || number > largest)
         return QString();
-    const int u = number % 10;
-    const int t = number / 10 % 10;
-    const int h = number / 100 % 10;
+    const qint64 u = number % 10;
+    const qint64 t = number / 10 % 10;
+    const qint64 h = number / 100 % 10;
     const qint64 th = number / 1000 % 1000;
     const qint64 m = number / 1'000'000 % 1000;
     const qint64 b = number / 1'000'000'000;

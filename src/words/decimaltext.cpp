@@ -118,4 +118,13 @@ qint64 digitsValue(QStringView digits)
     return v;
 }
 
+int shortDigitsValue(QStringView digits)
+{
+    Q_ASSERT(digits.size() <= 9);
+    int v = 0;
+    for (QChar c : digits)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
 } // namespace words

@@ -33,5 +33,8 @@ QString padLeft(const QString &digits, int width);
 
 // The value of a run of at most eighteen ASCII digits.
 qint64 digitsValue(QStringView digits);
+// The value of a run of at most nine ASCII digits (a group of three, the
+// cents), which an int always holds.
+int shortDigitsValue(QStringView digits);
 
 } // namespace words

@@ -83,7 +83,7 @@ QString amountWords(const QString &amount, const Vocabulary &v, const char16_t *
 
     QString text;
     for (int group = 0; group < 4; ++group) {
-        const int g = digitsValue(QStringView(digits).mid(group * 3, 3));
+        const int g = shortDigitsValue(QStringView(digits).mid(group * 3, 3));
         if (g == 0)
             continue;
         if (g >= 100)
@@ -91,7 +91,7 @@ QString amountWords(const QString &amount, const Vocabulary &v, const char16_t *
         text += twoDigitWords(v, units, g % 100);
         text += QString::fromUtf16(v.scale[group]);
     }
-    const int cents = digitsValue(value.fractionDigits(2));
+    const int cents = shortDigitsValue(value.fractionDigits(2));
     if (cents > 0) {
         if (value.whole != QLatin1String("0"))
             text += QStringLiteral("And ");

@@ -83,7 +83,7 @@ QString rupeeWords(const QString &digits)
                 if (previous == 0)
                     text.prepend(QLatin1String("Ten "));
                 else
-                    text.replace(0, qstrlen(unitWords[previous]),
+                    text.replace(0, QLatin1String(unitWords[previous]).size(),
                                  QLatin1String(teenWords[previous]));
             } else {
                 text.prepend(QLatin1String(tensWords[d]));
@@ -97,13 +97,9 @@ QString rupeeWords(const QString &digits)
 
 } // namespace
 
-QString AmountInWordsIndian(const QString &amount, QString *error)
+Result<QString> AmountInWordsIndian(const QString &amount)
 {
-    auto fail = [error](const char *description) {
-        if (error)
-            *error = QLatin1String(description);
-        return QString();
-    };
+    auto fail = [](const char *description) { return Failure{QLatin1String(description)}; };
     auto parsed = parseDecimalText(amount);
     if (!parsed)
         return fail("Type mismatch");
@@ -114,8 +110,6 @@ QString AmountInWordsIndian(const QString &amount, QString *error)
         return fail("Type mismatch");
     if (exceedsCurrencyRange(value))
         return fail("Overflow");
-    if (error)
-        error->clear();
 
     QString paise;
     const QString paiseDigits = value.fractionDigits(2);

@@ -58,7 +58,7 @@ QString wholeWords(const QString &eighteenDigits)
 {
     QString result;
     for (int group = 0; group < 6; ++group) {
-        const int g = digitsValue(QStringView(eighteenDigits).mid(group * 3, 3));
+        const int g = shortDigitsValue(QStringView(eighteenDigits).mid(group * 3, 3));
         const QString word = groupWord(g, 5 - group);
         if (word.isEmpty())
             continue;
@@ -82,7 +82,7 @@ QString amountWords(const DecimalText &value, const QString &pluralName,
     }
     // Cents: the whole part of (fraction x 100 + 0.1), taken on the decimal digits.
     const QString digits = value.fractionDigits(3);
-    const int cents = digitsValue(QStringView(digits).left(2)) + (digits[2] == u'9' ? 1 : 0);
+    const int cents = shortDigitsValue(QStringView(digits).left(2)) + (digits[2] == u'9' ? 1 : 0);
     if (cents != 0) {
         const DecimalText c{false, QString::number(cents), QString()};
         if (!result.isEmpty())

@@ -70,7 +70,7 @@ QString numberWords(const QString &twelveDigits)
 {
     QString text;
     for (int group = 0; group < 4; ++group) {
-        const int value = digitsValue(QStringView(twelveDigits).mid(group * 3, 3));
+        const int value = shortDigitsValue(QStringView(twelveDigits).mid(group * 3, 3));
         if (value == 0)
             continue;
         const int h = value / 100, t = value / 10 % 10, u = value % 10;
@@ -115,7 +115,7 @@ QString AmountInWordsRussian(const QString &amount, const QString &currencyName)
     const auto [unit, subunit] = currencyForms(currencyName);
     const QString twelve = padLeft(whole, 12);
     QString text = numberWords(twelve);
-    text += unit.byLastDigits(digitsValue(QStringView(twelve).right(2)));
+    text += unit.byLastDigits(shortDigitsValue(QStringView(twelve).right(2)));
     text += u' ' + kopeks + u' ';
     if (kopeks.startsWith(u'1'))
         text += subunit.many;

@@ -3,7 +3,7 @@
 #include "words/amountwords.h"
 #include "words/decimaltext.h"
 
-#include <array>
+#include <QList>
 
 using namespace words;
 
@@ -12,10 +12,10 @@ namespace {
 const qint64 largest = 999'999'999;
 
 // Words of 0 to 100.
-const std::array<QString, 101> &spanishWords()
+const QList<QString> &spanishWords()
 {
-    static const std::array<QString, 101> table = [] {
-        std::array<QString, 101> t;
+    static const QList<QString> table = [] {
+        QList<QString> t(101);
         const char *const first[] = {"",     "Un",    "Dos",  "Tres", "Cuatro", "Cinco",
                                      "Seis", "Siete", "Ocho", "Nueve", "Diez",  "Once",
                                      "Doce", "Trece", "Catorce", "Quince"};

@@ -462,8 +462,8 @@ private slots:
     void batchMode()
     {
         for (const char *p : {"Ann", "Bob", "Cy", "Dee", "Eve"})
-            QCOMPARE(AddBatchMember(company, QStringLiteral("rent"), QLatin1String(p)), BatchMemberAdded::Added);
-        QCOMPARE(AddBatchMember(company + 1, QStringLiteral("theirs"), QStringLiteral("Zed")), BatchMemberAdded::Added);
+            QCOMPARE(AddBatchMember(company, QStringLiteral("rent"), QLatin1String(p)).value(), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(company + 1, QStringLiteral("theirs"), QStringLiteral("Zed")).value(), BatchMemberAdded::Added);
         frmBPrint *w = openScreen();
         control<QRadioButton>(w, "optBatch")->click();
         auto *batchBox = control<QComboBox>(w, "cmbBatch");
@@ -668,8 +668,8 @@ private slots:
             QTest::keyClick(d, Qt::Key_Escape);
         });
         screen->menu()->item("cbatch")->trigger();
-        QCOMPARE(BatchNames(company), QStringList{QStringLiteral("MONTHLY")});
-        QCOMPARE(BatchMembers(company, QStringLiteral("Monthly")), QStringList{QStringLiteral("Beta")});
+        QCOMPARE(BatchNames(company).value(), QStringList{QStringLiteral("MONTHLY")});
+        QCOMPARE(BatchMembers(company, QStringLiteral("Monthly")).value(), QStringList{QStringLiteral("Beta")});
     }
 
     // Add to PDC: the rows as issued cheques "Printed", again on a second press.
@@ -789,7 +789,7 @@ private slots:
         QCOMPARE(registerCount(QStringLiteral("rvno = '2'")), 0);
         QCOMPARE(voucher->text(), QStringLiteral("2"));
         // Numbering is per company.
-        QCOMPARE(NextReceiptNumber(company + 1), qint64(1));
+        QCOMPARE(NextReceiptNumber(company + 1).value(), qint64(1));
     }
 
     // A cheque prints and its register row cannot be written: the message

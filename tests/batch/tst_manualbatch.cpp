@@ -374,7 +374,7 @@ private slots:
     void setDataBehindTheGrid()
     {
         for (const char *payee : {"Acme Trading", "Blue Sky"})
-            QCOMPARE(AddBatchMember(company, QStringLiteral("TOWER A"), QString::fromLatin1(payee)), BatchMemberAdded::Added);
+            QCOMPARE(AddBatchMember(company, QStringLiteral("TOWER A"), QString::fromLatin1(payee)).value(), BatchMemberAdded::Added);
         frmManual *w = openFromMenu();
         QVERIFY(w);
         click(w, "Command3");

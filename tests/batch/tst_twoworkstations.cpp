@@ -39,10 +39,11 @@ const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques
 int runWorkstation(const QString &programFolder, const QString &out, const QString &label)
 {
     SetProgramFolder(programFolder);
-    QString error;
-    if (!OpenMainDatabase(&error) || !OpenImageDatabaseFile(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
+    for (const Result<void> &opened : {OpenMainDatabase(), OpenImageDatabaseFile()}) {
+        if (!opened.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
+            return 2;
+        }
     }
     SetSession({1, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
     RegisterBatchForms();

@@ -48,7 +48,7 @@ QString wordsOf(const QString &language, const QString &fraction, const QString 
     // What the converters give for the whole units, for the expected texts.
     const QString whole = amount.section(u'.', 0, 0);
     if (language == QLatin1String("English"))
-        return fraction == QLatin1String("100") && mode == QLatin1String("A") ? AmountInWordsIndian(amount)
+        return fraction == QLatin1String("100") && mode == QLatin1String("A") ? AmountInWordsIndian(amount).value()
                                                                                : GetFigures(whole);
     if (language == QLatin1String("French"))
         return AmountInWordsFrench(whole);
@@ -414,7 +414,7 @@ private slots:
     void typeAhead()
     {
         for (const char *p : {"Alpha Traders", "Alpine Co"})
-            QVERIFY(SavePayee(QString::fromLatin1(p), company));
+            QVERIFY(SavePayee(QString::fromLatin1(p), company).ok());
         w->adcmb();
         QLineEdit *edit = w->Combo1()->lineEdit();
         typePayee(QStringLiteral("al"));
@@ -449,9 +449,9 @@ private slots:
         {
             SqlTransaction tx;
             for (int i = 0; i < 3000; ++i)
-                QVERIFY(AddPayee({0, company, QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), true}, nullptr) > 0);
-            QVERIFY(AddPayee({0, company, QStringLiteral("Zulu Traders"), true}, nullptr) > 0);
-            QVERIFY(tx.commit());
+                QVERIFY(AddPayee({0, company, QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), true}).value() > 0);
+            QVERIFY(AddPayee({0, company, QStringLiteral("Zulu Traders"), true}).value() > 0);
+            QVERIFY(tx.commit().ok());
         }
         w->adcmb();
         QCOMPARE(w->Combo1()->count(), 3001);

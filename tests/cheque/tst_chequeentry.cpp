@@ -221,11 +221,11 @@ void tst_ChequeEntry::chequeNumbers()
     const qint32 other = addAccount(company, QStringLiteral("NBD-2002"));
     addRegisterRow(account, QStringLiteral("2027-01-01"), 0, 250, 42); // received rows count too
     addRegisterRow(other, QStringLiteral("2027-01-01"), 10, 0, 43);
-    QString error;
-    QVERIFY(ChequeNumberExists(account, 42, &error));
-    QVERIFY(error.isEmpty());
-    QVERIFY(!ChequeNumberExists(account, 43));
-    QVERIFY(ChequeNumberExists(other, 43));
+    const Result<bool> exists = ChequeNumberExists(account, 42);
+    QVERIFY2(exists.ok(), qPrintable(exists.error()));
+    QVERIFY(exists.value());
+    QVERIFY(!ChequeNumberExists(account, 43).value());
+    QVERIFY(ChequeNumberExists(other, 43).value());
 }
 
 void tst_ChequeEntry::statusFigure()
@@ -295,20 +295,19 @@ void tst_ChequeEntry::payeeListLookupAndSave()
     add(0, QStringLiteral("Beta Shared"), "1");
     add(otherCompany, QStringLiteral("Gamma Elsewhere"), "1");
 
-    QString error;
-    QCOMPARE(ActivePayees(company, &error),
-             (QStringList{"Alpha Traders", "Beta Shared", "zeta Traders"}));
-    QVERIFY(error.isEmpty());
+    const Result<QStringList> payees = ActivePayees(company);
+    QVERIFY2(payees.ok(), qPrintable(payees.error()));
+    QCOMPARE(payees.value(), (QStringList{"Alpha Traders", "Beta Shared", "zeta Traders"}));
 
-    QVERIFY(CompanyHasPayee(QStringLiteral("Dormant Ltd"), company)); // inactive still counts
-    QVERIFY(CompanyHasPayee(QStringLiteral("alpha traders"), company));
-    QVERIFY(!CompanyHasPayee(QStringLiteral("Beta Shared"), company)); // shared ones do not
-    QVERIFY(!CompanyHasPayee(QStringLiteral("Gamma Elsewhere"), company));
+    QVERIFY(CompanyHasPayee(QStringLiteral("Dormant Ltd"), company).value()); // inactive still counts
+    QVERIFY(CompanyHasPayee(QStringLiteral("alpha traders"), company).value());
+    QVERIFY(!CompanyHasPayee(QStringLiteral("Beta Shared"), company).value()); // shared ones do not
+    QVERIFY(!CompanyHasPayee(QStringLiteral("Gamma Elsewhere"), company).value());
 
-    QVERIFY(!CompanyHasPayee(QStringLiteral("O'Brien"), company));
-    QVERIFY(SavePayee(QStringLiteral("O'Brien"), company));
-    QVERIFY(CompanyHasPayee(QStringLiteral("O'Brien"), company));
-    QVERIFY(ActivePayees(company).contains(QStringLiteral("O'Brien")));
+    QVERIFY(!CompanyHasPayee(QStringLiteral("O'Brien"), company).value());
+    QVERIFY(SavePayee(QStringLiteral("O'Brien"), company).ok());
+    QVERIFY(CompanyHasPayee(QStringLiteral("O'Brien"), company).value());
+    QVERIFY(ActivePayees(company).value().contains(QStringLiteral("O'Brien")));
     const SqlResult r = RunSql(QStringLiteral("SELECT compAutokey, active FROM tblPartyName WHERE partyname = ?"),
                                {QStringLiteral("O'Brien")});
     QCOMPARE(r.count(), 1);

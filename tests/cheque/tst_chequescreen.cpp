@@ -207,7 +207,7 @@ private slots:
             WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), stored);
         frmMain *w = openScreen();
         QCOMPARE(w->Label6()->text(), label);
-        QCOMPARE(w->MBankauto, label.isEmpty() ? 0 : GetAccountKey(label));
+        QCOMPARE(w->MBankauto, label.isEmpty() ? 0 : GetAccountKey(label).value());
     }
 
     void restartRestoresChoice()

@@ -212,8 +212,8 @@ void tst_Composition::fractionSuffix_data()
     QTest::addColumn<QString>("words");  // W, from the converter tested on its own
     QTest::addColumn<QString>("suffix"); // what follows W, before the fill
 
-    const QString indianWith = AmountInWordsIndian(QStringLiteral("1234.75"));
-    const QString indianWithout = AmountInWordsIndian(QStringLiteral("1234.00"));
+    const QString indianWith = AmountInWordsIndian(QStringLiteral("1234.75")).value();
+    const QString indianWithout = AmountInWordsIndian(QStringLiteral("1234.00")).value();
     const QString e = GetFigures(QStringLiteral("1234"));
     QTest::newRow("English A 100 fraction") << "English" << "100" << "A" << "1234.75" << indianWith << "";
     QTest::newRow("English A 100 none") << "English" << "100" << "A" << "1234" << indianWithout << "***";
@@ -289,7 +289,7 @@ void tst_Composition::indianConverterFailureIsReported()
     // The limit check keeps failing amounts away; the error path still reaches the caller.
     QString error;
     QCOMPARE(WordsText({false, QStringLiteral("1"), QStringLiteral("50")}, options(QStringLiteral("English"), QStringLiteral("100"), QStringLiteral("A")), &error),
-             QStringLiteral("Dollars") + AmountInWordsIndian(QStringLiteral("1.50")) + QStringLiteral("****"));
+             QStringLiteral("Dollars") + AmountInWordsIndian(QStringLiteral("1.50")).value() + QStringLiteral("****"));
     QVERIFY(error.isEmpty());
 }
 

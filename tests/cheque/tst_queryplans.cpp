@@ -83,8 +83,8 @@ private slots:
                                {QStringLiteral("cno"), 100 + i}, {QStringLiteral("userAutokey"), 1}})
                         .ok);
         for (const char *name : {"Alpha", "beta", "Gamma"})
-            QVERIFY(SavePayee(QString::fromLatin1(name), company));
-        QVERIFY(SavePayee(QStringLiteral("Shared"), 0));
+            QVERIFY(SavePayee(QString::fromLatin1(name), company).ok());
+        QVERIFY(SavePayee(QStringLiteral("Shared"), 0).ok());
 
         sqlite3 *db = handleOf(MainConnection());
         QVERIFY(db);
@@ -94,11 +94,11 @@ private slots:
         } cases[] = {
             {"day total", [&] { cheque::AmountStatusFigure(false, account, day, QStringLiteral("10"), QString()); }},
             {"running balance", [&] { cheque::AmountStatusFigure(true, account, day, QStringLiteral("10"), QString()); }},
-            {"duplicate number", [&] { ChequeNumberExists(account, 105); }},
-            {"next number", [&] { LastIssuedChequeNo(account); }},
+            {"duplicate number", [&] { QVERIFY(ChequeNumberExists(account, 105).ok()); }},
+            {"next number", [&] { QVERIFY(LastIssuedChequeNo(account).ok()); }},
             {"reminder count", [&] { CountDueCheques(day, day.addDays(3), company); }},
-            {"payee list", [&] { ActivePayees(company); }},
-            {"payee lookup", [&] { CompanyHasPayee(QStringLiteral("alpha"), company); }},
+            {"payee list", [&] { QVERIFY(ActivePayees(company).ok()); }},
+            {"payee lookup", [&] { QVERIFY(CompanyHasPayee(QStringLiteral("alpha"), company).ok()); }},
         };
         for (const auto &c : cases) {
             QStringList reads;

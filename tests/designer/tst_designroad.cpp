@@ -102,7 +102,7 @@ private slots:
         type(editor, "txtAccNo", QStringLiteral("5521"));
         QTest::mouseClick(control<QPushButton>(editor, "Command2"), Qt::LeftButton);
         QVERIFY2(messages.seen.isEmpty(), qPrintable(messages.texts().join('|')));
-        const qint32 account = GetAccountKey(QStringLiteral("GULF-5521"));
+        const qint32 account = GetAccountKey(QStringLiteral("GULF-5521")).value();
         QVERIFY(account > 0);
         QTest::mouseClick(control<QPushButton>(list, "Command1"), Qt::LeftButton);
         flushDeletes();

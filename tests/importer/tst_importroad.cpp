@@ -151,7 +151,7 @@ private slots:
     {
         const qint32 account = InsertAccount(AccountEntry{company, QStringLiteral("NBD"), QStringLiteral("Bank"),
                                                           QStringLiteral("1001"), true},
-                                             1);
+                                             1).value();
         QVERIFY(account > 0);
         const QString oldFile = env->path(QStringLiteral("older.mdb"));
         {
@@ -265,7 +265,7 @@ private slots:
             QSKIP("pdftotext (poppler-utils) is not installed");
         const qint32 account = InsertAccount(AccountEntry{company, QStringLiteral("GULF"), QStringLiteral("Gulf Bank"),
                                                           QStringLiteral("5521"), true},
-                                             1);
+                                             1).value();
         const QString oldFile = env->path(QStringLiteral("older.mdb"));
         {
             OldStandIn old(oldFile, 41, 12);
@@ -275,7 +275,7 @@ private slots:
             QVERIFY2(old.ok(), qPrintable(old.lastError()));
         }
         // The library and its printer series, which come from outside the program.
-        QVERIFY(OpenTemplateLibrary());
+        QVERIFY(OpenTemplateLibrary().ok());
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrinter (series, descr) VALUES ('Laser A4', 'Sheet-fed lasers')"), {},
                        TemplateLibraryConnection())
                     .ok);
@@ -318,7 +318,7 @@ private slots:
         messages->clear();
         click(publisher, "Command1"); // the same name again replaces it
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Design Updated Successfully ")});
-        QCOMPARE(LibraryTemplateNames(), QStringList{QStringLiteral("FORM BANK")});
+        QCOMPARE(LibraryTemplateNames().value(), QStringList{QStringLiteral("FORM BANK")});
         click(publisher, "Command2");
         click(w, "Command3");
 

@@ -30,7 +30,18 @@ qint32 addAccount(qint32 company, const QString &code, const QString &number)
     e.bankCode = code;
     e.bank = QStringLiteral("Bank");
     e.accNo = number;
-    return InsertAccount(e, 1);
+    return InsertAccount(e, 1).valueOr(0); // 0: none was stored
+}
+
+// The old file opened; null, with the reason shown, when it cannot be.
+std::unique_ptr<OldDatabase> openOld(const QString &path)
+{
+    Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString());
+    if (!opened.ok()) {
+        qWarning("%s", qPrintable(opened.error()));
+        return nullptr;
+    }
+    return std::move(opened).value();
 }
 
 struct Office
@@ -78,8 +89,8 @@ private slots:
         }
         const QByteArray before = digest(o.oldPath);
         QString error;
-        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
-        QVERIFY2(db, qPrintable(error));
+        auto db = openOld(o.oldPath);
+        QVERIFY(db);
         QList<OldCheque> rows;
         QVERIFY(ReadOldRegister(*db, QStringLiteral("Old Bank"), &rows, &error));
         QCOMPARE(rows.size(), 2); // the design's rows, its name compared without letter case
@@ -180,7 +191,7 @@ private slots:
                 QVERIFY(old.addCompany(n));
         }
         QString error;
-        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        auto db = openOld(o.oldPath);
         QVERIFY(db);
         CopyReport r = CopyOldPayees(*db, o.company);
         QVERIFY2(r.ok(), qPrintable(r.error));
@@ -197,7 +208,7 @@ private slots:
         // An old file without the table says so and writes nothing.
         OldStandIn bare(o.env.path(QStringLiteral("bare.mdb")));
         bare.run(QStringLiteral("DROP TABLE company"));
-        auto without = OpenOldDatabase(o.env.path(QStringLiteral("bare.mdb")), QString(), &error);
+        auto without = openOld(o.env.path(QStringLiteral("bare.mdb")));
         r = CopyOldPayees(*without, o.company);
         QVERIFY(r.error.contains(QStringLiteral("\"company\"")));
     }
@@ -241,7 +252,7 @@ private slots:
                         .ok);
         }
         QString error;
-        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        auto db = openOld(o.oldPath);
         QVERIFY(db);
         const std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("bank's own"), &error);
         QVERIFY2(d, qPrintable(error));
@@ -300,7 +311,7 @@ private slots:
             QVERIFY(old.addDesign(QStringLiteral("Plain"), OldStandIn::sampleDesign()));
         }
         QString error;
-        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        auto db = openOld(o.oldPath);
         std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("Plain"), &error);
         QVERIFY(d && !d->settings);
         QVERIFY(CopyLayoutIntoAccount(o.account, DesignLayoutCopy(*d, QString())).ok);
@@ -320,8 +331,9 @@ private slots:
     {
         Office o;
         QVERIFY(o.make());
+        const Result<void> library = OpenTemplateLibrary();
+        QVERIFY2(library.ok(), qPrintable(library.error()));
         QString error;
-        QVERIFY2(OpenTemplateLibrary(&error), qPrintable(error));
         QVERIFY(QFileInfo::exists(o.env.path(QStringLiteral("ChequeTemplates.db"))));
         const QSqlDatabase lib = TemplateLibraryConnection();
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrinter (PSAuotkey, series, descr) VALUES (32767, 'Dot', 'x'), "
@@ -330,15 +342,15 @@ private slots:
             OldStandIn old(o.oldPath, 36, 11);
             QVERIFY(old.addDesign(QStringLiteral("Narrow"), OldStandIn::sampleDesign(36)));
         }
-        auto db = OpenOldDatabase(o.oldPath, QString(), &error);
+        auto db = openOld(o.oldPath);
         const std::optional<OldDesign> d = ReadOldDesign(*db, QStringLiteral("Narrow"), &error);
         QVERIFY(d);
-        PublishedTemplate p = PublishTemplate(QStringLiteral("abc"), SeriesKey(QStringLiteral("dot")),
+        PublishedTemplate p = PublishTemplate(QStringLiteral("abc"), SeriesKey(QStringLiteral("dot")).value(),
                                               DesignTemplateLayout(*d, QStringLiteral("abc")), DesignTemplateOptions(*d));
         QVERIFY2(p.ok, qPrintable(p.error));
         QVERIFY(!p.replaced);
         QCOMPARE(p.key, 1);
-        std::optional<LibraryTemplate> t = ReadLibraryTemplate(QStringLiteral("ABC"));
+        std::optional<LibraryTemplate> t = ReadLibraryTemplate(QStringLiteral("ABC")).value();
         QVERIFY(t && t->options);
         QCOMPARE(t->name, QStringLiteral("ABC"));
         QCOMPARE(t->seriesKey, 32767);
@@ -348,16 +360,16 @@ private slots:
         QCOMPARE(t->options->at(6).toString(), QStringLiteral("None"));
         QCOMPARE(RunSql(QStringLiteral("SELECT PDAutokey FROM tblPBankSettings"), {}, lib).scalar().toInt(), 1);
 
-        p = PublishTemplate(QStringLiteral("Abc"), SeriesKey(QStringLiteral("Laser")),
+        p = PublishTemplate(QStringLiteral("Abc"), SeriesKey(QStringLiteral("Laser")).value(),
                             DesignTemplateLayout(*d, QStringLiteral("Abc")), DesignTemplateOptions(*d));
         QVERIFY(p.ok && p.replaced && p.key == 1);
-        QCOMPARE(LibraryTemplateNames(), QStringList{QStringLiteral("ABC")});
-        QCOMPARE(SeriesTemplateNames(QStringLiteral("Laser")), QStringList{QStringLiteral("ABC")});
-        QVERIFY(SeriesTemplateNames(QStringLiteral("Dot")).isEmpty());
+        QCOMPARE(LibraryTemplateNames().value(), QStringList{QStringLiteral("ABC")});
+        QCOMPARE(SeriesTemplateNames(QStringLiteral("Laser")).value(), QStringList{QStringLiteral("ABC")});
+        QVERIFY(SeriesTemplateNames(QStringLiteral("Dot")).value().isEmpty());
         QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblPBankSettings"), {}, lib).scalar().toInt(), 1);
-        QCOMPARE(SeriesDescription(QStringLiteral("Laser")), QString());
+        QCOMPARE(SeriesDescription(QStringLiteral("Laser")).value(), QString());
 
-        t = ReadLibraryTemplate(QStringLiteral("abc"));
+        t = ReadLibraryTemplate(QStringLiteral("abc")).value();
         const LayoutCopyResult r = CopyLayoutIntoAccount(o.account, TemplateLayoutCopy(*t));
         QVERIFY2(r.ok, qPrintable(r.error));
         const SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {o.account}).first();

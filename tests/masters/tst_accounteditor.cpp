@@ -91,7 +91,7 @@ private slots:
         QTRY_VERIFY(!frmAccount::existing());
         QVERIFY(office.messages->seen.isEmpty());
 
-        const qint32 key = GetAccountKey(QStringLiteral("ABC-00123"));
+        const qint32 key = GetAccountKey(QStringLiteral("ABC-00123")).value();
         QVERIFY(key > 0);
         StoredAccount a = stored(key);
         QCOMPARE(a.company, QString::number(office.company));
@@ -168,7 +168,7 @@ private slots:
         e = openEditor();
         fill(e, QStringLiteral("Alpha"), QStringLiteral("abc"), QString(), QStringLiteral("7"));
         QTest::mouseClick(control<QPushButton>(e, "Command2"), Qt::LeftButton);
-        const qint32 key = GetAccountKey(QStringLiteral("ABC-7"));
+        const qint32 key = GetAccountKey(QStringLiteral("ABC-7")).value();
         QVERIFY(key > 0);
         QTRY_VERIFY(!frmAccount::existing());
         e = openEditor(key);

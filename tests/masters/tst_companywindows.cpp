@@ -154,7 +154,7 @@ private slots:
         type(editor, "txtPass2", QStringLiteral("g"));
         QTest::mouseClick(control<QPushButton>(editor, "Command1"), Qt::LeftButton);
         QTRY_COMPARE(column(control<FlexGrid>(list, "FG"), 5), (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
-        QVERIFY(!ActiveCompanyNames().contains(QStringLiteral("Gamma")));
+        QVERIFY(!ActiveCompanyNames().value().contains(QStringLiteral("Gamma")));
         QVERIFY(FindLoginUser(CompanyKeyByName(QStringLiteral("Gamma")).value_or(0), QStringLiteral("Admin"), QStringLiteral("g")));
     }
 

@@ -58,8 +58,7 @@ private slots:
             keyColumn = QStringLiteral("ACCAutokey");
             nameBox = "txtBankName";
         } else if (editor == QLatin1String("frmAddParty")) {
-            QString error;
-            const qint32 key = AddPayee({0, office.company, QStringLiteral("Harbour"), true}, &error);
+            const qint32 key = AddPayee({0, office.company, QStringLiteral("Harbour"), true}).value();
             auto *e = qobject_cast<frmAddParty *>(w);
             e->setPayeeKey(key);
             e->getDetails();

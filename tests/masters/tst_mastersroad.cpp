@@ -124,7 +124,7 @@ private slots:
         // The designer stores its layout: "New Cheque Design" asks for the
         // account in the list, a double-click picks it, and design mode ends
         // with a six-digit starting number. Now it is on the Bank menu.
-        const qint32 account = GetAccountKey(QStringLiteral("ABC-00123"));
+        const qint32 account = GetAccountKey(QStringLiteral("ABC-00123")).value();
         whileModal("frmAccList", [account](QWidget *picker) {
             FlexGrid *grid = control<FlexGrid>(picker, "FG");
             QVERIFY(rowOfKey(grid, account) > 0);

@@ -53,7 +53,7 @@ private slots:
     void init()
     {
         QVERIFY(office.open());
-        bob = AddCompanyUser(office.company, QStringLiteral("bob"), QStringLiteral("Old'pw"), QStringLiteral("User"));
+        bob = AddCompanyUser(office.company, QStringLiteral("bob"), QStringLiteral("Old'pw"), QStringLiteral("User")).value();
         office.logInAs(QStringLiteral("User"), bob);
     }
     void cleanup()
@@ -145,7 +145,7 @@ private slots:
     void deletedUserIsAlwaysWrong()
     {
         QWidget *w = openFromMenu();
-        QVERIFY(DeleteCompanyUser(bob));
+        QVERIFY(DeleteCompanyUser(bob).ok());
         fill(w, QStringLiteral("Old'pw"), QStringLiteral("N"), QStringLiteral("N"));
         QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(office.messages->texts(), QStringList{kWrongOld});

@@ -537,7 +537,7 @@ private slots:
         QString report;
         {
             FileModesObeyed asUser;
-            QVERIFY(OpenMainDatabase());
+            QVERIFY(OpenMainDatabase().ok());
             report = importAll(w);
         }
         QFile::setPermissions(db, was);
@@ -546,7 +546,7 @@ private slots:
         QCOMPARE(report.count(QLatin1Char('\n')), 1);
         QCOMPARE(messages->seen.last().icon, QMessageBox::Warning);
         CloseDatabases();
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(storedCount(), 0);
     }
 

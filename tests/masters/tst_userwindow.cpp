@@ -65,7 +65,7 @@ class tst_UserWindow : public QObject
 
     qint32 addUser(const QString &name, const QString &type, qint32 company = 0)
     {
-        return AddCompanyUser(company ? company : office.company, name, QStringLiteral("pw"), type);
+        return AddCompanyUser(company ? company : office.company, name, QStringLiteral("pw"), type).valueOr(0);
     }
 
 private slots:

@@ -141,25 +141,17 @@ void writeAll(const QString &path, const QByteArray &data)
     QCOMPARE(f.write(data), data.size());
 }
 
-// A sheet that already holds something, so a failed read must empty it.
-SheetCells stale()
-{
-    SheetCells cells;
-    cells.setText(1, 1, QStringLiteral("stale"));
-    return cells;
-}
-
-
 // The two-sheet book that the .xlsx and .xls tests write ("Payees", then
 // "Banks"): the listing, and the first column of "Payees", whose seventh row
 // differs by what each writer can store.
 void checkPayeesBook(const QString &file, const QString &seventh, SheetCells *cells)
 {
-    QStringList names;
-    QString error;
-    QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
-    QCOMPARE(names, (QStringList{"Payees", "Banks"}));
-    QVERIFY2(ReadWorksheet(file, "Payees", cells, &error), qPrintable(error));
+    const Result<QStringList> names = ListWorksheets(file);
+    QVERIFY2(names.ok(), qPrintable(names.error()));
+    QCOMPARE(names.value(), (QStringList{"Payees", "Banks"}));
+    const Result<SheetCells> read = ReadWorksheet(file, "Payees");
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    *cells = read.value();
     QCOMPARE(cells->columnTexts(1), (QStringList{"Name", "O'Brien Traders", "1234", "", QStringLiteral("محمد علي"),
                                                  "2.75", seventh}));
     QCOMPARE(cells->text(1, 2), QStringLiteral("City"));
@@ -294,21 +286,22 @@ private slots:
     {
         const QString file = path("order.xlsx");
         QVERIFY(writeZip(file, handMadeBook("")));
-        QStringList names{"stale"};
-        QString error;
-        QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
+        const Result<QStringList> names = ListWorksheets(file);
+        QVERIFY2(names.ok(), qPrintable(names.error()));
         // Chart sheets are no worksheets; hidden ones are.
-        QCOMPARE(names, (QStringList{"Zeta", "Alpha", QStringLiteral("Ünï ج")}));
+        QCOMPARE(names.value(), (QStringList{"Zeta", "Alpha", QStringLiteral("Ünï ج")}));
 
-        SheetCells cells;
-        QVERIFY2(ReadWorksheet(file, QStringLiteral("Ünï ج"), &cells, &error), qPrintable(error));
-        QCOMPARE(cells.text(1, 1), QStringLiteral("two"));
-        QVERIFY2(ReadWorksheet(file, "Zeta", &cells, &error), qPrintable(error));
-        QCOMPARE(cells.text(1, 1), QStringLiteral("3"));
+        Result<SheetCells> cells = ReadWorksheet(file, QStringLiteral("Ünï ج"));
+        QVERIFY2(cells.ok(), qPrintable(cells.error()));
+        QCOMPARE(cells.value().text(1, 1), QStringLiteral("two"));
+        cells = ReadWorksheet(file, "Zeta");
+        QVERIFY2(cells.ok(), qPrintable(cells.error()));
+        QCOMPARE(cells.value().text(1, 1), QStringLiteral("3"));
 
-        QVERIFY(!ReadWorksheet(file, "Chart1", &cells, &error));
-        QVERIFY2(error.contains("no worksheet named \"Chart1\""), qPrintable(error));
-        QVERIFY(cells.isEmpty());
+        // A failed read delivers no cells, only the reason.
+        cells = ReadWorksheet(file, "Chart1");
+        QVERIFY(!cells.ok());
+        QVERIFY2(cells.error().contains("no worksheet named \"Chart1\""), qPrintable(cells.error()));
     }
 
     // One cell A1 of each kind, read as the spreadsheet shows it.
@@ -351,9 +344,9 @@ private slots:
                                              "<r><t>O'Brien</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> &amp; Søn</t></r>"
                                              "<rPh sb=\"0\" eb=\"1\"><t>オ</t></rPh>",
                                              "<t>a_x000D_b</t>"})));
-        SheetCells cells;
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        const Result<SheetCells> read = ReadWorksheet(file, "Alpha");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        const SheetCells &cells = read.value();
         QCOMPARE(cells.text(1, 1), text);
         QCOMPARE(cells.rowCount(), text.isEmpty() ? 0 : 1);
     }
@@ -368,9 +361,9 @@ private slots:
                                             "<row><c r=\"C6\" t=\"inlineStr\"><is><t>six</t></is></c></row>"
                                             "<row r=\"9\"><c r=\"C9\" t=\"inlineStr\"><is><t>nine</t></is></c></row>"
                                             "<row r=\"12\"><c r=\"A12\" s=\"2\"/><c r=\"H12\"><v></v></c></row>")));
-        SheetCells cells = stale();
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        Result<SheetCells> read = ReadWorksheet(file, "Alpha");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        SheetCells cells = read.value();
         QCOMPARE(cells.firstRow(), 3);
         QCOMPARE(cells.lastRow(), 9);
         QCOMPARE(cells.firstColumn(), 2);
@@ -378,14 +371,16 @@ private slots:
         QCOMPARE(cells.rowCount(), 7);
         QCOMPARE(cells.columnCount(), 3);
         QCOMPARE(cells.text(5, 3), QStringLiteral("6"));
-        QCOMPARE(cells.text(1, 1), QString()); // the stale cell is gone
+        QCOMPARE(cells.text(1, 1), QString());
         // The import's column: one entry per row of the used range, blanks included.
         QCOMPARE(cells.columnTexts(cells.firstColumn()), (QStringList{"", "", "5", "", "", "", ""}));
         QCOMPARE(cells.columnTexts(3), (QStringList{"shared one", "", "6", "six", "", "", "nine"}));
 
         // A sheet whose cells carry only formatting is empty.
         QVERIFY(writeZip(file, handMadeBook("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>")));
-        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        read = ReadWorksheet(file, "Alpha");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        cells = read.value();
         QVERIFY(cells.isEmpty());
         QCOMPARE(cells.rowCount(), 0);
         QCOMPARE(cells.columnTexts(1), QStringList());
@@ -447,9 +442,9 @@ private slots:
         worksheet_write_number(sheet, 3, 0, 45777, nullptr);
         worksheet_write_number(sheet, 4, 0, 59, builtIn);         // before the 1900 count's false leap day
         QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
-        SheetCells cells;
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Dates", &cells, &error), qPrintable(error));
+        const Result<SheetCells> read = ReadWorksheet(file, "Dates");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        const SheetCells &cells = read.value();
         QCOMPARE(cells.columnTexts(1),
                  (QStringList{"2025-04-30 13:45:00", "2025-04-30", "45777", "45777", "1900-02-28"}));
     }
@@ -585,30 +580,26 @@ private slots:
         QVERIFY(writeZip(file, parts));
         writeAll(file, damage(readAll(file)));
 
-        QString error;
-        SheetCells cells = stale();
-        QVERIFY(!ReadWorksheet(file, "Alpha", &cells, &error, limits));
+        // A refused file delivers no cells, only the reason.
+        const Result<SheetCells> cells = ReadWorksheet(file, "Alpha", limits);
+        QVERIFY(!cells.ok());
+        const QString error = cells.error();
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY2(error.startsWith("The file \"bad.xlsx\" cannot be read: "), qPrintable(error));
-        QVERIFY(cells.isEmpty());
 
-        // Listing the sheets reads less; where it fails, it too gives nothing.
-        QStringList names{"stale"};
-        if (!ListWorksheets(file, &names, &error, limits)) {
-            QVERIFY(!error.isEmpty());
-            QVERIFY(names.isEmpty());
-        } else {
-            QCOMPARE(names.size(), 3);
-        }
+        // Listing the sheets reads less; where it fails, it too gives nothing but the reason.
+        const Result<QStringList> names = ListWorksheets(file, limits);
+        if (!names.ok())
+            QVERIFY(!names.error().isEmpty());
+        else
+            QCOMPARE(names.value().size(), 3);
     }
 
     void missingFile()
     {
-        QStringList names{"stale"};
-        QString error;
-        QVERIFY(!ListWorksheets(path("absent.xlsx"), &names, &error));
-        QVERIFY(names.isEmpty());
-        QCOMPARE(error, QStringLiteral("The file \"absent.xlsx\" cannot be read: it does not exist."));
+        const Result<QStringList> names = ListWorksheets(path("absent.xlsx"));
+        QVERIFY(!names.ok());
+        QCOMPARE(names.error(), QStringLiteral("The file \"absent.xlsx\" cannot be read: it does not exist."));
     }
 
     // The older binary format, through freexl: sheets in workbook order,
@@ -624,23 +615,19 @@ private slots:
         checkPayeesBook(file, "0.3", &cells);
         if (QTest::currentTestFailed())
             return;
-        QStringList names;
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Banks", &cells, &error), qPrintable(error));
-        QCOMPARE(cells.firstRow(), 2);
-        QCOMPARE(cells.firstColumn(), 3);
-        QCOMPARE(cells.columnTexts(3), QStringList{"HDFC"});
+        const Result<SheetCells> banks = ReadWorksheet(file, "Banks");
+        QVERIFY2(banks.ok(), qPrintable(banks.error()));
+        QCOMPARE(banks.value().firstRow(), 2);
+        QCOMPARE(banks.value().firstColumn(), 3);
+        QCOMPARE(banks.value().columnTexts(3), QStringList{"HDFC"});
 
-        // Cut short, it is refused and gives nothing.
+        // Cut short, it is refused and gives nothing but the reason.
         const QByteArray whole = readAll(file);
         writeAll(file, whole.left(whole.size() / 2));
-        cells = stale();
-        QVERIFY(!ReadWorksheet(file, "Payees", &cells, &error));
-        QVERIFY2(error.startsWith("The file \"payees.xls\" cannot be read: "), qPrintable(error));
-        QVERIFY(cells.isEmpty());
-        names = QStringList{"stale"};
-        QVERIFY(!ListWorksheets(file, &names, &error));
-        QVERIFY(names.isEmpty());
+        const Result<SheetCells> cut = ReadWorksheet(file, "Payees");
+        QVERIFY(!cut.ok());
+        QVERIFY2(cut.error().startsWith("The file \"payees.xls\" cannot be read: "), qPrintable(cut.error()));
+        QVERIFY(!ListWorksheets(file).ok());
     }
 
     // Only a regular file is opened: a pipe named like a workbook would hang
@@ -669,16 +656,14 @@ private slots:
             QVERIFY(QDir().mkdir(file));
         else
             QVERIFY(QFile::link(path("never-made.csv"), file));
-        QStringList names{"stale"};
-        QString error;
-        QVERIFY(!ListWorksheets(file, &names, &error));
-        QVERIFY2(error.startsWith(QStringLiteral("The file \"%1\" cannot be read: ").arg(name)), qPrintable(error));
-        QVERIFY2(error.contains(reason), qPrintable(error));
-        QVERIFY(names.isEmpty());
-        SheetCells cells = stale();
-        QVERIFY(!ReadWorksheet(file, QFileInfo(file).completeBaseName(), &cells, &error));
-        QVERIFY2(error.contains(reason), qPrintable(error));
-        QVERIFY(cells.isEmpty());
+        const Result<QStringList> names = ListWorksheets(file);
+        QVERIFY(!names.ok());
+        QVERIFY2(names.error().startsWith(QStringLiteral("The file \"%1\" cannot be read: ").arg(name)),
+                 qPrintable(names.error()));
+        QVERIFY2(names.error().contains(reason), qPrintable(names.error()));
+        const Result<SheetCells> cells = ReadWorksheet(file, QFileInfo(file).completeBaseName());
+        QVERIFY(!cells.ok());
+        QVERIFY2(cells.error().contains(reason), qPrintable(cells.error()));
     }
 
     // A sheet as tall as a worksheet goes, 1,048,576 rows, is read whole.
@@ -691,9 +676,9 @@ private slots:
         const QString file = path("tall.xlsx");
         QVERIFY(writeZip(file, handMadeBook(rows)));
         rows.clear();
-        SheetCells cells;
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        const Result<SheetCells> read = ReadWorksheet(file, "Alpha");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        const SheetCells &cells = read.value();
         QCOMPARE(cells.rowCount(), 1048576);
         QCOMPARE(cells.text(1048576, 1), QStringLiteral("1048576"));
         QCOMPARE(cells.text(524288, 1), QStringLiteral("524288"));
@@ -758,9 +743,9 @@ private slots:
         }
         const QString file = path("dates.xlsx");
         QVERIFY(writeZip(file, parts));
-        SheetCells cells;
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        const Result<SheetCells> read = ReadWorksheet(file, "Alpha");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        const SheetCells &cells = read.value();
         QCOMPARE(cells.text(1, 1), text);
     }
 
@@ -773,9 +758,9 @@ private slots:
                                             "<row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"AB2\"><v>12abc</v></c></row>"
                                             "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>5</v></c></row>"
                                             "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>last</t></is></c></row>")));
-        SheetCells cells;
-        QString error;
-        QVERIFY2(ReadWorksheet(file, "Alpha", &cells, &error), qPrintable(error));
+        const Result<SheetCells> read = ReadWorksheet(file, "Alpha");
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        const SheetCells &cells = read.value();
         QCOMPARE(cells.columnTexts(1), (QStringList{"shared one", "7", "", "last"}));
         QCOMPARE(cells.text(2, 28), QString());
         QCOMPARE(cells.problems().size(), 2);
@@ -812,25 +797,22 @@ private slots:
         QFETCH(QString, b1);
         const QString file = path("payees list.csv");
         writeAll(file, data);
-        QStringList names;
-        QString error;
-        QVERIFY2(ListWorksheets(file, &names, &error), qPrintable(error));
-        QCOMPARE(names, QStringList{"payees list"});
-        SheetCells cells;
-        QVERIFY2(ReadWorksheet(file, "payees list", &cells, &error), qPrintable(error));
-        QCOMPARE(cells.columnTexts(1), firstColumn);
-        QCOMPARE(cells.text(1, 2), b1);
+        const Result<QStringList> names = ListWorksheets(file);
+        QVERIFY2(names.ok(), qPrintable(names.error()));
+        QCOMPARE(names.value(), QStringList{"payees list"});
+        const Result<SheetCells> cells = ReadWorksheet(file, "payees list");
+        QVERIFY2(cells.ok(), qPrintable(cells.error()));
+        QCOMPARE(cells.value().columnTexts(1), firstColumn);
+        QCOMPARE(cells.value().text(1, 2), b1);
     }
 
     void csvUnclosedQuote()
     {
         const QString file = path("cut.csv");
         writeAll(file, "a,b\n\"unclosed,c\nd\n");
-        SheetCells cells = stale();
-        QString error;
-        QVERIFY(!ReadWorksheet(file, "cut", &cells, &error));
-        QVERIFY2(error.contains("quoted field is not closed"), qPrintable(error));
-        QVERIFY(cells.isEmpty());
+        const Result<SheetCells> cells = ReadWorksheet(file, "cut");
+        QVERIFY(!cells.ok());
+        QVERIFY2(cells.error().contains("quoted field is not closed"), qPrintable(cells.error()));
     }
 };
 

@@ -146,7 +146,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb"))));
-        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("imData.mdb")), true));
+        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("imData.mdb")), true).ok());
         EnsureDatabaseOpen();
         const int company = InsertRow(QStringLiteral("tblCompMain"), {{QStringLiteral("displayname"), QStringLiteral("Default Company")},
                                                                      {QStringLiteral("active"), QStringLiteral("1")}})

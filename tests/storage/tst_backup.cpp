@@ -37,11 +37,12 @@ private slots:
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
             QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-            QVERIFY(CreateSchema(db, SchemaDatabase::Main));
+            QVERIFY(CreateSchema(db, SchemaDatabase::Main).ok());
             // The writer stays open, so nothing has reached the file itself.
-            QString error;
-            QVERIFY(!RestoreDatabaseFile(source, target, SchemaDatabase::Main, &error));
-            QVERIFY2(error.contains(QStringLiteral("is not the program's main database")), qPrintable(error));
+            const Result<void> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
+            QVERIFY(!restored.ok());
+            QVERIFY2(restored.error().contains(QStringLiteral("is not the program's main database")),
+                     qPrintable(restored.error()));
             db.close();
         }
         QSqlDatabase::removeDatabase(writer);
@@ -75,13 +76,13 @@ private slots:
         f.close();
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
         QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link.mdb"))));
-        QString error;
         for (const QString &target : {dir.path() + QStringLiteral("/x/../a.mdb"), dir.filePath(QStringLiteral("link.mdb"))}) {
-            QVERIFY(!CopyFileSafely(file, target, &error));
-            QVERIFY(error.contains(QStringLiteral("same file")));
+            const Result<void> copied = CopyFileSafely(file, target);
+            QVERIFY(!copied.ok());
+            QVERIFY(copied.error().contains(QStringLiteral("same file")));
             QCOMPARE(FileContents(file), QByteArray("data"));
         }
-        QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("b.mdb")), &error));
+        QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("b.mdb"))).ok());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.mdb"))));
     }
 
@@ -104,13 +105,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        QString error;
-        bool copied = true;
-        {
+        const Result<void> copied = [&] {
             DiskNearlyFull full(1000);
-            copied = CopyFileSafely(source, target, &error);
-        }
-        QVERIFY(!copied);
+            return CopyFileSafely(source, target);
+        }();
+        QVERIFY(!copied.ok());
+        const QString error = copied.error();
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
         QCOMPARE(FileContents(target), QByteArray("earlier"));
         QCOMPARE(FilesIn(dir.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("backup.mdb")}));

@@ -62,31 +62,31 @@ private slots:
     // duplicates refused, each company sees only its own.
     void batchLists()
     {
-        QCOMPARE(AddBatchMember(1, QStringLiteral("monthly"), QStringLiteral("ACME")), BatchMemberAdded::Added);
-        QCOMPARE(AddBatchMember(1, QStringLiteral("Monthly"), QStringLiteral("Zeta")), BatchMemberAdded::Added);
-        QCOMPARE(AddBatchMember(1, QStringLiteral("MONTHLY"), QStringLiteral("Beta")), BatchMemberAdded::Added);
-        QCOMPARE(AddBatchMember(1, QStringLiteral("monthly"), QStringLiteral("acme")), BatchMemberAdded::AlreadyMember);
-        QCOMPARE(AddBatchMember(2, QStringLiteral("other"), QStringLiteral("ACME")), BatchMemberAdded::Added);
-        QCOMPARE(BatchNames(1), QStringList{QStringLiteral("MONTHLY")});
-        QCOMPARE(BatchMembers(1, QStringLiteral("monthly")),
+        QCOMPARE(AddBatchMember(1, QStringLiteral("monthly"), QStringLiteral("ACME")).value(), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("Monthly"), QStringLiteral("Zeta")).value(), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("MONTHLY"), QStringLiteral("Beta")).value(), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("monthly"), QStringLiteral("acme")).value(), BatchMemberAdded::AlreadyMember);
+        QCOMPARE(AddBatchMember(2, QStringLiteral("other"), QStringLiteral("ACME")).value(), BatchMemberAdded::Added);
+        QCOMPARE(BatchNames(1).value(), QStringList{QStringLiteral("MONTHLY")});
+        QCOMPARE(BatchMembers(1, QStringLiteral("monthly")).value(),
                  (QStringList{QStringLiteral("ACME"), QStringLiteral("Zeta"), QStringLiteral("Beta")}));
-        QVERIFY(BatchMembers(1, QStringLiteral("OTHER")).isEmpty());
-        QCOMPARE(RemoveBatchMember(2, QStringLiteral("MONTHLY"), QStringLiteral("ACME")), 0);
-        QCOMPARE(RemoveBatchMember(1, QStringLiteral("MONTHLY"), QStringLiteral("ACME")), 1);
-        QCOMPARE(BatchMembers(1, QStringLiteral("MONTHLY")).size(), 2);
+        QVERIFY(BatchMembers(1, QStringLiteral("OTHER")).value().isEmpty());
+        QCOMPARE(RemoveBatchMember(2, QStringLiteral("MONTHLY"), QStringLiteral("ACME")).value(), 0);
+        QCOMPARE(RemoveBatchMember(1, QStringLiteral("MONTHLY"), QStringLiteral("ACME")).value(), 1);
+        QCOMPARE(BatchMembers(1, QStringLiteral("MONTHLY")).value().size(), 2);
     }
 
     // A quote in a name is a name, never SQL: nothing else is matched or deleted.
     void namesAreBound()
     {
         const QString evil = QStringLiteral("x' or 'a'='a");
-        QCOMPARE(AddBatchMember(1, QStringLiteral("B"), QStringLiteral("Kept")), BatchMemberAdded::Added);
-        QCOMPARE(AddBatchMember(1, evil, evil), BatchMemberAdded::Added);
-        QCOMPARE(BatchMembers(1, evil), QStringList{evil});
-        QCOMPARE(RemoveBatchMember(1, evil, evil), 1);
-        QCOMPARE(BatchMembers(1, QStringLiteral("B")), QStringList{QStringLiteral("Kept")});
-        QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("1"), false, false, {cheque(QStringLiteral("P"), 1, 5)}));
-        QCOMPARE(DeleteReceiptVoucher(1, evil), 0);
+        QCOMPARE(AddBatchMember(1, QStringLiteral("B"), QStringLiteral("Kept")).value(), BatchMemberAdded::Added);
+        QCOMPARE(AddBatchMember(1, evil, evil).value(), BatchMemberAdded::Added);
+        QCOMPARE(BatchMembers(1, evil).value(), QStringList{evil});
+        QCOMPARE(RemoveBatchMember(1, evil, evil).value(), 1);
+        QCOMPARE(BatchMembers(1, QStringLiteral("B")).value(), QStringList{QStringLiteral("Kept")});
+        QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("1"), false, false, {cheque(QStringLiteral("P"), 1, 5)}).ok());
+        QCOMPARE(DeleteReceiptVoucher(1, evil).value(), 0);
         QCOMPARE(count(QStringLiteral("1=1")), 1);
     }
 
@@ -94,7 +94,7 @@ private slots:
     // in grid order; a failing row writes none of them.
     void addToRegister()
     {
-        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("A"), 7, 333.33), cheque(QStringLiteral("B"), 8, 1)}));
+        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("A"), 7, 333.33), cheque(QStringLiteral("B"), 8, 1)}).ok());
         const SqlResult r = RunSql(QStringLiteral("SELECT party, cno, amt, amtRec, status, rvno, cdate, fromDate, toDate, "
                                                   "bldg, address, odate, sec, isSubmitted, account, AccAutokey, bank, "
                                                   "userAutokey, ref2, bankname FROM tblChequeDet ORDER BY CAutokey"));
@@ -125,29 +125,29 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseC BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'C' "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
                     .ok);
-        QString error;
-        QVERIFY(!AddBatchToRegister(header(1), {cheque(QStringLiteral("D"), 9, 1), cheque(QStringLiteral("C"), 10, 1)},
-                                    &error));
-        QVERIFY(error.contains(QStringLiteral("refused")));
+        const Result<void> added =
+            AddBatchToRegister(header(1), {cheque(QStringLiteral("D"), 9, 1), cheque(QStringLiteral("C"), 10, 1)});
+        QVERIFY(!added.ok());
+        QVERIFY(added.error().contains(QStringLiteral("refused")));
         QCOMPARE(count(QStringLiteral("1=1")), 2);
     }
 
     // Numbering per company over numeric numbers only; save, replace, read, delete.
     void receiptVouchers()
     {
-        QCOMPARE(NextReceiptNumber(1), qint64(1));
-        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("PDC"), 1, 1)})); // empty rvno
+        QCOMPARE(NextReceiptNumber(1).value(), qint64(1));
+        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("PDC"), 1, 1)}).ok()); // empty rvno
         for (int v = 1; v <= 7; ++v)
-            QVERIFY(SaveReceiptVoucher(header(1), QString::number(v), false, false, {cheque(QStringLiteral("P"), v, v)}));
-        QVERIFY(SaveReceiptVoucher(header(2), QStringLiteral("40"), false, false, {cheque(QStringLiteral("Q"), 1, 1)}));
+            QVERIFY(SaveReceiptVoucher(header(1), QString::number(v), false, false, {cheque(QStringLiteral("P"), v, v)}).ok());
+        QVERIFY(SaveReceiptVoucher(header(2), QStringLiteral("40"), false, false, {cheque(QStringLiteral("Q"), 1, 1)}).ok());
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999'), (1, '12abc')")).ok);
-        QCOMPARE(NextReceiptNumber(1), qint64(8));
-        QCOMPARE(NextReceiptNumber(2), qint64(41));
+        QCOMPARE(NextReceiptNumber(1).value(), qint64(8));
+        QCOMPARE(NextReceiptNumber(2).value(), qint64(41));
 
         // Saved under 5 with two rows, the header repeated in each.
         QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("5"), true, true,
-                                   {cheque(QStringLiteral("R1"), 11, 10.5), cheque(QStringLiteral("R2"), 12, 20)}));
-        const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5"));
+                                   {cheque(QStringLiteral("R1"), 11, 10.5), cheque(QStringLiteral("R2"), 12, 20)}).ok());
+        const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5")).value();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].cheque.party, QStringLiteral("R1"));
         QCOMPARE(rows[0].cheque.amount, 10.5);
@@ -158,18 +158,18 @@ private slots:
         QCOMPARE(rows[1].building, QStringLiteral("Tower A"));
         QCOMPARE(count(QStringLiteral("rvno = '5' AND amt = 0 AND amtRec > 0 AND status = 'Printed'")), 2);
 
-        QVERIFY(ReceiptVoucherExists(1, QStringLiteral("7")));
-        QVERIFY(!ReceiptVoucherExists(2, QStringLiteral("7")));
-        QCOMPARE(DeleteReceiptVoucher(2, QStringLiteral("5")), 0);
-        QCOMPARE(DeleteReceiptVoucher(1, QStringLiteral("5")), 2);
-        QVERIFY(ReadReceiptVoucher(1, QStringLiteral("5")).isEmpty());
+        QVERIFY(ReceiptVoucherExists(1, QStringLiteral("7")).value());
+        QVERIFY(!ReceiptVoucherExists(2, QStringLiteral("7")).value());
+        QCOMPARE(DeleteReceiptVoucher(2, QStringLiteral("5")).value(), 0);
+        QCOMPARE(DeleteReceiptVoucher(1, QStringLiteral("5")).value(), 2);
+        QVERIFY(ReadReceiptVoucher(1, QStringLiteral("5")).value().isEmpty());
 
         // A replacing save that fails keeps the voucher it would replace.
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseX BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'X' "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
                     .ok);
-        QVERIFY(!SaveReceiptVoucher(header(1), QStringLiteral("3"), false, true, {cheque(QStringLiteral("X"), 1, 1)}));
-        QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3")).size(), 1);
+        QVERIFY(!SaveReceiptVoucher(header(1), QStringLiteral("3"), false, true, {cheque(QStringLiteral("X"), 1, 1)}).ok());
+        QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3")).value().size(), 1);
     }
 
     // The lists the screens offer, each company's own.
@@ -177,15 +177,15 @@ private slots:
     {
         BatchRecordHeader other = header(2);
         other.building = QStringLiteral("Other Tower");
-        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("A"), 1, 1)}));
-        QVERIFY(AddBatchToRegister(other, {cheque(QStringLiteral("A"), 1, 1)}));
-        QCOMPARE(RecordedBuildings(1), QStringList{QStringLiteral("Tower A")});
-        QCOMPARE(RecordedAccountTexts(1), QStringList{QStringLiteral("Payment")});
+        QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("A"), 1, 1)}).ok());
+        QVERIFY(AddBatchToRegister(other, {cheque(QStringLiteral("A"), 1, 1)}).ok());
+        QCOMPARE(RecordedBuildings(1).value(), QStringList{QStringLiteral("Tower A")});
+        QCOMPARE(RecordedAccountTexts(1).value(), QStringList{QStringLiteral("Payment")});
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES "
                                       "(1, 'Zed', '1'), (1, 'Idle', '0'), (0, 'Shared', '1'), (2, 'Theirs', '1')"))
                     .ok);
-        QCOMPARE(CompanyPayeeNames(1, true), QStringList{QStringLiteral("Zed")});
-        QCOMPARE(CompanyPayeeNames(1, false), (QStringList{QStringLiteral("Idle"), QStringLiteral("Zed")}));
+        QCOMPARE(CompanyPayeeNames(1, true).value(), QStringList{QStringLiteral("Zed")});
+        QCOMPARE(CompanyPayeeNames(1, false).value(), (QStringList{QStringLiteral("Idle"), QStringLiteral("Zed")}));
     }
 };
 

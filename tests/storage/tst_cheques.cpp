@@ -24,9 +24,8 @@ bool addCheque(double paid, double received, const QDate &date, QSqlDatabase db 
 
 double paidUpTo(const QDate &day)
 {
-    QString error;
-    const ChequeSums s = SumChequeAmounts(true, 1, day, &error);
-    return error.isEmpty() ? s.paid.toDouble() : -1;
+    const Result<ChequeSums> s = SumChequeAmounts(true, 1, day);
+    return s.ok() ? s.value().paid.toDouble() : -1;
 }
 } // namespace
 
@@ -67,7 +66,7 @@ private slots:
         CloseDatabases();
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::copy(env.path(QStringLiteral("copy.mdb")), path));
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(paidUpTo(Day), 123.0);
     }
 
@@ -85,7 +84,7 @@ private slots:
         c.amount = 12.5;
         for (const QDate &date : {Day.addDays(-1), Day, Day.addDays(1)}) {
             c.chequeDate = date;
-            QVERIFY(AppendCheque(c).isValid());
+            QVERIFY(AppendCheque(c).ok());
         }
         QCOMPARE(paidUpTo(Day), 125.0);
         // Taken again from the table, the sum is the same.

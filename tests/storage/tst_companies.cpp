@@ -20,16 +20,16 @@ private slots:
         QVERIFY(UpdateRows(QStringLiteral("tblCompMain"), {{QStringLiteral("active"), QStringLiteral("0")}},
                            QStringLiteral("compAutokey = ?"), {old})
                     .ok);
-        QCOMPARE(ActiveCompanyNames(), QStringList{QStringLiteral("Acme")});
+        QCOMPARE(ActiveCompanyNames().value(), QStringList{QStringLiteral("Acme")});
         QCOMPARE(CompanyKeyByName(QStringLiteral("ACME")), std::optional<qint32>(acme));
         QCOMPARE(CompanyKeyByName(QStringLiteral("old co")), std::optional<qint32>(old));
         QCOMPARE(CompanyKeyByName(QStringLiteral("Acme'; --")), std::nullopt);
         QCOMPARE(CompanyDisplayName(acme), QStringLiteral("Acme"));
         QCOMPARE(CompanyDisplayName(4242), QString());
         CloseDatabases();
-        QString error;
-        QVERIFY(ActiveCompanyNames(&error).isEmpty());
-        QVERIFY(!error.isEmpty());
+        const Result<QStringList> names = ActiveCompanyNames();
+        QVERIFY(!names.ok());
+        QVERIFY(!names.error().isEmpty());
         QCOMPARE(CompanyKeyByName(QStringLiteral("Acme")), std::nullopt);
     }
 
@@ -64,7 +64,7 @@ private slots:
             QCOMPARE(u->userType, QStringLiteral("Admin"));
             QCOMPARE(u->key, RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {keys[company]})
                                  .scalar()
-                                 .toLongLong());
+                                 .toInt());
         }
     }
 };

@@ -127,13 +127,13 @@ private slots:
         else if (setup == QLatin1String("junk"))
             writeFile(mainPath, "this is no database at all");
         else if (setup == QLatin1String("image-as-main"))
-            QVERIFY(CreateDatabaseFile(mainPath, true));
+            QVERIFY(CreateDatabaseFile(mainPath, true).ok());
         else if (setup == QLatin1String("damaged"))
             QVERIFY(makeDamagedDatabase(env));
 
-        QString why;
-        QVERIFY(!OpenMainDatabase(&why));
-        const QString text = DatabaseConnectionMessage(why);
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY(!opened.ok());
+        const QString text = DatabaseConnectionMessage(opened.error());
         const bool hasDat = setup.startsWith(QLatin1String("dat-"));
         const QString head = QStringLiteral("Database Connection Error                \r\n")
                              + (hasDat ? QStringLiteral("Please check the Database.dat file\r\n") : QString());
@@ -162,12 +162,12 @@ private slots:
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         writeDat(env, content);
         QVERIFY(QDir(env.folder()).mkdir(QStringLiteral("data")));
-        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("data/Vellumo.mdb")), false));
+        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("data/Vellumo.mdb")), false).ok());
         const QString path = GetDatabasePath();
         QCOMPARE(path, env.folder() + QStringLiteral("/data/Vellumo.mdb"));
         QCOMPARE(DataFolder, env.folder() + QStringLiteral("/data/"));
         QCOMPARE(ImageDatabasePath(), env.folder() + QStringLiteral("/data/imData.mdb"));
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         QVERIFY(MainConnection().isOpen());
         QVERIFY(QDir::setCurrent(before));
     }
@@ -200,7 +200,7 @@ private slots:
         QString question;
         {
             FileModesObeyed asUser;
-            QVERIFY(OpenMainDatabase());
+            QVERIFY(OpenMainDatabase().ok());
             question = DatabaseWriteQuestion();
         }
         QFile::setPermissions(target, was);
@@ -242,7 +242,7 @@ private slots:
             const int pages = RunSql(QStringLiteral("PRAGMA page_count")).scalar().toInt();
             QVERIFY(RunSql(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).ok);
         } else if (cause == QLatin1String("replaced")) {
-            QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("other.mdb")), false));
+            QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("other.mdb")), false).ok());
             QCOMPARE(::rename(qPrintable(env.path(QStringLiteral("other.mdb"))), qPrintable(mainPath)), 0);
         } else {
             readOnly = cause == QLatin1String("file") ? mainPath : env.folder();
@@ -253,7 +253,7 @@ private slots:
         SqlResult r;
         {
             FileModesObeyed asUser;
-            QVERIFY(OpenMainDatabase());
+            QVERIFY(OpenMainDatabase().ok());
             r = InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), QString(20000, QLatin1Char('x'))}});
         }
         if (!readOnly.isEmpty())
@@ -265,11 +265,11 @@ private slots:
     void missingImageDatabaseCarriesOn()
     {
         TestEnvironment env;
-        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("Vellumo.mdb")), false));
-        QVERIFY(OpenMainDatabase());
-        QString why;
-        QVERIFY(!OpenImageDatabaseFile(&why));
-        const QString text = ImageDatabaseMessage(why);
+        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("Vellumo.mdb")), false).ok());
+        QVERIFY(OpenMainDatabase().ok());
+        const Result<void> opened = OpenImageDatabaseFile();
+        QVERIFY(!opened.ok());
+        const QString text = ImageDatabaseMessage(opened.error());
         QVERIFY(text.startsWith(QStringLiteral("Image File Not Found               Could not find file")));
         QVERIFY(text.contains(QStringLiteral("imData.mdb")));
         QVERIFY(!ImageConnection().isOpen());
@@ -282,8 +282,8 @@ private slots:
         QVERIFY(env.createDatabases());
         // Removing the file proves nothing is opened or read again.
         QVERIFY(QFile::rename(env.path(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("moved.mdb"))));
-        QString why;
-        QVERIFY2(OpenMainDatabase(&why), qPrintable(why));
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
     }
 
     void newDatabaseMatchesDeclaration()
@@ -349,7 +349,7 @@ private slots:
                 QVERIFY(tx.isActive());
                 QSqlQuery q(other);
                 QVERIFY(!q.exec(QStringLiteral("BEGIN IMMEDIATE")));
-                QVERIFY(tx.commit());
+                QVERIFY(tx.commit().ok());
                 QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
                 QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             }

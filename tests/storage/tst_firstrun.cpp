@@ -17,7 +17,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(IsFirstRun());
-        QVERIFY(CreateFirstRunDatabases(QStringLiteral("Adm1n")));
+        QVERIFY(CreateFirstRunDatabases(QStringLiteral("Adm1n")).ok());
         QVERIFY(!IsFirstRun());
         for (const char *name : {"Vellumo.mdb", "imData.mdb"}) {
             const QFileDevice::Permissions p = QFile::permissions(env.path(QString::fromLatin1(name)));
@@ -25,7 +25,7 @@ private slots:
                            | QFileDevice::WriteOther)) == 0,
                      name);
         }
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         const SqlResult r = RunSql(QStringLiteral(
             "SELECT c.displayname, c.active, l.username1, l.password1, l.userType FROM tblLogin l "
             "JOIN tblCompMain c ON c.compAutokey = l.compautokey"));
@@ -59,7 +59,7 @@ private slots:
         reason.replace(QStringLiteral("DIR"), env.folder());
         const QString mainPath = env.path(QStringLiteral("Vellumo.mdb"));
         const QString imagePath = env.path(QStringLiteral("imData.mdb"));
-        QVERIFY(CreateDatabaseFile(imagePath, true));
+        QVERIFY(CreateDatabaseFile(imagePath, true).ok());
         QVERIFY(RunOnFile(imagePath, {QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (7)")}));
         const QByteArray pictures = FileContents(imagePath);
         if (cause == QLatin1String("link")) {
@@ -75,15 +75,13 @@ private slots:
         const QFileDevice::Permissions folderWas = QFile::permissions(env.folder());
         if (cause == QLatin1String("folder"))
             QVERIFY(QFile::setPermissions(env.folder(), folderWas & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
-        QString error;
-        bool made = true;
-        {
+        const Result<void> made = [&] {
             FileModesObeyed asUser;
-            made = CreateFirstRunDatabases(QStringLiteral("Adm1n"), &error);
-        }
+            return CreateFirstRunDatabases(QStringLiteral("Adm1n"));
+        }();
         QFile::setPermissions(env.folder(), folderWas);
-        QVERIFY(!made);
-        QVERIFY2(error.startsWith(reason), qPrintable(error));
+        QVERIFY(!made.ok());
+        QVERIFY2(made.error().startsWith(reason), qPrintable(made.error()));
         QCOMPARE(FileContents(imagePath), pictures);
         QCOMPARE(QFileInfo(mainPath).isSymLink(), cause == QLatin1String("link"));
         QVERIFY(!QFileInfo::exists(mainPath));

@@ -66,32 +66,31 @@ private slots:
         QByteArray first("\x89PNG\0first", 10);
         QByteArray second(300000, '\xff');
         second[7] = '\0';
-        QString error;
-        QVERIFY(StoreBankChequeImage(5, first, &error));
-        QVERIFY(StoreBankChequeImage(5, second, &error));
+        QVERIFY(StoreBankChequeImage(5, first).ok());
+        QVERIFY(StoreBankChequeImage(5, second).ok());
         QCOMPARE(rowsOf(5).count(), 1);
         QCOMPARE(rowsOf(5).first().at(0).toByteArray(), second);
 
         // An older file may hold two rows for one account: the first is overwritten.
         QVERIFY(InsertRow(QStringLiteral("tblimg"), {{QStringLiteral("bankautokey"), 6}, {QStringLiteral("imageData"), first}}, db).ok);
         QVERIFY(InsertRow(QStringLiteral("tblimg"), {{QStringLiteral("bankautokey"), 6}, {QStringLiteral("imageData"), first}}, db).ok);
-        QVERIFY(StoreBankChequeImage(6, second, &error));
+        QVERIFY(StoreBankChequeImage(6, second).ok());
         QCOMPARE(rowsOf(6).count(), 2);
         QCOMPARE(rowsOf(6).first().at(0).toByteArray(), second);
         QCOMPARE(rowsOf(6).rows.at(1).at(0).toByteArray(), first);
 
-        QVERIFY(DeleteBankChequeImage(6, &error));
+        QVERIFY(DeleteBankChequeImage(6).ok());
         QCOMPARE(rowsOf(6).count(), 0);
         QCOMPARE(rowsOf(5).count(), 1);
-        QVERIFY(DeleteBankChequeImage(7, &error)); // nothing to remove is no failure
+        QVERIFY(DeleteBankChequeImage(7).ok()); // nothing to remove is no failure
 
         CloseDatabases();
-        error.clear();
-        QVERIFY(!StoreBankChequeImage(5, first, &error));
-        QVERIFY(!error.isEmpty());
-        error.clear();
-        QVERIFY(!DeleteBankChequeImage(5, &error));
-        QVERIFY(!error.isEmpty());
+        const Result<void> stored = StoreBankChequeImage(5, first);
+        QVERIFY(!stored.ok());
+        QVERIFY(!stored.error().isEmpty());
+        const Result<void> deleted = DeleteBankChequeImage(5);
+        QVERIFY(!deleted.ok());
+        QVERIFY(!deleted.error().isEmpty());
     }
 };
 

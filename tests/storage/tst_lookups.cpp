@@ -39,9 +39,9 @@ private slots:
         account(1, QStringLiteral("NB-17"), QString(), QStringLiteral("17"), 17);
         QVERIFY(InsertRow(QStringLiteral("tblBankSettings"), {{QStringLiteral("AccAutokey"), hsbc}, {QStringLiteral("ar"), QStringLiteral("1000")}}).ok);
 
-        QCOMPARE(GetAccountKey(QStringLiteral("HSBC-123")), hsbc);
-        QCOMPARE(GetAccountKey(QStringLiteral("O'Neil-7")), quoted);
-        QCOMPARE(GetAccountKey(QStringLiteral("nobody")), 0);
+        QCOMPARE(GetAccountKey(QStringLiteral("HSBC-123")).value(), hsbc);
+        QCOMPARE(GetAccountKey(QStringLiteral("O'Neil-7")).value(), quoted);
+        QCOMPARE(GetAccountKey(QStringLiteral("nobody")).value(), 0);
         QCOMPARE(GetAccountName(hsbc), QStringLiteral("HSBC-123"));
         QCOMPARE(GetAccountName(0), QString());
         QCOMPARE(GetBankAccountCaption(QStringLiteral("HSBC-123")), QStringLiteral("HSBC (123)"));
@@ -70,19 +70,19 @@ private slots:
         cheque(unnumbered, 0, 0);          // printed with a number that was none
         const int none = account(1, QStringLiteral("N-1"), QStringLiteral("N"), QStringLiteral("1"));
         cheque(none, 0, 0);
-        QString error;
-        QCOMPARE(LastIssuedChequeNo(a, &error), 120);
-        QVERIFY(error.isEmpty());
-        QCOMPARE(LastIssuedChequeNo(received), 0);
+        QCOMPARE(LastIssuedChequeNo(a).value(), 120);
+        QCOMPARE(LastIssuedChequeNo(received).value(), 0);
         // The newest cheques without a number are passed over.
-        QCOMPARE(LastIssuedChequeNo(unnumbered), 120);
-        QCOMPARE(LastIssuedChequeNo(none), 0);
-        QCOMPARE(LastIssuedChequeNo(4242, &error), 0);
-        QVERIFY(error.isEmpty());
+        QCOMPARE(LastIssuedChequeNo(unnumbered).value(), 120);
+        QCOMPARE(LastIssuedChequeNo(none).value(), 0);
+        const Result<qint32> unknown = LastIssuedChequeNo(4242);
+        QVERIFY(unknown.ok());
+        QCOMPARE(unknown.value(), 0);
         CloseDatabases();
-        // A failed lookup gives 0 too, but says why.
-        QCOMPARE(LastIssuedChequeNo(a, &error), 0);
-        QVERIFY(!error.isEmpty());
+        // A failed lookup is no number at all: it says why.
+        const Result<qint32> failed = LastIssuedChequeNo(a);
+        QVERIFY(!failed.ok());
+        QVERIFY(!failed.error().isEmpty());
     }
 };
 

@@ -46,18 +46,19 @@ private slots:
         QCOMPARE(DetectOldFileKind(jet3), OldFileKind::Jet3);
         const QByteArray before4 = digest(jet4), before3 = digest(jet3);
 
-        QString error;
         {
-            auto db = OpenOldDatabase(jet4, QString(), &error);
-            QVERIFY2(db, qPrintable(error));
+            Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(jet4, QString());
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            const std::unique_ptr<OldDatabase> db = std::move(opened).value();
             QCOMPARE(db->tableNames(), QStringList{QStringLiteral("Monitor_Authenticate")});
-            QStringList names;
-            QVERIFY(db->columns(QStringLiteral("monitor_authenticate"), &names, &error)); // case-blind
-            QCOMPARE(names, (QStringList{"ID", "LineNumber", "LinePassword", "LineSpeed", "EMail_Address",
+            const Result<QStringList> names = db->columns(QStringLiteral("monitor_authenticate")); // case-blind
+            QVERIFY(names.ok());
+            QCOMPARE(names.value(), (QStringList{"ID", "LineNumber", "LinePassword", "LineSpeed", "EMail_Address",
                                          "Graph_Day", "Graph_Week", "Graph_Month", "Graph_Year", "Graph_EMail",
                                          "LastVisit", "Comment"}));
-            QList<QVariantList> rows;
-            QVERIFY(db->readTable(QStringLiteral("MONITOR_AUTHENTICATE"), &rows, &error));
+            const Result<QList<QVariantList>> read = db->readTable(QStringLiteral("MONITOR_AUTHENTICATE"));
+            QVERIFY(read.ok());
+            const QList<QVariantList> &rows = read.value();
             QCOMPARE(rows.size(), 1);
             const QVariantList &r = rows.first();
             QCOMPARE(r.size(), 12);
@@ -72,12 +73,14 @@ private slots:
             QVERIFY(r.at(11).toString().startsWith(QStringLiteral("Example Circuit")));
         }
         {
-            auto db = OpenOldDatabase(jet3, QString(), &error);
-            QVERIFY2(db, qPrintable(error));
+            Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(jet3, QString());
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            const std::unique_ptr<OldDatabase> db = std::move(opened).value();
             QCOMPARE(db->tableNames(), QStringList{QStringLiteral("FPdev")});
-            QCOMPARE(db->columnCount(QStringLiteral("fpdev")), 3);
-            QList<QVariantList> rows;
-            QVERIFY(db->readTable(QStringLiteral("FPdev"), &rows, &error));
+            QCOMPARE(db->columnCount(QStringLiteral("fpdev")).value(), 3);
+            const Result<QList<QVariantList>> read = db->readTable(QStringLiteral("FPdev"));
+            QVERIFY(read.ok());
+            const QList<QVariantList> &rows = read.value();
             QCOMPARE(rows.size(), 8);
             QCOMPARE(rows.at(0), (QVariantList{qint64(1), QStringLiteral("Michael Van Canneyt"),
                                                QStringLiteral("Michael@tfdec1.fys.kuleuven.ac.be")}));
@@ -85,9 +88,10 @@ private slots:
             QCOMPARE(rows.at(7).at(0), QVariant(qint64(6)));
             QCOMPARE(rows.at(7).at(1), QVariant(QStringLiteral("Jonas Maebe")));
 
-            QCOMPARE(db->columnCount(QStringLiteral("det"), &error), -1);
-            QVERIFY(error.contains(QStringLiteral("\"det\"")));
-            QVERIFY(!db->readTable(QStringLiteral("det"), &rows, &error));
+            const Result<int> missing = db->columnCount(QStringLiteral("det"));
+            QVERIFY(!missing.ok());
+            QVERIFY(missing.error().contains(QStringLiteral("\"det\"")));
+            QVERIFY(!db->readTable(QStringLiteral("det")).ok());
         }
         QCOMPARE(digest(jet4), before4);
         QCOMPARE(digest(jet3), before3);
@@ -127,12 +131,13 @@ private slots:
         QVERIFY(DecodeJetPassword(f.read(0x98), &decoded));
         QCOMPARE(decoded, password);
 
-        QString error;
-        QVERIFY2(OpenOldDatabase(file, password, &error), qPrintable(error));
+        const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(file, password);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
         for (const QString &wrong : {password + QStringLiteral("x"), password.toUpper() == password ? QStringLiteral("?")
                                                                                                     : password.toUpper()}) {
-            error.clear();
-            QVERIFY(!OpenOldDatabase(file, wrong, &error));
+            const Result<std::unique_ptr<OldDatabase>> refused = OpenOldDatabase(file, wrong);
+            QVERIFY(!refused.ok());
+            const QString error = refused.error();
             QVERIFY(error.contains(QStringLiteral("password")));
             QVERIFY(password.isEmpty() || !error.contains(password)); // never shown
         }
@@ -169,15 +174,15 @@ private slots:
         QVERIFY(e.open(QIODevice::WriteOnly));
         e.close();
 
-        QString error;
-        QVERIFY(!OpenOldDatabase(text, QString(), &error));
-        QVERIFY(error.contains(QStringLiteral("is not an Access database")));
-        QVERIFY(!OpenOldDatabase(empty, QString(), &error));
-        QVERIFY(error.contains(QStringLiteral("is not an Access database")));
-        QVERIFY(!OpenOldDatabase(dir.filePath(QStringLiteral("gone.mdb")), QString(), &error));
-        QVERIFY(error.contains(QStringLiteral("does not exist")));
-        QVERIFY(!OpenOldDatabase(QString(), QString(), &error));
-        QVERIFY(!error.isEmpty());
+        auto refusal = [](const QString &path) {
+            const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString());
+            return opened.ok() ? QString() : opened.error();
+        };
+        QVERIFY(refusal(text).contains(QStringLiteral("is not an Access database")));
+        QVERIFY(refusal(empty).contains(QStringLiteral("is not an Access database")));
+        QVERIFY(refusal(dir.filePath(QStringLiteral("gone.mdb"))).contains(QStringLiteral("does not exist")));
+        QVERIFY(!OpenOldDatabase(QString(), QString()).ok());
+        QVERIFY(!refusal(QString()).isEmpty());
     }
 
     // The stand-in gives the same kinds of value as an Access file: dates as
@@ -195,13 +200,14 @@ private slots:
             QVERIFY(old.addCheque(QVariant(), QVariant(), QVariant(), 10.1, QStringLiteral("ABC"), QString(), QVariant()));
         }
         const QByteArray before = digest(path);
-        QString error;
-        auto db = OpenOldDatabase(path, QStringLiteral("anything"), &error);
-        QVERIFY2(db, qPrintable(error));
+        Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QStringLiteral("anything"));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        std::unique_ptr<OldDatabase> db = std::move(opened).value();
         QCOMPARE(db->tableNames(), (QStringList{"det", "company", "details", "Settings"}));
-        QCOMPARE(db->columnCount(QStringLiteral("DETAILS")), 41);
-        QList<QVariantList> rows;
-        QVERIFY(db->readTable(QStringLiteral("Det"), &rows, &error));
+        QCOMPARE(db->columnCount(QStringLiteral("DETAILS")).value(), 41);
+        const Result<QList<QVariantList>> read = db->readTable(QStringLiteral("Det"));
+        QVERIFY(read.ok());
+        const QList<QVariantList> &rows = read.value();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].at(1), QVariant(QStringLiteral("O'Brien")));
         QCOMPARE(rows[0].at(2).toDateTime(), QDateTime(QDate(2003, 4, 5), QTime(0, 0), Qt::UTC));

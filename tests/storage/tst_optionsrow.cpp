@@ -36,21 +36,21 @@ private slots:
         const int first = addOptions(5, QStringLiteral("Arial"));
         const int second = addOptions(5, QStringLiteral("Second"));
 
-        std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(5);
+        std::optional<AccountOptionsRow> row = ReadAccountOptionsRow(5).value();
         QVERIFY(row);
         QCOMPARE(*row->fontName, QStringLiteral("Arial"));
         QCOMPARE(*row->arr, QStringLiteral("x"));
         QCOMPARE(*row->ar2, QStringLiteral("fils"));
         QVERIFY(!row->symbol); // no value: nothing to fill a control with
-        QVERIFY(!ReadAccountOptionsRow(6));
+        QVERIFY(!ReadAccountOptionsRow(6).value());
 
         AccountOptionsRow change;
         change.fontName = QStringLiteral("Tahoma");
         change.block = QStringLiteral("1");
         change.ar2 = QString();
-        bool found = false;
-        QVERIFY(WriteAccountOptionsRow(5, change, &found));
-        QVERIFY(found);
+        Result<bool> found = WriteAccountOptionsRow(5, change);
+        QVERIFY(found.ok());
+        QVERIFY(found.value());
         QCOMPARE(column("tblBankSettings", "fontName", "BSAutokey", first), QStringLiteral("Tahoma"));
         QCOMPARE(column("tblBankSettings", "block", "BSAutokey", first), QStringLiteral("1"));
         QCOMPARE(column("tblBankSettings", "Ar2", "BSAutokey", first), QString());
@@ -60,16 +60,18 @@ private slots:
         QCOMPARE(column("tblBankSettings", "fontName", "BSAutokey", 1), QStringLiteral("Arial"));
 
         // No row: none is made.
-        QVERIFY(WriteAccountOptionsRow(6, change, &found));
-        QVERIFY(!found);
+        found = WriteAccountOptionsRow(6, change);
+        QVERIFY(found.ok());
+        QVERIFY(!found.value());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = 6")).scalar().toInt(), 0);
 
         CloseDatabases();
-        QString error;
-        QVERIFY(!WriteAccountOptionsRow(5, change, &found, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!ReadAccountOptionsRow(5, &error));
-        QVERIFY(!error.isEmpty());
+        found = WriteAccountOptionsRow(5, change);
+        QVERIFY(!found.ok());
+        QVERIFY(!found.error().isEmpty());
+        const Result<std::optional<AccountOptionsRow>> unread = ReadAccountOptionsRow(5);
+        QVERIFY(!unread.ok());
+        QVERIFY(!unread.error().isEmpty());
     }
 
     void layoutFlags()
@@ -83,11 +85,11 @@ private slots:
         QVERIFY(!ReadLayoutFlag(5, LayoutFlag::Logo)); // no value
         QVERIFY(!ReadLayoutFlag(6, LayoutFlag::Picture)); // no layout
 
-        QVERIFY(StoreLayoutFlag(5, LayoutFlag::Picture, QStringLiteral("No")));
-        QVERIFY(StoreLayoutFlag(5, LayoutFlag::Logo, QStringLiteral("Yes")));
+        QVERIFY(StoreLayoutFlag(5, LayoutFlag::Picture, QStringLiteral("No")).ok());
+        QVERIFY(StoreLayoutFlag(5, LayoutFlag::Logo, QStringLiteral("Yes")).ok());
         QCOMPARE(*ReadLayoutFlag(5, LayoutFlag::Picture), QStringLiteral("No"));
         QCOMPARE(*ReadLayoutFlag(5, LayoutFlag::Logo), QStringLiteral("Yes"));
-        QVERIFY(StoreLayoutFlag(6, LayoutFlag::Logo, QStringLiteral("Yes"))); // no layout: nothing to do
+        QVERIFY(StoreLayoutFlag(6, LayoutFlag::Logo, QStringLiteral("Yes")).ok()); // no layout: nothing to do
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblBankDetails")).scalar().toInt(), 1);
     }
 };

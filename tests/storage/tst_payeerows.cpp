@@ -80,27 +80,28 @@ private slots:
         const int other = env.addCompany(QStringLiteral("Beta"));
         const int ownerKey = owner == 0 ? 0 : owner == 1 ? company : other;
         PayeeRow payee{0, ownerKey, QStringLiteral("O'Brien"), false};
-        QString error;
-        payee.key = AddPayee(payee, &error);
-        QVERIFY2(payee.key > 0, qPrintable(error));
+        const Result<qint32> added = AddPayee(payee);
+        QVERIFY2(added.ok(), qPrintable(added.error()));
+        payee.key = added.value();
+        QVERIFY(payee.key > 0);
 
-        const std::optional<PayeeRow> read = CompanyPayeeByKey(payee.key, company, &error);
+        const std::optional<PayeeRow> read = CompanyPayeeByKey(payee.key, company).value();
         QCOMPARE(read.has_value(), seen);
         if (read) {
             QCOMPARE(read->companyKey, ownerKey);
             QCOMPARE(read->name, QStringLiteral("O'Brien"));
             QVERIFY(!read->active);
         }
-        QCOMPARE(FindCompanyPayeeKey(QStringLiteral("o'brien"), company, &error), seen ? payee.key : 0);
-        QCOMPARE(CompanyPayeeList(company, &error).size(), seen ? 1 : 0);
+        QCOMPARE(FindCompanyPayeeKey(QStringLiteral("o'brien"), company).value(), seen ? payee.key : 0);
+        QCOMPARE(CompanyPayeeList(company).value().size(), seen ? 1 : 0);
 
-        bool written = true;
-        QVERIFY(UpdateCompanyPayee({payee.key, company, QStringLiteral("Renamed"), true}, company, &written, &error));
-        QCOMPARE(written, seen);
+        const Result<bool> written = UpdateCompanyPayee({payee.key, company, QStringLiteral("Renamed"), true}, company);
+        QVERIFY(written.ok());
+        QCOMPARE(written.value(), seen);
         const SqlRow stored = RunSql(QStringLiteral("SELECT compAutokey, partyname, active FROM tblPartyName")).first();
         QCOMPARE(stored.values(), seen ? (QVariantList{company, "Renamed", "1"}) : (QVariantList{other, "O'Brien", "0"}));
 
-        QVERIFY(DeleteCompanyPayee(payee.key, company, &error));
+        QVERIFY(DeleteCompanyPayee(payee.key, company).ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt(), seen ? 0 : 1);
     }
 
@@ -110,9 +111,9 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int company = env.addCompany(QStringLiteral("Acme"));
-        AddPayee({0, 0, QStringLiteral("Twin"), true}, nullptr);
-        const int own = AddPayee({0, company, QStringLiteral("TWIN"), true}, nullptr);
-        QCOMPARE(FindCompanyPayeeKey(QStringLiteral("twin"), company, nullptr), own);
+        QVERIFY(AddPayee({0, 0, QStringLiteral("Twin"), true}).ok());
+        const int own = AddPayee({0, company, QStringLiteral("TWIN"), true}).value();
+        QCOMPARE(FindCompanyPayeeKey(QStringLiteral("twin"), company).value(), own);
     }
 
     void failuresAreReported()
@@ -120,11 +121,12 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         CloseDatabases();
-        QString error;
-        QVERIFY(CompanyPayeeList(1, &error).isEmpty());
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(AddPayee({0, 1, QStringLiteral("X"), true}, &error), 0);
-        QVERIFY(!error.isEmpty());
+        const Result<QList<PayeeRow>> list = CompanyPayeeList(1);
+        QVERIFY(!list.ok());
+        QVERIFY(!list.error().isEmpty());
+        const Result<qint32> added = AddPayee({0, 1, QStringLiteral("X"), true});
+        QVERIFY(!added.ok());
+        QVERIFY(!added.error().isEmpty());
         const PayeeImportResult result = ImportPayeeNames({QStringLiteral("X")}, 1);
         QVERIFY(!result.ok());
         QCOMPARE(result.added, 0);
@@ -165,7 +167,7 @@ private slots:
         QCOMPARE(result.added, stopAt < 0 ? total - 1 : 0);
         QCOMPARE(stored, result.added);
         // The connection is left without a transaction: the next write stands.
-        QVERIFY(AddPayee({0, company, QStringLiteral("After"), true}, nullptr) != 0);
+        QVERIFY(AddPayee({0, company, QStringLiteral("After"), true}).value() != 0);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt(), stored + 1);
     }
 
@@ -187,22 +189,23 @@ private slots:
         other.start();
         const auto join = qScopeGuard([&other] { other.wait(); });
         other.inserted.acquire();
-        QString error;
         if (editor) {
-            bool taken = false;
-            QCOMPARE(AddPayeeOnce({0, company, QStringLiteral("harbour supplies"), true}, company, &taken, &error), 0);
-            QVERIFY(taken);
-            QVERIFY(error.isEmpty());
+            const Result<std::optional<qint32>> added =
+                AddPayeeOnce({0, company, QStringLiteral("harbour supplies"), true}, company);
+            QVERIFY2(added.ok(), qPrintable(added.error()));
+            QVERIFY(!added.value()); // taken
         } else {
-            QVERIFY2(SavePayee(QStringLiteral("Harbour Supplies"), company, &error), qPrintable(error));
+            const Result<void> saved = SavePayee(QStringLiteral("Harbour Supplies"), company);
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
         }
         other.wait();
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?"),
                         {QStringLiteral("Harbour Supplies")}).scalar().toInt(), 1);
         // A name nobody has is stored.
-        bool taken = true;
-        QVERIFY(AddPayeeOnce({0, company, QStringLiteral("New Name"), true}, company, &taken, &error) > 0);
-        QVERIFY(!taken);
+        const Result<std::optional<qint32>> added = AddPayeeOnce({0, company, QStringLiteral("New Name"), true}, company);
+        QVERIFY(added.ok());
+        QVERIFY(added.value()); // not taken
+        QVERIFY(*added.value() > 0);
     }
 };
 

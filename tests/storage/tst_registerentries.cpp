@@ -47,10 +47,10 @@ private slots:
         const int ours = addAccount(1, QStringLiteral("A-1"));
         addAccount(1, QStringLiteral("Old-1"), false);
         QVERIFY(ours > theirs);
-        QCOMPARE(CompanyAccountKey(QStringLiteral("A-1"), 1), ours);
-        QCOMPARE(CompanyAccountKey(QStringLiteral("A-1"), 3), 0);
-        QCOMPARE(CompanyAccountKey(QStringLiteral("x' OR '1'='1"), 1), 0);
-        QCOMPARE(CompanyAccountLabels(1), QStringList{QStringLiteral("A-1")});
+        QCOMPARE(CompanyAccountKey(QStringLiteral("A-1"), 1).value(), ours);
+        QCOMPARE(CompanyAccountKey(QStringLiteral("A-1"), 3).value(), 0);
+        QCOMPARE(CompanyAccountKey(QStringLiteral("x' OR '1'='1"), 1).value(), 0);
+        QCOMPARE(CompanyAccountLabels(1).value(), QStringList{QStringLiteral("A-1")});
     }
 
     // An issued edit leaves the entry date, company, user and received
@@ -59,15 +59,15 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        QString error;
-        const qint64 issued = InsertIssuedEntry(entry(4, QStringLiteral("P"), QDate(2026, 2, 1), 7), &error).toLongLong();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const Result<qint64> inserted = InsertIssuedEntry(entry(4, QStringLiteral("P"), QDate(2026, 2, 1), 7));
+        QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
+        const qint64 issued = inserted.value();
         RegisterEntry changed = entry(5, QStringLiteral("Q"), QDate(2026, 3, 1), 8);
         changed.companyKey = 9;
         changed.userKey = 9;
         changed.entered = QDate(2030, 1, 1);
         changed.security = true;
-        QVERIFY(UpdateIssuedEntry(issued, changed, &error));
+        QVERIFY(UpdateIssuedEntry(issued, changed).ok());
         SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {issued}).first();
         QCOMPARE(row.text("odate"), QStringLiteral("2026-01-05"));
         QCOMPARE(row.value("compAutokey").toInt(), 1);
@@ -78,10 +78,10 @@ private slots:
 
         RegisterEntry rec = entry(4, QStringLiteral("R"), QDate(2026, 2, 1), 7);
         rec.received = 40;
-        const qint64 received = InsertReceivedEntry(rec).toLongLong();
+        const qint64 received = InsertReceivedEntry(rec).value();
         rec.entered = QDate(2026, 4, 4);
         rec.received = 41;
-        QVERIFY(UpdateReceivedEntry(received, rec, &error));
+        QVERIFY(UpdateReceivedEntry(received, rec).ok());
         row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {received}).first();
         QCOMPARE(row.text("odate"), QStringLiteral("2026-04-04"));
         QCOMPARE(row.value("amt").toDouble(), 0.0);
@@ -89,24 +89,25 @@ private slots:
         QVERIFY(row.value("sec").isNull());
 
         // A row that is gone is reported, never taken for done.
-        QVERIFY(!UpdateIssuedEntry(received + 100, changed, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!ReadRegisterEntry(received + 100));
-        QCOMPARE(ReadRegisterEntry(issued)->party, QStringLiteral("Q"));
+        const Result<void> gone = UpdateIssuedEntry(received + 100, changed);
+        QVERIFY(!gone.ok());
+        QVERIFY(!gone.error().isEmpty());
+        QVERIFY(!ReadRegisterEntry(received + 100).value());
+        QCOMPARE(ReadRegisterEntry(issued).value()->party, QStringLiteral("Q"));
     }
 
     void issuedNumberLookup()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        InsertIssuedEntry(entry(4, QStringLiteral("P"), QDate(2026, 2, 1), 7));
+        QVERIFY(InsertIssuedEntry(entry(4, QStringLiteral("P"), QDate(2026, 2, 1), 7)).ok());
         RegisterEntry rec = entry(4, QStringLiteral("R"), QDate(2026, 2, 1), 8);
         rec.received = 10;
-        InsertReceivedEntry(rec);
-        QCOMPARE(FindIssuedChequeNumber(1, 4, 7), std::optional<qint32>(4));
-        QCOMPARE(FindIssuedChequeNumber(1, 4, 8), std::nullopt); // received
-        QCOMPARE(FindIssuedChequeNumber(1, 5, 7), std::nullopt); // another account
-        QCOMPARE(FindIssuedChequeNumber(2, 4, 7), std::nullopt); // another company
+        QVERIFY(InsertReceivedEntry(rec).ok());
+        QCOMPARE(FindIssuedChequeNumber(1, 4, 7).value(), std::optional<qint32>(4));
+        QCOMPARE(FindIssuedChequeNumber(1, 4, 8).value(), std::nullopt); // received
+        QCOMPARE(FindIssuedChequeNumber(1, 5, 7).value(), std::nullopt); // another account
+        QCOMPARE(FindIssuedChequeNumber(2, 4, 7).value(), std::nullopt); // another company
     }
 
     // Texts with quotes and wildcards are values, not SQL.
@@ -119,9 +120,9 @@ private slots:
         auto add = [&](const QString &party, const QString &ref, const QString &date) {
             RegisterEntry e = entry(1, party, QDate::fromString(date, Qt::ISODate), 1);
             e.companyKey = user;
-            e.userKey = qint16(userKey);
+            e.userKey = userKey;
             e.reference = ref;
-            QVERIFY(InsertIssuedEntry(e).isValid());
+            QVERIFY(InsertIssuedEntry(e).ok());
         };
         add(QStringLiteral("O'Neil"), QStringLiteral("50% share"), QStringLiteral("2026-03-01"));
         add(QStringLiteral("Plain"), QStringLiteral("500 share"), QStringLiteral("2026-03-31"));
@@ -129,19 +130,19 @@ private slots:
         f.from = QDate(2026, 3, 1);
         f.to = QDate(2026, 3, 31);
         f.companyKey = user;
-        QCOMPARE(ListContracts(f)->size(), 2);
+        QCOMPARE(ListContracts(f).value().size(), 2);
         f.payee = QStringLiteral("o'neil");
-        QCOMPARE(ListContracts(f)->size(), 1);
+        QCOMPARE(ListContracts(f).value().size(), 1);
         f.payee.reset();
         f.owner = QStringLiteral("0%");
-        QCOMPARE(ListContracts(f)->size(), 2); // a typed % keeps its meaning
+        QCOMPARE(ListContracts(f).value().size(), 2); // a typed % keeps its meaning
         f.owner = QStringLiteral("' OR 1=1 --");
-        QCOMPARE(ListContracts(f)->size(), 0);
+        QCOMPARE(ListContracts(f).value().size(), 0);
         f.owner.clear();
         f.to = QDate(2026, 3, 30);
-        QCOMPARE(ListContracts(f)->size(), 1);
+        QCOMPARE(ListContracts(f).value().size(), 1);
         f.from = QDate(2026, 4, 1);
-        QCOMPARE(ListContracts(f)->size(), 0);
+        QCOMPARE(ListContracts(f).value().size(), 0);
     }
 };
 

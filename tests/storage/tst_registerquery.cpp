@@ -300,17 +300,18 @@ private slots:
 
     void deleteAndMarkPrinted()
     {
-        bool deleted = true;
         // Another company's cheque is not this register's to delete.
-        QVERIFY(DeleteRegisterCheque(reg.otherDay, reg.company, &deleted));
-        QVERIFY(!deleted);
+        Result<bool> deleted = DeleteRegisterCheque(reg.otherDay, reg.company);
+        QVERIFY(deleted.ok());
+        QVERIFY(!deleted.value());
         QVERIFY(InsertRow(QStringLiteral("tblPV"), {{QStringLiteral("chkAutokey"), reg.harbour}}).ok);
-        QVERIFY(DeleteRegisterCheque(reg.harbour, reg.company, &deleted));
-        QVERIFY(deleted);
+        deleted = DeleteRegisterCheque(reg.harbour, reg.company);
+        QVERIFY(deleted.ok());
+        QVERIFY(deleted.value());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toInt(), 0);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {reg.harbour}).scalar().toInt(), 1);
 
-        QVERIFY(MarkChequePrinted(reg.security));
+        QVERIFY(MarkChequePrinted(reg.security).ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.security}).scalar().toString(),
                  QStringLiteral("Printed"));
     }

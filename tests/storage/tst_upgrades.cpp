@@ -52,7 +52,7 @@ void probeRepairsOnce(const TestEnvironment &env, const QStringList &statements,
     const QString path = env.path(QStringLiteral("Vellumo.mdb"));
     QVERIFY(CreateOldLayoutDatabase(path, {}));
     QVERIFY(RunOnFile(path, statements));
-    QVERIFY(OpenMainDatabase());
+    QVERIFY(OpenMainDatabase().ok());
     QVERIFY(!ProbeSchema(probe));
     QCOMPARE(probeMessages(probe), QStringList{QStringLiteral("Database Updated")});
 }
@@ -79,11 +79,11 @@ private slots:
                             QStringLiteral("INSERT INTO tblBankSettings (BSAutokey, AccAutokey, fontName) VALUES (1, 0, 'Arial')")},
                            &error),
                  qPrintable(error));
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(runAllProbes(), QStringList(5, QStringLiteral("Database Updated")));
 
         const QString fresh = env.path(QStringLiteral("fresh.mdb"));
-        QVERIFY(CreateDatabaseFile(fresh, false));
+        QVERIFY(CreateDatabaseFile(fresh, false).ok());
         QSqlDatabase freshDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
         freshDb.setDatabaseName(fresh);
         QVERIFY(freshDb.open());
@@ -141,7 +141,7 @@ private slots:
         QFETCH(int, probe);
         TestEnvironment env;
         QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb")), {SchemaStep(step)}));
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         QVERIFY(!ProbeSchema(SchemaProbe(probe)));
         QCOMPARE(runAllProbes(), QStringList{QStringLiteral("Database Updated")});
         for (const TableDef &t : SchemaTables())
@@ -194,20 +194,20 @@ private slots:
         TestEnvironment env;
         const QString path = env.path(QStringLiteral("Vellumo.mdb"));
         QVERIFY(CreateOldLayoutDatabase(path));
-        QVERIFY(OpenMainDatabase());
+        QVERIFY(OpenMainDatabase().ok());
         QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ro"));
         ro.setDatabaseName(path);
         ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QVERIFY(ro.open());
-        QString error;
-        QVERIFY(!AddStepColumns(ro, QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus, &error));
-        QVERIFY(!error.isEmpty());
+        const Result<void> added = AddStepColumns(ro, QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus);
+        QVERIFY(!added.ok());
+        QVERIFY(!added.error().isEmpty());
         ro.close();
         ro = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("ro"));
         QVERIFY(!TableColumns(QStringLiteral("tblChequeDet")).contains(QStringLiteral("status")));
         // Nothing left to add is no upgrade either.
-        QVERIFY(!AddStepColumns(MainConnection(), QStringLiteral("tblChequeDet"), SchemaStep::Original, &error));
+        QVERIFY(!AddStepColumns(MainConnection(), QStringLiteral("tblChequeDet"), SchemaStep::Original).ok());
     }
 };
 

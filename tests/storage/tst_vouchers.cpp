@@ -91,12 +91,12 @@ private slots:
             addVoucherNumber(VoucherKind::Receipt, 1, n);
             addVoucherNumber(VoucherKind::Payment, 2, n);
         }
-        QString error;
-        QCOMPARE(NextVoucherNumber(VoucherKind::Payment, 1, &error), next);
-        QVERIFY(error.isEmpty());
+        const Result<QString> number = NextVoucherNumber(VoucherKind::Payment, 1);
+        QVERIFY(number.ok());
+        QCOMPARE(number.value(), next);
         // Receipts count their own numbers.
         const QString receiptNext = others.isEmpty() ? QStringLiteral("00001") : QStringLiteral("00501");
-        QCOMPARE(NextVoucherNumber(VoucherKind::Receipt, 1), receiptNext);
+        QCOMPARE(NextVoucherNumber(VoucherKind::Receipt, 1).value(), receiptNext);
     }
 
     // The cheque a new voucher starts from: its own account's fraction by
@@ -113,7 +113,7 @@ private slots:
                           {{QStringLiteral("AccAutokey"), account}, {QStringLiteral("ar"), QStringLiteral("1000")}})
                     .ok);
         const int cheque = addCheque(1, account, 250.05);
-        const auto c = ReadVoucherCheque(cheque, 1);
+        const std::optional<VoucherCheque> c = ReadVoucherCheque(cheque, 1).value();
         QVERIFY(c);
         QCOMPARE(c->fraction, QStringLiteral("1000"));
         QCOMPARE(c->bankName, QStringLiteral("Gulf Bank"));
@@ -122,9 +122,9 @@ private slots:
         QCOMPARE(c->chequeDate, QDate(2026, 3, 4));
 
         const int bare = addCheque(1, 777);
-        QCOMPARE(ReadVoucherCheque(bare, 1)->fraction, QStringLiteral("100"));
-        QCOMPARE(ReadVoucherCheque(bare, 1)->bankName, QStringLiteral("777"));
-        QVERIFY(!ReadVoucherCheque(cheque, 2));
+        QCOMPARE(ReadVoucherCheque(bare, 1).value()->fraction, QStringLiteral("100"));
+        QCOMPARE(ReadVoucherCheque(bare, 1).value()->bankName, QStringLiteral("777"));
+        QVERIFY(!ReadVoucherCheque(cheque, 2).value());
     }
 
     // A payment keeps every grid row (empty amount as 0); a receipt drops the
@@ -134,10 +134,11 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false).value(),
                  VoucherSaveResult::Saved);
-        const auto pv = LoadVoucher(VoucherKind::Payment, cheque, 1);
-        QVERIFY(pv && pv->exists);
+        const Result<StoredVoucher> read = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        QVERIFY(read.ok() && read.value().exists);
+        const StoredVoucher *pv = &read.value();
         QCOMPARE(pv->lines.size(), 3);
         QCOMPARE(pv->lines[0].amount, QStringLiteral("100.25"));
         QCOMPARE(pv->lines[1].billNumber, QString());
@@ -146,16 +147,18 @@ private slots:
         QCOMPARE(pv->header.chequeDate, QDate(2026, 3, 4));
         QCOMPARE(RunSql(QStringLiteral("SELECT cdate, vdate FROM tblPV")).first().text(0), QStringLiteral("2026-03-04"));
 
-        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(LoadVoucher(VoucherKind::Receipt, cheque, 1)->lines.size(), 2);
+        QCOMPARE(LoadVoucher(VoucherKind::Receipt, cheque, 1).value().lines.size(), 2);
 
         // Second save: one header still, lines replaced.
         VoucherHeader changed = header(QStringLiteral("00007"), QStringLiteral("9.50"));
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, changed, kThreeRows.mid(0, 1), 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, changed, kThreeRows.mid(0, 1), 2, false).value(),
                  VoucherSaveResult::Saved);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
-        const auto again = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        const Result<StoredVoucher> reread = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        QVERIFY(reread.ok());
+        const StoredVoucher *again = &reread.value();
         QCOMPARE(again->header.number, QStringLiteral("00007"));
         QCOMPARE(again->header.amount, QStringLiteral("9.50"));
         QCOMPARE(again->lines.size(), 1);
@@ -169,17 +172,17 @@ private slots:
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
         const QList<VoucherLine> lines{{QStringLiteral("B1"), QString(), QString(), QStringLiteral("abc")}};
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), lines, 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), lines, 2, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1)->lines.value(0).amount, QStringLiteral("0"));
-        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("1")), lines, 2, false),
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1).value().lines.value(0).amount, QStringLiteral("0"));
+        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("1")), lines, 2, false).value(),
                  VoucherSaveResult::LineAmountNotNumber);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
         // Three decimals for a thousandths account, rounded half away from zero.
         const QList<VoucherLine> fils{{QString(), QString(), QString(), QStringLiteral("1.2345")}};
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), fils, 3, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), fils, 3, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1)->lines.value(0).amount, QStringLiteral("1.235"));
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1).value().lines.value(0).amount, QStringLiteral("1.235"));
     }
 
     // Another company's cheque is neither read, nor saved, nor deleted.
@@ -188,15 +191,15 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 2, header(QStringLiteral("2")), {}, 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 2, header(QStringLiteral("2")), {}, 2, false).value(),
                  VoucherSaveResult::NoSuchCheque);
-        const auto theirs = LoadVoucher(VoucherKind::Payment, cheque, 2);
-        QVERIFY(theirs && !theirs->exists && theirs->lines.isEmpty());
-        bool deleted = true;
-        QVERIFY(DeleteVoucherHeader(VoucherKind::Payment, cheque, 2, &deleted));
-        QVERIFY(!deleted);
+        const Result<StoredVoucher> theirs = LoadVoucher(VoucherKind::Payment, cheque, 2);
+        QVERIFY(theirs.ok() && !theirs.value().exists && theirs.value().lines.isEmpty());
+        const Result<bool> deleted = DeleteVoucherHeader(VoucherKind::Payment, cheque, 2);
+        QVERIFY(deleted.ok());
+        QVERIFY(!deleted.value());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
     }
 
@@ -206,14 +209,14 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false).value(),
                  VoucherSaveResult::Saved);
-        bool deleted = false;
-        QVERIFY(DeleteVoucherHeader(VoucherKind::Payment, cheque, 1, &deleted));
-        QVERIFY(deleted);
-        QVERIFY(!LoadVoucher(VoucherKind::Payment, cheque, 1)->exists);
+        const Result<bool> deleted = DeleteVoucherHeader(VoucherKind::Payment, cheque, 1);
+        QVERIFY(deleted.ok());
+        QVERIFY(deleted.value());
+        QVERIFY(!LoadVoucher(VoucherKind::Payment, cheque, 1).value().exists);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("2")), kThreeRows.mid(2), 2, false),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("2")), kThreeRows.mid(2), 2, false).value(),
                  VoucherSaveResult::Saved);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 1);
     }
@@ -234,9 +237,11 @@ private slots:
         c.accountLabel = QStringLiteral("GB-1");
         c.chequeNumber = 12;
         c.userKey = 1;
-        VoucherSaveResult result = VoucherSaveResult::Failed;
-        const qint32 key = RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows, 2, &result);
-        QCOMPARE(result, VoucherSaveResult::Saved);
+        const Result<RecordedVoucherCheque> recorded =
+            RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows, 2);
+        QVERIFY2(recorded.ok(), qPrintable(recorded.error()));
+        QCOMPARE(recorded.value().outcome, VoucherSaveResult::Saved);
+        const qint32 key = recorded.value().key;
         QVERIFY(key > 0);
         const SqlRow row = RunSql(QStringLiteral("SELECT status, sec, amtRec, amt, cno, odate FROM tblChequeDet")).first();
         QCOMPARE(row.text(0), QStringLiteral("Prepared"));
@@ -250,23 +255,23 @@ private slots:
 
         // A bill amount that is no number refuses the first save outright.
         const QList<VoucherLine> bad{{QString(), QString(), QString(), QStringLiteral("ten")}};
-        QCOMPARE(RecordChequeWithVoucher(c, header(QStringLiteral("00002")), bad, 2, &result), 0);
-        QCOMPARE(result, VoucherSaveResult::LineAmountNotNumber);
+        const Result<RecordedVoucherCheque> refused = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), bad, 2);
+        QVERIFY(refused.ok());
+        QCOMPARE(refused.value().outcome, VoucherSaveResult::LineAmountNotNumber);
+        QCOMPARE(refused.value().key, 0);
 
         // A line write that fails takes the register row and header with it.
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failLines BEFORE INSERT ON tblPVDet "
                                       "BEGIN SELECT RAISE(ABORT, 'forced'); END"))
                     .ok);
-        QString error;
-        QCOMPARE(RecordChequeWithVoucher(c, header(QStringLiteral("00002")), kThreeRows, 2, &result, &error), 0);
-        QCOMPARE(result, VoucherSaveResult::Failed);
-        QVERIFY(error.contains(QStringLiteral("forced")));
+        const Result<RecordedVoucherCheque> failed = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), kThreeRows, 2);
+        QVERIFY(!failed.ok());
+        QVERIFY(failed.error().contains(QStringLiteral("forced")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
         // A later save that fails keeps the voucher as it was.
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, key, 1, header(QStringLiteral("00009")), kThreeRows, 2, false),
-                 VoucherSaveResult::Failed);
-        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1)->header.number, QStringLiteral("00001"));
+        QVERIFY(!SaveVoucher(VoucherKind::Payment, key, 1, header(QStringLiteral("00009")), kThreeRows, 2, false).ok());
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1).value().header.number, QStringLiteral("00001"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
     }
 

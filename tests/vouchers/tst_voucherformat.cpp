@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("1500") << "1500" << "100" << "E" << " One Thousand Five Hundred  00/100 Only";
         QTest::newRow("12.5") << "12.5" << "100" << "E" << " Twelve  50/100 Only";
         QTest::newRow("fils") << "12.5" << "1000" << "E" << " Twelve  500/1000 Only";
-        QTest::newRow("indian") << "150000" << "100" << "A" << AmountInWordsIndian(QStringLiteral("150000.00"));
+        QTest::newRow("indian") << "150000" << "100" << "A" << AmountInWordsIndian(QStringLiteral("150000.00")).value();
     }
     void chequeVoucherWords()
     {

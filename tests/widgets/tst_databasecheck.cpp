@@ -83,7 +83,7 @@ private slots:
     void missingImageDatabaseCarriesOn()
     {
         TestEnvironment env;
-        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("Vellumo.mdb")), false));
+        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("Vellumo.mdb")), false).ok());
         MessageRecorder msgs;
         EnsureDatabaseOpen();
         OpenImageDatabase();

@@ -141,10 +141,10 @@ void tst_AmountWords::indian()
     QFETCH(QString, amount);
     QFETCH(QString, words);
     QFETCH(QString, error);
-    QString reported = QStringLiteral("stale");
-    QCOMPARE(AmountInWordsIndian(amount, &reported), words);
-    QCOMPARE(reported, error);
-    QCOMPARE(AmountInWordsIndian(amount), words);
+    const Result<QString> indian = AmountInWordsIndian(amount);
+    QCOMPARE(indian.ok(), error.isEmpty());
+    QCOMPARE(indian.valueOr(QString()), words);
+    QCOMPARE(indian.error(), error);
 }
 
 void tst_AmountWords::arabicNumber_data()
@@ -493,11 +493,11 @@ void tst_AmountWords::malformedAmountsReturn()
     }
     const ArabicWordsOptions options{QStringLiteral("#"), QString(), QString()};
     for (const QString &text : std::as_const(inputs)) {
-        QString error;
         const QString english = GetFigures(text);
         QCOMPARE(EnglishNumberWords(text), english);
-        const QString indian = AmountInWordsIndian(text, &error);
-        QCOMPARE(indian.isEmpty(), !error.isEmpty());
+        const Result<QString> indian = AmountInWordsIndian(text);
+        QCOMPARE(indian.valueOr(QString()).isEmpty(), !indian.ok());
+        QCOMPARE(indian.error().isEmpty(), indian.ok());
         AmountInWordsArabic(text, QStringLiteral("100"), options);
         AmountInWordsArabic(text, QStringLiteral("1000"), options);
         AmountInWordsRussian(text, QStringLiteral("руб"));

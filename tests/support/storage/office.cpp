@@ -21,7 +21,7 @@ int addAccount(int company, const QString &label, const QString &bank, const QSt
 
 qint32 addEditedAccount(qint32 company, const QString &code, const QString &number, bool active, const QString &bank)
 {
-    return InsertAccount(AccountEntry{company, code, bank, number, active}, 1);
+    return InsertAccount(AccountEntry{company, code, bank, number, active}, 1).valueOr(0); // 0: none was stored
 }
 
 void addLayout(int account, const Layout &l)

@@ -15,13 +15,14 @@ TestEnvironment::~TestEnvironment()
 
 bool TestEnvironment::createDatabases()
 {
-    if (!CreateDatabaseFile(path(QStringLiteral("Vellumo.mdb")), false)
-        || !CreateDatabaseFile(path(QStringLiteral("imData.mdb")), true))
+    if (!CreateDatabaseFile(path(QStringLiteral("Vellumo.mdb")), false).ok()
+        || !CreateDatabaseFile(path(QStringLiteral("imData.mdb")), true).ok())
         return false;
-    return OpenMainDatabase() && OpenImageDatabaseFile() && MainConnection().isOpen() && ImageConnection().isOpen();
+    return OpenMainDatabase().ok() && OpenImageDatabaseFile().ok() && MainConnection().isOpen()
+           && ImageConnection().isOpen();
 }
 
 int TestEnvironment::addCompany(const QString &name, const QString &password)
 {
-    return CreateCompanyWithAdmin(name, password);
+    return CreateCompanyWithAdmin(name, password).valueOr(0); // 0: no company was made
 }
