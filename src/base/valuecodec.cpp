@@ -61,6 +61,22 @@ QDate FromStoredDate(const QVariant &value)
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
+QDateTime ReadStoredDateTime(const QString &text)
+{
+    if (text.size() == 10) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        return d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime();
+    }
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (dt.isValid()) {
+            dt.setTimeSpec(Qt::UTC);
+            return dt;
+        }
+    }
+    return {};
+}
+
 std::optional<QDate> ReadTypedDate(const QString &text, DateAccept accept)
 {
     const QString t = text.trimmed();

@@ -4,6 +4,7 @@
 // imported date is recognised in (a named list per kind of entry), and the
 // decimal places an account's fraction gives. Never the locale's forms.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -20,6 +21,10 @@ QString StoredDate(const QDate &date);
 // A stored date: ISO text, perhaps with a time of day after it, or a date
 // value the driver gave; invalid for anything else.
 QDate FromStoredDate(const QVariant &value);
+
+// A stored date with its time of day ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
+// "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"), as UTC; invalid for anything else.
+QDateTime ReadStoredDateTime(const QString &text);
 
 // The forms a kind of entry accepts, each its own list.
 enum class DateAccept {

@@ -398,7 +398,7 @@ void frmContract::SortContractByColumn(int column)
         QStringList &cells = rows[r];
         for (int c : kDateColumns)
             if (!cells[c].isEmpty())
-                cells[c] = QDate::fromString(cells[c], QStringLiteral("yyyyMMdd")).toString(kShownDate);
+                cells[c] = codec::ShownDate(codec::ReadDateInForm(cells[c], QStringLiteral("yyyyMMdd")));
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setTextMatrix(r + 1, c, cells[c]);
     }

@@ -1,4 +1,5 @@
 #include "storage/batches.h"
+#include "base/valuecodec.h"
 
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -31,7 +32,7 @@ std::optional<QDate> storedDate(const QVariant &v)
     if (v.isNull() || v.toString().isEmpty())
         return std::nullopt;
     // Stored ISO, perhaps with a time of day after the date.
-    const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    const QDate d = codec::FromStoredDate(v);
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 

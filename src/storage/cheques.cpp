@@ -1,4 +1,5 @@
 #include "storage/cheques.h"
+#include "base/valuecodec.h"
 
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -314,7 +315,7 @@ Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
     e.accountKey = row.at(0).toInt();
     e.party = row.text(1);
     // Stored ISO, perhaps with a time of day after the date.
-    e.chequeDate = QDate::fromString(row.text(2).left(10), Qt::ISODate);
+    e.chequeDate = codec::FromStoredDate(row.text(2));
     e.paid = row.at(3);
     e.received = row.at(4);
     e.accountLabel = row.text(5);

@@ -1,4 +1,5 @@
 #include "storage/importrows.h"
+#include "base/valuecodec.h"
 
 #include "storage/database.h"
 #include "storage/dataaccess.h"
@@ -103,8 +104,8 @@ Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 
         AccountRegisterRow r;
         r.key = q.value(0).toLongLong();
         r.party = q.value(1).toString();
-        r.entered = QDate::fromString(q.value(2).toString().left(10), Qt::ISODate);
-        r.chequeDate = QDate::fromString(q.value(3).toString().left(10), Qt::ISODate);
+        r.entered = codec::FromStoredDate(q.value(2));
+        r.chequeDate = codec::FromStoredDate(q.value(3));
         r.bank = q.value(4).toString();
         r.number = q.value(5);
         r.amount = q.value(6);

@@ -1,4 +1,5 @@
 #include "storage/registerquery.h"
+#include "base/valuecodec.h"
 #include "storage/cheques.h"
 
 #include "storage/accounts.h"
@@ -94,7 +95,7 @@ RegisterAmount fromThousandths(qint64 thousandths, int places)
 
 QDate dateOf(const QVariant &v)
 {
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return codec::FromStoredDate(v);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "storage/vouchers.h"
+#include "base/valuecodec.h"
 
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -30,11 +31,8 @@ Tables tablesOf(VoucherKind kind)
 // hand may hold the shown form.
 QDate readDate(const QString &stored)
 {
-    const QString t = stored.trimmed();
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(t.left(10), QStringLiteral("dd-MM-yyyy"));
-    return d;
+    const QDate d = codec::FromStoredDate(stored);
+    return d.isValid() ? d : codec::ReadTypedDate(stored.trimmed().left(10), codec::DateAccept::Shown).value_or(QDate());
 }
 
 QString isoDate(const QDate &d)
