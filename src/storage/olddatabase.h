@@ -65,3 +65,7 @@ QByteArray EncodeJetPassword(const QByteArray &page0, const QString &password);
 // An Access date value (days since 30 December 1899, the time of day as the
 // fraction) as a date and time.
 QDateTime AccessDateToDateTime(double value);
+
+// A single-precision column's value by its shortest decimal form, as a
+// double: 54321.99f gives 54321.99, not 54321.98828125.
+double SingleAsDecimal(float value);

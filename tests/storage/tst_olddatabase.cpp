@@ -100,6 +100,29 @@ private slots:
     // The header password of both real files (none) and of headers made
     // here with a known one, Jet 4 in UCS-2 under its date mask, Jet 3 in
     // single bytes; a wrong password opens nothing.
+    // A single-precision amount keeps the amount that was typed into it:
+    // read by its shortest decimal form, it rounds to the same cents.
+    void singlePrecisionAmounts_data()
+    {
+        QTest::addColumn<float>("single");
+        QTest::addColumn<QString>("twoPlaces");
+        QTest::addColumn<QString>("threePlaces");
+        QTest::newRow("54,321.99") << 54321.99f << "54321.99" << "54321.990";
+        QTest::newRow("0.1") << 0.1f << "0.10" << "0.100";
+        QTest::newRow("a third place kept") << 1234.567f << "1234.57" << "1234.567";
+        QTest::newRow("whole") << 250.0f << "250.00" << "250.000";
+    }
+    void singlePrecisionAmounts()
+    {
+        QFETCH(float, single);
+        const double read = SingleAsDecimal(single);
+        QTEST(QString::number(read, 'f', 2), "twoPlaces");
+        QTEST(QString::number(read, 'f', 3), "threePlaces");
+        // Its full binary expansion would have said otherwise in the third place.
+        if (QByteArray(QTest::currentDataTag()) == "54,321.99")
+            QCOMPARE(QString::number(double(single), 'f', 3), QStringLiteral("54321.988"));
+    }
+
     void headerPasswords_data()
     {
         QTest::addColumn<QString>("fixture");
