@@ -442,9 +442,7 @@ bool frmPVCh::RecordChequeAndVoucher()
     }
     const double storedAmount = FormatPlain(*amount, places()).toDouble();
     const QStringList entries = enteredValues();
-    QList<VoucherLine> lines;
-    for (const QStringList &r : m_editor->lineRows())
-        lines.append({r.value(0), r.value(1), r.value(2), r.value(3)});
+    const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
     const qint32 company = CurrentSession().companyKey;
     Result<VoucherSaveResult> result = Failure{};
     if (const std::optional<qint32> key = savedKey()) {

@@ -99,6 +99,20 @@ QString ChequeVoucherWords(const QString &amountText, const QString &fraction, c
            + (places == 3 ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only"));
 }
 
+QList<VoucherLine> LinesToStore(const QList<QStringList> &rows)
+{
+    QList<VoucherLine> lines;
+    lines.reserve(rows.size());
+    for (const QStringList &r : rows) {
+        QString amount = r.value(3);
+        if (const auto value = entry::ReadNumber(amount))
+            amount = (value->negative ? QStringLiteral("-") : QString()) + value->whole
+                     + (value->fraction.isEmpty() ? QString() : QLatin1Char('.') + value->fraction);
+        lines.append({r.value(0), r.value(1), r.value(2), amount});
+    }
+    return lines;
+}
+
 QString LinesTotal(const QStringList &amountCells, int places)
 {
     // Summed in units of the last decimal: exact for every amount shown.

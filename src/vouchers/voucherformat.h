@@ -5,6 +5,7 @@
 // lines, and bill lines pasted from a spreadsheet through the clipboard.
 // Amounts are read as exact decimals (never binary floating point) and split
 // at their decimal point.
+#include "storage/vouchers.h"
 #include "cheque/entryformats.h"
 #include "words/amountwords.h"
 #include "words/decimaltext.h"
@@ -27,6 +28,11 @@ QString AmountFormatFor(const QString &fraction);
 QString FormatPlain(const words::DecimalText &value, int places);
 // A typed or stored amount in `places` decimals; the text unchanged when it is no number.
 QString FormatCell(const QString &text, int places);
+
+// The bill lines as the store takes them: each amount read as the grid reads
+// it ("1,500" is 1500) and handed over as a plain decimal; a cell that is no
+// number goes as typed, for the store's own check to refuse or zero it.
+QList<VoucherLine> LinesToStore(const QList<QStringList> &rows);
 
 // The printed figures: above 999.99 with thousands separators ("1,500.00"),
 // else plain; in the voucher account's decimals. Empty for no number.

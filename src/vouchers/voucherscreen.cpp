@@ -455,9 +455,7 @@ bool VoucherScreen::SaveVoucher()
     h.reference = m_beingBox->text();
     h.chequeDate = readShownDate(m_chequeDate->text());
     h.voucherDate = m_dateBox->date();
-    QList<VoucherLine> lines;
-    for (const QStringList &r : m_editor->lineRows())
-        lines.append({r.value(0), r.value(1), r.value(2), r.value(3)});
+    const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
     const Result<VoucherSaveResult> result =
         ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, places(), false);
     if (!result.ok()) {

@@ -10,6 +10,32 @@ class tst_VoucherFormat : public QObject
 {
     Q_OBJECT
 private slots:
+    // A bill amount the grid reads and totals is the amount the store is
+    // given: "1,500" was totalled as 1500.00 and stored as 0.00.
+    void linesToStore_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("thousands") << "1,500" << "1500";
+        QTest::newRow("thousands and cents") << "1,000.50" << "1000.50";
+        QTest::newRow("plain") << "12.5" << "12.5";
+        QTest::newRow("no number goes as typed") << "abc" << "abc";
+        QTest::newRow("empty") << "" << "";
+    }
+    void linesToStore()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, stored);
+        const QList<VoucherLine> lines =
+            LinesToStore({{QStringLiteral("B1"), QStringLiteral("01-02-2026"), QStringLiteral("Rent"), cell}});
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].amount, stored);
+        QCOMPARE(lines[0].billNumber, QStringLiteral("B1"));
+        // The total shown and the amount stored agree.
+        if (!stored.isEmpty() && stored != QLatin1String("abc"))
+            QCOMPARE(LinesTotal({cell}, 2), FormatPlain(*words::parseDecimalText(stored), 2));
+    }
+
     void wordsLine_data()
     {
         QTest::addColumn<QString>("amount");
