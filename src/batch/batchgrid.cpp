@@ -56,6 +56,18 @@ QString unitsText(__int128 units, int places)
     return negative ? QLatin1Char('-') + text : text; // a negative count of units is never zero
 }
 
+// The amount in units of its last decimal at `places`, rounded half away from zero.
+std::optional<__int128> unitsAt(const QString &text, int places)
+{
+    const auto value = entry::ReadNumber(text);
+    if (!value)
+        return std::nullopt;
+    const auto s = scaled(words::roundedTo(*value, places));
+    if (!s)
+        return std::nullopt;
+    return s->units * pow10(places - s->scale);
+}
+
 } // namespace
 
 QString GridDateText(const QDate &date)
@@ -140,10 +152,32 @@ std::optional<qint64> SeriesCount(const QString &text)
     return qint64(std::nearbyint(plain.toDouble())); // to nearest, ties to even
 }
 
+std::optional<QString> LastInstalment(const QString &amountText, const QString &each, qint64 rows, int places)
+{
+    const auto total = unitsAt(amountText, places);
+    const auto part = unitsAt(each, places);
+    if (!total || !part || rows < 1)
+        return std::nullopt;
+    return unitsText(*total - *part * (rows - 1), places);
+}
+
+std::optional<qint64> WholeCount(const QString &text)
+{
+    const auto n = entry::ReadNumber(text);
+    if (!n || n->fraction.count(QLatin1Char('0')) != n->fraction.size())
+        return std::nullopt;
+    return SeriesCount(text);
+}
+
 QList<GridRow> BuildSeriesRows(const SeriesSetup &s)
 {
     const int rowsWanted = s.batchMode ? int(s.members.size()) : int(qBound<qint64>(0, s.count, MaxSeriesCount));
     const std::optional<QString> amount = DividedAmount(s.amountText, s.divisorText, s.places);
+    // Instalments of one amount add up to it: the last row takes what the
+    // rounded others leave (1000.00 over 12 is 11 x 83.33 and 83.37).
+    const bool instalments = amount && WholeCount(s.divisorText).value_or(-1) == rowsWanted;
+    const std::optional<QString> last =
+        instalments ? LastInstalment(s.amountText, *amount, rowsWanted, s.places) : std::nullopt;
     QList<GridRow> rows;
     rows.reserve(rowsWanted);
     for (int i = 0; i < rowsWanted; ++i) {
@@ -156,7 +190,7 @@ QList<GridRow> BuildSeriesRows(const SeriesSetup &s)
         row[ColBank] = s.bankLabel;
         row[ColNumber] = ChequeNumberText(s.firstNumber + i);
         row[ColReference] = s.reference;
-        row[ColAmount] = amount.value_or(QString());
+        row[ColAmount] = i == rowsWanted - 1 && last ? *last : amount.value_or(QString());
         row[ColCustomer] = s.customer;
         row[ColCustomerBank] = s.customerBank;
         rows << row;

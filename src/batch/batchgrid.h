@@ -53,6 +53,10 @@ QString NormalizedAmountText(const QString &text, int places);
 // count is zero.
 std::optional<QString> DividedAmount(const QString &amountText, const QString &countText, int places);
 
+// The last of `rows` instalments of an amount, each `each`: what the others
+// leave, so the rows add up to the amount; nothing when either is no number.
+std::optional<QString> LastInstalment(const QString &amountText, const QString &each, qint64 rows, int places);
+
 // Cheque numbers are six digits, zeros in front.
 QString ChequeNumberText(qint64 number);
 
@@ -64,6 +68,9 @@ QDate SeriesDate(const QDate &start, int index, int interval, bool months);
 // The count of a series: the number rounded to the nearest whole (a half to
 // the even neighbour); nothing when the text is no number.
 std::optional<qint64> SeriesCount(const QString &text);
+// A count that must be whole: nothing when the text is no number or has a
+// fraction other than zeros ("1.5" is refused, never rounded).
+std::optional<qint64> WholeCount(const QString &text);
 // The most rows one series may have (a hundred years of monthly cheques).
 inline constexpr qint64 MaxSeriesCount = 1200;
 

@@ -563,7 +563,7 @@ void frmBPrint::setDataClicked()
     if (m_amountBox->text() == QLatin1String("0.00"))
         ShowMessage(m_wording[2]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     if (m_companyMode->isChecked()) {
-        const std::optional<qint64> count = wholeNumber(m_countBox->text());
+        const std::optional<qint64> count = WholeCount(m_countBox->text());
         if (!count || *count < 1 || *count > MaxSeriesCount) {
             setfg();
             ShowMessage(m_countRangeText->text(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);

@@ -85,6 +85,24 @@ private slots:
         QCOMPARE(rows[1][ColDate], QStringLiteral("29-02-2024"));
         QCOMPARE(rows[2][ColDate], QStringLiteral("31-03-2024"));
         QCOMPARE(rows[2][ColNumber], QStringLiteral("000043"));
+        // The instalments add up to the amount: the last takes the remainder.
+        QCOMPARE(rows[2][ColAmount], QStringLiteral("333.34"));
+        s.count = 12;
+        s.divisorText = QStringLiteral("12");
+        QList<GridRow> twelve = BuildSeriesRows(s);
+        QCOMPARE(twelve[0][ColAmount], QStringLiteral("83.33"));
+        QCOMPARE(twelve[11][ColAmount], QStringLiteral("83.37"));
+        s.places = 3;
+        s.amountText = QStringLiteral("100");
+        s.count = 3;
+        s.divisorText = QStringLiteral("3.000");
+        twelve = BuildSeriesRows(s);
+        QCOMPARE(twelve[2][ColAmount], QStringLiteral("33.334"));
+        // A count is whole or refused, never rounded.
+        QCOMPARE(WholeCount(QStringLiteral("12")), std::optional<qint64>(12));
+        QCOMPARE(WholeCount(QStringLiteral("12.0")), std::optional<qint64>(12));
+        QVERIFY(!WholeCount(QStringLiteral("1.5")));
+        QVERIFY(!WholeCount(QStringLiteral("twelve")));
         QCOMPARE(SeriesCount(QStringLiteral("2.5")), std::optional<qint64>(2)); // half to even
         QCOMPARE(SeriesCount(QStringLiteral("3.5")), std::optional<qint64>(4));
         QVERIFY(!SeriesCount(QStringLiteral("x")));

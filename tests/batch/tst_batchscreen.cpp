@@ -320,7 +320,8 @@ private slots:
             QCOMPARE(cell(w, r, 2), QStringLiteral("Flat 12"));
             QCOMPARE(cell(w, r, 4), Label);
             QCOMPARE(cell(w, r, 5), QStringLiteral("0000%1").arg(40 + r));
-            QCOMPARE(cell(w, r, 7), QStringLiteral("333.33"));
+            // The instalments add up to the amount: the last takes the remainder.
+            QCOMPARE(cell(w, r, 7), r < 3 ? QStringLiteral("333.33") : QStringLiteral("333.34"));
         }
         QCOMPARE(cell(w, 1, 3), QStringLiteral("31-01-2024"));
         QCOMPARE(cell(w, 2, 3), QStringLiteral("29-02-2024"));
@@ -335,14 +336,15 @@ private slots:
         QCOMPARE(copies.size(), 3);
         for (int i = 0; i < 3; ++i) {
             const PdfText pdf = ReadPdfWords(copies[i]);
-            QVERIFY2(pdf.find(QStringLiteral("Flat")) && pdf.find(QStringLiteral("$333.33")), qPrintable(pdf.texts().join(' ')));
+            const QString figures = i < 2 ? QStringLiteral("$333.33") : QStringLiteral("$333.34");
+            QVERIFY2(pdf.find(QStringLiteral("Flat")) && pdf.find(figures), qPrintable(pdf.texts().join(' ')));
         }
         const SqlResult rows = RunSql(QStringLiteral("SELECT cno, status, amt, cdate, party FROM tblChequeDet ORDER BY CAutokey"));
         QCOMPARE(rows.count(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(rows.rows[i].at(0).toInt(), 41 + i);
             QCOMPARE(rows.rows[i].text(1), QStringLiteral("Printed"));
-            QCOMPARE(rows.rows[i].at(2).toDouble(), 333.33);
+            QCOMPARE(rows.rows[i].at(2).toDouble(), i < 2 ? 333.33 : 333.34);
             QCOMPARE(rows.rows[i].text(4), QStringLiteral("Flat 12"));
         }
         QCOMPARE(rows.rows[1].text(3).left(10), QStringLiteral("2024-02-29"));
@@ -406,10 +408,11 @@ private slots:
         companySeries(w, QStringLiteral("Flat"), QStringLiteral("10"), QStringLiteral("0"), QDate(2024, 1, 1));
         QCOMPARE(grid(w)->rows(), 1);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lblCount")->text()});
+        // A count with a fraction is refused, never rounded.
         messages->clear();
         companySeries(w, QStringLiteral("Flat"), QStringLiteral("10"), QStringLiteral("2.5"), QDate(2024, 1, 1));
-        QCOMPARE(grid(w)->rows(), 3);
-        QCOMPARE(cell(w, 1, 7), QStringLiteral("4.00"));
+        QCOMPARE(grid(w)->rows(), 1);
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lblCount")->text()});
     }
 
     // Coming back from another window of the program empties the amount
