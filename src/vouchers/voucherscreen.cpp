@@ -445,6 +445,13 @@ bool VoucherScreen::SaveVoucher()
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }
+    // A voucher prints its amount beside words that carry no sign: a
+    // negative amount would read as money paid the other way.
+    if (const auto typed = entry::ReadNumber(m_amountBox->text()); typed && typed->negative && !typed->isZero()) {
+        ShowMessage(QStringLiteral("The voucher amount cannot be negative."), QMessageBox::Ok, QString(),
+                    QMessageBox::Warning, this);
+        return false;
+    }
     VoucherHeader h;
     h.number = m_numberBox->text();
     h.bank = m_bank->text();

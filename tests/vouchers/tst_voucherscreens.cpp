@@ -362,6 +362,16 @@ private slots:
         QVERIFY(pv->SaveVoucher());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {first}), 1);
 
+        // A negative voucher amount is refused: nothing is stored.
+        const int refunded = addCheque(company, account, QStringLiteral("Refund"), 20);
+        pv = openVoucher("frmPV", refunded);
+        messages->clear();
+        control<QLineEdit>(pv, "txtAmount")->setText(QStringLiteral("-20.00"));
+        QVERIFY(!pv->SaveVoucher());
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The voucher amount cannot be negative.")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {refunded}), 0);
+        control<QLineEdit>(pv, "txtAmount")->setText(QStringLiteral("20.00"));
+
         // Delete asks, removes the header, closes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pv = openVoucher("frmPV", second);
