@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -178,6 +179,9 @@ frmUpgrade::frmUpgrade()
     connect(copyCompanyButton, &QPushButton::clicked, this, &frmUpgrade::copyCompany);
     connect(copyDesignButton, &QPushButton::clicked, this, &frmUpgrade::copyDesign);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // Close is the window's cancel button: Esc presses it.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, closeButton, &QPushButton::click);
     connect(gate, &ClickLabel::clicked, this, &frmUpgrade::openPublisher);
 
     prepare(LoadStep::Theme, m_bar);

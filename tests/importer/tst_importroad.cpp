@@ -39,6 +39,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -392,6 +393,12 @@ private slots:
         auto *newCaption = control<QLabel>(w, "Label2", 2);
         QVERIFY(newCaption->geometry().right() < control<QComboBox>(w, "cmbBank1")->geometry().left());
         QVERIFY(!pass->geometry().translated(pass->parentWidget()->pos()).intersects(control<QPushButton>(w, "Command2")->geometry()));
+        // Close is the cancel button: Esc closes the window.
+        QPointer<QWidget> open = w;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!open || !open->isVisible());
     }
 
     // A User opens none of the three windows, by menu or by name, and an
