@@ -638,8 +638,9 @@ void frmBPrint::GetNewNos()
     const frmMain *screen = chequeScreen();
     const qint32 key = screen ? screen->MBankauto : 0;
     const QSignalBlocker quiet(m_startNumberBox);
-    // A number that cannot be read proposes the first, as an account without cheques.
-    m_startNumberBox->setText(ChequeNumberText(qint64(LastIssuedChequeNo(key).valueOr(0)) + 1));
+    // The cheque screen's rule: a new account starts at its cheque book's
+    // first number; a number that cannot be read proposes the first.
+    m_startNumberBox->setText(ChequeNumberText(NextChequeNumber(key).valueOr(1)));
 }
 
 bool frmBPrint::checkValid()

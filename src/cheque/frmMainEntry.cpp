@@ -21,6 +21,7 @@
 #include "widgets/fonts.h"
 #include "base/session.h"
 
+#include <limits>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -423,25 +424,14 @@ void frmMain::GetNewNo()
 {
     if (m_keepChequeNumber)
         return; // the number of the cheque another window prints
-    const Result<qint32> lastIssued = LastIssuedChequeNo(MBankauto);
-    if (!lastIssued.ok()) {
+    const Result<qint64> next = NextChequeNumber(MBankauto);
+    if (!next.ok()) {
         // A number proposed from a failed lookup would start again at 000001.
-        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + lastIssued.error(), QMessageBox::Ok,
+        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + next.error(), QMessageBox::Ok,
                     QString(), QMessageBox::Critical, this);
         return;
     }
-    const qint32 last = lastIssued.value();
-    GCno = last + 1;
-    if (last == 0) {
-        // No cheque issued from this account yet: the cheque book starts at
-        // the number typed when its layout was designed.
-        if (const std::optional<ChequeLayout> layout = ReadChequeLayout(MBankauto); layout && layout->cno) {
-            bool ok = false;
-            const qint32 start = layout->cno->trimmed().toInt(&ok);
-            if (ok && start > 0)
-                GCno = start;
-        }
-    }
+    GCno = qint32(qBound(qint64(1), next.value(), qint64(std::numeric_limits<qint32>::max())));
     m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
 }
 

@@ -1,4 +1,5 @@
 #include "storage/cheques.h"
+#include "storage/layouts.h"
 #include "base/valuecodec.h"
 
 #include "storage/dataaccess.h"
@@ -61,6 +62,22 @@ Result<qint32> LastIssuedChequeNo(qint32 key)
     bool ok = false;
     const qint32 n = r.first().text(0).trimmed().toInt(&ok);
     return ok ? n : 0;
+}
+
+Result<qint64> NextChequeNumber(qint32 key)
+{
+    const Result<qint32> last = LastIssuedChequeNo(key);
+    if (!last.ok())
+        return Failure{last.error()};
+    if (last.value() > 0)
+        return qint64(last.value()) + 1;
+    if (const std::optional<ChequeLayout> layout = ReadChequeLayout(key); layout && layout->cno) {
+        bool ok = false;
+        const qint64 start = layout->cno->trimmed().toLongLong(&ok);
+        if (ok && start > 0)
+            return start;
+    }
+    return qint64(1);
 }
 
 Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number)

@@ -38,6 +38,12 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque);
 // "no cheque yet".
 Result<qint32> LastIssuedChequeNo(qint32 key);
 
+// The number the account's next cheque takes, one rule for every screen
+// that proposes one: the newest issued number plus one, or, before the
+// account has issued any, the starting number of its cheque book as its
+// layout gives it (1 when it gives none).
+Result<qint64> NextChequeNumber(qint32 key);
+
 // True when the account already has a register row (issued or received, any
 // status) with this cheque number.
 Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number);

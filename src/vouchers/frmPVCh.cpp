@@ -317,7 +317,7 @@ void frmPVCh::GetNewNo()
 {
     const qint32 key = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key;
     // A number that cannot be read proposes the first, as an account without cheques.
-    m_chequeNumberBox->setText(words::padLeft(QString::number(qint64(LastIssuedChequeNo(key).valueOr(0)) + 1), 6));
+    m_chequeNumberBox->setText(words::padLeft(QString::number(NextChequeNumber(key).valueOr(1)), 6));
 }
 
 void frmPVCh::getTot()

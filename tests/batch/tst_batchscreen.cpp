@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(frmBPrint::existing(), w);
 
         const qint64 first = control<QLineEdit>(w, "txtCno")->text().toLongLong();
-        QCOMPARE(first, qint64(1)); // no cheque of the account yet
+        QCOMPARE(first, qint64(42)); // no cheque of the account yet: its cheque book's first number
         type(w, "txtCno", QStringLiteral("000041"));
         companySeries(w, QStringLiteral("Flat 12"), QStringLiteral("1000"), QStringLiteral("3"), QDate(2024, 1, 31));
         QCOMPARE(grid(w)->rows(), 4);
@@ -397,7 +397,7 @@ private slots:
         interval->clear();
         QCOMPARE(interval->text(), QStringLiteral("1"));
         control<QLineEdit>(w, "txtCno")->clear();
-        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000042"));
         type(w, "txtNo", QStringLiteral("x"));
         QCOMPARE(count->text(), QStringLiteral("10"));
         type(w, "txtAmt", QStringLiteral("12.5"));
@@ -500,11 +500,11 @@ private slots:
         runToEnd(w);
         QCOMPARE(copies.size(), 3);
         QCOMPARE(registerCount(), 2);
-        QCOMPARE(registerCount(QStringLiteral("cno IN (1, 3)")), 2);
+        QCOMPARE(registerCount(QStringLiteral("cno IN (42, 44)")), 2);
         QCOMPARE(grid(w)->rows(), 2);
-        QCOMPARE(cell(w, 1, 5), QStringLiteral("000002"));
+        QCOMPARE(cell(w, 1, 5), QStringLiteral("000043"));
         QVERIFY(messages->texts().last().startsWith(control<QLabel>(w, "lblNotPrinted")->text()));
-        QVERIFY(messages->texts().last().contains(QStringLiteral("000002")));
+        QVERIFY(messages->texts().last().contains(QStringLiteral("000043")));
     }
 
     // A message box inside a tick (no printer set) runs its own event loop:

@@ -240,7 +240,8 @@ private slots:
         QCOMPARE(grid(w)->rows(), 2);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
         QCOMPARE(BatchScreenProbe::gridRows(w)[0], (GridRow{"1", today, "", "", Label, "", "", "", ""}));
-        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
+        // No cheque of the account yet: its cheque book's first number, as the cheque screen proposes.
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000042"));
 
         // A fresh grid holds one empty row: both actions refuse it.
         click(w, "Command1");
@@ -393,7 +394,7 @@ private slots:
                                                 {"2", today, "Blue Sky", "02-03-2025", Label, "000301", "", "250.00", ""}}));
         click(w, "Command2"); // Clear Data
         QCOMPARE(grid(w)->rows(), 2);
-        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000001"));
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000042"));
     }
 
     // The import panel behind the grid, reached by its buttons' names: a
