@@ -428,6 +428,12 @@ bool frmPVCh::RecordChequeAndVoucher()
                     QMessageBox::NoIcon, this);
         return false;
     }
+    // A cheque is recorded on an account of this company, never on no account.
+    if (accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key == 0) {
+        ShowMessage(QStringLiteral("\"%1\" is not a bank account of this company.").arg(m_accountBox->currentText()),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return false;
+    }
     // Every Save writes the register row, which cannot hold an amount that is
     // no number, negative or past its limit.
     if (!amount) {

@@ -619,6 +619,13 @@ private slots:
         control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
         control<QLineEdit>(w, "txtAmount")->setText(QStringLiteral("162.50"));
         control<QLineEdit>(w, "txtBeing")->setText(QStringLiteral("Rent"));
+        // An account label that is none of the company's accounts records nothing.
+        control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("Z-9"));
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("\"Z-9\" is not a bank account of this company.")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 0);
+        control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-1"));
         typeCell(w, 1, 4, QStringLiteral("ten"));
         clickCell(control<FlexGrid>(w, "FG"), 1, 3);
         // A text amount written as typed (Save pressed while editing) is refused at the first Save.
