@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
@@ -745,6 +746,16 @@ bool frmBPrint::rowsAcceptable(const QString &invalidText)
         if (refusal != AmountRefusal::None) {
             ShowMessage(m_rowAmountText->text().arg(rows[i][ColSerial].isEmpty() ? QString::number(i + 1) : rows[i][ColSerial],
                                                     AmountRefusalMessage(refusal, places())),
+                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            return false;
+        }
+    }
+    // A cheque number that is no number would be printed and recorded as 0.
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!digits.match(rows[i][ColNumber].trimmed()).hasMatch()) {
+            ShowMessage(QStringLiteral("Row %1: the cheque number \"%2\" is not a number.")
+                            .arg(rows[i][ColSerial].isEmpty() ? QString::number(i + 1) : rows[i][ColSerial], rows[i][ColNumber]),
                         QMessageBox::Ok, QString(), QMessageBox::Warning, this);
             return false;
         }

@@ -491,6 +491,23 @@ private slots:
 
     // A printer failing on row 2: rows 1 and 3 print once each and are
     // recorded; row 2 is not recorded, stays in the grid and is named.
+    // A cheque number cell that is no number ("12A" from a paste) is refused,
+    // naming the row, before anything prints or is recorded.
+    void chequeNumberThatIsNoNumber()
+    {
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 9"), QStringLiteral("200"), QStringLiteral("2"), QDate(2024, 1, 1));
+        grid(w)->setTextMatrix(2, ColNumber, QStringLiteral("12A"));
+        const QString refused = QStringLiteral("Row 2: the cheque number \"12A\" is not a number.");
+        for (const char *button : {"Command6", "Command1"}) { // Add to PDC, Start Printing
+            messages->clear();
+            click(w, button);
+            QCOMPARE(messages->texts(), QStringList{refused});
+        }
+        QCOMPARE(copies.size(), 0);
+        QCOMPARE(registerCount(), 0);
+    }
+
     void failingPrinter()
     {
         frmBPrint *w = openScreen();
