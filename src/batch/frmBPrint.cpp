@@ -811,6 +811,18 @@ void frmBPrint::startPrinting()
         ShowMessage(m_wording[1]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
+    // A cheque without a payee can be cashed by anyone: such rows are named
+    // and printed only when the user says so.
+    QStringList noPayee;
+    for (const GridRow &row : gridRows())
+        if (row.value(ColPayee).trimmed().isEmpty())
+            noPayee << row.value(ColSerial);
+    if (!noPayee.isEmpty()
+        && !AskYesNo(QStringLiteral("These rows have no payee: %1\nA cheque without a payee can be cashed by anyone. "
+                                    "Print them anyway?")
+                         .arg(noPayee.join(QStringLiteral(", "))),
+                     QString(), this))
+        return;
     // The run prints on this account and layout to its end, whatever the
     // cheque screen shows meanwhile.
     const std::optional<RunPin> pin = GridPrintRun::PinShownAccount(m_addToReportBox->isChecked());

@@ -508,6 +508,20 @@ private slots:
         QCOMPARE(registerCount(), 0);
     }
 
+    // Rows without a payee are named before a run, which prints them only on Yes.
+    void rowsWithoutPayee()
+    {
+        frmBPrint *w = openScreen();
+        companySeries(w, QString(), QStringLiteral("200"), QStringLiteral("2"), QDate(2024, 1, 1));
+        QCOMPARE(grid(w)->rows(), 3);
+        messages->clear();
+        click(w, "Command1"); // the question's default is No
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->texts().first().startsWith(QStringLiteral("These rows have no payee: 1, 2")));
+        QVERIFY(!BatchScreenProbe::isPrinting(w));
+        QCOMPARE(copies.size(), 0);
+    }
+
     void failingPrinter()
     {
         frmBPrint *w = openScreen();
