@@ -217,6 +217,34 @@ void BM_WindowRefresh(benchmark::State &state, RegisterTab tab, Scope scope)
     ratio.report(state, "bare_query");
 }
 
+// Select All and Deselect All over about 100,000 rows of the Interval tab
+// (every account of the first company, five years), each from a fresh
+// refresh. Floor: the same rows fetched into the grid with nothing marked,
+// the part of Select All no marking can save.
+void BM_SelectAll(benchmark::State &state)
+{
+    reg();
+    frmRep *w = frmRep::instance();
+    w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
+    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
+    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days / 2));
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    double deselectSeconds = 0;
+    for (auto _ : state) {
+        w->RefreshIntervalTab();
+        const double t = bench::SecondsOf([w] { w->SelectAll(); });
+        deselectSeconds += bench::SecondsOf([w] { w->DeselectAll(); });
+        w->RefreshIntervalTab();
+        const double floor = bench::SecondsOf([grid] { grid->fetchAll(); });
+        state.SetIterationTime(t);
+        ratio.add(t, floor);
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+    state.counters["deselect_all_ms"] = deselectSeconds / double(state.iterations()) * 1e3;
+    ratio.report(state, "fetch_all");
+}
+
 // Opening the window: its lists (accounts, payees, statuses, owners) and
 // the Interval tab of the next 30 days.
 void BM_WindowLoad(benchmark::State &state)
@@ -247,6 +275,7 @@ void registerAll()
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark("BM_SelectAll", BM_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_WindowLoad", BM_WindowLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 

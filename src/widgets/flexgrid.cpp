@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 // ------------------------------------------------------------ model
 
 int FlexGridModel::rowCount(const QModelIndex &parent) const
@@ -64,7 +66,30 @@ void FlexGridModel::setCell(int row, int col, int role, const QVariant &value)
         emit headerDataChanged(Qt::Horizontal, col, col);
         return;
     }
-    Row &r = m_rows[row];
+    storeCell(m_rows[row], col, role, value);
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {role});
+}
+
+void FlexGridModel::setColumnCells(const QList<int> &rows, int col, int role, const QVariant &value)
+{
+    if (col < 0 || col >= m_cols || role == Qt::DisplayRole || role == Qt::EditRole)
+        return;
+    int first = int(m_rows.size()), last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= int(m_rows.size()))
+            continue;
+        storeCell(m_rows[row], col, role, value);
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    // One notice for the span: a view told cell by cell repaints cell by cell.
+    if (last >= 0)
+        emit dataChanged(index(first, col), index(last, col), {role});
+}
+
+void FlexGridModel::storeCell(Row &r, int col, int role, const QVariant &value)
+{
     if (role == Qt::DisplayRole) {
         if (r.cells.size() <= col)
             r.cells.resize(col + 1);
@@ -77,8 +102,6 @@ void FlexGridModel::setCell(int row, int col, int role, const QVariant &value)
         else if (r.looks->contains(col))
             (*r.looks)[col].remove(role);
     }
-    const QModelIndex i = index(row, col);
-    emit dataChanged(i, i, {role});
 }
 
 QVariant FlexGridModel::data(const QModelIndex &index, int role) const
@@ -387,6 +410,16 @@ void FlexGrid::setCellForeColor(int row, int col, const QColor &c)
 {
     if (row >= m_fixedRows && row < rows())
         m_model->setCell(toTableRow(row), col, Qt::ForegroundRole, QBrush(c));
+}
+
+void FlexGrid::setCellBackColors(const QList<int> &rows, int col, const QColor &c)
+{
+    QList<int> tableRows;
+    tableRows.reserve(rows.size());
+    for (int row : rows)
+        if (row >= m_fixedRows && row < this->rows())
+            tableRows << toTableRow(row);
+    m_model->setColumnCells(tableRows, col, Qt::BackgroundRole, QBrush(c));
 }
 
 QColor FlexGrid::cellBackColor(int row, int col) const
