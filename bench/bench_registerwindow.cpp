@@ -218,31 +218,42 @@ void BM_WindowRefresh(benchmark::State &state, RegisterTab tab, Scope scope)
 }
 
 // Select All and Deselect All over about 100,000 rows of the Interval tab
-// (every account of the first company, five years), each from a fresh
-// refresh. Floor: the same rows fetched into the grid with nothing marked,
-// the part of Select All no marking can save.
+// (every account of the first company, five years) on the shown window, each
+// from a fresh refresh. Select All fetches the rows the refresh left unread,
+// then marks; the two are timed apart. Floor: the fetch, which no marking
+// can save; the marking alone and Deselect All are reported beside it.
 void BM_SelectAll(benchmark::State &state)
 {
     reg();
     frmRep *w = frmRep::instance();
+    w->show();
     w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
     w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days / 2));
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
     bench::Ratio ratio;
-    double deselectSeconds = 0;
+    double markSeconds = 0, deselectSeconds = 0;
     for (auto _ : state) {
         w->RefreshIntervalTab();
-        const double t = bench::SecondsOf([w] { w->SelectAll(); });
-        deselectSeconds += bench::SecondsOf([w] { w->DeselectAll(); });
-        w->RefreshIntervalTab();
-        const double floor = bench::SecondsOf([grid] { grid->fetchAll(); });
-        state.SetIterationTime(t);
-        ratio.add(t, floor);
+        QCoreApplication::processEvents();
+        const double fetch = bench::SecondsOf([grid] { grid->fetchAll(); });
+        const double mark = bench::SecondsOf([w] {
+            w->SelectAll();
+            QCoreApplication::processEvents();
+        });
+        deselectSeconds += bench::SecondsOf([w] {
+            w->DeselectAll();
+            QCoreApplication::processEvents();
+        });
+        markSeconds += mark;
+        state.SetIterationTime(fetch + mark);
+        ratio.add(fetch + mark, fetch);
     }
     state.counters["grid_rows"] = double(grid->rows());
+    state.counters["marking_ms"] = markSeconds / double(state.iterations()) * 1e3;
     state.counters["deselect_all_ms"] = deselectSeconds / double(state.iterations()) * 1e3;
     ratio.report(state, "fetch_all");
+    w->hide();
 }
 
 // Opening the window: its lists (accounts, payees, statuses, owners) and

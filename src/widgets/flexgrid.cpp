@@ -39,14 +39,10 @@ QVariant FlexGridModel::cell(int row, int col, int role) const
             return r.cells[col];
         return {};
     }
-    if (r.looks) {
-        const auto c = r.looks->constFind(col);
-        if (c != r.looks->cend()) {
-            const auto v = c->constFind(role);
-            if (v != c->cend())
-                return *v;
-        }
-    }
+    if (r.looks)
+        for (const Look &look : *r.looks)
+            if (look.col == col && look.role == role)
+                return look.value;
     return {};
 }
 
@@ -96,11 +92,17 @@ void FlexGridModel::storeCell(Row &r, int col, int role, const QVariant &value)
         r.cells[col] = value.toString();
     } else {
         if (!r.looks)
-            r.looks = std::make_unique<QHash<int, QHash<int, QVariant>>>();
-        if (value.isValid())
-            (*r.looks)[col].insert(role, value);
-        else if (r.looks->contains(col))
-            (*r.looks)[col].remove(role);
+            r.looks = std::make_unique<std::vector<Look>>();
+        const auto kept = std::find_if(r.looks->begin(), r.looks->end(),
+                                       [&](const Look &look) { return look.col == col && look.role == role; });
+        if (!value.isValid()) {
+            if (kept != r.looks->end())
+                r.looks->erase(kept);
+        } else if (kept != r.looks->end()) {
+            kept->value = value;
+        } else {
+            r.looks->push_back({col, role, value});
+        }
     }
 }
 

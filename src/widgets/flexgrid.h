@@ -70,11 +70,19 @@ signals:
     void rowsFed(int at, int count);
 
 private:
+    struct Look
+    {
+        int col;
+        int role;
+        QVariant value;
+    };
     struct Row
     {
         QStringList cells;
-        // col -> role -> value, only for cells with more than a text
-        std::unique_ptr<QHash<int, QHash<int, QVariant>>> looks;
+        // Looks other than the text, only for rows that have any. A row
+        // holds a handful, so a short list: a hash per row costs a table of
+        // buckets each time a row is marked.
+        std::unique_ptr<std::vector<Look>> looks;
     };
     static void storeCell(Row &r, int col, int role, const QVariant &value);
     std::vector<Row> m_rows;
