@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTableWidget>
 
 namespace {
 
@@ -286,23 +287,49 @@ void BM_ContractOpen(benchmark::State &state)
     }
 }
 
-// The payee list opened and shown (its first activation included).
+// A bare table of the same rows and size as the payee list's grid: the
+// names read, put in cells and shown.
+double bareTableSeconds(qint32 company, QSize size)
+{
+    return bench::SecondsOf([&] {
+        const QList<PayeeRow> payees = CompanyPayeeList(company).valueOr({});
+        QTableWidget table(int(payees.size()), 4);
+        for (int i = 0; i < payees.size(); ++i) {
+            const PayeeRow &p = payees[i];
+            table.setItem(i, 0, new QTableWidgetItem(QString::number(p.key)));
+            table.setItem(i, 1, new QTableWidgetItem(QString::number(i + 1)));
+            table.setItem(i, 2, new QTableWidgetItem(p.name));
+            table.setItem(i, 3, new QTableWidgetItem(p.active ? QStringLiteral("Yes") : QStringLiteral("No")));
+        }
+        table.resize(size);
+        table.show();
+        QCoreApplication::processEvents();
+    });
+}
+
+// The payee list opened and shown (its first activation included). Floors:
+// the bare query, and a bare table of the same rows and size.
 void BM_PayeeListOpen(benchmark::State &state)
 {
     const qint32 company = office().office.company;
     bench::Ratio ratio;
+    double tableSeconds = 0;
     for (auto _ : state) {
         const double t = bench::SecondsOf([] {
             OpenPayeeList(nullptr, FormShow::Modeless);
             QCoreApplication::processEvents();
         });
+        const QSize size = frmPartyLst::existing()->findChild<FlexGrid *>(QStringLiteral("FG"))->size();
         delete frmPartyLst::existing();
         QCoreApplication::processEvents();
         const double floor = bench::SecondsOf([&] { benchmark::DoNotOptimize(CompanyPayeeList(company)); });
+        tableSeconds += bareTableSeconds(company, size);
         state.SetIterationTime(t);
         ratio.add(t, floor);
     }
     ratio.report(state, "bare_query");
+    state.counters["bare_table_ms"] = tableSeconds / double(state.iterations()) * 1e3;
+    state.counters["ratio_to_table"] = ratio.measured / tableSeconds;
 }
 
 // Save with the running balance shown: the cheque stored and the status

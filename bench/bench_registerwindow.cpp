@@ -217,6 +217,45 @@ void BM_WindowRefresh(benchmark::State &state, RegisterTab tab, Scope scope)
     ratio.report(state, "bare_query");
 }
 
+// Select All and Deselect All over about 100,000 rows of the Interval tab
+// (every account of the first company, five years) on the shown window, each
+// from a fresh refresh. Select All fetches the rows the refresh left unread,
+// then marks; the two are timed apart. Floor: the fetch, which no marking
+// can save; the marking alone and Deselect All are reported beside it.
+void BM_SelectAll(benchmark::State &state)
+{
+    reg();
+    frmRep *w = frmRep::instance();
+    w->show();
+    w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
+    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
+    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days / 2));
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    double markSeconds = 0, deselectSeconds = 0;
+    for (auto _ : state) {
+        w->RefreshIntervalTab();
+        QCoreApplication::processEvents();
+        const double fetch = bench::SecondsOf([grid] { grid->fetchAll(); });
+        const double mark = bench::SecondsOf([w] {
+            w->SelectAll();
+            QCoreApplication::processEvents();
+        });
+        deselectSeconds += bench::SecondsOf([w] {
+            w->DeselectAll();
+            QCoreApplication::processEvents();
+        });
+        markSeconds += mark;
+        state.SetIterationTime(fetch + mark);
+        ratio.add(fetch + mark, fetch);
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+    state.counters["marking_ms"] = markSeconds / double(state.iterations()) * 1e3;
+    state.counters["deselect_all_ms"] = deselectSeconds / double(state.iterations()) * 1e3;
+    ratio.report(state, "fetch_all");
+    w->hide();
+}
+
 // Opening the window: its lists (accounts, payees, statuses, owners) and
 // the Interval tab of the next 30 days.
 void BM_WindowLoad(benchmark::State &state)
@@ -247,6 +286,7 @@ void registerAll()
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark("BM_SelectAll", BM_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_WindowLoad", BM_WindowLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 

@@ -981,16 +981,21 @@ void frmRep::PrintSelectedCheques()
 void frmRep::SelectAll()
 {
     m_grid->fetchAll();
+    QList<int> issued;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         if (isIssuedRow(row))
-            setMark(row, true);
+            issued << row;
+    // All at once: the grid repaints once instead of once a row.
+    m_grid->setCellBackColors(issued, 1, kMarked);
 }
 
 void frmRep::DeselectAll()
 {
     m_grid->fetchAll();
+    QList<int> rows;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
-        setMark(row, false);
+        rows << row;
+    m_grid->setCellBackColors(rows, 1, kWhite);
 }
 
 void frmRep::OpenVoucherForCheque(bool payment)

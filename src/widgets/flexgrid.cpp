@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 // ------------------------------------------------------------ model
 
 int FlexGridModel::rowCount(const QModelIndex &parent) const
@@ -37,14 +39,10 @@ QVariant FlexGridModel::cell(int row, int col, int role) const
             return r.cells[col];
         return {};
     }
-    if (r.looks) {
-        const auto c = r.looks->constFind(col);
-        if (c != r.looks->cend()) {
-            const auto v = c->constFind(role);
-            if (v != c->cend())
-                return *v;
-        }
-    }
+    if (r.looks)
+        for (const Look &look : *r.looks)
+            if (look.col == col && look.role == role)
+                return look.value;
     return {};
 }
 
@@ -64,21 +62,48 @@ void FlexGridModel::setCell(int row, int col, int role, const QVariant &value)
         emit headerDataChanged(Qt::Horizontal, col, col);
         return;
     }
-    Row &r = m_rows[row];
+    storeCell(m_rows[row], col, role, value);
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {role});
+}
+
+void FlexGridModel::setColumnCells(const QList<int> &rows, int col, int role, const QVariant &value)
+{
+    if (col < 0 || col >= m_cols || role == Qt::DisplayRole || role == Qt::EditRole)
+        return;
+    int first = int(m_rows.size()), last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= int(m_rows.size()))
+            continue;
+        storeCell(m_rows[row], col, role, value);
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    // One notice for the span: a view told cell by cell repaints cell by cell.
+    if (last >= 0)
+        emit dataChanged(index(first, col), index(last, col), {role});
+}
+
+void FlexGridModel::storeCell(Row &r, int col, int role, const QVariant &value)
+{
     if (role == Qt::DisplayRole) {
         if (r.cells.size() <= col)
             r.cells.resize(col + 1);
         r.cells[col] = value.toString();
     } else {
         if (!r.looks)
-            r.looks = std::make_unique<QHash<int, QHash<int, QVariant>>>();
-        if (value.isValid())
-            (*r.looks)[col].insert(role, value);
-        else if (r.looks->contains(col))
-            (*r.looks)[col].remove(role);
+            r.looks = std::make_unique<std::vector<Look>>();
+        const auto kept = std::find_if(r.looks->begin(), r.looks->end(),
+                                       [&](const Look &look) { return look.col == col && look.role == role; });
+        if (!value.isValid()) {
+            if (kept != r.looks->end())
+                r.looks->erase(kept);
+        } else if (kept != r.looks->end()) {
+            kept->value = value;
+        } else {
+            r.looks->push_back({col, role, value});
+        }
     }
-    const QModelIndex i = index(row, col);
-    emit dataChanged(i, i, {role});
 }
 
 QVariant FlexGridModel::data(const QModelIndex &index, int role) const
@@ -387,6 +412,16 @@ void FlexGrid::setCellForeColor(int row, int col, const QColor &c)
 {
     if (row >= m_fixedRows && row < rows())
         m_model->setCell(toTableRow(row), col, Qt::ForegroundRole, QBrush(c));
+}
+
+void FlexGrid::setCellBackColors(const QList<int> &rows, int col, const QColor &c)
+{
+    QList<int> tableRows;
+    tableRows.reserve(rows.size());
+    for (int row : rows)
+        if (row >= m_fixedRows && row < this->rows())
+            tableRows << toTableRow(row);
+    m_model->setColumnCells(tableRows, col, Qt::BackgroundRole, QBrush(c));
 }
 
 QColor FlexGrid::cellBackColor(int row, int col) const

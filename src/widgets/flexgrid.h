@@ -48,6 +48,9 @@ public:
     // Cells by table row (the heading not counted); row -1 is the heading.
     QVariant cell(int row, int col, int role) const;
     void setCell(int row, int col, int role, const QVariant &value);
+    // One look (any role but the text) for a column's cells in these rows,
+    // told to the views once.
+    void setColumnCells(const QList<int> &rows, int col, int role, const QVariant &value);
 
     void setRowCountTo(int rows);
     void setColumnCountTo(int cols);
@@ -67,12 +70,21 @@ signals:
     void rowsFed(int at, int count);
 
 private:
+    struct Look
+    {
+        int col;
+        int role;
+        QVariant value;
+    };
     struct Row
     {
         QStringList cells;
-        // col -> role -> value, only for cells with more than a text
-        std::unique_ptr<QHash<int, QHash<int, QVariant>>> looks;
+        // Looks other than the text, only for rows that have any. A row
+        // holds a handful, so a short list: a hash per row costs a table of
+        // buckets each time a row is marked.
+        std::unique_ptr<std::vector<Look>> looks;
     };
+    static void storeCell(Row &r, int col, int role, const QVariant &value);
     std::vector<Row> m_rows;
     std::vector<QHash<int, QVariant>> m_header;
     QList<Qt::Alignment> m_colAlign;
@@ -108,6 +120,8 @@ public:
     void setCellBackColor(int row, int col, const QColor &c);
     void setCellForeColor(int row, int col, const QColor &c);
     QColor cellBackColor(int row, int col) const; // invalid when the cell has none
+    // One back colour for a column's cells in many rows, in one step.
+    void setCellBackColors(const QList<int> &rows, int col, const QColor &c);
 
     // Appends a row of cells; returns its row number (fixed rows counted).
     int addItem(const QStringList &cells);

@@ -133,9 +133,14 @@ void themeGrid(QWidget *w, const ThemeColours &colours)
     }
     QHeaderView *rowsHeader = view->verticalHeader();
     const int minimum = TwipsToPixelsY(320, view);
-    rowsHeader->setMinimumSectionSize(minimum);
+    // The default size goes up first: that lifts every shown row in one
+    // pass. Raising the minimum first would resize the rows one at a time,
+    // and each resize recomputes the positions of all the rows below it.
     if (rowsHeader->defaultSectionSize() < minimum)
         rowsHeader->setDefaultSectionSize(minimum);
+    rowsHeader->setMinimumSectionSize(minimum);
+    // Left now: hidden rows (their size when shown again) and rows made
+    // shorter than a default that was already tall enough.
     for (int row = 0; row < rowsHeader->count(); ++row)
         if (rowsHeader->sectionSize(row) < minimum)
             rowsHeader->resizeSection(row, minimum);

@@ -16,6 +16,7 @@
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 #include "widgets/language.h"
+#include "widgets/pixels.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -475,6 +477,12 @@ private slots:
         const int shown = g->viewport()->height() / g->rowHeight(1);
         QVERIFY2(shown >= 10, qPrintable(QString::number(shown)));
         QVERIFY(g->rowHeight(1) >= g->fontMetrics().height());
+        // One height for every row, the header's default, and no shorter
+        // than the theme's rows.
+        const int usual = g->verticalHeader()->defaultSectionSize();
+        for (int r : {0, 5000, 10049})
+            QCOMPARE(g->rowHeight(r), usual);
+        QVERIFY(usual >= TwipsToPixelsY(320, g));
     }
 
     void shippedCaptionsNameControls()

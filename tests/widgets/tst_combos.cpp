@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>
 
@@ -139,6 +140,27 @@ private slots:
         LoadGridColumnWidths(&h, QStringLiteral("frmRV"));
         QCOMPARE(h.colWidthTwips(1), 3000);
         QCOMPARE(h.colWidthTwips(0), 900); // no stored width: kept
+    }
+
+    // Many cells coloured in one step: the heading row and rows past the end
+    // are left alone, the cells' other looks stay, and a view hears of it once.
+    void backColoursInOneStep()
+    {
+        FlexGrid g;
+        g.setCols(3);
+        g.setRows(6); // the heading and five rows
+        g.setCellForeColor(2, 1, Qt::red);
+        QSignalSpy changes(g.model(), &QAbstractItemModel::dataChanged);
+        g.setCellBackColors({0, 4, 2, 6, 99}, 1, Qt::blue);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes[0][0].toModelIndex(), g.model()->index(1, 1));
+        QCOMPARE(changes[0][1].toModelIndex(), g.model()->index(3, 1));
+        for (int r = 1; r < 6; ++r)
+            QCOMPARE(g.cellBackColor(r, 1), r == 2 || r == 4 ? QColor(Qt::blue) : QColor());
+        QCOMPARE(g.cellBackColor(2, 0), QColor());
+        QCOMPARE(qvariant_cast<QBrush>(g.cellData(2, 1, Qt::ForegroundRole)).color(), QColor(Qt::red));
+        g.setCellBackColors({0, 6}, 1, Qt::white); // no row of the grid: nothing to tell
+        QCOMPARE(changes.size(), 1);
     }
 
     void contextMenuBlocker()

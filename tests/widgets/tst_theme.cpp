@@ -206,6 +206,52 @@ private slots:
         LanguageName.clear();
     }
 
+    // Row heights after the theme, each given as its distance from the
+    // theme's minimum: shorter rows come up to it, and a default already
+    // tall enough keeps every row as it was.
+    void rowHeightsAfterTheme_data()
+    {
+        QTest::addColumn<int>("defaultSize");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<int>("hiddenRow"); // -1: none
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("short default") << -5 << QList<int>{-5, -5, -5, -5} << -1 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("short default, a taller row") << -5 << QList<int>{-5, 9, -5, -5} << -1 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("short default, a hidden row") << -5 << QList<int>{-5, -5, -5, -5} << 2 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("tall default") << 4 << QList<int>{4, 4, 4, 4} << -1 << QList<int>{4, 4, 4, 4};
+        QTest::newRow("tall default, a short and a taller row")
+            << 4 << QList<int>{4, -3, 9, 4} << -1 << QList<int>{4, 0, 9, 4};
+        QTest::newRow("tall default, a hidden short row") << 4 << QList<int>{4, 4, 4, -3} << 3 << QList<int>{4, 4, 4, 0};
+    }
+
+    void rowHeightsAfterTheme()
+    {
+        QFETCH(int, defaultSize);
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, hiddenRow);
+        QFETCH(QList<int>, expected);
+        ThemedForm f;
+        f.grid->setRows(f.grid->fixedRows() + int(sizes.size()));
+        QCOMPARE(f.grid->rowCount(), sizes.size());
+        const int minimum = TwipsToPixelsY(320, f.grid);
+        QHeaderView *rows = f.grid->verticalHeader();
+        rows->setMinimumSectionSize(minimum - 10);
+        rows->setDefaultSectionSize(minimum + defaultSize);
+        for (int r = 0; r < sizes.size(); ++r)
+            rows->resizeSection(r, minimum + sizes[r]);
+        if (hiddenRow >= 0)
+            f.grid->setRowHidden(hiddenRow, true);
+        ApplyTheme(&f.form, f.bar, QStringLiteral("Olive"));
+        if (hiddenRow >= 0)
+            f.grid->setRowHidden(hiddenRow, false);
+        for (int r = 0; r < sizes.size(); ++r)
+            QCOMPARE(f.grid->rowHeight(r) - minimum, expected[r]);
+        // Applying it again changes nothing.
+        ApplyTheme(&f.form, f.bar, QStringLiteral("Blue"));
+        for (int r = 0; r < sizes.size(); ++r)
+            QCOMPARE(f.grid->rowHeight(r) - minimum, expected[r]);
+    }
+
     void languageFontForLabelsFramesAndDates_data()
     {
         QTest::addColumn<QString>("language");
