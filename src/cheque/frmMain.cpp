@@ -549,10 +549,9 @@ void frmMain::showImageSettingChanged()
 void frmMain::Form_Unload()
 {
     makeEdit();
-    if (ImageConnection().isOpen())
-        ImageConnection().close();
-    if (MainConnection().isOpen())
-        MainConnection().close();
+    // The shared connections stay open: the register, the voucher and batch
+    // screens may still be open on them (their Refresh showed 0 rows and no
+    // message when this screen closed them). They close with the program.
 }
 
 void frmMain::cmbRefresh()

@@ -429,13 +429,18 @@ private slots:
         QCOMPARE(w->Label6()->text(), QStringLiteral("0-BIG"));
     }
 
-    void unloadClosesConnections()
+    // Closing the cheque screen leaves the shared connections to the windows
+    // still open on them (the register's Refresh showed 0 rows and no message).
+    void closingKeepsTheConnections()
     {
         frmMain *w = openScreen();
         w->close(); // unloads and deletes itself
         QTRY_VERIFY(!frmMain::existing());
-        QVERIFY(!MainConnection().isOpen());
-        QVERIFY(!ImageConnection().isOpen());
+        QVERIFY(MainConnection().isOpen());
+        QVERIFY(ImageConnection().isOpen());
+        const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblAccount"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(r.scalar(0).toInt() > 0);
     }
 };
 
