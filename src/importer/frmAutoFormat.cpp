@@ -130,7 +130,11 @@ void frmAutoFormat::save()
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
-QWidget *OpenTemplatePublisherWindow(QWidget *, FormShow how)
+QWidget *OpenTemplatePublisherWindow(QWidget *owner, FormShow how)
 {
+    // Whoever opens the publisher, by the gate or by name, gives the access
+    // code first; an open publisher is only brought back.
+    if (!frmAutoFormat::existing() && (!CurrentSession().isAdmin() || !LibraryCodeGiven(owner)))
+        return nullptr;
     return PresentImportWindow([] { return frmAutoFormat::instance(); }, how);
 }

@@ -437,6 +437,12 @@ void OpenTemplatePublisher(QWidget *parent)
         ShowMessage(QStringLiteral("First select the database "), QMessageBox::Ok, QString(), QMessageBox::NoIcon, parent);
         return;
     }
+    // The publisher's own opener asks for the access code.
+    OpenForm(QStringLiteral("frmAutoFormat"), nullptr, FormShow::Modeless);
+}
+
+bool LibraryCodeGiven(QWidget *parent)
+{
     // The code is kept as a salted hash; the first use stores the one the
     // program always had.
     QString stored = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("libraryCode"));
@@ -445,10 +451,8 @@ void OpenTemplatePublisher(QWidget *parent)
         WriteSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("libraryCode"), stored);
     }
     bool ok = false;
-    const QString code = AskText(QStringLiteral("Enter the Password "), QString(), QString(), &ok, parent);
-    if (!ok || !VerifyExactSecret(code, stored))
-        return;
-    OpenForm(QStringLiteral("frmAutoFormat"), nullptr, FormShow::Modeless);
+    const QString code = AskSecret(QStringLiteral("Enter the Password "), QString(), &ok, parent);
+    return ok && VerifyExactSecret(code, stored);
 }
 
 QWidget *OpenUpgradeWindow(QWidget *, FormShow how)

@@ -75,3 +75,5 @@ QWidget *OpenUpgradeWindow(QWidget *owner, FormShow how);
 // The publisher's gate: asks the access code (kept as a salted hash in the
 // setting Settings/libraryCode) and opens the publisher for an Admin.
 void OpenTemplatePublisher(QWidget *parent);
+// Asks for the template library's access code (masked); true when it is the one kept.
+bool LibraryCodeGiven(QWidget *parent);

@@ -98,7 +98,8 @@ bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
            == QMessageBox::Yes;
 }
 
-QString AskText(const QString &prompt, const QString &title, const QString &defaultText, bool *ok,
+namespace {
+QString askLine(const QString &prompt, const QString &title, const QString &defaultText, bool secret, bool *ok,
                 QWidget *parent)
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
@@ -109,17 +110,29 @@ QString AskText(const QString &prompt, const QString &title, const QString &defa
         req.text = prompt;
         req.title = caption;
         req.defaultText = defaultText;
+        req.secret = secret;
         const MessageAnswer a = g_answerer(req);
         if (ok)
             *ok = a.accepted;
         return a.accepted ? a.text : QString();
     }
     bool accepted = false;
-    const QString value = QInputDialog::getText(focusReturn.window(), caption, prompt, QLineEdit::Normal, defaultText,
-                                                &accepted);
+    const QString value = QInputDialog::getText(focusReturn.window(), caption, prompt,
+                                                secret ? QLineEdit::Password : QLineEdit::Normal, defaultText, &accepted);
     if (ok)
         *ok = accepted;
     return accepted ? value : QString();
+}
+} // namespace
+
+QString AskText(const QString &prompt, const QString &title, const QString &defaultText, bool *ok, QWidget *parent)
+{
+    return askLine(prompt, title, defaultText, false, ok, parent);
+}
+
+QString AskSecret(const QString &prompt, const QString &title, bool *ok, QWidget *parent)
+{
+    return askLine(prompt, title, QString(), true, ok, parent);
 }
 
 void SetEndProgramHandler(EndProgramHandler handler)

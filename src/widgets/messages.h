@@ -14,6 +14,7 @@ struct MessageRequest {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultText; // TextInput only
+    bool secret = false;  // TextInput only: typed into a masked box
 };
 
 struct MessageAnswer {
@@ -43,6 +44,9 @@ bool AskYesNo(const QString &text, const QString &title = QString(), QWidget *pa
 // A line of typed text (the old input box); ok is false on Cancel.
 QString AskText(const QString &prompt, const QString &title, const QString &defaultText,
                 bool *ok, QWidget *parent = nullptr);
+
+// A secret typed into a masked box (an access code); ok is false on Cancel.
+QString AskSecret(const QString &prompt, const QString &title, bool *ok, QWidget *parent = nullptr);
 
 // Installs (or with an empty function removes) the answerer used instead of real dialogs.
 void SetMessageAnswerer(MessageAnswerer answerer);

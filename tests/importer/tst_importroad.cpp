@@ -304,6 +304,13 @@ private slots:
         QVERIFY(!LoadedForm("frmAutoFormat"));
         QVERIFY(!ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("libraryCode"))
                      .contains(QStringLiteral("trobelim")));
+        // Opened by name, the publisher asks for the code too, in a masked box.
+        messages->clear();
+        messages->answerText(QStringLiteral("wrong"));
+        QVERIFY(!OpenForm(QStringLiteral("frmAutoFormat"), nullptr, FormShow::Modeless));
+        QVERIFY(!LoadedForm("frmAutoFormat"));
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY(messages->seen.first().secret);
         messages->answerText(QStringLiteral("trobelim"));
         QTest::mouseClick(gate, Qt::LeftButton, {}, QPoint(1, 1));
         QPointer<QWidget> publisher = LoadedForm("frmAutoFormat");
