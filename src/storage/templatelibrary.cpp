@@ -120,6 +120,13 @@ Result<void> OpenTemplateLibrary()
     if (db.isOpen() && db.databaseName() == path)
         return {};
     db.close();
+    // The program's own data files are never taken for the library: its
+    // tables would be made inside them.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &own : {GetDatabasePath(), ImageDatabasePath()})
+        if (!canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath())
+            return Failure{QStringLiteral("\"%1\" is the program's own database, not a template library.").arg(path)};
+    bool made = false;
     if (!QFileInfo::exists(path)) {
         // A new library is readable by its owner only, as the data files are.
         QFile file(path);
@@ -127,17 +134,31 @@ Result<void> OpenTemplateLibrary()
             || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return Failure{
                 QStringLiteral("The template library \"%1\" could not be made: %2").arg(path, file.errorString())};
+        made = true;
     }
+    // A library this call made and could not finish is not left behind empty.
+    auto fail = [&](const QString &why) -> Result<void> {
+        db.close();
+        if (made)
+            QFile::remove(path);
+        return Failure{why};
+    };
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        return Failure{DescribeDatabaseError(db.lastError(), db)};
+        return fail(DescribeDatabaseError(db.lastError(), db));
+    const SqlResult other = RunSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                                                  "('tblPrinter', 'tblPBankDet', 'tblPBankSettings', 'sqlite_sequence') "
+                                                  "LIMIT 1"),
+                                   {}, db);
+    if (!other.ok)
+        return fail(other.error);
+    if (!other.isEmpty())
+        return fail(QStringLiteral("\"%1\" holds other tables than a template library's; it is not one.").arg(path));
     for (const QString &sql : createStatements()) {
         const SqlResult r = RunSql(sql, {}, db);
-        if (!r.ok) {
-            db.close();
-            return Failure{r.error};
-        }
+        if (!r.ok)
+            return fail(r.error);
     }
     return {};
 }

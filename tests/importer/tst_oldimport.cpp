@@ -6,6 +6,7 @@
 #include "oldfixture.h"
 #include "storage/accounts.h"
 #include "storage/dataaccess.h"
+#include "base/settings.h"
 #include "storage/database.h"
 #include "teststorage.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QtTest>
 
 namespace {
@@ -327,6 +329,53 @@ private slots:
     // the key its insert gave and its settings row that key; the same name
     // in other letter case replaces it (keeping its name) and may move it to
     // another series; the layout goes onto an account position for position.
+    // The library setting never makes the program's own database a library,
+    // nor a file that holds other tables; a library that cannot be made
+    // leaves no empty file behind.
+    void libraryRefusesWhatIsNoLibrary()
+    {
+        Office o;
+        QVERIFY(o.make());
+        const QString setting = QStringLiteral("templateLibrary");
+        for (const QString &path : {GetDatabasePath(), ImageDatabasePath()}) {
+            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), setting, path);
+            const Result<void> r = OpenTemplateLibrary();
+            QVERIFY(!r.ok());
+            QVERIFY2(r.error().contains(QStringLiteral("program's own database")), qPrintable(r.error()));
+        }
+        QVERIFY(!RunSql(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'tblPrinter'")).scalar().isValid());
+        // Another program's file.
+        const QString foreign = o.env.path(QStringLiteral("other.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QVERIFY(RunSql(QStringLiteral("CREATE TABLE notes (x)"), {}, db).ok);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), setting, foreign);
+        QVERIFY(!OpenTemplateLibrary().ok());
+        // A library that cannot be finished is removed again.
+        const QString fresh = o.env.path(QStringLiteral("fresh.db"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), setting, fresh);
+        QVERIFY(OpenTemplateLibrary().ok());
+        CloseTemplateLibrary();
+        QVERIFY(QFile::remove(fresh));
+        QVERIFY(QFile::copy(foreign, fresh)); // stands for a file that fails as it is finished
+        QVERIFY(!OpenTemplateLibrary().ok());
+        QVERIFY(QFileInfo::exists(fresh)); // not made by this call: left as it was
+        // A full disk while a new library is being made: no empty file stays.
+        const QString full = o.env.path(QStringLiteral("full.db"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), setting, full);
+        {
+            DiskNearlyFull disk(1024);
+            QVERIFY(!OpenTemplateLibrary().ok());
+        }
+        QVERIFY(!QFileInfo::exists(full));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), setting, QString());
+    }
+
     void publishesAndAppliesTemplates()
     {
         Office o;
