@@ -213,7 +213,7 @@ CopyReport CopyOldPayees(OldDatabase &db, qint32 companyKey, const ImportProgres
             if (name.trimmed().isEmpty()) {
                 ++report.refusedRows;
                 ++report.notes[kNoName];
-            } else if (name.size() > PayeeNameMaxLength) {
+            } else if (PayeeNameTooLong(name)) {
                 ++report.refusedRows;
                 ++report.notes[kNameTooLong.arg(PayeeNameMaxLength)];
             } else {

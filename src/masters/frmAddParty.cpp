@@ -127,7 +127,7 @@ void frmAddParty::save()
     }
     // A longer name is refused, as the import refuses it, never cut short
     // without a word (a box limit would cut a pasted name silently).
-    if (m_nameBox->text().size() > PayeeNameMaxLength) {
+    if (PayeeNameTooLong(m_nameBox->text())) {
         ShowMessage(QStringLiteral("The payee name is longer than %1 characters.").arg(PayeeNameMaxLength),
                     QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         m_nameBox->setFocus();

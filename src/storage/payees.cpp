@@ -64,8 +64,16 @@ Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
     return !r.isEmpty();
 }
 
+bool PayeeNameTooLong(const QString &name)
+{
+    return name.toUcs4().size() > PayeeNameMaxLength;
+}
+
 Result<void> SavePayee(const QString &name, qint32 companyKey)
 {
+    // The payee editor's rule holds on every road a payee is saved by.
+    if (PayeeNameTooLong(name))
+        return Failure{QStringLiteral("The payee name is longer than %1 characters.").arg(PayeeNameMaxLength)};
     SqlTransaction tx;
     if (!tx.isActive())
         return Failure{tx.error()};
@@ -263,7 +271,7 @@ PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey, 
             ++result.skippedEmpty;
             continue;
         }
-        if (name.size() > PayeeNameMaxLength) {
+        if (PayeeNameTooLong(name)) {
             result.failed.append({name, QStringLiteral("longer than %1 characters").arg(PayeeNameMaxLength)});
             continue;
         }

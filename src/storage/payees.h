@@ -41,6 +41,9 @@ struct PayeeRow
 
 // The longest name stored: the width the payee column always had.
 inline constexpr int PayeeNameMaxLength = 255;
+// True when the name is longer than PayeeNameMaxLength characters, counted
+// as characters (an emoji is one), not as UTF-16 units.
+bool PayeeNameTooLong(const QString &name);
 
 // The company's own payees and those shared by all companies, active or
 // not, ordered by name (letter case ignored), in one query.

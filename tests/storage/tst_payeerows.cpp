@@ -62,6 +62,32 @@ class tst_PayeeRows : public QObject
 {
     Q_OBJECT
 private slots:
+    // The name limit counts characters: 255 emoji are a name of 255, and the
+    // cheque screen's save keeps the editor's limit.
+    void nameLimitInCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saved");
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("255 letters") << QString(255, QLatin1Char('a')) << true;
+        QTest::newRow("256 letters") << QString(256, QLatin1Char('a')) << false;
+        QTest::newRow("255 emoji") << emoji.repeated(255) << true;
+        QTest::newRow("256 emoji") << emoji.repeated(256) << false;
+    }
+    void nameLimitInCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int company = env.addCompany(QStringLiteral("Acme"));
+        QCOMPARE(PayeeNameTooLong(name), !saved);
+        const Result<void> r = SavePayee(name, company);
+        QCOMPARE(r.ok(), saved);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?"), {name}).scalar().toInt(),
+                 saved ? 1 : 0);
+    }
+
     void onlyPayeesTheCompanySees_data()
     {
         QTest::addColumn<int>("owner"); // 0 shared, 1 this company, 2 another company
