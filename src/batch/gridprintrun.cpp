@@ -18,61 +18,6 @@ constexpr int RowIdRole = Qt::UserRole + 40;
 const QColor UnrecordedColour(255, 200, 200);
 quint64 s_lastId = 0;
 
-// The ids of a grid's rows in grid order, kept from one tick to the next
-// while the grid does not change: finding the next row and counting the rows
-// left then read no cells, so a tick on row 600 costs what one on row 1 does.
-// Any change to the grid's rows or cells (a row added, moved or deleted
-// during the run, an edit, a mark) makes the next look read the rows afresh.
-class RowOrder : public QObject
-{
-public:
-    static constexpr const char *Name = "gridRowOrder";
-
-    RowOrder(QObject *run, FlexGrid *grid) : QObject(run), m_grid(grid), m_model(grid->model())
-    {
-        setObjectName(QLatin1String(Name));
-        const auto changed = [this] { m_valid = false; };
-        connect(m_model, &QAbstractItemModel::dataChanged, this, changed);
-        connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
-        connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(m_model, &QAbstractItemModel::rowsMoved, this, changed);
-        connect(m_model, &QAbstractItemModel::columnsInserted, this, changed);
-        connect(m_model, &QAbstractItemModel::columnsRemoved, this, changed);
-        connect(m_model, &QAbstractItemModel::layoutChanged, this, changed);
-        connect(m_model, &QAbstractItemModel::modelReset, this, changed);
-    }
-
-    bool follows(const FlexGrid *grid) const { return grid == m_grid && grid->model() == m_model; }
-
-    // The ids from the first data row down; `readRows` gives them afresh.
-    const QList<quint64> &ids(const std::function<QList<quint64>()> &readRows)
-    {
-        if (!m_valid || m_fixedRows != m_grid->fixedRows() || m_ids.size() != m_grid->rows() - m_grid->fixedRows()) {
-            m_ids = readRows(); // giving a row its id changes the grid: valid only from here
-            m_fixedRows = m_grid->fixedRows();
-            m_valid = true;
-        }
-        return m_ids;
-    }
-
-private:
-    FlexGrid *m_grid;
-    QAbstractItemModel *m_model;
-    QList<quint64> m_ids;
-    int m_fixedRows = 0;
-    bool m_valid = false;
-};
-
-RowOrder *rowOrder(QObject *run, FlexGrid *grid)
-{
-    auto *order = static_cast<RowOrder *>(run->findChild<QObject *>(QLatin1String(RowOrder::Name),
-                                                                     Qt::FindDirectChildrenOnly));
-    if (order && !order->follows(grid)) {
-        delete order;
-        order = nullptr;
-    }
-    return order ? order : new RowOrder(run, grid);
-}
 } // namespace
 
 RunEnd EndOfRun(const QList<quint64> &rowsNow, const QHash<quint64, RowState> &states)
@@ -144,6 +89,39 @@ int GridPrintRun::gridRowOf(quint64 id) const
     return 0;
 }
 
+void GridPrintRun::setGrid(FlexGrid *grid)
+{
+    if (m_grid)
+        disconnect(m_grid->model(), nullptr, this, nullptr);
+    m_grid = grid;
+    m_rowIdsValid = false;
+    if (!grid)
+        return;
+    // Any change to the grid's rows or cells (a row added, moved or deleted
+    // during the run, an edit, a mark) makes the next look read the ids afresh.
+    const auto changed = [this] { m_rowIdsValid = false; };
+    QAbstractItemModel *model = grid->model();
+    connect(model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+}
+
+const QList<quint64> &GridPrintRun::rowIds()
+{
+    if (!m_rowIdsValid || m_rowIds.size() != m_grid->rows() - m_grid->fixedRows()) {
+        QList<quint64> ids;
+        ids.reserve(m_grid->rows() - m_grid->fixedRows());
+        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+            ids << rowId(r);
+        m_rowIds = ids;
+        m_rowIdsValid = true; // after the ids are given: giving one changes the grid
+    }
+    return m_rowIds;
+}
+
 QList<RunRow> GridPrintRun::rowsNow()
 {
     QList<RunRow> rows;
@@ -156,22 +134,9 @@ QList<RunRow> GridPrintRun::rowsNow()
     return rows;
 }
 
-namespace {
-QList<quint64> gridRowIds(GridPrintRun *run, FlexGrid *grid, const std::function<quint64(int)> &rowId)
-{
-    return rowOrder(run, grid)->ids([grid, &rowId] {
-        QList<quint64> ids;
-        ids.reserve(grid->rows() - grid->fixedRows());
-        for (int r = grid->fixedRows(); r < grid->rows(); ++r)
-            ids << rowId(r);
-        return ids;
-    });
-}
-} // namespace
-
 int GridPrintRun::nextRow()
 {
-    const QList<quint64> ids = gridRowIds(this, m_grid, [this](int r) { return rowId(r); });
+    const QList<quint64> &ids = rowIds();
     for (int i = 0; i < ids.size(); ++i) {
         const quint64 id = ids[i];
         if (!m_unrecorded.contains(id) && m_states.value(id, RowState::Untried) == RowState::Untried)
@@ -183,7 +148,7 @@ int GridPrintRun::nextRow()
 int GridPrintRun::rowsLeft()
 {
     int n = 0;
-    for (const quint64 id : gridRowIds(this, m_grid, [this](int r) { return rowId(r); }))
+    for (const quint64 id : rowIds())
         n += !m_unrecorded.contains(id) && m_states.value(id, RowState::Untried) == RowState::Untried;
     return n;
 }

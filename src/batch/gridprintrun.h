@@ -83,7 +83,7 @@ public:
     using PrintRow = std::function<RowPrint(const RunRow &row, const RunPin &pin)>;
 
     explicit GridPrintRun(ProgramTimer timer, QObject *parent = nullptr);
-    void setGrid(FlexGrid *grid) { m_grid = grid; }
+    void setGrid(FlexGrid *grid);
 
     // Prints rows through the cheque screen unless a test puts another printer in.
     void setPrintRow(PrintRow print) { m_printRow = std::move(print); }
@@ -129,6 +129,9 @@ signals:
 
 private:
     QList<RunRow> rowsNow();
+    // The ids of the grid's rows in grid order, kept from one tick to the next
+    // while the grid does not change, so a tick on row 600 costs what one on row 1 does.
+    const QList<quint64> &rowIds();
     int nextRow();
     int rowsLeft();
     bool printRow(int gridRow);
@@ -138,6 +141,8 @@ private:
     void markUnrecorded(int gridRow);
 
     FlexGrid *m_grid = nullptr;
+    QList<quint64> m_rowIds;
+    bool m_rowIdsValid = false;
     BatchRun m_run;
     PrintRow m_printRow;
     RunPin m_pin;

@@ -31,6 +31,7 @@ class QSystemTrayIcon;
 class PictureLabel;
 class ChequeDesignSurface;
 struct ComposedCheque;
+struct ChequeLayout;
 struct ScreenCheque;
 struct ScreenPrint;
 class frmPrevew;
@@ -170,7 +171,9 @@ private:
     void clearForNewCheque();
 
     // Printing.
-    ComposedCheque BuildComposedCheque() const;
+    // From the controls; `readLayout`, when given, is the shown account's
+    // layout just read, so it is not read again.
+    ComposedCheque BuildComposedCheque(const ChequeLayout *readLayout = nullptr) const;
     frmPrevew *showPreview(const ComposedCheque &cheque);
     // Brings an account onto the screen for a print another window asked for.
     void loadAccountForPrint(qint32 accountKey);

@@ -52,28 +52,18 @@ Qt::Alignment horizontal(Qt::Alignment a)
     return Qt::AlignLeft;
 }
 
-// The account and stored layout that a print through the screen has just
-// read and checked, while it holds the print slot. Composing its cheque
-// takes them from here instead of reading the same rows again for every
-// cheque of a batch run.
-struct PrintReading
-{
-    qint32 accountKey = 0;
-    const ChequeLayout *layout = nullptr;
-};
-const PrintReading *g_printReading = nullptr;
-
 } // namespace
 
-ComposedCheque frmMain::BuildComposedCheque() const
+ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout) const
 {
     const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
     // The screen holds positions in pixels. Where a field still sits where
     // the stored layout put it, the layout's own twips are taken, so the
     // print is not shifted by the screen's rounding.
-    const bool readForPrint = g_printReading && m_layoutKey && g_printReading->accountKey == m_layoutKey;
-    const std::optional<ChequeLayout> layout = readForPrint ? std::optional<ChequeLayout>(*g_printReading->layout)
+    // A print through the screen hands in the layout it has just read and checked.
+    const bool readForPrint = readLayout && m_layoutKey && readLayout->accountKey == m_layoutKey;
+    const std::optional<ChequeLayout> layout = readForPrint ? std::optional<ChequeLayout>(*readLayout)
                                                : m_layoutKey ? ReadChequeLayout(m_layoutKey)
                                                              : std::nullopt;
     auto exact = [](int pixels, int dpi, const std::optional<double> &stored) {
@@ -153,7 +143,7 @@ ComposedCheque frmMain::BuildComposedCheque() const
 
     c.accountLabel = m_accountLabel->text();
     // A print through the screen names its own account (the one it laid out).
-    c.accountKey = readForPrint ? g_printReading->accountKey : shownAccountKey();
+    c.accountKey = readForPrint ? m_layoutKey : shownAccountKey();
     c.chequeNumber = m_chequeNumberBox->text();
     c.chequeDate = date;
     c.securityCheque = m_securityBox->isChecked();
@@ -356,12 +346,7 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
 
     ScreenPrint result;
     PrintJob job;
-    {
-        const PrintReading reading{key, &*layout};
-        g_printReading = &reading;
-        job.cheque = BuildComposedCheque();
-        g_printReading = nullptr;
-    }
+    job.cheque = BuildComposedCheque(&*layout);
     job.cheque.accountKey = key;
     job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
                : kind == ScreenPrintKind::Batch ? PrintKind::Batch
