@@ -196,6 +196,11 @@ CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &targ
     report.copied = w.written;
     report.cancelled = w.cancelled;
     report.error = w.error;
+    if (w.alreadyThere > 0) {
+        report.refusedRows += w.alreadyThere;
+        report.notes[QStringLiteral("rows were already in the account (same cheque number, date and amount) "
+                                    "and were left out")] = w.alreadyThere;
+    }
     if (!report.ok())
         report.notes.clear();
     return report;

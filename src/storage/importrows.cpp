@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 namespace {
@@ -19,43 +20,124 @@ QVariant orNull(const std::optional<T> &v)
     return v ? QVariant::fromValue(*v) : QVariant();
 }
 
-// Runs `bind` for each row on one prepared statement inside one transaction.
-template <class Row, class Bind>
-ImportWrite writeAll(const QString &sql, const QList<Row> &rows, const ImportProgress &progress, Bind bind)
+// The rows of a copy go first into a temporary table of a connection of the
+// copy's own, while the progress window lets the program run on: that table
+// is no part of the database file, so a cheque saved meanwhile through the
+// shared connection is stored at once, and a Cancel drops only the copy's
+// own rows. The file is locked only for the one statement that moves the
+// staged rows over at the end, with no window serviced meanwhile.
+class CopyConnection
+{
+public:
+    CopyConnection()
+        : m_name(QStringLiteral("copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        const Result<QSqlDatabase> opened = OpenPrivateConnection(m_name);
+        if (opened.ok())
+            m_db = opened.value();
+        else
+            m_error = opened.error();
+    }
+    ~CopyConnection()
+    {
+        m_db = QSqlDatabase();
+        ClosePrivateConnection(m_name); // its temporary table goes with it
+    }
+    CopyConnection(const CopyConnection &) = delete;
+    CopyConnection &operator=(const CopyConnection &) = delete;
+
+    QSqlDatabase db() const { return m_db; }
+    QString error() const { return m_error; }
+    bool run(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(sql))
+            return true;
+        m_error = DescribeDatabaseError(q.lastError(), m_db);
+        return false;
+    }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    QString m_error;
+};
+
+// One copy: the staging table's columns, how a row is staged and how the
+// staged rows go into the register (with their values bound by `bindFinal`).
+struct CopyPlan
+{
+    QString stageColumns;
+    QString stageInsert;
+    QString finalInsert;
+};
+
+template <class Row, class Bind, class BindFinal>
+ImportWrite stageAndWrite(const CopyPlan &plan, const QList<Row> &rows, const ImportProgress &progress, Bind bind,
+                          BindFinal bindFinal)
 {
     ImportWrite result;
-    QSqlDatabase db = MainConnection();
-    SqlTransaction tx(db);
-    if (!tx.isActive()) {
-        result.error = DescribeDatabaseError(db.lastError(), db);
+    CopyConnection copy;
+    if (!copy.error().isEmpty()) {
+        result.error = copy.error();
         return result;
     }
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        result.error = DescribeDatabaseError(q.lastError(), db);
+    // "BEGIN" only: the staging statements touch the temporary table alone,
+    // so the database file takes no lock from them.
+    if (!copy.run(QStringLiteral("CREATE TEMP TABLE importStage (seq INTEGER PRIMARY KEY, %1)").arg(plan.stageColumns))
+        || !copy.run(QStringLiteral("BEGIN"))) {
+        result.error = copy.error();
+        return result;
+    }
+    QSqlQuery stage(copy.db());
+    if (!stage.prepare(plan.stageInsert)) {
+        result.error = DescribeDatabaseError(stage.lastError(), copy.db());
         return result;
     }
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         if (progress && i % kProgressStep == 0 && !progress(i, total)) {
             result.cancelled = true;
-            return result; // the transaction rolls back
+            return result; // the staged rows go with the connection
         }
-        bind(q, rows.at(i));
-        if (!q.exec()) {
-            result.error = DescribeDatabaseError(q.lastError(), db);
+        bind(stage, rows.at(i));
+        if (!stage.exec()) {
+            result.error = DescribeDatabaseError(stage.lastError(), copy.db());
             return result;
         }
+    }
+    stage.finish();
+    if (!copy.run(QStringLiteral("COMMIT"))) {
+        result.error = copy.error();
+        return result;
     }
     if (progress && !progress(total, total)) {
         result.cancelled = true;
         return result;
     }
+    SqlTransaction tx(copy.db());
+    if (!tx.isActive()) {
+        result.error = tx.error();
+        return result;
+    }
+    QSqlQuery move(copy.db());
+    if (!move.prepare(plan.finalInsert)) {
+        result.error = DescribeDatabaseError(move.lastError(), copy.db());
+        return result;
+    }
+    bindFinal(move);
+    if (!move.exec()) {
+        result.error = DescribeDatabaseError(move.lastError(), copy.db());
+        return result;
+    }
+    const int moved = move.numRowsAffected();
+    move.finish();
     if (const Result<void> committed = tx.commit(); !committed.ok()) {
         result.error = committed.error();
         return result;
     }
-    result.written = total;
+    result.written = moved;
+    result.alreadyThere = total - moved;
     return result;
 }
 
@@ -64,29 +146,48 @@ ImportWrite writeAll(const QString &sql, const QList<Row> &rows, const ImportPro
 ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const ImportTarget &target,
                                   const ImportProgress &progress)
 {
-    return writeAll(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, "
-                                   "ref, cno, userAutokey, spareNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                    cheques, progress, [&target](QSqlQuery &q, const ImportedCheque &c) {
-                        q.bindValue(0, target.accountKey);
-                        q.bindValue(1, target.companyKey);
-                        q.bindValue(2, c.party);
-                        q.bindValue(3, c.entered ? QVariant(c.entered->toString(Qt::ISODate)) : QVariant());
-                        q.bindValue(4, c.chequeDate ? QVariant(c.chequeDate->toString(Qt::ISODate)) : QVariant());
-                        q.bindValue(5, orNull(c.amount));
-                        q.bindValue(6, target.accountLabel);
-                        q.bindValue(7, c.reference);
-                        q.bindValue(8, orNull(c.number));
-                        q.bindValue(9, target.userKey);
-                    });
+    // A row of the account with the same number, cheque date and amount is
+    // already there (a copy made before): it is not stored a second time.
+    // Rows that repeat each other in the old register are all stored. The
+    // values compare as stored (ISO dates, amounts as the register keeps
+    // them), so the account's date index finds them, however long the register.
+    const CopyPlan plan{
+        QStringLiteral("party TEXT, odate TEXT, cdate TEXT, amt REAL, ref TEXT, cno INTEGER"),
+        QStringLiteral("INSERT INTO temp.importStage (party, odate, cdate, amt, ref, cno) VALUES (?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO main.tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, cno, "
+            "userAutokey, spareNumber) "
+            "SELECT ?, ?, s.party, s.odate, s.cdate, s.amt, ?, s.ref, s.cno, ?, 0 "
+            "FROM temp.importStage s WHERE NOT EXISTS (SELECT 1 FROM main.tblChequeDet d "
+            "WHERE d.AccAutokey = ? AND d.cdate IS s.cdate AND d.amt IS s.amt AND d.cno IS s.cno "
+            "AND d.compAutokey = ?) ORDER BY s.seq")};
+    return stageAndWrite(
+        plan, cheques, progress,
+        [](QSqlQuery &q, const ImportedCheque &c) {
+            q.bindValue(0, c.party);
+            q.bindValue(1, c.entered ? QVariant(c.entered->toString(Qt::ISODate)) : QVariant());
+            q.bindValue(2, c.chequeDate ? QVariant(c.chequeDate->toString(Qt::ISODate)) : QVariant());
+            q.bindValue(3, orNull(c.amount));
+            q.bindValue(4, c.reference);
+            q.bindValue(5, orNull(c.number));
+        },
+        [&target](QSqlQuery &q) {
+            for (const QVariant &v : {QVariant(target.accountKey), QVariant(target.companyKey),
+                                      QVariant(target.accountLabel), QVariant(target.userKey),
+                                      QVariant(target.accountKey), QVariant(target.companyKey)})
+                q.addBindValue(v);
+        });
 }
 
 ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, const ImportProgress &progress)
 {
-    return writeAll(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')"),
-                    names, progress, [companyKey](QSqlQuery &q, const QString &name) {
-                        q.bindValue(0, companyKey);
-                        q.bindValue(1, name);
-                    });
+    const CopyPlan plan{QStringLiteral("partyname TEXT"),
+                        QStringLiteral("INSERT INTO temp.importStage (partyname) VALUES (?)"),
+                        QStringLiteral("INSERT INTO main.tblPartyName (compAutokey, partyname, active) "
+                                       "SELECT ?, partyname, '1' FROM temp.importStage ORDER BY seq")};
+    return stageAndWrite(
+        plan, names, progress, [](QSqlQuery &q, const QString &name) { q.bindValue(0, name); },
+        [companyKey](QSqlQuery &q) { q.bindValue(0, companyKey); });
 }
 
 Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 accountKey)

@@ -1,9 +1,10 @@
 #pragma once
 // What the import from an older program's database writes into the current
-// one: register rows (tblChequeDet) and payees (tblPartyName), each batch in
-// one transaction with one prepared statement. A progress callback sees the
-// rows done and the rows in all and may stop the batch, which then writes
-// nothing at all.
+// one: register rows (tblChequeDet) and payees (tblPartyName). Each batch
+// works on a connection of its own and is stored in one short transaction at
+// its end, so a change saved elsewhere meanwhile is neither blocked for the
+// length of the copy nor undone by it. A progress callback sees the rows done
+// and the rows in all and may stop the batch, which then writes nothing.
 #include "base/result.h"
 
 #include <QDate>
@@ -43,13 +44,15 @@ struct ImportTarget
 struct ImportWrite
 {
     int written = 0;
+    int alreadyThere = 0;   // rows left out because the account already holds them
     bool cancelled = false; // the callback said stop; nothing was written
     QString error;          // set when nothing was written because of a failure
     bool ok() const { return error.isEmpty() && !cancelled; }
 };
 
 // Appends the cheques to the register: amtRec, status and sec are not written,
-// spareNumber is 0.
+// spareNumber is 0. A cheque the account already holds (same number, cheque
+// date and amount) is left out and counted in alreadyThere.
 ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const ImportTarget &target,
                                   const ImportProgress &progress = {});
 

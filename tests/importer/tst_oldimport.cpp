@@ -5,6 +5,7 @@
 #include "importer/oldimport.h"
 #include "oldfixture.h"
 #include "storage/accounts.h"
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "base/settings.h"
 #include "storage/database.h"
@@ -128,9 +129,14 @@ private slots:
         QCOMPARE(second.at(5).toDouble(), 1500.5);
         QCOMPARE(second.at(9).toLongLong(), 0);
 
-        // Pressed again, every row is stored again.
-        QCOMPARE(CopyOldCheques(rows, o.target()).copied, 2);
-        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), 4);
+        // Pressed again, nothing is stored twice and the report says why.
+        const CopyReport again = CopyOldCheques(rows, o.target());
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.copied, 0);
+        QCOMPARE(again.refusedRows, 2);
+        QVERIFY2(again.summary(QStringLiteral("cheques")).contains(QStringLiteral("2 rows were already in the account")),
+                 qPrintable(again.summary(QStringLiteral("cheques"))));
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), 2);
         db.reset();
         QCOMPARE(digest(o.oldPath), before);
     }
@@ -178,6 +184,74 @@ private slots:
         QVERIFY(r.cancelled);
         QVERIFY(calls > 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), 0);
+    }
+
+    // What makes a row one already there: the account, the number, the
+    // cheque date and the amount, all four. Rows that repeat each other in
+    // the old register are all kept on the first copy.
+    void rowsAlreadyInTheAccountAreLeftOut()
+    {
+        Office o;
+        QVERIFY(o.make());
+        const qint32 other = addAccount(o.company, QStringLiteral("XYZ"), QStringLiteral("2002"));
+        auto cheque = [](const QVariant &date, const QVariant &amount, const QVariant &number) {
+            return OldCheque{1, QStringLiteral("P"), QVariant(), date, amount, QString(), QString(), number};
+        };
+        const QList<OldCheque> first{cheque(QStringLiteral("2004-01-31"), 100, 7), cheque(QStringLiteral("2004-01-31"), 100, 7),
+                                     cheque(QVariant(), QVariant(), QVariant())};
+        QCOMPARE(CopyOldCheques(first, o.target()).copied, 3);
+        const QList<OldCheque> second{cheque(QStringLiteral("2004-01-31"), QStringLiteral("100.0000"), 7), // there
+                                      cheque(QStringLiteral("2004-01-31"), 100.5, 7),   // another amount
+                                      cheque(QStringLiteral("2004-02-01"), 100, 7),     // another date
+                                      cheque(QStringLiteral("2004-01-31"), 100, 8),     // another number
+                                      cheque(QVariant(), QVariant(), QVariant())};      // there, empty alike
+        const CopyReport r = CopyOldCheques(second, o.target());
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.copied, 3);
+        QCOMPARE(r.refusedRows, 2);
+        // Another account of the company holds none of them yet.
+        QCOMPARE(CopyOldCheques(second, {other, QStringLiteral("XYZ-2002"), o.company, 7}).copied, 5);
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ?"), {o.account}).scalar().toInt(), 6);
+    }
+
+    // A cheque saved through the shared connection while a copy runs (here
+    // from inside the copy's progress, where the window would let the
+    // program run) is stored at once, and stays whether the copy is
+    // cancelled or finishes.
+    void chequeSavedDuringACopyStays_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("copy cancelled") << true;
+        QTest::newRow("copy finished") << false;
+    }
+    void chequeSavedDuringACopyStays()
+    {
+        QFETCH(bool, cancel);
+        Office o;
+        QVERIFY(o.make());
+        QList<OldCheque> rows;
+        for (int i = 0; i < 1200; ++i)
+            rows << OldCheque{i, QStringLiteral("P%1").arg(i), QVariant(), QVariant(), 10, QString(), QString(), i};
+        Result<qint64> saved = Failure{QStringLiteral("not saved")};
+        const CopyReport r = CopyOldCheques(rows, o.target(), [&](int done, int total) {
+            if (done == 500) {
+                ChequeRecord c;
+                c.accountKey = o.account;
+                c.companyKey = o.company;
+                c.party = QStringLiteral("Saved meanwhile");
+                c.entered = c.chequeDate = QDate(2024, 5, 1);
+                c.accountLabel = QStringLiteral("NBD-1001");
+                c.chequeNumber = 900001;
+                c.userKey = 1;
+                c.status = QStringLiteral("Prepared");
+                saved = AppendCheque(c);
+            }
+            return !cancel || done < total;
+        });
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QCOMPARE(r.cancelled, cancel);
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE party = 'Saved meanwhile'")).scalar().toInt(), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), cancel ? 1 : 1201);
     }
 
     // Payees: one active row of the current company per name, duplicates and
