@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 // Whether the call succeeded; its reason, when it failed, in *error.
@@ -59,6 +61,20 @@ QString decimalText(const QVariant &value)
 
 const QString kNoName = QStringLiteral("had no name and were left out");
 const QString kNameTooLong = QStringLiteral("had a name longer than %1 characters and were left out");
+const QString kNameNoText = QStringLiteral("had a name that is no text and were left out");
+
+// A name is text: bytes, numbers or dates in the old column are no name,
+// and neither is text carrying control characters or bytes that were no
+// text where the old file stored them.
+bool isNameText(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+    });
+}
 
 } // namespace
 
@@ -116,6 +132,9 @@ std::optional<double> OldAmount(const QVariant &value, QString *why)
     std::optional<words::DecimalText> d = words::parseDecimalText(decimalText(value));
     if (!d)
         return refuse(QStringLiteral("had an amount that is no number"));
+    // A cheque is never written for less than nothing.
+    if (d->negative && !d->isZero())
+        return refuse(QStringLiteral("had a negative amount"));
     while (d->fraction.endsWith(QLatin1Char('0')))
         d->fraction.chop(1);
     if (d->fraction.size() > 3)
@@ -165,7 +184,15 @@ CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &targ
     cheques.reserve(rows.size());
     for (const OldCheque &r : rows) {
         ImportedCheque c;
-        c.party = r.payee.isNull() ? QString() : r.payee.toString();
+        if (!r.payee.isNull()) {
+            if (!isNameText(r.payee))
+                ++report.notes[QStringLiteral("rows had a payee that is no text; it was left empty")];
+            else if (PayeeNameTooLong(r.payee.toString()))
+                ++report.notes[QStringLiteral("rows had a payee longer than %1 characters; it was left empty")
+                                   .arg(PayeeNameMaxLength)];
+            else
+                c.party = r.payee.toString();
+        }
         c.entered = OldDate(r.entered);
         if (!c.entered)
             ++report.notes[r.entered.isNull() ? QStringLiteral("rows had no entry date; it was left empty")
@@ -215,7 +242,10 @@ CopyReport CopyOldPayees(OldDatabase &db, qint32 companyKey, const ImportProgres
         [&](const QVariantList &row) {
             const QVariant v = at(row, 0);
             const QString name = v.isNull() ? QString() : v.toString();
-            if (name.trimmed().isEmpty()) {
+            if (!v.isNull() && !isNameText(v)) {
+                ++report.refusedRows;
+                ++report.notes[kNameNoText];
+            } else if (name.trimmed().isEmpty()) {
                 ++report.refusedRows;
                 ++report.notes[kNoName];
             } else if (PayeeNameTooLong(name)) {

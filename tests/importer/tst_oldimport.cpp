@@ -6,6 +6,7 @@
 #include "oldfixture.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
+#include "storage/payees.h"
 #include "storage/dataaccess.h"
 #include "base/settings.h"
 #include "storage/database.h"
@@ -154,6 +155,9 @@ private slots:
         QTest::newRow("text") << QVariant(QStringLiteral("twelve")) << QVariant();
         QTest::newRow("empty") << QVariant() << QVariant();
         QTest::newRow("too large") << QVariant(QStringLiteral("90000000000000000")) << QVariant();
+        QTest::newRow("negative currency") << QVariant(QStringLiteral("-20.0000")) << QVariant();
+        QTest::newRow("negative double") << QVariant(-0.01) << QVariant();
+        QTest::newRow("minus zero") << QVariant(QStringLiteral("-0.00")) << QVariant(0.0);
     }
     void oldAmounts()
     {
@@ -252,6 +256,55 @@ private slots:
         QCOMPARE(r.cancelled, cancel);
         QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE party = 'Saved meanwhile'")).scalar().toInt(), 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT count(*) FROM tblChequeDet")).scalar().toInt(), cancel ? 1 : 1201);
+    }
+
+    // Old payee values that are no name: bytes, text with control
+    // characters, a name past the payee editor's limit. In the register the
+    // payee is left empty, among the payees the row is left out; a negative
+    // amount is left empty; each counted in the report.
+    void payeesThatAreNoNames()
+    {
+        Office o;
+        QVERIFY(o.make());
+        const QString longest(PayeeNameMaxLength, QLatin1Char('n'));
+        const QString tooLong(64 * 1024, QLatin1Char('x'));
+        {
+            OldStandIn old(o.oldPath);
+            for (const QVariant &payee : {QVariant(QByteArray("\x00\x01PK\x03", 6)), QVariant(tooLong), QVariant(longest),
+                                          QVariant(QStringLiteral("Tab") + QChar(1) + QStringLiteral("bed")), QVariant(QStringLiteral("Good Payee"))}) {
+                QVERIFY(old.addCheque(payee, QVariant(), QStringLiteral("2004-01-31"), QStringLiteral("12.5"),
+                                      QStringLiteral("B"), QVariant(), 1));
+                QVERIFY(old.addCompany(payee));
+            }
+            QVERIFY(old.addCheque(QStringLiteral("Refund"), QVariant(), QStringLiteral("2004-01-31"), QStringLiteral("-20.0000"),
+                                  QStringLiteral("B"), QVariant(), 2));
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+        }
+        auto db = openOld(o.oldPath);
+        QVERIFY(db);
+        QList<OldCheque> rows;
+        QVERIFY(ReadOldRegister(*db, QStringLiteral("B"), &rows));
+        QCOMPARE(rows.at(0).payee.typeId(), QMetaType::QByteArray); // the stand-in hands bytes back as bytes
+        const CopyReport cheques = CopyOldCheques(rows, o.target());
+        QVERIFY2(cheques.ok(), qPrintable(cheques.error));
+        QCOMPARE(cheques.copied, 6);
+        QCOMPARE(cheques.notes.value(QStringLiteral("rows had a payee that is no text; it was left empty")), 2);
+        QCOMPARE(cheques.notes.value(QStringLiteral("rows had a payee longer than 255 characters; it was left empty")), 1);
+        QCOMPARE(cheques.notes.value(QStringLiteral("rows had a negative amount; the amount was left empty")), 1);
+        const SqlResult stored = RunSql(QStringLiteral("SELECT party, amt FROM tblChequeDet ORDER BY CAutokey"));
+        QStringList parties;
+        for (const SqlRow &row : stored.rows)
+            parties << row.text(0);
+        QCOMPARE(parties, (QStringList{QString(), QString(), longest, QString(), QStringLiteral("Good Payee"),
+                                       QStringLiteral("Refund")}));
+        QVERIFY(stored.rows.last().at(1).isNull());
+
+        const CopyReport payees = CopyOldPayees(*db, o.company);
+        QVERIFY2(payees.ok(), qPrintable(payees.error));
+        QCOMPARE(payees.copied, 2);
+        QCOMPARE(payees.refusedRows, 3);
+        QCOMPARE(payees.notes.value(QStringLiteral("had a name that is no text and were left out")), 2);
+        QCOMPARE(payees.notes.value(QStringLiteral("had a name longer than 255 characters and were left out")), 1);
     }
 
     // Payees: one active row of the current company per name, duplicates and
