@@ -1,4 +1,5 @@
 #include "sheets/spreadsheet.h"
+#include "base/regularfile.h"
 
 #include <QDate>
 #include <QDir>
@@ -97,14 +98,8 @@ QString sizeText(qint64 bytes)
 // would hang the reader or feed it for ever.
 Result<void> checkRegularFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(path, info.isSymLink() ? QStringLiteral("it is a link to a file that does not exist.")
-                                           : QStringLiteral("it does not exist."));
-    if (info.isDir())
-        return fail(path, QStringLiteral("it is a folder."));
-    if (!info.isFile())
-        return fail(path, QStringLiteral("it is not a regular file (it is a device, a pipe or a socket)."));
+    if (const QString why = NotARegularFile(path); !why.isEmpty())
+        return fail(path, why);
     return {};
 }
 

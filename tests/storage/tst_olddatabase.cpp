@@ -3,9 +3,12 @@
 #include "teststorage.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,17 +20,19 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
 // A copy of an Access file whose header now keeps `password`.
 QString withPassword(const QString &source, const QString &target, const QString &password)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = EncodeJetPassword(in.readAll(), password);
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return {};
-    return target;
+    return writeFile(target, EncodeJetPassword(in.readAll(), password)) ? target : QString();
 }
 
 } // namespace
@@ -206,6 +211,38 @@ private slots:
         QVERIFY(refusal(dir.filePath(QStringLiteral("gone.mdb"))).contains(QStringLiteral("does not exist")));
         QVERIFY(!OpenOldDatabase(QString(), QString()).ok());
         QVERIFY(!refusal(QString()).isEmpty());
+    }
+
+    // What stands at the path in place of a file is named, never called
+    // missing, and nothing waits on a pipe.
+    void namesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "pipe" << "it is not a regular file (it is a named pipe).";
+        QTest::newRow("link to /dev/zero") << "device" << "it is not a regular file (it is a link to /dev/zero, a device).";
+        QTest::newRow("folder") << "folder" << "it is a folder.";
+        QTest::newRow("link to nothing") << "dangling" << "it is a link to a file that does not exist.";
+        QTest::newRow("missing") << "missing" << "it does not exist.";
+    }
+    void namesWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        const QByteArray local = QFile::encodeName(path);
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(local.constData(), 0600), 0);
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.mdb")), path));
+        const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString());
+        QVERIFY(!opened.ok());
+        QCOMPARE(opened.error(), QStringLiteral("The file \"old.mdb\" cannot be read: ") + reason);
     }
 
     // The stand-in gives the same kinds of value as an Access file: dates as
