@@ -49,7 +49,8 @@ OldFileKind DetectOldFileKind(const QString &path);
 // password (compared with the one kept in its header; an empty one for a file
 // without); the SQLite stand-in has none and takes any. A message for the
 // user when the file is missing or no regular file, is no database of either
-// kind, or the password is wrong. The message never holds a password.
+// kind, or the password is wrong or the file has none. The message never
+// holds a password.
 Result<std::unique_ptr<OldDatabase>> OpenOldDatabase(const QString &path, const QString &password);
 
 // The Access header password. `page0` is at least the first 0x98 bytes of

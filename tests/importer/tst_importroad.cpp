@@ -247,7 +247,7 @@ private slots:
         click(w, "Command2");
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY(messages->seen[0].text.startsWith(QStringLiteral("Database Error \r\nPlease check the database path")));
-        QVERIFY(messages->seen[0].text.contains(QStringLiteral("password")));
+        QVERIFY(messages->seen[0].text.contains(QStringLiteral("has no password")));
         QVERIFY(!control<QComboBox>(w, "cmbBank")->isEnabled());
         messages->clear();
         control<QLineEdit>(w, "txtPass")->clear();

@@ -166,7 +166,10 @@ private slots:
             const Result<std::unique_ptr<OldDatabase>> refused = OpenOldDatabase(file, wrong);
             QVERIFY(!refused.ok());
             const QString error = refused.error();
-            QVERIFY(error.contains(QStringLiteral("password")));
+            // A file without a password is said to have none, not to have another.
+            QVERIFY2(error.contains(password.isEmpty() ? QStringLiteral("has no password")
+                                                       : QStringLiteral("is not the password of this database")),
+                     qPrintable(error));
             QVERIFY(password.isEmpty() || !error.contains(password)); // never shown
         }
     }
