@@ -272,7 +272,10 @@ bool frmUpgrade::con1()
     if (!allowed())
         return false;
     s_cco.reset();
+    // An Access file is read whole at once, by a reader with a time limit.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     Result<std::unique_ptr<OldDatabase>> db = OpenOldDatabase(m_path->text(), m_password->text());
+    QGuiApplication::restoreOverrideCursor();
     QString error = db.error();
     auto fail = [this, &error] {
         ShowMessage(QStringLiteral("Database Error \r\nPlease check the database path") + QStringLiteral("\r\n\r\n") + error,

@@ -1,7 +1,7 @@
 #pragma once
 // The database file of the older program, read only and never written: an
-// Access (Jet 3 or Jet 4) file through libmdb, or a SQLite file of the same
-// table shapes. No SQL runs on it: whole tables are read in column order and
+// Access (Jet 3 or Jet 4) file through libmdb in a child process, or a SQLite
+// file of the same table shapes. No SQL runs on it: whole tables are read in column order and
 // the caller filters them in code.
 //
 // Values come as QVariant: text as QString, whole numbers as qint64,
@@ -45,13 +45,25 @@ enum class OldFileKind { Missing, Unknown, Jet3, Jet4, Sqlite };
 // What the file is, from its first bytes.
 OldFileKind DetectOldFileKind(const QString &path);
 
+// How long and how large the reading of an Access file may grow. It runs in
+// a child process (the program vellumo-oldreader beside the executable, or
+// the one VELLUMO_OLD_READER names), which is stopped at the limits.
+struct OldReaderLimits
+{
+    int milliseconds = 20000;             // wall-clock time, start to end
+    qint64 memoryBytes = qint64(512) << 20; // the child's address space
+    qint64 outputBytes = qint64(256) << 20; // the tables handed back
+};
+
 // Opens the file read-only. An Access file opens only with its own database
 // password (compared with the one kept in its header; an empty one for a file
-// without); the SQLite stand-in has none and takes any. A message for the
-// user when the file is missing or no regular file, is no database of either
-// kind, or the password is wrong or the file has none. The message never
-// holds a password.
-Result<std::unique_ptr<OldDatabase>> OpenOldDatabase(const QString &path, const QString &password);
+// without) and is read whole at once; the SQLite stand-in has none and takes
+// any. A message for the user when the file is missing or no regular file, is
+// no database of either kind, the password is wrong or the file has none, or
+// the file is damaged (its reading failed or passed the limits). The message
+// never holds a password.
+Result<std::unique_ptr<OldDatabase>> OpenOldDatabase(const QString &path, const QString &password,
+                                                     const OldReaderLimits &limits = {});
 
 // The Access header password. `page0` is at least the first 0x98 bytes of
 // the file (Jet 3: 20 single-byte characters at 0x42; Jet 4: 20 UCS-2

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -246,6 +247,101 @@ private slots:
         const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString());
         QVERIFY(!opened.ok());
         QCOMPARE(opened.error(), QStringLiteral("The file \"old.mdb\" cannot be read: ") + reason);
+    }
+
+    // A damaged Access file, the real one with one byte changed, ends
+    // within the reader's limits: with its rows, or with the file called
+    // damaged, never a hang. The changes that made libmdb loop, crash or
+    // abort in its catalogue, and two it reads past.
+    void damagedFilesEndWithinTheLimits_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("catalogue row: endless loop") << 0x1a8aa << 0xff << false;
+        QTest::newRow("catalogue row: crash") << 0x1a8cd << 0x00 << false;
+        QTest::newRow("catalogue row: abort") << 0x1a92f << 0x00 << false;
+        QTest::newRow("catalogue table page") << 0x2000 << 0x00 << false;
+        QTest::newRow("data page") << 0x2400 << 0xff << true;
+        QTest::newRow("free page") << 0xa000 << 0xff << true;
+    }
+    void damagedFilesEndWithinTheLimits()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        QFETCH(bool, readable);
+        OLD_FIXTURE_OR_SKIP(jet4, "Monitor.mdb");
+        QFile f(jet4);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        QVERIFY(offset < bytes.size() && quint8(bytes[offset]) != value);
+        bytes[offset] = char(value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mutated.mdb"));
+        QVERIFY(writeFile(path, bytes));
+
+        OldReaderLimits limits;
+        limits.milliseconds = 1500;
+        limits.memoryBytes = qint64(256) << 20;
+        QElapsedTimer clock;
+        clock.start();
+        const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString(), limits);
+        QVERIFY2(clock.elapsed() < limits.milliseconds + 3000, qPrintable(QString::number(clock.elapsed())));
+        if (readable) {
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            QCOMPARE(opened.value()->tableNames(), QStringList{QStringLiteral("Monitor_Authenticate")});
+            QVERIFY(opened.value()->readTable(QStringLiteral("Monitor_Authenticate")).ok());
+        } else {
+            QVERIFY(!opened.ok());
+            QVERIFY2(opened.error().startsWith(QStringLiteral("The file \"mutated.mdb\" is damaged: ")),
+                     qPrintable(opened.error()));
+        }
+    }
+
+    // The limits hold whatever the reader does: one that never ends (and
+    // complains without end) is stopped at the time limit, one that grows
+    // without end at the memory limit; either way the file is called damaged.
+    void readerStoppedAtItsLimits_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("never ends") << "while :; do echo complaint >&2; sleep 0.01; done"
+                                    << "reading it did not end within 2 seconds.";
+        QTest::newRow("grows") << "a=x; while :; do a=$a$a; done" << "its tables cannot be read.";
+        QTest::newRow("stops short") << "printf T" << "its tables cannot be read.";
+    }
+    void readerStoppedAtItsLimits()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString reader = dir.filePath(QStringLiteral("reader"));
+        QVERIFY(writeFile(reader, QStringLiteral("#!/bin/sh\n%1\n").arg(script).toUtf8()));
+        QVERIFY(QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        // An Access header without a password, and nothing after it.
+        QByteArray page(4096, '\0');
+        page.replace(4, 15, "Standard Jet DB");
+        page[0x14] = 1;
+        page = EncodeJetPassword(page, QString());
+        const QString file = dir.filePath(QStringLiteral("old.mdb"));
+        QVERIFY(writeFile(file, page));
+
+        const QByteArray before = qgetenv("VELLUMO_OLD_READER");
+        qputenv("VELLUMO_OLD_READER", QFile::encodeName(reader));
+        OldReaderLimits limits;
+        limits.milliseconds = 2000;
+        limits.memoryBytes = qint64(64) << 20;
+        QElapsedTimer clock;
+        clock.start();
+        const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(file, QString(), limits);
+        const qint64 took = clock.elapsed();
+        qputenv("VELLUMO_OLD_READER", before);
+        QVERIFY(!opened.ok());
+        QCOMPARE(opened.error(), QStringLiteral("The file \"old.mdb\" is damaged: ") + reason);
+        QVERIFY2(took < limits.milliseconds + 3000, qPrintable(QString::number(took)));
+        // The one that grows is stopped by its memory, long before its time is up.
+        if (QByteArray(QTest::currentDataTag()) == "grows")
+            QVERIFY2(took < limits.milliseconds, qPrintable(QString::number(took)));
     }
 
     // The stand-in gives the same kinds of value as an Access file: dates as

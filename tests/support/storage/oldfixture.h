@@ -12,6 +12,14 @@
 #include <QStringList>
 #include <QVariant>
 
+// Access files are read by the reader program this build made; ctest names
+// it, and a suite started by hand is given it here.
+inline const bool OldReaderNamed = [] {
+    if (!qEnvironmentVariableIsSet("VELLUMO_OLD_READER"))
+        qputenv("VELLUMO_OLD_READER", VELLUMO_BUILT_OLD_READER);
+    return true;
+}();
+
 // The fetched Access files (build/fixtures/olddb); empty when not fetched.
 inline QString OldFixturePath(const QString &name)
 {
