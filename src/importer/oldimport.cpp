@@ -163,7 +163,9 @@ QStringList OldChequeCells(const OldCheque &row, int serial)
         const qint64 n = row.number.toString().trimmed().toLongLong(&ok);
         number = ok ? QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')) : row.number.toString();
     }
-    return {row.key.toString(), QString::number(serial), row.payee.toString(), displayDate(row.entered),
+    // Bytes have no text to show: their cell stays empty, as they are not copied.
+    const QString payee = isNameText(row.payee) ? row.payee.toString() : QString();
+    return {row.key.toString(), QString::number(serial), payee, displayDate(row.entered),
             displayDate(row.chequeDate), row.bank.toString(), number, amount, row.reference.toString()};
 }
 

@@ -285,6 +285,7 @@ private slots:
         QList<OldCheque> rows;
         QVERIFY(ReadOldRegister(*db, QStringLiteral("B"), &rows));
         QCOMPARE(rows.at(0).payee.typeId(), QMetaType::QByteArray); // the stand-in hands bytes back as bytes
+        QCOMPARE(OldChequeCells(rows.at(0), 1).at(2), QString()); // and the grid shows no text for them
         const CopyReport cheques = CopyOldCheques(rows, o.target());
         QVERIFY2(cheques.ok(), qPrintable(cheques.error));
         QCOMPARE(cheques.copied, 6);
