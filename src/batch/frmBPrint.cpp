@@ -16,6 +16,7 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeclose.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -37,7 +38,6 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 
 #include <cmath>
 
@@ -373,8 +373,6 @@ void frmBPrint::buildControls()
     connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run.stop(); });
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_hiddenClose, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
     connect(m_grid, &FlexGrid::cellDoubleClicked, this, [this] { editRow(); });
 
     // Field reactions.
@@ -398,6 +396,7 @@ void frmBPrint::buildControls()
     });
     new ComboTypeAheadFilter(m_batchBox);
     new ComboTypeAheadFilter(m_buildingBox);
+    new EscapeClosesWindow(this, [this] { return RowsEntered(gridRows(), m_keptRows); }, UnsavedRowsQuestion);
 }
 
 void frmBPrint::Form_Load()
@@ -658,6 +657,7 @@ void frmBPrint::clearData()
     m_customerBox->clear();
     m_customerBankBox->clear();
     GetNewNos();
+    keepRows();
 }
 
 // ------------------------------------------------------------------ rows
@@ -904,6 +904,7 @@ void frmBPrint::addToPdc()
         ShowMessage(added.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    keepRows();
     ShowMessage(m_wording[5]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     m_printRvButton->setEnabled(true);
 }
@@ -966,6 +967,7 @@ void frmBPrint::saveReceived()
     m_printRvButton->setEnabled(true);
     m_voucherShown->setText(voucher);
     m_saveReceivedButton->setEnabled(false);
+    keepRows();
 }
 
 void frmBPrint::getVData(qint64 voucherNumber)
@@ -1022,6 +1024,7 @@ void frmBPrint::getVData(qint64 voucherNumber)
     m_addressBox->setPlainText(last.address);
     m_printRvButton->setEnabled(true);
     m_saveReceivedButton->setEnabled(true);
+    keepRows();
 }
 
 void frmBPrint::findVoucher()
@@ -1087,6 +1090,7 @@ void frmBPrint::deleteVoucher()
     }
     setfg();
     getRVNo();
+    keepRows();
 }
 
 void frmBPrint::printReceiptVoucher()

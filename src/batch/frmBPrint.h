@@ -62,6 +62,8 @@ private:
     // The grid's data rows as they stand (heading row left out).
     QList<batch::GridRow> gridRows() const;
     bool isPrinting() const { return m_run.isRunning(); }
+    // The rows as last printed, recorded or loaded: what Esc may close without asking.
+    void keepRows() { m_keptRows = gridRows(); }
 
 
     void buildControls();
@@ -186,6 +188,7 @@ private:
     QLabel *m_rowAmountText = nullptr;       // lblRowAmount
 
     batch::GridPrintRun m_run;
+    QList<batch::GridRow> m_keptRows;
     bool m_activatedOnce = false;
     bool m_leftForProgramWindow = true;
     bool m_closing = false;

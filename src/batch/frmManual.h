@@ -81,6 +81,8 @@ private:
     // The grid's data rows as they stand (heading row left out).
     QList<batch::GridRow> gridRows() const;
     bool isPrinting() const { return m_run.isRunning(); }
+    // The rows as last printed, recorded or loaded: what Esc may close without asking.
+    void keepRows() { m_keptRows = gridRows(); }
 
 
     void buildControls();
@@ -136,6 +138,7 @@ private:
     QPushButton *m_openButton = nullptr;     // Command8
 
     batch::GridPrintRun m_run;
+    QList<batch::GridRow> m_keptRows;
     bool m_closing = false;
 };
 
