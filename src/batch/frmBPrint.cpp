@@ -285,8 +285,9 @@ void frmBPrint::buildControls()
     // Never shown.
     m_hiddenClose = button(this, "Command4", QStringLiteral("Command4"));
     m_hiddenClose->hide();
-    // The worksheet import panel, mostly outside the window and never shown;
-    // its buttons and the clipboard paste are reached by name.
+    // The worksheet import panel, mostly outside the window: shown only when
+    // the window is opened to import (showWorksheetImport); otherwise its
+    // buttons and the clipboard paste are reached by name.
     m_importFrame = new QGroupBox(QStringLiteral("Import From Excel"), this);
     m_importFrame->setObjectName(QStringLiteral("Frame2"));
     place(m_importFrame, -8760, 3240, 9735, 1215);
@@ -307,10 +308,10 @@ void frmBPrint::buildControls()
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
     m_importFrame->hide();
-    m_openButton = button(this, "Command8", QStringLiteral("Open"));
-    m_openButton->hide();
-    m_importSheetButton = button(this, "Command7", QStringLiteral("Import Data"));
-    m_importSheetButton->hide();
+    m_openButton = button(m_importFrame, "Command8", QStringLiteral("Open"));
+    m_openButton->setGeometry(px(9840), py(270), px(1935), py(h));
+    m_importSheetButton = button(m_importFrame, "Command7", QStringLiteral("Import Data"));
+    m_importSheetButton->setGeometry(px(9840), py(630), px(1935), py(h));
     m_pasteBox = new QPlainTextEdit(this);
     m_pasteBox->setObjectName(QStringLiteral("Text2"));
     m_pasteBox->hide();
@@ -418,6 +419,14 @@ void frmBPrint::Form_Load()
     modeRefill();
     AddBatch();
     addBldg();
+}
+
+void frmBPrint::showWorksheetImport()
+{
+    // The panel takes the top of the grid's place, inside the window.
+    placeTwips(m_importFrame, 120, 4140, 11895, 1215);
+    placeTwips(m_grid, 120, 5415, 11895, 2760);
+    m_importFrame->show();
 }
 
 // ------------------------------------------------------------------ activation

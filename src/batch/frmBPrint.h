@@ -35,6 +35,9 @@ public:
     // The one window, created and loaded on first use.
     static frmBPrint *instance(QWidget *owner = nullptr);
     ~frmBPrint() override;
+    // Shows the worksheet import panel inside the window (the menu item
+    // named for importing opens the window so).
+    Q_INVOKABLE void showWorksheetImport();
 
 protected:
     void Form_Activate() override;
@@ -170,11 +173,11 @@ private:
 
     // Not shown.
     QPushButton *m_hiddenClose = nullptr;    // Command4
-    QGroupBox *m_importFrame = nullptr;      // Frame2 "Import From Excel"
+    QGroupBox *m_importFrame = nullptr;      // Frame2 "Import From Excel", shown when opened to import
     QLineEdit *m_workbookBox = nullptr;      // Text1
     QComboBox *m_sheetBox = nullptr;         // Combo1
-    QPushButton *m_openButton = nullptr;     // Command8
-    QPushButton *m_importSheetButton = nullptr; // Command7
+    QPushButton *m_openButton = nullptr;     // Command8, in the panel
+    QPushButton *m_importSheetButton = nullptr; // Command7, in the panel
     QPlainTextEdit *m_pasteBox = nullptr;    // Text2: the clipboard text passes through it
     QLabel *m_voucherShown = nullptr;        // lblRef
     QList<QLabel *> m_wording;               // lbl(0) .. lbl(7)

@@ -1,5 +1,5 @@
-// The batch screen's worksheet import and clipboard paste: the panel and
-// its buttons are never shown, and work when reached by name.
+// The batch screen's worksheet import and clipboard paste. The import panel
+// shows when the window is opened to import; the paste is reached by name.
 #include "batch/frmBPrint.h"
 #include "batch/sheetimport.h"
 

@@ -1,5 +1,5 @@
-// The batch screen's worksheet import and clipboard paste, reached by the
-// names of their hidden buttons: the batch grid's column map, the guard, the
+// The batch screen's worksheet import, shown when the window is opened to
+// import, and its clipboard paste: the batch grid's column map, the guard, the
 // workbook and sheet remembered for the next opening, and clipboard text
 // with either line end.
 #include "batch/batchforms.h"
@@ -129,13 +129,25 @@ private slots:
 
     void worksheetByColumnMap()
     {
+        // Opened from Batch Print, the window has no import panel.
+        frmMain::existing()->menu()->item("bprint")->trigger();
+        QVERIFY(!control<QGroupBox>(frmBPrint::existing(), "Frame2")->isVisible());
+        closeScreen();
+
+        // Opened from the item named for importing, it shows the panel whole,
+        // inside the window and clear of the grid.
         frmBPrint *w = openScreen();
         QVERIFY(w);
         auto *panel = control<QGroupBox>(w, "Frame2");
-        QVERIFY(panel && !panel->isVisible());
+        QVERIFY(panel && panel->isVisible());
         QCOMPARE(panel->title(), QStringLiteral("Import From Excel"));
-        for (const char *name : {"Command7", "Command8", "Command9"})
-            QVERIFY(!control<QPushButton>(w, name)->isVisible());
+        QVERIFY(w->rect().contains(panel->geometry()));
+        QVERIFY(!panel->geometry().intersects(grid(w)->geometry()));
+        for (const char *name : {"Command7", "Command8"}) {
+            auto *b = control<QPushButton>(w, name);
+            QVERIFY2(b->isVisible() && panel->rect().contains(b->geometry()), name);
+        }
+        QVERIFY(!control<QPushButton>(w, "Command9")->isVisible());
 
         // Nothing chosen: the guard.
         control<QPushButton>(w, "Command7")->click();
