@@ -121,7 +121,8 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
             if (column < 0)
                 continue;
             const QString text = cells.text(r, first + c - 1);
-            const QString place = SheetColumnName(first + c - 1) + QString::number(r);
+            // Named only for a cell that needs a look.
+            const auto place = [&] { return SheetColumnName(first + c - 1) + QString::number(r); };
             if (column == ColDate) {
                 // A date becomes the grid's form; any other text stays for the user to mend.
                 if (const auto d = RecognisedDate(text))
@@ -129,12 +130,12 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
                 else {
                     row[column] = text;
                     if (!text.trimmed().isEmpty())
-                        out.problems << ImportProblem{ImportProblem::NotADate, place, text};
+                        out.problems << ImportProblem{ImportProblem::NotADate, place(), text};
                 }
             } else if (column == ColAmount) {
                 row[column] = ImportedAmountText(text, setup.places, minPlaces);
                 if (!text.trimmed().isEmpty() && !entry::ReadNumber(text))
-                    out.problems << ImportProblem{ImportProblem::NotANumber, place, text};
+                    out.problems << ImportProblem{ImportProblem::NotANumber, place(), text};
             } else {
                 row[column] = text;
             }

@@ -30,6 +30,7 @@ ImportSetup batchImportSetup(int places)
     if (const frmMain *screen = frmMain::existing())
         setup.bankLabel = screen->Label6()->text();
     setup.places = places;
+    setup.maxRows = int(MaxSeriesCount); // as many as Set Data makes
     return setup;
 }
 } // namespace

@@ -727,6 +727,7 @@ void frmManual::importSheet()
     setup.today = QDate::currentDate();
     setup.bankLabel = bankLabel();
     setup.places = places();
+    setup.maxRows = ManualMaxRows;
     const std::optional<ImportedRows> rows =
         ImportWorksheetRows(this, m_workbookBox->text(), m_sheetBox->currentText(), setup);
     if (!rows)
