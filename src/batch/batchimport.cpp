@@ -61,8 +61,9 @@ std::optional<QDate> RecognisedDate(const QString &input)
         return std::nullopt;
     // A time of day after the date (a date-time cell) is dropped.
     static const QRegularExpression withTime(QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
-    if (const QRegularExpressionMatch m = withTime.match(text); m.hasMatch())
-        text = m.captured(1);
+    if (text.contains(u':')) // most cells hold a date alone: no match to try
+        if (const QRegularExpressionMatch m = withTime.match(text); m.hasMatch())
+            text = m.captured(1);
     return codec::ReadTypedDate(text, codec::DateAccept::Worksheet);
 }
 
@@ -114,8 +115,10 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
     }
     const int minPlaces = amountMinPlaces(setup);
     out.rows.reserve(cells.rowCount());
+    const GridRow started = startedRow(setup, 0); // today's date written once
     for (int r = cells.firstRow(), serial = 1; r <= cells.lastRow(); ++r, ++serial) {
-        GridRow row = startedRow(setup, serial);
+        GridRow row = started;
+        row[ColSerial] = QString::number(serial);
         for (int c = 1; c <= have; ++c) {
             const int column = SheetToGrid[c - 1];
             if (column < 0)

@@ -404,8 +404,9 @@ void frmBPrint::Form_Load()
 {
     m_workbookBox->setText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("name"),
                                         m_workbookBox->text()));
-    m_sheetBox->setEditText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
-                                         m_sheetBox->currentText()));
+    m_rememberedSheet = RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
+                                     m_sheetBox->currentText());
+    m_sheetBox->setEditText(m_rememberedSheet);
     prepare(LoadStep::Database | LoadStep::Language | LoadStep::Theme, m_bottomBar);
     getRVNo();
     const QDate today = QDate::currentDate();

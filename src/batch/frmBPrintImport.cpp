@@ -55,8 +55,12 @@ void frmBPrint::importSheet()
         m_sheetBox->setFocus();
         return;
     }
-    // Remembered even when the sheet cannot be read, so the name can be mended.
-    RegWriteValue(App, Section, QStringLiteral("sheet"), sheet);
+    // Remembered even when the sheet cannot be read, so the name can be
+    // mended; written only when it changed (the settings file is rewritten).
+    if (sheet != m_rememberedSheet) {
+        RegWriteValue(App, Section, QStringLiteral("sheet"), sheet);
+        m_rememberedSheet = sheet;
+    }
     const std::optional<ImportedRows> rows = ImportWorksheetRows(this, m_workbookBox->text(), sheet,
                                                                  batchImportSetup(places()));
     if (rows)

@@ -6,11 +6,14 @@
 #include "widgets/messages.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
+
+#include <memory>
 
 namespace batch {
 
@@ -55,17 +58,28 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
                                                 const ImportSetup &setup)
 {
     // A long read shows how far it has come and can be cancelled; the
-    // window waits meanwhile (the dialog is modal to it).
-    QProgressDialog progress(QStringLiteral("Reading the worksheet \"%1\"...").arg(sheet), QStringLiteral("Cancel"), 0,
-                             100, screen);
-    progress.setObjectName(QStringLiteral("importProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(TimerInterval(ProgramTimer::WorksheetProgress));
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
+    // window waits meanwhile (the dialog is modal to it). A short one makes
+    // no dialog at all.
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelled = false;
     const auto report = [&](int percent) {
-        progress.setValue(percent); // once shown, this lets Cancel be pressed
-        return !progress.wasCanceled();
+        if (!progress && clock.elapsed() >= TimerInterval(ProgramTimer::WorksheetProgress)) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Reading the worksheet \"%1\"...").arg(sheet),
+                                                         QStringLiteral("Cancel"), 0, 100, screen);
+            progress->setObjectName(QStringLiteral("importProgress"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setValue(0);
+        }
+        if (progress) {
+            progress->setValue(percent); // once shown, this lets Cancel be pressed
+            cancelled = progress->wasCanceled();
+        }
+        return !cancelled;
     };
     masters::SpreadsheetLimits limits;
     limits.usedRows = setup.maxRows;
@@ -73,8 +87,7 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
         BusyCursor busy;
         return masters::ReadWorksheet(path, sheet, limits, report);
     }();
-    const bool cancelled = progress.wasCanceled();
-    progress.close();
+    progress.reset();
     if (cancelled)
         return std::nullopt; // the user's own choice: the grid stays as it was
     if (!read.ok()) {

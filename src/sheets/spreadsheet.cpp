@@ -771,7 +771,7 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
         } else if (!parseCellReference(ref, &row, &column)) {
             return malformed(QStringLiteral("cell reference \"%1\"").arg(ref));
         }
-        const QString type = attributes.value(QLatin1String("t")).toString();
+        const QStringView type = attributes.value(QLatin1String("t")); // lives as long as `attributes`
         const int style = attributes.value(QLatin1String("s")).toInt();
         QString value;
         bool hasInline = false;
