@@ -520,7 +520,10 @@ void frmBPrint::setfg()
     m_grid->setFixedRows(1);
     m_grid->setCols(ColumnCount);
     m_grid->setRows(1);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
+    // Set once: a style sheet set again, even the same, restyles the whole grid.
+    const QString white = QStringLiteral("QTableView { background: white; }");
+    if (m_grid->styleSheet() != white)
+        m_grid->setStyleSheet(white);
     m_grid->setFormatString(m_gridFormat->text());
     m_grid->horizontalHeader()->setMinimumHeight(py(300));
     for (int c = 0; c < 10; ++c)
