@@ -1,8 +1,9 @@
-// A 10,000-row worksheet imported into a batch grid through "Import Data"
-// of the manual batch screen and of the batch screen, beside the bare read
-// of the same sheet with
-// the shared reader: time, and the peak of heap memory each takes on top of
-// what was in use before it (counted by wrapping the C allocator).
+// A worksheet as long as each batch grid takes (10,000 rows on the manual
+// batch screen, 1,200 on the batch screen) imported through "Import Data",
+// beside the shared reader alone and beside the floor, a bare read of the
+// same sheet (inflate, parse, keep each cell's text): time, and the peak of
+// heap memory each takes on top of what was in use before it (counted by
+// wrapping the C allocator).
 #include "benchdata.h"
 
 #include "cheque/frmMain.h"
@@ -14,9 +15,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <atomic>
 #include <malloc.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 // ---------------------------------------------------------------- heap counting
@@ -108,6 +111,48 @@ void writeCheques(const QString &path, int rows)
     workbook_close(book);
 }
 
+// One zip entry whole; empty when it is not there.
+QByteArray entryBytes(unzFile zip, const char *name)
+{
+    QByteArray data;
+    if (unzLocateFile(zip, name, 2) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        return data;
+    char buffer[1 << 16];
+    for (int n; (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+        data.append(buffer, n);
+    unzCloseCurrentFile(zip);
+    return data;
+}
+
+// The floor: every cell's text of the first sheet, straight from the zip,
+// with no checks, bounds, dates or addressing; the number of cells read.
+qsizetype bareRead(const QString &path)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return 0;
+    QStringList shared;
+    QXmlStreamReader strings(entryBytes(zip, "xl/sharedStrings.xml"));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"t")
+            shared << strings.readElementText();
+    std::vector<QString> cells;
+    QXmlStreamReader sheet(entryBytes(zip, "xl/worksheets/sheet1.xml"));
+    bool fromTable = false;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == u"c")
+            fromTable = sheet.attributes().value(QLatin1String("t")) == u"s";
+        else if (sheet.name() == u"v" || sheet.name() == u"t") {
+            const QString text = sheet.readElementText();
+            cells.push_back(fromTable ? shared.value(text.toInt()) : text);
+        }
+    }
+    unzClose(zip);
+    return qsizetype(cells.size());
+}
+
 void BM_WorksheetIntoBatchGrid(benchmark::State &state)
 {
     bench::Office office;
@@ -127,8 +172,8 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
     FlexGrid *grid = w->findChild<FlexGrid *>(manual ? QStringLiteral("fg") : QStringLiteral("FG"));
     QPushButton *import = w->findChild<QPushButton *>(QStringLiteral("Command7"));
 
-    double importSeconds = 0, readSeconds = 0;
-    long long importPeak = 0, readPeak = 0;
+    double importSeconds = 0, readSeconds = 0, bareSeconds = 0;
+    long long importPeak = 0, readPeak = 0, barePeak = 0;
     int runs = 0;
     for (auto _ : state) {
         // The grid holds the last import's rows, as a user's second import finds it.
@@ -144,19 +189,29 @@ void BM_WorksheetIntoBatchGrid(benchmark::State &state)
                     state.SkipWithError("the sheet could not be read");
             });
         }));
+        barePeak = std::max(barePeak, peakBytesOf([&] {
+            bareSeconds += bench::SecondsOf([&] {
+                if (bareRead(file) != qsizetype(rows) * 6)
+                    state.SkipWithError("the bare read missed cells");
+            });
+        }));
         ++runs;
     }
     w->close();
     SetFileDialogAnswerer({});
     state.counters["import_ms"] = importSeconds / runs * 1e3;
-    state.counters["bare_read_ms"] = readSeconds / runs * 1e3;
-    state.counters["time_ratio"] = importSeconds / readSeconds;
+    state.counters["reader_ms"] = readSeconds / runs * 1e3;
+    state.counters["bare_read_ms"] = bareSeconds / runs * 1e3;
+    state.counters["import_to_floor"] = importSeconds / bareSeconds;
+    state.counters["reader_to_floor"] = readSeconds / bareSeconds;
     state.counters["import_peak_MB"] = double(importPeak) / (1 << 20);
-    state.counters["bare_read_peak_MB"] = double(readPeak) / (1 << 20);
-    state.counters["memory_ratio"] = double(importPeak) / double(readPeak);
+    state.counters["reader_peak_MB"] = double(readPeak) / (1 << 20);
+    state.counters["bare_read_peak_MB"] = double(barePeak) / (1 << 20);
+    state.counters["import_memory_to_floor"] = double(importPeak) / double(barePeak);
 }
-// Second argument: 0 the manual batch screen, 1 the batch screen.
-BENCHMARK(BM_WorksheetIntoBatchGrid)->Args({10000, 0})->Args({10000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Second argument: 0 the manual batch screen, 1 the batch screen; each
+// takes a sheet as long as its grid's limit.
+BENCHMARK(BM_WorksheetIntoBatchGrid)->Args({10000, 0})->Args({1200, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -26,6 +26,8 @@ int builtIn(ProgramTimer timer)
         return 1000;
     case ProgramTimer::TypingPause:
         return 350;
+    case ProgramTimer::WorksheetProgress:
+        return 500;
     }
     return 1000;
 }

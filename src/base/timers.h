@@ -9,6 +9,7 @@ enum class ProgramTimer {
     BatchPrint,     // one cheque of a batch print run
     ManualBatchPrint, // one cheque of the manual batch screen's run
     TypingPause,    // the pause in typing after which a list follows its filter box
+    WorksheetProgress, // how long a worksheet import may take before its progress window shows
 };
 
 // Interval in milliseconds (the override when one is set).

@@ -228,4 +228,20 @@ GridRow EmptyRow()
     return row;
 }
 
+bool RowsEntered(const QList<GridRow> &now, const QList<GridRow> &kept)
+{
+    const auto entries = [](const QList<GridRow> &rows) {
+        QList<GridRow> out;
+        for (const GridRow &row : rows)
+            for (int c : {int(ColPayee), int(ColDate), int(ColReference), int(ColAmount)})
+                if (c < row.size() && !row[c].trimmed().isEmpty()) {
+                    out << row;
+                    break;
+                }
+        return out;
+    };
+    const QList<GridRow> entered = entries(now);
+    return !entered.isEmpty() && entered != entries(kept);
+}
+
 } // namespace batch

@@ -112,4 +112,13 @@ void Renumber(QList<GridRow> &rows, qint64 start);
 // An empty row of the grid's width.
 GridRow EmptyRow();
 
+// True when `now` holds entries that `kept` (the rows as last printed,
+// recorded or loaded) does not. A row with nothing in its payee, date,
+// reference or amount cells is no entry: the screen numbers and dates rows
+// by itself.
+bool RowsEntered(const QList<GridRow> &now, const QList<GridRow> &kept);
+// Asked when Esc would close a batch screen holding such entries.
+inline const QString UnsavedRowsQuestion =
+    QStringLiteral("The cheques in the grid have not been printed or recorded. Close the window and lose them?");
+
 } // namespace batch

@@ -61,8 +61,9 @@ std::optional<QDate> RecognisedDate(const QString &input)
         return std::nullopt;
     // A time of day after the date (a date-time cell) is dropped.
     static const QRegularExpression withTime(QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
-    if (const QRegularExpressionMatch m = withTime.match(text); m.hasMatch())
-        text = m.captured(1);
+    if (text.contains(u':')) // most cells hold a date alone: no match to try
+        if (const QRegularExpressionMatch m = withTime.match(text); m.hasMatch())
+            text = m.captured(1);
     return codec::ReadTypedDate(text, codec::DateAccept::Worksheet);
 }
 
@@ -114,14 +115,17 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
     }
     const int minPlaces = amountMinPlaces(setup);
     out.rows.reserve(cells.rowCount());
+    const GridRow started = startedRow(setup, 0); // today's date written once
     for (int r = cells.firstRow(), serial = 1; r <= cells.lastRow(); ++r, ++serial) {
-        GridRow row = startedRow(setup, serial);
+        GridRow row = started;
+        row[ColSerial] = QString::number(serial);
         for (int c = 1; c <= have; ++c) {
             const int column = SheetToGrid[c - 1];
             if (column < 0)
                 continue;
             const QString text = cells.text(r, first + c - 1);
-            const QString place = SheetColumnName(first + c - 1) + QString::number(r);
+            // Named only for a cell that needs a look.
+            const auto place = [&] { return SheetColumnName(first + c - 1) + QString::number(r); };
             if (column == ColDate) {
                 // A date becomes the grid's form; any other text stays for the user to mend.
                 if (const auto d = RecognisedDate(text))
@@ -129,12 +133,12 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
                 else {
                     row[column] = text;
                     if (!text.trimmed().isEmpty())
-                        out.problems << ImportProblem{ImportProblem::NotADate, place, text};
+                        out.problems << ImportProblem{ImportProblem::NotADate, place(), text};
                 }
             } else if (column == ColAmount) {
                 row[column] = ImportedAmountText(text, setup.places, minPlaces);
                 if (!text.trimmed().isEmpty() && !entry::ReadNumber(text))
-                    out.problems << ImportProblem{ImportProblem::NotANumber, place, text};
+                    out.problems << ImportProblem{ImportProblem::NotANumber, place(), text};
             } else {
                 row[column] = text;
             }

@@ -32,6 +32,7 @@ struct ImportSetup
     QDate today;
     QString bankLabel; // the account shown on the cheque screen
     int places = 2;    // the account's decimals (3 for a fraction of "1000")
+    int maxRows = 0;   // the most rows the grid takes; a longer sheet is refused unread (0: any)
 };
 
 // A cell that did not come in as it should: its place ("G5" on a worksheet,

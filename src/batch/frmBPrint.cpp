@@ -16,6 +16,7 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeclose.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -37,7 +38,6 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 
 #include <cmath>
 
@@ -285,8 +285,9 @@ void frmBPrint::buildControls()
     // Never shown.
     m_hiddenClose = button(this, "Command4", QStringLiteral("Command4"));
     m_hiddenClose->hide();
-    // The worksheet import panel, mostly outside the window and never shown;
-    // its buttons and the clipboard paste are reached by name.
+    // The worksheet import panel, mostly outside the window: shown only when
+    // the window is opened to import (showWorksheetImport); otherwise its
+    // buttons and the clipboard paste are reached by name.
     m_importFrame = new QGroupBox(QStringLiteral("Import From Excel"), this);
     m_importFrame->setObjectName(QStringLiteral("Frame2"));
     place(m_importFrame, -8760, 3240, 9735, 1215);
@@ -307,10 +308,10 @@ void frmBPrint::buildControls()
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
     m_importFrame->hide();
-    m_openButton = button(this, "Command8", QStringLiteral("Open"));
-    m_openButton->hide();
-    m_importSheetButton = button(this, "Command7", QStringLiteral("Import Data"));
-    m_importSheetButton->hide();
+    m_openButton = button(m_importFrame, "Command8", QStringLiteral("Open"));
+    m_openButton->setGeometry(px(9840), py(270), px(1935), py(h));
+    m_importSheetButton = button(m_importFrame, "Command7", QStringLiteral("Import Data"));
+    m_importSheetButton->setGeometry(px(9840), py(630), px(1935), py(h));
     m_pasteBox = new QPlainTextEdit(this);
     m_pasteBox->setObjectName(QStringLiteral("Text2"));
     m_pasteBox->hide();
@@ -373,8 +374,6 @@ void frmBPrint::buildControls()
     connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run.stop(); });
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_hiddenClose, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
     connect(m_grid, &FlexGrid::cellDoubleClicked, this, [this] { editRow(); });
 
     // Field reactions.
@@ -398,14 +397,16 @@ void frmBPrint::buildControls()
     });
     new ComboTypeAheadFilter(m_batchBox);
     new ComboTypeAheadFilter(m_buildingBox);
+    new EscapeClosesWindow(this, [this] { return RowsEntered(gridRows(), m_keptRows); }, UnsavedRowsQuestion);
 }
 
 void frmBPrint::Form_Load()
 {
     m_workbookBox->setText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("name"),
                                         m_workbookBox->text()));
-    m_sheetBox->setEditText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
-                                         m_sheetBox->currentText()));
+    m_rememberedSheet = RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
+                                     m_sheetBox->currentText());
+    m_sheetBox->setEditText(m_rememberedSheet);
     prepare(LoadStep::Database | LoadStep::Language | LoadStep::Theme, m_bottomBar);
     getRVNo();
     const QDate today = QDate::currentDate();
@@ -419,6 +420,14 @@ void frmBPrint::Form_Load()
     modeRefill();
     AddBatch();
     addBldg();
+}
+
+void frmBPrint::showWorksheetImport()
+{
+    // The panel takes the top of the grid's place, inside the window.
+    placeTwips(m_importFrame, 120, 4140, 11895, 1215);
+    placeTwips(m_grid, 120, 5415, 11895, 2760);
+    m_importFrame->show();
 }
 
 // ------------------------------------------------------------------ activation
@@ -511,7 +520,10 @@ void frmBPrint::setfg()
     m_grid->setFixedRows(1);
     m_grid->setCols(ColumnCount);
     m_grid->setRows(1);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
+    // Set once: a style sheet set again, even the same, restyles the whole grid.
+    const QString white = QStringLiteral("QTableView { background: white; }");
+    if (m_grid->styleSheet() != white)
+        m_grid->setStyleSheet(white);
     m_grid->setFormatString(m_gridFormat->text());
     m_grid->horizontalHeader()->setMinimumHeight(py(300));
     for (int c = 0; c < 10; ++c)
@@ -658,6 +670,7 @@ void frmBPrint::clearData()
     m_customerBox->clear();
     m_customerBankBox->clear();
     GetNewNos();
+    keepRows();
 }
 
 // ------------------------------------------------------------------ rows
@@ -904,6 +917,7 @@ void frmBPrint::addToPdc()
         ShowMessage(added.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    keepRows();
     ShowMessage(m_wording[5]->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     m_printRvButton->setEnabled(true);
 }
@@ -966,6 +980,7 @@ void frmBPrint::saveReceived()
     m_printRvButton->setEnabled(true);
     m_voucherShown->setText(voucher);
     m_saveReceivedButton->setEnabled(false);
+    keepRows();
 }
 
 void frmBPrint::getVData(qint64 voucherNumber)
@@ -1022,6 +1037,7 @@ void frmBPrint::getVData(qint64 voucherNumber)
     m_addressBox->setPlainText(last.address);
     m_printRvButton->setEnabled(true);
     m_saveReceivedButton->setEnabled(true);
+    keepRows();
 }
 
 void frmBPrint::findVoucher()
@@ -1087,6 +1103,7 @@ void frmBPrint::deleteVoucher()
     }
     setfg();
     getRVNo();
+    keepRows();
 }
 
 void frmBPrint::printReceiptVoucher()

@@ -35,6 +35,9 @@ public:
     // The one window, created and loaded on first use.
     static frmBPrint *instance(QWidget *owner = nullptr);
     ~frmBPrint() override;
+    // Shows the worksheet import panel inside the window (the menu item
+    // named for importing opens the window so).
+    Q_INVOKABLE void showWorksheetImport();
 
 protected:
     void Form_Activate() override;
@@ -62,6 +65,8 @@ private:
     // The grid's data rows as they stand (heading row left out).
     QList<batch::GridRow> gridRows() const;
     bool isPrinting() const { return m_run.isRunning(); }
+    // The rows as last printed, recorded or loaded: what Esc may close without asking.
+    void keepRows() { m_keptRows = gridRows(); }
 
 
     void buildControls();
@@ -168,11 +173,12 @@ private:
 
     // Not shown.
     QPushButton *m_hiddenClose = nullptr;    // Command4
-    QGroupBox *m_importFrame = nullptr;      // Frame2 "Import From Excel"
+    QGroupBox *m_importFrame = nullptr;      // Frame2 "Import From Excel", shown when opened to import
     QLineEdit *m_workbookBox = nullptr;      // Text1
     QComboBox *m_sheetBox = nullptr;         // Combo1
-    QPushButton *m_openButton = nullptr;     // Command8
-    QPushButton *m_importSheetButton = nullptr; // Command7
+    QString m_rememberedSheet;               // the sheet name as last stored in the settings
+    QPushButton *m_openButton = nullptr;     // Command8, in the panel
+    QPushButton *m_importSheetButton = nullptr; // Command7, in the panel
     QPlainTextEdit *m_pasteBox = nullptr;    // Text2: the clipboard text passes through it
     QLabel *m_voucherShown = nullptr;        // lblRef
     QList<QLabel *> m_wording;               // lbl(0) .. lbl(7)
@@ -186,6 +192,7 @@ private:
     QLabel *m_rowAmountText = nullptr;       // lblRowAmount
 
     batch::GridPrintRun m_run;
+    QList<batch::GridRow> m_keptRows;
     bool m_activatedOnce = false;
     bool m_leftForProgramWindow = true;
     bool m_closing = false;

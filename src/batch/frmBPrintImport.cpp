@@ -1,5 +1,5 @@
-// The batch screen's worksheet import and clipboard paste: the panel and
-// its buttons are never shown, and work when reached by name.
+// The batch screen's worksheet import and clipboard paste. The import panel
+// shows when the window is opened to import; the paste is reached by name.
 #include "batch/frmBPrint.h"
 #include "batch/sheetimport.h"
 
@@ -30,6 +30,7 @@ ImportSetup batchImportSetup(int places)
     if (const frmMain *screen = frmMain::existing())
         setup.bankLabel = screen->Label6()->text();
     setup.places = places;
+    setup.maxRows = int(MaxSeriesCount); // as many as Set Data makes
     return setup;
 }
 } // namespace
@@ -54,8 +55,12 @@ void frmBPrint::importSheet()
         m_sheetBox->setFocus();
         return;
     }
-    // Remembered even when the sheet cannot be read, so the name can be mended.
-    RegWriteValue(App, Section, QStringLiteral("sheet"), sheet);
+    // Remembered even when the sheet cannot be read, so the name can be
+    // mended; written only when it changed (the settings file is rewritten).
+    if (sheet != m_rememberedSheet) {
+        RegWriteValue(App, Section, QStringLiteral("sheet"), sheet);
+        m_rememberedSheet = sheet;
+    }
     const std::optional<ImportedRows> rows = ImportWorksheetRows(this, m_workbookBox->text(), sheet,
                                                                  batchImportSetup(places()));
     if (rows)

@@ -10,6 +10,7 @@
 #include "storage/storedamount.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeclose.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 
 using namespace batch;
 
@@ -351,8 +351,7 @@ void frmManual::buildControls()
         if (!SeriesCount(text))
             m_intervalBox->setText(QStringLiteral("1"));
     });
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_closeButton, &QPushButton::click);
+    new EscapeClosesWindow(this, [this] { return RowsEntered(gridRows(), m_keptRows); }, UnsavedRowsQuestion);
 }
 
 void frmManual::Form_Load()
@@ -362,6 +361,7 @@ void frmManual::Form_Load()
     setfg();
     GetNewNos();
     AddBatch();
+    keepRows();
 }
 
 void frmManual::Form_Activate()
@@ -552,6 +552,7 @@ void frmManual::clearData()
     m_amountBox->setText(QStringLiteral("0.00"));
     m_refBox->clear();
     GetNewNos();
+    keepRows();
 }
 
 // ------------------------------------------------------------------ the check
@@ -631,6 +632,7 @@ void frmManual::addToPdc()
     }
     ShowMessage(QStringLiteral("Successfully copied "), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     setfg();
+    keepRows();
 }
 
 // ------------------------------------------------------------------ the print run
@@ -725,6 +727,7 @@ void frmManual::importSheet()
     setup.today = QDate::currentDate();
     setup.bankLabel = bankLabel();
     setup.places = places();
+    setup.maxRows = ManualMaxRows;
     const std::optional<ImportedRows> rows =
         ImportWorksheetRows(this, m_workbookBox->text(), m_sheetBox->currentText(), setup);
     if (!rows)

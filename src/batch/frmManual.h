@@ -30,6 +30,9 @@ namespace batch {
 // 5 "Cheque#", 6 "Ref" and 7 "Amount" as in the batch grid).
 inline constexpr int ManualColumns = 9;
 inline constexpr int ManualColEntered = ColAccount; // "Entered Date"
+// The most rows a worksheet brings into the manual grid: a long batch list's
+// worth, far above a day's cheques, and a grid that still scrolls and prints.
+inline constexpr int ManualMaxRows = 10000;
 
 // The entry of each cell of the manual grid: dates picked, the payee chosen
 // from the cheque screen's list, bounded numbers; and the formats a row's
@@ -81,6 +84,8 @@ private:
     // The grid's data rows as they stand (heading row left out).
     QList<batch::GridRow> gridRows() const;
     bool isPrinting() const { return m_run.isRunning(); }
+    // The rows as last printed, recorded or loaded: what Esc may close without asking.
+    void keepRows() { m_keptRows = gridRows(); }
 
 
     void buildControls();
@@ -136,6 +141,7 @@ private:
     QPushButton *m_openButton = nullptr;     // Command8
 
     batch::GridPrintRun m_run;
+    QList<batch::GridRow> m_keptRows;
     bool m_closing = false;
 };
 

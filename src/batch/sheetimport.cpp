@@ -1,14 +1,19 @@
 #include "batch/sheetimport.h"
 
+#include "base/timers.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
+
+#include <memory>
 
 namespace batch {
 
@@ -52,10 +57,39 @@ QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboB
 std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &path, const QString &sheet,
                                                 const ImportSetup &setup)
 {
+    // A long read shows how far it has come and can be cancelled; the
+    // window waits meanwhile (the dialog is modal to it). A short one makes
+    // no dialog at all.
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelled = false;
+    const auto report = [&](int percent) {
+        if (!progress && clock.elapsed() >= TimerInterval(ProgramTimer::WorksheetProgress)) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Reading the worksheet \"%1\"...").arg(sheet),
+                                                         QStringLiteral("Cancel"), 0, 100, screen);
+            progress->setObjectName(QStringLiteral("importProgress"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setValue(0);
+        }
+        if (progress) {
+            progress->setValue(percent); // once shown, this lets Cancel be pressed
+            cancelled = progress->wasCanceled();
+        }
+        return !cancelled;
+    };
+    masters::SpreadsheetLimits limits;
+    limits.usedRows = setup.maxRows;
     const Result<masters::SheetCells> read = [&] {
         BusyCursor busy;
-        return masters::ReadWorksheet(path, sheet);
+        return masters::ReadWorksheet(path, sheet, limits, report);
     }();
+    progress.reset();
+    if (cancelled)
+        return std::nullopt; // the user's own choice: the grid stays as it was
     if (!read.ok()) {
         ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, screen);
         return std::nullopt;
@@ -88,20 +122,8 @@ void ReportImportProblems(QWidget *screen, const ImportedRows &rows)
 
 void FillGridRows(FlexGrid *grid, const QList<GridRow> &rows)
 {
-    grid->setUpdatesEnabled(false);
-    const bool sorting = grid->isSortingEnabled();
-    grid->setSortingEnabled(false);
-    grid->clearRows();
-    grid->setRows(grid->fixedRows() + int(rows.size()));
-    const int width = grid->cols();
-    for (int r = 0; r < rows.size(); ++r) {
-        const GridRow &row = rows[r];
-        for (int c = 0; c < width && c < row.size(); ++c)
-            if (!row[c].isEmpty())
-                grid->setItem(r, c, new QTableWidgetItem(row[c]));
-    }
-    grid->setSortingEnabled(sorting);
-    grid->setUpdatesEnabled(true);
+    // One step: the rows' texts are shared, not copied, and no cell becomes an object.
+    grid->setRowTexts(std::vector<QStringList>(rows.cbegin(), rows.cend()));
 }
 
 } // namespace batch

@@ -34,8 +34,11 @@ QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboB
                                     const WorkbookDialog &dialog);
 
 // Reads the worksheet and maps it onto the screen's grid; nothing (after
-// one message saying why) when the workbook or the sheet cannot be read or
-// the sheet is empty. Problem cells are named in one message after the read.
+// one message saying why) when the workbook or the sheet cannot be read,
+// the sheet is empty or has more rows than setup.maxRows (found before it is
+// read whole). A long read shows its progress with Cancel; cancelled, it
+// gives nothing and says nothing. Problem cells are named in one message
+// after the read.
 std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &path, const QString &sheet,
                                                 const ImportSetup &setup);
 
@@ -43,8 +46,7 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
 // clipboard line left out); nothing when all came in.
 void ReportImportProblems(QWidget *screen, const ImportedRows &rows);
 
-// Replaces the grid's data rows by `rows` (heading row kept), with the
-// drawing held until the last cell is in.
+// Replaces the grid's data rows by `rows` (heading row kept), in one step.
 void FillGridRows(FlexGrid *grid, const QList<GridRow> &rows);
 
 } // namespace batch

@@ -382,6 +382,8 @@ void ChequeMenu::bprint_Click()
 
 void ChequeMenu::impExcel_Click()
 {
+    // The item is named for importing: the window opens with its import panel shown.
+    InvokeContractRoutine(OpenForm(QStringLiteral("frmBPrint"), m_screen, FormShow::Hidden), contract::BatchShowImport);
     OpenForm(QStringLiteral("frmBPrint"), m_screen, FormShow::Modeless);
 }
 

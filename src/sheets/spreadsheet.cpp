@@ -113,6 +113,52 @@ Result<void> checkFileSize(const QString &path, const SpreadsheetLimits &limits)
     return {};
 }
 
+Failure tooManyRows(const QString &sheetName, int limit)
+{
+    return Failure{QStringLiteral("The worksheet \"%1\" has more than %2 rows in use; no more than %2 can be taken "
+                                  "in, so it was not read.")
+                       .arg(sheetName)
+                       .arg(limit)};
+}
+
+// Checked as each cell comes in, so a sheet far over the limit stops at once.
+bool overUsedRows(const SheetCells &cells, const SpreadsheetLimits &limits)
+{
+    return limits.usedRows > 0 && cells.rowCount() > limits.usedRows;
+}
+
+// One read's progress over a known amount of work; the caller hears of it
+// only when the percentage moves.
+class ReadProgress
+{
+public:
+    explicit ReadProgress(const SheetProgress &report) : m_report(report) {}
+    void setTotal(qint64 total) { m_total = qMax<qint64>(total, 1); }
+    // False once the caller has stopped the read.
+    bool at(qint64 done)
+    {
+        if (!m_report || m_stopped)
+            return !m_stopped;
+        const int percent = int(qBound(qint64(0), done * 100 / m_total, qint64(100)));
+        if (percent != m_percent) {
+            m_percent = percent;
+            m_stopped = !m_report(percent);
+        }
+        return !m_stopped;
+    }
+
+private:
+    const SheetProgress &m_report;
+    qint64 m_total = 1;
+    int m_percent = -1;
+    bool m_stopped = false;
+};
+
+Failure stoppedRead(const QString &sheetName)
+{
+    return Failure{QStringLiteral("The reading of the worksheet \"%1\" was stopped.").arg(sheetName)};
+}
+
 // ---------------------------------------------------------------------------
 // Zip entries, each read whole and bounded by what actually inflates (the
 // sizes in the zip's own headers are not trusted).
@@ -153,6 +199,17 @@ public:
     // `limit` bytes (the worksheet and the shared strings, which may be far
     // larger than the rest). An error when it is missing or damaged.
     Result<void> openStream(const QString &name, qint64 limit, ZipEntryDevice *device);
+
+    // The entry's size once inflated as its header gives it (for progress
+    // only: it is not trusted); 0 when there is no such entry.
+    qint64 declaredSize(const QString &name)
+    {
+        unz_file_info64 info{};
+        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK
+            || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return 0;
+        return qint64(qMin<quint64>(info.uncompressed_size, quint64(1) << 62));
+    }
 
     // Reads an entry that the workbook cannot do without.
     Result<QByteArray> readRequired(const QString &name)
@@ -198,6 +255,8 @@ public:
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
+    // Bytes inflated so far.
+    qint64 inflated() const { return m_read; }
     // Why reading stopped early; empty when it did not.
     const QString &failure() const { return m_failure; }
 
@@ -482,7 +541,8 @@ Result<void> streamFinished(const QXmlStreamReader &xml, ZipEntryDevice &device,
     return device.finish();
 }
 
-Result<QStringList> readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLimits &limits)
+Result<QStringList> readSharedStrings(ZipArchive &zip, const QString &part, const SpreadsheetLimits &limits,
+                                      ReadProgress &progress, const QString &sheetName)
 {
     ZipEntryDevice device;
     if (const Result<void> opened = zip.openStream(part, limits.streamedBytes, &device); !opened.ok())
@@ -493,6 +553,8 @@ Result<QStringList> readSharedStrings(ZipArchive &zip, const QString &part, cons
     while (!xml.atEnd()) {
         if (nextToken(xml) != QXmlStreamReader::StartElement || xml.name() != u"si")
             continue;
+        if (!progress.at(device.inflated()))
+            return stoppedRead(sheetName);
         if (strings.size() >= limits.sharedStrings)
             return fail(zip.path(), QStringLiteral("its shared-strings table has more than %1 entries.")
                                         .arg(limits.sharedStrings));
@@ -664,7 +726,8 @@ struct SheetFormats
 };
 
 Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const SheetFormats &formats,
-                                 const SpreadsheetLimits &limits)
+                                 const SpreadsheetLimits &limits, ReadProgress &progress, qint64 doneBefore,
+                                 const QString &sheetName)
 {
     ZipEntryDevice device;
     if (const Result<void> opened = zip.openStream(part, limits.streamedBytes, &device); !opened.ok())
@@ -688,6 +751,8 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
             if (!ok || row < 1 || row > kMaxRows)
                 return malformed(QStringLiteral("row number \"%1\"").arg(r));
             column = 0;
+            if (!progress.at(doneBefore + device.inflated()))
+                return stoppedRead(sheetName);
             continue;
         }
         if (xml.name() != u"c")
@@ -701,7 +766,7 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
         } else if (!parseCellReference(ref, &row, &column)) {
             return malformed(QStringLiteral("cell reference \"%1\"").arg(ref));
         }
-        const QString type = attributes.value(QLatin1String("t")).toString();
+        const QStringView type = attributes.value(QLatin1String("t")); // lives as long as `attributes`
         const int style = attributes.value(QLatin1String("s")).toInt();
         QString value;
         bool hasInline = false;
@@ -759,10 +824,66 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
         if (cells.cellCount() >= limits.cells)
             return fail(zip.path(), QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
         cells.setText(row, column, text);
+        if (overUsedRows(cells, limits))
+            return tooManyRows(sheetName, limits.usedRows);
     }
     if (const Result<void> finished = streamFinished(xml, device, zip.path(), part); !finished.ok())
         return Failure{finished.error()};
     return cells;
+}
+
+// Whether the sheet uses more than limits.usedRows rows, learnt before the
+// shared strings and the cells are read: the sheet's own dimension when it
+// is within the limit, else a pass that looks only at which rows hold a
+// value and stops as soon as there are too many (a dimension counts cells
+// with only formatting too, so a large one alone refuses nothing).
+Result<bool> sheetRowsOver(ZipArchive &zip, const QString &part, const SpreadsheetLimits &limits)
+{
+    ZipEntryDevice device;
+    if (const Result<void> opened = zip.openStream(part, limits.streamedBytes, &device); !opened.ok())
+        return Failure{opened.error()};
+    QXmlStreamReader xml(&device);
+    int row = 0, firstUsed = 0, lastUsed = 0;
+    while (!xml.atEnd()) {
+        if (nextToken(xml) != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        if (name == u"dimension") {
+            const QString ref = xml.attributes().value(QLatin1String("ref")).toString();
+            const qsizetype colon = ref.indexOf(u':');
+            int top = 0, bottom = 0, column = 0;
+            const bool read = colon < 0 ? parseCellReference(ref, &top, &column) && (bottom = top)
+                                        : parseCellReference(QStringView(ref).left(colon), &top, &column)
+                                              && parseCellReference(QStringView(ref).mid(colon + 1), &bottom, &column);
+            if (read && bottom - top + 1 <= limits.usedRows)
+                return false;
+        } else if (name == u"row") {
+            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : r.toInt();
+        } else if (name == u"c") {
+            const QStringView ref = xml.attributes().value(QLatin1String("r"));
+            int cellRow = row, column = 0;
+            if (!ref.isEmpty() && !parseCellReference(ref, &cellRow, &column))
+                return false; // the read proper names the fault
+            bool hasValue = false;
+            while (!xml.atEnd()) {
+                const auto t = nextToken(xml);
+                if (t == QXmlStreamReader::Invalid || (t == QXmlStreamReader::EndElement && xml.name() == u"c"))
+                    break;
+                if (t == QXmlStreamReader::StartElement) {
+                    hasValue = hasValue || xml.name() == u"v" || xml.name() == u"is";
+                    xml.skipCurrentElement();
+                }
+            }
+            if (!hasValue || cellRow < 1)
+                continue;
+            firstUsed = firstUsed ? qMin(firstUsed, cellRow) : cellRow;
+            lastUsed = qMax(lastUsed, cellRow);
+            if (lastUsed - firstUsed + 1 > limits.usedRows)
+                return true;
+        }
+    }
+    return false; // a damaged part is named by the read proper
 }
 
 // The open zip's workbook.
@@ -790,7 +911,8 @@ Failure missingSheet(const QString &path, const QString &sheetName)
     return fail(path, QStringLiteral("it has no worksheet named \"%1\".").arg(sheetName));
 }
 
-Result<SheetCells> readXlsx(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits)
+Result<SheetCells> readXlsx(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits,
+                            ReadProgress &progress)
 {
     ZipArchive zip(path, limits);
     const Result<XlsxWorkbook> opened = openXlsxWorkbook(zip);
@@ -805,10 +927,20 @@ Result<SheetCells> readXlsx(const QString &path, const QString &sheetName, const
         }
     if (part.isEmpty())
         return missingSheet(path, sheetName);
+    if (limits.usedRows > 0) {
+        const Result<bool> over = sheetRowsOver(zip, part, limits);
+        if (!over.ok())
+            return Failure{over.error()};
+        if (over.value())
+            return tooManyRows(sheetName, limits.usedRows);
+    }
+    // Progress counts the bytes of the shared strings, then of the sheet.
+    const qint64 sharedBytes = book.sharedStringsPart.isEmpty() ? 0 : zip.declaredSize(book.sharedStringsPart);
+    progress.setTotal(sharedBytes + zip.declaredSize(part));
     SheetFormats formats;
     formats.dates1904 = book.dates1904;
     if (!book.sharedStringsPart.isEmpty()) {
-        Result<QStringList> shared = readSharedStrings(zip, book.sharedStringsPart, limits);
+        Result<QStringList> shared = readSharedStrings(zip, book.sharedStringsPart, limits, progress, sheetName);
         if (!shared.ok())
             return Failure{shared.error()};
         formats.shared = std::move(shared).value();
@@ -819,7 +951,7 @@ Result<SheetCells> readXlsx(const QString &path, const QString &sheetName, const
             return Failure{styles.error()};
         formats.styles = std::move(styles).value();
     }
-    return readXlsxSheet(zip, part, formats, limits);
+    return readXlsxSheet(zip, part, formats, limits, progress, sharedBytes, sheetName);
 }
 
 // ---------------------------------------------------------------------------
@@ -891,7 +1023,8 @@ Result<QStringList> listXls(const QString &path, const SpreadsheetLimits &limits
     return xlsSheetNames(path, h.value().get());
 }
 
-Result<SheetCells> readXls(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits)
+Result<SheetCells> readXls(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits,
+                           ReadProgress &progress)
 {
     const Result<FreexlHandle> opened = openXls(path, true, limits);
     if (!opened.ok())
@@ -911,7 +1044,10 @@ Result<SheetCells> readXls(const QString &path, const QString &sheetName, const 
         rc = freexl_worksheet_dimensions(h, &rows, &columns);
     if (rc != FREEXL_OK)
         return fail(path, freexlReason(rc));
+    progress.setTotal(rows);
     for (unsigned int r = 0; r < rows; ++r) {
+        if (!progress.at(r))
+            return stoppedRead(sheetName);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell{};
             rc = freexl_get_cell_value(h, r, c, &cell);
@@ -940,6 +1076,8 @@ Result<SheetCells> readXls(const QString &path, const QString &sheetName, const 
             if (cells.cellCount() >= limits.cells)
                 return fail(path, QStringLiteral("its sheet has more than %1 cells with values.").arg(limits.cells));
             cells.setText(int(r) + 1, int(c) + 1, text);
+            if (overUsedRows(cells, limits))
+                return tooManyRows(sheetName, limits.usedRows);
         }
     }
     return cells;
@@ -955,7 +1093,7 @@ QString csvSheetName(const QString &path)
     return QFileInfo(path).completeBaseName();
 }
 
-Result<SheetCells> readCsv(const QString &path, const SpreadsheetLimits &limits)
+Result<SheetCells> readCsv(const QString &path, const SpreadsheetLimits &limits, ReadProgress &progress)
 {
     if (const Result<void> size = checkFileSize(path, limits); !size.ok())
         return Failure{size.error()};
@@ -987,8 +1125,11 @@ Result<SheetCells> readCsv(const QString &path, const SpreadsheetLimits &limits)
             return fail(path, QStringLiteral("it has more rows or columns than a worksheet holds."));
         cells.setText(row, column, field);
         field.clear();
+        if (overUsedRows(cells, limits))
+            return tooManyRows(csvSheetName(path), limits.usedRows);
         return {};
     };
+    progress.setTotal(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         if (quoted) {
@@ -1020,6 +1161,8 @@ Result<SheetCells> readCsv(const QString &path, const SpreadsheetLimits &limits)
             ++row;
             column = 1;
             rowHasData = false;
+            if (!progress.at(i))
+                return stoppedRead(csvSheetName(path));
         } else {
             field.append(ch);
             rowHasData = true;
@@ -1082,20 +1225,22 @@ Result<QStringList> ListWorksheets(const QString &path, const SpreadsheetLimits 
     }
 }
 
-Result<SheetCells> ReadWorksheet(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits)
+Result<SheetCells> ReadWorksheet(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits,
+                                 const SheetProgress &progress)
 {
+    ReadProgress read(progress);
     if (const Result<void> regular = checkRegularFile(path); !regular.ok())
         return Failure{regular.error()};
     const Kind kind = kindOf(path);
     switch (kind) {
     case Kind::Xlsx:
-        return readXlsx(path, sheetName, limits);
+        return readXlsx(path, sheetName, limits, read);
     case Kind::Xls:
-        return readXls(path, sheetName, limits);
+        return readXls(path, sheetName, limits, read);
     case Kind::Csv:
         if (sheetName != csvSheetName(path))
             return missingSheet(path, sheetName);
-        return readCsv(path, limits);
+        return readCsv(path, limits, read);
     default:
         return unreadable(path, kind);
     }

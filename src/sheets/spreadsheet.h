@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace masters {
 
 // Bounds on what one read may take in. The defaults hold a sheet of
@@ -35,7 +37,15 @@ struct SpreadsheetLimits
     qint64 sharedStrings = qint64(4) << 20;    // entries of the shared-strings table
     qint64 sharedTextChars = qint64(64) << 20; // characters in the whole table
     qint64 cells = qint64(8) << 20;            // cells holding a value in one sheet
+    // Rows of the used range the caller can take (a grid's limit): a sheet
+    // with more is refused as soon as the reading finds them, before the
+    // rest is read. 0 takes any.
+    int usedRows = 0;
 };
+
+// How far a read has come, in percent, told as it moves; answering false
+// stops the read, which then fails.
+using SheetProgress = std::function<bool(int percent)>;
 
 // One worksheet's cell texts, addressed by row and column from 1 as the
 // spreadsheet shows them (A1 is row 1, column 1). The used range is the
@@ -91,8 +101,10 @@ private:
 Result<QStringList> ListWorksheets(const QString &path, const SpreadsheetLimits &limits = {});
 
 // Reads the named worksheet's cells. An error when the file or the sheet
-// cannot be read, or the sheet is not in the workbook.
-Result<SheetCells> ReadWorksheet(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits = {});
+// cannot be read, the sheet is not in the workbook, it has more used rows
+// than limits.usedRows, or `progress` stopped the read.
+Result<SheetCells> ReadWorksheet(const QString &path, const QString &sheetName, const SpreadsheetLimits &limits = {},
+                                 const SheetProgress &progress = {});
 
 // A number as a spreadsheet shows it in a General cell: up to 15
 // significant digits, whole numbers without a decimal part ("42", not

@@ -54,16 +54,6 @@ Result<QStringList> ActivePayees(qint32 companyKey)
 }
 
 
-Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
-{
-    const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
-                                              "WHERE partyname = ? AND compAutokey = ?"),
-                               {name, companyKey});
-    if (!r.ok)
-        return Failure{r.error};
-    return !r.isEmpty();
-}
-
 bool PayeeNameTooLong(const QString &name)
 {
     return name.toUcs4().size() > PayeeNameMaxLength;
@@ -155,10 +145,18 @@ Result<qint32> FindCompanyPayeeKey(const QString &name, qint32 companyKey)
     return r.scalar(0).toInt();
 }
 
-Result<bool> CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey)
+Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
 {
-    // Names of the same length are the only candidates; folding the case
-    // keeps a name's length in characters.
+    // The database's comparison folds plain Latin letters only: a hit there
+    // is a hit, a miss is looked at again among the names of that length
+    // (folding the case keeps a name's length in characters).
+    const SqlResult exact = RunSql(QStringLiteral("SELECT 1 FROM tblPartyName "
+                                                  "WHERE compAutokey = ? AND partyname = ? LIMIT 1"),
+                                   {companyKey, name});
+    if (!exact.ok)
+        return Failure{exact.error};
+    if (!exact.isEmpty())
+        return true;
     const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
                                               "WHERE compAutokey = ? AND length(partyname) = ?"),
                                {companyKey, qint64(name.toUcs4().size())});
@@ -185,7 +183,7 @@ Result<std::optional<qint32>> AddPayeeOnce(const PayeeRow &payee, qint32 company
     SqlTransaction tx;
     if (!tx.isActive())
         return Failure{tx.error()};
-    const Result<bool> there = CompanyHasPayeeAnyCase(payee.name, companyKey);
+    const Result<bool> there = CompanyHasPayee(payee.name, companyKey);
     if (!there.ok())
         return Failure{there.error()};
     if (there.value())

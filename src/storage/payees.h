@@ -17,12 +17,9 @@
 // sorted as the payee box lists them (letter case ignored).
 Result<QStringList> ActivePayees(qint32 companyKey);
 
-// True when the company itself has a payee of this name, active or not;
-// payees shared by all companies do not count.
-Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey);
-
 // Stores the payee exactly as typed, active, under the company, unless the
-// company has it already: the check and the insert are one write
+// company has it already (letter case ignored, as CompanyHasPayee) or the
+// name is longer than PayeeNameMaxLength: the check and the insert are one write
 // transaction, so two workstations saving the same new payee at once store
 // it once. An error when the write failed.
 Result<void> SavePayee(const QString &name, qint32 companyKey);
@@ -60,12 +57,13 @@ Result<qint32> FindCompanyPayeeKey(const QString &name, qint32 companyKey);
 // True when the company itself has a payee of this name, letter case
 // ignored in every script (the database's own comparison folds only plain
 // Latin letters), active or not; payees shared by all companies do not count.
-Result<bool> CompanyHasPayeeAnyCase(const QString &name, qint32 companyKey);
+// The one rule of every road a payee is saved by.
+Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey);
 
 // Stores a new payee as given; returns its key.
 Result<qint32> AddPayee(const PayeeRow &payee);
 // Stores a new payee unless `companyKey` has one of that name already
-// (letter case ignored, as CompanyHasPayeeAnyCase); the check and the insert
+// (letter case ignored, as CompanyHasPayee); the check and the insert
 // are one write transaction, so a payee added at the same moment by another
 // workstation is seen. Returns its key; nothing when the name is taken.
 Result<std::optional<qint32>> AddPayeeOnce(const PayeeRow &payee, qint32 companyKey);

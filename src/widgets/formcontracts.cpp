@@ -20,6 +20,7 @@ const QList<FormContract> &FormContracts()
         {QStringLiteral("frmRV"), {text(VoucherChequeKey)}, {text(VoucherLoad), text(VoucherCheck)},
          QStringLiteral("the register's Create RV")},
         {QStringLiteral("frmPVCh"), {text(ChequeVoucherFraction)}, {}, QStringLiteral("the cheque menu's Print Cheque+ PV")},
+        {QStringLiteral("frmBPrint"), {}, {text(BatchShowImport)}, QStringLiteral("the cheque menu's Import From Excel")},
         {QStringLiteral("frmMain"),
          {text(ScreenPayeeBox), text(ScreenSecondPayeeLine), text(ScreenDate), text(ScreenMenu)},
          {text(ScreenClear)},

@@ -24,6 +24,10 @@ inline constexpr QLatin1StringView VoucherCheck{"checkPV()"};
 // shown account's fraction goes into the label before the window shows.
 inline constexpr QLatin1StringView ChequeVoucherFraction{"lbldec"};
 
+// The batch screen (frmBPrint) as the cheque menu's "Import From Excel"
+// opens it: the worksheet import panel shown before the window shows.
+inline constexpr QLatin1StringView BatchShowImport{"showWorksheetImport()"};
+
 // The preview's owner, the cheque screen (frmMain): the preview clears its
 // second payee line and date, pops up its menu, gives its payee box the focus
 // and starts its next cheque.

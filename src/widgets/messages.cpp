@@ -98,6 +98,25 @@ bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
            == QMessageBox::Yes;
 }
 
+bool AskYesNoDefaultNo(const QString &text, QWidget *parent)
+{
+    const FocusReturn focusReturn(parent);
+    if (g_answerer) {
+        MessageRequest req;
+        req.text = text;
+        req.title = ApplicationTitle();
+        req.buttons = QMessageBox::Yes | QMessageBox::No;
+        req.icon = QMessageBox::Question;
+        req.defaultButton = QMessageBox::No;
+        return g_answerer(req).button == QMessageBox::Yes;
+    }
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    focusReturn.window());
+    box.setDefaultButton(QMessageBox::No);
+    KeepTitleWhole(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
 namespace {
 QString askLine(const QString &prompt, const QString &title, const QString &defaultText, bool secret, bool *ok,
                 QWidget *parent)

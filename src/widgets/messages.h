@@ -15,6 +15,7 @@ struct MessageRequest {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultText; // TextInput only
     bool secret = false;  // TextInput only: typed into a masked box
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // Box: Enter's button when not the first
 };
 
 struct MessageAnswer {
@@ -40,6 +41,8 @@ void KeepTitleWhole(QMessageBox &box);
 
 // Yes/No question; true on Yes.
 bool AskYesNo(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
+// Yes/No question whose Enter answers No: for a step that loses something.
+bool AskYesNoDefaultNo(const QString &text, QWidget *parent = nullptr);
 
 // A line of typed text (the old input box); ok is false on Cancel.
 QString AskText(const QString &prompt, const QString &title, const QString &defaultText,

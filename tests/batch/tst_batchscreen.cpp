@@ -596,6 +596,55 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // Esc cancels an open drop-down only and the batch screen stays; Esc
+    // that reaches the window closes it, asking first
+    // (Enter answering No) while the grid holds rows not printed or recorded.
+    void escapeKey()
+    {
+        frmBPrint *w = openScreen();
+        QVERIFY(w);
+        PressEscape(); // nothing entered: closes at once
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmBPrint::existing());
+        QVERIFY(messages->seen.isEmpty());
+
+        w = openScreen();
+        companySeries(w, QStringLiteral("Unit 1"), QStringLiteral("300"), QStringLiteral("3"), QDate(2024, 1, 31));
+        QCOMPARE(grid(w)->rows(), 4);
+        messages->clear();
+        // The preset list dropped down: Esc closes the list only.
+        auto *presets = control<QComboBox>(w, "cmbMode");
+        presets->setFocus();
+        presets->showPopup();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        PressEscape();
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+        QVERIFY(w->isVisible() && frmBPrint::existing() == w);
+        QVERIFY(messages->seen.isEmpty());
+        ActivateAgain(w);
+
+        // Unsaved rows: asked, No keeps the window (and is what Enter answers).
+        control<QLineEdit>(w, "txtAmt")->setFocus();
+        messages->answerButton(QMessageBox::No);
+        PressEscape();
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(messages->seen[0].text, UnsavedRowsQuestion);
+        QCOMPARE(messages->seen[0].defaultButton, QMessageBox::No);
+        QVERIFY(w->isVisible());
+        QCOMPARE(grid(w)->rows(), 4);
+
+        // Recorded, the rows are kept: Esc closes without a word.
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command6");
+        QCOMPARE(registerCount(), 3);
+        messages->clear();
+        control<QLineEdit>(w, "txtAmt")->setFocus();
+        PressEscape();
+        QVERIFY(messages->seen.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmBPrint::existing());
+    }
+
     // The row editor, Add Row, Delete Row and the Delete key with and without renumbering.
     void rowEditing()
     {

@@ -1,5 +1,5 @@
-// The batch screen's worksheet import and clipboard paste, reached by the
-// names of their hidden buttons: the batch grid's column map, the guard, the
+// The batch screen's worksheet import, shown when the window is opened to
+// import, and its clipboard paste: the batch grid's column map, the guard, the
 // workbook and sheet remembered for the next opening, and clipboard text
 // with either line end.
 #include "batch/batchforms.h"
@@ -11,6 +11,7 @@
 #include "base/keyring.h"
 #include "base/session.h"
 #include "base/settings.h"
+#include "base/timers.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +60,21 @@ void writeWorkbook(const QString &path)
     worksheet_write_string(sheet, 3, 2, "31-05-2025", nullptr);
     worksheet_write_number(sheet, 3, 4, 124, nullptr);
     worksheet_write_number(sheet, 3, 6, 12.5, nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+}
+
+// `rows` cheques from A1 on, payee and amount only.
+void writeLongSheet(const QString &path, int rows)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &options);
+    QVERIFY(book);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Cheques");
+    for (int r = 0; r < rows; ++r) {
+        worksheet_write_string(sheet, lxw_row_t(r), 0, QStringLiteral("Payee %1").arg(r + 1).toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, lxw_row_t(r), 5, 10 + r, nullptr);
+    }
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 }
 
@@ -129,13 +146,25 @@ private slots:
 
     void worksheetByColumnMap()
     {
+        // Opened from Batch Print, the window has no import panel.
+        frmMain::existing()->menu()->item("bprint")->trigger();
+        QVERIFY(!control<QGroupBox>(frmBPrint::existing(), "Frame2")->isVisible());
+        closeScreen();
+
+        // Opened from the item named for importing, it shows the panel whole,
+        // inside the window and clear of the grid.
         frmBPrint *w = openScreen();
         QVERIFY(w);
         auto *panel = control<QGroupBox>(w, "Frame2");
-        QVERIFY(panel && !panel->isVisible());
+        QVERIFY(panel && panel->isVisible());
         QCOMPARE(panel->title(), QStringLiteral("Import From Excel"));
-        for (const char *name : {"Command7", "Command8", "Command9"})
-            QVERIFY(!control<QPushButton>(w, name)->isVisible());
+        QVERIFY(w->rect().contains(panel->geometry()));
+        QVERIFY(!panel->geometry().intersects(grid(w)->geometry()));
+        for (const char *name : {"Command7", "Command8"}) {
+            auto *b = control<QPushButton>(w, name);
+            QVERIFY2(b->isVisible() && panel->rect().contains(b->geometry()), name);
+        }
+        QVERIFY(!control<QPushButton>(w, "Command9")->isVisible());
 
         // Nothing chosen: the guard.
         control<QPushButton>(w, "Command7")->click();
@@ -183,6 +212,55 @@ private slots:
         QCOMPARE(grid(w)->rows(), 4);
         QCOMPARE(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"), QString()),
                  QStringLiteral("Nope"));
+    }
+
+    // A sheet longer than Set Data's 1,200 rows is refused in one message
+    // and the grid kept; a long read shows its progress, and Cancel keeps
+    // the grid without a word.
+    void longSheets()
+    {
+        frmBPrint *w = openScreen();
+        QVERIFY(w);
+        const QString tooLong = out->filePath(QStringLiteral("long.xlsx"));
+        writeLongSheet(tooLong, int(MaxSeriesCount) + 1);
+        SetFileDialogAnswerer([tooLong](const FileDialogRequest &) { return tooLong; });
+        control<QPushButton>(w, "Command8")->click();
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Cheques"));
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The worksheet \"Cheques\" has more than 1200 rows in use; "
+                                                               "no more than 1200 can be taken in, so it was not read.")});
+        QCOMPARE(grid(w)->rows(), 1);
+
+        const QString longest = out->filePath(QStringLiteral("longest.xlsx"));
+        writeLongSheet(longest, int(MaxSeriesCount));
+        SetFileDialogAnswerer([longest](const FileDialogRequest &) { return longest; });
+        control<QPushButton>(w, "Command8")->click();
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Cheques"));
+        SetTimerInterval(ProgramTimer::WorksheetProgress, 0);
+        bool progressShown = false;
+        QTimer cancelWhenShown;
+        cancelWhenShown.setInterval(0);
+        connect(&cancelWhenShown, &QTimer::timeout, this, [&] {
+            auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("importProgress"));
+            if (progress && progress->isVisible()) {
+                progressShown = true;
+                progress->cancel();
+            }
+        });
+        cancelWhenShown.start();
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        cancelWhenShown.stop();
+        QVERIFY(progressShown);
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(grid(w)->rows(), 1);
+
+        // Not cancelled, every row comes in.
+        control<QPushButton>(w, "Command7")->click();
+        SetTimerInterval(ProgramTimer::WorksheetProgress, -1);
+        QCOMPARE(grid(w)->rows(), int(MaxSeriesCount) + 1);
+        QCOMPARE(grid(w)->textMatrix(int(MaxSeriesCount), ColPayee), QStringLiteral("Payee 1200"));
     }
 
     void clipboardPaste()

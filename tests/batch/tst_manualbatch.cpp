@@ -225,6 +225,66 @@ private slots:
         VerifyNoWindowLeftOpen();
     }
 
+    // Esc in a cell editor or an open drop-down cancels only that; Esc on
+    // the grid closes the window, asking first while typed rows are not
+    // printed or recorded.
+    void escapeKey()
+    {
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        grid(w)->setFocus();
+        PressEscape(); // nothing typed: closes at once
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmManual::existing());
+        QVERIFY(messages->seen.isEmpty());
+
+        w = openFromMenu();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        editCell(w, 1, ColReference, QStringLiteral("INV-1"));
+        FlexGrid *g = grid(w);
+        // A cell editor: the typing is dropped, the window stays.
+        g->setCurrentCell(0, ColAmount);
+        QTest::keyClick(g, Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("55"));
+        PressEscape();
+        QTRY_COMPARE(QApplication::focusWidget(), g);
+        QCOMPARE(cell(w, 1, ColAmount), QString());
+        // The payee drop-down inside its cell editor: only the list closes.
+        g->setCurrentCell(0, ColPayee);
+        QTest::keyClick(g, Qt::Key_F2);
+        const QPointer<QComboBox> editor = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->showPopup();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        PressEscape();
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+        QVERIFY(w->isVisible());
+        // A desktop gives the editor its focus back (offscreen, losing it ends the edit).
+        if (editor && editor->isVisible())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(cell(w, 1, ColPayee), QString());
+        ActivateAgain(w);
+        g->setFocus();
+        QVERIFY(messages->seen.isEmpty());
+        QVERIFY(w->isVisible());
+
+        // On the grid, with a typed row: asked, and No keeps everything.
+        messages->answerButton(QMessageBox::No);
+        PressEscape();
+        QCOMPARE(messages->texts(), QStringList{UnsavedRowsQuestion});
+        QCOMPARE(messages->seen[0].defaultButton, QMessageBox::No);
+        QVERIFY(w->isVisible());
+        QCOMPARE(cell(w, 1, ColReference), QStringLiteral("INV-1"));
+        messages->answerButton(QMessageBox::Yes);
+        PressEscape();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmManual::existing());
+    }
+
     // The hidden menu item opens the screen; two typed rows print to PDF
     // with their own values, are recorded, and the grid starts afresh.
     void printsTypedRows()

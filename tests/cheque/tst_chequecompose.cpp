@@ -526,6 +526,36 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyname = 'Nobody Ltd'")).scalar().toInt(), 0);
     }
 
+    // A payee the company has is known whatever the letter case, in any
+    // script, as the payee editor has it: nothing is offered, nothing stored twice.
+    void knownPayeeInAnotherCaseIsNotOffered()
+    {
+        const struct {
+            const char *stored, *typed;
+        } cases[] = {{"Acme Traders", "ACME traders"}, {"Société Générale", "SOCIÉTÉ GÉNÉRALE"},
+                     {"Ωμέγα Ναυτιλιακή", "ΩΜΈΓΑ ΝΑΥΤΙΛΙΑΚΉ"}, {"Завод Мир", "ЗАВОД МИР"}};
+        messages->answerButton(QMessageBox::Yes);
+        for (const auto &c : cases) {
+            const QString stored = QString::fromUtf8(c.stored), typed = QString::fromUtf8(c.typed);
+            QVERIFY(SavePayee(stored, company).ok());
+            messages->clear();
+            w->Combo1()->setFocus();
+            w->Combo1()->setEditText(QString());
+            for (const QChar ch : typed) // key by key, by text: the test's key table is Latin-1 only
+                QTest::sendKeyEvent(QTest::Click, w->Combo1(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QCOMPARE(w->Combo1()->currentText(), typed);
+            w->Combo1()->hidePopup();
+            w->dt()->setFocus();
+            QVERIFY2(messages->seen.isEmpty(), c.typed);
+            QVERIFY(SavePayee(typed, company).ok()); // the save road keeps the one rule too
+            const QList<SqlRow> names = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ?"),
+                                               {company}).rows;
+            QCOMPARE(std::count_if(names.cbegin(), names.cend(),
+                                   [&](const SqlRow &row) { return row.text(0).compare(stored, Qt::CaseInsensitive) == 0; }),
+                     1);
+        }
+    }
+
     void twoLinePayeeSurvivesSecondWords()
     {
         openWithTwoLinePayee();

@@ -684,6 +684,85 @@ private slots:
         QCOMPARE(cells.text(524288, 1), QStringLiteral("524288"));
     }
 
+    // A caller's row limit refuses a longer sheet: by its dimension and a
+    // look at which rows hold values, before any cell is read when the
+    // dimension shows it (no progress heard); counted from the first used
+    // row; a dimension widened by formatted empty cells refuses nothing.
+    void usedRowsLimit_data()
+    {
+        QTest::addColumn<QByteArray>("dimension");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("usedRows"); // -1: refused
+        QTest::addColumn<bool>("progressHeard");
+        const auto values = [](int from, int to) {
+            QByteArray rows;
+            for (int r = from; r <= to; ++r)
+                rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\"><v>" +
+                        QByteArray::number(r) + "</v></c></row>";
+            return rows;
+        };
+        QByteArray formatted;
+        for (int r = 4; r < 5000; ++r)
+            formatted += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\" s=\"1\"/></row>";
+        QTest::newRow("at the limit, from the first used row") << QByteArray("B3:B202") << values(3, 202) << 200 << true;
+        QTest::newRow("one over, told by the dimension") << QByteArray("B3:B203") << values(3, 203) << -1 << false;
+        QTest::newRow("one over, the dimension one cell") << QByteArray("A1") << values(3, 203) << -1 << true;
+        QTest::newRow("formatted cells below") << QByteArray("B1:B5000") << values(1, 3) + formatted << 3 << true;
+        QTest::newRow("a value below formatted cells") << QByteArray("B1:B5000") << values(1, 3) + formatted + values(5000, 5000)
+                                                       << -1 << false;
+    }
+
+    void usedRowsLimit()
+    {
+        QFETCH(QByteArray, dimension);
+        QFETCH(QByteArray, rows);
+        QFETCH(int, usedRows);
+        QFETCH(bool, progressHeard);
+        Parts parts = handMadeBook({});
+        QByteArray sheet = sheetXml(rows);
+        sheet.replace("<dimension ref=\"A1\"/>", "<dimension ref=\"" + dimension + "\"/>");
+        setPart(parts, "xl/worksheets/sheet1.xml", sheet);
+        const QString file = path("limited.xlsx");
+        QVERIFY(writeZip(file, parts));
+        SpreadsheetLimits limits;
+        limits.usedRows = 200;
+        bool heard = false;
+        const Result<SheetCells> read = ReadWorksheet(file, "Alpha", limits, [&](int) { return heard = true; });
+        QCOMPARE(heard, progressHeard);
+        if (usedRows < 0) {
+            QVERIFY(!read.ok());
+            QCOMPARE(read.error(), QStringLiteral("The worksheet \"Alpha\" has more than 200 rows in use; no more than "
+                                                  "200 can be taken in, so it was not read."));
+        } else {
+            QVERIFY2(read.ok(), qPrintable(read.error()));
+            QCOMPARE(read.value().rowCount(), usedRows);
+        }
+    }
+
+    // The other formats keep the limit too, and any read stops when its
+    // progress is answered with false.
+    void usedRowsLimitAndStopOtherFormats()
+    {
+        QByteArray csv;
+        for (int r = 1; r <= 201; ++r)
+            csv += "Payee " + QByteArray::number(r) + ",5\n";
+        const QString file = path("long.csv");
+        writeAll(file, csv);
+        SpreadsheetLimits limits;
+        limits.usedRows = 200;
+        const Result<SheetCells> over = ReadWorksheet(file, "long", limits);
+        QVERIFY(!over.ok());
+        QVERIFY2(over.error().contains("more than 200 rows"), qPrintable(over.error()));
+        limits.usedRows = 201;
+        QVERIFY(ReadWorksheet(file, "long", limits).ok());
+
+        int calls = 0;
+        const Result<SheetCells> stopped = ReadWorksheet(file, "long", {}, [&](int) { return ++calls < 3; });
+        QCOMPARE(calls, 3);
+        QVERIFY(!stopped.ok());
+        QCOMPARE(stopped.error(), QStringLiteral("The reading of the worksheet \"long\" was stopped."));
+    }
+
     // Numbers shown as dates or times by their cell's number format come as
     // the .xls reader gives them: "2024-01-01", "2024-01-01 13:30:00",
     // "13:30:00". Other formats, and letters inside quotes or brackets,
