@@ -152,11 +152,11 @@ bool frmAdj::saveEntry()
     return true;
 }
 
-double frmAdj::paidAmount() const
+Amount frmAdj::paidAmount() const
 {
     // Save has checked the amount already.
     const std::optional<words::DecimalText> n = entry::ReadNumber(m_amountBox->text());
-    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : 0.0;
+    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : Amount{};
 }
 
 bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)

@@ -26,7 +26,7 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque)
                                    {QStringLiteral("party"), cheque.party},
                                    {QStringLiteral("odate"), cheque.entered.toString(Qt::ISODate)},
                                    {QStringLiteral("cdate"), cheque.chequeDate.toString(Qt::ISODate)},
-                                   {QStringLiteral("amt"), cheque.amount},
+                                   {QStringLiteral("amt"), cheque.amount.stored()},
                                    {QStringLiteral("bank"), cheque.accountLabel},
                                    {QStringLiteral("ref"), cheque.reference},
                                    {QStringLiteral("amtRec"), 0},
@@ -130,7 +130,8 @@ void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after)
 {
     KeptBalance &kept = g_keptBalance;
     if (kept.accountKey == cheque.accountKey && cheque.chequeDate.toString(Qt::ISODate) < kept.nextDay) {
-        kept.sums.paid = kept.sums.paid.isNull() ? QVariant(cheque.amount) : QVariant(kept.sums.paid.toDouble() + cheque.amount);
+        kept.sums.paid = kept.sums.paid.isNull() ? cheque.amount.stored()
+                                                  : QVariant(kept.sums.paid.toDouble() + cheque.amount.stored().toDouble());
         if (kept.sums.received.isNull())
             kept.sums.received = 0.0;
     }
@@ -248,10 +249,10 @@ SqlValues entryColumns(const RegisterEntry &e, EntryKind kind)
                 {QStringLiteral("party"), e.party},
                 {QStringLiteral("odate"), isoDate(e.entered)},
                 {QStringLiteral("cdate"), isoDate(e.chequeDate)},
-                {QStringLiteral("amt"), issued ? e.paid : 0.0},
+                {QStringLiteral("amt"), (issued ? e.paid : Amount{}).stored()},
                 {QStringLiteral("bank"), e.accountLabel},
                 {QStringLiteral("ref"), e.reference},
-                {QStringLiteral("amtRec"), issued ? 0.0 : e.received},
+                {QStringLiteral("amtRec"), (issued ? Amount{} : e.received).stored()},
                 {QStringLiteral("cno"), e.chequeNumber},
                 {QStringLiteral("userAutokey"), e.userKey},
                 {QStringLiteral("status"), e.status},

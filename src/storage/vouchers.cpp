@@ -313,7 +313,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
                                    {QStringLiteral("party"), c.party},
                                    {QStringLiteral("odate"), isoDate(c.entered)},
                                    {QStringLiteral("cdate"), isoDate(c.chequeDate)},
-                                   {QStringLiteral("amt"), c.amount},
+                                   {QStringLiteral("amt"), c.amount.stored()},
                                    {QStringLiteral("bank"), c.accountLabel},
                                    {QStringLiteral("ref"), c.reference},
                                    {QStringLiteral("amtRec"), 0},

@@ -6,6 +6,7 @@
 // transaction) and deleting. Every read and write is limited to the given
 // company; failures come back as errors, never shown here.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QList>
@@ -113,7 +114,7 @@ struct VoucherChequeEntry
     QString party;
     QDate entered;
     QDate chequeDate;
-    double amount = 0;        // already rounded to the account's decimals
+    Amount amount;            // in the account's decimals
     QString accountLabel;
     QString reference;
     qint64 chequeNumber = 0;

@@ -383,7 +383,7 @@ QStringList frmPVCh::enteredValues() const
     return values;
 }
 
-bool frmPVCh::rewriteRegisterRow(qint32 key, double amount, QString *error) const
+bool frmPVCh::rewriteRegisterRow(qint32 key, const Amount &amount, QString *error) const
 {
     // The register row follows the voucher, so Print Cheque prints what the
     // register holds; its status, security mark and second reference stay.
@@ -446,7 +446,7 @@ bool frmPVCh::RecordChequeAndVoucher()
         ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }
-    const double storedAmount = FormatPlain(*amount, places()).toDouble();
+    const Amount storedAmount = entry::StoredAmount(*amount, places());
     const QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
     const qint32 company = CurrentSession().companyKey;

@@ -54,7 +54,7 @@ Result<void> writeCheque(Road road, qint32 company, qint32 user, const QString &
     c.party = party;
     c.chequeDate = kChequeDate;
     c.chequeNumber = 7;
-    c.amount = 250.5;
+    c.amount = Amount{25050, 2};
     if (road == Road::AddToPdc)
         return AddBatchToRegister(h, {c});
     return SaveReceiptVoucher(h, QStringLiteral("1"), false, false, {c});

@@ -233,7 +233,7 @@ private slots:
         c.party = QStringLiteral("Acme");
         c.entered = QDate(2026, 3, 1);
         c.chequeDate = QDate(2026, 3, 9);
-        c.amount = 150.25;
+        c.amount = Amount{15025, 2};
         c.accountLabel = QStringLiteral("GB-1");
         c.chequeNumber = 12;
         c.userKey = 1;
