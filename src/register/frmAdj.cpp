@@ -126,16 +126,15 @@ bool frmAdj::saveEntry()
         tell(m_noStatusText->text());
         return false;
     }
-    const std::optional<words::DecimalText> typed = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
-    if (!typed)
+    const std::optional<CheckedDetails> checked = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
+    if (!checked)
         return false;
     if (editedKey()) {
-        updateDet();
+        updateDet(checked->accountKey);
         return false;
     }
     const Session &session = CurrentSession();
-    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
-    const qint32 accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey).valueOr(0);
+    const qint32 accountKey = checked->accountKey;
     const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
     const Result<std::optional<qint32>> found = FindIssuedChequeNumber(session.companyKey, accountKey, number);
     if (!found.ok()) {
@@ -146,7 +145,7 @@ bool frmAdj::saveEntry()
         return ask(m_duplicateQuestion->text()) && goAdd(*found.value());
     if (!appendCheque(accountKey, number))
         return false;
-    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
+    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(checked->amount, 2));
     m_lastAdded->adjustSize();
     clr();
     return true;
@@ -189,11 +188,10 @@ bool frmAdj::goAdd(qint32 accountKey)
     return appendCheque(accountKey, 0);
 }
 
-void frmAdj::updateDet()
+void frmAdj::updateDet(qint32 accountKey)
 {
     RegisterEntry e;
-    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
-    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(0);
+    e.accountKey = accountKey;
     e.party = m_payeeBox->currentText();
     e.chequeDate = m_dateBox->date();
     e.paid = paidAmount();

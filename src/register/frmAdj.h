@@ -31,7 +31,7 @@ private:
     void unknownAccountLeft() override;
     // Save's checks, question and write; true when a new row was stored.
     bool saveEntry();
-    void updateDet();
+    void updateDet(qint32 accountKey);
     bool goAdd(qint32 accountKey);
     void lookupCurrency();
     void securityTicked(bool ticked);
