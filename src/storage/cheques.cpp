@@ -42,7 +42,7 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque)
     if (kept && ReadRegisterState(&after) && after.openings == before.openings
         && after.dataVersion == before.dataVersion && after.ownChanges == before.ownChanges + 1)
         keepBalanceAfter(cheque, after);
-    return r.lastInsertId.toLongLong();
+    return ReadLongKey(r.lastInsertId);
 }
 
 Result<qint32> LastIssuedChequeNo(qint32 key)
@@ -210,7 +210,7 @@ Result<qint32> CompanyAccountKey(const QString &label, qint32 companyKey)
                                {label, companyKey});
     if (!r.ok)
         return Failure{r.error};
-    return r.scalar(0).toInt();
+    return ReadKey(r.scalar(0));
 }
 
 namespace {
@@ -281,7 +281,7 @@ Result<qint64> insertEntry(const RegisterEntry &e, EntryKind kind)
         [&] { return InsertRow(QStringLiteral("tblChequeDet"), entryColumns(e, kind)); }, WriteKind::Insert);
     if (!r.ok())
         return Failure{r.error()};
-    return r.value().lastInsertId.toLongLong();
+    return ReadLongKey(r.value().lastInsertId);
 }
 
 Result<void> updateEntry(qint64 key, const RegisterEntry &e, EntryKind kind)
@@ -329,8 +329,11 @@ Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
     if (r.isEmpty())
         return std::optional<StoredEntry>();
     const SqlRow &row = r.first();
+    const Result<qint32> account = ReadKey(row.at(0));
+    if (!account.ok())
+        return Failure{account.error()};
     StoredEntry e;
-    e.accountKey = row.at(0).toInt();
+    e.accountKey = account.value();
     e.party = row.text(1);
     // Stored ISO, perhaps with a time of day after the date.
     e.chequeDate = codec::FromStoredDate(row.text(2));
@@ -354,5 +357,8 @@ Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 a
         return Failure{r.error};
     if (r.isEmpty())
         return std::optional<qint32>();
-    return std::optional<qint32>(r.first().at(0).toInt());
+    const Result<qint32> account = ReadKey(r.first().at(0));
+    if (!account.ok())
+        return Failure{account.error()};
+    return std::optional<qint32>(account.value());
 }

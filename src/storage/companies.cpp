@@ -107,7 +107,10 @@ Result<qint32> CreateCompany(const CompanyRecord &company, const QString &adminN
     const SqlResult comp = InsertRow(QStringLiteral("tblCompMain"), values);
     if (!comp.ok)
         return Failure{comp.error};
-    const qint32 key = comp.lastInsertId.toInt();
+    const Result<qint32> newKey = ReadKey(comp.lastInsertId);
+    if (!newKey.ok())
+        return Failure{newKey.error()};
+    const qint32 key = newKey.value();
     const SqlResult user = InsertRow(QStringLiteral("tblLogin"),
                                      {{QStringLiteral("compautokey"), key},
                                       {QStringLiteral("username1"), adminName},
@@ -188,7 +191,7 @@ Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QStr
                                                                {QStringLiteral("active"), QStringLiteral("Yes")}});
     if (!r.ok)
         return Failure{r.error};
-    return r.lastInsertId.toInt();
+    return ReadKey(r.lastInsertId);
 }
 
 Result<bool> UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,

@@ -201,7 +201,7 @@ Result<qint32> SeriesKey(const QString &series)
                             {series});
     if (!r.ok)
         return Failure{r.error};
-    return r.scalar(0).toInt();
+    return ReadKey(r.scalar(0));
 }
 
 Result<std::optional<LibraryTemplate>> ReadLibraryTemplate(const QString &name)

@@ -94,6 +94,9 @@ private slots:
         QVERIFY(!gone.error().isEmpty());
         QVERIFY(!ReadRegisterEntry(received + 100).value());
         QCOMPARE(ReadRegisterEntry(issued).value()->party, QStringLiteral("Q"));
+        // An account key that is no number is an error, never account 0.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET AccAutokey = 'x5' WHERE CAutokey = ?"), {issued}).ok);
+        QVERIFY(!ReadRegisterEntry(issued).ok());
     }
 
     void issuedNumberLookup()
