@@ -88,8 +88,7 @@ private slots:
         QFETCH(Road, road);
         QFETCH(qint32, userKey);
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const qint32 company = env.addCompany(QStringLiteral("Acme"));
+        const qint32 company = env.createWithCompany();
         QVERIFY(company > 0);
         const QString userName = QStringLiteral("CLERK%1").arg(userKey);
         QVERIFY(addUser(company, userKey, userName));
