@@ -104,7 +104,7 @@ QList<VoucherLine> LinesToStore(const QList<QStringList> &rows, int places)
     QList<VoucherLine> lines;
     lines.reserve(rows.size());
     for (const QStringList &r : rows) {
-        VoucherLine l{r.value(0), r.value(1), r.value(2)};
+        VoucherLine l{r.value(0), r.value(1), r.value(2), std::nullopt, false};
         const QString cell = r.value(3);
         if (const auto value = entry::ReadNumber(cell))
             l.amount = Amount::fromDecimal(*value, places);

@@ -15,19 +15,16 @@ qint64 scaleOf(int places)
     return s;
 }
 
-// The shortest text that reads back as this float: what was typed into a
-// single-precision column (54321.99), not the binary value's full expansion
-// (54321.98828125), which rounds to another amount at three places.
-QString shortestFloatText(float value)
+} // namespace
+
+QString ShortestFloatText(float value)
 {
-    char text[32];
+    char text[64];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (ec != std::errc())
         return QString::number(double(value), 'f', QLocale::FloatingPointShortest);
     return QString::fromLatin1(text, qsizetype(end - text));
 }
-
-} // namespace
 
 std::optional<Amount> Amount::fromDecimal(const words::DecimalText &value, int places)
 {
@@ -59,7 +56,7 @@ Amount Amount::fromStored(const QVariant &stored, int places)
     if (type == QMetaType::LongLong || type == QMetaType::Int)
         return {stored.toLongLong() * scaleOf(places), places};
     if (type == QMetaType::Float)
-        text = shortestFloatText(stored.toFloat());
+        text = ShortestFloatText(stored.toFloat());
     else if (type == QMetaType::Double) {
         // Away from a half the binary value rounds as its shortest decimal
         // form does (the error of the scaling is far below the margin kept);

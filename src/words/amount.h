@@ -12,6 +12,11 @@
 
 #include <optional>
 
+// The shortest decimal text that reads back as this float: what was typed
+// into a single-precision column (54321.99), not the binary value's full
+// expansion (54321.98828125), which rounds to another amount at three places.
+QString ShortestFloatText(float value);
+
 struct Amount
 {
     qint64 units = 0;

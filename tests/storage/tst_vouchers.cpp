@@ -34,7 +34,7 @@ void addVoucherNumber(VoucherKind kind, int company, const QString &number)
 VoucherLine line(const QString &bill, const QString &date, const QString &description, const QString &cell,
                  int places = 2)
 {
-    VoucherLine l{bill, date, description};
+    VoucherLine l{bill, date, description, std::nullopt, false};
     if (!cell.trimmed().isEmpty()) {
         l.amount = Amount::fromText(cell, places);
         l.amountNotNumber = !l.amount;
