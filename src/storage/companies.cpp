@@ -38,8 +38,10 @@ std::optional<LoginUser> FindLoginUser(qint32 companyKey, const QString &userNam
                                               "ORDER BY UserAutokey"),
                                {userName, companyKey});
     for (const SqlRow &row : r.rows) {
-        if (VerifyPassword(password, row.text(2)))
-            return LoginUser{row.at(0).toInt(), row.text(1), row.text(4)};
+        // A row whose key is no number logs nobody in, never as user 0.
+        const Result<qint32> key = ReadKey(row.at(0));
+        if (key.ok() && VerifyPassword(password, row.text(2)))
+            return LoginUser{key.value(), row.text(1), row.text(4)};
     }
     return std::nullopt;
 }
