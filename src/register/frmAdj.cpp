@@ -105,8 +105,7 @@ void frmAdj::getData()
         return;
     m_accountBox->setEditText(GetAccountName(row->accountKey));
     lookupCurrency();
-    if (const auto amount = entry::ReadNumber(QString::number(row->paid.toDouble(), 'f', 6)))
-        m_amountBox->setText(entry::FormatFixed(*amount, entry::AmountPlaces(ReportCurrencyFraction)));
+    m_amountBox->setText(entry::FormatFixed(row->paid.decimal(), entry::AmountPlaces(ReportCurrencyFraction)));
     // Ticked from here the date turns 01-01-2000, as a security cheque shows.
     const bool security = row->security.toString().trimmed() == QLatin1String("1");
     m_securityBox->setChecked(security);

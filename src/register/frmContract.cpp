@@ -334,9 +334,7 @@ void frmContract::adfg1(const QList<ContractRow> &rows)
         QString number = text(r.chequeNumber);
         if (!number.isEmpty())
             number = entry::LeaveChequeNumber(number);
-        QString amount;
-        if (const auto n = entry::ReadNumber(QString::number(r.received.toDouble(), 'f', 6)))
-            amount = entry::FormatFixed(*n, places);
+        const QString amount = entry::FormatFixed(r.received.decimal(), places);
         QString submitted;
         if (!text(r.submitted).isEmpty())
             submitted = r.submitted.toString() == QLatin1String("1") ? QStringLiteral("Yes") : QStringLiteral("No");

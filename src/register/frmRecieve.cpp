@@ -55,8 +55,7 @@ void frmRecieve::getData()
         return;
     // The stored label itself, even when no account carries it any more.
     m_accountBox->setEditText(row->accountLabel);
-    if (const auto amount = entry::ReadNumber(QString::number(row->received.toDouble(), 'f', 6)))
-        m_amountBox->setText(entry::FormatFixed(*amount, 2));
+    m_amountBox->setText(entry::FormatFixed(row->received.decimal(), 2));
 }
 
 void frmRecieve::save()

@@ -337,8 +337,8 @@ Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
     e.party = row.text(1);
     // Stored ISO, perhaps with a time of day after the date.
     e.chequeDate = codec::FromStoredDate(row.text(2));
-    e.paid = row.at(3);
-    e.received = row.at(4);
+    e.paid = Amount::fromStored(row.at(3), kReadBackPlaces);
+    e.received = Amount::fromStored(row.at(4), kReadBackPlaces);
     e.accountLabel = row.text(5);
     e.reference = row.text(6);
     e.chequeNumber = row.at(7);

@@ -118,14 +118,18 @@ Result<void> UpdateIssuedEntry(qint64 key, const RegisterEntry &entry);
 // the entry date renewed; company, user and sec stay.
 Result<void> UpdateReceivedEntry(qint64 key, const RegisterEntry &entry);
 
+// Amounts read back at three places hold either account's decimals exactly;
+// the screens round them to the decimals they show.
+constexpr int kReadBackPlaces = 3;
+
 // A register row read back for editing; nothing when there is no such row.
 struct StoredEntry
 {
     qint32 accountKey = 0;
     QString party;
     QDate chequeDate;
-    QVariant paid;
-    QVariant received;
+    Amount paid;             // at kReadBackPlaces; null as 0
+    Amount received;
     QString accountLabel;
     QString reference;
     QVariant chequeNumber;
