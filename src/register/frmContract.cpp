@@ -160,9 +160,15 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     field(QStringLiteral("Pay Against"), m_payeeBox, 1440, 960, 3615, 330);
     m_bankBox = EditableCombo(m_filterFrame, "cmbBank");
     field(QStringLiteral("Bank"), m_bankBox, 6360, 960, 3825, 330);
-    m_refreshButton = new QPushButton(QStringLiteral("Refresh"), m_filterFrame);
-    m_refreshButton->setObjectName(QStringLiteral("Command1"));
-    place(m_refreshButton, 10320, 960, 1935, 315);
+    // A named button placed in twips.
+    auto button = [&](QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                      int height) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        place(b, left, top, width, height);
+        return b;
+    };
+    m_refreshButton = button(m_filterFrame, "Command1", QStringLiteral("Refresh"), 10320, 960, 1935, 315);
 
     m_grid = new FlexGrid(this);
     m_grid->setObjectName(QStringLiteral("FG"));
@@ -176,16 +182,10 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     place(submittedCaption, 1560, 120, 1380, 330);
     m_submittedBox = EditableCombo(m_bottomBar, "chkSubmitted");
     place(m_submittedBox, 3000, 120, 1455, 330);
-    m_previewButton = new QPushButton(QStringLiteral("Print Preview"), m_bottomBar);
-    m_previewButton->setObjectName(QStringLiteral("Command2"));
-    place(m_previewButton, 7320, 180, 1575, 375);
-    m_excelButton = new QPushButton(QStringLiteral("To Excel"), m_bottomBar);
-    m_excelButton->setObjectName(QStringLiteral("Command9"));
-    place(m_excelButton, 9000, 180, 1635, 375);
-    m_closeButton = new QPushButton(QStringLiteral("&Close"), m_bottomBar);
-    m_closeButton->setObjectName(QStringLiteral("Command4"));
+    m_previewButton = button(m_bottomBar, "Command2", QStringLiteral("Print Preview"), 7320, 180, 1575, 375);
+    m_excelButton = button(m_bottomBar, "Command9", QStringLiteral("To Excel"), 9000, 180, 1635, 375);
+    m_closeButton = button(m_bottomBar, "Command4", QStringLiteral("&Close"), 10680, 180, 1755, 375);
     m_closeButton->setToolTip(QStringLiteral("Close This"));
-    place(m_closeButton, 10680, 180, 1755, 375);
 
     connect(m_refreshButton, &QPushButton::clicked, this, &frmContract::RefreshContractReport);
     connect(m_previewButton, &QPushButton::clicked, this, &frmContract::printPreview);

@@ -332,20 +332,11 @@ Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
     const Result<qint32> account = ReadKey(row.at(0));
     if (!account.ok())
         return Failure{account.error()};
-    StoredEntry e;
-    e.accountKey = account.value();
-    e.party = row.text(1);
-    // Stored ISO, perhaps with a time of day after the date.
-    e.chequeDate = codec::FromStoredDate(row.text(2));
-    e.paid = Amount::fromStored(row.at(3), kReadBackPlaces);
-    e.received = Amount::fromStored(row.at(4), kReadBackPlaces);
-    e.accountLabel = row.text(5);
-    e.reference = row.text(6);
-    e.chequeNumber = row.at(7);
-    e.status = row.text(8);
-    e.security = row.at(9);
-    e.reference2 = row.text(10);
-    return std::optional<StoredEntry>(e);
+    // The cheque date is stored ISO, perhaps with a time of day after it.
+    return std::optional<StoredEntry>(StoredEntry{account.value(), row.text(1), codec::FromStoredDate(row.text(2)),
+                                                  Amount::fromStored(row.at(3), kReadBackPlaces),
+                                                  Amount::fromStored(row.at(4), kReadBackPlaces), row.text(5),
+                                                  row.text(6), row.at(7), row.text(8), row.at(9), row.text(10)});
 }
 
 Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number)
