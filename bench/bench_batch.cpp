@@ -217,7 +217,7 @@ void BM_ReadReceiptVoucher(benchmark::State &state)
 {
     const int company = office().office.company;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadReceiptVoucher(company, QStringLiteral("25000")));
+        benchmark::DoNotOptimize(ReadReceiptVoucher(company, QStringLiteral("25000"), 2));
         benchmark::DoNotOptimize(ReceiptVoucherExists(company, QStringLiteral("25001")));
     }
 }

@@ -346,7 +346,7 @@ void BM_SaveRunningBalance(benchmark::State &state)
     row.party = QStringLiteral("Bench Payee");
     row.entered = today;
     row.chequeDate = today;
-    row.amount = 12.5;
+    row.amount = Amount{1250, 2};
     row.accountLabel = QStringLiteral("NB-10001");
     row.userKey = o.admin;
     row.status = QStringLiteral("Prepared");

@@ -155,7 +155,7 @@ void BM_LoadVoucher(benchmark::State &state)
     for (auto _ : state) {
         const int key = d.voucherCheques[int(rng.bounded(d.voucherCheques.size()))];
         Result<StoredVoucher> v = Failure{};
-        const double t = bench::SecondsOf([&] { v = LoadVoucher(VoucherKind::Payment, key, d.office.company); });
+        const double t = bench::SecondsOf([&] { v = LoadVoucher(VoucherKind::Payment, key, d.office.company, 2); });
         const double bare = bareSeconds(VoucherHeaderSql(VoucherKind::Payment), {key, d.office.company})
                             + bareSeconds(lines, {key});
         ratio.add(t, bare);

@@ -4,6 +4,7 @@
 // renumbering after a row goes. A row is its eleven cell texts.
 #include "base/valuecodec.h"
 #include "cheque/entryformats.h"
+#include "words/amount.h"
 #include "words/decimaltext.h"
 
 #include <QDate>
@@ -45,6 +46,9 @@ QString ZeroAmount(int places);
 
 // The number rounded (half away from zero) to `places`, without separators.
 QString FormatAmount(const words::DecimalText &value, int places);
+// A checked grid amount cell as the register stores it; 0 for a cell that
+// is no amount (the checks before a save refuse those).
+Amount GridAmount(const QString &cell, int places);
 // The amount box on leaving it: a number formatted, anything else "0.00".
 QString NormalizedAmountText(const QString &text, int places);
 

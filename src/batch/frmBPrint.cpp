@@ -11,7 +11,6 @@
 #include "reports/reports.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
-#include "storage/registerquery.h"
 #include "storage/storedamount.h"
 #include "widgets/combos.h"
 #include "widgets/controls.h"
@@ -804,7 +803,7 @@ QList<BatchChequeRow> frmBPrint::recordRows() const
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
         c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
-        c.amount = FormatAmount(*entry::ReadNumber(row[ColAmount]), p).toDouble();
+        c.amount = GridAmount(row[ColAmount], p);
         c.customer = row[ColCustomer];
         c.customerBank = row[ColCustomerBank];
         out << c;
@@ -989,8 +988,9 @@ void frmBPrint::getVData(qint64 voucherNumber)
     if (refusedWhilePrinting())
         return;
     setfg();
+    const int p = places();
     const Result<QList<ReceiptVoucherRow>> read =
-        ReadReceiptVoucher(CurrentSession().companyKey, QString::number(voucherNumber));
+        ReadReceiptVoucher(CurrentSession().companyKey, QString::number(voucherNumber), p);
     if (!read.ok()) {
         ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
@@ -1000,7 +1000,6 @@ void frmBPrint::getVData(qint64 voucherNumber)
         ShowMessage(QStringLiteral("Voucher Number not found"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    const int p = places();
     QList<GridRow> cells;
     for (int k = 0; k < rows.size(); ++k) {
         const ReceiptVoucherRow &v = rows[k];
@@ -1012,7 +1011,7 @@ void frmBPrint::getVData(qint64 voucherNumber)
         row[ColBank] = v.accountLabel;
         row[ColNumber] = ChequeNumberText(v.cheque.chequeNumber);
         row[ColReference] = v.cheque.reference;
-        row[ColAmount] = RegisterAmountOf(v.cheque.amount, p).text();
+        row[ColAmount] = v.cheque.amount.text();
         row[ColCustomer] = v.cheque.customer;
         row[ColCustomerBank] = v.cheque.customerBank;
         cells << row;

@@ -85,14 +85,13 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
         number = n;
     }
     const QDate chequeDate = entry.security ? SecurityChequeDate : entry.chequeDate;
-    const QString amountText = FormatAmount(amount.value, DecimalPlaces(options.fraction), false);
     ChequeRecord row;
     row.accountKey = entry.accountKey;
     row.companyKey = companyKey;
     row.party = entry.payee;
     row.entered = today;
     row.chequeDate = chequeDate;
-    row.amount = amountText.toDouble();
+    row.amount = Amount::fromDecimal(amount.value, DecimalPlaces(options.fraction)).value_or(Amount{});
     row.accountLabel = entry.accountLabel;
     row.reference = entry.reference;
     row.chequeNumber = number;

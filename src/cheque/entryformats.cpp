@@ -1,7 +1,6 @@
 #include "cheque/entryformats.h"
 #include "base/valuecodec.h"
 
-#include <QLocale>
 
 namespace entry {
 
@@ -65,9 +64,9 @@ ReceivedAmount LeaveReceivedAmount(const QString &text)
     return {FormatTwoDigitWhole(*n), false};
 }
 
-double StoredAmount(const words::DecimalText &value, int places)
+Amount StoredAmount(const words::DecimalText &value, int places)
 {
-    return QLocale::c().toDouble(FormatFixed(value, places));
+    return Amount::fromDecimal(value, places).value_or(Amount{0, places});
 }
 
 } // namespace entry

@@ -2,6 +2,7 @@
 // How the issued and received cheque dialogs read and rewrite what is typed
 // into their number and amount boxes. Texts are read as exact decimals
 // (never through binary floating point) with explicit rules, not the locale.
+#include "words/amount.h"
 #include "words/decimaltext.h"
 
 #include <QString>
@@ -41,8 +42,8 @@ struct ReceivedAmount
 };
 ReceivedAmount LeaveReceivedAmount(const QString &text);
 
-// An amount as it is stored: rounded to `places` and read back as the
-// number the register column holds.
-double StoredAmount(const words::DecimalText &value, int places);
+// An amount as it is stored: rounded to `places`; 0 past what an amount
+// holds (the dialogs refuse such amounts before they store).
+Amount StoredAmount(const words::DecimalText &value, int places);
 
 } // namespace entry

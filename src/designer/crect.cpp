@@ -45,21 +45,14 @@ ControlTwips CRect::CtrlFromRect()
 
 LineTwips CRect::LineFromRect()
 {
+    // A flipped side runs from its far edge back to its near one.
+    const bool rightToLeft = m_flip & RightToLeft;
+    const bool bottomToTop = m_flip & BottomToTop;
     LineTwips l;
-    if (m_flip & RightToLeft) {
-        l.x1 = m_right;
-        l.x2 = m_left;
-    } else {
-        l.x1 = m_left;
-        l.x2 = m_right;
-    }
-    if (m_flip & BottomToTop) {
-        l.y1 = m_bottom;
-        l.y2 = m_top;
-    } else {
-        l.y1 = m_top;
-        l.y2 = m_bottom;
-    }
+    l.x1 = rightToLeft ? m_right : m_left;
+    l.x2 = rightToLeft ? m_left : m_right;
+    l.y1 = bottomToTop ? m_bottom : m_top;
+    l.y2 = bottomToTop ? m_top : m_bottom;
     NormalizeRect();
     return l;
 }

@@ -80,8 +80,8 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     row.party = cheque.payeeForRecord;
     row.entered = today;
     row.chequeDate = chequeDate;
-    // converted here, rounded correctly, rather than by the database
-    row.amount = value->isZero() ? 0.0 : amount.toDouble();
+    // rounded here on the digits, rather than by the database
+    row.amount = Amount::fromDecimal(*value, places).value_or(Amount{0, places});
     row.accountLabel = cheque.accountLabel;
     row.reference = cheque.reference.text;
     row.chequeNumber = numberOk ? QVariant(chequeNumber) : QVariant(0);

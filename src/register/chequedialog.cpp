@@ -241,7 +241,7 @@ QString ChequeEntryDialog::invalidDetailsText()
     return QStringLiteral("Enter valid Details") + QString(31, u' ');
 }
 
-std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
+std::optional<ChequeEntryDialog::CheckedDetails> ChequeEntryDialog::checkedDetails(int places)
 {
     const std::optional<words::DecimalText> amount = entry::ReadNumber(m_amountBox->text());
     if (m_accountBox->currentText().isEmpty() || !amount) {
@@ -250,8 +250,13 @@ std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
     }
     // A row stored under no account of the company (key 0) would drop out
     // of the account's sums, its Prepared list and its duplicate check.
-    // An account that cannot be looked up is refused as an unknown one.
-    if (CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(0) == 0) {
+    // The key found here is the one stored: no second lookup can fail.
+    const Result<qint32> account = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey);
+    if (!account.ok()) {
+        tell(QStringLiteral("The account could not be looked up; nothing was saved.\n%1").arg(account.error()));
+        return std::nullopt;
+    }
+    if (account.value() == 0) {
         unknownAccountLeft();
         return std::nullopt;
     }
@@ -259,7 +264,7 @@ std::optional<words::DecimalText> ChequeEntryDialog::checkedDetails(int places)
         tell(AmountRefusalMessage(refusal, places));
         return std::nullopt;
     }
-    return amount;
+    return CheckedDetails{*amount, account.value()};
 }
 
 void ChequeEntryDialog::chainTabOrder(const QList<QWidget *> &after)

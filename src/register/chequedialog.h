@@ -62,8 +62,14 @@ protected:
     // numeric amount it tells invalidDetailsText(), for an account text that
     // is none of the company's what leaving the box tells, for an amount the register
     // may not record (negative, zero, too large at `places` decimals) why not,
-    // and gives nothing. Else the amount as typed.
-    std::optional<words::DecimalText> checkedDetails(int places);
+    // for an account that cannot be looked up that nothing was saved, and
+    // gives nothing. Else the amount as typed and the account's key, never 0.
+    struct CheckedDetails
+    {
+        words::DecimalText amount;
+        qint32 accountKey = 0;
+    };
+    std::optional<CheckedDetails> checkedDetails(int places);
     // The tab order: the fields from the account box down to the status
     // box, then the given controls in turn. The account box has the focus.
     void chainTabOrder(const QList<QWidget *> &after);

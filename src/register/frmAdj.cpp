@@ -105,8 +105,7 @@ void frmAdj::getData()
         return;
     m_accountBox->setEditText(GetAccountName(row->accountKey));
     lookupCurrency();
-    if (const auto amount = entry::ReadNumber(QString::number(row->paid.toDouble(), 'f', 6)))
-        m_amountBox->setText(entry::FormatFixed(*amount, entry::AmountPlaces(ReportCurrencyFraction)));
+    m_amountBox->setText(entry::FormatFixed(row->paid.decimal(), entry::AmountPlaces(ReportCurrencyFraction)));
     // Ticked from here the date turns 01-01-2000, as a security cheque shows.
     const bool security = row->security.toString().trimmed() == QLatin1String("1");
     m_securityBox->setChecked(security);
@@ -126,16 +125,15 @@ bool frmAdj::saveEntry()
         tell(m_noStatusText->text());
         return false;
     }
-    const std::optional<words::DecimalText> typed = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
-    if (!typed)
+    const std::optional<CheckedDetails> checked = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
+    if (!checked)
         return false;
     if (editedKey()) {
-        updateDet();
+        updateDet(checked->accountKey);
         return false;
     }
     const Session &session = CurrentSession();
-    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
-    const qint32 accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey).valueOr(0);
+    const qint32 accountKey = checked->accountKey;
     const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
     const Result<std::optional<qint32>> found = FindIssuedChequeNumber(session.companyKey, accountKey, number);
     if (!found.ok()) {
@@ -146,17 +144,17 @@ bool frmAdj::saveEntry()
         return ask(m_duplicateQuestion->text()) && goAdd(*found.value());
     if (!appendCheque(accountKey, number))
         return false;
-    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*typed, 2));
+    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(checked->amount, 2));
     m_lastAdded->adjustSize();
     clr();
     return true;
 }
 
-double frmAdj::paidAmount() const
+Amount frmAdj::paidAmount() const
 {
     // Save has checked the amount already.
     const std::optional<words::DecimalText> n = entry::ReadNumber(m_amountBox->text());
-    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : 0.0;
+    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : Amount{};
 }
 
 bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
@@ -189,11 +187,10 @@ bool frmAdj::goAdd(qint32 accountKey)
     return appendCheque(accountKey, 0);
 }
 
-void frmAdj::updateDet()
+void frmAdj::updateDet(qint32 accountKey)
 {
     RegisterEntry e;
-    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
-    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(0);
+    e.accountKey = accountKey;
     e.party = m_payeeBox->currentText();
     e.chequeDate = m_dateBox->date();
     e.paid = paidAmount();

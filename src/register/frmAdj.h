@@ -3,6 +3,7 @@
 // the register, changes a recorded issued cheque (its key in the hidden
 // Label4), and prints the cheque it shows through the cheque screen.
 #include "register/chequedialog.h"
+#include "words/amount.h"
 
 class QCheckBox;
 
@@ -30,13 +31,13 @@ private:
     void unknownAccountLeft() override;
     // Save's checks, question and write; true when a new row was stored.
     bool saveEntry();
-    void updateDet();
+    void updateDet(qint32 accountKey);
     bool goAdd(qint32 accountKey);
     void lookupCurrency();
     void securityTicked(bool ticked);
     bool appendCheque(qint32 accountKey, qint64 chequeNumber);
     // The amount box as stored, in the account's decimals.
-    double paidAmount() const;
+    Amount paidAmount() const;
 
     QCheckBox *m_securityBox = nullptr;     // chkSec
     QPushButton *m_printButton = nullptr;   // Command4

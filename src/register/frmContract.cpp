@@ -132,8 +132,10 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     m_filterFrame->setFrameShape(QFrame::StyledPanel);
     placeTwips(m_filterFrame, 120, 120, 12375, 1455);
     auto place = [this](QWidget *w, int left, int top, int width, int height) { placeTwips(w, left, top, width, height); };
-    auto caption = [&](const QString &text, int fieldLeft, int top) {
-        place(filterCaption(m_filterFrame, text), fieldLeft - 1335, top, 1275, 315);
+    // A filter box with its caption to its left.
+    auto field = [&](const QString &text, QWidget *box, int left, int top, int width, int height) {
+        place(filterCaption(m_filterFrame, text), left - 1335, top, 1275, 315);
+        place(box, left, top, width, height);
     };
 
     m_fromBox = new DateBox(m_filterFrame);
@@ -144,30 +146,29 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
         d->setCalendarPopup(true);
     }
-    caption(QStringLiteral("From"), 1440, 240);
-    place(m_fromBox, 1440, 240, 1815, 315);
-    caption(QStringLiteral("To"), 6360, 240);
-    place(m_toBox, 6360, 240, 1815, 315);
+    field(QStringLiteral("From"), m_fromBox, 1440, 240, 1815, 315);
+    field(QStringLiteral("To"), m_toBox, 6360, 240, 1815, 315);
     m_statusBox = new QComboBox(m_filterFrame);
     m_statusBox->setObjectName(QStringLiteral("cmbStatus"));
-    caption(QStringLiteral("Cheque Status"), 10200, 240);
-    place(m_statusBox, 10200, 240, 2055, 330);
+    field(QStringLiteral("Cheque Status"), m_statusBox, 10200, 240, 2055, 330);
     m_ownerBox = EditableCombo(m_filterFrame, "txtRef");
-    caption(QStringLiteral("Owner"), 1440, 600);
-    place(m_ownerBox, 1440, 600, 3615, 330);
+    field(QStringLiteral("Owner"), m_ownerBox, 1440, 600, 3615, 330);
     m_customerBox = new QLineEdit(m_filterFrame);
     m_customerBox->setObjectName(QStringLiteral("txtRef2"));
-    caption(QStringLiteral("Cust:"), 6360, 600);
-    place(m_customerBox, 6360, 600, 3735, 285);
+    field(QStringLiteral("Cust:"), m_customerBox, 6360, 600, 3735, 285);
     m_payeeBox = EditableCombo(m_filterFrame, "cmbPayee");
-    caption(QStringLiteral("Pay Against"), 1440, 960);
-    place(m_payeeBox, 1440, 960, 3615, 330);
+    field(QStringLiteral("Pay Against"), m_payeeBox, 1440, 960, 3615, 330);
     m_bankBox = EditableCombo(m_filterFrame, "cmbBank");
-    caption(QStringLiteral("Bank"), 6360, 960);
-    place(m_bankBox, 6360, 960, 3825, 330);
-    m_refreshButton = new QPushButton(QStringLiteral("Refresh"), m_filterFrame);
-    m_refreshButton->setObjectName(QStringLiteral("Command1"));
-    place(m_refreshButton, 10320, 960, 1935, 315);
+    field(QStringLiteral("Bank"), m_bankBox, 6360, 960, 3825, 330);
+    // A named button placed in twips.
+    auto button = [&](QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                      int height) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        place(b, left, top, width, height);
+        return b;
+    };
+    m_refreshButton = button(m_filterFrame, "Command1", QStringLiteral("Refresh"), 10320, 960, 1935, 315);
 
     m_grid = new FlexGrid(this);
     m_grid->setObjectName(QStringLiteral("FG"));
@@ -181,16 +182,10 @@ frmContract::frmContract(QWidget *owner) : Window(QStringLiteral("frmContract"),
     place(submittedCaption, 1560, 120, 1380, 330);
     m_submittedBox = EditableCombo(m_bottomBar, "chkSubmitted");
     place(m_submittedBox, 3000, 120, 1455, 330);
-    m_previewButton = new QPushButton(QStringLiteral("Print Preview"), m_bottomBar);
-    m_previewButton->setObjectName(QStringLiteral("Command2"));
-    place(m_previewButton, 7320, 180, 1575, 375);
-    m_excelButton = new QPushButton(QStringLiteral("To Excel"), m_bottomBar);
-    m_excelButton->setObjectName(QStringLiteral("Command9"));
-    place(m_excelButton, 9000, 180, 1635, 375);
-    m_closeButton = new QPushButton(QStringLiteral("&Close"), m_bottomBar);
-    m_closeButton->setObjectName(QStringLiteral("Command4"));
+    m_previewButton = button(m_bottomBar, "Command2", QStringLiteral("Print Preview"), 7320, 180, 1575, 375);
+    m_excelButton = button(m_bottomBar, "Command9", QStringLiteral("To Excel"), 9000, 180, 1635, 375);
+    m_closeButton = button(m_bottomBar, "Command4", QStringLiteral("&Close"), 10680, 180, 1755, 375);
     m_closeButton->setToolTip(QStringLiteral("Close This"));
-    place(m_closeButton, 10680, 180, 1755, 375);
 
     connect(m_refreshButton, &QPushButton::clicked, this, &frmContract::RefreshContractReport);
     connect(m_previewButton, &QPushButton::clicked, this, &frmContract::printPreview);
@@ -339,9 +334,7 @@ void frmContract::adfg1(const QList<ContractRow> &rows)
         QString number = text(r.chequeNumber);
         if (!number.isEmpty())
             number = entry::LeaveChequeNumber(number);
-        QString amount;
-        if (const auto n = entry::ReadNumber(QString::number(r.received.toDouble(), 'f', 6)))
-            amount = entry::FormatFixed(*n, places);
+        const QString amount = entry::FormatFixed(r.received.decimal(), places);
         QString submitted;
         if (!text(r.submitted).isEmpty())
             submitted = r.submitted.toString() == QLatin1String("1") ? QStringLiteral("Yes") : QStringLiteral("No");

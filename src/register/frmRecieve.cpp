@@ -55,8 +55,7 @@ void frmRecieve::getData()
         return;
     // The stored label itself, even when no account carries it any more.
     m_accountBox->setEditText(row->accountLabel);
-    if (const auto amount = entry::ReadNumber(QString::number(row->received.toDouble(), 'f', 6)))
-        m_amountBox->setText(entry::FormatFixed(*amount, 2));
+    m_amountBox->setText(entry::FormatFixed(row->received.decimal(), 2));
 }
 
 void frmRecieve::save()
@@ -66,19 +65,19 @@ void frmRecieve::save()
         return;
     }
     // Received amounts always have two decimals.
-    const std::optional<words::DecimalText> amount = checkedDetails(2);
-    if (!amount)
+    const std::optional<CheckedDetails> checked = checkedDetails(2);
+    if (!checked)
         return;
+    const words::DecimalText &amount = checked->amount;
     const Session &session = CurrentSession();
     RegisterEntry e;
-    // checkedDetails has just found the account; a lookup failing now gives key 0, as it always has.
-    e.accountKey = CompanyAccountKey(m_accountBox->currentText(), session.companyKey).valueOr(0);
+    e.accountKey = checked->accountKey;
     e.companyKey = session.companyKey;
     e.party = m_payeeBox->currentText();
     // An edit renews the entry date too.
     e.entered = QDate::currentDate();
     e.chequeDate = m_dateBox->date();
-    e.received = entry::StoredAmount(*amount, 2);
+    e.received = entry::StoredAmount(amount, 2);
     e.accountLabel = m_accountBox->currentText();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = entry::ChequeNumberValue(m_numberBox->text());
@@ -99,7 +98,7 @@ void frmRecieve::save()
         tell(added.error());
         return;
     }
-    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(*amount, 2));
+    m_lastAdded->setText(QStringLiteral("Last Added : ") + entry::FormatFixed(amount, 2));
     m_lastAdded->adjustSize();
     clr();
 }

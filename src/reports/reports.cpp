@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // ---- Template parsing -------------------------------------------------------
 
@@ -163,6 +164,19 @@ bool hasNamed(const QList<T> &list, const QString &name)
                        [&](const T &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+// The name a parameter or query element declares; `why` says what is wrong
+// with it (none given, or declared before) and stays as it was when nothing is.
+template <class T>
+QString declaredName(const QXmlStreamAttributes &a, const QList<T> &declared, const QString &kind, QString *why)
+{
+    const QString name = a.value(QStringLiteral("name")).toString().trimmed();
+    if (name.isEmpty())
+        *why = QStringLiteral("a %1 has no name.").arg(kind);
+    else if (hasNamed(declared, name))
+        *why = QStringLiteral("the %1 \"%2\" is declared twice.").arg(kind, name);
+    return name;
+}
+
 // The band an element names, or nullptr when it names none.
 ReportBand *bandNamed(ReportTemplate *tmpl, const QString &tag)
 {
@@ -215,11 +229,9 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
         const QXmlStreamAttributes a = xml.attributes();
         if (tag == QLatin1String("parameter")) {
             ReportParameter p;
-            p.name = a.value(QStringLiteral("name")).toString().trimmed();
-            if (p.name.isEmpty())
-                return fail(QStringLiteral("a parameter has no name."));
-            if (hasNamed(tmpl->parameters, p.name))
-                return fail(QStringLiteral("the parameter \"%1\" is declared twice.").arg(p.name));
+            p.name = declaredName(a, tmpl->parameters, QStringLiteral("parameter"), &why);
+            if (!why.isEmpty())
+                return fail(why);
             const QString type = a.value(QStringLiteral("type")).toString().trimmed().toLower();
             if (type.isEmpty() || type == QLatin1String("text"))
                 p.type = ReportParameter::Text;
@@ -237,11 +249,9 @@ bool ParseReportTemplate(const QByteArray &data, ReportTemplate *tmpl, QString *
             xml.skipCurrentElement();
         } else if (tag == QLatin1String("query")) {
             ReportQuery q;
-            q.name = a.value(QStringLiteral("name")).toString().trimmed();
-            if (q.name.isEmpty())
-                return fail(QStringLiteral("a query has no name."));
-            if (hasNamed(tmpl->queries, q.name))
-                return fail(QStringLiteral("the query \"%1\" is declared twice.").arg(q.name));
+            q.name = declaredName(a, tmpl->queries, QStringLiteral("query"), &why);
+            if (!why.isEmpty())
+                return fail(why);
             const bool detail = parseFlag(a, "detail");
             q.sql = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (xml.hasError())
@@ -500,20 +510,23 @@ QString FormatReportNumber(qint64 micros, const QString &pattern)
     return prefix + text + suffix;
 }
 
+namespace {
+// The day of a value the driver or a caller gave as a date; nothing for text.
+std::optional<QDate> dayOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return std::nullopt;
+}
+} // namespace
+
 QString FormatReportDate(const QVariant &value, const QString &pattern)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    QDate d;
-    if (value.typeId() == QMetaType::QDate)
-        d = value.toDate();
-    else if (value.typeId() == QMetaType::QDateTime)
-        d = value.toDateTime().date();
-    else {
-        d = codec::FromStoredDate(value);
-        if (!d.isValid())
-            return value.toString();
-    }
+    const QDate d = dayOf(value).value_or(codec::FromStoredDate(value));
     return d.isValid() ? d.toString(pattern) : value.toString();
 }
 
@@ -547,14 +560,8 @@ bool convertParameter(const ReportParameter &p, const QVariant &value, QVariant 
         return true;
     }
     case ReportParameter::Date: {
-        QDate d;
-        if (value.typeId() == QMetaType::QDate)
-            d = value.toDate();
-        else if (value.typeId() == QMetaType::QDateTime)
-            d = value.toDateTime().date();
-        else {
-            d = codec::ReadTypedDate(value.toString(), codec::DateAccept::Parameter).value_or(QDate());
-        }
+        const QDate d = dayOf(value).value_or(
+            codec::ReadTypedDate(value.toString(), codec::DateAccept::Parameter).value_or(QDate()));
         if (!d.isValid())
             return refuse(QStringLiteral("a date"));
         // Dates are stored as ISO text, so they are compared as such.

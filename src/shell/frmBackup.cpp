@@ -23,6 +23,36 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
+
+// One of the two frames: a caption, the read-only path box, Browse and the
+// frame's action, side by side.
+struct PathFrame
+{
+    QGroupBox *frame;
+    QLineEdit *path;
+    QPushButton *browse;
+    QPushButton *action;
+};
+PathFrame pathFrame(QWidget *parent, const char *frameName, const QString &title, const char *labelName,
+                    const QString &caption, const char *pathName, const char *browseName, const char *actionName,
+                    const QString &action)
+{
+    PathFrame f{new QGroupBox(title, parent), nullptr, nullptr, nullptr};
+    f.frame->setObjectName(QString::fromLatin1(frameName));
+    auto *label = new QLabel(caption, f.frame);
+    label->setObjectName(QString::fromLatin1(labelName));
+    f.path = new QLineEdit(f.frame);
+    f.path->setObjectName(QString::fromLatin1(pathName));
+    f.path->setReadOnly(true);
+    f.browse = button(f.frame, browseName, QStringLiteral("Browse"));
+    f.action = button(f.frame, actionName, action);
+    auto *grid = new QGridLayout(f.frame);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(f.path, 0, 1);
+    grid->addWidget(f.browse, 0, 2);
+    grid->addWidget(f.action, 0, 3);
+    return f;
+}
 } // namespace
 
 frmBackup::frmBackup(QWidget *owner)
@@ -31,35 +61,14 @@ frmBackup::frmBackup(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Backup & Restore"));
 
-    auto *frameBackup = new QGroupBox(QStringLiteral("Backup"), this);
-    frameBackup->setObjectName(QStringLiteral("Frame1"));
-    auto *label2 = new QLabel(QStringLiteral("Backup To"), frameBackup);
-    label2->setObjectName(QStringLiteral("Label2"));
-    Text2 = new QLineEdit(frameBackup);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setReadOnly(true);
-    auto *command5 = button(frameBackup, "Command5", QStringLiteral("Browse"));
-    auto *command4 = button(frameBackup, "Command4", QStringLiteral("Backup"));
-    auto *gridBackup = new QGridLayout(frameBackup);
-    gridBackup->addWidget(label2, 0, 0);
-    gridBackup->addWidget(Text2, 0, 1);
-    gridBackup->addWidget(command5, 0, 2);
-    gridBackup->addWidget(command4, 0, 3);
-
-    auto *frameRestore = new QGroupBox(QStringLiteral("Restore"), this);
-    frameRestore->setObjectName(QStringLiteral("Frame2"));
-    auto *label1 = new QLabel(QStringLiteral("Restore From"), frameRestore);
-    label1->setObjectName(QStringLiteral("Label1"));
-    Text1 = new QLineEdit(frameRestore);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    auto *command2 = button(frameRestore, "Command2", QStringLiteral("Browse"));
-    auto *command3 = button(frameRestore, "Command3", QStringLiteral("Restore"));
-    auto *gridRestore = new QGridLayout(frameRestore);
-    gridRestore->addWidget(label1, 0, 0);
-    gridRestore->addWidget(Text1, 0, 1);
-    gridRestore->addWidget(command2, 0, 2);
-    gridRestore->addWidget(command3, 0, 3);
+    const PathFrame backupFrame = pathFrame(this, "Frame1", QStringLiteral("Backup"), "Label2",
+                                            QStringLiteral("Backup To"), "Text2", "Command5", "Command4",
+                                            QStringLiteral("Backup"));
+    Text2 = backupFrame.path;
+    const PathFrame restoreFrame = pathFrame(this, "Frame2", QStringLiteral("Restore"), "Label1",
+                                             QStringLiteral("Restore From"), "Text1", "Command2", "Command3",
+                                             QStringLiteral("Restore"));
+    Text1 = restoreFrame.path;
 
     // lbl1 is a small note above the bottom bar; the others only hold wording.
     lbl1 = new QLabel(QStringLiteral("Restore from a backup copy, not from the database in use."), this);
@@ -86,8 +95,8 @@ frmBackup::frmBackup(QWidget *owner)
 
     auto *groups = new QVBoxLayout;
     groups->setContentsMargins(8, 8, 8, 0);
-    groups->addWidget(frameBackup);
-    groups->addWidget(frameRestore);
+    groups->addWidget(backupFrame.frame);
+    groups->addWidget(restoreFrame.frame);
     groups->addStretch();
     groups->addWidget(lbl1);
     auto *layout = new QVBoxLayout(this);
@@ -97,10 +106,10 @@ frmBackup::frmBackup(QWidget *owner)
     setFixedSize(px(6480), py(2895));
 
     connect(command1, &QPushButton::clicked, this, &QDialog::reject); // Esc does the same
-    connect(command2, &QPushButton::clicked, this, &frmBackup::browseFile);
-    connect(command3, &QPushButton::clicked, this, &frmBackup::restore);
-    connect(command4, &QPushButton::clicked, this, &frmBackup::backup);
-    connect(command5, &QPushButton::clicked, this, &frmBackup::browseFolder);
+    connect(restoreFrame.browse, &QPushButton::clicked, this, &frmBackup::browseFile);
+    connect(restoreFrame.action, &QPushButton::clicked, this, &frmBackup::restore);
+    connect(backupFrame.action, &QPushButton::clicked, this, &frmBackup::backup);
+    connect(backupFrame.browse, &QPushButton::clicked, this, &frmBackup::browseFolder);
 
     prepare(LoadStep::Theme | LoadStep::Language, Picture1);
 }

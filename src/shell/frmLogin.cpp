@@ -128,9 +128,14 @@ void frmLogin::buildControls()
         return l;
     };
 
-    m_companyFrame = new QGroupBox(QStringLiteral("Enter Company Code"), this);
-    m_companyFrame->setObjectName(QStringLiteral("Frame1"));
-    m_companyFrame->setGeometry(twipsRect(120, 45, 6555, 780));
+    auto frame = [this](const char *name, const QString &title, const QRect &geo) {
+        auto *f = new QGroupBox(title, this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setGeometry(geo);
+        return f;
+    };
+
+    m_companyFrame = frame("Frame1", QStringLiteral("Enter Company Code"), twipsRect(120, 45, 6555, 780));
     m_companyCaption = label(m_companyFrame, "Label1", QStringLiteral("Company Code"), twipsRect(240, 300, 1400, 330));
     m_companyBox = new QComboBox(m_companyFrame);
     m_companyBox->setObjectName(QStringLiteral("cmbLst"));
@@ -139,9 +144,7 @@ void frmLogin::buildControls()
     m_companyBox->setCompleter(nullptr); // typed names are taken as typed
     m_companyBox->setGeometry(twipsRect(1680, 285, 4680, 345));
 
-    m_loginFrame = new QGroupBox(QStringLiteral("Username && Password"), this);
-    m_loginFrame->setObjectName(QStringLiteral("Frame2"));
-    m_loginFrame->setGeometry(twipsRect(120, 870, 6555, 1170));
+    m_loginFrame = frame("Frame2", QStringLiteral("Username && Password"), twipsRect(120, 870, 6555, 1170));
     m_userCaption = label(m_loginFrame, "Label1", QStringLiteral("Username"), twipsRect(240, 300, 1400, 330));
     m_userBox = new QLineEdit(m_loginFrame);
     m_userBox->setObjectName(QStringLiteral("Text1"));

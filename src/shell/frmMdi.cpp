@@ -126,13 +126,18 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
                        py(height));
     };
 
+    auto filled = [this](const char *name, const QColor &colour) {
+        auto *w = new QWidget(this);
+        w->setObjectName(QString::fromLatin1(name));
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, colour);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+        return w;
+    };
+
     // The right-hand panel first, so the launchers stay above it in the vertical layout.
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("Picture2"));
-    QPalette panelPalette = m_panel->palette();
-    panelPalette.setColor(QPalette::Window, QColor(0xee, 0xf3, 0xf8));
-    m_panel->setPalette(panelPalette);
-    m_panel->setAutoFillBackground(true);
+    m_panel = filled("Picture2", QColor(0xee, 0xf3, 0xf8));
     m_panel->installEventFilter(this);
 
     m_panelPicture = new QLabel(m_panel);
@@ -205,12 +210,7 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
     }
     placeLaunchers();
 
-    m_strip = new QWidget(this);
-    m_strip->setObjectName(QStringLiteral("Picture1"));
-    QPalette stripPalette = m_strip->palette();
-    stripPalette.setColor(QPalette::Window, QColor(0x1d, 0x5c, 0x7e));
-    m_strip->setPalette(stripPalette);
-    m_strip->setAutoFillBackground(true);
+    m_strip = filled("Picture1", QColor(0x1d, 0x5c, 0x7e));
     place(m_strip, 0, 7440, 2895, 135);
 
     // The web panel: a link that opens the default browser.

@@ -9,7 +9,7 @@ Result<qint32> GetAccountKey(const QString &label)
     const SqlResult r = RunSql(QStringLiteral("SELECT ACCAutokey FROM tblAccount WHERE AccBank = ?"), {label});
     if (!r.ok)
         return Failure{r.error};
-    return r.isEmpty() ? 0 : r.first().at(0).toInt();
+    return r.isEmpty() ? Result<qint32>(0) : ReadKey(r.first().at(0));
 }
 
 QString GetAccountName(qint32 key)
@@ -136,7 +136,7 @@ Result<qint32> InsertAccount(const AccountEntry &entry, qint32 userKey)
     const SqlResult r = InsertRow(QStringLiteral("tblAccount"), accountValues(entry, userKey, now));
     if (!r.ok)
         return Failure{r.error};
-    return r.lastInsertId.toInt();
+    return ReadKey(r.lastInsertId);
 }
 
 Result<bool> UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey)

@@ -53,8 +53,8 @@ SqlValues registerValues(const BatchRecordHeader &h, const BatchChequeRow &c, Ro
                 {QStringLiteral("ref"), c.reference},
                 {QStringLiteral("cno"), c.chequeNumber},
                 {QStringLiteral("bank"), h.accountLabel},
-                {QStringLiteral("amt"), kind == RowKind::Issued ? c.amount : 0.0},
-                {QStringLiteral("amtRec"), kind == RowKind::Received ? c.amount : 0.0},
+                {QStringLiteral("amt"), (kind == RowKind::Issued ? c.amount : Amount{}).stored()},
+                {QStringLiteral("amtRec"), (kind == RowKind::Received ? c.amount : Amount{}).stored()},
                 {QStringLiteral("rvno"), voucherNumber},
                 {QStringLiteral("userAutokey"), h.userKey},
                 {QStringLiteral("status"), QStringLiteral("Printed")},
@@ -200,7 +200,7 @@ Result<void> SaveReceiptVoucher(const BatchRecordHeader &header, const QString &
     return tx.commit();
 }
 
-Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber)
+Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber, int places)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT account, party, cdate, cno, ref, amtRec, ref2, bankname, bank, "
                                               "rvno, isSubmitted, fromDate, toDate, bldg, address FROM tblChequeDet "
@@ -217,7 +217,7 @@ Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QSt
         v.cheque.chequeDate = storedDate(row.at(2)).value_or(QDate());
         v.cheque.chequeNumber = row.at(3).toLongLong();
         v.cheque.reference = row.text(4);
-        v.cheque.amount = row.at(5).toDouble();
+        v.cheque.amount = Amount::fromStored(row.at(5), places);
         v.cheque.customer = row.text(6);
         v.cheque.customerBank = row.text(7);
         v.accountLabel = row.text(8);

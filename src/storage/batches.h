@@ -4,6 +4,7 @@
 // a receipt voucher number (rvno). Every value is bound, every multi-row
 // write is one transaction, and failures come back as errors.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QList>
@@ -55,7 +56,7 @@ struct BatchChequeRow
     QDate chequeDate;
     qint64 chequeNumber = 0;
     QString reference;       // ref (owner)
-    double amount = 0;       // already rounded to the account's decimals
+    Amount amount;           // in the account's decimals
     QString customer;        // ref2
     QString customerBank;    // bankname
     QDate entryDate;         // odate, written only when given (the manual screen's "Entered Date")
@@ -90,9 +91,9 @@ struct ReceiptVoucherRow
     QString address;
 };
 
-// The company's rows of the voucher (rvno equal to the text), in key order;
-// empty when there is none.
-Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber);
+// The company's rows of the voucher (rvno equal to the text), in key order,
+// amounts in `places` decimals; empty when there is none.
+Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber, int places);
 
 // True when the company has rows under this voucher number.
 Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber);

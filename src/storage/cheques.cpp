@@ -26,7 +26,7 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque)
                                    {QStringLiteral("party"), cheque.party},
                                    {QStringLiteral("odate"), cheque.entered.toString(Qt::ISODate)},
                                    {QStringLiteral("cdate"), cheque.chequeDate.toString(Qt::ISODate)},
-                                   {QStringLiteral("amt"), cheque.amount},
+                                   {QStringLiteral("amt"), cheque.amount.stored()},
                                    {QStringLiteral("bank"), cheque.accountLabel},
                                    {QStringLiteral("ref"), cheque.reference},
                                    {QStringLiteral("amtRec"), 0},
@@ -42,7 +42,7 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque)
     if (kept && ReadRegisterState(&after) && after.openings == before.openings
         && after.dataVersion == before.dataVersion && after.ownChanges == before.ownChanges + 1)
         keepBalanceAfter(cheque, after);
-    return r.lastInsertId.toLongLong();
+    return ReadLongKey(r.lastInsertId);
 }
 
 Result<qint32> LastIssuedChequeNo(qint32 key)
@@ -130,7 +130,8 @@ void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after)
 {
     KeptBalance &kept = g_keptBalance;
     if (kept.accountKey == cheque.accountKey && cheque.chequeDate.toString(Qt::ISODate) < kept.nextDay) {
-        kept.sums.paid = kept.sums.paid.isNull() ? QVariant(cheque.amount) : QVariant(kept.sums.paid.toDouble() + cheque.amount);
+        kept.sums.paid = kept.sums.paid.isNull() ? cheque.amount.stored()
+                                                  : QVariant(kept.sums.paid.toDouble() + cheque.amount.stored().toDouble());
         if (kept.sums.received.isNull())
             kept.sums.received = 0.0;
     }
@@ -209,7 +210,7 @@ Result<qint32> CompanyAccountKey(const QString &label, qint32 companyKey)
                                {label, companyKey});
     if (!r.ok)
         return Failure{r.error};
-    return r.scalar(0).toInt();
+    return ReadKey(r.scalar(0));
 }
 
 namespace {
@@ -248,10 +249,10 @@ SqlValues entryColumns(const RegisterEntry &e, EntryKind kind)
                 {QStringLiteral("party"), e.party},
                 {QStringLiteral("odate"), isoDate(e.entered)},
                 {QStringLiteral("cdate"), isoDate(e.chequeDate)},
-                {QStringLiteral("amt"), issued ? e.paid : 0.0},
+                {QStringLiteral("amt"), (issued ? e.paid : Amount{}).stored()},
                 {QStringLiteral("bank"), e.accountLabel},
                 {QStringLiteral("ref"), e.reference},
-                {QStringLiteral("amtRec"), issued ? 0.0 : e.received},
+                {QStringLiteral("amtRec"), (issued ? Amount{} : e.received).stored()},
                 {QStringLiteral("cno"), e.chequeNumber},
                 {QStringLiteral("userAutokey"), e.userKey},
                 {QStringLiteral("status"), e.status},
@@ -280,7 +281,7 @@ Result<qint64> insertEntry(const RegisterEntry &e, EntryKind kind)
         [&] { return InsertRow(QStringLiteral("tblChequeDet"), entryColumns(e, kind)); }, WriteKind::Insert);
     if (!r.ok())
         return Failure{r.error()};
-    return r.value().lastInsertId.toLongLong();
+    return ReadLongKey(r.value().lastInsertId);
 }
 
 Result<void> updateEntry(qint64 key, const RegisterEntry &e, EntryKind kind)
@@ -328,20 +329,14 @@ Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
     if (r.isEmpty())
         return std::optional<StoredEntry>();
     const SqlRow &row = r.first();
-    StoredEntry e;
-    e.accountKey = row.at(0).toInt();
-    e.party = row.text(1);
-    // Stored ISO, perhaps with a time of day after the date.
-    e.chequeDate = codec::FromStoredDate(row.text(2));
-    e.paid = row.at(3);
-    e.received = row.at(4);
-    e.accountLabel = row.text(5);
-    e.reference = row.text(6);
-    e.chequeNumber = row.at(7);
-    e.status = row.text(8);
-    e.security = row.at(9);
-    e.reference2 = row.text(10);
-    return std::optional<StoredEntry>(e);
+    const Result<qint32> account = ReadKey(row.at(0));
+    if (!account.ok())
+        return Failure{account.error()};
+    // The cheque date is stored ISO, perhaps with a time of day after it.
+    return std::optional<StoredEntry>(StoredEntry{account.value(), row.text(1), codec::FromStoredDate(row.text(2)),
+                                                  Amount::fromStored(row.at(3), kReadBackPlaces),
+                                                  Amount::fromStored(row.at(4), kReadBackPlaces), row.text(5),
+                                                  row.text(6), row.at(7), row.text(8), row.at(9), row.text(10)});
 }
 
 Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number)
@@ -353,5 +348,8 @@ Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 a
         return Failure{r.error};
     if (r.isEmpty())
         return std::optional<qint32>();
-    return std::optional<qint32>(r.first().at(0).toInt());
+    const Result<qint32> account = ReadKey(r.first().at(0));
+    if (!account.ok())
+        return Failure{account.error()};
+    return std::optional<qint32>(account.value());
 }

@@ -3,6 +3,7 @@
 // number of an account, the duplicate number check and the sums behind the
 // amount status line. Failures come back as errors, never shown here.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QString>
@@ -19,7 +20,7 @@ struct ChequeRecord
     QString party;
     QDate entered;           // odate
     QDate chequeDate;        // cdate
-    double amount = 0;       // amt, already rounded to the account's decimals
+    Amount amount;           // amt, in the account's decimals
     QString accountLabel;    // bank
     QString reference;       // ref
     QVariant chequeNumber;   // cno; null stores no number
@@ -93,8 +94,8 @@ struct RegisterEntry
     QString party;
     QDate entered;           // odate
     QDate chequeDate;        // cdate
-    double paid = 0;         // amt
-    double received = 0;     // amtRec
+    Amount paid;             // amt
+    Amount received;         // amtRec
     QString accountLabel;    // bank
     QString reference;       // ref
     qint64 chequeNumber = 0; // cno; 0 for none
@@ -117,14 +118,18 @@ Result<void> UpdateIssuedEntry(qint64 key, const RegisterEntry &entry);
 // the entry date renewed; company, user and sec stay.
 Result<void> UpdateReceivedEntry(qint64 key, const RegisterEntry &entry);
 
+// Amounts read back at three places hold either account's decimals exactly;
+// the screens round them to the decimals they show.
+constexpr int kReadBackPlaces = 3;
+
 // A register row read back for editing; nothing when there is no such row.
 struct StoredEntry
 {
     qint32 accountKey = 0;
     QString party;
     QDate chequeDate;
-    QVariant paid;
-    QVariant received;
+    Amount paid;             // at kReadBackPlaces; null as 0
+    Amount received;
     QString accountLabel;
     QString reference;
     QVariant chequeNumber;

@@ -38,8 +38,10 @@ std::optional<LoginUser> FindLoginUser(qint32 companyKey, const QString &userNam
                                               "ORDER BY UserAutokey"),
                                {userName, companyKey});
     for (const SqlRow &row : r.rows) {
-        if (VerifyPassword(password, row.text(2)))
-            return LoginUser{row.at(0).toInt(), row.text(1), row.text(4)};
+        // A row whose key is no number logs nobody in, never as user 0.
+        const Result<qint32> key = ReadKey(row.at(0));
+        if (key.ok() && VerifyPassword(password, row.text(2)))
+            return LoginUser{key.value(), row.text(1), row.text(4)};
     }
     return std::nullopt;
 }
@@ -107,7 +109,10 @@ Result<qint32> CreateCompany(const CompanyRecord &company, const QString &adminN
     const SqlResult comp = InsertRow(QStringLiteral("tblCompMain"), values);
     if (!comp.ok)
         return Failure{comp.error};
-    const qint32 key = comp.lastInsertId.toInt();
+    const Result<qint32> newKey = ReadKey(comp.lastInsertId);
+    if (!newKey.ok())
+        return Failure{newKey.error()};
+    const qint32 key = newKey.value();
     const SqlResult user = InsertRow(QStringLiteral("tblLogin"),
                                      {{QStringLiteral("compautokey"), key},
                                       {QStringLiteral("username1"), adminName},
@@ -188,7 +193,7 @@ Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QStr
                                                                {QStringLiteral("active"), QStringLiteral("Yes")}});
     if (!r.ok)
         return Failure{r.error};
-    return r.lastInsertId.toInt();
+    return ReadKey(r.lastInsertId);
 }
 
 Result<bool> UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,

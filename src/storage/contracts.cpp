@@ -56,10 +56,10 @@ Result<QList<ContractRow>> ListContracts(const ContractFilter &f)
         c.chequeDate = row.at(3);
         c.bank = row.text(4);
         c.chequeNumber = row.at(5);
-        c.paid = row.at(6);
+        c.paid = Amount::fromStored(row.at(6), kReadBackPlaces);
         c.userName = row.text(7);
         c.reference = row.at(8);
-        c.received = row.at(9);
+        c.received = Amount::fromStored(row.at(9), kReadBackPlaces);
         c.status = row.text(10);
         c.reference2 = row.at(11);
         c.fromDate = row.at(12);

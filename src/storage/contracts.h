@@ -4,6 +4,7 @@
 // number, contract period, owner, customer, documents submitted), and the
 // texts its filters offer. Every filter value is bound.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QList>
@@ -34,10 +35,10 @@ struct ContractRow
     QVariant chequeDate; // cdate
     QString bank;
     QVariant chequeNumber;
-    QVariant paid;       // amt
+    Amount paid;         // amt, at kReadBackPlaces (cheques.h); null as 0
     QString userName;    // username1 of the entering user
     QVariant reference;  // ref (the owner)
-    QVariant received;   // amtRec
+    Amount received;     // amtRec, likewise
     QString status;
     QVariant reference2; // ref2 (the customer)
     QVariant fromDate, toDate;

@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 QSqlDatabase orMain(const QSqlDatabase &db)
 {
@@ -158,4 +161,48 @@ QStringList TableColumns(const QString &table, QSqlDatabase db)
     for (const SqlRow &row : r.rows)
         names << row.text(QStringLiteral("name"));
     return names;
+}
+
+Result<qint64> ReadLongKey(const QVariant &value)
+{
+    bool ok = false;
+    qint64 key = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        key = value.toLongLong(&ok);
+        break;
+    case QMetaType::ULongLong:
+        ok = value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+        key = qint64(value.toULongLong());
+        break;
+    case QMetaType::Double: {
+        // Whole numbers only, and only those a double holds exactly.
+        const double d = value.toDouble();
+        ok = std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0;
+        key = ok ? qint64(d) : 0;
+        break;
+    }
+    case QMetaType::QString:
+        key = value.toString().trimmed().toLongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return Failure{value.isNull() ? QStringLiteral("The database gave no key where one was expected.")
+                                      : QStringLiteral("The database gave \"%1\" where a key was expected.")
+                                            .arg(value.toString())};
+    return key;
+}
+
+Result<qint32> ReadKey(const QVariant &value)
+{
+    const Result<qint64> key = ReadLongKey(value);
+    if (!key.ok())
+        return Failure{key.error()};
+    if (key.value() < std::numeric_limits<qint32>::min() || key.value() > std::numeric_limits<qint32>::max())
+        return Failure{QStringLiteral("The key %1 is larger than a key can be.").arg(key.value())};
+    return qint32(key.value());
 }

@@ -91,5 +91,11 @@ private:
     QString m_error;
 };
 
+// A key or counter read from a row or an insert: a whole number that fits.
+// Anything else (text, a fraction, null) is a failure naming what was read,
+// never taken for key 0, which would file a row under no account or company.
+Result<qint32> ReadKey(const QVariant &value);
+Result<qint64> ReadLongKey(const QVariant &value);
+
 // Names of the columns of a table as the database returns them, in position order.
 QStringList TableColumns(const QString &table, QSqlDatabase db = QSqlDatabase());

@@ -142,7 +142,7 @@ Result<qint32> FindCompanyPayeeKey(const QString &name, qint32 companyKey)
                                {name, companyKey});
     if (!r.ok)
         return Failure{r.error};
-    return r.scalar(0).toInt();
+    return ReadKey(r.scalar(0));
 }
 
 Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
@@ -175,7 +175,7 @@ Result<qint32> AddPayee(const PayeeRow &payee)
                                    {QStringLiteral("active"), activeText(payee.active)}});
     if (!r.ok)
         return Failure{r.error};
-    return r.lastInsertId.toInt();
+    return ReadKey(r.lastInsertId);
 }
 
 Result<std::optional<qint32>> AddPayeeOnce(const PayeeRow &payee, qint32 companyKey)

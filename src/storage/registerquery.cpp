@@ -5,14 +5,10 @@
 #include "storage/accounts.h"
 #include "storage/database.h"
 #include "storage/dataaccess.h"
-#include "words/decimaltext.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <cmath>
 
 namespace {
 
@@ -99,58 +95,6 @@ QDate dateOf(const QVariant &v)
 }
 
 } // namespace
-
-QString RegisterAmount::text() const
-{
-    const qint64 scale = scaleOf(places);
-    const qint64 a = qAbs(units);
-    QString s = QString::number(a / scale);
-    if (places > 0)
-        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
-    return units < 0 ? QStringLiteral("-") + s : s;
-}
-
-RegisterAmount RegisterAmountOf(const QVariant &stored, int places)
-{
-    if (stored.isNull() || !stored.isValid())
-        return {0, places};
-    QString text;
-    const int type = stored.typeId();
-    if (type == QMetaType::LongLong || type == QMetaType::Int)
-        return {stored.toLongLong() * scaleOf(places), places};
-    if (type == QMetaType::Double || type == QMetaType::Float) {
-        // Away from a half the binary value rounds as its shortest decimal
-        // form does (the error of the scaling is far below the margin kept);
-        // near a half only the decimal form decides.
-        const double scaled = stored.toDouble() * double(scaleOf(places));
-        if (std::isfinite(scaled) && std::fabs(scaled) < 1e12) {
-            const double fraction = std::fabs(scaled - std::trunc(scaled));
-            if (std::fabs(fraction - 0.5) > 1e-3)
-                return {qint64(std::llround(scaled)), places};
-        }
-        text = QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
-    else
-        text = stored.toString();
-    std::optional<words::DecimalText> d = words::parseDecimalText(text);
-    if (!d) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok)
-            return {0, places};
-        d = words::parseDecimalText(QString::number(v, 'f', QLocale::FloatingPointShortest));
-        if (!d)
-            return {0, places};
-    }
-    const words::DecimalText r = words::roundedTo(*d, places);
-    // Past eighteen digits the amount is no cheque this register holds.
-    if (r.whole.size() > 15)
-        return {0, places};
-    qint64 units = words::digitsValue(r.whole) * scaleOf(places) + words::digitsValue(r.fractionDigits(places));
-    if (r.negative)
-        units = -units;
-    return {units, places};
-}
 
 qint32 RegisterAccountKey(const QString &label, qint32 companyKey)
 {

@@ -6,6 +6,7 @@
 // running balance and the totals are sums of what the user sees, never of
 // binary fractions. No widgets: the window only shows what comes back here.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QList>
@@ -41,20 +42,14 @@ struct RegisterFilter
 };
 
 // An amount in units of the shown places (cents, or fils at three places).
-struct RegisterAmount
-{
-    qint64 units = 0;
-    int places = 2;
-
-    QString text() const; // "0.00" / "0.000", a "-" in front when below 0, no separators
-    RegisterAmount operator+(const RegisterAmount &o) const { return {units + o.units, places}; }
-    RegisterAmount operator-(const RegisterAmount &o) const { return {units - o.units, places}; }
-    bool isZero() const { return units == 0; }
-};
+using RegisterAmount = Amount;
 
 // A stored amount (REAL, or text in old files) rounded half away from zero
 // to `places` through its shortest decimal form; null reads as 0.
-RegisterAmount RegisterAmountOf(const QVariant &stored, int places);
+inline RegisterAmount RegisterAmountOf(const QVariant &stored, int places)
+{
+    return Amount::fromStored(stored, places);
+}
 
 struct RegisterRow
 {

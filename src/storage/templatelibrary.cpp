@@ -201,7 +201,7 @@ Result<qint32> SeriesKey(const QString &series)
                             {series});
     if (!r.ok)
         return Failure{r.error};
-    return r.scalar(0).toInt();
+    return ReadKey(r.scalar(0));
 }
 
 Result<std::optional<LibraryTemplate>> ReadLibraryTemplate(const QString &name)
@@ -254,7 +254,12 @@ PublishedTemplate PublishTemplate(const QString &name, qint32 seriesKey, const Q
     }
     result.replaced = !existing.isEmpty();
     if (result.replaced) {
-        result.key = existing.scalar().toInt();
+        const Result<qint32> key = ReadKey(existing.scalar());
+        if (!key.ok()) {
+            result.error = key.error();
+            return result;
+        }
+        result.key = key.value();
         const SqlResult u = UpdateRows(QStringLiteral("tblPBankDet"), layoutValues, QStringLiteral("PDAutokey = ?"),
                                        {result.key}, db);
         if (!u.ok) {
@@ -270,7 +275,12 @@ PublishedTemplate PublishTemplate(const QString &name, qint32 seriesKey, const Q
             return result;
         }
         // The key the insert gave, never one guessed beforehand.
-        result.key = i.lastInsertId.toInt();
+        const Result<qint32> key = ReadKey(i.lastInsertId);
+        if (!key.ok()) {
+            result.error = key.error();
+            return result;
+        }
+        result.key = key.value();
     }
     if (!optionValues.isEmpty()) {
         const SqlResult s = run(

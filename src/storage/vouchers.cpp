@@ -40,24 +40,6 @@ QString isoDate(const QDate &d)
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
-// A REAL column's value as plain digits: the shortest text that reads back
-// as the stored double, never in exponent form.
-QString storedNumberText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        return v.toString();
-    for (int digits = 1; digits <= 17; ++digits) {
-        const QString t = QString::number(d, 'g', digits);
-        if (t.toDouble() == d && !t.contains(QLatin1Char('e')))
-            return t;
-    }
-    return QString::number(d, 'f', 3);
-}
-
 // How the cheque key and the company key appear in every statement that
 // must stay within one company's cheques.
 const QString kChequeOfCompany =
@@ -71,19 +53,6 @@ Result<bool> chequeOfCompany(qint32 chequeKey, qint32 companyKey)
     return r.scalar().toInt() != 0;
 }
 
-// The amount a line stores: nothing for a text that is no number.
-std::optional<double> lineAmount(const QString &cell, int places)
-{
-    const auto value = words::parseDecimalText(cell);
-    if (!value)
-        return std::nullopt;
-    const words::DecimalText r = words::roundedTo(*value, places);
-    QString text = (r.negative ? QStringLiteral("-") : QString()) + r.whole;
-    if (places > 0)
-        text += QLatin1Char('.') + r.fractionDigits(places);
-    return text.toDouble();
-}
-
 // Checks the line amounts before anything is written: receipts (and the
 // first save of the cheque-with-voucher screen) refuse a text that is no
 // number rather than store 0 for it.
@@ -92,7 +61,7 @@ bool linesAcceptable(const QList<VoucherLine> &lines, bool refuseTextAmounts)
     if (!refuseTextAmounts)
         return true;
     for (const VoucherLine &l : lines)
-        if (!l.amount.trimmed().isEmpty() && !words::parseDecimalText(l.amount))
+        if (l.amountNotNumber)
             return false;
     return true;
 }
@@ -103,7 +72,7 @@ SqlValues headerValues(const Tables &t, const VoucherHeader &h)
             {QStringLiteral("bank"), h.bank},
             {QStringLiteral("descr"), h.description},
             {QStringLiteral("cno"), h.chequeNumber},
-            {QStringLiteral("amount"), h.amount},
+            {QStringLiteral("amount"), h.amount.text()},
             {QStringLiteral("party"), h.party},
             {QStringLiteral("ref"), h.reference},
             {QStringLiteral("cdate"), isoDate(h.chequeDate)},
@@ -113,7 +82,7 @@ SqlValues headerValues(const Tables &t, const VoucherHeader &h)
 // Writes the header (update, else insert) and rewrites the lines; the caller
 // holds the transaction.
 Result<void> writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const VoucherHeader &header,
-                          const QList<VoucherLine> &lines, int places)
+                          const QList<VoucherLine> &lines)
 {
     const Tables t = tablesOf(kind);
     SqlResult r = UpdateRows(t.header, headerValues(t, header),
@@ -136,14 +105,14 @@ Result<void> writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                        .arg(t.lines, t.lineKey)))
         return Failure{DescribeDatabaseError(q.lastError(), db)};
     for (const VoucherLine &l : lines) {
-        const bool empty = l.amount.trimmed().isEmpty();
+        const bool empty = !l.amount && !l.amountNotNumber;
         if (kind == VoucherKind::Receipt && empty)
             continue; // a receipt keeps only the lines that carry an amount
         q.bindValue(0, chequeKey);
         q.bindValue(1, l.billNumber.left(50));
         q.bindValue(2, l.billDate.left(50));
         q.bindValue(3, l.description);
-        q.bindValue(4, lineAmount(l.amount, places).value_or(0.0));
+        q.bindValue(4, l.amount.value_or(Amount{}).stored());
         if (!q.exec())
             return Failure{DescribeDatabaseError(q.lastError(), db)};
     }
@@ -216,9 +185,9 @@ Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 
     c.bankName = row.text(5).isEmpty() ? QString::number(c.accountKey) : row.text(5);
     c.party = row.text(6);
     c.reference = row.text(7);
-    c.paid = storedNumberText(row.at(8));
-    c.received = storedNumberText(row.at(9));
     c.fraction = row.text(10) == QLatin1String("1000") ? QStringLiteral("1000") : QStringLiteral("100");
+    c.paid = Amount::fromStored(row.at(8), codec::FractionPlaces(c.fraction));
+    c.received = Amount::fromStored(row.at(9), codec::FractionPlaces(c.fraction));
     c.wordsMode = row.text(11).isEmpty() ? QStringLiteral("E") : row.text(11);
     c.symbol = row.text(12);
     c.arabicCurrency = row.text(13);
@@ -246,7 +215,7 @@ Result<VoucherAccount> ReadVoucherAccount(const QString &label, qint32 companyKe
     return account;
 }
 
-Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey)
+Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places)
 {
     const Tables t = tablesOf(kind);
     const SqlResult h = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
@@ -267,19 +236,20 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
         v.header.bank = row.text(1);
         v.header.description = row.text(2);
         v.header.chequeNumber = row.text(3);
-        v.header.amount = row.text(4);
+        v.header.amount = Amount::fromStored(row.at(4), places);
         v.header.party = row.text(5);
         v.header.reference = row.text(6);
         v.header.chequeDate = readDate(row.text(7));
         v.header.voucherDate = readDate(row.text(8));
     }
     for (const SqlRow &row : l.rows)
-        v.lines.append({row.text(0), row.text(1), row.text(2), storedNumberText(row.at(3))});
+        v.lines.append({row.text(0), row.text(1), row.text(2),
+                        row.at(3).isNull() ? std::nullopt : std::optional(Amount::fromStored(row.at(3), places))});
     return v;
 }
 
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                      const VoucherHeader &header, const QList<VoucherLine> &lines, int places,
+                                      const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts)
 {
     if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
@@ -292,7 +262,7 @@ Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32
         return Failure{there.error()};
     if (!there.value())
         return VoucherSaveResult::NoSuchCheque;
-    if (const Result<void> written = writeVoucher(kind, chequeKey, companyKey, header, lines, places); !written.ok())
+    if (const Result<void> written = writeVoucher(kind, chequeKey, companyKey, header, lines); !written.ok())
         return Failure{written.error()};
     if (const Result<void> committed = commit(transaction); !committed.ok())
         return Failure{committed.error()};
@@ -300,7 +270,7 @@ Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32
 }
 
 Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &header,
-                                                      const QList<VoucherLine> &lines, int places)
+                                                      const QList<VoucherLine> &lines)
 {
     if (!linesAcceptable(lines, true))
         return RecordedVoucherCheque{VoucherSaveResult::LineAmountNotNumber, 0};
@@ -313,7 +283,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
                                    {QStringLiteral("party"), c.party},
                                    {QStringLiteral("odate"), isoDate(c.entered)},
                                    {QStringLiteral("cdate"), isoDate(c.chequeDate)},
-                                   {QStringLiteral("amt"), c.amount},
+                                   {QStringLiteral("amt"), c.amount.stored()},
                                    {QStringLiteral("bank"), c.accountLabel},
                                    {QStringLiteral("ref"), c.reference},
                                    {QStringLiteral("amtRec"), 0},
@@ -327,7 +297,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
     const qint64 key = r.lastInsertId.toLongLong();
     if (key <= 0 || key > std::numeric_limits<qint32>::max())
         return Failure{QStringLiteral("The register has no room for another cheque key.")};
-    if (const Result<void> written = writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines, places);
+    if (const Result<void> written = writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines);
         !written.ok())
         return Failure{written.error()};
     if (const Result<void> committed = commit(transaction); !committed.ok())

@@ -6,6 +6,7 @@
 // transaction) and deleting. Every read and write is limited to the given
 // company; failures come back as errors, never shown here.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QList>
@@ -33,8 +34,8 @@ struct VoucherCheque
     QString bankName;         // the account's bank name, or its key as text when it has none
     QString party;
     QString reference;        // ref
-    QString paid;             // amt as stored (text of the REAL), empty for null
-    QString received;         // amtRec as stored
+    Amount paid;              // amt in the decimals of `fraction`; null as 0
+    Amount received;          // amtRec, likewise
     QString fraction;         // "100" or "1000": the account's currency fraction ("100" when it has no options)
     QString wordsMode;        // "E" international, "A" Indian ("E" when empty)
     QString symbol;           // amount symbol
@@ -58,38 +59,41 @@ struct VoucherAccount
 Result<VoucherAccount> ReadVoucherAccount(const QString &label, qint32 companyKey);
 
 // The header of a voucher as the screens show it. Dates are dates; the
-// amount is text in the decimals of the voucher's account.
+// amount is in the decimals of the voucher's account (stored as its text).
 struct VoucherHeader
 {
     QString number;           // pvno / rvno, as typed
     QString bank;             // bank name (voucher screens) or account label (cheque with voucher)
     QString description;      // descr
     QString chequeNumber;     // cno, six digits
-    QString amount;           // "0.00" / "0.000"
+    Amount amount;
     QString party;            // paid to / received from
     QString reference;        // ref, "Being For"
     QDate chequeDate;         // cdate, stored ISO
     QDate voucherDate;        // vdate, stored ISO
 };
 
-// One bill line; the amount as the grid cell holds it.
+// One bill line. Its amount is in the voucher's decimals; none for an empty
+// cell, and none with `amountNotNumber` for a cell that holds no amount.
 struct VoucherLine
 {
     QString billNumber;
     QString billDate;
     QString description;
-    QString amount;
+    std::optional<Amount> amount;
+    bool amountNotNumber = false;
 };
 
 struct StoredVoucher
 {
     bool exists = false;      // a header row is stored (else only lines, if any)
     VoucherHeader header;
-    QList<VoucherLine> lines; // amounts as stored numbers, in the order written
+    QList<VoucherLine> lines; // in the order written; a null amount reads as none
 };
 
-// The cheque's voucher: its header (when stored) and its lines.
-Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey);
+// The cheque's voucher: its header (when stored) and its lines, amounts in
+// `places` decimals.
+Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places);
 
 // Saved, or why a save was refused before anything was written; a failed
 // write is the call's error.
@@ -100,9 +104,8 @@ enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque };
 // every line, an empty or non-numeric amount as 0; receipt vouchers drop the
 // lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
 // a line amount that is neither empty nor a number: always for receipts.
-// `places` is the decimals line amounts are rounded to (2 or 3).
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                      const VoucherHeader &header, const QList<VoucherLine> &lines, int places,
+                                      const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts);
 
 // The register row the cheque-with-voucher screen writes on its first Save.
@@ -113,7 +116,7 @@ struct VoucherChequeEntry
     QString party;
     QDate entered;
     QDate chequeDate;
-    double amount = 0;        // already rounded to the account's decimals
+    Amount amount;            // in the account's decimals
     QString accountLabel;
     QString reference;
     qint64 chequeNumber = 0;
@@ -131,7 +134,7 @@ struct RecordedVoucherCheque
 // Writes the register row ("Prepared", issued, sec "0"), the payment voucher
 // header pointing at it and its lines, all or nothing.
 Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &cheque, const VoucherHeader &header,
-                                                      const QList<VoucherLine> &lines, int places);
+                                                      const QList<VoucherLine> &lines);
 
 // Deletes the cheque's voucher header (its lines stay until the next save
 // for the cheque rewrites them); tells whether there was one.

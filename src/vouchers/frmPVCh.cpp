@@ -348,7 +348,9 @@ VoucherHeader frmPVCh::header() const
     h.bank = m_accountBox->currentText();
     h.description = m_descriptionBox->toPlainText();
     h.chequeNumber = m_chequeNumberBox->text();
-    h.amount = FormatCell(m_amountBox->text(), places());
+    // Save has refused an amount that is none before it asks for the header.
+    const auto typed = entry::ReadNumber(m_amountBox->text());
+    h.amount = (typed ? Amount::fromDecimal(*typed, places()) : std::nullopt).value_or(Amount{0, places()});
     h.party = m_payeeBox->currentText();
     h.reference = m_beingBox->text();
     h.chequeDate = m_chequeDateBox->date();
@@ -372,7 +374,7 @@ QStringList frmPVCh::enteredValues() const
                        h.bank,
                        h.description,
                        h.chequeNumber,
-                       h.amount,
+                       FormatCell(m_amountBox->text(), places()),
                        h.party,
                        h.reference,
                        h.chequeDate.toString(Qt::ISODate),
@@ -383,7 +385,7 @@ QStringList frmPVCh::enteredValues() const
     return values;
 }
 
-bool frmPVCh::rewriteRegisterRow(qint32 key, double amount, QString *error) const
+bool frmPVCh::rewriteRegisterRow(qint32 key, const Amount &amount, QString *error) const
 {
     // The register row follows the voucher, so Print Cheque prints what the
     // register holds; its status, security mark and second reference stay.
@@ -446,14 +448,14 @@ bool frmPVCh::RecordChequeAndVoucher()
         ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }
-    const double storedAmount = FormatPlain(*amount, places()).toDouble();
+    const Amount storedAmount = entry::StoredAmount(*amount, places());
     const QStringList entries = enteredValues();
-    const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
+    const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
     const qint32 company = CurrentSession().companyKey;
     Result<VoucherSaveResult> result = Failure{};
     if (const std::optional<qint32> key = savedKey()) {
         // The voucher first: it refuses a cheque that left the register or the company.
-        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, places(), false);
+        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, false);
         QString error;
         if (result.ok() && result.value() == VoucherSaveResult::Saved
             && !rewriteRegisterRow(*key, storedAmount, &error))
@@ -470,7 +472,7 @@ bool frmPVCh::RecordChequeAndVoucher()
         cheque.reference = m_beingBox->text();
         cheque.chequeNumber = chequeNumberValue();
         cheque.userKey = CurrentSession().userKey;
-        const Result<RecordedVoucherCheque> recorded = RecordChequeWithVoucher(cheque, header(), lines, places());
+        const Result<RecordedVoucherCheque> recorded = RecordChequeWithVoucher(cheque, header(), lines);
         if (recorded.ok() && recorded.value().key > 0) {
             const qint32 newKey = recorded.value().key;
             m_chequeKey->setText(QString::number(newKey));

@@ -7,6 +7,7 @@
 // changed since the last Save are saved first) and Print PV prints the voucher.
 #include "widgets/forms.h"
 #include "widgets/window.h"
+#include "words/amount.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -61,7 +62,7 @@ private:
     int places() const;
     qint64 chequeNumberValue() const;
     QStringList enteredValues() const;
-    bool rewriteRegisterRow(qint32 key, double amount, QString *error) const;
+    bool rewriteRegisterRow(qint32 key, const Amount &amount, QString *error) const;
 
     QLineEdit *m_numberBox = nullptr;     // txtNo
     QDateEdit *m_dateBox = nullptr;       // dt

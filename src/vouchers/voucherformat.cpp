@@ -99,16 +99,18 @@ QString ChequeVoucherWords(const QString &amountText, const QString &fraction, c
            + (places == 3 ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only"));
 }
 
-QList<VoucherLine> LinesToStore(const QList<QStringList> &rows)
+QList<VoucherLine> LinesToStore(const QList<QStringList> &rows, int places)
 {
     QList<VoucherLine> lines;
     lines.reserve(rows.size());
     for (const QStringList &r : rows) {
-        QString amount = r.value(3);
-        if (const auto value = entry::ReadNumber(amount))
-            amount = (value->negative ? QStringLiteral("-") : QString()) + value->whole
-                     + (value->fraction.isEmpty() ? QString() : QLatin1Char('.') + value->fraction);
-        lines.append({r.value(0), r.value(1), r.value(2), amount});
+        VoucherLine l{r.value(0), r.value(1), r.value(2), std::nullopt, false};
+        const QString cell = r.value(3);
+        if (const auto value = entry::ReadNumber(cell))
+            l.amount = Amount::fromDecimal(*value, places);
+        // A text that is no number, or a number past any amount.
+        l.amountNotNumber = !l.amount && !cell.trimmed().isEmpty();
+        lines.append(l);
     }
     return lines;
 }

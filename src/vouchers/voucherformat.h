@@ -30,9 +30,9 @@ QString FormatPlain(const words::DecimalText &value, int places);
 QString FormatCell(const QString &text, int places);
 
 // The bill lines as the store takes them: each amount read as the grid reads
-// it ("1,500" is 1500) and handed over as a plain decimal; a cell that is no
-// number goes as typed, for the store's own check to refuse or zero it.
-QList<VoucherLine> LinesToStore(const QList<QStringList> &rows);
+// it ("1,500" is 1500) and rounded to `places`; a cell that is no number is
+// marked so, for the store's own check to refuse or zero it.
+QList<VoucherLine> LinesToStore(const QList<QStringList> &rows, int places);
 
 // The printed figures: above 999.99 with thousands separators ("1,500.00"),
 // else plain; in the voucher account's decimals. Empty for no number.

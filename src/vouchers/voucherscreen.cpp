@@ -316,7 +316,7 @@ void VoucherScreen::checkPV()
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    const Result<StoredVoucher> stored = LoadVoucher(m_kind, m_cheque->key, CurrentSession().companyKey);
+    const Result<StoredVoucher> stored = LoadVoucher(m_kind, m_cheque->key, CurrentSession().companyKey, places());
     if (!stored.ok()) {
         ShowMessage(stored.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
@@ -340,8 +340,7 @@ void VoucherScreen::getData(const VoucherCheque &cheque)
     m_chequeDate->setText(cheque.chequeDate.toString(kShownDate));
     m_bank->setText(cheque.bankName);
     m_payeeBox->setText(cheque.party);
-    const QString amount = m_kind == VoucherKind::Payment ? cheque.paid : cheque.received;
-    m_amountBox->setText(FormatCell(amount.isEmpty() ? QStringLiteral("0") : amount, places()));
+    m_amountBox->setText((m_kind == VoucherKind::Payment ? cheque.paid : cheque.received).text());
     m_beingBox->setText(cheque.reference);
     if (m_kind == VoucherKind::Payment)
         getTot();
@@ -356,7 +355,7 @@ void VoucherScreen::getDetails(const StoredVoucher &voucher)
     m_descriptionBox->setPlainText(h.description);
     const auto cno = entry::ReadNumber(h.chequeNumber);
     m_chequeNumber->setText(cno ? words::padLeft(words::roundedTo(*cno, 0).whole, 6) : h.chequeNumber);
-    m_amountBox->setText(FormatCell(h.amount, places()));
+    m_amountBox->setText(h.amount.text());
     m_beingBox->setText(h.reference);
     m_payeeBox->setText(h.party);
     m_chequeDate->setText(h.chequeDate.toString(kShownDate));
@@ -378,7 +377,7 @@ void VoucherScreen::addFG(const QList<VoucherLine> &lines)
         m_grid->setTextMatrix(n, 1, l.billNumber);
         m_grid->setTextMatrix(n, 2, l.billDate);
         m_grid->setTextMatrix(n, 3, l.description);
-        m_grid->setTextMatrix(n, 4, FormatCell(l.amount, places()));
+        m_grid->setTextMatrix(n, 4, l.amount ? l.amount->text() : QString());
     }
 }
 
@@ -447,9 +446,17 @@ bool VoucherScreen::SaveVoucher()
     }
     // A voucher prints its amount beside words that carry no sign: a
     // negative amount would read as money paid the other way.
-    if (const auto typed = entry::ReadNumber(m_amountBox->text()); typed && typed->negative && !typed->isZero()) {
+    const auto typed = entry::ReadNumber(m_amountBox->text());
+    const std::optional<Amount> amount = typed ? Amount::fromDecimal(*typed, places()) : std::nullopt;
+    if (amount && amount->isNegative()) {
         ShowMessage(QStringLiteral("The voucher amount cannot be negative."), QMessageBox::Ok, QString(),
                     QMessageBox::Warning, this);
+        return false;
+    }
+    // The header keeps an amount, never a text that is none.
+    if (!amount) {
+        ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
         return false;
     }
     VoucherHeader h;
@@ -457,14 +464,13 @@ bool VoucherScreen::SaveVoucher()
     h.bank = m_bank->text();
     h.description = m_descriptionBox->toPlainText();
     h.chequeNumber = m_chequeNumber->text();
-    h.amount = FormatCell(m_amountBox->text(), places());
+    h.amount = *amount;
     h.party = m_payeeBox->text();
     h.reference = m_beingBox->text();
     h.chequeDate = readShownDate(m_chequeDate->text());
     h.voucherDate = m_dateBox->date();
-    const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
-    const Result<VoucherSaveResult> result =
-        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, places(), false);
+    const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
+    const Result<VoucherSaveResult> result = ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false);
     if (!result.ok()) {
         // Nothing was stored; what was typed stays on the screen.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);

@@ -61,15 +61,9 @@ QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::Standa
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
     const FocusReturn focusReturn(parent);
-    if (g_answerer) {
-        MessageRequest req;
-        req.kind = MessageRequest::Box;
-        req.text = text;
-        req.title = caption;
-        req.buttons = buttons;
-        req.icon = icon;
-        return g_answerer(req).button;
-    }
+    if (g_answerer)
+        return g_answerer({.kind = MessageRequest::Box, .text = text, .title = caption, .buttons = buttons, .icon = icon})
+            .button;
     // Owned by the window that asked, so it opens above that window.
     QMessageBox box(icon, caption, text, buttons, focusReturn.window());
     KeepTitleWhole(box);
@@ -124,13 +118,8 @@ QString askLine(const QString &prompt, const QString &title, const QString &defa
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
     const FocusReturn focusReturn(parent);
     if (g_answerer) {
-        MessageRequest req;
-        req.kind = MessageRequest::TextInput;
-        req.text = prompt;
-        req.title = caption;
-        req.defaultText = defaultText;
-        req.secret = secret;
-        const MessageAnswer a = g_answerer(req);
+        const MessageAnswer a = g_answerer({.kind = MessageRequest::TextInput, .text = prompt, .title = caption,
+                                            .defaultText = defaultText, .secret = secret});
         if (ok)
             *ok = a.accepted;
         return a.accepted ? a.text : QString();

@@ -2,17 +2,12 @@
 
 #include "words/amountwords.h"
 #include "words/decimaltext.h"
+#include "words/englishnumbers.h"
 
 using namespace words;
+using namespace words::english;
 
 namespace {
-
-const char *const unitWords[] = {"Zero", "One", "Two", "Three", "Four",
-                                 "Five", "Six", "Seven", "Eight", "Nine"};
-const char *const teenWords[] = {"Ten", "Eleven", "Twelve", "Thirteen", "Fourteen",
-                                 "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-const char *const tensWords[] = {"", "", "Twenty", "Thirty", "Forty",
-                                 "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 bool isZeroDigits(QStringView digits)
 {

@@ -2,17 +2,19 @@
 
 #include "words/amountwords.h"
 #include "words/decimaltext.h"
+#include "words/englishnumbers.h"
 
 using namespace words;
+using namespace words::english;
 
 namespace {
 
-const char *const unitWords[] = {"Zero ", "One ", "Two ", "Three ", "Four ",
-                                 "Five ", "Six ", "Seven ", "Eight ", "Nine "};
-const char *const teenWords[] = {"Ten ", "Eleven ", "Twelve ", "Thirteen ", "Fourteen ",
-                                 "Fifteen ", "Sixteen ", "Seventeen ", "Eighteen ", "Nineteen "};
-const char *const tensWords[] = {"", "", "Twenty ", "Thirty ", "Forty ",
-                                 "Fifty ", "Sixty ", "Seventy ", "Eighty ", "Ninety "};
+// The rupee words are each followed by a blank, the next word's separator.
+QString spaced(const char *word)
+{
+    const QLatin1String w(word);
+    return w.isEmpty() ? QString() : w + QLatin1Char(' ');
+}
 
 // Position (1 = units digit) -> is it a tens position, and its scale word.
 struct Position {
@@ -41,20 +43,15 @@ bool exceedsCurrencyRange(const DecimalText &value)
 
 QString digitInWordsEnglish(int digit)
 {
-    static const char *const words[] = {"", "One", "Two", "Three", "Four",
-                                        "Five", "Six", "Seven", "Eight", "Nine"};
-    return QLatin1String(words[digit]);
+    return digit == 0 ? QString() : QString(QLatin1String(unitWords[digit]));
 }
 
 // Paise words of two digits: a teen word, or a tens word (with its blank) and a digit word.
 QString twoDigitsInWordsEnglish(int tens, int units)
 {
-    static const char *const teens[] = {"Ten", "Eleven", "Twelve", "Thirteen", "Fourteen",
-                                        "Fifteen", "Sixteen", "Seventeen", "Eighteen",
-                                        "Nineteen"};
     if (tens == 1)
-        return QLatin1String(teens[units]);
-    return QLatin1String(tensWords[tens]) + digitInWordsEnglish(units);
+        return QLatin1String(teenWords[units]);
+    return spaced(tensWords[tens]) + digitInWordsEnglish(units);
 }
 
 QString rupeeWords(const QString &digits)
@@ -69,7 +66,7 @@ QString rupeeWords(const QString &digits)
             if (d != 0)
                 text.prepend(QLatin1String(where.scale));
             if (d != 0 || position == 1)
-                text.prepend(QLatin1String(unitWords[d]));
+                text.prepend(spaced(unitWords[d]));
         } else {
             if (previous == 0) {
                 const bool always = position == 9;
@@ -83,10 +80,9 @@ QString rupeeWords(const QString &digits)
                 if (previous == 0)
                     text.prepend(QLatin1String("Ten "));
                 else
-                    text.replace(0, QLatin1String(unitWords[previous]).size(),
-                                 QLatin1String(teenWords[previous]));
+                    text.replace(0, spaced(unitWords[previous]).size(), spaced(teenWords[previous]));
             } else {
-                text.prepend(QLatin1String(tensWords[d]));
+                text.prepend(spaced(tensWords[d]));
             }
             text.remove(QLatin1String("Zero "));
         }

@@ -61,9 +61,7 @@ private slots:
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
         // Without a printer set the cheque screen would open the settings dialog.
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            env.path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
         SetTimerInterval(ProgramTimer::SplashHandOver, 50);
         MessageRecorder msgs;
         InstallThrowingEndHandler();

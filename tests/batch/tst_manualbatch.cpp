@@ -196,12 +196,7 @@ private slots:
         out = std::make_unique<QTemporaryDir>();
         copies.clear();
         SetTimerInterval(ProgramTimer::ManualBatchPrint, 0);
-        SetPrintTargetHook([this](QPrinter &printer) {
-            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(file);
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-            copies << file;
-        });
+        fixture::PrintIntoFolder(out->path(), &copies);
         frmMain *screen = frmMain::instance();
         screen->show();
         QCOMPARE(screen->Label6()->text(), Label);

@@ -152,12 +152,7 @@ private slots:
         messages = std::make_unique<MessageRecorder>();
         out = std::make_unique<QTemporaryDir>();
         copies.clear();
-        SetPrintTargetHook([this](QPrinter &printer) {
-            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(file);
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-            copies << file;
-        });
+        fixture::PrintIntoFolder(out->path(), &copies);
     }
 
     void cleanup()

@@ -67,17 +67,12 @@ private slots:
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
         // The shipped language file, as the program folder holds it.
-        QVERIFY(QDir().mkpath(env.path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env.path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
         MessageRecorder messages;
         AccountPicker picker;
         QTemporaryDir out;
         QStringList copies;
-        SetPrintTargetHook([&](QPrinter &printer) {
-            copies << out.filePath(QStringLiteral("cheque%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(copies.last());
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-        });
+        fixture::PrintIntoFolder(out.path(), &copies, QStringLiteral("cheque"));
 
         // ADMIN logs in to the new office.
         frmMain *w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));

@@ -282,11 +282,7 @@ private slots:
 
         // Printed: the screen showing the account took the logo on Save.
         QStringList copies;
-        SetPrintTargetHook([&](QPrinter &printer) {
-            copies << files->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(copies.last());
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-        });
+        fixture::PrintIntoFolder(files->path(), &copies);
         frmMain *w = frmMain::existing();
         w->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
         w->Text1()->setText(QStringLiteral("150"));

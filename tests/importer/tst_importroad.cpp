@@ -11,6 +11,7 @@
 #include "cheque/chequemenu.h"
 #include "cheque/frmMain.h"
 #include "importer/frmUpgrade.h"
+#include "chequescreen.h"
 #include "oldfixture.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
@@ -128,9 +129,7 @@ private slots:
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("VELLUMO_SOURCE_DIR")) + QStringLiteral("/LNG/English_lng.ini"),
-                            env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         messages = std::make_unique<MessageRecorder>();
     }
     void cleanup()
@@ -282,11 +281,7 @@ private slots:
                     .ok);
         QTemporaryDir out;
         QStringList copies;
-        SetPrintTargetHook([&](QPrinter &printer) {
-            copies << out.filePath(QStringLiteral("cheque%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(copies.last());
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-        });
+        fixture::PrintIntoFolder(out.path(), &copies, QStringLiteral("cheque"));
 
         frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(screen);

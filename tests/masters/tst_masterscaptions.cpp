@@ -50,9 +50,7 @@ private slots:
     void init()
     {
         QVERIFY(office.open());
-        QVERIFY(QDir().mkpath(office.env->path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            office.env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(office.env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
     }
     void cleanup()
     {

@@ -91,8 +91,7 @@ private slots:
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         messages = std::make_unique<MessageRecorder>();
         RegisterForms();
 

@@ -25,6 +25,7 @@ void tst_recording::values_data()
 {
     QTest::addColumn<bool>("security");
     QTest::addColumn<QDate>("composed");
+    QTest::addColumn<QString>("fraction");
     QTest::addColumn<QString>("amountValue");
     QTest::addColumn<QString>("amountText");
     QTest::addColumn<QString>("cdate");
@@ -32,21 +33,26 @@ void tst_recording::values_data()
     QTest::addColumn<QString>("sec");
 
     const QDate today(2026, 12, 14);
-    QTest::newRow("dated cheque") << false << QDate(2027, 1, 31) << "950.125" << "950.125" << "2027-01-31" << 950.125
-                                  << "0";
-    QTest::newRow("security cheque") << true << QDate(2027, 1, 31) << "10" << "10.00" << "2000-01-01" << 10.0 << "1";
-    QTest::newRow("undated, not security: today") << false << QDate(2000, 1, 1) << "10" << "10.00" << "2026-12-14"
-                                                  << 10.0 << "0";
-    QTest::newRow("no date at all: today") << false << QDate() << "10" << "10.00" << "2026-12-14" << 10.0 << "0";
-    QTest::newRow("empty amount") << false << today << "" << "" << "2026-12-14" << 0.0 << "0";
-    QTest::newRow("amount from its text") << false << today << "" << "AED 1,234.50 AED" << "2026-12-14" << 1234.5
-                                          << "0";
+    QTest::newRow("dated cheque") << false << QDate(2027, 1, 31) << "1000" << "950.125" << "950.125" << "2027-01-31"
+                                  << 950.125 << "0";
+    QTest::newRow("rounded to the account's decimals")
+        << false << QDate(2027, 1, 31) << "100" << "950.125" << "950.125" << "2027-01-31" << 950.13 << "0";
+    QTest::newRow("security cheque") << true << QDate(2027, 1, 31) << "100" << "10" << "10.00" << "2000-01-01" << 10.0
+                                     << "1";
+    QTest::newRow("undated, not security: today") << false << QDate(2000, 1, 1) << "100" << "10" << "10.00"
+                                                  << "2026-12-14" << 10.0 << "0";
+    QTest::newRow("no date at all: today") << false << QDate() << "100" << "10" << "10.00" << "2026-12-14" << 10.0
+                                           << "0";
+    QTest::newRow("empty amount") << false << today << "100" << "" << "" << "2026-12-14" << 0.0 << "0";
+    QTest::newRow("amount from its text") << false << today << "100" << "" << "AED 1,234.50 AED" << "2026-12-14"
+                                          << 1234.5 << "0";
 }
 
 void tst_recording::values()
 {
     QFETCH(bool, security);
     QFETCH(QDate, composed);
+    QFETCH(QString, fraction);
     QFETCH(QString, amountValue);
     QFETCH(QString, amountText);
     QFETCH(QString, cdate);
@@ -58,6 +64,7 @@ void tst_recording::values()
     SetSession(CurrentSession().withCompany(3));
     ComposedCheque c;
     c.currencySymbol = QStringLiteral("AED");
+    c.currencyFraction = fraction;
     c.securityCheque = security;
     c.chequeDate = composed;
     c.amountValue = amountValue;

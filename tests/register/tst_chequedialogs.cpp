@@ -462,6 +462,36 @@ private slots:
         }
     }
 
+    // Save stores the key of the account it checked; when the account
+    // cannot be looked up it says so and stores nothing, never a row under
+    // account 0, which no account's lists or sums would ever show.
+    void accountLookupFailureSavesNothing()
+    {
+        for (const char *name : {"frmAdj", "frmRecieve"}) {
+            messages->clear();
+            QDialog *w = open(name);
+            control<QLineEdit>(w, "txtRef2")->setFocus();
+            fill(w, QStringLiteral("A-1"), QStringLiteral("Payee"), QStringLiteral("4"), QStringLiteral("5"),
+                 QStringLiteral("Issued"));
+            QVERIFY(RunSql(QStringLiteral("ALTER TABLE tblAccount RENAME TO tblAccountAway")).ok);
+            clickSave(w);
+            QCOMPARE(messages->seen.size(), 1);
+            QVERIFY2(messages->seen.first().text.startsWith(
+                         QLatin1String("The account could not be looked up; nothing was saved.")),
+                     qPrintable(messages->seen.first().text));
+            QCOMPARE(rows().count(), 0);
+            QVERIFY(w->isVisible());
+
+            QVERIFY(RunSql(QStringLiteral("ALTER TABLE tblAccountAway RENAME TO tblAccount")).ok);
+            messages->clear();
+            clickSave(w);
+            QCOMPARE(messages->seen.size(), 0);
+            QCOMPARE(rows().count(), 1);
+            QCOMPARE(rows().first().value("AccAutokey").toInt(), a1);
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet")).ok);
+        }
+    }
+
     // Choosing the account takes its decimals: C-3 counts in thousandths.
     void accountChoiceSetsDecimals()
     {

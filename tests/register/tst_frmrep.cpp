@@ -213,9 +213,7 @@ private slots:
         reg = rf::fill(*env);
         SetSession({reg.company, qint32(reg.admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         // The shipped English captions.
-        QDir().mkpath(env->path(QStringLiteral("LNG")));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         QComboBox languages;
         QVERIFY(FillLanguageList(nullptr, &languages));
         LanguageIndex = 0;
@@ -223,12 +221,7 @@ private slots:
         opened.clear();
         copies.clear();
         out = std::make_unique<QTemporaryDir>();
-        SetPrintTargetHook([this](QPrinter &printer) {
-            const QString file = out->filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(file);
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-            copies << file;
-        });
+        fixture::PrintIntoFolder(out->path(), &copies);
     }
 
     void cleanup()

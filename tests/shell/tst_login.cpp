@@ -367,8 +367,7 @@ private slots:
     // Esc on an open list closes the list and nothing else; the next Esc asks.
     void escapeOnAnOpenListOnlyClosesIt()
     {
-        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         frmLogin *w = openLogin();
         QVERIFY(control<QComboBox>(w, "cboLanguage")->isVisible());
         for (QComboBox *list : {control<QComboBox>(w, "cboLanguage"), control<QComboBox>(w, "cmbLst")}) {

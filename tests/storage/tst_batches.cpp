@@ -31,7 +31,7 @@ BatchChequeRow cheque(const QString &party, qint64 number, double amount)
     c.chequeDate = QDate(2024, 1, 31);
     c.chequeNumber = number;
     c.reference = QStringLiteral("Owner");
-    c.amount = amount;
+    c.amount = Amount::fromStored(amount, 2);
     c.customer = QStringLiteral("Customer");
     c.customerBank = QStringLiteral("City Bank");
     return c;
@@ -147,10 +147,10 @@ private slots:
         // Saved under 5 with two rows, the header repeated in each.
         QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("5"), true, true,
                                    {cheque(QStringLiteral("R1"), 11, 10.5), cheque(QStringLiteral("R2"), 12, 20)}).ok());
-        const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5")).value();
+        const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].cheque.party, QStringLiteral("R1"));
-        QCOMPARE(rows[0].cheque.amount, 10.5);
+        QCOMPARE(rows[0].cheque.amount.text(), QStringLiteral("10.50"));
         QCOMPARE(rows[0].cheque.chequeDate, QDate(2024, 1, 31));
         QCOMPARE(rows[1].cheque.chequeNumber, qint64(12));
         QVERIFY(rows[1].submitted);
@@ -162,14 +162,14 @@ private slots:
         QVERIFY(!ReceiptVoucherExists(2, QStringLiteral("7")).value());
         QCOMPARE(DeleteReceiptVoucher(2, QStringLiteral("5")).value(), 0);
         QCOMPARE(DeleteReceiptVoucher(1, QStringLiteral("5")).value(), 2);
-        QVERIFY(ReadReceiptVoucher(1, QStringLiteral("5")).value().isEmpty());
+        QVERIFY(ReadReceiptVoucher(1, QStringLiteral("5"), 2).value().isEmpty());
 
         // A replacing save that fails keeps the voucher it would replace.
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseX BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'X' "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
                     .ok);
         QVERIFY(!SaveReceiptVoucher(header(1), QStringLiteral("3"), false, true, {cheque(QStringLiteral("X"), 1, 1)}).ok());
-        QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3")).value().size(), 1);
+        QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3"), 2).value().size(), 1);
     }
 
     // The lists the screens offer, each company's own.

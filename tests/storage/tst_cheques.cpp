@@ -81,7 +81,7 @@ private slots:
         ChequeRecord c;
         c.accountKey = 1;
         c.entered = Day;
-        c.amount = 12.5;
+        c.amount = Amount{1250, 2};
         for (const QDate &date : {Day.addDays(-1), Day, Day.addDays(1)}) {
             c.chequeDate = date;
             QVERIFY(AppendCheque(c).ok());

@@ -42,6 +42,41 @@ class tst_Database : public QObject
     }
 
 private slots:
+    // Keys are read whole or refused; nothing that is not a key becomes 0.
+    void keysReadChecked_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<qint64>("longKey"); // -1: refused
+        QTest::addColumn<bool>("fitsKey");
+
+        QTest::newRow("integer") << QVariant(5) << qint64(5) << true;
+        QTest::newRow("past 16 bits") << QVariant(qint64(40001)) << qint64(40001) << true;
+        QTest::newRow("zero") << QVariant(qint64(0)) << qint64(0) << true;
+        QTest::newRow("whole double") << QVariant(7.0) << qint64(7) << true;
+        QTest::newRow("number text") << QVariant(QStringLiteral(" 12 ")) << qint64(12) << true;
+        QTest::newRow("past 32 bits") << QVariant(qint64(1) << 40) << (qint64(1) << 40) << false;
+        QTest::newRow("fraction") << QVariant(1.5) << qint64(-1) << false;
+        QTest::newRow("word") << QVariant(QStringLiteral("abc")) << qint64(-1) << false;
+        QTest::newRow("empty text") << QVariant(QString()) << qint64(-1) << false;
+        QTest::newRow("null") << QVariant() << qint64(-1) << false;
+    }
+    void keysReadChecked()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(qint64, longKey);
+        QFETCH(bool, fitsKey);
+        const Result<qint64> l = ReadLongKey(stored);
+        QCOMPARE(l.ok(), longKey >= 0);
+        if (l.ok())
+            QCOMPARE(l.value(), longKey);
+        else
+            QVERIFY(!l.error().isEmpty());
+        const Result<qint32> k = ReadKey(stored);
+        QCOMPARE(k.ok(), fitsKey);
+        if (fitsKey)
+            QCOMPARE(qint64(k.value()), longKey);
+    }
+
     void datFile_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -79,8 +79,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, saved);
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Acme"));
+        const int company = env.createWithCompany();
+        QVERIFY(company > 0);
         QCOMPARE(PayeeNameTooLong(name), !saved);
         const Result<void> r = SavePayee(name, company);
         QCOMPARE(r.ok(), saved);
@@ -101,8 +101,8 @@ private slots:
         QFETCH(int, owner);
         QFETCH(bool, seen);
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Acme"));
+        const int company = env.createWithCompany();
+        QVERIFY(company > 0);
         const int other = env.addCompany(QStringLiteral("Beta"));
         const int ownerKey = owner == 0 ? 0 : owner == 1 ? company : other;
         PayeeRow payee{0, ownerKey, QStringLiteral("O'Brien"), false};
@@ -135,8 +135,8 @@ private slots:
     void findPrefersTheCompanysOwn()
     {
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Acme"));
+        const int company = env.createWithCompany();
+        QVERIFY(company > 0);
         QVERIFY(AddPayee({0, 0, QStringLiteral("Twin"), true}).ok());
         const int own = AddPayee({0, company, QStringLiteral("TWIN"), true}).value();
         QCOMPARE(FindCompanyPayeeKey(QStringLiteral("twin"), company).value(), own);
@@ -172,8 +172,8 @@ private slots:
     {
         QFETCH(int, stopAt);
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Acme"));
+        const int company = env.createWithCompany();
+        QVERIFY(company > 0);
         const int total = 2 * PayeeImportProgressStep + 3;
         QStringList names;
         for (int i = 0; i < total; ++i)
@@ -209,8 +209,8 @@ private slots:
     {
         QFETCH(bool, editor);
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Acme"));
+        const int company = env.createWithCompany();
+        QVERIFY(company > 0);
         OtherWorkstation other(GetDatabasePath(), QStringLiteral("Harbour Supplies"), company);
         other.start();
         const auto join = qScopeGuard([&other] { other.wait(); });

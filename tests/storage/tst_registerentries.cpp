@@ -26,7 +26,7 @@ RegisterEntry entry(int account, const QString &party, const QDate &date, qint64
     e.party = party;
     e.entered = QDate(2026, 1, 5);
     e.chequeDate = date;
-    e.paid = 12.5;
+    e.paid = Amount{1250, 2};
     e.accountLabel = QStringLiteral("A-1");
     e.chequeNumber = cno;
     e.userKey = 1;
@@ -77,10 +77,10 @@ private slots:
         QCOMPARE(row.text("sec"), QStringLiteral("1"));
 
         RegisterEntry rec = entry(4, QStringLiteral("R"), QDate(2026, 2, 1), 7);
-        rec.received = 40;
+        rec.received = Amount{4000, 2};
         const qint64 received = InsertReceivedEntry(rec).value();
         rec.entered = QDate(2026, 4, 4);
-        rec.received = 41;
+        rec.received = Amount{4100, 2};
         QVERIFY(UpdateReceivedEntry(received, rec).ok());
         row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {received}).first();
         QCOMPARE(row.text("odate"), QStringLiteral("2026-04-04"));
@@ -94,6 +94,9 @@ private slots:
         QVERIFY(!gone.error().isEmpty());
         QVERIFY(!ReadRegisterEntry(received + 100).value());
         QCOMPARE(ReadRegisterEntry(issued).value()->party, QStringLiteral("Q"));
+        // An account key that is no number is an error, never account 0.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET AccAutokey = 'x5' WHERE CAutokey = ?"), {issued}).ok);
+        QVERIFY(!ReadRegisterEntry(issued).ok());
     }
 
     void issuedNumberLookup()
@@ -102,7 +105,7 @@ private slots:
         QVERIFY(env.createDatabases());
         QVERIFY(InsertIssuedEntry(entry(4, QStringLiteral("P"), QDate(2026, 2, 1), 7)).ok());
         RegisterEntry rec = entry(4, QStringLiteral("R"), QDate(2026, 2, 1), 8);
-        rec.received = 10;
+        rec.received = Amount{1000, 2};
         QVERIFY(InsertReceivedEntry(rec).ok());
         QCOMPARE(FindIssuedChequeNumber(1, 4, 7).value(), std::optional<qint32>(4));
         QCOMPARE(FindIssuedChequeNumber(1, 4, 8).value(), std::nullopt); // received

@@ -54,7 +54,7 @@ Result<void> writeCheque(Road road, qint32 company, qint32 user, const QString &
     c.party = party;
     c.chequeDate = kChequeDate;
     c.chequeNumber = 7;
-    c.amount = 250.5;
+    c.amount = Amount{25050, 2};
     if (road == Road::AddToPdc)
         return AddBatchToRegister(h, {c});
     return SaveReceiptVoucher(h, QStringLiteral("1"), false, false, {c});
@@ -88,8 +88,7 @@ private slots:
         QFETCH(Road, road);
         QFETCH(qint32, userKey);
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const qint32 company = env.addCompany(QStringLiteral("Acme"));
+        const qint32 company = env.createWithCompany();
         QVERIFY(company > 0);
         const QString userName = QStringLiteral("CLERK%1").arg(userKey);
         QVERIFY(addUser(company, userKey, userName));

@@ -30,13 +30,25 @@ void addVoucherNumber(VoucherKind kind, int company, const QString &number)
     QVERIFY(InsertRow(table, {{column, number}, {QStringLiteral("compautokey"), company}}).ok);
 }
 
+// A bill line as the screens hand it over: the cell read at `places`.
+VoucherLine line(const QString &bill, const QString &date, const QString &description, const QString &cell,
+                 int places = 2)
+{
+    VoucherLine l{bill, date, description, std::nullopt, false};
+    if (!cell.trimmed().isEmpty()) {
+        l.amount = Amount::fromText(cell, places);
+        l.amountNotNumber = !l.amount;
+    }
+    return l;
+}
+
 VoucherHeader header(const QString &number, const QString &amount = QStringLiteral("150.25"))
 {
     VoucherHeader h;
     h.number = number;
     h.bank = QStringLiteral("First Bank");
     h.chequeNumber = QStringLiteral("000042");
-    h.amount = amount;
+    h.amount = Amount::fromText(amount, 2).value();
     h.party = QStringLiteral("Acme");
     h.reference = QStringLiteral("Rent");
     h.chequeDate = QDate(2026, 3, 4);
@@ -44,10 +56,10 @@ VoucherHeader header(const QString &number, const QString &amount = QStringLiter
     return h;
 }
 
-const QList<VoucherLine> kThreeRows{{QStringLiteral("B1"), QStringLiteral("01-03-2026"), QStringLiteral("Rent"),
-                                     QStringLiteral("100.25")},
-                                    {QString(), QString(), QString(), QString()},
-                                    {QStringLiteral("B3"), QString(), QStringLiteral("Water"), QStringLiteral("50")}};
+const QList<VoucherLine> kThreeRows{line(QStringLiteral("B1"), QStringLiteral("01-03-2026"), QStringLiteral("Rent"),
+                                          QStringLiteral("100.25")),
+                                     line(QString(), QString(), QString(), QString()),
+                                     line(QStringLiteral("B3"), QString(), QStringLiteral("Water"), QStringLiteral("50"))};
 
 int count(const QString &sql, const QVariantList &params = {})
 {
@@ -117,7 +129,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(c->fraction, QStringLiteral("1000"));
         QCOMPARE(c->bankName, QStringLiteral("Gulf Bank"));
-        QCOMPARE(c->paid, QStringLiteral("250.05"));
+        QCOMPARE(c->paid.text(), QStringLiteral("250.050")); // in the account's three decimals
         QCOMPARE(c->chequeNumber, 42);
         QCOMPARE(c->chequeDate, QDate(2026, 3, 4));
 
@@ -134,33 +146,33 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("00001")), kThreeRows, false).value(),
                  VoucherSaveResult::Saved);
-        const Result<StoredVoucher> read = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        const Result<StoredVoucher> read = LoadVoucher(VoucherKind::Payment, cheque, 1, 2);
         QVERIFY(read.ok() && read.value().exists);
         const StoredVoucher *pv = &read.value();
         QCOMPARE(pv->lines.size(), 3);
-        QCOMPARE(pv->lines[0].amount, QStringLiteral("100.25"));
+        QCOMPARE(pv->lines[0].amount->text(), QStringLiteral("100.25"));
         QCOMPARE(pv->lines[1].billNumber, QString());
-        QCOMPARE(pv->lines[1].amount, QStringLiteral("0"));
+        QCOMPARE(pv->lines[1].amount->text(), QStringLiteral("0.00"));
         QCOMPARE(pv->lines[2].description, QStringLiteral("Water"));
         QCOMPARE(pv->header.chequeDate, QDate(2026, 3, 4));
         QCOMPARE(RunSql(QStringLiteral("SELECT cdate, vdate FROM tblPV")).first().text(0), QStringLiteral("2026-03-04"));
 
-        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("00001")), kThreeRows, 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("00001")), kThreeRows, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(LoadVoucher(VoucherKind::Receipt, cheque, 1).value().lines.size(), 2);
+        QCOMPARE(LoadVoucher(VoucherKind::Receipt, cheque, 1, 2).value().lines.size(), 2);
 
         // Second save: one header still, lines replaced.
         VoucherHeader changed = header(QStringLiteral("00007"), QStringLiteral("9.50"));
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, changed, kThreeRows.mid(0, 1), 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, changed, kThreeRows.mid(0, 1), false).value(),
                  VoucherSaveResult::Saved);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
-        const Result<StoredVoucher> reread = LoadVoucher(VoucherKind::Payment, cheque, 1);
+        const Result<StoredVoucher> reread = LoadVoucher(VoucherKind::Payment, cheque, 1, 2);
         QVERIFY(reread.ok());
         const StoredVoucher *again = &reread.value();
         QCOMPARE(again->header.number, QStringLiteral("00007"));
-        QCOMPARE(again->header.amount, QStringLiteral("9.50"));
+        QCOMPARE(again->header.amount.text(), QStringLiteral("9.50"));
         QCOMPARE(again->lines.size(), 1);
     }
 
@@ -171,18 +183,18 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        const QList<VoucherLine> lines{{QStringLiteral("B1"), QString(), QString(), QStringLiteral("abc")}};
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), lines, 2, false).value(),
+        const QList<VoucherLine> lines{line(QStringLiteral("B1"), QString(), QString(), QStringLiteral("abc"))};
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), lines, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1).value().lines.value(0).amount, QStringLiteral("0"));
-        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("1")), lines, 2, false).value(),
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1, 2).value().lines.value(0).amount->text(), QStringLiteral("0.00"));
+        QCOMPARE(SaveVoucher(VoucherKind::Receipt, cheque, 1, header(QStringLiteral("1")), lines, false).value(),
                  VoucherSaveResult::LineAmountNotNumber);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
         // Three decimals for a thousandths account, rounded half away from zero.
-        const QList<VoucherLine> fils{{QString(), QString(), QString(), QStringLiteral("1.2345")}};
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), fils, 3, false).value(),
+        const QList<VoucherLine> fils{line(QString(), QString(), QString(), QStringLiteral("1.2345"), 3)};
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), fils, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1).value().lines.value(0).amount, QStringLiteral("1.235"));
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, cheque, 1, 3).value().lines.value(0).amount->text(), QStringLiteral("1.235"));
     }
 
     // Another company's cheque is neither read, nor saved, nor deleted.
@@ -191,11 +203,11 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, false).value(),
                  VoucherSaveResult::Saved);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 2, header(QStringLiteral("2")), {}, 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 2, header(QStringLiteral("2")), {}, false).value(),
                  VoucherSaveResult::NoSuchCheque);
-        const Result<StoredVoucher> theirs = LoadVoucher(VoucherKind::Payment, cheque, 2);
+        const Result<StoredVoucher> theirs = LoadVoucher(VoucherKind::Payment, cheque, 2, 2);
         QVERIFY(theirs.ok() && !theirs.value().exists && theirs.value().lines.isEmpty());
         const Result<bool> deleted = DeleteVoucherHeader(VoucherKind::Payment, cheque, 2);
         QVERIFY(deleted.ok());
@@ -209,14 +221,14 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int cheque = addCheque(1);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, false).value(),
                  VoucherSaveResult::Saved);
         const Result<bool> deleted = DeleteVoucherHeader(VoucherKind::Payment, cheque, 1);
         QVERIFY(deleted.ok());
         QVERIFY(deleted.value());
-        QVERIFY(!LoadVoucher(VoucherKind::Payment, cheque, 1).value().exists);
+        QVERIFY(!LoadVoucher(VoucherKind::Payment, cheque, 1, 2).value().exists);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
-        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("2")), kThreeRows.mid(2), 2, false).value(),
+        QCOMPARE(SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("2")), kThreeRows.mid(2), false).value(),
                  VoucherSaveResult::Saved);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 1);
     }
@@ -233,12 +245,12 @@ private slots:
         c.party = QStringLiteral("Acme");
         c.entered = QDate(2026, 3, 1);
         c.chequeDate = QDate(2026, 3, 9);
-        c.amount = 150.25;
+        c.amount = Amount{15025, 2};
         c.accountLabel = QStringLiteral("GB-1");
         c.chequeNumber = 12;
         c.userKey = 1;
         const Result<RecordedVoucherCheque> recorded =
-            RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows, 2);
+            RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows);
         QVERIFY2(recorded.ok(), qPrintable(recorded.error()));
         QCOMPARE(recorded.value().outcome, VoucherSaveResult::Saved);
         const qint32 key = recorded.value().key;
@@ -254,8 +266,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 3);
 
         // A bill amount that is no number refuses the first save outright.
-        const QList<VoucherLine> bad{{QString(), QString(), QString(), QStringLiteral("ten")}};
-        const Result<RecordedVoucherCheque> refused = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), bad, 2);
+        const QList<VoucherLine> bad{line(QString(), QString(), QString(), QStringLiteral("ten"))};
+        const Result<RecordedVoucherCheque> refused = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), bad);
         QVERIFY(refused.ok());
         QCOMPARE(refused.value().outcome, VoucherSaveResult::LineAmountNotNumber);
         QCOMPARE(refused.value().key, 0);
@@ -264,14 +276,14 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failLines BEFORE INSERT ON tblPVDet "
                                       "BEGIN SELECT RAISE(ABORT, 'forced'); END"))
                     .ok);
-        const Result<RecordedVoucherCheque> failed = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), kThreeRows, 2);
+        const Result<RecordedVoucherCheque> failed = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), kThreeRows);
         QVERIFY(!failed.ok());
         QVERIFY(failed.error().contains(QStringLiteral("forced")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 1);
         // A later save that fails keeps the voucher as it was.
-        QVERIFY(!SaveVoucher(VoucherKind::Payment, key, 1, header(QStringLiteral("00009")), kThreeRows, 2, false).ok());
-        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1).value().header.number, QStringLiteral("00001"));
+        QVERIFY(!SaveVoucher(VoucherKind::Payment, key, 1, header(QStringLiteral("00009")), kThreeRows, false).ok());
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.number, QStringLiteral("00001"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
     }
 

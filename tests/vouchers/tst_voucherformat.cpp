@@ -15,25 +15,29 @@ private slots:
     void linesToStore_data()
     {
         QTest::addColumn<QString>("cell");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("thousands") << "1,500" << "1500";
-        QTest::newRow("thousands and cents") << "1,000.50" << "1000.50";
-        QTest::newRow("plain") << "12.5" << "12.5";
-        QTest::newRow("no number goes as typed") << "abc" << "abc";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<QString>("stored"); // empty: no amount
+        QTest::addColumn<bool>("notNumber");
+        QTest::newRow("thousands") << "1,500" << "1500.00" << false;
+        QTest::newRow("thousands and cents") << "1,000.50" << "1000.50" << false;
+        QTest::newRow("plain") << "12.5" << "12.50" << false;
+        QTest::newRow("rounded half away from zero") << "0.005" << "0.01" << false;
+        QTest::newRow("no number is marked") << "abc" << "" << true;
+        QTest::newRow("empty") << "" << "" << false;
     }
     void linesToStore()
     {
         QFETCH(QString, cell);
         QFETCH(QString, stored);
+        QFETCH(bool, notNumber);
         const QList<VoucherLine> lines =
-            LinesToStore({{QStringLiteral("B1"), QStringLiteral("01-02-2026"), QStringLiteral("Rent"), cell}});
+            LinesToStore({{QStringLiteral("B1"), QStringLiteral("01-02-2026"), QStringLiteral("Rent"), cell}}, 2);
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines[0].amount, stored);
+        QCOMPARE(lines[0].amount ? lines[0].amount->text() : QString(), stored);
+        QCOMPARE(lines[0].amountNotNumber, notNumber);
         QCOMPARE(lines[0].billNumber, QStringLiteral("B1"));
         // The total shown and the amount stored agree.
-        if (!stored.isEmpty() && stored != QLatin1String("abc"))
-            QCOMPARE(LinesTotal({cell}, 2), FormatPlain(*words::parseDecimalText(stored), 2));
+        if (!stored.isEmpty())
+            QCOMPARE(LinesTotal({cell}, 2), stored);
     }
 
     void wordsLine_data()

@@ -370,6 +370,12 @@ private slots:
         QVERIFY(!pv->SaveVoucher());
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The voucher amount cannot be negative.")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {refunded}), 0);
+        // So is one that is no amount at all.
+        messages->clear();
+        control<QLineEdit>(pv, "txtAmount")->setText(QStringLiteral("twenty"));
+        QVERIFY(!pv->SaveVoucher());
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Cannot Save. Amount Should be numeric")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {refunded}), 0);
         control<QLineEdit>(pv, "txtAmount")->setText(QStringLiteral("20.00"));
 
         // Delete asks, removes the header, closes.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <linux/capability.h>
@@ -55,6 +56,13 @@ FileModesObeyed::~FileModesObeyed()
         data[0].effective = m_savedEffective;
         threadCapabilities(data, true);
     }
+}
+
+bool TestFolders::copyShipped(const QString &relative) const
+{
+    const QString target = path(relative);
+    return QDir().mkpath(QFileInfo(target).path())
+           && QFile::copy(SourceFolder() + QLatin1Char('/') + relative, target);
 }
 
 QString SourceFolder()

@@ -23,6 +23,9 @@ public:
 
     QString folder() const { return m_dir.path(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Copies a file the program ships ("LNG/English_lng.ini", "Reports/rrv1.rpt")
+    // from the source tree to the same place in the program folder.
+    bool copyShipped(const QString &relative) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,6 +1,21 @@
 #include "chequescreen.h"
+#include "printing/jobprint.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QPrinter>
 
 namespace fixture {
+
+void PrintIntoFolder(const QString &folder, QStringList *printed, const QString &stem)
+{
+    SetPrintTargetHook([folder, printed, stem](QPrinter &printer) {
+        const QString file = QDir(folder).filePath(stem + QString::number(printed->size() + 1) + QStringLiteral(".pdf"));
+        printer.setOutputFileName(file);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        *printed << file;
+    });
+}
 
 void closeScreens()
 {

@@ -14,6 +14,10 @@
 
 namespace fixture {
 
+// Sends every print to the next PDF in the folder (<stem>1.pdf, <stem>2.pdf, …)
+// on Letter paper and lists each file in `printed` as it is written.
+void PrintIntoFolder(const QString &folder, QStringList *printed, const QString &stem = QStringLiteral("copy"));
+
 // Removes the cheque screen and its header bar, so each test starts them anew.
 void closeScreens();
 

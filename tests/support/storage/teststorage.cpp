@@ -26,3 +26,8 @@ int TestEnvironment::addCompany(const QString &name, const QString &password)
 {
     return CreateCompanyWithAdmin(name, password).valueOr(0); // 0: no company was made
 }
+
+int TestEnvironment::createWithCompany(const QString &name)
+{
+    return createDatabases() ? addCompany(name) : 0;
+}

@@ -19,4 +19,6 @@ public:
     bool createDatabases();
     // Adds a company with an Admin user ADMIN (password "secret") and returns its key.
     int addCompany(const QString &name, const QString &password = QStringLiteral("secret"));
+    // Both at once: the databases and one company; its key, 0 when either failed.
+    int createWithCompany(const QString &name = QStringLiteral("Acme"));
 };

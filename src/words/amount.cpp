@@ -1,0 +1,110 @@
+#include "words/amount.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+qint64 scaleOf(int places)
+{
+    qint64 s = 1;
+    for (int i = 0; i < places; ++i)
+        s *= 10;
+    return s;
+}
+
+} // namespace
+
+QString ShortestFloatText(float value)
+{
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (ec != std::errc())
+        return QString::number(double(value), 'f', QLocale::FloatingPointShortest);
+    return QString::fromLatin1(text, qsizetype(end - text));
+}
+
+std::optional<Amount> Amount::fromDecimal(const words::DecimalText &value, int places)
+{
+    const words::DecimalText r = words::roundedTo(value, places);
+    // Past fifteen whole digits the units would not fit, and no REAL holds
+    // such an amount to its last decimal anyway.
+    if (r.whole.size() > 15)
+        return std::nullopt;
+    qint64 units = words::digitsValue(r.whole) * scaleOf(places) + words::digitsValue(r.fractionDigits(places));
+    if (r.negative)
+        units = -units;
+    return Amount{units, places};
+}
+
+std::optional<Amount> Amount::fromText(const QString &text, int places)
+{
+    const std::optional<words::DecimalText> d = words::parseDecimalText(text);
+    if (!d)
+        return std::nullopt;
+    return fromDecimal(*d, places);
+}
+
+Amount Amount::fromStored(const QVariant &stored, int places)
+{
+    if (stored.isNull() || !stored.isValid())
+        return {0, places};
+    QString text;
+    const int type = stored.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        return {stored.toLongLong() * scaleOf(places), places};
+    if (type == QMetaType::Float)
+        text = ShortestFloatText(stored.toFloat());
+    else if (type == QMetaType::Double) {
+        // Away from a half the binary value rounds as its shortest decimal
+        // form does (the error of the scaling is far below the margin kept);
+        // near a half only the decimal form decides. Lists read thousands of
+        // amounts, so the common case skips the text.
+        const double scaled = stored.toDouble() * double(scaleOf(places));
+        if (std::isfinite(scaled) && std::fabs(scaled) < 1e12) {
+            const double fraction = std::fabs(scaled - std::trunc(scaled));
+            if (std::fabs(fraction - 0.5) > 1e-3)
+                return {qint64(std::llround(scaled)), places};
+        }
+        text = QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
+    } else
+        text = stored.toString();
+    std::optional<Amount> a = fromText(text, places);
+    if (!a) {
+        // Number text in another form ("1e3") that the database gave back as text.
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (ok)
+            a = fromText(QString::number(v, 'f', QLocale::FloatingPointShortest), places);
+    }
+    return a.value_or(Amount{0, places});
+}
+
+QString Amount::text() const
+{
+    const qint64 scale = scaleOf(places);
+    const qint64 a = qAbs(units);
+    QString s = QString::number(a / scale);
+    if (places > 0)
+        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
+    return units < 0 ? QStringLiteral("-") + s : s;
+}
+
+QVariant Amount::stored() const
+{
+    // Qt reads decimal text to the nearest double, as the database would.
+    return QVariant(text().toDouble());
+}
+
+words::DecimalText Amount::decimal() const
+{
+    const qint64 scale = scaleOf(places);
+    const qint64 a = qAbs(units);
+    words::DecimalText d;
+    d.negative = units < 0;
+    d.whole = QString::number(a / scale);
+    d.fraction = QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
+    return d;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// An amount of money held exactly: whole units of the account's last decimal
+// (cents, or fils at three places). Storage rows carry it, so no amount
+// crosses storage as binary floating point or as unchecked text. Made from a
+// typed decimal rounded half away from zero; a stored REAL is read by its
+// shortest decimal form and written back as the same double.
+#include "words/decimaltext.h"
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <optional>
+
+// The shortest decimal text that reads back as this float: what was typed
+// into a single-precision column (54321.99), not the binary value's full
+// expansion (54321.98828125), which rounds to another amount at three places.
+QString ShortestFloatText(float value);
+
+struct Amount
+{
+    qint64 units = 0;
+    int places = 2; // 2 or 3
+
+    // `value` rounded half away from zero to `places`; nothing when it has
+    // more whole digits than an amount holds (fifteen).
+    static std::optional<Amount> fromDecimal(const words::DecimalText &value, int places);
+    // Typed or stored text ("1234.5", "-0.125"), as parseDecimalText reads it.
+    static std::optional<Amount> fromText(const QString &text, int places);
+    // A stored value: a REAL by its shortest decimal form (a single-precision
+    // one by the float's own), an integer, or number text. Null, empty and
+    // unreadable values read as 0.
+    static Amount fromStored(const QVariant &stored, int places);
+
+    // "1234.50" / "-0.125": no separators, every place shown.
+    QString text() const;
+    // The value as a REAL column holds it: the double nearest to text().
+    QVariant stored() const;
+    // The same value as decimal digits, for the checks that work on them.
+    words::DecimalText decimal() const;
+
+    bool isZero() const { return units == 0; }
+    bool isNegative() const { return units < 0; }
+    Amount operator+(const Amount &o) const { return {units + o.units, places}; }
+    Amount operator-(const Amount &o) const { return {units - o.units, places}; }
+    bool operator==(const Amount &) const = default;
+};
