@@ -927,7 +927,8 @@ void frmBPrint::getRVNo()
         ShowMessage(next.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
-    m_voucherBox->setText(QString::number(next.value()));
+    m_proposedVoucher = QString::number(next.value());
+    m_voucherBox->setText(m_proposedVoucher);
 }
 
 void frmBPrint::addBldg()
@@ -954,13 +955,32 @@ void frmBPrint::saveReceived()
     }
     if (!AskYesNo(QStringLiteral("Do you want to record"), QString(), this))
         return;
-    const QString voucher = QString::number(*number);
-    if (const Result<void> saved = SaveReceiptVoucher(recordHeader(), voucher, m_submittedBox->isChecked(),
-                                                      !m_voucherShown->text().isEmpty(), recordRows());
-        !saved.ok()) {
+    ReceiptVoucherTarget target;
+    target.number = *number;
+    target.loaded = m_voucherShown->text();
+    target.numbering = m_voucherBox->text().trimmed() == m_proposedVoucher ? VoucherNumbering::Proposed
+                                                                            : VoucherNumbering::Typed;
+    const Result<SavedReceiptVoucher> saved =
+        SaveReceiptVoucher(recordHeader(), target, m_submittedBox->isChecked(), recordRows());
+    if (!saved.ok()) {
         ShowMessage(saved.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    if (!saved.value().saved) {
+        // Saving here would mix this grid into another voucher's cheques.
+        ShowMessage(QStringLiteral("The voucher number %1 belongs to another voucher. Load that voucher to change "
+                                   "it, or type a number of its own for these cheques.")
+                        .arg(*number),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    const QString voucher = QString::number(saved.value().number);
+    if (saved.value().number != *number)
+        ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: these cheques "
+                                   "are saved as voucher %2.")
+                        .arg(*number)
+                        .arg(voucher),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
     m_voucherBox->setText(voucher);
     ShowMessage(QStringLiteral("Saved Successfully"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     m_printRvButton->setEnabled(true);

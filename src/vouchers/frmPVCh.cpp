@@ -256,7 +256,8 @@ int frmPVCh::places() const
 void frmPVCh::getVno()
 {
     const Result<QString> number = NextVoucherNumber(VoucherKind::Payment, CurrentSession().companyKey);
-    m_numberBox->setText(number.valueOr(QString())); // no number proposed when it cannot be read
+    m_proposedNumber = number.valueOr(QString());
+    m_numberBox->setText(m_proposedNumber); // no number proposed when it cannot be read
     if (!number.ok())
         ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
 }
@@ -383,36 +384,21 @@ QStringList frmPVCh::enteredValues() const
     return values;
 }
 
-bool frmPVCh::rewriteRegisterRow(qint32 key, double amount, QString *error) const
+VoucherChequeEntry frmPVCh::chequeEntry(double amount) const
 {
-    // The register row follows the voucher, so Print Cheque prints what the
-    // register holds; its status, security mark and second reference stay.
-    const Result<std::optional<StoredEntry>> read = ReadRegisterEntry(key);
-    if (!read.ok() || !read.value()) {
-        if (error)
-            *error = read.ok() ? QStringLiteral("The cheque of this voucher is no longer in the register.")
-                               : read.error();
-        return false;
-    }
-    const std::optional<StoredEntry> &stored = read.value();
     const qint32 company = CurrentSession().companyKey;
-    RegisterEntry row;
-    row.accountKey = accountNamed(m_accountBox->currentText(), company).key;
-    row.companyKey = company;
-    row.party = m_payeeBox->currentText();
-    row.chequeDate = m_chequeDateBox->date();
-    row.paid = amount;
-    row.accountLabel = m_accountBox->currentText();
-    row.reference = m_beingBox->text();
-    row.chequeNumber = chequeNumberValue();
-    row.userKey = CurrentSession().userKey;
-    row.status = stored->status;
-    row.security = stored->security.toString().trimmed() == QLatin1String("1");
-    row.reference2 = stored->reference2;
-    const Result<void> updated = UpdateIssuedEntry(key, row);
-    if (!updated.ok() && error)
-        *error = updated.error();
-    return updated.ok();
+    VoucherChequeEntry cheque;
+    cheque.accountKey = accountNamed(m_accountBox->currentText(), company).key;
+    cheque.companyKey = company;
+    cheque.party = m_payeeBox->currentText();
+    cheque.entered = QDate::currentDate();
+    cheque.chequeDate = m_chequeDateBox->date();
+    cheque.amount = amount;
+    cheque.accountLabel = m_accountBox->currentText();
+    cheque.reference = m_beingBox->text();
+    cheque.chequeNumber = chequeNumberValue();
+    cheque.userKey = CurrentSession().userKey;
+    return cheque;
 }
 
 bool frmPVCh::RecordChequeAndVoucher()
@@ -447,36 +433,31 @@ bool frmPVCh::RecordChequeAndVoucher()
         return false;
     }
     const double storedAmount = FormatPlain(*amount, places()).toDouble();
-    const QStringList entries = enteredValues();
+    QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
-    const qint32 company = CurrentSession().companyKey;
     Result<VoucherSaveResult> result = Failure{};
+    const VoucherHeader typed = header();
     if (const std::optional<qint32> key = savedKey()) {
-        // The voucher first: it refuses a cheque that left the register or the company.
-        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, places(), false);
-        QString error;
-        if (result.ok() && result.value() == VoucherSaveResult::Saved
-            && !rewriteRegisterRow(*key, storedAmount, &error))
-            result = Failure{error};
+        result = SaveChequeWithVoucher(*key, chequeEntry(storedAmount), typed, lines, places());
     } else {
-        VoucherChequeEntry cheque;
-        cheque.accountKey = accountNamed(m_accountBox->currentText(), company).key;
-        cheque.companyKey = company;
-        cheque.party = m_payeeBox->currentText();
-        cheque.entered = QDate::currentDate();
-        cheque.chequeDate = m_chequeDateBox->date();
-        cheque.amount = storedAmount;
-        cheque.accountLabel = m_accountBox->currentText();
-        cheque.reference = m_beingBox->text();
-        cheque.chequeNumber = chequeNumberValue();
-        cheque.userKey = CurrentSession().userKey;
-        const Result<RecordedVoucherCheque> recorded = RecordChequeWithVoucher(cheque, header(), lines, places());
+        const VoucherNumbering numbering =
+            typed.number == m_proposedNumber ? VoucherNumbering::Proposed : VoucherNumbering::Typed;
+        const Result<RecordedVoucherCheque> recorded =
+            RecordChequeWithVoucher(chequeEntry(storedAmount), typed, lines, places(), numbering);
         if (recorded.ok() && recorded.value().key > 0) {
             const qint32 newKey = recorded.value().key;
             m_chequeKey->setText(QString::number(newKey));
             m_storedKey->setText(QString::number(newKey));
             m_printChequeButton->show();
             m_printVoucherButton->show();
+            if (recorded.value().voucherNumber != typed.number) {
+                m_numberBox->setText(recorded.value().voucherNumber);
+                entries[0] = recorded.value().voucherNumber;
+                ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this "
+                                           "voucher is saved as %2.")
+                                .arg(typed.number, recorded.value().voucherNumber),
+                            QMessageBox::Ok, QString(), QMessageBox::Information, this);
+            }
         }
         if (recorded.ok())
             result = recorded.value().outcome;
@@ -484,8 +465,8 @@ bool frmPVCh::RecordChequeAndVoucher()
             result = Failure{recorded.error()};
     }
     if (!result.ok()) {
-        // Nothing was written, or only the voucher (a failed row rewrite):
-        // the screen keeps what was typed and still counts it unsaved.
+        // Nothing was written: the screen keeps what was typed and still
+        // counts it unsaved.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
@@ -500,6 +481,12 @@ bool frmPVCh::RecordChequeAndVoucher()
     case VoucherSaveResult::NoSuchCheque:
         ShowMessage(QStringLiteral("The cheque of this voucher is no longer in the register."), QMessageBox::Ok,
                     QString(), QMessageBox::NoIcon, this);
+        return false;
+    case VoucherSaveResult::NumberTaken:
+    case VoucherSaveResult::NumberOutOfRange:
+        ShowMessage(VoucherNumberMessage(result.value(), m_numberBox->text()), QMessageBox::Ok, QString(),
+                    QMessageBox::Warning, this);
+        m_numberBox->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return false;

@@ -334,7 +334,8 @@ void VoucherScreen::getData(const VoucherCheque &cheque)
     const Result<QString> number = NextVoucherNumber(m_kind, CurrentSession().companyKey);
     if (!number.ok())
         ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-    m_numberBox->setText(number.valueOr(QString())); // no number proposed when it cannot be read
+    m_proposedNumber = number.valueOr(QString());
+    m_numberBox->setText(m_proposedNumber); // no number proposed when it cannot be read
     m_dateBox->setDate(QDate::currentDate());
     m_chequeNumber->setText(words::padLeft(QString::number(cheque.chequeNumber), 6));
     m_chequeDate->setText(cheque.chequeDate.toString(kShownDate));
@@ -463,8 +464,13 @@ bool VoucherScreen::SaveVoucher()
     h.chequeDate = readShownDate(m_chequeDate->text());
     h.voucherDate = m_dateBox->date();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows());
+    // A new voucher keeping the proposed number takes the next free one at
+    // the save when another workstation stored that number meanwhile.
+    const VoucherNumbering numbering = m_storedKey->text().isEmpty() && h.number == m_proposedNumber
+                                           ? VoucherNumbering::Proposed
+                                           : VoucherNumbering::Typed;
     const Result<VoucherSaveResult> result =
-        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, places(), false);
+        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, places(), false, numbering);
     if (!result.ok()) {
         // Nothing was stored; what was typed stays on the screen.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
@@ -479,8 +485,19 @@ bool VoucherScreen::SaveVoucher()
     case VoucherSaveResult::NoSuchCheque:
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
+    case VoucherSaveResult::NumberTaken:
+    case VoucherSaveResult::NumberOutOfRange:
+        ShowMessage(VoucherNumberMessage(result.value(), h.number), QMessageBox::Ok, QString(), QMessageBox::Warning,
+                    this);
+        m_numberBox->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     checkPV();
+    if (const QString stored = m_numberBox->text(); numbering == VoucherNumbering::Proposed && stored != h.number)
+        ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this voucher "
+                                   "is saved as %2.")
+                        .arg(h.number, stored),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
     m_printButton->click();
     unload();
     return true;

@@ -87,6 +87,7 @@ private:
     Design m_design;
     std::optional<VoucherCheque> m_cheque; // the cheque handed in, when it is the company's
     QString m_fraction = QStringLiteral("100");
+    QString m_proposedNumber; // the number getData put into txtNo
 
     QDateEdit *m_dateBox = nullptr;         // dt
     QLineEdit *m_payeeBox = nullptr;        // txtPay
