@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -1117,9 +1118,23 @@ void frmBPrint::printReceiptVoucher()
     }
     const QString path = ReportsFolder() + QStringLiteral("/rrv") + QString::number(CurrentSession().companyKey)
                          + QStringLiteral(".rpt");
-    // A template that does not open has said why; no earlier report is shown instead.
-    if (!OpenReportTemplate(path, QString(), {m_voucherShown->text(), m_dateBox->date()}))
+    // A template that does not open has said why; no earlier report is shown
+    // instead. The company goes with the values, so a template copied from
+    // another company's still lists this company's cheques.
+    const qint32 company = CurrentSession().companyKey;
+    if (!OpenReportTemplate(path, QString(), {m_voucherShown->text(), m_dateBox->date(), company}))
         return;
+    // A copy of an older template keeps its company fixed: it would list
+    // another company's cheques under this voucher's number.
+    if (const QVariant fixed = OpenedReport ? OpenedReport->parameterValue(QStringLiteral("company")) : QVariant();
+        fixed.isValid() && fixed.toLongLong() != company) {
+        ShowMessage(QStringLiteral("The receipt voucher template %1 prints company %2's cheques, not this company's. "
+                                   "Make its \"company\" parameter one that takes a value (as in rrv1.rpt).")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(fixed.toLongLong()),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
     if (!ShowOpenedReport())
         ShowMessage(QStringLiteral("The receipt voucher could not be shown."), QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);
