@@ -267,6 +267,16 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {key}), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 3);
 
+        // The first save settles the number too: taken when typed, the next when proposed.
+        const Result<RecordedVoucherCheque> taken = RecordChequeWithVoucher(c, header(QStringLiteral("1")), {}, 2);
+        QCOMPARE(taken.value().outcome, VoucherSaveResult::NumberTaken);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        const Result<RecordedVoucherCheque> next =
+            RecordChequeWithVoucher(c, header(QStringLiteral("00001")), {}, 2, VoucherNumbering::Proposed);
+        QCOMPARE(next.value().voucherNumber, QStringLiteral("00002"));
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {next.value().key}).ok);
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblPV WHERE chkAutokey = ?"), {next.value().key}).ok);
+
         // A bill amount that is no number refuses the first save outright.
         const QList<VoucherLine> bad{{QString(), QString(), QString(), QStringLiteral("ten")}};
         const Result<RecordedVoucherCheque> refused = RecordChequeWithVoucher(c, header(QStringLiteral("00002")), bad, 2);

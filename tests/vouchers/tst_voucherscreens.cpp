@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 using namespace vouchers;
@@ -386,6 +387,72 @@ private slots:
         QCOMPARE(messages->texts().value(0), control<QLabel>(pv, "lbl4")->text());
         QVERIFY(!pv->SaveVoucher());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {theirs}), 0);
+    }
+
+    // The number is settled when the voucher is stored: another voucher's
+    // number and one past 18 digits are refused with the screen left as
+    // typed; a database another workstation is writing says so; a proposal
+    // another workstation stored meanwhile is saved as the next number, and
+    // the user is told.
+    void voucherNumberAtSave_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("payment") << QStringLiteral("frmPV");
+        QTest::newRow("receipt") << QStringLiteral("frmRV");
+    }
+    void voucherNumberAtSave()
+    {
+        QFETCH(QString, screen);
+        const bool payment = screen == QLatin1String("frmPV");
+        const VoucherKind kind = payment ? VoucherKind::Payment : VoucherKind::Receipt;
+        const QString table = payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV");
+        auto chequeOf = [&](const QString &party) {
+            return payment ? addCheque(company, account, party, 10) : addCheque(company, account, party, 0, 10);
+        };
+        const int first = chequeOf(QStringLiteral("First"));
+        QVERIFY(openVoucher(qPrintable(screen), first)->SaveVoucher());
+        const int second = chequeOf(QStringLiteral("Second"));
+        VoucherScreen *v = openVoucher(qPrintable(screen), second);
+        auto *number = control<QLineEdit>(v, "txtNo");
+        QCOMPARE(number->text(), QStringLiteral("00002"));
+        const QStringList refused{QStringLiteral("1"), QStringLiteral("9999999999999999999")};
+        const QStringList said{QStringLiteral("belongs to another voucher"), QStringLiteral("at most 18 digits")};
+        for (int i = 0; i < refused.size(); ++i) {
+            number->setText(refused[i]);
+            messages->clear();
+            QVERIFY(!v->SaveVoucher());
+            QVERIFY2(messages->texts().value(0).contains(said[i]), qPrintable(messages->texts().join('|')));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = ?").arg(table), {second}), 0);
+            QVERIFY(v->isVisible());
+            QCOMPARE(number->text(), refused[i]);
+        }
+
+        number->setText(QStringLiteral("00002"));
+        QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            other.setDatabaseName(MainConnection().databaseName());
+            QVERIFY(other.open());
+            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other).ok);
+            messages->clear();
+            QVERIFY(!v->SaveVoucher());
+            QVERIFY2(messages->texts().value(0).contains(QStringLiteral("could not begin the change"))
+                         && messages->texts().value(0).contains(QStringLiteral("Another workstation")),
+                     qPrintable(messages->texts().join('|')));
+            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other).ok);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        // Meanwhile another workstation stores the number this screen proposed.
+        VoucherHeader theirs;
+        theirs.number = QStringLiteral("00002");
+        QCOMPARE(::SaveVoucher(kind, chequeOf(QStringLiteral("Theirs")), company, theirs, {}, 2, false).value(),
+                 VoucherSaveResult::Saved);
+        messages->clear();
+        QVERIFY(v->SaveVoucher());
+        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("taken by another workstation")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(LoadVoucher(kind, second, company).value().header.number, QStringLiteral("00003"));
     }
 
     // Every caption of the three screens shows whole ("Voucher Number" in bold).
