@@ -18,6 +18,7 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeguard.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/pixels.h"
@@ -219,6 +220,27 @@ frmPVCh::frmPVCh()
     if (screen && !screen->Label6()->text().isEmpty())
         m_accountBox->setEditText(screen->Label6()->text());
     accountChanged();
+    m_unchangedEntries = shownEntries();
+    // Esc in a cell cancels the cell (the editor's own), in a drop-down closes
+    // the list; on the screen it closes, after asking when entries would be lost.
+    new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
+                           [this] { return shownEntries() != m_unchangedEntries; }});
+}
+
+QStringList frmPVCh::shownEntries() const
+{
+    QStringList values{m_numberBox->text(),
+                       m_dateBox->date().toString(Qt::ISODate),
+                       m_payeeBox->currentText(),
+                       m_beingBox->text(),
+                       m_amountBox->text(),
+                       m_chequeNumberBox->text(),
+                       m_chequeDateBox->date().toString(Qt::ISODate),
+                       m_accountBox->currentText(),
+                       m_cashBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const QStringList &row : m_editor->lineRows())
+        values << row;
+    return values;
 }
 
 frmPVCh *frmPVCh::instance()
@@ -473,6 +495,7 @@ bool frmPVCh::RecordChequeAndVoucher()
     switch (result.value()) {
     case VoucherSaveResult::Saved:
         m_savedValues = entries;
+        m_unchangedEntries = shownEntries();
         return true;
     case VoucherSaveResult::LineAmountNotNumber:
         ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),

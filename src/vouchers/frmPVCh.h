@@ -62,6 +62,9 @@ private:
     int places() const;
     qint64 chequeNumberValue() const;
     QStringList enteredValues() const;
+    // The boxes and cells as typed; Esc asks before closing when they differ
+    // from what the screen showed when it opened or last saved.
+    QStringList shownEntries() const;
     VoucherChequeEntry chequeEntry(double amount) const;
 
     QLineEdit *m_numberBox = nullptr;     // txtNo
@@ -93,6 +96,7 @@ private:
     QString m_proposedNumber; // the number getVno put into txtNo
     // enteredValues() as the last Save stored them; Print Cheque saves first when they differ.
     QStringList m_savedValues;
+    QStringList m_unchangedEntries;
 };
 
 QWidget *OpenChequeWithVoucher(QWidget *owner, FormShow how);

@@ -12,6 +12,7 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeguard.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -250,6 +251,22 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     ShowCaptionsWhole(this);
     m_dateBox->setDisplayFormat(DateDisplayFormat.isEmpty() ? kShownDate : DateDisplayFormat);
     setfg();
+    m_loadedEntries = shownEntries();
+    // Esc in the cell editor cancels the cell; on the screen it closes, after
+    // asking when typed entries would be lost.
+    new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
+                           [this] { return shownEntries() != m_loadedEntries; }});
+}
+
+QStringList VoucherScreen::shownEntries() const
+{
+    QStringList values{m_numberBox->text(),      m_dateBox->date().toString(Qt::ISODate),
+                       m_payeeBox->text(),       m_beingBox->text(),
+                       m_amountBox->text(),      m_descriptionBox->toPlainText(),
+                       m_cashBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const QStringList &row : m_editor->lineRows())
+        values << row;
+    return values;
 }
 
 std::optional<qint32> VoucherScreen::chequeKey() const
@@ -312,6 +329,7 @@ void VoucherScreen::checkPV()
     clearForCheque();
     // The company's logo as it stands now (the other voucher screen may have changed it).
     m_logoPath->setText(logoSetting());
+    m_loadedEntries = shownEntries();
     if (!m_cheque) {
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
@@ -327,6 +345,7 @@ void VoucherScreen::checkPV()
     } else {
         getData(*m_cheque);
     }
+    m_loadedEntries = shownEntries();
 }
 
 void VoucherScreen::getData(const VoucherCheque &cheque)

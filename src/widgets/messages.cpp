@@ -56,8 +56,9 @@ private:
 };
 } // namespace
 
-QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::StandardButtons buttons,
-                                        const QString &title, QMessageBox::Icon icon, QWidget *parent)
+namespace {
+QMessageBox::StandardButton showBox(const QString &text, QMessageBox::StandardButtons buttons, const QString &title,
+                                    QMessageBox::Icon icon, QWidget *parent, QMessageBox::StandardButton defaultButton)
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
     const FocusReturn focusReturn(parent);
@@ -68,12 +69,22 @@ QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::Standa
         req.title = caption;
         req.buttons = buttons;
         req.icon = icon;
+        req.defaultButton = defaultButton;
         return g_answerer(req).button;
     }
     // Owned by the window that asked, so it opens above that window.
     QMessageBox box(icon, caption, text, buttons, focusReturn.window());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     KeepTitleWhole(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+} // namespace
+
+QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::StandardButtons buttons,
+                                        const QString &title, QMessageBox::Icon icon, QWidget *parent)
+{
+    return showBox(text, buttons, title, icon, parent, QMessageBox::NoButton);
 }
 
 void KeepTitleWhole(QMessageBox &box)
@@ -95,6 +106,12 @@ void KeepTitleWhole(QMessageBox &box)
 bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
 {
     return ShowMessage(text, QMessageBox::Yes | QMessageBox::No, title, QMessageBox::Question, parent)
+           == QMessageBox::Yes;
+}
+
+bool AskYesNoDefaultNo(const QString &text, const QString &title, QWidget *parent)
+{
+    return showBox(text, QMessageBox::Yes | QMessageBox::No, title, QMessageBox::Question, parent, QMessageBox::No)
            == QMessageBox::Yes;
 }
 

@@ -455,6 +455,83 @@ private slots:
         QCOMPARE(LoadVoucher(kind, second, company).value().header.number, QStringLiteral("00003"));
     }
 
+    // Esc as a typist presses it: in a cell editor it cancels the cell, in an
+    // open drop-down it closes the list, on a window with nothing typed it
+    // closes the window, and with entries typed it asks first (No, the
+    // default, keeps the window and the entries).
+    void escapeKeys_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("payment") << QStringLiteral("frmPV");
+        QTest::newRow("receipt") << QStringLiteral("frmRV");
+        QTest::newRow("cheque with voucher") << QStringLiteral("frmPVCh");
+    }
+    void escapeKeys()
+    {
+        QFETCH(QString, screen);
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10, 10);
+        auto open = [&]() -> QWidget * {
+            if (screen != QLatin1String("frmPVCh"))
+                return openVoucher(qPrintable(screen), cheque);
+            frmPVCh *w = frmPVCh::instance();
+            w->show();
+            return w;
+        };
+        auto gone = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return screen == QLatin1String("frmPV")   ? !frmPV::existing()
+                   : screen == QLatin1String("frmRV") ? !frmRV::existing()
+                                                      : !frmPVCh::existing();
+        };
+        auto escapeIn = [](QWidget *control) {
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Escape);
+        };
+
+        // Nothing typed: closed at once, nothing asked.
+        QWidget *w = open();
+        QVERIFY(w);
+        escapeIn(control<QLineEdit>(w, "txtBeing"));
+        QVERIFY(messages->seen.isEmpty());
+        QVERIFY(gone());
+
+        // In the cell editor: only the cell's typing goes.
+        w = open();
+        typeCell(w, 1, 1, QStringLiteral("B-77"));
+        auto *editor = control<QPlainTextEdit>(w, "Text1");
+        QVERIFY(editor->isVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<FlexGrid>(w, "FG")->textMatrix(1, 1), QString());
+        QVERIFY(messages->seen.isEmpty());
+
+        // An open drop-down closes alone.
+        if (auto *payee = w->findChild<QComboBox *>(QStringLiteral("txtPay"))) {
+            payee->addItem(QStringLiteral("Quay"));
+            payee->setEditText(QString());
+            payee->showPopup();
+            QTRY_VERIFY(payee->view()->isVisible());
+            QTest::keyClick(payee->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!payee->view()->isVisible());
+            QVERIFY(w->isVisible());
+            QVERIFY(messages->seen.isEmpty());
+        }
+
+        // Entries typed: asked, No by default; No keeps them, Yes closes without storing.
+        QTest::keyClicks(control<QLineEdit>(w, "txtBeing"), QStringLiteral(" typed"));
+        messages->answerButton(QMessageBox::No);
+        escapeIn(control<QLineEdit>(w, "txtBeing"));
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(messages->seen.first().defaultButton, QMessageBox::No);
+        QVERIFY(w->isVisible());
+        QVERIFY(control<QLineEdit>(w, "txtBeing")->text().endsWith(QLatin1String(" typed")));
+        messages->answerButton(QMessageBox::Yes);
+        escapeIn(control<QLineEdit>(w, "txtBeing"));
+        QVERIFY(gone());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
+    }
+
     // Every caption of the three screens shows whole ("Voucher Number" in bold).
     void captionsShowWhole()
     {
