@@ -49,7 +49,7 @@ namespace {
 const int ColumnWidths[] = {500, 1900, 1500, 1200, 1500, 1000, 800, 1000, 1800, 1500};
 
 // The highest voucher number the screen takes: the old 32-bit argument.
-constexpr qint64 MaxVoucherNumber = 2147483647;
+constexpr qint64 MaxVoucherNumber = LargestReceiptNumber;
 
 QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {

@@ -176,7 +176,7 @@ Result<qint64> NextReceiptNumber(qint32 companyKey)
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     while (q.next()) {
         const QString number = q.value(0).toString();
-        if (digits.match(number).hasMatch())
+        if (digits.match(number).hasMatch() && number.toLongLong() < LargestReceiptNumber)
             return number.toLongLong() + 1;
     }
     return qint64(1);

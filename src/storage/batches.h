@@ -68,8 +68,13 @@ Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<Bat
 
 // ---------------------------------------------------------------- receipt vouchers
 
+// The highest receipt voucher number the batch screen takes (its old 32-bit
+// argument).
+inline constexpr qint64 LargestReceiptNumber = 2147483647;
+
 // The company's next receipt voucher number: one above the largest rvno that
-// is a whole number (empty and other texts are passed over); 1 for the first.
+// is a whole number (empty and other texts are passed over, and numbers past
+// LargestReceiptNumber, so no proposal is one Save refuses); 1 for the first.
 Result<qint64> NextReceiptNumber(qint32 companyKey);
 
 // What Save Received stores: the number in the box, how it came there, and
