@@ -59,7 +59,8 @@ ReceiptVoucherTarget loadedVoucher(qint64 number, qint64 typed = 0)
 QStringList partiesOf(int company, qint64 voucher)
 {
     QStringList parties;
-    for (const ReceiptVoucherRow &r : ReadReceiptVoucher(company, QString::number(voucher)).value())
+    const Result<QList<ReceiptVoucherRow>> rows = ReadReceiptVoucher(company, QString::number(voucher));
+    for (const ReceiptVoucherRow &r : rows.value())
         parties << r.cheque.party;
     return parties;
 }
