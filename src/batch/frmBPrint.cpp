@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -47,7 +48,7 @@ namespace {
 const int ColumnWidths[] = {500, 1900, 1500, 1200, 1500, 1000, 800, 1000, 1800, 1500};
 
 // The highest voucher number the screen takes: the old 32-bit argument.
-constexpr qint64 MaxVoucherNumber = 2147483647;
+constexpr qint64 MaxVoucherNumber = LargestReceiptNumber;
 
 QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {
@@ -940,7 +941,8 @@ void frmBPrint::getRVNo()
         ShowMessage(next.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
-    m_voucherBox->setText(QString::number(next.value()));
+    m_proposedVoucher = QString::number(next.value());
+    m_voucherBox->setText(m_proposedVoucher);
 }
 
 void frmBPrint::addBldg()
@@ -967,13 +969,32 @@ void frmBPrint::saveReceived()
     }
     if (!AskYesNo(QStringLiteral("Do you want to record"), QString(), this))
         return;
-    const QString voucher = QString::number(*number);
-    if (const Result<void> saved = SaveReceiptVoucher(recordHeader(), voucher, m_submittedBox->isChecked(),
-                                                      !m_voucherShown->text().isEmpty(), recordRows());
-        !saved.ok()) {
+    ReceiptVoucherTarget target;
+    target.number = *number;
+    target.loaded = m_voucherShown->text();
+    target.numbering = m_voucherBox->text().trimmed() == m_proposedVoucher ? VoucherNumbering::Proposed
+                                                                            : VoucherNumbering::Typed;
+    const Result<SavedReceiptVoucher> saved =
+        SaveReceiptVoucher(recordHeader(), target, m_submittedBox->isChecked(), recordRows());
+    if (!saved.ok()) {
         ShowMessage(saved.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    if (!saved.value().saved) {
+        // Saving here would mix this grid into another voucher's cheques.
+        ShowMessage(QStringLiteral("The voucher number %1 belongs to another voucher. Load that voucher to change "
+                                   "it, or type a number of its own for these cheques.")
+                        .arg(*number),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    const QString voucher = QString::number(saved.value().number);
+    if (saved.value().number != *number)
+        ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: these cheques "
+                                   "are saved as voucher %2.")
+                        .arg(*number)
+                        .arg(voucher),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
     m_voucherBox->setText(voucher);
     ShowMessage(QStringLiteral("Saved Successfully"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     m_printRvButton->setEnabled(true);
@@ -1113,9 +1134,23 @@ void frmBPrint::printReceiptVoucher()
     }
     const QString path = ReportsFolder() + QStringLiteral("/rrv") + QString::number(CurrentSession().companyKey)
                          + QStringLiteral(".rpt");
-    // A template that does not open has said why; no earlier report is shown instead.
-    if (!OpenReportTemplate(path, QString(), {m_voucherShown->text(), m_dateBox->date()}))
+    // A template that does not open has said why; no earlier report is shown
+    // instead. The company goes with the values, so a template copied from
+    // another company's still lists this company's cheques.
+    const qint32 company = CurrentSession().companyKey;
+    if (!OpenReportTemplate(path, QString(), {m_voucherShown->text(), m_dateBox->date(), company}))
         return;
+    // A copy of an older template keeps its company fixed: it would list
+    // another company's cheques under this voucher's number.
+    if (const QVariant fixed = OpenedReport ? OpenedReport->parameterValue(QStringLiteral("company")) : QVariant();
+        fixed.isValid() && fixed.toLongLong() != company) {
+        ShowMessage(QStringLiteral("The receipt voucher template %1 prints company %2's cheques, not this company's. "
+                                   "Make its \"company\" parameter one that takes a value (as in rrv1.rpt).")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(fixed.toLongLong()),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
     if (!ShowOpenedReport())
         ShowMessage(QStringLiteral("The receipt voucher could not be shown."), QMessageBox::Ok, QString(),
                     QMessageBox::Critical, this);

@@ -181,6 +181,7 @@ private:
     QPushButton *m_importSheetButton = nullptr; // Command7, in the panel
     QPlainTextEdit *m_pasteBox = nullptr;    // Text2: the clipboard text passes through it
     QLabel *m_voucherShown = nullptr;        // lblRef
+    QString m_proposedVoucher;               // the number getRVNo last put into txtRV
     QList<QLabel *> m_wording;               // lbl(0) .. lbl(7)
     QLabel *m_gridFormat = nullptr;          // lbl8
     QLabel *m_noAccountText = nullptr;       // lblAccount

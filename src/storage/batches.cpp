@@ -149,7 +149,7 @@ Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<Bat
 {
     SqlTransaction tx;
     if (!tx.isActive())
-        return Failure{QStringLiteral("The database could not start a transaction.")};
+        return Failure{tx.error()};
     if (const Result<void> inserted = insertRows(header, rows, RowKind::Issued,
                                                  QStringLiteral("") /* empty text, not no value */, false);
         !inserted.ok())
@@ -176,28 +176,48 @@ Result<qint64> NextReceiptNumber(qint32 companyKey)
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     while (q.next()) {
         const QString number = q.value(0).toString();
-        if (digits.match(number).hasMatch())
+        if (digits.match(number).hasMatch() && number.toLongLong() < LargestReceiptNumber)
             return number.toLongLong() + 1;
     }
     return qint64(1);
 }
 
-Result<void> SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted,
-                                bool replace, const QList<BatchChequeRow> &rows)
+Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
+                                               bool submitted, const QList<BatchChequeRow> &rows)
 {
     SqlTransaction tx;
     if (!tx.isActive())
-        return Failure{QStringLiteral("The database could not start a transaction.")};
-    if (replace) {
+        return Failure{tx.error()};
+    SavedReceiptVoucher result{true, target.number};
+    const QString loaded = target.loaded.trimmed();
+    if (QString::number(target.number) != loaded) {
+        const Result<bool> taken = ReceiptVoucherExists(header.companyKey, QString::number(target.number));
+        if (!taken.ok())
+            return Failure{taken.error()};
+        if (taken.value()) {
+            if (!loaded.isEmpty() || target.numbering == VoucherNumbering::Typed)
+                return SavedReceiptVoucher{false, target.number};
+            // Read inside this write transaction: no other workstation can
+            // store the same number before this one commits.
+            const Result<qint64> next = NextReceiptNumber(header.companyKey);
+            if (!next.ok())
+                return Failure{next.error()};
+            result.number = next.value();
+        }
+    }
+    if (!loaded.isEmpty()) {
         const SqlResult d = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
-                                   {header.companyKey, voucherNumber});
+                                   {header.companyKey, loaded});
         if (!d.ok)
             return Failure{d.error};
     }
-    if (const Result<void> inserted = insertRows(header, rows, RowKind::Received, voucherNumber, submitted);
+    if (const Result<void> inserted =
+            insertRows(header, rows, RowKind::Received, QString::number(result.number), submitted);
         !inserted.ok())
-        return inserted;
-    return tx.commit();
+        return Failure{inserted.error()};
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
+    return result;
 }
 
 Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber, int places)

@@ -5,6 +5,7 @@
 // write is one transaction, and failures come back as errors.
 #include "base/result.h"
 #include "words/amount.h"
+#include "storage/vouchers.h"
 
 #include <QDate>
 #include <QList>
@@ -68,15 +69,39 @@ Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<Bat
 
 // ---------------------------------------------------------------- receipt vouchers
 
+// The highest receipt voucher number the batch screen takes (its old 32-bit
+// argument).
+inline constexpr qint64 LargestReceiptNumber = 2147483647;
+
 // The company's next receipt voucher number: one above the largest rvno that
-// is a whole number (empty and other texts are passed over); 1 for the first.
+// is a whole number (empty and other texts are passed over, and numbers past
+// LargestReceiptNumber, so no proposal is one Save refuses); 1 for the first.
 Result<qint64> NextReceiptNumber(qint32 companyKey);
 
-// Saves the rows as received cheques (amount in amtRec, status "Printed")
-// under the voucher number text, in one transaction. With `replace` the
-// company's rows of that number are deleted first, in the same transaction.
-Result<void> SaveReceiptVoucher(const BatchRecordHeader &header, const QString &voucherNumber, bool submitted,
-                                bool replace, const QList<BatchChequeRow> &rows);
+// What Save Received stores: the number in the box, how it came there, and
+// the voucher the screen loaded or last saved (empty for a new one).
+struct ReceiptVoucherTarget
+{
+    qint64 number = 0;
+    VoucherNumbering numbering = VoucherNumbering::Typed;
+    QString loaded;
+};
+
+struct SavedReceiptVoucher
+{
+    bool saved = false;   // false: the number belongs to another voucher, nothing was written
+    qint64 number = 0;    // the number the rows were stored under
+};
+
+// Saves the rows as received cheques (amount in amtRec, status "Printed") in
+// one write transaction that also settles the number, so two workstations
+// never store one number twice and no voucher is merged into another: the
+// loaded voucher's rows are replaced (under the number in the box, when
+// that one is free); a number that another voucher of the company has is
+// refused, unless it is a proposal that voucher took meanwhile, which
+// becomes the next free number.
+Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
+                                               bool submitted, const QList<BatchChequeRow> &rows);
 
 // One row of a stored voucher, as the screen shows it.
 struct ReceiptVoucherRow

@@ -125,7 +125,8 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(orMain(db))
     QSqlQuery begin(m_db);
     m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!m_active)
-        m_error = DescribeDatabaseError(begin.lastError(), m_db);
+        m_error = QStringLiteral("The database could not begin the change. ")
+                  + DescribeDatabaseError(begin.lastError(), m_db);
 }
 
 SqlTransaction::~SqlTransaction()
@@ -138,8 +139,13 @@ Result<void> SqlTransaction::commit()
     if (!m_active)
         return Failure{QStringLiteral("No transaction is active.")};
     m_active = false;
-    if (!m_db.commit()) {
-        const QString why = DescribeDatabaseError(m_db.lastError(), m_db);
+    // COMMIT through a statement of our own: the driver's commit() drops
+    // SQLite's result code, and with it whether the disk was full or
+    // another workstation held the file.
+    QSqlQuery commit(m_db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QString why = QStringLiteral("The change could not be saved. ") + DescribeDatabaseError(commit.lastError(), m_db);
+        commit.finish();
         m_db.rollback();
         return Failure{why};
     }

@@ -80,8 +80,12 @@ public:
     SqlTransaction &operator=(const SqlTransaction &) = delete;
 
     bool isActive() const { return m_active; }
-    // Why the transaction could not begin; empty when it did.
+    // Why the transaction could not begin, in words a user can act on
+    // (another workstation is writing, the file is read-only); empty when it
+    // began.
     QString error() const { return m_error; }
+    // Fails with the cause named (the disk is full, the file is busy); the
+    // change is rolled back then.
     Result<void> commit();
     void rollback();
 

@@ -292,8 +292,8 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
         break;
     case busy:
     case locked:
-        plain = QStringLiteral("The database '%1' is in use by another program or another copy of this one: "
-                               "try again in a moment.");
+        plain = QStringLiteral("Another workstation (or another copy of the program) is writing to the database "
+                               "'%1': try again in a moment.");
         break;
     case corrupt:
         plain = QStringLiteral("The database file '%1' is damaged.");

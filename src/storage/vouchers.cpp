@@ -5,6 +5,7 @@
 #include "storage/database.h"
 #include "words/decimaltext.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -127,6 +128,75 @@ Result<void> commit(SqlTransaction &transaction)
     return {};
 }
 
+// A number of digits only, as the screens propose them: such numbers are the
+// same by value ("12" is "00012"), other texts by their text.
+bool allDigits(const QString &number)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(number.trimmed()).hasMatch();
+}
+
+bool sameNumber(const QString &a, const QString &b)
+{
+    if (allDigits(a) && allDigits(b) && !VoucherNumberOutOfRange(a) && !VoucherNumberOutOfRange(b))
+        return a.trimmed().toLongLong() == b.trimmed().toLongLong();
+    return a.trimmed() == b.trimmed();
+}
+
+// Whether the voucher of another cheque of the company has this number.
+Result<bool> numberTaken(VoucherKind kind, qint32 chequeKey, qint32 companyKey, const QString &number)
+{
+    const Tables t = tablesOf(kind);
+    const bool byValue = allDigits(number) && !VoucherNumberOutOfRange(number);
+    // By value through the index on company and number read as an integer.
+    const SqlResult r =
+        byValue ? RunSql(QStringLiteral("SELECT %1 FROM %2 WHERE compautokey = ? AND CAST(%1 AS INTEGER) "
+                                        "COLLATE BINARY = ? AND chkAutokey IS NOT ?")
+                             .arg(t.number, t.header),
+                         {companyKey, number.trimmed().toLongLong(), chequeKey})
+                : RunSql(QStringLiteral("SELECT %1 FROM %2 WHERE compautokey = ? AND %1 = ? AND chkAutokey IS NOT ?")
+                             .arg(t.number, t.header),
+                         {companyKey, number, chequeKey});
+    if (!r.ok)
+        return Failure{r.error};
+    for (const SqlRow &row : r.rows)
+        if (sameNumber(row.text(0), number))
+            return true;
+    return false;
+}
+
+// Settles the number of the voucher about to be written, inside the
+// caller's write transaction: no other workstation can store a number
+// between this look and the write. Saved when `header` holds the number to
+// store.
+Result<VoucherSaveResult> settleNumber(VoucherKind kind, qint32 chequeKey, qint32 companyKey, VoucherHeader &header,
+                                       VoucherNumbering numbering)
+{
+    if (VoucherNumberOutOfRange(header.number))
+        return VoucherSaveResult::NumberOutOfRange;
+    if (header.number.trimmed().isEmpty())
+        return VoucherSaveResult::Saved; // no number given, none to give twice
+    const Tables t = tablesOf(kind);
+    // A voucher keeps its own stored number, even one an older file holds twice.
+    const SqlResult own = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
+    if (!own.ok)
+        return Failure{own.error};
+    if (!own.isEmpty() && sameNumber(own.first().text(0), header.number))
+        return VoucherSaveResult::Saved;
+    const Result<bool> taken = numberTaken(kind, chequeKey, companyKey, header.number);
+    if (!taken.ok())
+        return Failure{taken.error()};
+    if (!taken.value())
+        return VoucherSaveResult::Saved;
+    if (numbering == VoucherNumbering::Typed)
+        return VoucherSaveResult::NumberTaken;
+    const Result<QString> next = NextVoucherNumber(kind, companyKey);
+    if (!next.ok())
+        return Failure{next.error()};
+    header.number = next.value();
+    return VoucherSaveResult::Saved;
+}
+
 } // namespace
 
 QString NextVoucherNumberSql(VoucherKind kind)
@@ -135,8 +205,10 @@ QString NextVoucherNumberSql(VoucherKind kind)
     // gives the highest from its end, without reading the company's vouchers.
     const Tables t = tablesOf(kind);
     return QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE compautokey = ? AND %1 IS NOT NULL "
+                          "AND CAST(%1 AS INTEGER) COLLATE BINARY <= %3 "
                           "ORDER BY CAST(%1 AS INTEGER) COLLATE BINARY DESC LIMIT 1")
-        .arg(t.number, t.header);
+        .arg(t.number, t.header)
+        .arg(LargestVoucherNumber);
 }
 
 QString VoucherHeaderSql(VoucherKind kind)
@@ -157,8 +229,32 @@ Result<QString> NextVoucherNumber(VoucherKind kind, qint32 companyKey)
     qint64 highest = r.scalar().toLongLong();
     if (highest < 0)
         highest = 0; // "-5" begins with no number of ours
-    const qint64 next = highest == std::numeric_limits<qint64>::max() ? highest : highest + 1;
-    return words::padLeft(QString::number(next), 5);
+    return words::padLeft(QString::number(highest + 1), 5);
+}
+
+bool VoucherNumberOutOfRange(const QString &number)
+{
+    // As SQLite reads a number from text: blanks, a sign, then digits.
+    QString t = number.trimmed();
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        t.remove(0, 1);
+    qsizetype end = 0;
+    while (end < t.size() && t[end].isDigit() && t[end].unicode() < 128)
+        ++end;
+    qsizetype start = 0;
+    while (start < end && t[start] == QLatin1Char('0'))
+        ++start;
+    return end - start > 18;
+}
+
+QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number)
+{
+    if (refusal == VoucherSaveResult::NumberOutOfRange)
+        return QStringLiteral("The voucher number %1 is too large: a voucher number has at most 18 digits.")
+            .arg(number.trimmed());
+    return QStringLiteral("The voucher number %1 belongs to another voucher of this company. Type a number of its "
+                          "own for this voucher.")
+        .arg(number.trimmed());
 }
 
 Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 companyKey)
@@ -248,35 +344,93 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
     return v;
 }
 
-Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                      const VoucherHeader &header, const QList<VoucherLine> &lines,
-                                      bool refuseTextAmounts)
+namespace {
+// SaveVoucher's work inside the caller's transaction; Saved when written.
+Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                            VoucherHeader header, const QList<VoucherLine> &lines,
+                                            VoucherNumbering numbering)
 {
-    if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
-        return VoucherSaveResult::LineAmountNotNumber;
-    SqlTransaction transaction;
-    if (!transaction.isActive())
-        return Failure{QStringLiteral("The database could not begin the change.")};
     const Result<bool> there = chequeOfCompany(chequeKey, companyKey);
     if (!there.ok())
         return Failure{there.error()};
     if (!there.value())
         return VoucherSaveResult::NoSuchCheque;
+    const Result<VoucherSaveResult> settled = settleNumber(kind, chequeKey, companyKey, header, numbering);
+    if (!settled.ok() || settled.value() != VoucherSaveResult::Saved)
+        return settled;
     if (const Result<void> written = writeVoucher(kind, chequeKey, companyKey, header, lines); !written.ok())
         return Failure{written.error()};
+    return VoucherSaveResult::Saved;
+}
+} // namespace
+
+Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                      const VoucherHeader &header, const QList<VoucherLine> &lines,
+                                      bool refuseTextAmounts, VoucherNumbering numbering)
+{
+    if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
+        return VoucherSaveResult::LineAmountNotNumber;
+    SqlTransaction transaction;
+    if (!transaction.isActive())
+        return Failure{transaction.error()};
+    const Result<VoucherSaveResult> saved =
+        saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering);
+    if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
+        return saved;
     if (const Result<void> committed = commit(transaction); !committed.ok())
         return Failure{committed.error()};
     return VoucherSaveResult::Saved;
 }
 
-Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &header,
-                                                      const QList<VoucherLine> &lines)
+Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &c,
+                                                const VoucherHeader &header, const QList<VoucherLine> &lines)
 {
-    if (!linesAcceptable(lines, true))
-        return RecordedVoucherCheque{VoucherSaveResult::LineAmountNotNumber, 0};
+    if (!linesAcceptable(lines, false))
+        return VoucherSaveResult::LineAmountNotNumber;
     SqlTransaction transaction;
     if (!transaction.isActive())
-        return Failure{QStringLiteral("The database could not begin the change.")};
+        return Failure{transaction.error()};
+    // The voucher first: it refuses a cheque that left the register or the company.
+    const Result<VoucherSaveResult> saved =
+        saveInTransaction(VoucherKind::Payment, chequeKey, c.companyKey, header, lines, VoucherNumbering::Typed);
+    if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
+        return saved;
+    // The register row follows the voucher, so Print Cheque prints what the
+    // register holds; what the screen does not show stays as stored.
+    const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"),
+                                   {{QStringLiteral("AccAutokey"), c.accountKey},
+                                    {QStringLiteral("party"), c.party},
+                                    {QStringLiteral("cdate"), isoDate(c.chequeDate)},
+                                    {QStringLiteral("amt"), c.amount.stored()},
+                                    {QStringLiteral("bank"), c.accountLabel},
+                                    {QStringLiteral("ref"), c.reference},
+                                    {QStringLiteral("cno"), c.chequeNumber}},
+                                   QStringLiteral("CAutokey = ? AND compAutokey = ?"), {chequeKey, c.companyKey});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.rowsAffected == 0)
+        return VoucherSaveResult::NoSuchCheque;
+    if (const Result<void> committed = commit(transaction); !committed.ok())
+        return Failure{committed.error()};
+    return VoucherSaveResult::Saved;
+}
+
+Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &typed,
+                                                      const QList<VoucherLine> &lines,
+                                                      VoucherNumbering numbering)
+{
+    if (!linesAcceptable(lines, true))
+        return RecordedVoucherCheque{VoucherSaveResult::LineAmountNotNumber, 0, {}};
+    SqlTransaction transaction;
+    if (!transaction.isActive())
+        return Failure{transaction.error()};
+    VoucherHeader header = typed;
+    // The new cheque has no key yet: no stored voucher is its own.
+    const Result<VoucherSaveResult> settled = settleNumber(VoucherKind::Payment, 0, c.companyKey, header, numbering);
+    if (!settled.ok())
+        return Failure{settled.error()};
+    if (settled.value() != VoucherSaveResult::Saved)
+        return RecordedVoucherCheque{settled.value(), 0, {}};
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                   {{QStringLiteral("AccAutokey"), c.accountKey},
                                    {QStringLiteral("compAutokey"), c.companyKey},
@@ -302,7 +456,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
         return Failure{written.error()};
     if (const Result<void> committed = commit(transaction); !committed.ok())
         return Failure{committed.error()};
-    return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key)};
+    return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key), header.number};
 }
 
 Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey)

@@ -19,8 +19,23 @@ enum class VoucherKind { Payment, Receipt };
 
 // The next voucher number of the company: the highest stored number of that
 // kind read as a number (its leading digits, 0 for none), plus 1, in at least
-// five digits; "00001" for a company without vouchers.
+// five digits; "00001" for a company without vouchers. Numbers past
+// LargestVoucherNumber (typed before Save refused them) are passed over.
 Result<QString> NextVoucherNumber(VoucherKind kind, qint32 companyKey);
+
+// The highest voucher number a save accepts: eighteen digits, so the next
+// number is still a 64-bit integer.
+inline constexpr qint64 LargestVoucherNumber = 999'999'999'999'999'999;
+
+// True when the number's leading digits (the part the numbering reads) are
+// past LargestVoucherNumber.
+bool VoucherNumberOutOfRange(const QString &number);
+
+// How the number of a voucher being saved came to be in its box.
+enum class VoucherNumbering {
+    Typed,    // as the user typed or kept it: refused when another voucher of the company has it
+    Proposed, // the screen's proposal: when another voucher took it meanwhile, the next free one is stored
+};
 
 // The recorded cheque a voucher belongs to, as a new voucher is prefilled
 // from it.
@@ -97,16 +112,25 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
 
 // Saved, or why a save was refused before anything was written; a failed
 // write is the call's error.
-enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque };
+enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, NumberTaken, NumberOutOfRange };
+
+// The text a screen shows for a refused number.
+QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number);
 
 // Stores the header (inserted when the cheque has none, else rewritten) and
-// rewrites the cheque's lines, all in one transaction. Payment vouchers keep
+// rewrites the cheque's lines, all in one write transaction that also
+// settles the number (`numbering`), so two workstations saving at once never
+// store one number twice. A number that another cheque's voucher of the
+// company has is refused (NumberTaken) unless it is this voucher's own
+// stored number; a proposed number taken meanwhile becomes the next free one
+// (LoadVoucher shows which). Payment vouchers keep
 // every line, an empty or non-numeric amount as 0; receipt vouchers drop the
 // lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
 // a line amount that is neither empty nor a number: always for receipts.
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
-                                      bool refuseTextAmounts);
+                                      bool refuseTextAmounts,
+                                      VoucherNumbering numbering = VoucherNumbering::Typed);
 
 // The register row the cheque-with-voucher screen writes on its first Save.
 struct VoucherChequeEntry
@@ -129,12 +153,22 @@ struct RecordedVoucherCheque
 {
     VoucherSaveResult outcome = VoucherSaveResult::Saved;
     qint32 key = 0;
+    QString voucherNumber; // the number stored (a proposal taken meanwhile becomes the next)
 };
 
 // Writes the register row ("Prepared", issued, sec "0"), the payment voucher
-// header pointing at it and its lines, all or nothing.
+// header pointing at it and its lines, all or nothing; the number as SaveVoucher
+// settles it.
 Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &cheque, const VoucherHeader &header,
-                                                      const QList<VoucherLine> &lines);
+                                                      const QList<VoucherLine> &lines,
+                                                      VoucherNumbering numbering = VoucherNumbering::Typed);
+
+// A later Save of the cheque-with-voucher screen: the voucher as SaveVoucher
+// stores it and the cheque's register row (account, payee, cheque date,
+// amount, bank, reference, number; its status, security mark, second
+// reference, entry date and user stay), in one transaction: both or neither.
+Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &cheque,
+                                                const VoucherHeader &header, const QList<VoucherLine> &lines);
 
 // Deletes the cheque's voucher header (its lines stay until the next save
 // for the cheque rewrites them); tells whether there was one.

@@ -129,6 +129,14 @@ void BillGridEditor::cancelEdit()
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
+bool BillGridEditor::cancelOpenEdit()
+{
+    if (!editing())
+        return false;
+    cancelEdit();
+    return true;
+}
+
 void BillGridEditor::moveRow(int delta)
 {
     const int row = currentRow() + delta;

@@ -50,6 +50,8 @@ public:
     void commitAsTyped();
     // Hides the editor without writing.
     void cancelEdit();
+    // cancelEdit when the editor is open; whether it was (Esc's first step).
+    bool cancelOpenEdit();
 
     // Column 4 of the line rows.
     QStringList amountCells() const;

@@ -18,6 +18,7 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeguard.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/pixels.h"
@@ -219,6 +220,27 @@ frmPVCh::frmPVCh()
     if (screen && !screen->Label6()->text().isEmpty())
         m_accountBox->setEditText(screen->Label6()->text());
     accountChanged();
+    m_unchangedEntries = shownEntries();
+    // Esc in a cell cancels the cell (the editor's own), in a drop-down closes
+    // the list; on the screen it closes, after asking when entries would be lost.
+    new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
+                           [this] { return shownEntries() != m_unchangedEntries; }});
+}
+
+QStringList frmPVCh::shownEntries() const
+{
+    QStringList values{m_numberBox->text(),
+                       m_dateBox->date().toString(Qt::ISODate),
+                       m_payeeBox->currentText(),
+                       m_beingBox->text(),
+                       m_amountBox->text(),
+                       m_chequeNumberBox->text(),
+                       m_chequeDateBox->date().toString(Qt::ISODate),
+                       m_accountBox->currentText(),
+                       m_cashBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const QStringList &row : m_editor->lineRows())
+        values << row;
+    return values;
 }
 
 frmPVCh *frmPVCh::instance()
@@ -256,7 +278,8 @@ int frmPVCh::places() const
 void frmPVCh::getVno()
 {
     const Result<QString> number = NextVoucherNumber(VoucherKind::Payment, CurrentSession().companyKey);
-    m_numberBox->setText(number.valueOr(QString())); // no number proposed when it cannot be read
+    m_proposedNumber = number.valueOr(QString());
+    m_numberBox->setText(m_proposedNumber); // no number proposed when it cannot be read
     if (!number.ok())
         ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
 }
@@ -385,36 +408,21 @@ QStringList frmPVCh::enteredValues() const
     return values;
 }
 
-bool frmPVCh::rewriteRegisterRow(qint32 key, const Amount &amount, QString *error) const
+VoucherChequeEntry frmPVCh::chequeEntry(const Amount &amount) const
 {
-    // The register row follows the voucher, so Print Cheque prints what the
-    // register holds; its status, security mark and second reference stay.
-    const Result<std::optional<StoredEntry>> read = ReadRegisterEntry(key);
-    if (!read.ok() || !read.value()) {
-        if (error)
-            *error = read.ok() ? QStringLiteral("The cheque of this voucher is no longer in the register.")
-                               : read.error();
-        return false;
-    }
-    const std::optional<StoredEntry> &stored = read.value();
     const qint32 company = CurrentSession().companyKey;
-    RegisterEntry row;
-    row.accountKey = accountNamed(m_accountBox->currentText(), company).key;
-    row.companyKey = company;
-    row.party = m_payeeBox->currentText();
-    row.chequeDate = m_chequeDateBox->date();
-    row.paid = amount;
-    row.accountLabel = m_accountBox->currentText();
-    row.reference = m_beingBox->text();
-    row.chequeNumber = chequeNumberValue();
-    row.userKey = CurrentSession().userKey;
-    row.status = stored->status;
-    row.security = stored->security.toString().trimmed() == QLatin1String("1");
-    row.reference2 = stored->reference2;
-    const Result<void> updated = UpdateIssuedEntry(key, row);
-    if (!updated.ok() && error)
-        *error = updated.error();
-    return updated.ok();
+    VoucherChequeEntry cheque;
+    cheque.accountKey = accountNamed(m_accountBox->currentText(), company).key;
+    cheque.companyKey = company;
+    cheque.party = m_payeeBox->currentText();
+    cheque.entered = QDate::currentDate();
+    cheque.chequeDate = m_chequeDateBox->date();
+    cheque.amount = amount;
+    cheque.accountLabel = m_accountBox->currentText();
+    cheque.reference = m_beingBox->text();
+    cheque.chequeNumber = chequeNumberValue();
+    cheque.userKey = CurrentSession().userKey;
+    return cheque;
 }
 
 bool frmPVCh::RecordChequeAndVoucher()
@@ -449,36 +457,31 @@ bool frmPVCh::RecordChequeAndVoucher()
         return false;
     }
     const Amount storedAmount = entry::StoredAmount(*amount, places());
-    const QStringList entries = enteredValues();
+    QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
-    const qint32 company = CurrentSession().companyKey;
     Result<VoucherSaveResult> result = Failure{};
+    const VoucherHeader typed = header();
     if (const std::optional<qint32> key = savedKey()) {
-        // The voucher first: it refuses a cheque that left the register or the company.
-        result = SaveVoucher(VoucherKind::Payment, *key, company, header(), lines, false);
-        QString error;
-        if (result.ok() && result.value() == VoucherSaveResult::Saved
-            && !rewriteRegisterRow(*key, storedAmount, &error))
-            result = Failure{error};
+        result = SaveChequeWithVoucher(*key, chequeEntry(storedAmount), typed, lines);
     } else {
-        VoucherChequeEntry cheque;
-        cheque.accountKey = accountNamed(m_accountBox->currentText(), company).key;
-        cheque.companyKey = company;
-        cheque.party = m_payeeBox->currentText();
-        cheque.entered = QDate::currentDate();
-        cheque.chequeDate = m_chequeDateBox->date();
-        cheque.amount = storedAmount;
-        cheque.accountLabel = m_accountBox->currentText();
-        cheque.reference = m_beingBox->text();
-        cheque.chequeNumber = chequeNumberValue();
-        cheque.userKey = CurrentSession().userKey;
-        const Result<RecordedVoucherCheque> recorded = RecordChequeWithVoucher(cheque, header(), lines);
+        const VoucherNumbering numbering =
+            typed.number == m_proposedNumber ? VoucherNumbering::Proposed : VoucherNumbering::Typed;
+        const Result<RecordedVoucherCheque> recorded =
+            RecordChequeWithVoucher(chequeEntry(storedAmount), typed, lines, numbering);
         if (recorded.ok() && recorded.value().key > 0) {
             const qint32 newKey = recorded.value().key;
             m_chequeKey->setText(QString::number(newKey));
             m_storedKey->setText(QString::number(newKey));
             m_printChequeButton->show();
             m_printVoucherButton->show();
+            if (recorded.value().voucherNumber != typed.number) {
+                m_numberBox->setText(recorded.value().voucherNumber);
+                entries[0] = recorded.value().voucherNumber;
+                ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this "
+                                           "voucher is saved as %2.")
+                                .arg(typed.number, recorded.value().voucherNumber),
+                            QMessageBox::Ok, QString(), QMessageBox::Information, this);
+            }
         }
         if (recorded.ok())
             result = recorded.value().outcome;
@@ -486,14 +489,15 @@ bool frmPVCh::RecordChequeAndVoucher()
             result = Failure{recorded.error()};
     }
     if (!result.ok()) {
-        // Nothing was written, or only the voucher (a failed row rewrite):
-        // the screen keeps what was typed and still counts it unsaved.
+        // Nothing was written: the screen keeps what was typed and still
+        // counts it unsaved.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return false;
     }
     switch (result.value()) {
     case VoucherSaveResult::Saved:
         m_savedValues = entries;
+        m_unchangedEntries = shownEntries();
         return true;
     case VoucherSaveResult::LineAmountNotNumber:
         ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),
@@ -502,6 +506,12 @@ bool frmPVCh::RecordChequeAndVoucher()
     case VoucherSaveResult::NoSuchCheque:
         ShowMessage(QStringLiteral("The cheque of this voucher is no longer in the register."), QMessageBox::Ok,
                     QString(), QMessageBox::NoIcon, this);
+        return false;
+    case VoucherSaveResult::NumberTaken:
+    case VoucherSaveResult::NumberOutOfRange:
+        ShowMessage(VoucherNumberMessage(result.value(), m_numberBox->text()), QMessageBox::Ok, QString(),
+                    QMessageBox::Warning, this);
+        m_numberBox->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return false;

@@ -2,7 +2,7 @@
 // "Create Cheque+PV": writes a new issued cheque and its payment voucher in
 // one pass. The first Save records the cheque ("Prepared"), the voucher
 // header pointing at it and its bill lines, all or nothing; later Saves
-// rewrite the voucher and the cheque's register row. Then Print Cheque prints
+// rewrite the voucher and the cheque's register row, both or neither. Then Print Cheque prints
 // the saved cheque through the cheque screen (recording nothing; entries
 // changed since the last Save are saved first) and Print PV prints the voucher.
 #include "widgets/forms.h"
@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+struct VoucherChequeEntry;
 struct VoucherHeader;
 
 namespace vouchers {
@@ -62,7 +63,10 @@ private:
     int places() const;
     qint64 chequeNumberValue() const;
     QStringList enteredValues() const;
-    bool rewriteRegisterRow(qint32 key, const Amount &amount, QString *error) const;
+    // The boxes and cells as typed; Esc asks before closing when they differ
+    // from what the screen showed when it opened or last saved.
+    QStringList shownEntries() const;
+    VoucherChequeEntry chequeEntry(const Amount &amount) const;
 
     QLineEdit *m_numberBox = nullptr;     // txtNo
     QDateEdit *m_dateBox = nullptr;       // dt
@@ -90,8 +94,10 @@ private:
     QLabel *m_storedKey = nullptr;        // lblNew
     QLabel *m_fraction = nullptr;         // lbldec
     QString m_logoPath = QStringLiteral("None");
+    QString m_proposedNumber; // the number getVno put into txtNo
     // enteredValues() as the last Save stored them; Print Cheque saves first when they differ.
     QStringList m_savedValues;
+    QStringList m_unchangedEntries;
 };
 
 QWidget *OpenChequeWithVoucher(QWidget *owner, FormShow how);

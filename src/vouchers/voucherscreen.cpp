@@ -12,6 +12,7 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
+#include "widgets/escapeguard.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -250,6 +251,22 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     ShowCaptionsWhole(this);
     m_dateBox->setDisplayFormat(DateDisplayFormat.isEmpty() ? kShownDate : DateDisplayFormat);
     setfg();
+    m_loadedEntries = shownEntries();
+    // Esc in the cell editor cancels the cell; on the screen it closes, after
+    // asking when typed entries would be lost.
+    new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
+                           [this] { return shownEntries() != m_loadedEntries; }});
+}
+
+QStringList VoucherScreen::shownEntries() const
+{
+    QStringList values{m_numberBox->text(),      m_dateBox->date().toString(Qt::ISODate),
+                       m_payeeBox->text(),       m_beingBox->text(),
+                       m_amountBox->text(),      m_descriptionBox->toPlainText(),
+                       m_cashBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const QStringList &row : m_editor->lineRows())
+        values << row;
+    return values;
 }
 
 std::optional<qint32> VoucherScreen::chequeKey() const
@@ -312,6 +329,7 @@ void VoucherScreen::checkPV()
     clearForCheque();
     // The company's logo as it stands now (the other voucher screen may have changed it).
     m_logoPath->setText(logoSetting());
+    m_loadedEntries = shownEntries();
     if (!m_cheque) {
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
@@ -327,6 +345,7 @@ void VoucherScreen::checkPV()
     } else {
         getData(*m_cheque);
     }
+    m_loadedEntries = shownEntries();
 }
 
 void VoucherScreen::getData(const VoucherCheque &cheque)
@@ -334,7 +353,8 @@ void VoucherScreen::getData(const VoucherCheque &cheque)
     const Result<QString> number = NextVoucherNumber(m_kind, CurrentSession().companyKey);
     if (!number.ok())
         ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-    m_numberBox->setText(number.valueOr(QString())); // no number proposed when it cannot be read
+    m_proposedNumber = number.valueOr(QString());
+    m_numberBox->setText(m_proposedNumber); // no number proposed when it cannot be read
     m_dateBox->setDate(QDate::currentDate());
     m_chequeNumber->setText(words::padLeft(QString::number(cheque.chequeNumber), 6));
     m_chequeDate->setText(cheque.chequeDate.toString(kShownDate));
@@ -470,7 +490,13 @@ bool VoucherScreen::SaveVoucher()
     h.chequeDate = readShownDate(m_chequeDate->text());
     h.voucherDate = m_dateBox->date();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
-    const Result<VoucherSaveResult> result = ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false);
+    // A new voucher keeping the proposed number takes the next free one at
+    // the save when another workstation stored that number meanwhile.
+    const VoucherNumbering numbering = m_storedKey->text().isEmpty() && h.number == m_proposedNumber
+                                           ? VoucherNumbering::Proposed
+                                           : VoucherNumbering::Typed;
+    const Result<VoucherSaveResult> result =
+        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering);
     if (!result.ok()) {
         // Nothing was stored; what was typed stays on the screen.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
@@ -485,8 +511,19 @@ bool VoucherScreen::SaveVoucher()
     case VoucherSaveResult::NoSuchCheque:
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
+    case VoucherSaveResult::NumberTaken:
+    case VoucherSaveResult::NumberOutOfRange:
+        ShowMessage(VoucherNumberMessage(result.value(), h.number), QMessageBox::Ok, QString(), QMessageBox::Warning,
+                    this);
+        m_numberBox->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     checkPV();
+    if (const QString stored = m_numberBox->text(); numbering == VoucherNumbering::Proposed && stored != h.number)
+        ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this voucher "
+                                   "is saved as %2.")
+                        .arg(h.number, stored),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
     m_printButton->click();
     unload();
     return true;

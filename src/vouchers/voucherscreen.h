@@ -82,11 +82,16 @@ private:
     QString logoSetting() const;
     vouchers::VoucherPrint printValues() const;
     void unload();
+    // What the user can change, as shown; Esc asks before closing when it
+    // differs from what the screen last loaded or prefilled.
+    QStringList shownEntries() const;
 
     VoucherKind m_kind;
     Design m_design;
     std::optional<VoucherCheque> m_cheque; // the cheque handed in, when it is the company's
     QString m_fraction = QStringLiteral("100");
+    QString m_proposedNumber; // the number getData put into txtNo
+    QStringList m_loadedEntries; // shownEntries() as checkPV left them
 
     QDateEdit *m_dateBox = nullptr;         // dt
     QLineEdit *m_payeeBox = nullptr;        // txtPay

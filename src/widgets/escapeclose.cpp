@@ -24,7 +24,7 @@ bool EscapeClosesWindow::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    if (m_unsaved && m_unsaved() && !AskYesNoDefaultNo(m_question, m_window))
+    if (m_unsaved && m_unsaved() && !AskYesNoDefaultNo(m_question, QString(), m_window))
         return true;
     m_window->close();
     return true;

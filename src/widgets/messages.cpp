@@ -56,18 +56,29 @@ private:
 };
 } // namespace
 
-QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::StandardButtons buttons,
-                                        const QString &title, QMessageBox::Icon icon, QWidget *parent)
+namespace {
+QMessageBox::StandardButton showBox(const QString &text, QMessageBox::StandardButtons buttons, const QString &title,
+                                    QMessageBox::Icon icon, QWidget *parent, QMessageBox::StandardButton defaultButton)
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
     const FocusReturn focusReturn(parent);
     if (g_answerer)
-        return g_answerer({.kind = MessageRequest::Box, .text = text, .title = caption, .buttons = buttons, .icon = icon})
+        return g_answerer({.kind = MessageRequest::Box, .text = text, .title = caption, .buttons = buttons, .icon = icon,
+                           .defaultButton = defaultButton})
             .button;
     // Owned by the window that asked, so it opens above that window.
     QMessageBox box(icon, caption, text, buttons, focusReturn.window());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     KeepTitleWhole(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+} // namespace
+
+QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::StandardButtons buttons,
+                                        const QString &title, QMessageBox::Icon icon, QWidget *parent)
+{
+    return showBox(text, buttons, title, icon, parent, QMessageBox::NoButton);
 }
 
 void KeepTitleWhole(QMessageBox &box)
@@ -92,23 +103,10 @@ bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
            == QMessageBox::Yes;
 }
 
-bool AskYesNoDefaultNo(const QString &text, QWidget *parent)
+bool AskYesNoDefaultNo(const QString &text, const QString &title, QWidget *parent)
 {
-    const FocusReturn focusReturn(parent);
-    if (g_answerer) {
-        MessageRequest req;
-        req.text = text;
-        req.title = ApplicationTitle();
-        req.buttons = QMessageBox::Yes | QMessageBox::No;
-        req.icon = QMessageBox::Question;
-        req.defaultButton = QMessageBox::No;
-        return g_answerer(req).button == QMessageBox::Yes;
-    }
-    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                    focusReturn.window());
-    box.setDefaultButton(QMessageBox::No);
-    KeepTitleWhole(box);
-    return box.exec() == QMessageBox::Yes;
+    return showBox(text, QMessageBox::Yes | QMessageBox::No, title, QMessageBox::Question, parent, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 namespace {

@@ -15,7 +15,8 @@ struct MessageRequest {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultText; // TextInput only
     bool secret = false;  // TextInput only: typed into a masked box
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // Box: Enter's button when not the first
+    // Box only: the button Enter presses; NoButton leaves it to the box.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 struct MessageAnswer {
@@ -41,8 +42,9 @@ void KeepTitleWhole(QMessageBox &box);
 
 // Yes/No question; true on Yes.
 bool AskYesNo(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
-// Yes/No question whose Enter answers No: for a step that loses something.
-bool AskYesNoDefaultNo(const QString &text, QWidget *parent = nullptr);
+// Yes/No question whose default (Enter) is No: for a step that loses what
+// was typed, so a hurried Enter keeps it.
+bool AskYesNoDefaultNo(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
 
 // A line of typed text (the old input box); ok is false on Cancel.
 QString AskText(const QString &prompt, const QString &title, const QString &defaultText,

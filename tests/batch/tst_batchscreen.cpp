@@ -849,6 +849,25 @@ private slots:
         QCOMPARE(registerCount(QStringLiteral("rvno = '1'")), 2);
         QCOMPARE(registerCount(QStringLiteral("rvno = '1' AND amtRec = 700")), 1);
 
+        // The loaded voucher 1 saved under voucher 2's number, or a new grid
+        // typed under voucher 1's: refused, neither voucher loses or gains a row.
+        for (bool loaded : {true, false}) {
+            if (loaded)
+                click(w, "Command14");
+            else
+                click(w, "Command16"), companySeries(w, QStringLiteral("Flat 10"), QStringLiteral("5"), QStringLiteral("1"),
+                                                     QDate(2024, 5, 1));
+            const QString other = loaded ? QStringLiteral("2") : QStringLiteral("1");
+            type(w, "txtRV", other);
+            messages->clear();
+            messages->answerButton(QMessageBox::Yes);
+            click(w, "Command10");
+            QVERIFY2(messages->texts().last().contains(QStringLiteral("belongs to another voucher")),
+                     qPrintable(messages->texts().join('|')));
+            QCOMPARE(registerCount(QStringLiteral("rvno = '1'")), 2);
+            QCOMPARE(registerCount(QStringLiteral("rvno = '2'")), 1);
+        }
+
         // Find: a number loads, text or Cancel does nothing, a missing number says so.
         messages->clear();
         messages->answerText(QStringLiteral("2"));
@@ -873,6 +892,58 @@ private slots:
         QCOMPARE(voucher->text(), QStringLiteral("2"));
         // Numbering is per company.
         QCOMPARE(NextReceiptNumber(company + 1).value(), qint64(1));
+    }
+
+    // Print RV of another company: its own template (a copy of company 1's)
+    // lists its own cheques of that number, never company 1's; a copy that
+    // still fixes company 1 is refused instead of printing the wrong rows.
+    void receiptVoucherOfAnotherCompany()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const int second = env->addCompany(QStringLiteral("Second Company"), QStringLiteral("pw"));
+        for (const int c : {company, second}) {
+            BatchRecordHeader h;
+            h.companyKey = c;
+            BatchChequeRow row;
+            row.party = c == company ? QStringLiteral("FirstUnit") : QStringLiteral("SecondUnit");
+            row.amount = Amount{c == company ? 11100 : 22200, 2};
+            QVERIFY(SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}}, false, {row}).ok());
+        }
+        const QString copy = env->path(QStringLiteral("Reports/rrv%1.rpt").arg(second));
+        QVERIFY(QFile::copy(env->path(QStringLiteral("Reports/rrv1.rpt")), copy));
+        SetSession({second, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        frmBPrint *w = openScreen();
+        messages->answerText(QStringLiteral("1"));
+        click(w, "Command13");
+        QCOMPARE(cell(w, 1, 2), QStringLiteral("SecondUnit"));
+        click(w, "Command17");
+        frmReport *report = frmReport::existing();
+        QVERIFY(report);
+        const QString pdf = out->filePath(QStringLiteral("rv2.pdf"));
+        QVERIFY(report->exportPdf(pdf));
+        const QString words = ReadPdfWords(pdf).texts().join(' ');
+        QVERIFY2(words.contains(QStringLiteral("Second Company")) && words.contains(QStringLiteral("SecondUnit"))
+                     && words.contains(QStringLiteral("222.00")),
+                 qPrintable(words));
+        QVERIFY2(!words.contains(QStringLiteral("FirstUnit")) && !words.contains(QStringLiteral("111.00")), qPrintable(words));
+        report->close();
+
+        // The older copy, its company fixed at 1.
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace(R"(<parameter name="company" type="number"/>)", R"(<parameter name="company" type="number" fixed="true" default="1"/>)");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        messages->clear();
+        click(w, "Command17");
+        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("prints company 1's cheques")),
+                 qPrintable(messages->texts().join('|')));
+        QVERIFY(!frmReport::existing() || !frmReport::existing()->isVisible());
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
     }
 
     // A cheque prints and its register row cannot be written: the message

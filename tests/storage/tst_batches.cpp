@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ReceiptVoucherTarget)
+
 namespace {
 
 BatchRecordHeader header(qint32 company)
@@ -40,6 +42,27 @@ BatchChequeRow cheque(const QString &party, qint64 number, double amount)
 int count(const QString &where, const QVariantList &params = {})
 {
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE ") + where, params).scalar(0).toInt();
+}
+
+// A new voucher under a number the user typed, and the voucher a screen loaded.
+ReceiptVoucherTarget newVoucher(qint64 number, VoucherNumbering numbering = VoucherNumbering::Typed)
+{
+    return {number, numbering, {}};
+}
+
+ReceiptVoucherTarget loadedVoucher(qint64 number, qint64 typed = 0)
+{
+    return {typed ? typed : number, VoucherNumbering::Typed, QString::number(number)};
+}
+
+// The parties of the company's voucher, in key order.
+QStringList partiesOf(int company, qint64 voucher)
+{
+    QStringList parties;
+    const Result<QList<ReceiptVoucherRow>> rows = ReadReceiptVoucher(company, QString::number(voucher), 2);
+    for (const ReceiptVoucherRow &r : rows.value())
+        parties << r.cheque.party;
+    return parties;
 }
 
 } // namespace
@@ -85,7 +108,7 @@ private slots:
         QCOMPARE(BatchMembers(1, evil).value(), QStringList{evil});
         QCOMPARE(RemoveBatchMember(1, evil, evil).value(), 1);
         QCOMPARE(BatchMembers(1, QStringLiteral("B")).value(), QStringList{QStringLiteral("Kept")});
-        QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("1"), false, false, {cheque(QStringLiteral("P"), 1, 5)}).ok());
+        QVERIFY(SaveReceiptVoucher(header(1), newVoucher(1), false, {cheque(QStringLiteral("P"), 1, 5)}).ok());
         QCOMPARE(DeleteReceiptVoucher(1, evil).value(), 0);
         QCOMPARE(count(QStringLiteral("1=1")), 1);
     }
@@ -138,14 +161,14 @@ private slots:
         QCOMPARE(NextReceiptNumber(1).value(), qint64(1));
         QVERIFY(AddBatchToRegister(header(1), {cheque(QStringLiteral("PDC"), 1, 1)}).ok()); // empty rvno
         for (int v = 1; v <= 7; ++v)
-            QVERIFY(SaveReceiptVoucher(header(1), QString::number(v), false, false, {cheque(QStringLiteral("P"), v, v)}).ok());
-        QVERIFY(SaveReceiptVoucher(header(2), QStringLiteral("40"), false, false, {cheque(QStringLiteral("Q"), 1, 1)}).ok());
-        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999'), (1, '12abc')")).ok);
+            QVERIFY(SaveReceiptVoucher(header(1), newVoucher(v), false, {cheque(QStringLiteral("P"), v, v)}).ok());
+        QVERIFY(SaveReceiptVoucher(header(2), newVoucher(40), false, {cheque(QStringLiteral("Q"), 1, 1)}).ok());
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999'), (1, '12abc'), (1, '2147483647')")).ok);
         QCOMPARE(NextReceiptNumber(1).value(), qint64(8));
         QCOMPARE(NextReceiptNumber(2).value(), qint64(41));
 
         // Saved under 5 with two rows, the header repeated in each.
-        QVERIFY(SaveReceiptVoucher(header(1), QStringLiteral("5"), true, true,
+        QVERIFY(SaveReceiptVoucher(header(1), loadedVoucher(5), true,
                                    {cheque(QStringLiteral("R1"), 11, 10.5), cheque(QStringLiteral("R2"), 12, 20)}).ok());
         const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
         QCOMPARE(rows.size(), 2);
@@ -168,8 +191,55 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseX BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'X' "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
                     .ok);
-        QVERIFY(!SaveReceiptVoucher(header(1), QStringLiteral("3"), false, true, {cheque(QStringLiteral("X"), 1, 1)}).ok());
+        QVERIFY(!SaveReceiptVoucher(header(1), loadedVoucher(3), false, {cheque(QStringLiteral("X"), 1, 1)}).ok());
         QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3"), 2).value().size(), 1);
+    }
+
+    // A save replaces only the voucher that was loaded: a number in the box
+    // that another voucher has is refused (no cheque of that voucher is
+    // deleted, none is added to it), a proposal taken meanwhile becomes the
+    // next free number, and a free number renames the loaded voucher.
+    void receiptVoucherOwnership_data()
+    {
+        QTest::addColumn<ReceiptVoucherTarget>("target");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<qint64>("storedAs");
+        QTest::addColumn<QStringList>("five");  // voucher 5 afterwards
+        QTest::addColumn<QStringList>("six");   // voucher 6 afterwards
+        const QStringList five{QStringLiteral("F1"), QStringLiteral("F2")};
+        const QStringList six{QStringLiteral("S1")};
+        const QStringList grid{QStringLiteral("G")};
+        QTest::newRow("loaded 5 saved as 5") << loadedVoucher(5) << true << qint64(5) << grid << six;
+        QTest::newRow("loaded 5 typed 6 (taken)") << loadedVoucher(5, 6) << false << qint64(6) << five << six;
+        QTest::newRow("loaded 5 typed 9 (free)") << loadedVoucher(5, 9) << true << qint64(9) << QStringList{} << six;
+        QTest::newRow("new typed 6 (taken)") << newVoucher(6) << false << qint64(6) << five << six;
+        QTest::newRow("new proposed 6 (taken)") << newVoucher(6, VoucherNumbering::Proposed) << true << qint64(7)
+                                                << five << six;
+        QTest::newRow("new typed 8 (free)") << newVoucher(8) << true << qint64(8) << five << six;
+    }
+    void receiptVoucherOwnership()
+    {
+        QFETCH(ReceiptVoucherTarget, target);
+        QFETCH(bool, saved);
+        QFETCH(qint64, storedAs);
+        QFETCH(QStringList, five);
+        QFETCH(QStringList, six);
+        QVERIFY(SaveReceiptVoucher(header(1), newVoucher(5), false,
+                                   {cheque(QStringLiteral("F1"), 1, 1), cheque(QStringLiteral("F2"), 2, 2)})
+                    .ok());
+        QVERIFY(SaveReceiptVoucher(header(1), newVoucher(6), false, {cheque(QStringLiteral("S1"), 3, 3)}).ok());
+        // Another company's voucher 6 is no obstacle and never touched.
+        QVERIFY(SaveReceiptVoucher(header(2), newVoucher(6), false, {cheque(QStringLiteral("O"), 4, 4)}).ok());
+
+        const Result<SavedReceiptVoucher> r = SaveReceiptVoucher(header(1), target, false, {cheque(QStringLiteral("G"), 9, 9)});
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.value().saved, saved);
+        QCOMPARE(r.value().number, storedAs);
+        if (saved && storedAs != 5 && storedAs != 6)
+            QCOMPARE(partiesOf(1, storedAs), QStringList{QStringLiteral("G")});
+        QCOMPARE(partiesOf(1, 5), five);
+        QCOMPARE(partiesOf(1, 6), six);
+        QCOMPARE(partiesOf(2, 6), QStringList{QStringLiteral("O")});
     }
 
     // The lists the screens offer, each company's own.

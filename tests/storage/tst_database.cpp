@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -391,6 +392,37 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
+    }
+
+    // A commit that fails names its cause as a failed statement does (here
+    // another workstation still reading the file, which a commit with a
+    // rollback journal must wait for), and nothing of the change stays.
+    void failedCommitNamesTheCause()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode = DELETE")).scalar().toString(), QStringLiteral("delete"));
+        QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        QString error;
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            reader.setDatabaseName(MainConnection().databaseName());
+            QVERIFY(reader.open());
+            QSqlQuery reading(reader);
+            QVERIFY(reading.exec(QStringLiteral("SELECT name FROM sqlite_master")) && reading.next());
+            SqlTransaction transaction;
+            QVERIFY(transaction.isActive());
+            QVERIFY(InsertRow(QStringLiteral("tblCompMain"), {{QStringLiteral("displayname"), QStringLiteral("Kept?")}}).ok);
+            const Result<void> committed = transaction.commit();
+            QVERIFY(!committed.ok());
+            error = committed.error();
+            reading.finish();
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QVERIFY2(error.contains(QStringLiteral("Another workstation")), qPrintable(error));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain WHERE displayname = 'Kept?'")).scalar().toInt(), 0);
     }
 };
 

@@ -57,7 +57,10 @@ Result<void> writeCheque(Road road, qint32 company, qint32 user, const QString &
     c.amount = Amount{25050, 2};
     if (road == Road::AddToPdc)
         return AddBatchToRegister(h, {c});
-    return SaveReceiptVoucher(h, QStringLiteral("1"), false, false, {c});
+    const Result<SavedReceiptVoucher> saved = SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}}, false, {c});
+    if (!saved.ok())
+        return Failure{saved.error()};
+    return {};
 }
 
 } // namespace

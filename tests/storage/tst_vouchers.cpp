@@ -3,10 +3,14 @@
 // payment and receipt rules for lines, one transaction per save, and the
 // company fence around every read and write.
 #include "storage/dataaccess.h"
+#include "storage/database.h"
 #include "storage/vouchers.h"
 #include "teststorage.h"
 
+#include <QSqlDatabase>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(VoucherNumbering)
 
 namespace {
 
@@ -61,6 +65,21 @@ const QList<VoucherLine> kThreeRows{line(QStringLiteral("B1"), QStringLiteral("0
                                      line(QString(), QString(), QString(), QString()),
                                      line(QStringLiteral("B3"), QString(), QStringLiteral("Water"), QStringLiteral("50"))};
 
+// The register row of a cheque written with its voucher.
+VoucherChequeEntry chequeEntry()
+{
+    VoucherChequeEntry c;
+    c.accountKey = 3;
+    c.companyKey = 1;
+    c.party = QStringLiteral("Acme");
+    c.entered = QDate(2026, 3, 1);
+    c.chequeDate = QDate(2026, 3, 9);
+    c.amount = Amount{15025, 2};
+    c.accountLabel = QStringLiteral("GB-1");
+    c.chequeNumber = 12;
+    return c;
+}
+
 int count(const QString &sql, const QVariantList &params = {})
 {
     return RunSql(sql, params).scalar().toInt();
@@ -87,6 +106,9 @@ private slots:
                                      << QStringList{} << QStringLiteral("100001");
         QTest::newRow("leading digits") << QStringList{QStringLiteral("17/A"), QStringLiteral("X9")} << QStringList{}
                                         << QStringLiteral("00018");
+        // Typed before Save refused such numbers: passed over, never proposed past.
+        QTest::newRow("19 digits passed over") << QStringList{QStringLiteral("9999999999999999999"), QStringLiteral("00004")}
+                                               << QStringList{} << QStringLiteral("00005");
         QTest::newRow("counted apart") << QStringList{QStringLiteral("00002")}
                                        << QStringList{QStringLiteral("00500")} << QStringLiteral("00003");
     }
@@ -239,15 +261,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        VoucherChequeEntry c;
-        c.accountKey = 3;
-        c.companyKey = 1;
-        c.party = QStringLiteral("Acme");
-        c.entered = QDate(2026, 3, 1);
-        c.chequeDate = QDate(2026, 3, 9);
-        c.amount = Amount{15025, 2};
-        c.accountLabel = QStringLiteral("GB-1");
-        c.chequeNumber = 12;
+        VoucherChequeEntry c = chequeEntry();
         c.userKey = 1;
         const Result<RecordedVoucherCheque> recorded =
             RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows);
@@ -264,6 +278,16 @@ private slots:
         QCOMPARE(row.text(5), QStringLiteral("2026-03-01"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {key}), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 3);
+
+        // The first save settles the number too: taken when typed, the next when proposed.
+        const Result<RecordedVoucherCheque> taken = RecordChequeWithVoucher(c, header(QStringLiteral("1")), {});
+        QCOMPARE(taken.value().outcome, VoucherSaveResult::NumberTaken);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        const Result<RecordedVoucherCheque> next =
+            RecordChequeWithVoucher(c, header(QStringLiteral("00001")), {}, VoucherNumbering::Proposed);
+        QCOMPARE(next.value().voucherNumber, QStringLiteral("00002"));
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {next.value().key}).ok);
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblPV WHERE chkAutokey = ?"), {next.value().key}).ok);
 
         // A bill amount that is no number refuses the first save outright.
         const QList<VoucherLine> bad{line(QString(), QString(), QString(), QStringLiteral("ten"))};
@@ -285,6 +309,142 @@ private slots:
         QVERIFY(!SaveVoucher(VoucherKind::Payment, key, 1, header(QStringLiteral("00009")), kThreeRows, false).ok());
         QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.number, QStringLiteral("00001"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
+    }
+
+    // The number is settled inside the save's write transaction: a number
+    // another cheque's voucher has is refused when typed and becomes the next
+    // free one when it was the proposal; a voucher keeps its own number (an
+    // older file may hold it twice); a number past the stored range is refused.
+    void numberSettledAtSave_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<VoucherNumbering>("numbering");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("stored");
+        const auto typed = VoucherNumbering::Typed;
+        const auto proposed = VoucherNumbering::Proposed;
+        QTest::newRow("typed, taken") << QStringLiteral("00005") << typed << int(VoucherSaveResult::NumberTaken) << QString();
+        QTest::newRow("typed, taken by value") << QStringLiteral("5") << typed << int(VoucherSaveResult::NumberTaken)
+                                               << QString();
+        QTest::newRow("typed, taken as text") << QStringLiteral("17/A") << typed << int(VoucherSaveResult::NumberTaken)
+                                              << QString();
+        QTest::newRow("typed, free") << QStringLiteral("00006") << typed << int(VoucherSaveResult::Saved)
+                                     << QStringLiteral("00006");
+        QTest::newRow("proposed, taken meanwhile") << QStringLiteral("00005") << proposed << int(VoucherSaveResult::Saved)
+                                                   << QStringLiteral("00018");
+        QTest::newRow("own stored number, held twice") << QStringLiteral("00002") << typed
+                                                       << int(VoucherSaveResult::Saved) << QStringLiteral("00002");
+        QTest::newRow("19 digits") << QStringLiteral("9999999999999999999") << typed
+                                   << int(VoucherSaveResult::NumberOutOfRange) << QString();
+        QTest::newRow("18 digits") << QStringLiteral("000999999999999999999") << typed << int(VoucherSaveResult::Saved)
+                                   << QStringLiteral("000999999999999999999");
+    }
+    void numberSettledAtSave()
+    {
+        QFETCH(QString, number);
+        QFETCH(VoucherNumbering, numbering);
+        QFETCH(int, outcome);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int saving = addCheque(1);
+        // Other cheques' vouchers; the cheque being saved holds 00002 as one of them does too.
+        const QList<std::pair<QString, int>> existing{{QStringLiteral("00005"), addCheque(1)},
+                                                    {QStringLiteral("17/A"), addCheque(1)},
+                                                    {QStringLiteral("00002"), addCheque(1)},
+                                                    {QStringLiteral("00002"), saving}};
+        for (const auto &[n, cheque] : existing)
+            QVERIFY(InsertRow(QStringLiteral("tblPV"), {{QStringLiteral("pvno"), n},
+                                                        {QStringLiteral("chkAutokey"), cheque},
+                                                        {QStringLiteral("compautokey"), 1}})
+                        .ok);
+        // The other company's numbers are its own.
+        addVoucherNumber(VoucherKind::Payment, 2, QStringLiteral("00006"));
+        addVoucherNumber(VoucherKind::Payment, 1, QStringLiteral("00017"));
+
+        const Result<VoucherSaveResult> r =
+            SaveVoucher(VoucherKind::Payment, saving, 1, header(number), kThreeRows, false, numbering);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(int(r.value()), outcome);
+        const StoredVoucher v = LoadVoucher(VoucherKind::Payment, saving, 1, 2).value();
+        if (stored.isEmpty()) {
+            // Refused: the cheque's voucher is as it was.
+            QCOMPARE(v.header.number, QStringLiteral("00002"));
+            QVERIFY(v.lines.isEmpty());
+            QVERIFY(!VoucherNumberMessage(r.value(), number).isEmpty());
+        } else {
+            QCOMPARE(v.header.number, stored);
+            QCOMPARE(v.lines.size(), 3);
+        }
+    }
+
+    // A later Save of the cheque-with-voucher screen writes the voucher and
+    // the register row together; when the row cannot be written, neither is.
+    void chequeWithVoucherLaterSave()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        VoucherChequeEntry c = chequeEntry();
+        const qint32 key = RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows).value().key;
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed', sec = '1', ref2 = 'R2'")).ok);
+
+        c.party = QStringLiteral("Acme Two");
+        c.amount = Amount{9950, 2};
+        QCOMPARE(SaveChequeWithVoucher(key, c, header(QStringLiteral("00001"), QStringLiteral("99.50")), {}).value(),
+                 VoucherSaveResult::Saved);
+        SqlRow row = RunSql(QStringLiteral("SELECT party, amt, status, sec, ref2 FROM tblChequeDet")).first();
+        QCOMPARE(row.text(0), QStringLiteral("Acme Two"));
+        QCOMPARE(row.at(1).toDouble(), 99.5);
+        QCOMPARE(row.text(2) + row.text(3) + row.text(4), QStringLiteral("Printed1R2"));
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.amount.text(), QStringLiteral("99.50"));
+
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failRow BEFORE UPDATE ON tblChequeDet "
+                                      "BEGIN SELECT RAISE(ABORT, 'forced'); END"))
+                    .ok);
+        c.party = QStringLiteral("Acme Three");
+        QVERIFY(!SaveChequeWithVoucher(key, c, header(QStringLiteral("00001"), QStringLiteral("1.00")), kThreeRows).ok());
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.amount.text(), QStringLiteral("99.50"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 0);
+        // Another company's cheque is refused, nothing written.
+        c.companyKey = 2;
+        QCOMPARE(SaveChequeWithVoucher(key, c, header(QStringLiteral("00001")), {}).value(),
+                 VoucherSaveResult::NoSuchCheque);
+    }
+
+    // A busy database names the writer; a full one names the disk. Both leave
+    // the voucher as it was.
+    void busyAndFullDatabase()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int cheque = addCheque(1);
+        QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            other.setDatabaseName(MainConnection().databaseName());
+            QVERIFY(other.open());
+            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other).ok);
+            const Result<VoucherSaveResult> busy =
+                SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, false);
+            QVERIFY(!busy.ok());
+            QVERIFY2(busy.error().contains(QStringLiteral("could not begin the change"))
+                         && busy.error().contains(QStringLiteral("Another workstation"))
+                         && busy.error().contains(QStringLiteral("try again")),
+                     qPrintable(busy.error()));
+            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other).ok);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+
+        const int pages = RunSql(QStringLiteral("PRAGMA page_count")).scalar().toInt();
+        QVERIFY(RunSql(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).ok);
+        const QList<VoucherLine> many(400, line(QStringLiteral("B"), QString(), QString(200, QLatin1Char('x')),
+                                                  QStringLiteral("1")));
+        const Result<VoucherSaveResult> full =
+            SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), many, false);
+        QVERIFY(!full.ok());
+        QVERIFY2(full.error().contains(QStringLiteral("is full")), qPrintable(full.error()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 0);
     }
 
     // The next number reads one index entry, the header one row by the cheque key.

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 using namespace vouchers;
@@ -392,6 +393,149 @@ private slots:
         QCOMPARE(messages->texts().value(0), control<QLabel>(pv, "lbl4")->text());
         QVERIFY(!pv->SaveVoucher());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {theirs}), 0);
+    }
+
+    // The number is settled when the voucher is stored: another voucher's
+    // number and one past 18 digits are refused with the screen left as
+    // typed; a database another workstation is writing says so; a proposal
+    // another workstation stored meanwhile is saved as the next number, and
+    // the user is told.
+    void voucherNumberAtSave_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("payment") << QStringLiteral("frmPV");
+        QTest::newRow("receipt") << QStringLiteral("frmRV");
+    }
+    void voucherNumberAtSave()
+    {
+        QFETCH(QString, screen);
+        const bool payment = screen == QLatin1String("frmPV");
+        const VoucherKind kind = payment ? VoucherKind::Payment : VoucherKind::Receipt;
+        const QString table = payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV");
+        auto chequeOf = [&](const QString &party) {
+            return payment ? addCheque(company, account, party, 10) : addCheque(company, account, party, 0, 10);
+        };
+        const int first = chequeOf(QStringLiteral("First"));
+        QVERIFY(openVoucher(qPrintable(screen), first)->SaveVoucher());
+        const int second = chequeOf(QStringLiteral("Second"));
+        VoucherScreen *v = openVoucher(qPrintable(screen), second);
+        auto *number = control<QLineEdit>(v, "txtNo");
+        QCOMPARE(number->text(), QStringLiteral("00002"));
+        const QStringList refused{QStringLiteral("1"), QStringLiteral("9999999999999999999")};
+        const QStringList said{QStringLiteral("belongs to another voucher"), QStringLiteral("at most 18 digits")};
+        for (int i = 0; i < refused.size(); ++i) {
+            number->setText(refused[i]);
+            messages->clear();
+            QVERIFY(!v->SaveVoucher());
+            QVERIFY2(messages->texts().value(0).contains(said[i]), qPrintable(messages->texts().join('|')));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = ?").arg(table), {second}), 0);
+            QVERIFY(v->isVisible());
+            QCOMPARE(number->text(), refused[i]);
+        }
+
+        number->setText(QStringLiteral("00002"));
+        QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            other.setDatabaseName(MainConnection().databaseName());
+            QVERIFY(other.open());
+            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other).ok);
+            messages->clear();
+            QVERIFY(!v->SaveVoucher());
+            QVERIFY2(messages->texts().value(0).contains(QStringLiteral("could not begin the change"))
+                         && messages->texts().value(0).contains(QStringLiteral("Another workstation")),
+                     qPrintable(messages->texts().join('|')));
+            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other).ok);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        // Meanwhile another workstation stores the number this screen proposed.
+        VoucherHeader theirs;
+        theirs.number = QStringLiteral("00002");
+        QCOMPARE(::SaveVoucher(kind, chequeOf(QStringLiteral("Theirs")), company, theirs, {}, false).value(),
+                 VoucherSaveResult::Saved);
+        messages->clear();
+        QVERIFY(v->SaveVoucher());
+        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("taken by another workstation")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(LoadVoucher(kind, second, company, 2).value().header.number, QStringLiteral("00003"));
+    }
+
+    // Esc as a typist presses it: in a cell editor it cancels the cell, in an
+    // open drop-down it closes the list, on a window with nothing typed it
+    // closes the window, and with entries typed it asks first (No, the
+    // default, keeps the window and the entries).
+    void escapeKeys_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("payment") << QStringLiteral("frmPV");
+        QTest::newRow("receipt") << QStringLiteral("frmRV");
+        QTest::newRow("cheque with voucher") << QStringLiteral("frmPVCh");
+    }
+    void escapeKeys()
+    {
+        QFETCH(QString, screen);
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10, 10);
+        auto open = [&]() -> QWidget * {
+            if (screen != QLatin1String("frmPVCh"))
+                return openVoucher(qPrintable(screen), cheque);
+            frmPVCh *w = frmPVCh::instance();
+            w->show();
+            return w;
+        };
+        auto gone = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return screen == QLatin1String("frmPV")   ? !frmPV::existing()
+                   : screen == QLatin1String("frmRV") ? !frmRV::existing()
+                                                      : !frmPVCh::existing();
+        };
+        auto escapeIn = [](QWidget *control) {
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Escape);
+        };
+
+        // Nothing typed: closed at once, nothing asked.
+        QWidget *w = open();
+        QVERIFY(w);
+        escapeIn(control<QLineEdit>(w, "txtBeing"));
+        QVERIFY(messages->seen.isEmpty());
+        QVERIFY(gone());
+
+        // In the cell editor: only the cell's typing goes.
+        w = open();
+        typeCell(w, 1, 1, QStringLiteral("B-77"));
+        auto *editor = control<QPlainTextEdit>(w, "Text1");
+        QVERIFY(editor->isVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<FlexGrid>(w, "FG")->textMatrix(1, 1), QString());
+        QVERIFY(messages->seen.isEmpty());
+
+        // An open drop-down closes alone.
+        if (auto *payee = w->findChild<QComboBox *>(QStringLiteral("txtPay"))) {
+            payee->addItem(QStringLiteral("Quay"));
+            payee->setEditText(QString());
+            payee->showPopup();
+            QTRY_VERIFY(payee->view()->isVisible());
+            QTest::keyClick(payee->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!payee->view()->isVisible());
+            QVERIFY(w->isVisible());
+            QVERIFY(messages->seen.isEmpty());
+        }
+
+        // Entries typed: asked, No by default; No keeps them, Yes closes without storing.
+        QTest::keyClicks(control<QLineEdit>(w, "txtBeing"), QStringLiteral(" typed"));
+        messages->answerButton(QMessageBox::No);
+        escapeIn(control<QLineEdit>(w, "txtBeing"));
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(messages->seen.first().defaultButton, QMessageBox::No);
+        QVERIFY(w->isVisible());
+        QVERIFY(control<QLineEdit>(w, "txtBeing")->text().endsWith(QLatin1String(" typed")));
+        messages->answerButton(QMessageBox::Yes);
+        escapeIn(control<QLineEdit>(w, "txtBeing"));
+        QVERIFY(gone());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
     }
 
     // Every caption of the three screens shows whole ("Voucher Number" in bold).

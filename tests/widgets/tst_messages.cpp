@@ -3,6 +3,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -40,6 +41,22 @@ private slots:
         // Room for the title and, beside it, a title bar's icon and three buttons.
         QVERIFY2(width >= titleWidth + 6 * QFontMetrics(QApplication::font()).height(),
                  qPrintable(QStringLiteral("%1 < %2").arg(width).arg(titleWidth)));
+    }
+
+    // A question that loses typed entries: Enter answers No, Yes needs its own key.
+    void enterAnswersNoWhereEntriesWouldBeLost()
+    {
+        for (const bool enter : {true, false}) {
+            QTimer::singleShot(0, [enter] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                if (enter)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    box->button(QMessageBox::Yes)->click();
+            });
+            QCOMPARE(AskYesNoDefaultNo(QStringLiteral("Close and lose the entries?")), !enter);
+        }
     }
 };
 

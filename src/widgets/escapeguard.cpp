@@ -1,0 +1,34 @@
+#include "widgets/escapeguard.h"
+
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+EscapeGuard::EscapeGuard(QWidget *window, Hooks hooks) : QObject(window), m_window(window), m_hooks(std::move(hooks))
+{
+    window->installEventFilter(this);
+}
+
+bool EscapeGuard::closeConfirmed() const
+{
+    return !(m_hooks.unsaved && m_hooks.unsaved()) || AskYesNoDefaultNo(m_hooks.question, QString(), m_window);
+}
+
+bool EscapeGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // A drop-down still open is its own to close.
+    if (QApplication::activePopupWidget())
+        return false;
+    if (m_hooks.cancelEditor && m_hooks.cancelEditor())
+        return true;
+    if (closeConfirmed())
+        m_window->close();
+    return true;
+}
