@@ -251,8 +251,12 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
             list.contains(QStringLiteral("c.ref2"), f.customer);
         // The few cheques of a number are sorted after the seek: ordering by
         // the bare columns would let the planner walk the date index of every
-        // cheque instead when the file has no statistics.
-        order = QStringLiteral(" ORDER BY +c.cdate, +c.CAutokey");
+        // cheque instead. A search by owner or customer alone reads the whole
+        // company anyway, and does that best along the date index in list
+        // order; with the sort left for later it would fetch every row out of
+        // order through whichever index holds the company.
+        order = f.chequeNumber ? QStringLiteral(" ORDER BY +c.cdate, +c.CAutokey")
+                               : QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
         break;
     case RegisterTab::Security:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
