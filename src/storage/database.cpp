@@ -34,8 +34,12 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
     // SQLite reads nothing at open: a damaged file or one of the wrong kind
     // would otherwise pass here and fail later in ways that hide the cause.
     const Result<void> checked = CheckDatabaseTables(db, which);
-    if (!checked.ok())
+    if (!checked.ok()) {
         db.close();
+        return checked;
+    }
+    if (!readOnly)
+        ForgetStatistics(db);
     return checked;
 }
 
@@ -390,14 +394,23 @@ Result<void> OpenImageDatabaseFile()
     return reopen(ImageConnectionName, ImageDatabasePath(), SchemaDatabase::Image);
 }
 
-void OptimizeDatabase(QSqlDatabase db)
+void ForgetStatistics(QSqlDatabase db)
 {
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    // Statistics from a sample of each index, not a read of every row.
-    q.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
-    q.exec(QStringLiteral("PRAGMA optimize"));
+    bool removed = false;
+    for (const char *table : {"sqlite_stat1", "sqlite_stat4"}) {
+        const QString name = QLatin1String(table);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1")) || !q.next())
+            continue;
+        q.finish();
+        removed = q.exec(QStringLiteral("DELETE FROM ") + name) || removed;
+    }
+    q.finish();
+    // The connection loaded them at open: it reads the emptied tables again.
+    if (removed)
+        q.exec(QStringLiteral("ANALYZE sqlite_master"));
 }
 
 void CloseDatabases()
@@ -405,7 +418,6 @@ void CloseDatabases()
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
-            OptimizeDatabase(db);
             db.close();
         }
     }
