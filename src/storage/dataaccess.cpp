@@ -36,12 +36,28 @@ bool SqlRow::has(const QString &name) const
     return false;
 }
 
+namespace {
+// Statements that change nothing in the file.
+bool isRead(const QString &sql)
+{
+    const QStringView start = QStringView(sql).trimmed().left(7);
+    for (const char *word : {"SELECT", "WITH", "PRAGMA", "EXPLAIN"})
+        if (start.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+} // namespace
+
 SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
 {
     SqlResult r;
     QSqlDatabase conn = orMain(db);
     if (!conn.isOpen()) {
         r.error = QStringLiteral("The database is not open.");
+        return r;
+    }
+    if (const QString moved = isRead(sql) ? QString() : DatabaseMovedProblem(conn); !moved.isEmpty()) {
+        r.error = moved;
         return r;
     }
     QSqlQuery q(conn);
@@ -117,6 +133,10 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(orMain(db))
 {
     if (!m_db.isOpen()) {
         m_error = QStringLiteral("The database is not open.");
+        return;
+    }
+    if (const QString moved = DatabaseMovedProblem(m_db); !moved.isEmpty()) {
+        m_error = moved;
         return;
     }
     QSqlQuery begin(m_db);

@@ -57,6 +57,9 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db);
 Result<void> OpenImageDatabaseFile();
 // What the user is told when the image database cannot be opened.
 QString ImageDatabaseMessage(const QString &reason);
+// The message for a write on a connection whose file was moved, deleted or
+// replaced since it was opened; empty while the path still leads to it.
+QString DatabaseMovedProblem(const QSqlDatabase &db);
 // Closes both shared connections (exit paths, backup and restore).
 void CloseDatabases();
 // The program keeps no planner statistics: every statement is written for
@@ -65,6 +68,20 @@ void CloseDatabases();
 // Removes any an older version or another tool left in the file (a no-op
 // when there are none; a read-only file keeps them).
 void ForgetStatistics(QSqlDatabase db);
+
+// How changes reach the file. Write-ahead logging lets readers in other
+// processes go on while one writes; it needs memory shared between the
+// processes, which a network file system does not give, so a file there
+// keeps the rollback journal.
+enum class JournalMode { WriteAhead, Rollback };
+// The mode for a file system of this type (statfs f_type).
+JournalMode JournalModeForFileSystem(qint64 type);
+// The mode for the file system holding the folder of `path`; write-ahead
+// when it cannot be told.
+JournalMode JournalModeForPath(const QString &path);
+// Puts the connection's file in the mode; false when SQLite kept another
+// (a read-only file, another process holding it).
+bool ApplyJournalMode(QSqlDatabase db, JournalMode mode);
 
 // Opens a private connection of its own on the main database file (upgrades,
 // read-only report queries). On failure the connection's name is still
