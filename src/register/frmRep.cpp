@@ -65,13 +65,25 @@ QString chequeNumberText(qint64 n)
     return n < 0 ? QStringLiteral("-") + digits : digits;
 }
 
+bool caseBlindLess(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
 // Texts in case-blind order, equal ones in the order given: one sort, the
 // order the lists always had when they were built an insertion at a time.
 QStringList sortedCaseBlind(QStringList texts)
 {
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(texts.begin(), texts.end(), caseBlindLess);
     return texts;
+}
+
+// A list already in case-blind order with "All" put in its place, first
+// among texts equal to it, as a sort of the two together would put it.
+QStringList withAll(QStringList sorted)
+{
+    sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), kRegisterAll, caseBlindLess) - sorted.begin(), kRegisterAll);
+    return sorted;
 }
 
 // Several combos showing one list, filled in one step.
@@ -629,16 +641,21 @@ bool frmRep::eventFilter(QObject *watched, QEvent *e)
 
 void frmRep::adbank()
 {
-    const QStringList labels = RegisterAccountLabels(CurrentSession().companyKey);
-    fillCombos(m_accountsWithAll, sortedCaseBlind(QStringList{kRegisterAll} + labels), {m_dayAccount, m_intervalAccount});
-    fillCombos(m_accounts, sortedCaseBlind(labels), {m_preparedAccount});
+    const QStringList labels = sortedCaseBlind(RegisterAccountLabels(CurrentSession().companyKey));
+    fillCombos(m_accountsWithAll, withAll(labels), {m_dayAccount, m_intervalAccount});
+    fillCombos(m_accounts, labels, {m_preparedAccount});
     fillCombos(m_securityAccounts, {kRegisterAll}, {m_securityAccount});
 }
 
 void frmRep::adparty()
 {
+    // The cheque screen's list is the one the register offers: taken as it
+    // stands (in case-blind order already) rather than read again.
     QStringList payees;
-    if (frmMain *screen = frmMain::existing()) {
+    const frmMain *screen = frmMain::existing();
+    if (const auto *shared = screen ? qobject_cast<const QStringListModel *>(screen->Combo1()->model()) : nullptr) {
+        payees = shared->stringList();
+    } else if (screen) {
         const QAbstractItemModel *m = screen->Combo1()->model();
         payees.reserve(m->rowCount());
         for (int i = 0; i < m->rowCount(); ++i)
@@ -647,7 +664,10 @@ void frmRep::adparty()
         payees = ActivePayees(CurrentSession().companyKey).valueOr({}); // none offered when unread
     }
     fillCombos(m_securityPayees, QStringList{kRegisterAll} + payees, {m_securityPayee});
-    fillCombos(m_payees, sortedCaseBlind(QStringList{kRegisterAll} + payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
+    // A list in another order (filled row by row elsewhere) is sorted once.
+    if (!std::is_sorted(payees.cbegin(), payees.cend(), caseBlindLess))
+        payees = sortedCaseBlind(payees);
+    fillCombos(m_payees, withAll(payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
 }
 
 void frmRep::addStatus()

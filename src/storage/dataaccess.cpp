@@ -96,6 +96,27 @@ SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
     return r;
 }
 
+Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlDatabase db)
+{
+    QSqlDatabase conn = orMain(db);
+    if (!conn.isOpen())
+        return Failure{QStringLiteral("The database is not open.")};
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    bool done = q.prepare(sql);
+    if (done) {
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        done = q.exec();
+    }
+    QStringList texts;
+    while (done && q.next())
+        texts << q.value(0).toString();
+    if (!done || q.lastError().isValid())
+        return Failure{DescribeDatabaseError(q.lastError(), conn)};
+    return texts;
+}
+
 SqlResult InsertRow(const QString &table, const SqlValues &values, QSqlDatabase db)
 {
     QStringList cols, marks;

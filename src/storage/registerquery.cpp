@@ -507,15 +507,13 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
 }
 
 namespace {
-QStringList texts(const SqlResult &r)
+// The non-empty texts of a read; none when it failed.
+QStringList texts(Result<QStringList> read)
 {
-    QStringList out;
-    if (!r.ok)
-        return out;
-    for (const SqlRow &row : r.rows)
-        if (!row.at(0).isNull() && !row.text(0).isEmpty()) // a NULL is passed over, the list goes on
-            out << row.text(0);
-    return out;
+    if (!read.ok())
+        return {};
+    read.value().removeAll(QString()); // a NULL is passed over, the list goes on
+    return read.value();
 }
 } // namespace
 
@@ -533,7 +531,7 @@ namespace {
 QStringList distinctOfCompany(const char *column, qint32 companyKey)
 {
     const QString c = QLatin1String(column); // a name from this file, never input
-    return texts(RunSql(QStringLiteral("WITH RECURSIVE v(x) AS ("
+    return texts(ReadTexts(QStringLiteral("WITH RECURSIVE v(x) AS ("
                                        "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > '') "
                                        "UNION ALL "
                                        "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > v.x) "
@@ -548,14 +546,10 @@ QStringList RegisterPayees(qint32 companyKey)
 {
     // Payers are nearly as many as the cheques' rows hold apart: one walk
     // along the company's part of the index beats a seek per payer.
-    QStringList out;
-    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT party FROM tblChequeDet WHERE compAutokey = ? "
-                                              "AND party IS NOT NULL ORDER BY party"),
-                               {companyKey});
-    out.reserve(r.count());
-    for (const SqlRow &row : r.rows)
-        out << row.text(0);
-    return out;
+    return ReadTexts(QStringLiteral("SELECT DISTINCT party FROM tblChequeDet WHERE compAutokey = ? "
+                                    "AND party IS NOT NULL ORDER BY party"),
+                     {companyKey})
+        .valueOr({});
 }
 
 QStringList RegisterStatuses(qint32 companyKey)
