@@ -75,7 +75,15 @@ Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
 
 bool PayeeNameTooLong(const QString &name)
 {
-    return name.toUcs4().size() > PayeeNameMaxLength;
+    // No more UTF-16 units than the limit is never more characters: only a
+    // longer text is counted, without making a copy of it.
+    if (name.size() <= PayeeNameMaxLength)
+        return false;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!name.at(i).isLowSurrogate() || i == 0 || !name.at(i - 1).isHighSurrogate())
+            ++characters;
+    return characters > PayeeNameMaxLength;
 }
 
 Result<void> SavePayee(const QString &name, qint32 companyKey)
