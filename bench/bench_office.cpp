@@ -190,6 +190,45 @@ void BM_TenYearInterval(benchmark::State &state)
     ratio.report(state, "bare_statement");
 }
 
+// The ten-year list scrolled to its end (every page read as scrolling asks
+// for it, the end shown), and the memory the process holds then and at its
+// peak.
+// Floor: the list's statement run bare (every column of every row read).
+void BM_TenYearScrolledToEnd(benchmark::State &state)
+{
+    frmRep *w = frmRep::instance();
+    w->show();
+    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
+    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
+    const RegisterStatements s = BuildRegisterStatements([] {
+        RegisterFilter f = intervalFilter(0);
+        f.from = FirstDay;
+        f.to = FirstDay.addDays(Days);
+        f.account = kRegisterAll;
+        return f;
+    }());
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    double rss = 0;
+    for (auto _ : state) {
+        const double t = bench::SecondsOf([&] {
+            w->RefreshIntervalTab();
+            // Page by page, as scrolling asks for them; shown at the end.
+            while (grid->canFetchMore())
+                grid->fetchMore();
+            grid->scrollToBottom();
+            QCoreApplication::processEvents();
+        });
+        rss = bench::ProcessMemoryMb("VmRSS:");
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    state.counters["process_MB"] = rss;
+    state.counters["peak_MB"] = bench::ProcessMemoryMb("VmHWM:");
+    state.counters["grid_rows"] = double(grid->rows());
+    ratio.report(state, "bare_statement");
+}
+
 void typeKey(QWidget *target, Qt::Key key, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -372,6 +411,7 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_TenYearInterval", BM_TenYearInterval)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    RegisterBenchmark("BM_TenYearScrolledToEnd", BM_TenYearScrolledToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     RegisterBenchmark("BM_RegisterDateKey", BM_RegisterDateKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
     RegisterBenchmark("BM_ContractOpen", BM_ContractOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_ContractKey", BM_ContractKey)->UseManualTime()->Unit(benchmark::kMicrosecond);

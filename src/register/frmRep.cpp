@@ -117,7 +117,9 @@ QStringList cellsOf(const RegisterRow &r, int number)
             QString()};
 }
 
-// The rows of a tab's list, read a page at a time as the grid scrolls.
+// The rows of a tab's list, read a page at a time as the grid scrolls, and
+// read again by key when the grid has let a page go: a list of a million
+// cheques keeps the texts of a few pages, not of every row scrolled past.
 class RegisterFeed : public FlexGridFeed
 {
 public:
@@ -129,16 +131,38 @@ public:
         // A page that cannot be read shows no rows, and the grid goes on with the next.
         const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count).valueOr({});
         out.reserve(rows.size());
-        for (const RegisterRow &r : rows)
-            out << cellsOf(r, ++m_shown);
+        int position = m_next;
+        for (const RegisterRow &r : rows) {
+            while (m_index->keys[position] != r.key) // rows deleted since are left out
+                ++position;
+            m_positions.push_back(position);
+            out << cellsOf(r, int(m_positions.size()));
+        }
         m_next += count;
+        return out;
+    }
+    bool canReread() const override { return true; }
+    QList<QStringList> rowsAgain(int first, int count) override
+    {
+        QList<QStringList> out(count);
+        if (count <= 0 || first < 0 || first + count > int(m_positions.size()))
+            return out;
+        const int from = m_positions[size_t(first)];
+        const int to = m_positions[size_t(first + count - 1)];
+        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, from, to - from + 1).valueOr({});
+        QHash<qint32, const RegisterRow *> byKey;
+        for (const RegisterRow &r : rows)
+            byKey.insert(r.key, &r);
+        for (int i = 0; i < count; ++i)
+            if (const RegisterRow *r = byKey.value(m_index->keys[m_positions[size_t(first + i)]]))
+                out[i] = cellsOf(*r, first + i + 1);
         return out;
     }
 
 private:
     std::shared_ptr<const RegisterIndex> m_index;
     int m_next = 0;
-    int m_shown = 0;
+    std::vector<int> m_positions; // the list position of each row given
 };
 
 bool isZeroShown(const QString &text)
