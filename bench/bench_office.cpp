@@ -163,20 +163,30 @@ void BM_TabRefresh(benchmark::State &state, RegisterTab tab)
     ratio.report(state, "bare_statement");
 }
 
-// Ten years of cheques in the Interval tab: the first screen, and the
-// memory the window holds then.
-void BM_TenYearInterval(benchmark::State &state)
+// The register window with the Interval tab's dates on the whole ten years.
+frmRep *tenYearsChosen()
 {
     frmRep *w = frmRep::instance();
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
     w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
-    const RegisterStatements s = BuildRegisterStatements([] {
-        RegisterFilter f = intervalFilter(0);
-        f.from = FirstDay;
-        f.to = FirstDay.addDays(Days);
-        f.account = kRegisterAll;
-        return f;
-    }());
+    return w;
+}
+
+RegisterStatements tenYearStatements()
+{
+    RegisterFilter f = intervalFilter(0);
+    f.from = FirstDay;
+    f.to = FirstDay.addDays(Days);
+    f.account = kRegisterAll;
+    return BuildRegisterStatements(f);
+}
+
+// Ten years of cheques in the Interval tab: the first screen, and the
+// memory the window holds then.
+void BM_TenYearInterval(benchmark::State &state)
+{
+    frmRep *w = tenYearsChosen();
+    const RegisterStatements s = tenYearStatements();
     bench::Ratio ratio;
     double rss = 0;
     for (auto _ : state) {
@@ -196,17 +206,9 @@ void BM_TenYearInterval(benchmark::State &state)
 // Floor: the list's statement run bare (every column of every row read).
 void BM_TenYearScrolledToEnd(benchmark::State &state)
 {
-    frmRep *w = frmRep::instance();
+    frmRep *w = tenYearsChosen();
     w->show();
-    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
-    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
-    const RegisterStatements s = BuildRegisterStatements([] {
-        RegisterFilter f = intervalFilter(0);
-        f.from = FirstDay;
-        f.to = FirstDay.addDays(Days);
-        f.account = kRegisterAll;
-        return f;
-    }());
+    const RegisterStatements s = tenYearStatements();
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
     bench::Ratio ratio;
     double rss = 0;
