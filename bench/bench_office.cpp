@@ -166,6 +166,7 @@ void BM_TabRefresh(benchmark::State &state, RegisterTab tab)
 // The register window with the Interval tab's dates on the whole ten years.
 frmRep *tenYearsChosen()
 {
+    office(); // also when run alone: the window needs the office open
     frmRep *w = frmRep::instance();
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
     w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
