@@ -1,11 +1,11 @@
-// Batch printing on a large office (1,000,000 cheques, 200,000 payees,
-// 10,000 accounts): a 600-cheque run through the real print road into PDF
+// Batch printing on the large office (one busy company: 1,000,000 cheques,
+// 200,000 payees, 10,000 accounts): a 600-cheque run on its busiest account through the real print road into PDF
 // files with the timer at zero (time per cheque and memory at 100 and 600
 // cheques), the batch list of 5,000 members against its bare query and as
 // Set Data fills the grid, the receipt voucher queries, and the window's
 // opening and activation with the cheque screen's 200,000 payees. The office
 // file is made on the first run and copied from the benchmark cache after.
-#include "benchdata.h"
+#include "largeoffice.h"
 
 #include "base/settings.h"
 #include "base/timers.h"
@@ -32,30 +32,18 @@
 
 namespace {
 
-constexpr int Cheques = 1000000;
-constexpr int Payees = 200000;
-constexpr int Accounts = 10000;
-constexpr int Members = 5000;
-const QString BigBatch = QStringLiteral("BIG");
+constexpr int Members = bench::LargeOffice::Members;
+const QString BigBatch = bench::LargeOffice::bigBatch();
 
-struct Office
+struct Office : bench::LargeOffice
 {
-    bench::Office office;
     QString label;
     QTemporaryDir out;
     int copies = 0;
 
     Office()
     {
-        // The rows are made once and then come from the cached copy.
-        bench::FillCachedDatabase(QStringLiteral("batch-office-%1-%2-%3-%4").arg(Cheques).arg(Payees).arg(Accounts).arg(Members),
-                                  [this] { fill(); });
-        if (RunSql(QStringLiteral("SELECT COUNT(*) FROM tblAccount WHERE compAutokey = ?"), {office.company}).scalar().toInt()
-            != Accounts) {
-            std::fprintf(stderr, "the office file does not hold this company's accounts\n");
-            std::exit(1);
-        }
-        label = QStringLiteral("NB-100000");
+        label = bench::LargeOffice::label(0); // the busiest account
         const QString app = QStringLiteral("Vellumo");
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), label);
@@ -67,73 +55,6 @@ struct Office
             printer.setPageSize(QPageSize(QPageSize::Letter));
         });
         frmMain::instance()->show();
-    }
-
-    void fill()
-    {
-        const int company = office.company;
-        {
-            SqlTransaction tx;
-            for (int a = 0; a < Accounts; ++a)
-                office.addAccount(QStringLiteral("NB-%1").arg(100000 + a));
-            bench::CommitOrStop(tx);
-        }
-        bench::AddPayees(company, bench::PayeeNames(Payees));
-        {
-            SqlTransaction tx;
-            QSqlQuery q(MainConnection());
-            q.prepare(QStringLiteral("INSERT INTO tblbatchmain (compautokey, batchname, partyname) VALUES (?, ?, ?)"));
-            const QStringList names = bench::PayeeNames(Members, 11);
-            for (int i = 0; i < Members; ++i) {
-                q.addBindValue(company);
-                q.addBindValue(BigBatch);
-                q.addBindValue(names[i]);
-                q.exec();
-            }
-            for (int b = 0; b < 200; ++b) { // other batches of ten
-                for (int i = 0; i < 10; ++i) {
-                    q.addBindValue(company);
-                    q.addBindValue(QStringLiteral("BATCH %1").arg(b));
-                    q.addBindValue(names[i]);
-                    q.exec();
-                }
-            }
-            bench::CommitOrStop(tx);
-        }
-        QRandomGenerator rng(9);
-        SqlTransaction tx;
-        QSqlQuery q(MainConnection());
-        q.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
-                                 "amtRec, cno, userAutokey, status, sec, ref2, bankname, rvno, account, bldg) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '0', '', '-', ?, ?, ?)"));
-        // One in ten is a received cheque of a receipt voucher (two per voucher),
-        // one in twenty an Add to PDC row with an empty voucher number.
-        const QDate first(2016, 1, 1);
-        qint64 voucher = 0;
-        for (int i = 0; i < Cheques; ++i) {
-            const int a = int(rng.bounded(Accounts));
-            const bool received = i % 10 == 0;
-            const bool pdc = !received && i % 20 == 1;
-            const QDate cdate = first.addDays(qint64(i) * 3653 / Cheques);
-            const double amount = double(rng.bounded(1000000)) / 100.0;
-            q.addBindValue(a + 1);
-            q.addBindValue(company);
-            q.addBindValue(QStringLiteral("Payee %1").arg(rng.bounded(Payees)));
-            q.addBindValue(cdate.addDays(-3).toString(Qt::ISODate));
-            q.addBindValue(cdate.toString(Qt::ISODate));
-            q.addBindValue(received ? 0.0 : amount);
-            q.addBindValue(QStringLiteral("NB-%1").arg(100000 + a));
-            q.addBindValue(QStringLiteral("OWN-%1").arg(rng.bounded(300)));
-            q.addBindValue(received ? amount : 0.0);
-            q.addBindValue(100000 + i);
-            q.addBindValue(QStringLiteral("Printed"));
-            q.addBindValue(received ? QVariant(QString::number(voucher / 2 + 1)) : pdc ? QVariant(QString()) : QVariant());
-            q.addBindValue(received || pdc ? QVariant(QStringLiteral("Payment")) : QVariant());
-            q.addBindValue(received || pdc ? QVariant(QStringLiteral("Tower %1").arg(rng.bounded(50))) : QVariant());
-            q.exec();
-            voucher += received;
-        }
-        bench::CommitOrStop(tx);
     }
 };
 

@@ -65,22 +65,11 @@ void closeScreen(frmMain *w)
 }
 
 // What the open is compared with: the names read with a bare query and put
-// into a plain list model.
+// into a plain list model, shown.
 void readIntoPlainList(int company)
 {
-    QSqlQuery q(MainConnection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)"));
-    q.addBindValue(company);
-    q.exec();
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    QListView view;
-    QStringListModel model;
-    model.setStringList(names);
-    view.setModel(&model);
-    benchmark::DoNotOptimize(model.rowCount());
+    bench::NamesIntoPlainList(
+        QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)"), {company});
 }
 
 void BM_OpenChequeScreen(benchmark::State &state)

@@ -1,10 +1,11 @@
-// The import from an older database on a large office (1,000,000 cheques over
-// 10,000 accounts, 200,000 payees): Copy Data of 100,000 old register rows
+// The import from an older database on the large office (one busy company,
+// 1,000,000 cheques, 200,000 payees): Copy Data of 100,000 old register rows
+// into its busiest account,
 // read through the SQLite stand-in (the old table read and filtered, the rows
 // converted and stored in one transaction), beside a bare insert of the same
 // rows in one transaction in the same run; the peak memory of the process;
 // and the upgrade window's list of one account's register (FG1).
-#include "benchdata.h"
+#include "largeoffice.h"
 
 #include "importer/oldimport.h"
 #include "oldfixture.h"
@@ -16,52 +17,14 @@
 
 namespace {
 
-constexpr int BaseCheques = 1000000;
-constexpr int Accounts = 10000;
-constexpr int Payees = 200000;
 constexpr int OldRows = 100000;
 
-struct ImportOffice
+struct ImportOffice : bench::LargeOffice
 {
-    bench::Office office;
-    QList<int> accounts;
     QString oldFile;
 
     ImportOffice()
     {
-        {
-            SqlTransaction tx;
-            QSqlQuery a(MainConnection());
-            a.prepare(QStringLiteral("INSERT INTO tblAccount (compAutokey, bankCode, Bank, AccNo, AccBank, active) "
-                                     "VALUES (?, 'NB', 'National Bank', ?, ?, '1')"));
-            for (int i = 0; i < Accounts; ++i) {
-                a.addBindValue(office.company);
-                a.addBindValue(QString::number(100000 + i));
-                a.addBindValue(QStringLiteral("NB-%1").arg(100000 + i));
-                a.exec();
-                accounts << a.lastInsertId().toInt();
-            }
-            QSqlQuery q(MainConnection());
-            q.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, "
-                                     "ref, amtRec, cno, userAutokey, status) VALUES (?, ?, ?, ?, ?, ?, ?, '', 0, ?, 1, 'Printed')"));
-            QRandomGenerator rng(5);
-            for (int i = 0; i < BaseCheques; ++i) {
-                const int k = int(rng.bounded(Accounts));
-                const QString date = QDate(2016, 1, 1).addDays(i % 3650).toString(Qt::ISODate);
-                q.addBindValue(accounts[k]);
-                q.addBindValue(office.company);
-                q.addBindValue(QStringLiteral("Payee %1").arg(rng.bounded(Payees)));
-                q.addBindValue(date);
-                q.addBindValue(date);
-                q.addBindValue(double(rng.bounded(1000000)) / 100.0);
-                q.addBindValue(QStringLiteral("NB-%1").arg(100000 + k));
-                q.addBindValue(i);
-                q.exec();
-            }
-            bench::CommitOrStop(tx);
-        }
-        bench::AddPayees(office.company, bench::PayeeNames(Payees));
-
         // The old file: one design's 100,000 cheques among another's.
         oldFile = office.env.path(QStringLiteral("older.mdb"));
         OldStandIn old(oldFile);

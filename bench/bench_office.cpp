@@ -1,7 +1,7 @@
-// A large office as it really is: one company with 1,000,000 cheques over
-// ten years, 200,000 payees, 10,000 accounts, thousands of distinct owners
-// and customers, and no statistics (the benchmark runs no ANALYZE; only what
-// the program runs itself). Each figure is reported beside its floor in the
+// A large office as it really is (bench/largeoffice.h): one company with
+// 1,000,000 cheques over ten years, 200,000 payees, 10,000 accounts, 300
+// owners and 8,000 customers, and no statistics (the benchmark runs no
+// ANALYZE; only what the program runs itself). Each figure is reported beside its floor in the
 // same run: the bare statements behind it, or the bare insert.
 //
 //   register window open         <= 2x its bare queries
@@ -9,11 +9,14 @@
 //   Find by number               <= 1 ms
 //   ten-year interval            first screen < 1 s, window < 300 MB
 //   a key in a filter box        <= 1 ms (the refresh comes after the pause)
+//   cheque screen open           <= 2x its names read into a bare list
 //   payee list open              <= 1.5x its bare query
 //   Save, running balance        <= 2x the bare insert
-#include "benchdata.h"
+#include "largeoffice.h"
 
 #include "base/timers.h"
+#include "cheque/frmFoil.h"
+#include "cheque/frmMain.h"
 #include "masters/frmPartyLst.h"
 #include "register/frmContract.h"
 #include "register/frmRep.h"
@@ -31,74 +34,18 @@
 
 namespace {
 
-constexpr int Cheques = 1000000;
-constexpr int Payees = 200000;
-constexpr int Accounts = 10000;
-constexpr int Owners = 5000;
-constexpr int Customers = 8000;
-const QDate FirstDay(2016, 1, 1);
-constexpr int Days = 3653;
+const QDate FirstDay = bench::LargeOffice::firstDay();
+constexpr int Days = bench::LargeOffice::Days;
 const QDate Day(2024, 6, 14);
+constexpr int Payees = bench::LargeOffice::Payees;
 
-struct BigOffice
+struct BigOffice : bench::LargeOffice
 {
-    bench::Office office;
-    QList<int> accounts;
-    int admin = 0;
     qint64 number = 0;
 
     BigOffice()
     {
-        admin = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {office.company}).scalar().toInt();
-        SetSession({office.company, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-        {
-            SqlTransaction tx;
-            for (int a = 0; a < Accounts; ++a)
-                accounts << office.addAccount(QStringLiteral("NB-%1").arg(10001 + a));
-            bench::CommitOrStop(tx);
-        }
-        bench::AddPayees(office.company, bench::PayeeNames(Payees));
-        const QStringList payees = bench::PayeeNames(Payees);
-        QRandomGenerator rng(11);
-        QList<qint64> nextNumber(accounts.size(), 100001);
-        SqlTransaction tx;
-        QSqlQuery q(MainConnection());
-        q.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
-                                 "amtRec, cno, userAutokey, status, sec, ref2, bankname) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '-')"));
-        // Most cheques on a few busy accounts, as offices write them.
-        for (int i = 0; i < Cheques; ++i) {
-            const int a = rng.bounded(4) == 0 ? int(rng.bounded(Accounts)) : int(rng.bounded(20));
-            const QDate cdate = FirstDay.addDays(qint64(i) * Days / Cheques);
-            const QDate odate = cdate.addDays(-qint64(rng.bounded(10)));
-            const bool security = rng.bounded(1000) == 0;
-            const bool received = !security && rng.bounded(10) == 0;
-            const bool prepared = !received && rng.bounded(20) == 0;
-            const double amount = double(rng.bounded(1000000)) / 100.0;
-            q.addBindValue(accounts[a]);
-            q.addBindValue(office.company);
-            q.addBindValue(payees[int(rng.bounded(Payees))]);
-            q.addBindValue(odate.toString(Qt::ISODate));
-            q.addBindValue((security ? QDate(2000, 1, 1) : cdate).toString(Qt::ISODate));
-            q.addBindValue(received ? 0.0 : amount);
-            q.addBindValue(QStringLiteral("NB-%1").arg(10001 + a));
-            q.addBindValue(QStringLiteral("Owner %1").arg(rng.bounded(Owners)));
-            q.addBindValue(received ? amount : 0.0);
-            q.addBindValue(nextNumber[a]++);
-            q.addBindValue(admin);
-            q.addBindValue(received ? QStringLiteral("Received") : prepared ? QStringLiteral("Prepared") : QStringLiteral("Printed"));
-            q.addBindValue(security ? QStringLiteral("1") : QStringLiteral("0"));
-            q.addBindValue(QStringLiteral("Customer %1").arg(rng.bounded(Customers)));
-            q.exec();
-        }
-        bench::CommitOrStop(tx);
-        number = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE compAutokey = ? AND cdate = ? LIMIT 1"),
-                        {office.company, Day.toString(Qt::ISODate)})
-                     .scalar()
-                     .toLongLong();
-        // Statistics would only be there if the program had made them.
-        if (RunSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'")).scalar().toInt() > 0)
-            std::fprintf(stderr, "note: the file has statistics\n");
+        number = numberOn(Day);
         SetTimerInterval(ProgramTimer::TypingPause, 1000000); // the pause never ends inside a measured key
     }
 };
@@ -138,17 +85,29 @@ void BM_RegisterOpen(benchmark::State &state)
     f.from = QDate::currentDate();
     f.to = f.from.addDays(30);
     const qint32 company = o.office.company;
+    // The first open also sums the history before the period, which later
+    // opens keep: reported apart, the loop measures the opens after it.
+    const double first = bench::SecondsOf([] { frmRep::instance(); });
+    delete frmRep::existing();
+    state.counters["first_open_ms"] = first * 1e3;
     bench::Ratio ratio;
     for (auto _ : state) {
         const double t = bench::SecondsOf([] { frmRep::instance(); });
         delete frmRep::existing();
-        const double floor = bench::SecondsOf([&] {
-                                 benchmark::DoNotOptimize(CompanyAccountLabels(company));
-                                 benchmark::DoNotOptimize(ActivePayees(company));
-                                 benchmark::DoNotOptimize(RegisterStatuses(company));
-                                 benchmark::DoNotOptimize(RegisterReferences(company));
-                             })
-                             + bareSeconds(BuildRegisterStatements(f));
+        // The lists' statements bare (the owners and statuses as the program
+        // reads them: a seek per distinct value), and the tab's statement
+        // (the sums brought forward are kept from the first open on).
+        const double floor = bareSeconds(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
+                                                        "ORDER BY ACCAutokey"),
+                                         {company})
+                             + bareSeconds(QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? "
+                                                          "AND active = '1' ORDER BY partyname"),
+                                           {company})
+                             + bench::SecondsOf([&] {
+                                   benchmark::DoNotOptimize(RegisterStatuses(company));
+                                   benchmark::DoNotOptimize(RegisterReferences(company));
+                               })
+                             + bareSeconds(BuildRegisterStatements(f).list, BuildRegisterStatements(f).listParams);
         state.SetIterationTime(t);
         ratio.add(t, floor);
     }
@@ -204,20 +163,31 @@ void BM_TabRefresh(benchmark::State &state, RegisterTab tab)
     ratio.report(state, "bare_statement");
 }
 
+// The register window with the Interval tab's dates on the whole ten years.
+frmRep *tenYearsChosen()
+{
+    office(); // also when run alone: the window needs the office open
+    frmRep *w = frmRep::instance();
+    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
+    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
+    return w;
+}
+
+RegisterStatements tenYearStatements()
+{
+    RegisterFilter f = intervalFilter(0);
+    f.from = FirstDay;
+    f.to = FirstDay.addDays(Days);
+    f.account = kRegisterAll;
+    return BuildRegisterStatements(f);
+}
+
 // Ten years of cheques in the Interval tab: the first screen, and the
 // memory the window holds then.
 void BM_TenYearInterval(benchmark::State &state)
 {
-    frmRep *w = frmRep::instance();
-    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
-    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
-    const RegisterStatements s = BuildRegisterStatements([] {
-        RegisterFilter f = intervalFilter(0);
-        f.from = FirstDay;
-        f.to = FirstDay.addDays(Days);
-        f.account = kRegisterAll;
-        return f;
-    }());
+    frmRep *w = tenYearsChosen();
+    const RegisterStatements s = tenYearStatements();
     bench::Ratio ratio;
     double rss = 0;
     for (auto _ : state) {
@@ -228,6 +198,37 @@ void BM_TenYearInterval(benchmark::State &state)
     }
     state.counters["process_MB"] = rss;
     state.counters["grid_rows"] = double(w->findChild<FlexGrid *>(QStringLiteral("FG"))->rows());
+    ratio.report(state, "bare_statement");
+}
+
+// The ten-year list scrolled to its end (every page read as scrolling asks
+// for it, the end shown), and the memory the process holds then and at its
+// peak.
+// Floor: the list's statement run bare (every column of every row read).
+void BM_TenYearScrolledToEnd(benchmark::State &state)
+{
+    frmRep *w = tenYearsChosen();
+    w->show();
+    const RegisterStatements s = tenYearStatements();
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    double rss = 0;
+    for (auto _ : state) {
+        const double t = bench::SecondsOf([&] {
+            w->RefreshIntervalTab();
+            // Page by page, as scrolling asks for them; shown at the end.
+            while (grid->canFetchMore())
+                grid->fetchMore();
+            grid->scrollToBottom();
+            QCoreApplication::processEvents();
+        });
+        rss = bench::ProcessMemoryMb("VmRSS:");
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    state.counters["process_MB"] = rss;
+    state.counters["peak_MB"] = bench::ProcessMemoryMb("VmHWM:");
+    state.counters["grid_rows"] = double(grid->rows());
     ratio.report(state, "bare_statement");
 }
 
@@ -285,6 +286,34 @@ void BM_ContractOpen(benchmark::State &state)
         state.SetIterationTime(t);
         delete frmContract::existing();
     }
+}
+
+// The cheque screen opened and shown on the large office (200,000 payees,
+// 10,000 accounts). Floor: the payees read bare into a plain list model on
+// a plain list view.
+void BM_ChequeScreenOpen(benchmark::State &state)
+{
+    const qint32 company = office().office.company;
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        const double t = bench::SecondsOf([] {
+            frmMain::instance()->show();
+            QCoreApplication::processEvents();
+        });
+        if (frmMain::existing()->Combo1()->count() < Payees)
+            state.SkipWithError("the payee list is not filled");
+        delete frmMain::existing();
+        delete frmFoil::existing();
+        QCoreApplication::processEvents();
+        const double floor = bench::SecondsOf([&] {
+            bench::NamesIntoPlainList(QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? AND active = '1' "
+                                                     "ORDER BY partyname"),
+                                      {company});
+        });
+        state.SetIterationTime(t);
+        ratio.add(t, floor);
+    }
+    ratio.report(state, "bare_list");
 }
 
 // A bare table of the same rows and size as the payee list's grid: the
@@ -347,7 +376,7 @@ void BM_SaveRunningBalance(benchmark::State &state)
     row.entered = today;
     row.chequeDate = today;
     row.amount = Amount{1250, 2};
-    row.accountLabel = QStringLiteral("NB-10001");
+    row.accountLabel = bench::LargeOffice::label(0);
     row.userKey = o.admin;
     row.status = QStringLiteral("Prepared");
     bench::Ratio ratio;
@@ -385,9 +414,11 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_TenYearInterval", BM_TenYearInterval)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    RegisterBenchmark("BM_TenYearScrolledToEnd", BM_TenYearScrolledToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     RegisterBenchmark("BM_RegisterDateKey", BM_RegisterDateKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
     RegisterBenchmark("BM_ContractOpen", BM_ContractOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_ContractKey", BM_ContractKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("BM_ChequeScreenOpen", BM_ChequeScreenOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_PayeeListOpen", BM_PayeeListOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_SaveRunningBalance", BM_SaveRunningBalance)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }

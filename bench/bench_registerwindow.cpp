@@ -1,10 +1,10 @@
-// The register window's five lists on 1,000,000 cheques over ten years, ten
-// accounts and five companies: each tab's query (rows, sums, running balance
+// The register window's five lists on the large office (one busy company,
+// 1,000,000 cheques over ten years, no statistics): each tab's query (rows, sums, running balance
 // and totals) and the window's refresh (query and grid fill), for a typical
 // filter (one account, one day or a 30-day interval) and for "All" accounts.
 // Each reports the same statements run bare in the same run (prepared, every
 // column of every row read, no row objects) and the ratio to them.
-#include "benchdata.h"
+#include "largeoffice.h"
 
 #include "register/frmRep.h"
 #include "storage/registerquery.h"
@@ -20,83 +20,18 @@
 
 namespace {
 
-constexpr int Cheques = 1000000;
-constexpr int Companies = 5;
-constexpr int AccountsPerCompany = 2;
-const QDate FirstDay(2016, 1, 1);
-constexpr int Days = 3653; // ten years
+const QDate FirstDay = bench::LargeOffice::firstDay();
+constexpr int Days = bench::LargeOffice::Days;
 const QDate Day(2024, 6, 14);
 constexpr int IntervalDays = 30;
 
-struct Register
+// The large office as the program leaves it: no statistics.
+struct Register : bench::LargeOffice
 {
-    bench::Office office;
-    QList<int> companies;
-    QList<int> accounts;     // two per company, in company order
-    QList<int> admins;       // the Admin of each company
-    QDate entered;           // an entry day of the first account
-    qint64 number = 0;       // a cheque number of the first company
+    QDate entered = Day.addDays(-3); // an entry day of the busiest account
+    qint64 number = numberOn(Day);   // a cheque number of the company
 
-    Register()
-    {
-        companies << office.company;
-        for (int c = 1; c < Companies; ++c)
-            companies << office.env.addCompany(QStringLiteral("Office %1").arg(c));
-        for (int c = 0; c < Companies; ++c) {
-            admins << RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {companies[c]})
-                          .scalar()
-                          .toInt();
-            // Office::addAccount adds to its own company: lend it each in turn.
-            office.company = companies[c];
-            for (int a = 0; a < AccountsPerCompany; ++a)
-                accounts << office.addAccount(QStringLiteral("NB-%1").arg(1001 + c * AccountsPerCompany + a));
-        }
-        office.company = companies.first();
-        SetSession({office.company, qint16(admins.first()), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-
-        QRandomGenerator rng(5);
-        QList<qint64> nextNumber(accounts.size(), 100001);
-        SqlTransaction tx;
-        QSqlQuery q(MainConnection());
-        q.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
-                                 "amtRec, cno, userAutokey, status, sec, ref2, bankname) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '-')"));
-        // In date order, as offices record them: one in ten received, one in
-        // twenty still prepared, one in a thousand a security cheque.
-        for (int i = 0; i < Cheques; ++i) {
-            const int a = int(rng.bounded(accounts.size()));
-            const int c = a / AccountsPerCompany;
-            const QDate cdate = FirstDay.addDays(qint64(i) * Days / Cheques);
-            const QDate odate = cdate.addDays(-qint64(rng.bounded(10)));
-            const bool security = rng.bounded(1000) == 0;
-            const bool received = !security && rng.bounded(10) == 0;
-            const bool prepared = !received && rng.bounded(20) == 0;
-            const double amount = double(rng.bounded(1000000)) / 100.0;
-            q.addBindValue(accounts[a]);
-            q.addBindValue(companies[c]);
-            q.addBindValue(QStringLiteral("Payee %1").arg(rng.bounded(20000)));
-            q.addBindValue(odate.toString(Qt::ISODate));
-            q.addBindValue((security ? QDate(2000, 1, 1) : cdate).toString(Qt::ISODate));
-            q.addBindValue(received ? 0.0 : amount);
-            q.addBindValue(QStringLiteral("NB-%1").arg(1001 + a));
-            q.addBindValue(QStringLiteral("OWN-%1").arg(rng.bounded(300)));
-            q.addBindValue(received ? amount : 0.0);
-            q.addBindValue(nextNumber[a]++);
-            q.addBindValue(admins[c]);
-            q.addBindValue(received ? QStringLiteral("Received") : prepared ? QStringLiteral("Prepared") : QStringLiteral("Printed"));
-            q.addBindValue(security ? QStringLiteral("1") : QStringLiteral("0"));
-            q.exec();
-        }
-        bench::CommitOrStop(tx);
-        RunSql(QStringLiteral("ANALYZE"));
-        entered = Day.addDays(-3);
-        number = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE compAutokey = ? AND cdate = ? LIMIT 1"),
-                        {office.company, Day.toString(Qt::ISODate)})
-                     .scalar()
-                     .toLongLong();
-    }
-
-    QString label() const { return QStringLiteral("NB-1001"); }
+    QString label() const { return bench::LargeOffice::label(0); }
 };
 
 Register &reg()

@@ -1,12 +1,12 @@
-// Vouchers in a large office: 1,000,000 cheques over 10,000 accounts and
-// 200,000 payees, and one company with 100,000 payment vouchers (three bill
-// lines each) and 100,000 receipt vouchers. Measured: the next voucher number
-// and the load of a voucher by its cheque key, each beside the same
-// statements run bare in the same run (prepared, bound, every column read);
-// the cheque a new voucher starts from; and the payment voucher screen
-// opened on a voucher of 200 bill lines and saved (store, reload, print form).
-// No ANALYZE: the program never runs one.
-#include "benchdata.h"
+// Vouchers in the large office (one busy company with 1,000,000 cheques,
+// 200,000 payees, 100,000 payment vouchers of three bill lines and 100,000
+// receipt vouchers). Measured: the next voucher number and the load of a
+// voucher by its cheque key, each beside the same statements run bare in the
+// same run (prepared, bound, every column read); the cheque a new voucher
+// starts from; the store of a voucher of 200 lines beside a bare insert of
+// the same rows; and the payment voucher screen opened on that voucher and
+// saved (store, reload, print form).
+#include "largeoffice.h"
 
 #include "storage/vouchers.h"
 #include "words/decimaltext.h"
@@ -20,103 +20,16 @@
 
 namespace {
 
-constexpr int Cheques = 1000000;
-constexpr int Accounts = 10000;
-constexpr int Payees = 200000;
-constexpr int Vouchers = 100000;
-constexpr int LinesPerVoucher = 3;
-constexpr int ScreenLines = 200;
+constexpr int ScreenLines = bench::LargeOffice::BigVoucherLines;
 
-struct Data
+struct Data : bench::LargeOffice
 {
-    bench::Office office;
-    int firstCheque = 0;
     QList<int> voucherCheques; // cheques of the company that carry a payment voucher
-    int bigVoucherCheque = 0;  // a cheque whose voucher has 200 lines
 
     Data()
     {
-        const int company = office.company;
-        bench::AddPayees(company, bench::PayeeNames(Payees));
-        SqlTransaction tx;
-        QSqlQuery a(MainConnection());
-        a.prepare(QStringLiteral("INSERT INTO tblAccount (compAutokey, bankCode, Bank, AccNo, AccBank, active) "
-                                 "VALUES (?, ?, 'National Bank', ?, ?, '1')"));
-        QSqlQuery s(MainConnection());
-        s.prepare(QStringLiteral("INSERT INTO tblBankSettings (AccAutokey, ar, lng) VALUES (?, ?, 'E')"));
-        for (int i = 0; i < Accounts; ++i) {
-            a.addBindValue(company + i % 5);
-            a.addBindValue(QStringLiteral("NB"));
-            a.addBindValue(QString::number(1000 + i));
-            a.addBindValue(QStringLiteral("NB-%1").arg(1000 + i));
-            a.exec();
-            s.addBindValue(a.lastInsertId());
-            s.addBindValue(i % 10 == 0 ? QStringLiteral("1000") : QStringLiteral("100"));
-            s.exec();
-        }
-        QRandomGenerator rng(11);
-        QSqlQuery c(MainConnection());
-        c.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
-                                 "amtRec, cno, userAutokey, status, sec) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'Printed', '0')"));
-        const QDate first(2016, 1, 1);
-        for (int i = 0; i < Cheques; ++i) {
-            const int account = 1 + int(rng.bounded(Accounts));
-            const bool received = rng.bounded(10) == 0;
-            const double amount = double(rng.bounded(1000000)) / 100.0;
-            const QString day = first.addDays(i / 300).toString(Qt::ISODate);
-            c.addBindValue(account);
-            c.addBindValue(company + (account - 1) % 5);
-            c.addBindValue(QStringLiteral("Payee %1").arg(rng.bounded(Payees)));
-            c.addBindValue(day);
-            c.addBindValue(day);
-            c.addBindValue(received ? 0.0 : amount);
-            c.addBindValue(QStringLiteral("NB-%1").arg(999 + account));
-            c.addBindValue(QStringLiteral("Bill %1").arg(i));
-            c.addBindValue(received ? amount : 0.0);
-            c.addBindValue(100000 + i);
-            c.exec();
-            if (i == 0)
-                firstCheque = c.lastInsertId().toInt();
-        }
-        // The company's vouchers: payment ones on its issued cheques, receipt ones on the received.
-        QSqlQuery pick(MainConnection());
-        pick.exec(QStringLiteral("SELECT CAutokey, amtRec FROM tblChequeDet WHERE compAutokey = %1 ORDER BY CAutokey").arg(company));
-        QSqlQuery pv(MainConnection()), rv(MainConnection()), pl(MainConnection());
-        pv.prepare(QStringLiteral("INSERT INTO tblPV (pvno, bank, descr, cno, amount, party, ref, cdate, vdate, chkAutokey, "
-                                  "compautokey) VALUES (?, 'National Bank', '', '100001', '10.00', 'Payee', 'Bill', "
-                                  "'2020-01-01', '2020-01-02', ?, ?)"));
-        rv.prepare(QStringLiteral("INSERT INTO tblRV (rvno, bank, descr, cno, amount, party, ref, cdate, vdate, chkAutokey, "
-                                  "compautokey) VALUES (?, 'National Bank', '', '100001', '10.00', 'Payee', 'Bill', "
-                                  "'2020-01-01', '2020-01-02', ?, ?)"));
-        pl.prepare(QStringLiteral("INSERT INTO tblPVDet (pvauto, billno, billdate, descr, amount) VALUES (?, ?, '01-01-2020', 'Goods', 3.5)"));
-        int payments = 0, receipts = 0;
-        while (pick.next() && (payments < Vouchers || receipts < Vouchers)) {
-            const int key = pick.value(0).toInt();
-            if (pick.value(1).toDouble() == 0 && payments < Vouchers) {
-                pv.addBindValue(words::padLeft(QString::number(++payments), 5));
-                pv.addBindValue(key);
-                pv.addBindValue(company);
-                pv.exec();
-                for (int l = 0; l < LinesPerVoucher; ++l) {
-                    pl.addBindValue(key);
-                    pl.addBindValue(QStringLiteral("B%1").arg(l));
-                    pl.exec();
-                }
-                voucherCheques << key;
-            } else if (pick.value(1).toDouble() != 0 && receipts < Vouchers) {
-                rv.addBindValue(words::padLeft(QString::number(++receipts), 5));
-                rv.addBindValue(key);
-                rv.addBindValue(company);
-                rv.exec();
-            }
-        }
-        bigVoucherCheque = voucherCheques.value(voucherCheques.size() / 2);
-        for (int l = LinesPerVoucher; l < ScreenLines; ++l) {
-            pl.addBindValue(bigVoucherCheque);
-            pl.addBindValue(QStringLiteral("B%1").arg(l));
-            pl.exec();
-        }
-        bench::CommitOrStop(tx);
+        for (const SqlRow &r : RunSql(QStringLiteral("SELECT chkAutokey FROM tblPV WHERE compautokey = ?"), {office.company}).rows)
+            voucherCheques << r.at(0).toInt();
     }
 };
 
@@ -179,6 +92,52 @@ void BM_ReadVoucherCheque(benchmark::State &state)
     }
 }
 
+// The store of a payment voucher of 200 lines: header, old lines gone, the
+// lines written, in one transaction. Floor: the same delete and the same
+// rows inserted bare through one prepared statement in one transaction.
+void BM_SaveVoucher200Lines(benchmark::State &state)
+{
+    Data &d = data();
+    const int cheque = d.bigVoucherCheque;
+    const qint32 company = d.office.company;
+    VoucherHeader header;
+    header.number = QStringLiteral("50000");
+    header.bank = QStringLiteral("National Bank");
+    header.chequeNumber = QStringLiteral("100001");
+    header.amount = Amount{70000, 2};
+    header.party = QStringLiteral("Payee");
+    header.chequeDate = QDate(2020, 1, 1);
+    header.voucherDate = QDate(2020, 1, 2);
+    QList<VoucherLine> lines;
+    for (int l = 0; l < ScreenLines; ++l)
+        lines.append({QStringLiteral("B%1").arg(l), QStringLiteral("01-01-2020"), QStringLiteral("Goods"), Amount{350, 2}, false});
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        const double t = bench::SecondsOf([&] {
+            if (!SaveVoucher(VoucherKind::Payment, cheque, company, header, lines, false).ok())
+                state.SkipWithError("not saved");
+        });
+        const double floor = bench::SecondsOf([&] {
+            SqlTransaction tx;
+            RunSql(QStringLiteral("DELETE FROM tblPVDet WHERE pvauto = ?"), {cheque});
+            QSqlQuery q(MainConnection());
+            q.prepare(QStringLiteral("INSERT INTO tblPVDet (pvauto, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)"));
+            for (const VoucherLine &l : lines) {
+                q.bindValue(0, cheque);
+                q.bindValue(1, l.billNumber);
+                q.bindValue(2, l.billDate);
+                q.bindValue(3, l.description);
+                q.bindValue(4, 3.5);
+                q.exec();
+            }
+            bench::CommitOrStop(tx);
+        });
+        state.SetIterationTime(t);
+        ratio.add(t, floor);
+    }
+    ratio.report(state, "bare_insert");
+}
+
 // The register's Create PV on a voucher of 200 lines: the screen made, the
 // cheque's fraction, the voucher and its lines loaded into the grid.
 VoucherScreen *openScreen(int cheque)
@@ -235,6 +194,8 @@ void registerAll()
         ->Arg(int(VoucherKind::Receipt))->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_LoadVoucher", BM_LoadVoucher)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ReadVoucherCheque", BM_ReadVoucherCheque)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SaveVoucher200Lines", BM_SaveVoucher200Lines)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("BM_ScreenOpen200Lines", BM_ScreenOpen200Lines)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("BM_ScreenSave200Lines", BM_ScreenSave200Lines)

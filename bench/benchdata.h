@@ -17,11 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListView>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QStringListModel>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -133,6 +135,9 @@ inline void FillCachedDatabase(const QString &name, const std::function<void()> 
         return;
     }
     fill();
+    // The copy is of the file alone: whatever the write-ahead log still
+    // holds goes into it first.
+    RunSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     // Written beside the copy and renamed, so a run that stops half-way or
     // runs at the same time never leaves a partial copy under the name.
     QDir().mkpath(folder);
@@ -233,6 +238,29 @@ inline double BareSeconds(const QString &sql, const QVariantList &params)
             for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
     });
+}
+
+// The floor of a window that lists names: the first column of a statement
+// read bare into a plain list model on a plain list view, shown.
+inline void NamesIntoPlainList(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QListView view;
+    view.setUniformItemSizes(true); // as any list of that many names is shown
+    QStringListModel model;
+    model.setStringList(names);
+    view.setModel(&model);
+    view.show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(model.rowCount());
 }
 
 // Collects the times of the measured work and of its reference in the same

@@ -65,13 +65,25 @@ QString chequeNumberText(qint64 n)
     return n < 0 ? QStringLiteral("-") + digits : digits;
 }
 
+bool caseBlindLess(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
 // Texts in case-blind order, equal ones in the order given: one sort, the
 // order the lists always had when they were built an insertion at a time.
 QStringList sortedCaseBlind(QStringList texts)
 {
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(texts.begin(), texts.end(), caseBlindLess);
     return texts;
+}
+
+// A list already in case-blind order with "All" put in its place, first
+// among texts equal to it, as a sort of the two together would put it.
+QStringList withAll(QStringList sorted)
+{
+    sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), kRegisterAll, caseBlindLess) - sorted.begin(), kRegisterAll);
+    return sorted;
 }
 
 // Several combos showing one list, filled in one step.
@@ -105,7 +117,9 @@ QStringList cellsOf(const RegisterRow &r, int number)
             QString()};
 }
 
-// The rows of a tab's list, read a page at a time as the grid scrolls.
+// The rows of a tab's list, read a page at a time as the grid scrolls, and
+// read again by key when the grid has let a page go: a list of a million
+// cheques keeps the texts of a few pages, not of every row scrolled past.
 class RegisterFeed : public FlexGridFeed
 {
 public:
@@ -117,16 +131,38 @@ public:
         // A page that cannot be read shows no rows, and the grid goes on with the next.
         const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count).valueOr({});
         out.reserve(rows.size());
-        for (const RegisterRow &r : rows)
-            out << cellsOf(r, ++m_shown);
+        int position = m_next;
+        for (const RegisterRow &r : rows) {
+            while (m_index->keys[position] != r.key) // rows deleted since are left out
+                ++position;
+            m_positions.push_back(position);
+            out << cellsOf(r, int(m_positions.size()));
+        }
         m_next += count;
+        return out;
+    }
+    bool canReread() const override { return true; }
+    QList<QStringList> rowsAgain(int first, int count) override
+    {
+        QList<QStringList> out(count);
+        if (count <= 0 || first < 0 || first + count > int(m_positions.size()))
+            return out;
+        const int from = m_positions[size_t(first)];
+        const int to = m_positions[size_t(first + count - 1)];
+        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, from, to - from + 1).valueOr({});
+        QHash<qint32, const RegisterRow *> byKey;
+        for (const RegisterRow &r : rows)
+            byKey.insert(r.key, &r);
+        for (int i = 0; i < count; ++i)
+            if (const RegisterRow *r = byKey.value(m_index->keys[m_positions[size_t(first + i)]]))
+                out[i] = cellsOf(*r, first + i + 1);
         return out;
     }
 
 private:
     std::shared_ptr<const RegisterIndex> m_index;
     int m_next = 0;
-    int m_shown = 0;
+    std::vector<int> m_positions; // the list position of each row given
 };
 
 bool isZeroShown(const QString &text)
@@ -629,16 +665,21 @@ bool frmRep::eventFilter(QObject *watched, QEvent *e)
 
 void frmRep::adbank()
 {
-    const QStringList labels = RegisterAccountLabels(CurrentSession().companyKey);
-    fillCombos(m_accountsWithAll, sortedCaseBlind(QStringList{kRegisterAll} + labels), {m_dayAccount, m_intervalAccount});
-    fillCombos(m_accounts, sortedCaseBlind(labels), {m_preparedAccount});
+    const QStringList labels = sortedCaseBlind(RegisterAccountLabels(CurrentSession().companyKey));
+    fillCombos(m_accountsWithAll, withAll(labels), {m_dayAccount, m_intervalAccount});
+    fillCombos(m_accounts, labels, {m_preparedAccount});
     fillCombos(m_securityAccounts, {kRegisterAll}, {m_securityAccount});
 }
 
 void frmRep::adparty()
 {
+    // The cheque screen's list is the one the register offers: taken as it
+    // stands (in case-blind order already) rather than read again.
     QStringList payees;
-    if (frmMain *screen = frmMain::existing()) {
+    const frmMain *screen = frmMain::existing();
+    if (const auto *shared = screen ? qobject_cast<const QStringListModel *>(screen->Combo1()->model()) : nullptr) {
+        payees = shared->stringList();
+    } else if (screen) {
         const QAbstractItemModel *m = screen->Combo1()->model();
         payees.reserve(m->rowCount());
         for (int i = 0; i < m->rowCount(); ++i)
@@ -647,7 +688,10 @@ void frmRep::adparty()
         payees = ActivePayees(CurrentSession().companyKey).valueOr({}); // none offered when unread
     }
     fillCombos(m_securityPayees, QStringList{kRegisterAll} + payees, {m_securityPayee});
-    fillCombos(m_payees, sortedCaseBlind(QStringList{kRegisterAll} + payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
+    // A list in another order (filled row by row elsewhere) is sorted once.
+    if (!std::is_sorted(payees.cbegin(), payees.cend(), caseBlindLess))
+        payees = sortedCaseBlind(payees);
+    fillCombos(m_payees, withAll(payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
 }
 
 void frmRep::addStatus()

@@ -191,15 +191,11 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
 
 Result<QStringList> CompanyAccountLabels(qint32 companyKey)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
-                                              "ORDER BY ACCAutokey"),
-                               {companyKey});
-    if (!r.ok)
-        return Failure{r.error};
-    QStringList labels;
-    for (const SqlRow &row : r.rows)
-        if (!row.text(0).isEmpty()) // an account without a label has nothing to show
-            labels << row.text(0);
+    Result<QStringList> labels = ReadTexts(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
+                                                          "ORDER BY ACCAutokey"),
+                                           {companyKey});
+    if (labels.ok()) // an account without a label has nothing to show
+        labels.value().removeAll(QString());
     return labels;
 }
 

@@ -39,12 +39,28 @@ bool SqlRow::has(const QString &name) const
     return false;
 }
 
+namespace {
+// Statements that change nothing in the file.
+bool isRead(const QString &sql)
+{
+    const QStringView start = QStringView(sql).trimmed().left(7);
+    for (const char *word : {"SELECT", "WITH", "PRAGMA", "EXPLAIN"})
+        if (start.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+} // namespace
+
 SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
 {
     SqlResult r;
     QSqlDatabase conn = orMain(db);
     if (!conn.isOpen()) {
         r.error = QStringLiteral("The database is not open.");
+        return r;
+    }
+    if (const QString moved = isRead(sql) ? QString() : DatabaseMovedProblem(conn); !moved.isEmpty()) {
+        r.error = moved;
         return r;
     }
     QSqlQuery q(conn);
@@ -81,6 +97,27 @@ SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
     }
     r.ok = true;
     return r;
+}
+
+Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlDatabase db)
+{
+    QSqlDatabase conn = orMain(db);
+    if (!conn.isOpen())
+        return Failure{QStringLiteral("The database is not open.")};
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    bool done = q.prepare(sql);
+    if (done) {
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        done = q.exec();
+    }
+    QStringList texts;
+    while (done && q.next())
+        texts << q.value(0).toString();
+    if (!done || q.lastError().isValid())
+        return Failure{DescribeDatabaseError(q.lastError(), conn)};
+    return texts;
 }
 
 SqlResult InsertRow(const QString &table, const SqlValues &values, QSqlDatabase db)
@@ -120,6 +157,10 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(orMain(db))
 {
     if (!m_db.isOpen()) {
         m_error = QStringLiteral("The database is not open.");
+        return;
+    }
+    if (const QString moved = DatabaseMovedProblem(m_db); !moved.isEmpty()) {
+        m_error = moved;
         return;
     }
     QSqlQuery begin(m_db);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
@@ -16,7 +17,36 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <optional>
+
 namespace {
+
+const QString kMovedMessage = QStringLiteral("The database file '%1' was moved, deleted or replaced while the program "
+                                             "was running: nothing more can be saved in it. Close the program and "
+                                             "start it again.");
+
+// The file each open connection was opened on, by connection name, so a
+// write can tell that the path now leads to another file. SQLite tells it
+// by itself only with the rollback journal; with write-ahead logging the
+// change would go into a log that the new file would take for its own.
+struct OpenedFile
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+QHash<QString, OpenedFile> g_openedFiles;
+
+std::optional<OpenedFile> fileAt(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return OpenedFile{info.st_dev, info.st_ino};
+}
+
 
 // The databases' names are fixed; the file name part of the path is 11
 // characters long ("Vellumo.mdb"), and shorter items are not paths at all.
@@ -34,8 +64,21 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
     // SQLite reads nothing at open: a damaged file or one of the wrong kind
     // would otherwise pass here and fail later in ways that hide the cause.
     const Result<void> checked = CheckDatabaseTables(db, which);
-    if (!checked.ok())
+    if (!checked.ok()) {
         db.close();
+        return checked;
+    }
+    if (const std::optional<OpenedFile> file = fileAt(path))
+        g_openedFiles.insert(db.connectionName(), *file);
+    if (!readOnly) {
+        // Write-ahead logging only where the log can be written beside the
+        // file: a file that cannot be changed keeps its journal, so that it
+        // still opens for reading.
+        const QFileInfo info(path);
+        const bool writable = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+        ApplyJournalMode(db, writable ? JournalModeForPath(path) : JournalMode::Rollback);
+        ForgetStatistics(db);
+    }
     return checked;
 }
 
@@ -259,6 +302,18 @@ Result<void> CheckDatabaseFile(const QString &path, SchemaDatabase which)
     return checked;
 }
 
+
+QString DatabaseMovedProblem(const QSqlDatabase &db)
+{
+    const auto opened = g_openedFiles.constFind(db.connectionName());
+    if (opened == g_openedFiles.constEnd() || !db.isOpen())
+        return QString();
+    const std::optional<OpenedFile> now = fileAt(fileOf(db));
+    if (now && now->device == opened->device && now->inode == opened->inode)
+        return QString();
+    return kMovedMessage.arg(shown(fileOf(db)));
+}
+
 QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
 {
     bool isCode = false;
@@ -276,8 +331,7 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
         break;
     case readOnly:
         if (code == readOnlyMoved)
-            plain = QStringLiteral("The database file '%1' was moved, deleted or replaced while the program was "
-                                   "running: nothing more can be saved in it. Close the program and start it again.");
+            plain = kMovedMessage;
         else if (code == readOnlyDirectory)
             plain = QStringLiteral("The folder of the database '%1' is read-only: changes cannot be saved.");
         else
@@ -390,14 +444,71 @@ Result<void> OpenImageDatabaseFile()
     return reopen(ImageConnectionName, ImageDatabasePath(), SchemaDatabase::Image);
 }
 
-void OptimizeDatabase(QSqlDatabase db)
+void ForgetStatistics(QSqlDatabase db)
 {
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    // Statistics from a sample of each index, not a read of every row.
-    q.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
-    q.exec(QStringLiteral("PRAGMA optimize"));
+    bool removed = false;
+    for (const char *table : {"sqlite_stat1", "sqlite_stat4"}) {
+        const QString name = QLatin1String(table);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1")) || !q.next())
+            continue;
+        q.finish();
+        removed = q.exec(QStringLiteral("DELETE FROM ") + name) || removed;
+    }
+    q.finish();
+    // The connection loaded them at open: it reads the emptied tables again.
+    if (removed)
+        q.exec(QStringLiteral("ANALYZE sqlite_master"));
+}
+
+JournalMode JournalModeForFileSystem(qint64 type)
+{
+    switch (quint32(type)) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x564C:     // NCP
+    case 0x73757245: // Coda
+    case 0x5346414F: // AFS
+    case 0x6B414653: // kAFS
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x0BD00BD0: // Lustre
+    case 0x01161970: // GFS2
+    case 0x7461636F: // OCFS2
+    case 0x65735546: // FUSE: sshfs and other remote mounts among them
+        return JournalMode::Rollback;
+    default:
+        return JournalMode::WriteAhead;
+    }
+}
+
+JournalMode JournalModeForPath(const QString &path)
+{
+    struct statfs info {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (statfs(folder.constData(), &info) != 0)
+        return JournalMode::WriteAhead;
+    return JournalModeForFileSystem(qint64(info.f_type));
+}
+
+bool ApplyJournalMode(QSqlDatabase db, JournalMode mode)
+{
+    const QString wanted = mode == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return false;
+    const QString now = q.value(0).toString().toLower();
+    q.finish();
+    // A memory or other special journal is left as the file has it.
+    if (now == wanted || (now != QLatin1String("wal") && now != QLatin1String("delete")))
+        return now == wanted;
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = ") + wanted) || !q.next())
+        return false;
+    return q.value(0).toString().toLower() == wanted;
 }
 
 void CloseDatabases()
@@ -405,7 +516,14 @@ void CloseDatabases()
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
-            OptimizeDatabase(db);
+            // Left with the rollback journal, the file opens again for reading
+            // where its folder cannot be written (a log needs a file beside
+            // it); the next program to write puts it back. Another program
+            // still on the file keeps it in its mode.
+            if (db.isOpen()) {
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0")); // closing never waits on the others
+                ApplyJournalMode(db, JournalMode::Rollback);
+            }
             db.close();
         }
     }

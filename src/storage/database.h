@@ -57,14 +57,31 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db);
 Result<void> OpenImageDatabaseFile();
 // What the user is told when the image database cannot be opened.
 QString ImageDatabaseMessage(const QString &reason);
-// Closes both shared connections (exit paths, backup and restore), after
-// letting SQLite refresh the statistics its query planner asks for.
+// The message for a write on a connection whose file was moved, deleted or
+// replaced since it was opened; empty while the path still leads to it.
+QString DatabaseMovedProblem(const QSqlDatabase &db);
+// Closes both shared connections (exit paths, backup and restore).
 void CloseDatabases();
-// Runs SQLite's own "PRAGMA optimize" on the connection (bounded, so it
-// stays quick on a large register); where SQLite advises it: after the
-// schema changed and before a connection closes. A failure (a read-only
-// file) changes nothing.
-void OptimizeDatabase(QSqlDatabase db);
+// The program keeps no planner statistics: every statement is written for
+// the plan it needs on a file without them, and statistics sampled from a
+// part of a large file would change those plans from one run to the next.
+// Removes any an older version or another tool left in the file (a no-op
+// when there are none; a read-only file keeps them).
+void ForgetStatistics(QSqlDatabase db);
+
+// How changes reach the file. Write-ahead logging lets readers in other
+// processes go on while one writes; it needs memory shared between the
+// processes, which a network file system does not give, so a file there
+// keeps the rollback journal.
+enum class JournalMode { WriteAhead, Rollback };
+// The mode for a file system of this type (statfs f_type).
+JournalMode JournalModeForFileSystem(qint64 type);
+// The mode for the file system holding the folder of `path`; write-ahead
+// when it cannot be told.
+JournalMode JournalModeForPath(const QString &path);
+// Puts the connection's file in the mode; false when SQLite kept another
+// (a read-only file, another process holding it).
+bool ApplyJournalMode(QSqlDatabase db, JournalMode mode);
 
 // Opens a private connection of its own on the main database file (upgrades,
 // read-only report queries). On failure the connection's name is still

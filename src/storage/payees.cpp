@@ -15,23 +15,32 @@ bool caseBlindLess(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
+// Whether every character is ASCII, where the index's folding and the
+// list's agree.
+bool allAscii(const QStringList &texts)
+{
+    for (const QString &t : texts)
+        for (const QChar ch : t)
+            if (ch.unicode() >= 0x80)
+                return false;
+    return true;
+}
+
 // The active payees of one company key, in the list's order.
 Result<QStringList> activePayeesOf(qint32 companyKey)
 {
     // The index on company, name and flag gives them in name order, read
     // from the index alone; its order folds only ASCII letters, so a list
-    // that a wider folding orders otherwise is sorted here after all.
-    const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
-                                              "WHERE compAutokey = ? AND active = '1' ORDER BY partyname"),
-                               {companyKey});
-    if (!r.ok)
-        return Failure{r.error};
-    QStringList names;
-    names.reserve(r.count());
-    for (const SqlRow &row : r.rows)
-        names << row.text(0);
-    if (!std::is_sorted(names.cbegin(), names.cend(), caseBlindLess))
-        std::stable_sort(names.begin(), names.end(), caseBlindLess);
+    // with other letters, which a wider folding may order otherwise, is
+    // sorted here after all.
+    Result<QStringList> names = ReadTexts(QStringLiteral("SELECT partyname FROM tblPartyName "
+                                                         "WHERE compAutokey = ? AND active = '1' ORDER BY partyname"),
+                                          {companyKey});
+    if (!names.ok() || allAscii(names.value()))
+        return names;
+    QStringList &list = names.value();
+    if (!std::is_sorted(list.cbegin(), list.cend(), caseBlindLess))
+        std::stable_sort(list.begin(), list.end(), caseBlindLess);
     return names;
 }
 
@@ -56,7 +65,15 @@ Result<QStringList> ActivePayees(qint32 companyKey)
 
 bool PayeeNameTooLong(const QString &name)
 {
-    return name.toUcs4().size() > PayeeNameMaxLength;
+    // No more UTF-16 units than the limit is never more characters: only a
+    // longer text is counted, without making a copy of it.
+    if (name.size() <= PayeeNameMaxLength)
+        return false;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!name.at(i).isLowSurrogate() || i == 0 || !name.at(i - 1).isHighSurrogate())
+            ++characters;
+    return characters > PayeeNameMaxLength;
 }
 
 Result<void> SavePayee(const QString &name, qint32 companyKey)

@@ -195,8 +195,12 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
             list.contains(QStringLiteral("c.ref2"), f.customer);
         // The few cheques of a number are sorted after the seek: ordering by
         // the bare columns would let the planner walk the date index of every
-        // cheque instead when the file has no statistics.
-        order = QStringLiteral(" ORDER BY +c.cdate, +c.CAutokey");
+        // cheque instead. A search by owner or customer alone reads the whole
+        // company anyway, and does that best along the date index in list
+        // order; with the sort left for later it would fetch every row out of
+        // order through whichever index holds the company.
+        order = f.chequeNumber ? QStringLiteral(" ORDER BY +c.cdate, +c.CAutokey")
+                               : QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
         break;
     case RegisterTab::Security:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
@@ -447,15 +451,13 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
 }
 
 namespace {
-QStringList texts(const SqlResult &r)
+// The non-empty texts of a read; none when it failed.
+QStringList texts(Result<QStringList> read)
 {
-    QStringList out;
-    if (!r.ok)
-        return out;
-    for (const SqlRow &row : r.rows)
-        if (!row.at(0).isNull() && !row.text(0).isEmpty()) // a NULL is passed over, the list goes on
-            out << row.text(0);
-    return out;
+    if (!read.ok())
+        return {};
+    read.value().removeAll(QString()); // a NULL is passed over, the list goes on
+    return read.value();
 }
 } // namespace
 
@@ -473,7 +475,7 @@ namespace {
 QStringList distinctOfCompany(const char *column, qint32 companyKey)
 {
     const QString c = QLatin1String(column); // a name from this file, never input
-    return texts(RunSql(QStringLiteral("WITH RECURSIVE v(x) AS ("
+    return texts(ReadTexts(QStringLiteral("WITH RECURSIVE v(x) AS ("
                                        "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > '') "
                                        "UNION ALL "
                                        "SELECT (SELECT MIN(%1) FROM tblChequeDet WHERE compAutokey = ? AND %1 > v.x) "
@@ -488,14 +490,10 @@ QStringList RegisterPayees(qint32 companyKey)
 {
     // Payers are nearly as many as the cheques' rows hold apart: one walk
     // along the company's part of the index beats a seek per payer.
-    QStringList out;
-    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT party FROM tblChequeDet WHERE compAutokey = ? "
-                                              "AND party IS NOT NULL ORDER BY party"),
-                               {companyKey});
-    out.reserve(r.count());
-    for (const SqlRow &row : r.rows)
-        out << row.text(0);
-    return out;
+    return ReadTexts(QStringLiteral("SELECT DISTINCT party FROM tblChequeDet WHERE compAutokey = ? "
+                                    "AND party IS NOT NULL ORDER BY party"),
+                     {companyKey})
+        .valueOr({});
 }
 
 QStringList RegisterStatuses(qint32 companyKey)

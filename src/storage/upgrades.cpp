@@ -241,11 +241,7 @@ UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
 {
     if (ProbeSchema(probe))
         return {};
-    const UpgradeOutcome outcome = runUpgrade(probe);
-    // A changed schema is where SQLite asks for its statistics to be looked at.
-    if (outcome.result == UpgradeOutcome::Updated)
-        OptimizeDatabase(MainConnection());
-    return outcome;
+    return runUpgrade(probe);
 }
 
 namespace {

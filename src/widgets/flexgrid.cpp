@@ -34,6 +34,8 @@ QVariant FlexGridModel::cell(int row, int col, int role) const
     if (row >= int(m_rows.size()))
         return {};
     const Row &r = m_rows[row];
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && r.dropped)
+        readAgain(row);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (col < r.cells.size() && !r.cells[col].isNull())
             return r.cells[col];
@@ -62,9 +64,87 @@ void FlexGridModel::setCell(int row, int col, int role, const QVariant &value)
         emit headerDataChanged(Qt::Horizontal, col, col);
         return;
     }
+    if (role == Qt::DisplayRole) {
+        if (m_rows[row].dropped)
+            readAgain(row);
+        m_rows[row].written = true; // kept: the feed would give the old text
+    }
     storeCell(m_rows[row], col, role, value);
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i, {role});
+}
+
+namespace {
+// Pages of fed rows that keep their texts: a few screens' worth about the
+// pages last shown or asked for.
+constexpr int kLivePages = 16;
+int g_livePages = 0; // 0 for the built-in number
+} // namespace
+
+void SetFlexGridLivePages(int pages)
+{
+    g_livePages = qMax(0, pages);
+}
+
+void FlexGridModel::readAgain(int row) const
+{
+    const int fed = m_rows[row].fed;
+    if (fed < 0 || !m_feed) {
+        m_rows[row].dropped = false;
+        return;
+    }
+    const int page = fed / m_pageRows;
+    const int first = page * m_pageRows;
+    const int count = std::min(m_pageRows, int(m_rowOfFed.size()) - first);
+    const QList<QStringList> again = m_feed->rowsAgain(first, count);
+    for (int i = 0; i < count; ++i) {
+        const int at = m_rowOfFed[first + i];
+        if (at < 0 || !m_rows[at].dropped)
+            continue;
+        m_rows[at].cells = again.value(i);
+        m_rows[at].dropped = false;
+    }
+    keepPage(page);
+}
+
+void FlexGridModel::keepPage(int page) const
+{
+    if (!m_feed || !m_feed->canReread())
+        return;
+    const auto kept = std::find(m_livePages.begin(), m_livePages.end(), page);
+    if (kept != m_livePages.end())
+        m_livePages.erase(kept);
+    m_livePages.push_back(page);
+    if (m_livePages.size() <= size_t(g_livePages > 0 ? g_livePages : kLivePages))
+        return;
+    const int gone = m_livePages.front();
+    m_livePages.erase(m_livePages.begin());
+    const int last = std::min(int(m_rowOfFed.size()), (gone + 1) * m_pageRows);
+    for (int f = gone * m_pageRows; f < last; ++f) {
+        const int at = m_rowOfFed[f];
+        if (at < 0 || m_rows[at].written || m_rows[at].dropped)
+            continue;
+        m_rows[at].cells = QStringList();
+        m_rows[at].dropped = true;
+    }
+}
+
+void FlexGridModel::rowsMoved(int at, int count)
+{
+    // Rows put in (count > 0) or taken out (count < 0) at `at`. The fed rows
+    // lie in order, so only those from the end back to `at` move: a page fed
+    // before the kept tail rows moves none.
+    for (auto it = m_rowOfFed.rbegin(); it != m_rowOfFed.rend(); ++it) {
+        int &row = *it;
+        if (row < 0)
+            continue;
+        if (row < at)
+            break;
+        if (count < 0 && row < at - count)
+            row = -1;
+        else
+            row += count;
+    }
 }
 
 void FlexGridModel::setColumnCells(const QList<int> &rows, int col, int role, const QVariant &value)
@@ -161,11 +241,18 @@ void FlexGridModel::fetchMore(const QModelIndex &parent)
     const int at = qMax(0, int(m_rows.size()) - m_tailRows);
     const int n = int(page.size());
     beginInsertRows({}, at, at + n - 1);
+    rowsMoved(at, n);
+    const int firstFed = int(m_rowOfFed.size());
     std::vector<Row> fresh(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         fresh[i].cells = std::move(page[i]);
+        fresh[i].fed = firstFed + i;
+        m_rowOfFed.push_back(at + i);
+    }
     m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     endInsertRows();
+    for (int p = firstFed / m_pageRows; p <= (firstFed + n - 1) / m_pageRows; ++p)
+        keepPage(p);
     emit rowsFed(at, n);
 }
 
@@ -177,6 +264,7 @@ void FlexGridModel::setRowCountTo(int rows)
         return;
     if (rows < now) {
         beginRemoveRows({}, rows, now - 1);
+        rowsMoved(rows, rows - now);
         m_rows.resize(rows);
         endRemoveRows();
         m_tailRows = qMin(m_tailRows, rows);
@@ -218,6 +306,7 @@ void FlexGridModel::insertRowAt(int row)
 {
     row = qBound(0, row, int(m_rows.size()));
     beginInsertRows({}, row, row);
+    rowsMoved(row, 1);
     m_rows.insert(m_rows.begin() + row, Row{});
     endInsertRows();
 }
@@ -227,6 +316,7 @@ void FlexGridModel::removeRowAt(int row)
     if (row < 0 || row >= int(m_rows.size()))
         return;
     beginRemoveRows({}, row, row);
+    rowsMoved(row, -1);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     m_tailRows = qMin(m_tailRows, int(m_rows.size()));
@@ -237,6 +327,8 @@ void FlexGridModel::resetRows(std::vector<QStringList> rows)
     // Rows out and rows in, not a reset: the view keeps its column widths
     // and hidden columns as a table widget did.
     m_feed.reset();
+    m_rowOfFed.clear();
+    m_livePages.clear();
     m_tailRows = 0;
     if (!m_rows.empty()) {
         beginRemoveRows({}, 0, int(m_rows.size()) - 1);
@@ -254,6 +346,15 @@ void FlexGridModel::resetRows(std::vector<QStringList> rows)
 
 void FlexGridModel::setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows)
 {
+    // Rows of an earlier feed are rows of their own now.
+    for (Row &r : m_rows) {
+        if (r.dropped)
+            r.cells = QStringList(int(m_cols));
+        r.fed = -1;
+        r.dropped = false;
+    }
+    m_rowOfFed.clear();
+    m_livePages.clear();
     m_feed = std::move(feed);
     m_tailRows = qBound(0, tailRows, int(m_rows.size()));
     m_pageRows = qMax(1, pageRows);

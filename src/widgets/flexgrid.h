@@ -27,6 +27,16 @@ public:
     virtual bool hasMore() const = 0;
     // At most `count` further rows (fewer only at the end).
     virtual QList<QStringList> nextRows(int count) = 0;
+    // A feed that can hand out again rows it has already given (counted from
+    // 0 in the order given) lets the grid keep the texts of only the pages
+    // near those last shown, and read the others again when they are wanted.
+    virtual bool canReread() const { return false; }
+    // Exactly `count` rows from `first` on; a row gone since is empty.
+    virtual QList<QStringList> rowsAgain(int first, int count)
+    {
+        Q_UNUSED(first);
+        return QList<QStringList>(count);
+    }
 };
 
 class FlexGridModel : public QAbstractTableModel
@@ -83,9 +93,19 @@ private:
         // holds a handful, so a short list: a hash per row costs a table of
         // buckets each time a row is marked.
         std::unique_ptr<std::vector<Look>> looks;
+        int fed = -1;         // its place among the fed rows; -1 for none
+        bool dropped = false; // its texts let go, to be read again
+        bool written = false; // a text set here, which the feed does not know
     };
     static void storeCell(Row &r, int col, int role, const QVariant &value);
-    std::vector<Row> m_rows;
+    // The fed rows' texts: a row let go is read again with its page, and
+    // pages beyond the last few used are let go.
+    void readAgain(int row) const;
+    void keepPage(int page) const;
+    void rowsMoved(int at, int count);
+    mutable std::vector<Row> m_rows;
+    std::vector<int> m_rowOfFed;          // model row of each fed row; -1 when removed
+    mutable std::vector<int> m_livePages; // pages holding their texts, least recently used first
     std::vector<QHash<int, QVariant>> m_header;
     QList<Qt::Alignment> m_colAlign;
     int m_cols = 0;
@@ -94,6 +114,11 @@ private:
     int m_tailRows = 0;
     int m_pageRows = 200;
 };
+
+// How many pages of a rereadable feed keep their texts (for tests: a small
+// number lets a short list show pages let go and read again); 0 for the
+// built-in number.
+void SetFlexGridLivePages(int pages);
 
 class FlexGrid : public QTableView
 {

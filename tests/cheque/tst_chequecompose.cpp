@@ -872,7 +872,10 @@ private slots:
         pressWords();
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
 
-        // Another program holds the file locked past the wait for it.
+        // Another program holds the file locked past the wait for it: with
+        // the rollback journal (a file on a network share), where a writer
+        // holds off the readers.
+        QVERIFY(ApplyJournalMode(MainConnection(), JournalMode::Rollback));
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
         {
             QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));

@@ -12,54 +12,11 @@
 #include "shell/reminders.h"
 #include "teststorage.h"
 
-#include <QSqlDriver>
+#include "sqltrace.h"
+
 #include <QtTest>
 
 #include <functional>
-#include <sqlite3.h>
-
-namespace {
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
-// The statements run on the connection while `work` runs.
-QStringList statementsOf(sqlite3 *db, const std::function<void()> &work)
-{
-    QStringList seen;
-    sqlite3_trace_v2(
-        db, SQLITE_TRACE_STMT,
-        [](unsigned, void *context, void *statement, void *) {
-            static_cast<QStringList *>(context)->append(
-                QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
-            return 0;
-        },
-        &seen);
-    work();
-    sqlite3_trace_v2(db, 0, nullptr, nullptr);
-    return seen;
-}
-
-// The plan's lines, as EXPLAIN QUERY PLAN gives them (parameters unbound).
-QStringList planOf(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray explain = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    if (sqlite3_prepare_v2(db, explain.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return {QStringLiteral("cannot explain: ") + QString::fromUtf8(sqlite3_errmsg(db))};
-    QStringList lines;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return lines;
-}
-
-} // namespace
 
 class tst_QueryPlans : public QObject
 {
@@ -86,8 +43,7 @@ private slots:
             QVERIFY(SavePayee(QString::fromLatin1(name), company).ok());
         QVERIFY(SavePayee(QStringLiteral("Shared"), 0).ok());
 
-        sqlite3 *db = handleOf(MainConnection());
-        QVERIFY(db);
+        const QSqlDatabase db = MainConnection();
         const struct {
             const char *name;
             std::function<void()> run;
@@ -102,13 +58,13 @@ private slots:
         };
         for (const auto &c : cases) {
             QStringList reads;
-            for (const QString &sql : statementsOf(db, c.run))
+            for (const QString &sql : TracedStatements(db, c.run))
                 if (sql.contains(QLatin1String("tblChequeDet"), Qt::CaseInsensitive)
                     || sql.contains(QLatin1String("tblPartyName"), Qt::CaseInsensitive))
                     reads << sql;
             QVERIFY2(!reads.isEmpty(), c.name);
             for (const QString &sql : std::as_const(reads)) {
-                const QStringList plan = planOf(db, sql);
+                const QStringList plan = QueryPlanOf(db, sql);
                 const QString shown = QLatin1String(c.name) + QStringLiteral(": ") + sql + QStringLiteral("\n  ")
                                       + plan.join(QStringLiteral("\n  "));
                 QVERIFY2(!plan.isEmpty(), qPrintable(shown));

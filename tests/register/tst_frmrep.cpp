@@ -945,6 +945,22 @@ private slots:
         SetRegisterPageRows(0);
         QVERIFY(!grid(w)->canFetchMore());
         QCOMPARE(shown(), whole);
+
+        // Pages scrolled past let go of their texts and read them again by
+        // key when shown; a mark and a text written in the grid stay.
+        SetFlexGridLivePages(2);
+        SetRegisterPageRows(1);
+        refresh();
+        grid(w)->fetchAll();
+        SetRegisterPageRows(0);
+        QList<QStringList> expected = whole;
+        grid(w)->setCellBackColor(2, 1, Qt::green);
+        expected[2][15] = QColor(Qt::green).name();
+        grid(w)->setTextMatrix(3, 12, QStringLiteral("Printed here"));
+        expected[3][12] = QStringLiteral("Printed here");
+        grid(w)->fetchAll();
+        SetFlexGridLivePages(0);
+        QCOMPARE(shown(), expected);
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once

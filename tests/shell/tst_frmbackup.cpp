@@ -18,6 +18,18 @@
 #include <QtTest>
 
 namespace {
+
+// The file's bytes without the header fields SQLite rewrites when a
+// connection puts the file in or out of write-ahead mode (the mode and the
+// change counter with its check): what the database holds, as stored.
+QByteArray storedContents(const QString &path)
+{
+    QByteArray bytes = FileContents(path);
+    if (bytes.size() >= 100)
+        for (const auto &[from, length] : {std::pair{18, 2}, std::pair{24, 4}, std::pair{92, 4}})
+            bytes.replace(from, length, QByteArray(length, '\0'));
+    return bytes;
+}
 QString labelText(QWidget *w, const char *name)
 {
     return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
@@ -124,7 +136,7 @@ private slots:
         else if (!folder.isEmpty())
             folder = other.filePath(folder == QLatin1String("elsewhere") ? QString() : folder);
         const QStringList before = FilesIn(env.folder());
-        const QByteArray main = FileContents(env.path(QStringLiteral("Vellumo.mdb")));
+        const QByteArray main = storedContents(env.path(QStringLiteral("Vellumo.mdb")));
 
         MessageRecorder messages;
         messages.answerButton(answerYes ? QMessageBox::Yes : QMessageBox::No);
@@ -141,7 +153,7 @@ private slots:
                 QCOMPARE(messages.seen[i].text, labelText(&w, qPrintable(expectedLabels[i])));
         }
         QCOMPARE(FilesIn(env.folder()), before);
-        QCOMPARE(FileContents(env.path(QStringLiteral("Vellumo.mdb"))), main);
+        QCOMPARE(storedContents(env.path(QStringLiteral("Vellumo.mdb"))), main);
         QCOMPARE(FilesIn(other.path()), QStringList{});
 
         QTest::keyClick(&w, Qt::Key_Escape); // Esc closes like Close

@@ -58,9 +58,12 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QCOMPARE(paidUpTo(Day), 123.0);
 
-        // The file replaced while the connection was closed (a restore).
+        // The file replaced while the connection was closed (a restore), by
+        // a copy taken while closed (open, part of it is in the log beside it).
         const QString path = GetDatabasePath();
+        CloseDatabases();
         QVERIFY(QFile::copy(path, env.path(QStringLiteral("copy.mdb"))));
+        QVERIFY(OpenMainDatabase().ok());
         QVERIFY(addCheque(1000, 0, Day));
         QCOMPARE(paidUpTo(Day), 1123.0);
         CloseDatabases();

@@ -248,9 +248,11 @@ private slots:
         QVERIFY2(question.startsWith(reason), qPrintable(question));
         QVERIFY(question.contains(QStringLiteral("printed cheques will not be recorded")));
         QVERIFY(question.endsWith(QStringLiteral("Start the program anyway?")));
-        // The check leaves nothing behind in the folder.
-        QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        // The check leaves nothing behind in the folder (beside the log of a
+        // database open for writing).
+        QStringList left = QDir(env.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        left.removeIf([](const QString &f) { return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm")); });
+        QCOMPARE(left, (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
     // A write that fails says why in words an office understands.
@@ -423,6 +425,58 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QVERIFY2(error.contains(QStringLiteral("Another workstation")), qPrintable(error));
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain WHERE displayname = 'Kept?'")).scalar().toInt(), 0);
+    }
+
+    // Network file systems keep the rollback journal; local ones, and any
+    // type not known to be remote, take write-ahead logging.
+    void journalModeByFileSystem_data()
+    {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<bool>("writeAhead");
+        QTest::newRow("ext4") << qint64(0xEF53) << true;
+        QTest::newRow("tmpfs") << qint64(0x01021994) << true;
+        QTest::newRow("btrfs") << qint64(0x9123683E) << true;
+        QTest::newRow("nfs") << qint64(0x6969) << false;
+        QTest::newRow("smb") << qint64(0x517B) << false;
+        QTest::newRow("cifs") << qint64(0xFF534D42) << false;
+        QTest::newRow("smb2") << qint64(0xFE534D42) << false;
+        QTest::newRow("fuse (sshfs)") << qint64(0x65735546) << false;
+        QTest::newRow("9p") << qint64(0x01021997) << false;
+    }
+    void journalModeByFileSystem()
+    {
+        QFETCH(qint64, type);
+        QFETCH(bool, writeAhead);
+        QCOMPARE(JournalModeForFileSystem(type) == JournalMode::WriteAhead, writeAhead);
+    }
+
+    // A local file is opened in write-ahead mode, so a reader in another
+    // process holding a read open does not stop a save; the mode is put
+    // back to the rollback journal when the file is found on a share.
+    void localFileWritesAheadReadersDoNotBlock()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QCOMPARE(JournalModeForPath(GetDatabasePath()), JournalMode::WriteAhead); // the test folder is local
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("wal"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            other.setDatabaseName(GetDatabasePath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            QSqlQuery read(other);
+            QVERIFY(read.exec(QStringLiteral("BEGIN")));
+            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")) && read.next());
+            // In the rollback journal this save would wait out the busy timeout and fail.
+            const SqlResult saved = InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), QStringLiteral("B")}});
+            QVERIFY2(saved.ok, qPrintable(saved.error));
+            QVERIFY(read.exec(QStringLiteral("COMMIT")));
+            read.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QVERIFY(ApplyJournalMode(MainConnection(), JournalMode::Rollback));
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("delete"));
     }
 };
 

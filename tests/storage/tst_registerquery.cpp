@@ -6,6 +6,9 @@
 #include "office.h"
 #include "storage/database.h"
 #include "storage/registerquery.h"
+#include "storage/cheques.h"
+#include "storage/payees.h"
+#include "sqltrace.h"
 
 #include <QtTest>
 
@@ -335,51 +338,128 @@ private slots:
         QCOMPARE(l.rows.first().key, reg.harbour);
     }
 
-    // The typical filters reach the cheques through an index, never by
-    // reading the whole table.
-    void plansUseIndexes()
+    // Every list of the register and of its window, as the program runs
+    // it, takes the index meant for it: on a file without statistics, and on
+    // the file the program's own close leaves after an older version had
+    // written sampled ones (which claimed a handful of rows per company and
+    // turned the owner search into a walk of the payee index).
+    void plansTakeTheirIndexes_data()
     {
+        QTest::addColumn<bool>("sampledBefore");
+        QTest::newRow("no statistics") << false;
+        QTest::newRow("left by the program's close") << true;
+    }
+    void plansTakeTheirIndexes()
+    {
+        QFETCH(bool, sampledBefore);
+        if (sampledBefore) {
+            QVERIFY(RunSql(QStringLiteral("PRAGMA analysis_limit = 1000")).ok);
+            QVERIFY(RunSql(QStringLiteral("ANALYZE")).ok);
+            CloseDatabases();
+            QVERIFY(OpenMainDatabase().ok());
+            RunRegisterQuery(make(RegisterTab::Find, reg.company)); // work for the close to look back on
+            CloseDatabases();
+            QVERIFY(OpenMainDatabase().ok());
+        }
+        const SqlResult stats = RunSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'sqlite_stat%'"));
+        if (stats.scalar().toInt() > 0)
+            QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1")).scalar().toInt(), 0);
+
         const int c = reg.company;
-        QList<std::pair<const char *, RegisterFilter>> filters;
-        for (const QString &account : {QStringLiteral("A-1"), QStringLiteral("All")}) {
+        struct Check
+        {
+            QString name;
+            std::function<void()> run;
+            QStringList indexes; // each in the plan of one of the statements read
+        };
+        QList<Check> checks;
+        auto list = [&](const QString &name, const RegisterFilter &f, const QStringList &indexes) {
+            checks.append({name,
+                           [f] {
+                               QVERIFY(RunRegisterIndex(f).ok);
+                               // The sums are kept between refreshes: run as the program would, had it none.
+                               const RegisterStatements st = BuildRegisterStatements(f);
+                               if (!st.broughtForward.isEmpty())
+                                   QVERIFY(RunSql(st.broughtForward, st.broughtParams).ok);
+                           },
+                           indexes});
+        };
+        const QString sums = QStringLiteral("COVERING INDEX idxChequeRegisterSums ");
+        const QString accountSums = QStringLiteral("COVERING INDEX idxChequeRegisterAccountSums ");
+        const QString dayRange = QStringLiteral("idxChequeCompanyDate (compAutokey=? AND cdate>? AND cdate<?)");
+        for (const QString &account : {QStringLiteral("A-1"), kRegisterAll}) {
+            const bool one = account != kRegisterAll;
             RegisterFilter f = make(RegisterTab::DayWise, c);
             f.date = Day;
             f.account = account;
-            filters.append({"day", f});
+            list(QStringLiteral("day ") + account, f, {one ? accountSums : sums, dayRange});
             f = make(RegisterTab::Interval, c);
             f.from = Day;
             f.to = Day.addDays(30);
             f.account = account;
-            filters.append({"interval", f});
+            list(QStringLiteral("month ") + account, f,
+                 {one ? accountSums : sums,
+                  one ? QStringLiteral("idxChequeRegisterAccountSums (compAutokey=? AND AccAutokey=? AND cdate>? AND cdate<?)")
+                      : QStringLiteral("idxChequeRegisterSums (compAutokey=? AND cdate>? AND cdate<?)")});
             f = make(RegisterTab::Prepared, c);
             f.date = Entered;
             f.account = account;
-            filters.append({"prepared", f});
+            list(QStringLiteral("prepared ") + account, f,
+                 {QStringLiteral("idxChequeCompanyEntryDate (compAutokey=? AND odate>? AND odate<?)")});
             f = make(RegisterTab::Security, c);
             f.from = f.to = QDate(2000, 1, 1);
             f.account = account;
-            filters.append({"security", f});
+            list(QStringLiteral("security ") + account, f, {dayRange});
         }
+        RegisterFilter decade = make(RegisterTab::Interval, c);
+        decade.from = Day.addYears(-10);
+        decade.to = Day;
+        list(QStringLiteral("ten years"), decade, {sums, QStringLiteral("idxChequeCompanyEntryDate (compAutokey=?)")});
         RegisterFilter find = make(RegisterTab::Find, c);
         find.chequeNumber = 12;
-        filters.append({"find", find});
+        list(QStringLiteral("find by number"), find, {QStringLiteral("idxChequeCompanyNumber (compAutokey=? AND cno=?)")});
+        find.chequeNumber.reset();
+        find.reference = QStringLiteral("OWN-17");
+        list(QStringLiteral("find by owner"), find, {QStringLiteral("idxChequeCompanyDate (compAutokey=?)")});
+        const RegisterIndex all = [&] {
+            RegisterFilter f = make(RegisterTab::Interval, c);
+            f.from = Day;
+            f.to = Day.addDays(5);
+            return RunRegisterIndex(f);
+        }();
+        checks.append({QStringLiteral("page of rows"), [&] { QVERIFY(ReadRegisterRows(all, 0, 3).ok()); },
+                       {QStringLiteral("USING INTEGER PRIMARY KEY (rowid=?)")}});
+        checks.append({QStringLiteral("statuses"), [c] { RegisterStatuses(c); },
+                       {QStringLiteral("COVERING INDEX idxChequeCompanyStatus (compAutokey=? AND status>?)")}});
+        checks.append({QStringLiteral("owners"), [c] { RegisterReferences(c); },
+                       {QStringLiteral("COVERING INDEX idxChequeCompanyReference (compAutokey=? AND ref>?)")}});
+        checks.append({QStringLiteral("payers"), [c] { RegisterPayees(c); },
+                       {QStringLiteral("COVERING INDEX idxChequeCompanyParty (compAutokey=? AND party>?)")}});
+        checks.append({QStringLiteral("accounts"), [c] { QVERIFY(CompanyAccountLabels(c).ok()); }, {QStringLiteral("tblAccount")}});
+        checks.append({QStringLiteral("payees"), [c] { QVERIFY(ActivePayees(c).ok()); },
+                       {QStringLiteral("COVERING INDEX idxPayeeCompanyName (compAutokey=?)")}});
+        checks.append({QStringLiteral("payee list"), [c] { QVERIFY(CompanyPayeeList(c).ok()); },
+                       {QStringLiteral("COVERING INDEX idxPayeeCompanyName (compAutokey=?)")}});
 
-        for (const auto &[name, f] : filters) {
-            const RegisterStatements s = BuildRegisterStatements(f);
-            for (bool brought : {false, true}) {
-                if (brought && s.broughtForward.isEmpty())
-                    continue;
-                const QStringList lines = plan(s, brought);
-                const QString all = lines.join(QStringLiteral(" | "));
-                const QString what = QStringLiteral("%1 %2 %3: %4").arg(QLatin1String(name), f.account,
-                                                                        brought ? QStringLiteral("sums") : QStringLiteral("list"), all);
-                QVERIFY2(all.contains(QStringLiteral("tblChequeDet")) || all.contains(QStringLiteral("USING")), qPrintable(what));
-                for (const QString &line : lines) {
-                    QVERIFY2(!line.startsWith(QStringLiteral("SCAN c")), qPrintable(what));
-                    QVERIFY2(!line.startsWith(QStringLiteral("SCAN tblChequeDet")), qPrintable(what));
-                }
-                if (brought) // the sums are read from the index alone
-                    QVERIFY2(all.contains(QStringLiteral("COVERING INDEX")), qPrintable(what));
+        const QSqlDatabase db = MainConnection();
+        for (const Check &check : std::as_const(checks)) {
+            QStringList reads;
+            for (const QString &sql : TracedStatements(db, check.run))
+                if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.startsWith(QLatin1String("WITH")))
+                    reads << sql;
+            QString shown = check.name;
+            QStringList plans;
+            for (const QString &sql : std::as_const(reads)) {
+                const QString plan = QueryPlanOf(db, sql).join(QStringLiteral(" | "));
+                plans << plan;
+                shown += QStringLiteral("\n  ") + sql + QStringLiteral("\n    ") + plan;
+            }
+            const QString joined = plans.join(QStringLiteral(" || "));
+            for (const QString &index : check.indexes)
+                QVERIFY2(joined.contains(index), qPrintable(shown + QStringLiteral("\n  wanted: ") + index));
+            for (const QString &plan : std::as_const(plans)) {
+                QVERIFY2(!plan.contains(QLatin1String("SCAN c")) && !plan.contains(QLatin1String("SCAN tblChequeDet")), qPrintable(shown));
+                QVERIFY2(!plan.contains(QLatin1String("cannot explain")), qPrintable(shown));
             }
         }
     }

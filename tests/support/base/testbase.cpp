@@ -79,7 +79,9 @@ QByteArray FileContents(const QString &path)
 
 QStringList FilesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeIf([](const QString &f) { return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm")); });
+    return files;
 }
 
 DiskNearlyFull::DiskNearlyFull(qint64 bytes)

@@ -53,7 +53,9 @@ QString SourceFolder();
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray FileContents(const QString &path);
-// The files of a folder, hidden ones too, by name (shows stray temporary copies).
+// The files of a folder, hidden ones too, by name (shows stray temporary copies);
+// the log and index SQLite keeps beside an open database come and go with its
+// connections and are left out.
 QStringList FilesIn(const QString &folder);
 
 // A disk that takes only `bytes` more of any one file, as a nearly full disk

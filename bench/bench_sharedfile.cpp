@@ -1,0 +1,114 @@
+// A file shared by two programs: a run of 600 cheques saved one at a time
+// (each in its own transaction, as a batch run saves them) on the large
+// office, alone and while another process reads the register without pause.
+// The reader is a child process on the same file through SQLite alone, each
+// read a transaction over a month of cheques. Goal: with the reader, at most
+// 1.2 times the run alone, measured in the same process.
+#include "largeoffice.h"
+
+#include "storage/cheques.h"
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int RunCheques = 600;
+
+bench::LargeOffice &office()
+{
+    static bench::LargeOffice o;
+    return o;
+}
+
+} // namespace
+
+// Reads the register until killed; never returns.
+[[noreturn]] static void readForever(const QByteArray &path, int company)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        _exit(1);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT CAutokey, amt, amtRec, party FROM tblChequeDet WHERE compAutokey = ? "
+                       "AND cdate >= ? AND cdate < ? ORDER BY cdate",
+                       -1, &st, nullptr);
+    for (int month = 0;; month = (month + 1) % 120) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        const QByteArray from = QDate(2016, 1, 1).addMonths(month).toString(Qt::ISODate).toLatin1();
+        const QByteArray to = QDate(2016, 1, 1).addMonths(month + 1).toString(Qt::ISODate).toLatin1();
+        sqlite3_bind_int(st, 1, company);
+        sqlite3_bind_text(st, 2, from.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, to.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 3));
+        sqlite3_reset(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+namespace {
+
+double writeRunSeconds()
+{
+    bench::LargeOffice &o = office();
+    ChequeRecord row;
+    row.accountKey = o.accounts.first();
+    row.companyKey = o.office.company;
+    row.party = QStringLiteral("Shared File Payee");
+    row.entered = row.chequeDate = QDate(2026, 1, 5);
+    row.amount = Amount{1250, 2};
+    row.accountLabel = bench::LargeOffice::label(0);
+    row.userKey = o.admin;
+    row.status = QStringLiteral("Printed");
+    return bench::SecondsOf([&] {
+        for (int i = 0; i < RunCheques; ++i) {
+            row.chequeNumber = 900000 + i;
+            if (!AppendCheque(row).ok()) {
+                std::fprintf(stderr, "a cheque of the run could not be saved\n");
+                return;
+            }
+        }
+    });
+}
+
+void BM_WriteRunWhileRead(benchmark::State &state)
+{
+    bench::LargeOffice &o = office();
+    const QByteArray path = QFile::encodeName(GetDatabasePath());
+    state.counters["wal"] = RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString() == QLatin1String("wal");
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        const double alone = writeRunSeconds();
+        // A program of its own (this one started again), so that nothing of
+        // this process's SQLite state is shared with the reader.
+        const QByteArray company = QByteArray::number(o.office.company);
+        const pid_t reader = fork();
+        if (reader == 0) {
+            const char *args[] = {"bench_sharedfile", "--read-register", path.constData(), company.constData(), nullptr};
+            execv("/proc/self/exe", const_cast<char *const *>(args));
+            _exit(1);
+        }
+        usleep(200000); // the reader is under way
+        const double shared = writeRunSeconds();
+        kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+        state.SetIterationTime(shared);
+        ratio.add(shared, alone);
+    }
+    ratio.report(state, "alone");
+}
+BENCHMARK(BM_WriteRunWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--read-register") == 0)
+        readForever(argv[2], atoi(argv[3]));
+    return bench::RunWindowBenchmarks(argc, argv);
+}
