@@ -15,7 +15,6 @@
 #include "widgets/combos.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
-#include "widgets/escapeclose.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -23,7 +22,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -97,14 +95,8 @@ std::optional<qint64> wholeNumber(const QString &text)
 } // namespace
 
 frmBPrint::frmBPrint(QWidget *owner)
-    : Window(QStringLiteral("frmBPrint"), owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      m_run(ProgramTimer::BatchPrint)
+    : BatchWindow(QStringLiteral("frmBPrint"), owner, QStringLiteral("Batch Printing"), ProgramTimer::BatchPrint)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Batch Printing"));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
     buildControls();
     setFixedSize(px(12135), py(8895));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -397,7 +389,7 @@ void frmBPrint::buildControls()
     });
     new ComboTypeAheadFilter(m_batchBox);
     new ComboTypeAheadFilter(m_buildingBox);
-    new EscapeClosesWindow(this, [this] { return RowsEntered(gridRows(), m_keptRows); }, UnsavedRowsQuestion);
+    guardEscape();
 }
 
 void frmBPrint::Form_Load()
@@ -440,7 +432,7 @@ bool frmBPrint::event(QEvent *e)
         const QWidget *now = QApplication::activeWindow();
         m_leftForProgramWindow = now && now != this && now->objectName().startsWith(QLatin1String("frm"));
     }
-    return Window::event(e);
+    return BatchWindow::event(e);
 }
 
 void frmBPrint::Form_Activate()
@@ -646,16 +638,6 @@ void frmBPrint::setDate()
     }
 }
 
-void frmBPrint::GetNewNos()
-{
-    const frmMain *screen = chequeScreen();
-    const qint32 key = screen ? screen->MBankauto : 0;
-    const QSignalBlocker quiet(m_startNumberBox);
-    // The cheque screen's rule: a new account starts at its cheque book's
-    // first number; a number that cannot be read proposes the first.
-    m_startNumberBox->setText(ChequeNumberText(NextChequeNumber(key).valueOr(1)));
-}
-
 bool frmBPrint::checkValid()
 {
     return !FirstInvalidRow(gridRows());
@@ -741,7 +723,7 @@ bool frmBPrint::eventFilter(QObject *watched, QEvent *e)
     }
     if (watched == m_countBox && e->type() == QEvent::FocusOut && !entry::ReadNumber(m_countBox->text()))
         m_countBox->setText(QStringLiteral("10"));
-    return Window::eventFilter(watched, e);
+    return BatchWindow::eventFilter(watched, e);
 }
 
 // ------------------------------------------------------------------ checks and rows to record
@@ -836,21 +818,8 @@ void frmBPrint::startPrinting()
                          .arg(noPayee.join(QStringLiteral(", "))),
                      QString(), this))
         return;
-    // The run prints on this account and layout to its end, whatever the
-    // cheque screen shows meanwhile.
-    const std::optional<RunPin> pin = GridPrintRun::PinShownAccount(m_addToReportBox->isChecked());
-    if (!pin) {
-        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        return;
-    }
-    m_run.offerRecording(this);
-    if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
-                    QMessageBox::Question, this)
-        != QMessageBox::Yes)
-        return;
-    setRunControls(true);
-    if (!m_run.start(*pin))
-        setRunControls(false);
+    m_run.askAndStart(this, m_addToReportBox->isChecked(), m_noAccountText->text(),
+                      [this](bool running) { setRunControls(running); });
 }
 
 void frmBPrint::showProgress(int printed, int left)
@@ -891,14 +860,6 @@ void frmBPrint::runFinished(bool stopped)
     else
         GetNewNos();
     m_run.reportEnd(this, stopped, m_notPrintedText->text(), m_stoppedText->text());
-}
-
-void frmBPrint::closeEvent(QCloseEvent *e)
-{
-    // Closing ends the run: nothing more prints.
-    m_closing = true;
-    m_run.stop();
-    Window::closeEvent(e);
 }
 
 // ------------------------------------------------------------------ Add to PDC

@@ -5,30 +5,16 @@
 // on a timer, recorded in the register without printing (Add to PDC), or
 // saved as received cheques under a receipt voucher, which it also finds,
 // steps through, deletes and prints.
-#include "batch/batchgrid.h"
-#include "batch/gridprintrun.h"
-#include "widgets/forms.h"
-#include "widgets/window.h"
+#include "batch/batchwindow.h"
 
-#include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 
-class FlexGrid;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 struct BatchRecordHeader;
 struct BatchChequeRow;
 
-class frmBPrint : public Window, public SingleInstance<frmBPrint>
+class frmBPrint : public BatchWindow, public SingleInstance<frmBPrint>
 {
     Q_OBJECT
 public:
@@ -42,7 +28,6 @@ public:
 protected:
     void Form_Activate() override;
     bool event(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -53,7 +38,6 @@ private:
     void SetData();
     void SetData1();
     void setDate();
-    void GetNewNos();
     void AddBatch();
     void addcomp();
     bool checkValid();
@@ -62,12 +46,7 @@ private:
     void getVData(qint64 voucherNumber);
     void addBldg();
 
-    // The grid's data rows as they stand (heading row left out).
-    QList<batch::GridRow> gridRows() const;
-    bool isPrinting() const { return m_run.isRunning(); }
-    // The rows as last printed, recorded or loaded: what Esc may close without asking.
-    void keepRows() { m_keptRows = gridRows(); }
-
+    QList<batch::GridRow> gridRows() const override;
 
     void buildControls();
     void Form_Load();
@@ -127,7 +106,6 @@ private:
     QLabel *m_countCaption = nullptr;        // Label5
     QDateEdit *m_dateBox = nullptr;          // dt
     QLineEdit *m_ownerBox = nullptr;         // txtRef
-    QLineEdit *m_startNumberBox = nullptr;   // txtCno
     QCheckBox *m_addToReportBox = nullptr;   // Check1
     QCheckBox *m_submittedBox = nullptr;     // chkSubmit
     QLineEdit *m_customerBox = nullptr;      // txtRef2
@@ -192,11 +170,8 @@ private:
     QLabel *m_progressText = nullptr;        // lblPrintCount
     QLabel *m_rowAmountText = nullptr;       // lblRowAmount
 
-    batch::GridPrintRun m_run;
-    QList<batch::GridRow> m_keptRows;
     bool m_activatedOnce = false;
     bool m_leftForProgramWindow = true;
-    bool m_closing = false;
     bool m_settingDates = false;
 };
 

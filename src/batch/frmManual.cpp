@@ -10,13 +10,11 @@
 #include "storage/storedamount.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
-#include "widgets/escapeclose.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -176,14 +174,8 @@ frmManual *frmManual::instance()
 }
 
 frmManual::frmManual()
-    : Window(QStringLiteral("frmManual"), nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      m_run(ProgramTimer::ManualBatchPrint)
+    : BatchWindow(QStringLiteral("frmManual"), nullptr, QStringLiteral("Print from Manual Batch."), ProgramTimer::ManualBatchPrint)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Print from Manual Batch."));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
     buildControls();
     setFixedSize(px(11130), py(6780));
 
@@ -351,7 +343,7 @@ void frmManual::buildControls()
         if (!SeriesCount(text))
             m_intervalBox->setText(QStringLiteral("1"));
     });
-    new EscapeClosesWindow(this, [this] { return RowsEntered(gridRows(), m_keptRows); }, UnsavedRowsQuestion);
+    guardEscape();
 }
 
 void frmManual::Form_Load()
@@ -474,20 +466,10 @@ bool frmManual::eventFilter(QObject *watched, QEvent *e)
         else if (e->type() == QEvent::FocusOut)
             m_amountBox->setText(NormalizedAmountText(m_amountBox->text(), 2));
     }
-    return Window::eventFilter(watched, e);
+    return BatchWindow::eventFilter(watched, e);
 }
 
 // ------------------------------------------------------------------ Set Data, Clear Data
-
-void frmManual::GetNewNos()
-{
-    const frmMain *screen = chequeScreen();
-    const qint32 key = screen ? screen->MBankauto : 0;
-    const QSignalBlocker quiet(m_startNumberBox);
-    // The cheque screen's rule: a new account starts at its cheque book's
-    // first number; a number that cannot be read proposes the first.
-    m_startNumberBox->setText(ChequeNumberText(NextChequeNumber(key).valueOr(1)));
-}
 
 void frmManual::AddBatch()
 {
@@ -651,22 +633,9 @@ void frmManual::startPrinting()
                     this);
         return;
     }
-    // The run prints on this account and layout to its end, whatever the
-    // cheque screen shows meanwhile.
-    const std::optional<RunPin> pin = GridPrintRun::PinShownAccount(m_addToReportBox->isChecked());
-    if (!pin) {
-        ShowMessage(QStringLiteral("Select a bank account on the cheque screen first."), QMessageBox::Ok, QString(),
-                    QMessageBox::Warning, this);
-        return;
-    }
-    m_run.offerRecording(this);
-    if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
-                    QMessageBox::Question, this)
-        != QMessageBox::Yes)
-        return;
-    setRunControls(true);
-    if (!m_run.start(*pin))
-        setRunControls(false);
+    m_run.askAndStart(this, m_addToReportBox->isChecked(),
+                      QStringLiteral("Select a bank account on the cheque screen first."),
+                      [this](bool running) { setRunControls(running); });
 }
 
 void frmManual::showProgress(int printed, int left)
@@ -694,14 +663,6 @@ void frmManual::runFinished(bool stopped)
         GetNewNos();
     m_run.reportEnd(this, stopped, QStringLiteral("These rows were not printed and stay in the grid:"),
                     QStringLiteral("Printing was stopped; the rows not yet printed stay in the grid."));
-}
-
-void frmManual::closeEvent(QCloseEvent *e)
-{
-    // Closing ends the run: nothing more prints.
-    m_closing = true;
-    m_run.stop();
-    Window::closeEvent(e);
 }
 
 // ------------------------------------------------------------------ worksheet import

@@ -5,24 +5,9 @@
 // screen on a timer, or recorded in the register without printing ("Just
 // Add To PDC"). The batch fields, Set Data and the worksheet import lie
 // behind the grid; they work when reached by name.
-#include "batch/batchgrid.h"
-#include "batch/gridprintrun.h"
-#include "widgets/forms.h"
-#include "widgets/window.h"
+#include "batch/batchwindow.h"
 
-#include <QList>
 #include <QStyledItemDelegate>
-#include <memory>
-
-class FlexGrid;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace batch {
 
@@ -56,7 +41,7 @@ QString ManualChequeNumberText(const QString &text);
 
 } // namespace batch
 
-class frmManual : public Window, public SingleInstance<frmManual>
+class frmManual : public BatchWindow, public SingleInstance<frmManual>
 {
     Q_OBJECT
 public:
@@ -66,7 +51,6 @@ public:
 
 protected:
     void Form_Activate() override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -74,19 +58,13 @@ private:
     frmManual();
     // The procedures the window's buttons run.
     void setfg();
-    void GetNewNos();
     void AddBatch();
     void SetData();
     void setDate();
     bool checkValid() const;
     void getSerial();
 
-    // The grid's data rows as they stand (heading row left out).
-    QList<batch::GridRow> gridRows() const;
-    bool isPrinting() const { return m_run.isRunning(); }
-    // The rows as last printed, recorded or loaded: what Esc may close without asking.
-    void keepRows() { m_keptRows = gridRows(); }
-
+    QList<batch::GridRow> gridRows() const override;
 
     void buildControls();
     void Form_Load();
@@ -126,7 +104,6 @@ private:
     QLineEdit *m_amountBox = nullptr;        // txtAmt
     QDateEdit *m_dateBox = nullptr;          // dt
     QLineEdit *m_refBox = nullptr;           // txtRef
-    QLineEdit *m_startNumberBox = nullptr;   // txtCno
     QPushButton *m_setDataButton = nullptr;  // Command3
     QPushButton *m_clearButton = nullptr;    // Command2
     QPushButton *m_hiddenClose = nullptr;    // Command4
@@ -139,10 +116,6 @@ private:
     QComboBox *m_sheetBox = nullptr;         // Combo1
     QPushButton *m_importButton = nullptr;   // Command7
     QPushButton *m_openButton = nullptr;     // Command8
-
-    batch::GridPrintRun m_run;
-    QList<batch::GridRow> m_keptRows;
-    bool m_closing = false;
 };
 
 // Opener for the window list.

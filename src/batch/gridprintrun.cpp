@@ -272,6 +272,26 @@ void GridPrintRun::offerRecording(QWidget *parent)
                     QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
 }
 
+void GridPrintRun::askAndStart(QWidget *parent, bool record, const QString &noAccountText,
+                               const std::function<void(bool running)> &setRunControls)
+{
+    // The run prints on this account and layout to its end, whatever the
+    // cheque screen shows meanwhile.
+    const std::optional<RunPin> pin = PinShownAccount(record);
+    if (!pin) {
+        ShowMessage(noAccountText, QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+        return;
+    }
+    offerRecording(parent);
+    if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
+                    QMessageBox::Question, parent)
+        != QMessageBox::Yes)
+        return;
+    setRunControls(true);
+    if (!start(*pin))
+        setRunControls(false);
+}
+
 void GridPrintRun::reportEnd(QWidget *parent, bool stopped, const QString &notPrintedText, const QString &stoppedText)
 {
     const Named &end = m_lastEnd;

@@ -111,6 +111,13 @@ public:
     // saying what is still left; used at the end of a run and before a start.
     void offerRecording(QWidget *parent);
 
+    // After the window's own checks: pins the account the cheque screen
+    // shows (else says `noAccountText`), offers to record what an earlier run
+    // printed and could not record, asks whether to print and starts on Yes.
+    // `setRunControls` readies the window for the run, and back when it does not start.
+    void askAndStart(QWidget *parent, bool record, const QString &noAccountText,
+                     const std::function<void(bool running)> &setRunControls);
+
     // Tells the user how the run ended: the rows not printed (after the
     // window's own text), the numbers already in the register, the stop; then
     // offers to record the printed cheques that are not in the register.

@@ -9,6 +9,9 @@
 EscapeGuard::EscapeGuard(QWidget *window, Hooks hooks) : QObject(window), m_window(window), m_hooks(std::move(hooks))
 {
     window->installEventFilter(this);
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->window() == window) // a drop-down made already is a window of its own
+            w->installEventFilter(this);
 }
 
 bool EscapeGuard::closeConfirmed() const
@@ -18,7 +21,9 @@ bool EscapeGuard::closeConfirmed() const
 
 bool EscapeGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    if (auto *w = qobject_cast<QWidget *>(watched); !w || w->window() != m_window)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

@@ -7,9 +7,10 @@
 //     new EscapeGuard(this, {[this] { return cancelCellEditor(); },
 //                            [this] { return entriesChanged(); }});
 //
-// The guard sees Esc only after the focused control passed it on, so a
-// control that uses Esc itself (a drop-down list, a calendar pop-up, an
-// editor that cancels its cell) keeps doing so.
+// The guard watches the window and the controls it has when the guard is
+// made (make it last, so it sees Esc ahead of the controls' own filters: a
+// closed combo's type-ahead would eat Esc). An open drop-down, calendar or
+// editor is a window of its own, or made later, and keeps its own Esc.
 #include <QObject>
 #include <QString>
 

@@ -3,6 +3,7 @@
 // through the cheque screen (failures, message boxes and closing mid-run),
 // row editing, batch lists, Add to PDC, receipt vouchers and their report.
 #include "batch/frmBPrint.h"
+#include "batchoffice.h"
 #include "batchprobe.h"
 #include "batch/frmManual.h"
 #include "chequescreen.h"
@@ -42,7 +43,6 @@ using namespace batch;
 
 namespace {
 
-const QString Label = QStringLiteral("NB-100");
 const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
 const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques");
 
@@ -78,18 +78,12 @@ void type(QWidget *w, const char *name, const QString &text)
 
 } // namespace
 
-class tst_BatchScreen : public QObject
+class tst_BatchScreen : public QObject, BatchOffice
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<QTemporaryDir> out;
-    QStringList copies;
     std::function<bool(int copy)> copyFails; // copy number from 1
     std::function<void(int copy)> afterCopy;
-    int company = 0;
-    int account = 0;
 
     FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "FG"); }
     QString cell(QWidget *w, int row, int col) { return grid(w)->textMatrix(row, col); }
@@ -223,20 +217,8 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        openOffice();
         QCOMPARE(company, 1); // the shipped receipt voucher template is company 1's
-        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-        account = fixture::addAccount(company, Label);
-        fixture::addLayout(account);
-        fixture::addOptions(account);
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
         QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
         QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
         QVERIFY(QDir().mkpath(env->path(QStringLiteral("Reports"))));
@@ -244,9 +226,6 @@ private slots:
         QComboBox languages;
         QVERIFY(FillLanguageList(nullptr, &languages));
         LanguageIndex = 0;
-        messages = std::make_unique<MessageRecorder>();
-        out = std::make_unique<QTemporaryDir>();
-        copies.clear();
         copyFails = {};
         afterCopy = {};
         SetTimerInterval(ProgramTimer::BatchPrint, 0);
@@ -261,28 +240,15 @@ private slots:
             if (afterCopy)
                 QTimer::singleShot(0, [this, copy] { afterCopy(copy); });
         });
-        frmMain *screen = frmMain::instance();
-        screen->show();
-        QCOMPARE(screen->Label6()->text(), Label);
+        showChequeScreen();
     }
 
     void cleanup()
     {
-        if (frmBPrint *w = frmBPrint::existing())
-            w->close();
-        if (frmPrevew *p = frmPrevew::existing())
-            p->close();
-        if (frmReport *r = frmReport::existing())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmBPrint::existing());
-        fixture::closeScreens();
+        closeWindows<frmBPrint>(frmReport::existing());
         delete frmMdi::existing();
-        SetPrintTargetHook({});
         SetTimerInterval(ProgramTimer::BatchPrint, -1);
-        QVERIFY(!PrintAtWork());
-        messages.reset();
-        env.reset();
+        closeOffice();
         CloseProgramWindows();
         VerifyNoWindowLeftOpen();
     }

@@ -4,6 +4,7 @@
 // through the cheque screen with and without "Add to Report", Just Add To
 // PDC, and the worksheet import behind the grid.
 #include "batch/frmManual.h"
+#include "batchoffice.h"
 #include "batchprobe.h"
 #include "batch/batchforms.h"
 #include "chequescreen.h"
@@ -40,7 +41,6 @@ using namespace batch;
 
 namespace {
 
-const QString Label = QStringLiteral("NB-100");
 const QString Invalid = QStringLiteral("Cannot Continue\r\nCheck Date and the Amount Column");
 const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques");
 
@@ -84,16 +84,9 @@ void writeWorkbook(const QString &path)
 
 } // namespace
 
-class tst_ManualBatch : public QObject
+class tst_ManualBatch : public QObject, BatchOffice
 {
     Q_OBJECT
-
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<QTemporaryDir> out;
-    QStringList copies;
-    int company = 0;
-    int account = 0;
 
     FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "fg"); }
     QString cell(QWidget *w, int row, int col) { return grid(w)->textMatrix(row, col); }
@@ -174,49 +167,23 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
-        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-        account = fixture::addAccount(company, Label);
-        fixture::addLayout(account);
-        fixture::addOptions(account);
+        openOffice();
         for (const char *payee : {"Acme Trading", "Blue Sky"})
             QVERIFY(InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("compAutokey"), company},
                                                                {QStringLiteral("partyname"), QString::fromLatin1(payee)},
                                                                {QStringLiteral("active"), QStringLiteral("1")}})
                         .ok);
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
-        messages = std::make_unique<MessageRecorder>();
-        out = std::make_unique<QTemporaryDir>();
-        copies.clear();
         SetTimerInterval(ProgramTimer::ManualBatchPrint, 0);
         fixture::PrintIntoFolder(out->path(), &copies);
-        frmMain *screen = frmMain::instance();
-        screen->show();
-        QCOMPARE(screen->Label6()->text(), Label);
+        showChequeScreen();
     }
 
     void cleanup()
     {
-        if (frmManual *w = frmManual::existing())
-            w->close();
-        if (frmPrevew *p = frmPrevew::existing())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmManual::existing());
-        fixture::closeScreens();
-        SetPrintTargetHook({});
+        closeWindows<frmManual>();
         SetFileDialogAnswerer({});
         SetTimerInterval(ProgramTimer::ManualBatchPrint, -1);
-        QVERIFY(!PrintAtWork());
-        messages.reset();
-        env.reset();
+        closeOffice();
         VerifyNoWindowLeftOpen();
     }
 

@@ -3,6 +3,7 @@
 // Save, the account's options row, the previews and guards, the theme, the
 // rights of a User.
 #include "chequescreen.h"
+#include "settingsoffice.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -71,40 +72,13 @@ void type(QWidget *box, const QString &text)
 
 } // namespace
 
-class tst_frmSettings : public QObject
+class tst_frmSettings : public QObject, SettingsOffice
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<MessageRecorder> messages;
-    int company = 0, a1 = 0, b2 = 0, bare = 0;
-
-    frmMain *openScreen()
-    {
-        frmMain *w = frmMain::instance();
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w))
-            qWarning("cheque screen not exposed");
-        return w;
-    }
-
-    // Settings from the cheque screen's menu, as a user opens it.
-    frmSettings *openDialog()
-    {
-        frmMain *w = frmMain::existing() ? frmMain::existing() : openScreen();
-        w->menu()->item("mnuSettings")->trigger();
-        frmSettings *d = frmSettings::existing();
-        if (d && !waitActive(d))
-            qWarning("settings dialog not active");
-        return d;
-    }
+    int bare = 0;
 
     static void save(frmSettings *d) { QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton); }
-    static bool gone()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !frmSettings::existing();
-    }
     int indexOf(const QString &label)
     {
         frmMain *w = frmMain::existing();
@@ -123,12 +97,7 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        company = env->addCompany(QStringLiteral("Acme"));
-        SetSession({company, 7, {}, QStringLiteral("Admin")});
-        a1 = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
-        b2 = addAccount(company, QStringLiteral("B-2"), QStringLiteral("Bravo"), QStringLiteral("2"));
+        openOffice();
         bare = addAccount(company, QStringLiteral("C-3"), QStringLiteral("Charlie"), QStringLiteral("3"));
         for (int k : {a1, b2, bare})
             addLayout(k);
@@ -139,7 +108,6 @@ private slots:
                         {QStringLiteral("block"), QStringLiteral("1")}});
         addOptions(b2);
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("A-1"));
-        messages = std::make_unique<MessageRecorder>();
     }
 
     void cleanup()

@@ -3,6 +3,7 @@
 // it; the logo copied on Save and printed at the layout's logo rectangle.
 #include "chequescreen.h"
 #include "designer/designerforms.h"
+#include "settingsoffice.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -90,45 +91,18 @@ bool bluish(const QColor &c)
 
 } // namespace
 
-class tst_SettingsPictures : public QObject
+class tst_SettingsPictures : public QObject, SettingsOffice
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<QTemporaryDir> files;
-    int company = 0, a1 = 0, b2 = 0;
 
-    frmMain *openScreen()
-    {
-        frmMain *w = frmMain::instance();
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w))
-            qWarning("cheque screen not exposed");
-        return w;
-    }
-    frmSettings *openDialog()
-    {
-        frmMain *w = frmMain::existing() ? frmMain::existing() : openScreen();
-        w->menu()->item("mnuSettings")->trigger();
-        frmSettings *d = frmSettings::existing();
-        if (d) {
-            d->activateWindow();
-            QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
-        }
-        return d;
-    }
     void chooseAccount(const QString &label)
     {
         frmMain *w = frmMain::existing();
         for (int i = 2; i <= w->menu()->banknameCount(); ++i)
             if (w->menu()->bankname(i)->text() == label)
                 w->SelectAccountByMenuIndex(i);
-    }
-    static bool gone()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !frmSettings::existing();
     }
 
 private slots:
@@ -140,12 +114,7 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        company = env->addCompany(QStringLiteral("Acme"));
-        SetSession({company, 7, {}, QStringLiteral("Admin")});
-        a1 = addAccount(company, QStringLiteral("A-1"), QStringLiteral("Able"), QStringLiteral("1"));
-        b2 = addAccount(company, QStringLiteral("B-2"), QStringLiteral("Bravo"), QStringLiteral("2"));
+        openOffice();
         for (int k : {a1, b2}) {
             addLayout(k);
             addOptions(k);
@@ -153,7 +122,6 @@ private slots:
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("A-1"));
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        messages = std::make_unique<MessageRecorder>();
         files = std::make_unique<QTemporaryDir>();
     }
 

@@ -1,0 +1,78 @@
+#pragma once
+// The office both batch screens print from: "Default Company" (password
+// "pw") with its ADMIN signed in, the one account "NB-100" with a layout and
+// options, the settings a batch run reads, and the cheque screen up on it.
+#include "chequescreen.h"
+
+#include "base/session.h"
+#include "base/settings.h"
+#include "printing/frmPrevew.h"
+#include "printing/printgate.h"
+#include "printing/jobprint.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+struct BatchOffice
+{
+    static inline const QString Label = QStringLiteral("NB-100");
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QTemporaryDir> out;
+    QStringList copies;
+    int company = 0;
+    int account = 0;
+
+    void openOffice()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->createDatabases());
+        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        account = fixture::addAccount(company, Label);
+        fixture::addLayout(account);
+        fixture::addOptions(account);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
+        messages = std::make_unique<MessageRecorder>();
+        out = std::make_unique<QTemporaryDir>();
+        copies.clear();
+    }
+
+    static void showChequeScreen()
+    {
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        QCOMPARE(screen->Label6()->text(), Label);
+    }
+
+    // Closes the suite's screen, a preview left open and `more`, as a user
+    // would; then the cheque screen goes.
+    template <class Screen>
+    static void closeWindows(QWidget *more = nullptr)
+    {
+        if (Screen *w = Screen::existing())
+            w->close();
+        if (frmPrevew *p = frmPrevew::existing())
+            p->close();
+        if (more)
+            more->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Screen::existing());
+        fixture::closeScreens();
+    }
+
+    // After the suite's own windows are closed: no print left running.
+    void closeOffice()
+    {
+        SetPrintTargetHook({});
+        QVERIFY(!PrintAtWork());
+        messages.reset();
+        env.reset();
+    }
+};
