@@ -501,8 +501,16 @@ private slots:
         QVERIFY(messages->seen.isEmpty());
         QVERIFY(gone());
 
-        // In the cell editor: only the cell's typing goes.
+        // Esc in a closed drop-down is the window's too.
         w = open();
+        if (auto *payee = w->findChild<QComboBox *>(QStringLiteral("txtPay"))) {
+            escapeIn(payee);
+            QVERIFY(messages->seen.isEmpty());
+            QVERIFY(gone());
+            w = open();
+        }
+
+        // In the cell editor: only the cell's typing goes.
         typeCell(w, 1, 1, QStringLiteral("B-77"));
         auto *editor = control<QPlainTextEdit>(w, "Text1");
         QVERIFY(editor->isVisible());
