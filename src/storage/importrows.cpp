@@ -195,6 +195,9 @@ Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 
 {
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
+    // The amounts as doubles rather than the driver's text: Amount reads
+    // either exactly, a double without parsing.
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     q.prepare(QStringLiteral("SELECT CAutokey, party, odate, cdate, bank, cno, amt, ref FROM tblChequeDet "
                              "WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"));
     q.addBindValue(companyKey);
