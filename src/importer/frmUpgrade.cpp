@@ -43,11 +43,12 @@ QFont tahoma(double size, bool bold = false)
     return f;
 }
 
-QString amountText(const QVariant &amount)
+// The register grid shows two decimals, whatever the account's.
+QString amountText(const std::optional<Amount> &amount)
 {
-    if (amount.isNull())
+    if (!amount)
         return QString();
-    return QString::number(amount.toDouble(), 'f', 2);
+    return Amount::fromDecimal(amount->decimal(), 2).value_or(*amount).text();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "words/decimaltext.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -51,9 +52,11 @@ QString decimalText(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     case QMetaType::Float:
-        // Four places: what the old currency kept; a single's noise lies beyond.
-        return QString::number(value.toDouble(), 'f', 4);
+        // As typed: the float's own shortest form, not its binary expansion,
+        // which lies a fil off at three decimals (54321.99 as 54321.988).
+        return ShortestFloatText(value.toFloat());
     default:
         return value.toString().trimmed();
     }
@@ -120,12 +123,12 @@ std::optional<QDate> OldDate(const QVariant &value)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-std::optional<double> OldAmount(const QVariant &value, QString *why)
+std::optional<Amount> OldAmount(const QVariant &value, QString *why)
 {
     auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
-        return std::optional<double>();
+        return std::optional<Amount>();
     };
     if (value.isNull() || !value.isValid())
         return refuse(QStringLiteral("had no amount"));
@@ -135,25 +138,23 @@ std::optional<double> OldAmount(const QVariant &value, QString *why)
     // A cheque is never written for less than nothing.
     if (d->negative && !d->isZero())
         return refuse(QStringLiteral("had a negative amount"));
-    while (d->fraction.endsWith(QLatin1Char('0')))
-        d->fraction.chop(1);
     if (d->fraction.size() > 3)
         d = words::roundedTo(*d, 3);
+    // A third decimal only where it is not 0: the rounding may have made it one.
+    while (d->fraction.endsWith(QLatin1Char('0')))
+        d->fraction.chop(1);
     const int places = std::max<int>(2, int(d->fraction.size()));
-    if (ExceedsStoredAmount(*d, places))
+    const std::optional<Amount> amount = Amount::fromDecimal(*d, places);
+    if (!amount || ExceedsStoredAmount(*d, places))
         return refuse(QStringLiteral("had an amount too large to store exactly"));
-    const QString text = (d->negative ? QStringLiteral("-") : QString()) + d->whole + QLatin1Char('.')
-                         + d->fractionDigits(places);
-    return text.toDouble();
+    return amount;
 }
 
 QStringList OldChequeCells(const OldCheque &row, int serial)
 {
     QString amount;
-    if (const std::optional<double> a = OldAmount(row.amount)) {
-        const std::optional<words::DecimalText> d = words::parseDecimalText(QString::number(*a, 'f', 3));
-        const bool third = d && d->fraction.size() == 3 && !d->fraction.endsWith(QLatin1Char('0'));
-        amount = QString::number(*a, 'f', third ? 3 : 2);
+    if (const std::optional<Amount> a = OldAmount(row.amount)) {
+        amount = a->text();
     } else if (!row.amount.isNull()) {
         amount = row.amount.toString();
     }

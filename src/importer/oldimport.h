@@ -9,6 +9,7 @@
 #include "storage/layouts.h"
 #include "storage/olddatabase.h"
 #include "storage/templatelibrary.h"
+#include "words/amount.h"
 
 #include <QList>
 #include <QMap>
@@ -39,9 +40,10 @@ bool ReadOldRegister(OldDatabase &db, const QString &design, QList<OldCheque> *r
 // (two decimals, three where it has them), reference.
 QStringList OldChequeCells(const OldCheque &row, int serial);
 
-// An old amount as an exact decimal: up to three decimals kept, more
-// rounded to three. Nothing when it is no number or cannot be stored exactly.
-std::optional<double> OldAmount(const QVariant &value, QString *why = nullptr);
+// An old amount exactly, in two decimals or in three where it has a third:
+// more decimals are rounded to three. Nothing when it is no number, negative
+// or cannot be stored exactly.
+std::optional<Amount> OldAmount(const QVariant &value, QString *why = nullptr);
 // An old date value (a stored date, or ISO text); nothing when empty or no date.
 std::optional<QDate> OldDate(const QVariant &value);
 

@@ -1002,7 +1002,13 @@ void frmRep::PrintSelectedCheques()
         c.accountLabel = label;
         // Among this company's accounts only; with none found the cheque
         // screen refuses the row.
-        c.accountKey = RegisterAccountKey(label, company);
+        const Result<qint32> account = RegisterAccountKey(label, company);
+        if (!account.ok()) {
+            // The rows left would fail alike: said once.
+            ShowMessage(account.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+            break;
+        }
+        c.accountKey = account.value();
         c.payee = m_grid->textMatrix(row, 3);
         c.date = codec::ReadTypedDate(m_grid->textMatrix(row, 4), codec::DateAccept::Shown).value_or(QDate());
         const QString amount = m_grid->textMatrix(row, 8);

@@ -1,6 +1,7 @@
 #include "storage/importrows.h"
 #include "base/valuecodec.h"
 
+#include "storage/cheques.h"
 #include "storage/database.h"
 #include "storage/dataaccess.h"
 
@@ -167,7 +168,7 @@ ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const Im
             q.bindValue(0, c.party);
             q.bindValue(1, c.entered ? QVariant(c.entered->toString(Qt::ISODate)) : QVariant());
             q.bindValue(2, c.chequeDate ? QVariant(c.chequeDate->toString(Qt::ISODate)) : QVariant());
-            q.bindValue(3, orNull(c.amount));
+            q.bindValue(3, c.amount ? c.amount->stored() : QVariant());
             q.bindValue(4, c.reference);
             q.bindValue(5, orNull(c.number));
         },
@@ -194,6 +195,9 @@ Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 
 {
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
+    // The amounts as doubles rather than the driver's text: Amount reads
+    // either exactly, a double without parsing.
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     q.prepare(QStringLiteral("SELECT CAutokey, party, odate, cdate, bank, cno, amt, ref FROM tblChequeDet "
                              "WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"));
     q.addBindValue(companyKey);
@@ -203,13 +207,17 @@ Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 
     QList<AccountRegisterRow> rows;
     while (q.next()) {
         AccountRegisterRow r;
-        r.key = q.value(0).toLongLong();
+        const Result<qint64> key = ReadLongKey(q.value(0));
+        if (!key.ok())
+            return Failure{key.error()};
+        r.key = key.value();
         r.party = q.value(1).toString();
         r.entered = codec::FromStoredDate(q.value(2));
         r.chequeDate = codec::FromStoredDate(q.value(3));
         r.bank = q.value(4).toString();
         r.number = q.value(5);
-        r.amount = q.value(6);
+        if (const QVariant amount = q.value(6); !amount.isNull())
+            r.amount = Amount::fromStored(amount, kReadBackPlaces);
         r.reference = q.value(7).toString();
         rows << r;
     }

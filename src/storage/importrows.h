@@ -6,6 +6,7 @@
 // length of the copy nor undone by it. A progress callback sees the rows done
 // and the rows in all and may stop the batch, which then writes nothing.
 #include "base/result.h"
+#include "words/amount.h"
 
 #include <QDate>
 #include <QList>
@@ -26,7 +27,7 @@ struct ImportedCheque
     QString party;
     std::optional<QDate> entered;    // odate
     std::optional<QDate> chequeDate; // cdate
-    std::optional<double> amount;    // amt, exact to its decimals
+    std::optional<Amount> amount;    // amt, in its own decimals (2 or 3)
     QString reference;               // ref
     std::optional<qint64> number;    // cno
 };
@@ -68,7 +69,7 @@ struct AccountRegisterRow
     QDate entered, chequeDate;
     QString bank;
     QVariant number; // cno
-    QVariant amount; // amt
+    std::optional<Amount> amount; // amt at kReadBackPlaces (cheques.h); none when null
     QString reference;
 };
 Result<QList<AccountRegisterRow>> AccountRegisterRows(qint32 companyKey, qint32 accountKey);

@@ -96,19 +96,22 @@ QDate dateOf(const QVariant &v)
 
 } // namespace
 
-qint32 RegisterAccountKey(const QString &label, qint32 companyKey)
+Result<qint32> RegisterAccountKey(const QString &label, qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ? "
                                               "ORDER BY AccAutokey LIMIT 1"),
                                {label, companyKey});
-    return r.ok ? r.scalar(0).toInt() : 0;
+    if (!r.ok)
+        return Failure{r.error};
+    return r.isEmpty() ? Result<qint32>(0) : ReadKey(r.first().at(0));
 }
 
 QString RegisterFractionFor(const QString &accountLabel, qint32 companyKey)
 {
     if (isAll(accountLabel))
         return QStringLiteral("100");
-    const qint32 key = RegisterAccountKey(accountLabel, companyKey);
+    // Unread, the account counts as none: the default fraction.
+    const qint32 key = RegisterAccountKey(accountLabel, companyKey).valueOr(0);
     if (key == 0)
         return QStringLiteral("100");
     const std::optional<QString> ar = ReadAccountFraction(key);
@@ -123,8 +126,10 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
     const bool anyPayee = isAll(f.payee);
     // The account's rows by key, in the lists as in their sums, so a renamed
     // account keeps its older cheques. An empty or unknown label is no
-    // account: -1 is no account's key (rows stored under none carry 0).
-    qint32 accountKey = anyAccount ? 0 : RegisterAccountKey(f.account, f.companyKey);
+    // account: -1 is no account's key (rows stored under none carry 0). An
+    // account that cannot be read is none too, so no other account's rows
+    // are listed; the list's own statement then meets the same failure.
+    qint32 accountKey = anyAccount ? 0 : RegisterAccountKey(f.account, f.companyKey).valueOr(0);
     if (!anyAccount && accountKey == 0)
         accountKey = -1;
 
@@ -288,6 +293,8 @@ const QString kKeysHead = QStringLiteral(
 RegisterRow rowOf(const QSqlQuery &q, int places)
 {
     RegisterRow row;
+    // Unchecked: CAutokey is the INTEGER PRIMARY KEY, never null or text, and
+    // this runs once a row of every page the register window scrolls to.
     row.key = q.value(0).toInt();
     row.entered = dateOf(q.value(1));
     row.party = q.value(2).toString();
@@ -346,6 +353,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
         balance += r - p;
         paid += p;
         received += r;
+        // Unchecked: the INTEGER PRIMARY KEY, once a row of a ten-year register.
         out.keys.append(q.value(0).toInt());
         out.balances.append(balance);
     }
@@ -422,7 +430,7 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
     RegisterAmount balance = out.broughtBalance;
     for (const SqlRow &q : r.rows) {
         RegisterRow row;
-        row.key = q.at(0).toInt();
+        row.key = q.at(0).toInt(); // the INTEGER PRIMARY KEY, unchecked as in rowOf()
         row.entered = dateOf(q.at(1));
         row.party = q.text(2);
         row.chequeDate = dateOf(q.at(3));

@@ -86,8 +86,8 @@ struct RegisterList
 };
 
 // The key of the account with this label among the company's accounts; 0
-// when the company has none by that label.
-qint32 RegisterAccountKey(const QString &label, qint32 companyKey);
+// when the company has none by that label, an error when it cannot be read.
+Result<qint32> RegisterAccountKey(const QString &label, qint32 companyKey);
 
 // The currency fraction ("100" or "1000") that the account list's choice
 // gives the grid: "100" for "All", an unknown label or an account without

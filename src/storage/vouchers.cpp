@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -273,9 +274,15 @@ Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 
         return std::optional<VoucherCheque>();
     const SqlRow &row = r.first();
     VoucherCheque c;
-    c.key = row.at(0).toInt();
-    c.companyKey = row.at(1).toInt();
-    c.accountKey = row.at(2).toInt();
+    // A key that is no number fails the read: the voucher is never filed
+    // under cheque, company or account 0.
+    const std::pair<int, qint32 *> keys[] = {{0, &c.key}, {1, &c.companyKey}, {2, &c.accountKey}};
+    for (const auto &[column, key] : keys) {
+        const Result<qint32> read = ReadKey(row.at(column));
+        if (!read.ok())
+            return Failure{read.error()};
+        *key = read.value();
+    }
     c.chequeNumber = row.at(3).toLongLong();
     c.chequeDate = readDate(row.text(4));
     c.bankName = row.text(5).isEmpty() ? QString::number(c.accountKey) : row.text(5);
@@ -303,7 +310,10 @@ Result<VoucherAccount> ReadVoucherAccount(const QString &label, qint32 companyKe
     VoucherAccount account;
     if (r.isEmpty())
         return account;
-    account.key = r.first().at(0).toInt();
+    const Result<qint32> key = ReadKey(r.first().at(0));
+    if (!key.ok())
+        return Failure{key.error()};
+    account.key = key.value();
     if (r.first().text(1) == QLatin1String("1000"))
         account.fraction = QStringLiteral("1000");
     if (!r.first().text(2).isEmpty())
@@ -448,7 +458,10 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
                                    {QStringLiteral("sec"), QStringLiteral("0")}});
     if (!r.ok)
         return Failure{r.error};
-    const qint64 key = r.lastInsertId.toLongLong();
+    const Result<qint64> inserted = ReadLongKey(r.lastInsertId);
+    if (!inserted.ok())
+        return Failure{inserted.error()};
+    const qint64 key = inserted.value();
     if (key <= 0 || key > std::numeric_limits<qint32>::max())
         return Failure{QStringLiteral("The register has no room for another cheque key.")};
     if (const Result<void> written = writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines);

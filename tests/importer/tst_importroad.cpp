@@ -217,6 +217,8 @@ private slots:
         // The account chosen again lists the copied rows.
         choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
         QVERIFY(gridHolds(control<FlexGrid>(w, "FG1"), QStringLiteral("O'Brien Trading")));
+        // Two decimals there, the half rounded away from zero.
+        QVERIFY(gridHolds(control<FlexGrid>(w, "FG1"), QStringLiteral("250.13")));
 
         // The register window's day list of the cheque date shows them.
         screen->menu()->item("rpt")->trigger();

@@ -146,28 +146,30 @@ private slots:
     void oldAmounts_data()
     {
         QTest::addColumn<QVariant>("value");
-        QTest::addColumn<QVariant>("stored"); // invalid: refused
-        QTest::newRow("currency text") << QVariant(QStringLiteral("1234.5600")) << QVariant(1234.56);
-        QTest::newRow("three decimals") << QVariant(QStringLiteral("0.125")) << QVariant(0.125);
-        QTest::newRow("four rounded to three") << QVariant(QStringLiteral("2.0005")) << QVariant(2.001);
-        QTest::newRow("double") << QVariant(99.99) << QVariant(99.99);
-        QTest::newRow("whole") << QVariant(qint64(40)) << QVariant(40.0);
-        QTest::newRow("text") << QVariant(QStringLiteral("twelve")) << QVariant();
-        QTest::newRow("empty") << QVariant() << QVariant();
-        QTest::newRow("too large") << QVariant(QStringLiteral("90000000000000000")) << QVariant();
-        QTest::newRow("negative currency") << QVariant(QStringLiteral("-20.0000")) << QVariant();
-        QTest::newRow("negative double") << QVariant(-0.01) << QVariant();
-        QTest::newRow("minus zero") << QVariant(QStringLiteral("-0.00")) << QVariant(0.0);
+        QTest::addColumn<QString>("amount"); // empty: refused
+        QTest::newRow("currency text") << QVariant(QStringLiteral("1234.5600")) << "1234.56";
+        QTest::newRow("three decimals") << QVariant(QStringLiteral("0.125")) << "0.125";
+        QTest::newRow("four rounded to three") << QVariant(QStringLiteral("2.0005")) << "2.001";
+        QTest::newRow("rounded up to two places") << QVariant(QStringLiteral("2.9996")) << "3.00";
+        QTest::newRow("double") << QVariant(99.99) << "99.99";
+        QTest::newRow("single as typed") << QVariant(54321.99f) << "54321.99";
+        QTest::newRow("whole") << QVariant(qint64(40)) << "40.00";
+        QTest::newRow("text") << QVariant(QStringLiteral("twelve")) << "";
+        QTest::newRow("empty") << QVariant() << "";
+        QTest::newRow("too large") << QVariant(QStringLiteral("90000000000000000")) << "";
+        QTest::newRow("negative currency") << QVariant(QStringLiteral("-20.0000")) << "";
+        QTest::newRow("negative double") << QVariant(-0.01) << "";
+        QTest::newRow("minus zero") << QVariant(QStringLiteral("-0.00")) << "0.00";
     }
     void oldAmounts()
     {
         QFETCH(QVariant, value);
-        QFETCH(QVariant, stored);
+        QFETCH(QString, amount);
         QString why;
-        const std::optional<double> a = OldAmount(value, &why);
-        QCOMPARE(a.has_value(), stored.isValid());
+        const std::optional<Amount> a = OldAmount(value, &why);
+        QCOMPARE(a.has_value(), !amount.isEmpty());
         if (a)
-            QCOMPARE(*a, stored.toDouble());
+            QCOMPARE(a->text(), amount);
         else
             QVERIFY(!why.isEmpty());
     }

@@ -227,9 +227,9 @@ private slots:
 
     void accountsAndFractionsOfTheCompany()
     {
-        QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.company), reg.a1);
-        QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.other), reg.otherA1);
-        QCOMPARE(RegisterAccountKey(QStringLiteral("Z-9"), reg.company), 0);
+        QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.company).value(), reg.a1);
+        QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.other).value(), reg.otherA1);
+        QCOMPARE(RegisterAccountKey(QStringLiteral("Z-9"), reg.company).value(), 0);
         QCOMPARE(RegisterFractionFor(QStringLiteral("K-3"), reg.company), QStringLiteral("1000"));
         QCOMPARE(RegisterFractionFor(QStringLiteral("All"), reg.company), QStringLiteral("100"));
         QCOMPARE(RegisterFractionFor(QStringLiteral("Z-9"), reg.company), QStringLiteral("100"));

@@ -38,7 +38,7 @@ Result<void> writeCheque(Road road, qint32 company, qint32 user, const QString &
         c.party = party;
         c.entered = kChequeDate;
         c.chequeDate = kChequeDate;
-        c.amount = 250.5;
+        c.amount = Amount{25050, 2};
         c.number = 7;
         const ImportWrite w = AppendImportedCheques({c}, ImportTarget{account, kAccount, company, user});
         if (!w.ok())

@@ -159,6 +159,9 @@ private slots:
         QCOMPARE(ReadVoucherCheque(bare, 1).value()->fraction, QStringLiteral("100"));
         QCOMPARE(ReadVoucherCheque(bare, 1).value()->bankName, QStringLiteral("777"));
         QVERIFY(!ReadVoucherCheque(cheque, 2).value());
+        // An account key that is no number is an error, never account 0.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET AccAutokey = 'x5' WHERE CAutokey = ?"), {bare}).ok);
+        QVERIFY(!ReadVoucherCheque(bare, 1).ok());
     }
 
     // A payment keeps every grid row (empty amount as 0); a receipt drops the
