@@ -58,6 +58,19 @@ QDate FromStoredDate(const QVariant &value)
     // A time of day may follow the day, after a 'T' or a blank.
     if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
         return {};
+    // The stored form read by hand: long lists read two dates a row.
+    if (text.size() >= 10) {
+        const auto digit = [&text](qsizetype i) { return text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; };
+        const auto number = [&text](qsizetype from, qsizetype count) {
+            int n = 0;
+            for (qsizetype i = from; i < from + count; ++i)
+                n = n * 10 + (text.at(i).unicode() - u'0');
+            return n;
+        };
+        if (digit(0) && digit(1) && digit(2) && digit(3) && text.at(4) == QLatin1Char('-') && digit(5) && digit(6)
+            && text.at(7) == QLatin1Char('-') && digit(8) && digit(9) && text.at(0) != QLatin1Char('0'))
+            return QDate(number(0, 4), number(5, 2), number(8, 2));
+    }
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 

@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("shown form is not stored form") << QVariant(QStringLiteral("29-02-2024")) << QDate();
         QTest::newRow("trailing text") << QVariant(QStringLiteral("2024-02-29junk")) << QDate();
         QTest::newRow("no such day") << QVariant(QStringLiteral("2023-02-29")) << QDate();
+        QTest::newRow("no such month") << QVariant(QStringLiteral("2023-13-01")) << QDate();
         QTest::newRow("empty") << QVariant(QString()) << QDate();
     }
     void storedDates()
