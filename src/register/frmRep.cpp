@@ -98,28 +98,13 @@ void fillCombos(QStringListModel *model, const QStringList &texts, std::initiali
 int g_pageRows = 0; // rows read per page; 0 for the built-in number
 constexpr int kPageRows = 200;
 
-// A date as kDateShown shows it; by hand for four-digit years, since a
-// long list formats two dates a row and the locale's formatter is slow.
-QString shownDate(const QDate &d)
-{
-    int year = 0, month = 0, day = 0;
-    d.getDate(&year, &month, &day);
-    if (!d.isValid() || year < 1000 || year > 9999)
-        return d.toString(kDateShown);
-    const char16_t text[] = {char16_t(u'0' + day / 10),    char16_t(u'0' + day % 10),         u'-',
-                             char16_t(u'0' + month / 10),  char16_t(u'0' + month % 10),       u'-',
-                             char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
-                             char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
-    return QString(reinterpret_cast<const QChar *>(text), 10);
-}
-
 QStringList cellsOf(const RegisterRow &r, int number)
 {
     return {QString::number(r.key),
             QString::number(number),
-            shownDate(r.entered),
+            codec::ShownDate(r.entered),
             r.party,
-            shownDate(r.chequeDate),
+            codec::ShownDate(r.chequeDate),
             r.accountLabel,
             r.hasNumber ? chequeNumberText(r.chequeNumber) : QString(),
             r.hasReceived ? r.received.text() : QString(),

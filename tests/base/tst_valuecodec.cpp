@@ -47,6 +47,10 @@ private slots:
         QTest::newRow("bill cell keeps its narrower set") << "2025/5/31" << int(A::BillCell) << QDate();
         QTest::newRow("worksheet, one digit") << "2025/5/31" << int(A::Worksheet) << day;
         QTest::newRow("worksheet, full month") << "31-May-2025" << int(A::Worksheet) << day;
+        QTest::newRow("worksheet, dots") << "31.05.2025" << int(A::Worksheet) << day;
+        QTest::newRow("worksheet, year first takes no dots") << "2025.5.31" << int(A::Worksheet) << QDate();
+        QTest::newRow("worksheet, mixed separators") << "31-05/2025" << int(A::Worksheet) << QDate();
+        QTest::newRow("worksheet, no such day") << "31-04-2025" << int(A::Worksheet) << QDate();
         QTest::newRow("parameter") << " 2025-05-31 " << int(A::Parameter) << day;
         QTest::newRow("never the locale's") << "5/31/2025" << int(A::Worksheet) << QDate();
         QTest::newRow("blank") << "  " << int(A::BillCell) << QDate();
