@@ -5,7 +5,7 @@
 // same run (prepared, bound, every column read); the cheque a new voucher
 // starts from; the store of a voucher of 200 lines beside a bare insert of
 // the same rows; and the payment voucher screen opened on that voucher and
-// saved (store, reload, print form).
+// saved (store, print form), also beside the bare insert.
 #include "largeoffice.h"
 
 #include "storage/vouchers.h"
@@ -92,9 +92,37 @@ void BM_ReadVoucherCheque(benchmark::State &state)
     }
 }
 
-// The store of a payment voucher of 200 lines: header, old lines gone, the
-// lines written, in one transaction. Floor: the same delete and the same
+QList<VoucherLine> screenLines()
+{
+    QList<VoucherLine> lines;
+    for (int l = 0; l < ScreenLines; ++l)
+        lines.append({QStringLiteral("B%1").arg(l), QStringLiteral("01-01-2020"), QStringLiteral("Goods"), Amount{350, 2}, false});
+    return lines;
+}
+
+// The floor of a voucher's store: the cheque's lines deleted and the same
 // rows inserted bare through one prepared statement in one transaction.
+double bareInsertSeconds(int cheque, const QList<VoucherLine> &lines)
+{
+    return bench::SecondsOf([&] {
+        SqlTransaction tx;
+        RunSql(QStringLiteral("DELETE FROM tblPVDet WHERE pvauto = ?"), {cheque});
+        QSqlQuery q(MainConnection());
+        q.prepare(QStringLiteral("INSERT INTO tblPVDet (pvauto, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)"));
+        for (const VoucherLine &l : lines) {
+            q.bindValue(0, cheque);
+            q.bindValue(1, l.billNumber);
+            q.bindValue(2, l.billDate);
+            q.bindValue(3, l.description);
+            q.bindValue(4, 3.5);
+            q.exec();
+        }
+        bench::CommitOrStop(tx);
+    });
+}
+
+// The store of a payment voucher of 200 lines: header, old lines gone, the
+// lines written, in one transaction, beside the bare insert.
 void BM_SaveVoucher200Lines(benchmark::State &state)
 {
     Data &d = data();
@@ -108,32 +136,15 @@ void BM_SaveVoucher200Lines(benchmark::State &state)
     header.party = QStringLiteral("Payee");
     header.chequeDate = QDate(2020, 1, 1);
     header.voucherDate = QDate(2020, 1, 2);
-    QList<VoucherLine> lines;
-    for (int l = 0; l < ScreenLines; ++l)
-        lines.append({QStringLiteral("B%1").arg(l), QStringLiteral("01-01-2020"), QStringLiteral("Goods"), Amount{350, 2}, false});
+    const QList<VoucherLine> lines = screenLines();
     bench::Ratio ratio;
     for (auto _ : state) {
         const double t = bench::SecondsOf([&] {
             if (!SaveVoucher(VoucherKind::Payment, cheque, company, header, lines, false).ok())
                 state.SkipWithError("not saved");
         });
-        const double floor = bench::SecondsOf([&] {
-            SqlTransaction tx;
-            RunSql(QStringLiteral("DELETE FROM tblPVDet WHERE pvauto = ?"), {cheque});
-            QSqlQuery q(MainConnection());
-            q.prepare(QStringLiteral("INSERT INTO tblPVDet (pvauto, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)"));
-            for (const VoucherLine &l : lines) {
-                q.bindValue(0, cheque);
-                q.bindValue(1, l.billNumber);
-                q.bindValue(2, l.billDate);
-                q.bindValue(3, l.description);
-                q.bindValue(4, 3.5);
-                q.exec();
-            }
-            bench::CommitOrStop(tx);
-        });
         state.SetIterationTime(t);
-        ratio.add(t, floor);
+        ratio.add(t, bareInsertSeconds(cheque, lines));
     }
     ratio.report(state, "bare_insert");
 }
@@ -171,19 +182,25 @@ void BM_ScreenOpen200Lines(benchmark::State &state)
     }
 }
 
-// Save on that screen: header and 200 lines in one transaction, the reload,
-// and the print form filled and shown.
+// Save on that screen: header and 200 lines in one transaction, the saved
+// voucher shown, the print form filled and shown and the screen closed;
+// beside the bare insert of the same rows.
 void BM_ScreenSave200Lines(benchmark::State &state)
 {
     Data &d = data();
+    const QList<VoucherLine> lines = screenLines();
+    bench::Ratio ratio;
     for (auto _ : state) {
         VoucherScreen *s = openScreen(d.bigVoucherCheque);
         bool saved = false;
-        state.SetIterationTime(bench::SecondsOf([&] { saved = s->SaveVoucher(); }));
+        const double t = bench::SecondsOf([&] { saved = s->SaveVoucher(); });
+        state.SetIterationTime(t);
         if (!saved)
             state.SkipWithError("not saved");
         closeAll();
+        ratio.add(t, bareInsertSeconds(d.bigVoucherCheque, lines));
     }
+    ratio.report(state, "bare_insert");
 }
 
 void registerAll()

@@ -35,19 +35,34 @@ constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevi
 
 // Writes through QSettings, whose file exists with owner-only permissions
 // before the first value reaches it (its save keeps the file's permissions).
-void writeValue(const QString &file, const QString &key, const QString &value)
+// Values the file already holds are not written again: each save of the
+// file is a synced rewrite.
+void writeValues(const QString &file, const QList<QPair<QString, QString>> &values)
 {
     if (!QFileInfo::exists(file)) {
         QFile f(file);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             f.setPermissions(kOwnerOnlyFile);
     }
+    bool changed = false;
     {
         QSettings s(file, QSettings::IniFormat);
-        s.setValue(key, value);
-        s.sync();
+        for (const auto &[key, value] : values) {
+            const QVariant held = s.value(key);
+            if (held.isValid() && held.toString() == value)
+                continue;
+            s.setValue(key, value);
+            changed = true;
+        }
+        if (changed)
+            s.sync();
     }
     QFile::setPermissions(file, kOwnerOnlyFile);
+}
+
+void writeValue(const QString &file, const QString &key, const QString &value)
+{
+    writeValues(file, {{key, value}});
 }
 
 QString fileFor(const QString &application)
@@ -110,6 +125,16 @@ void WriteSetting(const QString &application, const QString &section, const QStr
                   const QVariant &value)
 {
     writeValue(fileFor(application), valueKey(section, key), asText(value));
+}
+
+void WriteSettings(const QString &application, const QString &section,
+                   const QList<QPair<QString, QVariant>> &values)
+{
+    QList<QPair<QString, QString>> texts;
+    texts.reserve(values.size());
+    for (const auto &[key, value] : values)
+        texts.append({valueKey(section, key), asText(value)});
+    writeValues(fileFor(application), texts);
 }
 
 QString RegReadValue(const QString &application, const QString &section, const QString &key,

@@ -102,9 +102,9 @@ QStringList cellsOf(const RegisterRow &r, int number)
 {
     return {QString::number(r.key),
             QString::number(number),
-            r.entered.toString(kDateShown),
+            codec::ShownDate(r.entered),
             r.party,
-            r.chequeDate.toString(kDateShown),
+            codec::ShownDate(r.chequeDate),
             r.accountLabel,
             r.hasNumber ? chequeNumberText(r.chequeNumber) : QString(),
             r.hasReceived ? r.received.text() : QString(),

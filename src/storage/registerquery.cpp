@@ -377,19 +377,26 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
     const int last = qMin(index.count(), first + qMax(0, count));
     if (first >= last)
         return rows;
-    QStringList marks;
+    // The page's keys go in as one bound array: a statement with a mark per
+    // key costs more to parse and bind than its rows cost to read.
+    QString keys;
+    keys.reserve((last - first) * 8 + 2);
+    keys += QLatin1Char('[');
     QHash<qint32, int> position;
+    position.reserve(last - first);
     for (int i = first; i < last; ++i) {
-        marks << QStringLiteral("?");
+        if (i > first)
+            keys += QLatin1Char(',');
+        keys += QString::number(index.keys[i]);
         position.insert(index.keys[i], i);
     }
+    keys += QLatin1Char(']');
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
-    const QString sql = kListHead + QStringLiteral("c.CAutokey IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    static const QString sql = kListHead + QStringLiteral("c.CAutokey IN (SELECT value FROM json_each(?))");
     bool ok = q.prepare(sql);
     if (ok) {
-        for (int i = first; i < last; ++i)
-            q.addBindValue(index.keys[i]);
+        q.addBindValue(keys);
         ok = q.exec();
     }
     if (!ok)

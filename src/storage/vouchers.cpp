@@ -106,13 +106,11 @@ Result<void> writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)")
                        .arg(t.lines, t.lineKey)))
         return Failure{DescribeDatabaseError(q.lastError(), db)};
-    for (const VoucherLine &l : lines) {
-        const bool empty = !l.amount && !l.amountNotNumber;
-        if (kind == VoucherKind::Receipt && empty)
-            continue; // a receipt keeps only the lines that carry an amount
+    // The places of an absent amount do not matter: zero is stored alike.
+    for (const VoucherLine &l : VoucherLinesAsStored(kind, lines, 2)) {
         q.bindValue(0, chequeKey);
-        q.bindValue(1, l.billNumber.left(50));
-        q.bindValue(2, l.billDate.left(50));
+        q.bindValue(1, l.billNumber);
+        q.bindValue(2, l.billDate);
         q.bindValue(3, l.description);
         q.bindValue(4, l.amount.value_or(Amount{}).stored());
         if (!q.exec())
@@ -354,10 +352,25 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
     return v;
 }
 
+QList<VoucherLine> VoucherLinesAsStored(VoucherKind kind, const QList<VoucherLine> &lines, int places)
+{
+    QList<VoucherLine> stored;
+    stored.reserve(lines.size());
+    for (const VoucherLine &l : lines) {
+        const bool empty = !l.amount && !l.amountNotNumber;
+        if (kind == VoucherKind::Receipt && empty)
+            continue; // a receipt keeps only the lines that carry an amount
+        stored.append({l.billNumber.left(50), l.billDate.left(50), l.description,
+                       l.amount.value_or(Amount{0, places}), false});
+    }
+    return stored;
+}
+
 namespace {
-// SaveVoucher's work inside the caller's transaction; Saved when written.
+// SaveVoucher's work inside the caller's transaction; Saved when written,
+// with the number in `header` as stored.
 Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                            VoucherHeader header, const QList<VoucherLine> &lines,
+                                            VoucherHeader &header, const QList<VoucherLine> &lines,
                                             VoucherNumbering numbering)
 {
     const Result<bool> there = chequeOfCompany(chequeKey, companyKey);
@@ -376,19 +389,22 @@ Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, 
 
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
-                                      bool refuseTextAmounts, VoucherNumbering numbering)
+                                      bool refuseTextAmounts, VoucherNumbering numbering, QString *storedNumber)
 {
     if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
         return VoucherSaveResult::LineAmountNotNumber;
     SqlTransaction transaction;
     if (!transaction.isActive())
         return Failure{transaction.error()};
+    VoucherHeader settled = header;
     const Result<VoucherSaveResult> saved =
-        saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering);
+        saveInTransaction(kind, chequeKey, companyKey, settled, lines, numbering);
     if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
         return saved;
     if (const Result<void> committed = commit(transaction); !committed.ok())
         return Failure{committed.error()};
+    if (storedNumber)
+        *storedNumber = settled.number;
     return VoucherSaveResult::Saved;
 }
 
@@ -401,8 +417,9 @@ Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherC
     if (!transaction.isActive())
         return Failure{transaction.error()};
     // The voucher first: it refuses a cheque that left the register or the company.
+    VoucherHeader settled = header;
     const Result<VoucherSaveResult> saved =
-        saveInTransaction(VoucherKind::Payment, chequeKey, c.companyKey, header, lines, VoucherNumbering::Typed);
+        saveInTransaction(VoucherKind::Payment, chequeKey, c.companyKey, settled, lines, VoucherNumbering::Typed);
     if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
         return saved;
     // The register row follows the voucher, so Print Cheque prints what the

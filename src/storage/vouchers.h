@@ -123,14 +123,20 @@ QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number);
 // store one number twice. A number that another cheque's voucher of the
 // company has is refused (NumberTaken) unless it is this voucher's own
 // stored number; a proposed number taken meanwhile becomes the next free one
-// (LoadVoucher shows which). Payment vouchers keep
+// (`storedNumber` receives the number stored). Payment vouchers keep
 // every line, an empty or non-numeric amount as 0; receipt vouchers drop the
 // lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
 // a line amount that is neither empty nor a number: always for receipts.
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts,
-                                      VoucherNumbering numbering = VoucherNumbering::Typed);
+                                      VoucherNumbering numbering = VoucherNumbering::Typed,
+                                      QString *storedNumber = nullptr);
+
+// The lines as SaveVoucher writes them and LoadVoucher reads them back
+// (amounts in `places` decimals), so a screen can show a saved voucher
+// without reading it again.
+QList<VoucherLine> VoucherLinesAsStored(VoucherKind kind, const QList<VoucherLine> &lines, int places);
 
 // The register row the cheque-with-voucher screen writes on its first Save.
 struct VoucherChequeEntry

@@ -393,12 +393,29 @@ void VoucherScreen::addFG(const QList<VoucherLine> &lines)
     m_grid->setRows(lines.size() + 1);
     for (int n = 1; n <= lines.size(); ++n) {
         const VoucherLine &l = lines[n - 1];
-        m_grid->setTextMatrix(n, 0, QString::number(n));
-        m_grid->setTextMatrix(n, 1, l.billNumber);
-        m_grid->setTextMatrix(n, 2, l.billDate);
-        m_grid->setTextMatrix(n, 3, l.description);
-        m_grid->setTextMatrix(n, 4, l.amount ? l.amount->text() : QString());
+        const QString cells[] = {QString::number(n), l.billNumber, l.billDate, l.description,
+                                 l.amount ? l.amount->text() : QString()};
+        // After a save most cells already show their stored text.
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            if (m_grid->textMatrix(n, c) != cells[c])
+                m_grid->setTextMatrix(n, c, cells[c]);
     }
+}
+
+void VoucherScreen::showSaved(const VoucherHeader &header, const QList<VoucherLine> &lines)
+{
+    // The voucher as a reload would show it, from what was written: the
+    // lines are already on the grid and the widths stay as the user left them.
+    m_logoPath->setText(logoSetting());
+    m_storedKey->setText(QString::number(m_cheque->key));
+    const QList<VoucherLine> stored = VoucherLinesAsStored(m_kind, lines, places());
+    if (stored.isEmpty()) {
+        m_grid->setRows(2);
+        for (int c = 0; c < m_grid->cols(); ++c)
+            m_grid->setTextMatrix(1, c, QString());
+    }
+    getDetails(StoredVoucher{true, header, stored});
+    m_loadedEntries = shownEntries();
 }
 
 void VoucherScreen::getTot()
@@ -495,8 +512,9 @@ bool VoucherScreen::SaveVoucher()
     const VoucherNumbering numbering = m_storedKey->text().isEmpty() && h.number == m_proposedNumber
                                            ? VoucherNumbering::Proposed
                                            : VoucherNumbering::Typed;
+    QString storedNumber;
     const Result<VoucherSaveResult> result =
-        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering);
+        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering, &storedNumber);
     if (!result.ok()) {
         // Nothing was stored; what was typed stays on the screen.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
@@ -518,11 +536,13 @@ bool VoucherScreen::SaveVoucher()
         m_numberBox->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    checkPV();
-    if (const QString stored = m_numberBox->text(); numbering == VoucherNumbering::Proposed && stored != h.number)
+    const QString typedNumber = h.number;
+    h.number = storedNumber;
+    showSaved(h, lines);
+    if (const QString stored = m_numberBox->text(); numbering == VoucherNumbering::Proposed && stored != typedNumber)
         ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this voucher "
                                    "is saved as %2.")
-                        .arg(h.number, stored),
+                        .arg(typedNumber, stored),
                     QMessageBox::Ok, QString(), QMessageBox::Information, this);
     m_printButton->click();
     unload();

@@ -76,6 +76,7 @@ private:
     void getData(const VoucherCheque &cheque);
     void getDetails(const StoredVoucher &voucher);
     void addFG(const QList<VoucherLine> &lines);
+    void showSaved(const VoucherHeader &header, const QList<VoucherLine> &lines);
     void getTot();
     void ChooseVoucherLogo();
     void storeLogo(const QString &path);

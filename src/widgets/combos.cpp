@@ -130,8 +130,10 @@ void SetComboDropDownHeight(QComboBox *combo, int visibleItems, bool, int dropDo
 
 void SaveGridColumnWidths(FlexGrid *grid, const QString &section)
 {
+    QList<QPair<QString, QVariant>> widths;
     for (int c = 0; c < grid->cols(); ++c)
-        WriteSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(c), grid->colWidthTwips(c));
+        widths.append({QStringLiteral("Col%1").arg(c), grid->colWidthTwips(c)});
+    WriteSettings(QStringLiteral("SaveFlexWidths"), section, widths);
 }
 
 void LoadGridColumnWidths(FlexGrid *grid, const QString &section)

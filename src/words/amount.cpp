@@ -86,16 +86,24 @@ QString Amount::text() const
 {
     const qint64 scale = scaleOf(places);
     const qint64 a = qAbs(units);
-    QString s = QString::number(a / scale);
-    if (places > 0)
-        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
-    return units < 0 ? QStringLiteral("-") + s : s;
+    QString s;
+    s.reserve(24);
+    if (units < 0)
+        s += QLatin1Char('-');
+    s += QString::number(a / scale);
+    if (places > 0) {
+        s += QLatin1Char('.');
+        s += QString::number(a % scale).rightJustified(places, QLatin1Char('0'));
+    }
+    return s;
 }
 
 QVariant Amount::stored() const
 {
-    // Qt reads decimal text to the nearest double, as the database would.
-    return QVariant(text().toDouble());
+    // The double nearest to text(), as the database reads it: the units and
+    // the scale are exact doubles (fifteen digits at most), and a division
+    // rounds its exact quotient to the nearest double.
+    return QVariant(double(units) / double(scaleOf(places)));
 }
 
 words::DecimalText Amount::decimal() const

@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("shown form is not stored form") << QVariant(QStringLiteral("29-02-2024")) << QDate();
         QTest::newRow("trailing text") << QVariant(QStringLiteral("2024-02-29junk")) << QDate();
         QTest::newRow("no such day") << QVariant(QStringLiteral("2023-02-29")) << QDate();
+        QTest::newRow("no such month") << QVariant(QStringLiteral("2023-13-01")) << QDate();
         QTest::newRow("empty") << QVariant(QString()) << QDate();
     }
     void storedDates()
@@ -46,6 +47,10 @@ private slots:
         QTest::newRow("bill cell keeps its narrower set") << "2025/5/31" << int(A::BillCell) << QDate();
         QTest::newRow("worksheet, one digit") << "2025/5/31" << int(A::Worksheet) << day;
         QTest::newRow("worksheet, full month") << "31-May-2025" << int(A::Worksheet) << day;
+        QTest::newRow("worksheet, dots") << "31.05.2025" << int(A::Worksheet) << day;
+        QTest::newRow("worksheet, year first takes no dots") << "2025.5.31" << int(A::Worksheet) << QDate();
+        QTest::newRow("worksheet, mixed separators") << "31-05/2025" << int(A::Worksheet) << QDate();
+        QTest::newRow("worksheet, no such day") << "31-04-2025" << int(A::Worksheet) << QDate();
         QTest::newRow("parameter") << " 2025-05-31 " << int(A::Parameter) << day;
         QTest::newRow("never the locale's") << "5/31/2025" << int(A::Worksheet) << QDate();
         QTest::newRow("blank") << "  " << int(A::BillCell) << QDate();
