@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -52,6 +54,44 @@ std::optional<OpenedFile> fileAt(const QString &path)
 // characters long ("Vellumo.mdb"), and shorter items are not paths at all.
 constexpr int kDatabaseFileNameLength = 11;
 
+// SQLite checkpoints the write-ahead log at every commit once the log holds
+// 1,000 pages. While another program keeps reading, the log cannot start
+// again from its beginning, so that rule would copy and sync the file at
+// every save from then on. A checkpoint is tried again only after another
+// 1,000 pages; once the log starts over, the usual pace comes back.
+struct CheckpointPace
+{
+    int due = 1000;
+    int last = 0;
+};
+QHash<sqlite3 *, CheckpointPace> g_checkpointPace;
+
+int checkpointWhenDue(void *, sqlite3 *db, const char *schema, int pages)
+{
+    constexpr int Step = 1000;
+    CheckpointPace &pace = g_checkpointPace[db];
+    if (pages < pace.last)
+        pace.due = Step;
+    pace.last = pages;
+    if (pages >= pace.due) {
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        pace.due = pages + Step;
+    }
+    return SQLITE_OK;
+}
+
+void paceCheckpoints(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return;
+    g_checkpointPace.insert(connection, CheckpointPace{});
+    sqlite3_wal_hook(connection, checkpointWhenDue, nullptr);
+}
+
 Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which)
 {
     if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
@@ -77,6 +117,7 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         const QFileInfo info(path);
         const bool writable = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
         ApplyJournalMode(db, writable ? JournalModeForPath(path) : JournalMode::Rollback);
+        paceCheckpoints(db);
         ForgetStatistics(db);
     }
     return checked;

@@ -478,6 +478,45 @@ private slots:
         QVERIFY(ApplyJournalMode(MainConnection(), JournalMode::Rollback));
         QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("delete"));
     }
+
+    // The program paces the log's checkpoints itself; saves made alone must
+    // still be copied back, so the log starts over instead of growing with
+    // every save. A reader that held the log meanwhile only delays that.
+    void writeAheadLogStaysBounded()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("wal"));
+        const qint64 pageSize = RunSql(QStringLiteral("PRAGMA page_size")).scalar().toLongLong();
+        const QString name(1000, QLatin1Char('n'));
+        const auto saveRows = [&](int commits) {
+            for (int c = 0; c < commits; ++c) {
+                SqlTransaction transaction;
+                for (int r = 0; r < 25; ++r)
+                    QVERIFY(InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), name}}).ok);
+                QVERIFY(transaction.commit().ok());
+            }
+        };
+        const QString log = GetDatabasePath() + QStringLiteral("-wal");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            other.setDatabaseName(GetDatabasePath());
+            QVERIFY(other.open());
+            QSqlQuery read(other);
+            QVERIFY(read.exec(QStringLiteral("BEGIN")));
+            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")) && read.next());
+            saveRows(200); // about 1,300 pages the reader keeps in the log
+            QVERIFY(read.exec(QStringLiteral("COMMIT")));
+            read.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        const qint64 heldSize = QFileInfo(log).size();
+        QVERIFY(heldSize > 1000 * pageSize);
+        saveRows(600); // about 4,000 pages alone
+        QVERIFY2(QFileInfo(log).size() <= heldSize + 1100 * pageSize,
+                 qPrintable(QStringLiteral("log %1 bytes").arg(QFileInfo(log).size())));
+    }
 };
 
 QTEST_MAIN(tst_Database)
