@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -385,61 +386,71 @@ Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, 
         return Failure{written.error()};
     return VoucherSaveResult::Saved;
 }
+
+// The voucher and what must follow it (`alsoWrite`: the cheque's register
+// row) in one write transaction, both or neither; `header.number` becomes
+// the number stored.
+Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qint32 companyKey, VoucherHeader &header,
+                                          const QList<VoucherLine> &lines, bool refuseTextAmounts,
+                                          VoucherNumbering numbering,
+                                          const std::function<Result<VoucherSaveResult>()> &alsoWrite = {})
+{
+    if (!linesAcceptable(lines, refuseTextAmounts))
+        return VoucherSaveResult::LineAmountNotNumber;
+    SqlTransaction transaction;
+    if (!transaction.isActive())
+        return Failure{transaction.error()};
+    // The voucher first: it refuses a cheque that left the register or the company.
+    const Result<VoucherSaveResult> saved = saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering);
+    if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
+        return saved;
+    if (alsoWrite) {
+        const Result<VoucherSaveResult> also = alsoWrite();
+        if (!also.ok() || also.value() != VoucherSaveResult::Saved)
+            return also;
+    }
+    if (const Result<void> committed = commit(transaction); !committed.ok())
+        return Failure{committed.error()};
+    return VoucherSaveResult::Saved;
+}
 } // namespace
 
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts, VoucherNumbering numbering, QString *storedNumber)
 {
-    if (!linesAcceptable(lines, refuseTextAmounts || kind == VoucherKind::Receipt))
-        return VoucherSaveResult::LineAmountNotNumber;
-    SqlTransaction transaction;
-    if (!transaction.isActive())
-        return Failure{transaction.error()};
     VoucherHeader settled = header;
-    const Result<VoucherSaveResult> saved =
-        saveInTransaction(kind, chequeKey, companyKey, settled, lines, numbering);
-    if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
-        return saved;
-    if (const Result<void> committed = commit(transaction); !committed.ok())
-        return Failure{committed.error()};
-    if (storedNumber)
+    const Result<VoucherSaveResult> saved = saveVoucherWith(kind, chequeKey, companyKey, settled, lines,
+                                                            refuseTextAmounts || kind == VoucherKind::Receipt, numbering);
+    if (saved.ok() && saved.value() == VoucherSaveResult::Saved && storedNumber)
         *storedNumber = settled.number;
-    return VoucherSaveResult::Saved;
+    return saved;
 }
 
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &c,
                                                 const VoucherHeader &header, const QList<VoucherLine> &lines)
 {
-    if (!linesAcceptable(lines, false))
-        return VoucherSaveResult::LineAmountNotNumber;
-    SqlTransaction transaction;
-    if (!transaction.isActive())
-        return Failure{transaction.error()};
-    // The voucher first: it refuses a cheque that left the register or the company.
     VoucherHeader settled = header;
-    const Result<VoucherSaveResult> saved =
-        saveInTransaction(VoucherKind::Payment, chequeKey, c.companyKey, settled, lines, VoucherNumbering::Typed);
-    if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
-        return saved;
-    // The register row follows the voucher, so Print Cheque prints what the
-    // register holds; what the screen does not show stays as stored.
-    const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"),
-                                   {{QStringLiteral("AccAutokey"), c.accountKey},
-                                    {QStringLiteral("party"), c.party},
-                                    {QStringLiteral("cdate"), isoDate(c.chequeDate)},
-                                    {QStringLiteral("amt"), c.amount.stored()},
-                                    {QStringLiteral("bank"), c.accountLabel},
-                                    {QStringLiteral("ref"), c.reference},
-                                    {QStringLiteral("cno"), c.chequeNumber}},
-                                   QStringLiteral("CAutokey = ? AND compAutokey = ?"), {chequeKey, c.companyKey});
-    if (!r.ok)
-        return Failure{r.error};
-    if (r.rowsAffected == 0)
-        return VoucherSaveResult::NoSuchCheque;
-    if (const Result<void> committed = commit(transaction); !committed.ok())
-        return Failure{committed.error()};
-    return VoucherSaveResult::Saved;
+    return saveVoucherWith(
+        VoucherKind::Payment, chequeKey, c.companyKey, settled, lines, false, VoucherNumbering::Typed,
+        [&]() -> Result<VoucherSaveResult> {
+            // The register row follows the voucher, so Print Cheque prints what
+            // the register holds; what the screen does not show stays as stored.
+            const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"),
+                                           {{QStringLiteral("AccAutokey"), c.accountKey},
+                                            {QStringLiteral("party"), c.party},
+                                            {QStringLiteral("cdate"), isoDate(c.chequeDate)},
+                                            {QStringLiteral("amt"), c.amount.stored()},
+                                            {QStringLiteral("bank"), c.accountLabel},
+                                            {QStringLiteral("ref"), c.reference},
+                                            {QStringLiteral("cno"), c.chequeNumber}},
+                                           QStringLiteral("CAutokey = ? AND compAutokey = ?"), {chequeKey, c.companyKey});
+            if (!r.ok)
+                return Failure{r.error};
+            if (r.rowsAffected == 0)
+                return VoucherSaveResult::NoSuchCheque;
+            return VoucherSaveResult::Saved;
+        });
 }
 
 Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &typed,
