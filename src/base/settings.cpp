@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -40,6 +42,9 @@ constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevi
 void writeValues(const QString &file, const QList<QPair<QString, QString>> &values)
 {
     if (!QFileInfo::exists(file)) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (QDir().mkpath(folder))
+            QFile::setPermissions(folder, kOwnerOnlyFolder);
         QFile f(file);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             f.setPermissions(kOwnerOnlyFile);
@@ -92,6 +97,23 @@ QString asText(const QVariant &v)
     return v.isValid() ? v.toString() : QString();
 }
 
+// The value of `key` in `file`, through one reader per file kept for the
+// program's life: every cheque printed reads several settings, and a reader
+// made afresh each time looks the file up again. Before each read it takes in
+// what was written since (by another program; this program's own writes go
+// through the same file object and are seen at once). The readers are never
+// deleted: they write nothing, and Qt's own file cache must outlive them.
+QVariant readValue(const QString &file, const QString &key)
+{
+    static auto *readers = new QHash<QString, QSettings *>;
+    QSettings *&reader = (*readers)[file];
+    if (!reader)
+        reader = new QSettings(file, QSettings::IniFormat);
+    else
+        reader->sync();
+    return reader->value(key);
+}
+
 } // namespace
 
 QString SettingsFolder()
@@ -100,9 +122,15 @@ QString SettingsFolder()
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString folder = base + QStringLiteral("/Vellumo");
-    QDir().mkpath(folder);
-    // Also narrows a folder made by an earlier version.
-    QFile::setPermissions(folder, kOwnerOnlyFolder);
+    // Made (or narrowed, when an earlier version made it) once per folder:
+    // settings are read several times for every cheque printed. A write
+    // makes it again if it went meanwhile.
+    static QSet<QString> ready;
+    if (!ready.contains(folder)) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+        ready.insert(folder);
+    }
     return folder;
 }
 
@@ -116,8 +144,7 @@ QString ExecutableSettingsName()
 QString ReadSetting(const QString &application, const QString &section, const QString &key,
                     const QVariant &defaultValue)
 {
-    QSettings s(fileFor(application), QSettings::IniFormat);
-    const QVariant v = s.value(valueKey(section, key));
+    const QVariant v = readValue(fileFor(application), valueKey(section, key));
     return v.isValid() ? v.toString() : asText(defaultValue);
 }
 
@@ -140,8 +167,7 @@ void WriteSettings(const QString &application, const QString &section,
 QString RegReadValue(const QString &application, const QString &section, const QString &key,
                      const QVariant &defaultValue, bool machineWide)
 {
-    QSettings s(registryFile(machineWide), QSettings::IniFormat);
-    const QVariant v = s.value(registryKey(application, section, key));
+    const QVariant v = readValue(registryFile(machineWide), registryKey(application, section, key));
     return v.isValid() ? v.toString() : asText(defaultValue);
 }
 

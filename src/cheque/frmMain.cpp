@@ -30,6 +30,7 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -887,13 +888,9 @@ void frmMain::getFontData()
     applyStampSetting();
     if (o && o->ar)
         m_options.fraction = *o->ar;
-    m_logo->clear();
-    if (o && o->logo && *o->logo == QLatin1String("Yes")) {
-        const QString file = DataFolder + QStringLiteral("/Files/Logo/") + QString::number(key) + QStringLiteral(".jpg");
-        QPixmap pm;
-        if (pm.load(file))
-            m_logo->setPixmap(pm);
-    }
+    showLogo(o && o->logo && *o->logo == QLatin1String("Yes")
+                 ? DataFolder + QStringLiteral("/Files/Logo/") + QString::number(key) + QStringLiteral(".jpg")
+                 : QString());
     if (o)
         m_options.wordsMode = o->lng && !o->lng->isEmpty() ? *o->lng : QStringLiteral("E");
     if (m_options.wordsMode != QLatin1String("A")) {
@@ -922,6 +919,30 @@ void frmMain::getFontData()
             FormFont.setBold(*formBold);
     }
     fitComboHeight();
+}
+
+// The logo of the file named (none for an empty name). Every cheque printed
+// through the screen comes here: a logo already shown from a file that has
+// not changed is neither read again nor repainted.
+void frmMain::showLogo(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString source = file.isEmpty() || !info.exists()
+                               ? QString()
+                               : file + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+                                     + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QPixmap shown = m_logo->pixmap();
+    if (source.isEmpty() ? shown.isNull() : source == m_logoSource && shown.cacheKey() == m_logoKey)
+        return;
+    m_logoSource.clear();
+    QPixmap pm;
+    if (!source.isEmpty() && pm.load(file)) {
+        m_logo->setPixmap(pm);
+        m_logoSource = source;
+        m_logoKey = m_logo->pixmap().cacheKey();
+    } else {
+        m_logo->clear();
+    }
 }
 
 void frmMain::applyStampSetting()
@@ -1028,7 +1049,8 @@ void frmMain::makeEdit()
 void frmMain::SetStatusText(const QString &text)
 {
     m_statusText->setText(text);
-    frmFoil::instance(LoadedForm("frmMdi"))->setTotals(text);
+    frmFoil *foil = frmFoil::existing();
+    (foil ? foil : frmFoil::instance(LoadedForm("frmMdi")))->setTotals(text);
 }
 
 // ------------------------------------------------------ menu, stamps, tray

@@ -11,6 +11,7 @@
 #include "cheque/payee.h"
 #include "widgets/window.h"
 
+#include <QDate>
 #include <QFont>
 #include <QList>
 #include <QPixmap>
@@ -139,6 +140,7 @@ private:
     void disbCap(bool hide);
     void PaintChequeBackground();
     void applyStampSetting();
+    void showLogo(const QString &file);
     void chFont();
     double formTextWidth(const QString &text) const;
     void readShowImageSetting();
@@ -161,6 +163,8 @@ private:
     void splitpayee();
     QString wholePayee() const;
     void changeAlign();
+    void alignForPrint(QString *payee, QString *payeeLine2, QString *wordsLine1, QString *wordsLine2) const;
+    QFont payeeFormFont();
     void getPpos(const QString &amount);
     void showAmountFigures(const QString &figures);
     void cngChno();
@@ -171,9 +175,18 @@ private:
     void clearForNewCheque();
 
     // Printing.
+    // The texts of the fields of a cheque another window prints.
+    struct FieldTexts
+    {
+        QString payee, payeeLine2, payeeForRecord;
+        QString wordsLine1, wordsLine2, amount, reference;
+        QDate date;
+    };
+    std::optional<FieldTexts> composeFields(const ScreenCheque &cheque);
     // From the controls; `readLayout`, when given, is the shown account's
-    // layout just read, so it is not read again.
-    ComposedCheque BuildComposedCheque(const ChequeLayout *readLayout = nullptr) const;
+    // layout just read, so it is not read again; `texts`, when given, stand
+    // for the texts of the fields.
+    ComposedCheque BuildComposedCheque(const ChequeLayout *readLayout = nullptr, const FieldTexts *texts = nullptr) const;
     frmPrevew *showPreview(const ComposedCheque &cheque);
     // Brings an account onto the screen for a print another window asked for.
     void loadAccountForPrint(qint32 accountKey);
@@ -201,6 +214,8 @@ private:
     QLabel *m_amountCaption = nullptr;          // Label4
     PictureLabel *m_stamp = nullptr;            // Image3
     PictureLabel *m_logo = nullptr;             // Logo
+    QString m_logoSource;                       // file, size and time of the logo shown
+    qint64 m_logoKey = 0;                       // the picture showLogo put on m_logo
     QFrame *m_decimalBar = nullptr;             // lineSep
 
     // Bottom bar and buttons.

@@ -9,6 +9,7 @@
 #include "cheque/composition.h"
 #include "cheque/frmFoil.h"
 #include "cheque/payee.h"
+#include "cheque/screenprint.h"
 #include "widgets/pixels.h"
 #include "widgets/combos.h"
 #include "storage/accounts.h"
@@ -35,6 +36,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -110,6 +112,15 @@ bool isChequeNumber(const QString &text)
         if (c < u'0' || c > u'9')
             return false;
     return true;
+}
+
+// A text as a several-line box gives it back once it holds it (line breaks
+// and non-breaking spaces as the box keeps them).
+QString asPlainTextBoxShows(const QString &text)
+{
+    static QTextDocument document;
+    document.setPlainText(text);
+    return document.toPlainText();
 }
 
 } // namespace
@@ -270,6 +281,52 @@ bool frmMain::ComposeAmountInWords()
     return true;
 }
 
+// The fields of a cheque another window prints, composed as filling the
+// boxes, Words and the print alignment would compose them, without filling
+// the boxes: the screen is cleared again as soon as the cheque has printed,
+// and every box filled and cleared would be repainted for nothing at each
+// cheque of a batch run. Refused (and said why) as Words refuses.
+std::optional<frmMain::FieldTexts> frmMain::composeFields(const ScreenCheque &cheque)
+{
+    FieldTexts t;
+    chFont();
+    // The payee fitted onto its box and second line, as splitpayee fits it.
+    cheque::PayeeLines fit{cheque.payee, QString()};
+    if (m_options.twoLinePayee)
+        fit = cheque::FitPayee(cheque.payee, true, measureWith(payeeFormFont(), this), twipsWide(m_payeeBox));
+    t.payee = fit.first;
+    t.payeeLine2 = fit.rest;
+
+    const cheque::AmountCheck check = cheque::CheckChequeAmount(cheque.amount, amountOptions());
+    if (!check.ok()) {
+        ShowMessage(check.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return std::nullopt;
+    }
+    const cheque::ComposedAmount c = cheque::ComposeAmount(check.value, amountOptions(), measureWith(m_wordsLine1->font(), this),
+                                                           PixelsToTwipsX(shownTextWidth(m_wordsLine1), this));
+    t.amount = c.figures;
+    if (m_options.decimalPoint)
+        t.amount = cheque::AlignOnDecimalPoint(t.amount, measureWith(m_amountBox->font(), this), twipsWide(m_amountBox)).text;
+    t.wordsLine1 = c.firstLine;
+    t.wordsLine2 = asPlainTextBoxShows(c.secondLine);
+    m_options.subunitName = c.subunitName;
+    if (!c.converterError.isEmpty())
+        ShowMessage(c.converterError, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    GetNewNo();
+    setFormFont();
+
+    // Aligned for print as changeAlign aligns the boxes.
+    alignForPrint(&t.payee, &t.payeeLine2, &t.wordsLine1, &t.wordsLine2);
+    t.wordsLine2 = asPlainTextBoxShows(t.wordsLine2);
+    t.payeeForRecord = cheque::PayeeToFit(t.payee, t.payeeLine2, fit).trimmed();
+    t.reference = asPlainTextBoxShows(cheque.reference);
+    // A date the date box could not take leaves the box's own, as filling it would.
+    t.date = m_dateBox->date();
+    if (cheque.date.isValid())
+        t.date = qBound(m_dateBox->minimumDate(), cheque.date, m_dateBox->maximumDate());
+    return t;
+}
+
 // The composed figures in the amount box, spaced on the decimal-point bar
 // when the account prints one.
 void frmMain::showAmountFigures(const QString &figures)
@@ -358,32 +415,57 @@ void frmMain::splitpayee()
             m_payeeBox->setEditText(whole);
         return;
     }
+    m_lastPayeeFit = cheque::FitPayee(whole, true, measureWith(payeeFormFont(), this), twipsWide(m_payeeBox));
+    m_payeeBox->setEditText(m_lastPayeeFit.first);
+    m_payeeLine2->setText(m_lastPayeeFit.rest);
+}
+
+// The form font with the payee box's family, weight and size: the payee is
+// measured in it when it is split over two lines.
+QFont frmMain::payeeFormFont()
+{
     QFont f = FormFont;
     const QFont payeeFont = m_payeeBox->font();
     f.setFamily(payeeFont.family());
     f.setBold(payeeFont.bold());
     f.setPointSizeF(payeeFont.pointSizeF());
     FormFont = f;
-    m_lastPayeeFit = cheque::FitPayee(whole, true, measureWith(f, this), twipsWide(m_payeeBox));
-    m_payeeBox->setEditText(m_lastPayeeFit.first);
-    m_payeeLine2->setText(m_lastPayeeFit.rest);
+    return f;
+}
+
+// The payee (and Arabic words) filled out to the printed width.
+void frmMain::alignForPrint(QString *payee, QString *payeeLine2, QString *wordsLine1, QString *wordsLine2) const
+{
+    if (frmFoil::existing() && frmFoil::existing()->movePayeeRight()) {
+        const cheque::MeasureText measure = measureWith(m_payeeBox->font(), this);
+        *payee = cheque::PadBefore(*payee, u' ', 600, twipsWide(m_payeeBox), measure);
+        if (!payeeLine2->isEmpty())
+            *payeeLine2 = cheque::PadBefore(*payeeLine2, u' ', 100, twipsWide(m_payeeLine2), measure);
+    }
+    if (WordsLanguage == QLatin1String("Arabic")) {
+        const cheque::MeasureText words = measureWith(m_wordsLine1->font(), this);
+        if (!wordsLine1->isEmpty())
+            *wordsLine1 = cheque::PadBefore(*wordsLine1, u'*', 400, twipsWide(m_wordsLine1), words);
+        if (!wordsLine2->isEmpty())
+            *wordsLine2 = cheque::PadBefore(*wordsLine2, u'*', 400, twipsWide(m_wordsLine2), words);
+    }
 }
 
 void frmMain::changeAlign()
 {
-    const cheque::MeasureText payee = measureWith(m_payeeBox->font(), this);
-    if (frmFoil::existing() && frmFoil::existing()->movePayeeRight()) {
-        m_payeeBox->setEditText(cheque::PadBefore(m_payeeBox->currentText(), u' ', 600, twipsWide(m_payeeBox), payee));
-        if (!m_payeeLine2->text().isEmpty())
-            m_payeeLine2->setText(cheque::PadBefore(m_payeeLine2->text(), u' ', 100, twipsWide(m_payeeLine2), payee));
-    }
-    if (WordsLanguage == QLatin1String("Arabic")) {
-        const cheque::MeasureText words = measureWith(m_wordsLine1->font(), this);
-        if (!m_wordsLine1->text().isEmpty())
-            m_wordsLine1->setText(cheque::PadBefore(m_wordsLine1->text(), u'*', 400, twipsWide(m_wordsLine1), words));
-        if (!m_wordsLine2->toPlainText().isEmpty())
-            m_wordsLine2->setPlainText(cheque::PadBefore(m_wordsLine2->toPlainText(), u'*', 400, twipsWide(m_wordsLine2), words));
-    }
+    QString payee = m_payeeBox->currentText();
+    QString payeeLine2 = m_payeeLine2->text();
+    QString wordsLine1 = m_wordsLine1->text();
+    QString wordsLine2 = m_wordsLine2->toPlainText();
+    alignForPrint(&payee, &payeeLine2, &wordsLine1, &wordsLine2);
+    if (payee != m_payeeBox->currentText())
+        m_payeeBox->setEditText(payee);
+    if (payeeLine2 != m_payeeLine2->text())
+        m_payeeLine2->setText(payeeLine2);
+    if (wordsLine1 != m_wordsLine1->text())
+        m_wordsLine1->setText(wordsLine1);
+    if (wordsLine2 != m_wordsLine2->toPlainText())
+        m_wordsLine2->setPlainText(wordsLine2);
 }
 
 // ------------------------------------------------------------------- Save

@@ -54,7 +54,7 @@ Qt::Alignment horizontal(Qt::Alignment a)
 
 } // namespace
 
-ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout) const
+ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout, const FieldTexts *texts) const
 {
     const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
@@ -88,7 +88,7 @@ ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout) cons
 
     c.reference.rect = rectOf(m_referenceBox, l ? &l->ref : nullptr);
     c.reference.font = fieldFont(m_referenceBox->font());
-    c.reference.text = m_referenceBox->toPlainText();
+    c.reference.text = texts ? texts->reference : m_referenceBox->toPlainText();
 
     auto caption = [&](const QLabel *label, double raise, bool withHeight) {
         ChequeCaption cap;
@@ -102,30 +102,30 @@ ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout) cons
     c.amountCaption = caption(m_amountCaption, 50, true);
     c.dateCaption = caption(m_dateCaption, 50, false);
 
-    const QDate date = m_dateBox->date();
+    const QDate date = texts ? texts->date : m_dateBox->date();
     c.date.rect = QRectF(x(m_dateBox->x(), l ? l->date.left : std::nullopt), y(m_dateBox->y(), l ? l->date.top : std::nullopt), 0, 0);
     c.date.font = fieldFont(m_dateBox->font());
     const QString dateFormat = ChequeDateFormat.isEmpty() ? m_dateBox->displayFormat() : ChequeDateFormat;
     c.date.text = date == NoDate ? QString() : date.toString(dateFormat);
 
-    c.payee.text = m_payeeBox->currentText();
+    c.payee.text = texts ? texts->payee : m_payeeBox->currentText();
     c.payee.rect = QRectF(x(m_payeeBox->x(), l ? l->payLeft : std::nullopt), y(m_payeeBox->y(), l ? l->payTop : std::nullopt),
                           x(m_payeeBox->width(), l ? l->payWidth : std::nullopt), 0);
     c.payee.font = fieldFont(m_payeeBox->font());
     // The register keeps the payee's name, not the blanks that moved it right.
-    c.payeeForRecord = wholePayee().trimmed();
+    c.payeeForRecord = texts ? texts->payeeForRecord : wholePayee().trimmed();
 
-    c.wordsLine1.text = m_wordsLine1->text();
+    c.wordsLine1.text = texts ? texts->wordsLine1 : m_wordsLine1->text();
     c.wordsLine1.rect = rectOf(m_wordsLine1, l ? &l->words : nullptr);
     c.wordsLine1.font = fieldFont(m_wordsLine1->font());
 
-    c.amount.text = m_amountBox->text();
+    c.amount.text = texts ? texts->amount : m_amountBox->text();
     c.amount.rect = QRectF(x(m_amountBox->x(), l ? l->amount.left : std::nullopt),
                            y(m_amountBox->y(), l ? l->amount.top : std::nullopt), 0, 0);
     c.amount.alignment = horizontal(m_amountBox->alignment());
     c.amount.font = fieldFont(m_amountBox->font());
 
-    c.wordsLine2.text = m_wordsLine2->toPlainText();
+    c.wordsLine2.text = texts ? texts->wordsLine2 : m_wordsLine2->toPlainText();
     c.wordsLine2.rect = rectOf(m_wordsLine2, l ? &l->words2 : nullptr);
     c.wordsLine2.font = fieldFont(m_wordsLine2->font());
 
@@ -137,7 +137,7 @@ ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout) cons
     if (!c.logo.isNull())
         c.logoFile = DataFolder + QStringLiteral("/Files/Logo/") + QString::number(MBankauto) + QStringLiteral(".jpg");
 
-    c.payeeLine2.text = m_payeeLine2->text();
+    c.payeeLine2.text = texts ? texts->payeeLine2 : m_payeeLine2->text();
     c.payeeLine2.rect = QRectF(x(m_payeeLine2->x()), y(m_payeeLine2->y()), 0, 0);
     c.payeeLine2.font = fieldFont(m_payeeLine2->font());
 
@@ -329,24 +329,17 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
             self->m_keepChequeNumber = false;
         }
     });
-    m_payeeBox->setEditText(cheque.payee);
-    if (cheque.date.isValid())
-        m_dateBox->setDate(cheque.date);
-    m_amountBox->setText(cheque.amount);
-    m_referenceBox->setPlainText(cheque.reference);
     if (cheque.chequeNumber)
         m_chequeNumberBox->setText(*cheque.chequeNumber);
-
-    // Words has told the user why it refused the amount; a cheque with an
-    // amount that no cheque can carry is not printed.
-    if (!ComposeAmountInWords())
+    // Composed as Words composes it; Words has told the user why it refused
+    // the amount, and a cheque with an amount no cheque can carry is not printed.
+    const std::optional<FieldTexts> texts = composeFields(cheque);
+    if (!texts)
         return refused(ScreenPrintResult::AmountRefused);
-    // The payee (and Arabic words) filled out to the printed width.
-    changeAlign();
 
     ScreenPrint result;
     PrintJob job;
-    job.cheque = BuildComposedCheque(&*layout);
+    job.cheque = BuildComposedCheque(&*layout, &*texts);
     job.cheque.accountKey = key;
     job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
                : kind == ScreenPrintKind::Batch ? PrintKind::Batch

@@ -73,8 +73,9 @@ void SetPrintTargetHook(PrintTargetHook hook)
 bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
 {
     // Every copy of a batch run comes here: only the printer of that name is
-    // opened, not the description of every installed printer.
-    if (!QPrinterInfo::availablePrinterNames().contains(name))
+    // opened, not the description of every installed printer, and none is
+    // asked for when no name is set.
+    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
         return false;
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.printerName() != name)

@@ -5,9 +5,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 QSqlDatabase orMain(const QSqlDatabase &db)
@@ -40,6 +43,50 @@ bool SqlRow::has(const QString &name) const
 }
 
 namespace {
+// Statements run again and again (each cheque of a batch run checks its
+// number, writes its row and reads its account's options and sums) are
+// prepared once per opening of their connection: parsing is a good part of
+// a short statement's cost. Kept only for connections the program opened
+// itself, and dropped when such a connection closes or opens again.
+constexpr int KeptPerConnection = 64;
+
+struct KeptStatement
+{
+    quint64 opening = 0;
+    std::shared_ptr<QSqlQuery> query;
+};
+
+QHash<QString, QHash<QString, KeptStatement>> &keptStatements()
+{
+    static QHash<QString, QHash<QString, KeptStatement>> kept;
+    return kept;
+}
+
+// The statement prepared on `conn`: a kept one, or one prepared now (and
+// kept). Null with the cause in `error` when it cannot be prepared.
+std::shared_ptr<QSqlQuery> preparedStatement(const QSqlDatabase &conn, const QString &sql, QString *error)
+{
+    const quint64 opening = ConnectionOpening(conn.connectionName());
+    QHash<QString, KeptStatement> *kept = opening ? &keptStatements()[conn.connectionName()] : nullptr;
+    if (kept) {
+        const auto it = kept->constFind(sql);
+        if (it != kept->constEnd() && it->opening == opening)
+            return it->query;
+    }
+    auto q = std::make_shared<QSqlQuery>(conn);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        *error = DescribeDatabaseError(q->lastError(), conn);
+        return nullptr;
+    }
+    if (kept) {
+        if (kept->size() >= KeptPerConnection)
+            kept->clear(); // statements made up on the fly do not pile up
+        kept->insert(sql, KeptStatement{opening, q});
+    }
+    return q;
+}
+
 // Statements that change nothing in the file.
 bool isRead(const QString &sql)
 {
@@ -63,12 +110,13 @@ SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
         r.error = moved;
         return r;
     }
-    QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        r.error = DescribeDatabaseError(q.lastError(), conn);
+    const std::shared_ptr<QSqlQuery> prepared = preparedStatement(conn, sql, &r.error);
+    if (!prepared)
         return r;
-    }
+    QSqlQuery &q = *prepared;
+    // A kept statement is reset however this ends: a reset one holds no
+    // read of the file open.
+    const auto reset = qScopeGuard([&q] { q.finish(); });
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec()) {
@@ -97,6 +145,11 @@ SqlResult RunSql(const QString &sql, const SqlParams &params, QSqlDatabase db)
     }
     r.ok = true;
     return r;
+}
+
+void ForgetKeptStatements(const QString &connectionName)
+{
+    keptStatements().remove(connectionName);
 }
 
 Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlDatabase db)

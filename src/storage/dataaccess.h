@@ -57,6 +57,9 @@ using SqlValues = QList<std::pair<QString, QVariant>>; // column name -> value
 // Runs one statement with '?' placeholders bound in order. The connection
 // defaults to the shared main connection.
 SqlResult RunSql(const QString &sql, const SqlParams &params = {}, QSqlDatabase db = QSqlDatabase());
+// Drops the statements RunSql keeps prepared for a connection; called
+// before the connection closes.
+void ForgetKeptStatements(const QString &connectionName);
 // The first column of every row as plain text (null reads as empty), for
 // long lists of names: no row objects, no copies of the column names.
 Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params = {}, QSqlDatabase db = QSqlDatabase());

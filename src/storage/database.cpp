@@ -1,4 +1,5 @@
 #include "storage/database.h"
+#include "storage/dataaccess.h"
 
 #include "base/paths.h"
 #include "base/settings.h"
@@ -39,7 +40,17 @@ struct OpenedFile
     dev_t device = 0;
     ino_t inode = 0;
 };
-QHash<QString, OpenedFile> g_openedFiles;
+// What the program knows of each connection it opened, by connection name:
+// the file (see above) and which opening this is, so statements prepared on
+// an earlier opening of the same name are never run on this one.
+struct OpenedConnection
+{
+    std::optional<OpenedFile> file;
+    quint64 opening = 0;
+};
+QHash<QString, OpenedConnection> g_opened;
+quint64 g_openings = 0;
+
 
 std::optional<OpenedFile> fileAt(const QString &path)
 {
@@ -80,16 +91,30 @@ int checkpointWhenDue(void *, sqlite3 *db, const char *schema, int pages)
     return SQLITE_OK;
 }
 
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 void paceCheckpoints(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = handleOf(db);
     if (!connection)
         return;
     g_checkpointPace.insert(connection, CheckpointPace{});
     sqlite3_wal_hook(connection, checkpointWhenDue, nullptr);
+}
+
+// Before a connection closes: what was kept for it goes with it.
+void forgetConnection(const QSqlDatabase &db)
+{
+    ForgetKeptStatements(db.connectionName());
+    g_opened.remove(db.connectionName());
+    if (sqlite3 *connection = db.isOpen() ? handleOf(db) : nullptr)
+        g_checkpointPace.remove(connection);
 }
 
 Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which)
@@ -108,8 +133,7 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         db.close();
         return checked;
     }
-    if (const std::optional<OpenedFile> file = fileAt(path))
-        g_openedFiles.insert(db.connectionName(), *file);
+    g_opened.insert(db.connectionName(), OpenedConnection{fileAt(path), ++g_openings});
     if (!readOnly) {
         // Write-ahead logging only where the log can be written beside the
         // file: a file that cannot be changed keeps its journal, so that it
@@ -346,11 +370,11 @@ Result<void> CheckDatabaseFile(const QString &path, SchemaDatabase which)
 
 QString DatabaseMovedProblem(const QSqlDatabase &db)
 {
-    const auto opened = g_openedFiles.constFind(db.connectionName());
-    if (opened == g_openedFiles.constEnd() || !db.isOpen())
+    const auto opened = g_opened.constFind(db.connectionName());
+    if (opened == g_opened.constEnd() || !opened->file || !db.isOpen())
         return QString();
     const std::optional<OpenedFile> now = fileAt(fileOf(db));
-    if (now && now->device == opened->device && now->inode == opened->inode)
+    if (now && now->device == opened->file->device && now->inode == opened->file->inode)
         return QString();
     return kMovedMessage.arg(shown(fileOf(db)));
 }
@@ -403,15 +427,12 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
 }
 
 namespace {
-quint64 g_mainOpenings = 0;
-
 Result<void> reopen(const char *name, const QString &path, SchemaDatabase which)
 {
-    if (qstrcmp(name, MainConnectionName) == 0)
-        ++g_mainOpenings;
     if (QSqlDatabase::contains(QLatin1String(name))) {
         {
             QSqlDatabase old = QSqlDatabase::database(QLatin1String(name), false);
+            forgetConnection(old);
             old.close();
         }
         QSqlDatabase::removeDatabase(QLatin1String(name));
@@ -423,7 +444,12 @@ Result<void> reopen(const char *name, const QString &path, SchemaDatabase which)
 
 quint64 MainConnectionOpenings()
 {
-    return g_mainOpenings;
+    return ConnectionOpening(QLatin1String(MainConnectionName));
+}
+
+quint64 ConnectionOpening(const QString &connectionName)
+{
+    return g_opened.value(connectionName).opening;
 }
 
 Result<void> OpenMainDatabase()
@@ -565,6 +591,7 @@ void CloseDatabases()
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0")); // closing never waits on the others
                 ApplyJournalMode(db, JournalMode::Rollback);
             }
+            forgetConnection(db);
             db.close();
         }
     }
@@ -585,6 +612,7 @@ void ClosePrivateConnection(const QString &connectionName)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        forgetConnection(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

@@ -36,6 +36,9 @@ Result<void> OpenMainDatabase();
 // How often MainConnection has been opened: a value kept from it is stale
 // once the connection was opened again (a restore may have replaced the file).
 quint64 MainConnectionOpenings();
+// Which opening of the program's a connection is on (each opening has its
+// own number); 0 for a connection the program did not open or has closed.
+quint64 ConnectionOpening(const QString &connectionName);
 // What the user is told when the main database cannot be opened: the
 // connection error, a pointer to database.dat when there is one, the reason.
 QString DatabaseConnectionMessage(const QString &reason);

@@ -7,9 +7,8 @@
 
 namespace {
 
-std::optional<double> number(const SqlRow &row, const char *column)
+std::optional<double> number(const QVariant &v)
 {
-    const QVariant v = row.value(QString::fromLatin1(column));
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     bool ok = false;
@@ -25,44 +24,73 @@ std::optional<QString> text(const SqlRow &row, const char *column)
     return v.toString();
 }
 
-TwipsRect rect(const SqlRow &row, const char *prefix)
+// The layout's columns, named (not "*", which also brings the columns no
+// layout uses) and read by position: every cheque printed reads them.
+const QStringList &layoutColumns()
 {
-    const QByteArray p(prefix);
-    return TwipsRect{number(row, p + "Width"), number(row, p + "Height"), number(row, p + "Left"),
-                     number(row, p + "Top")};
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("AccAutokey"), QStringLiteral("chequeWidth"), QStringLiteral("chequeHeight")};
+        for (const char *prefix : {"ref", "date"})
+            for (const char *side : {"Width", "Height", "Left", "Top"})
+                c << QLatin1String(prefix) + QLatin1String(side);
+        c << QStringLiteral("payWidth") << QStringLiteral("payHeight") << QStringLiteral("payLeft")
+          << QStringLiteral("payTop");
+        for (const char *prefix : {"words", "amount", "words2"})
+            for (const char *side : {"Width", "Height", "Left", "Top"})
+                c << QLatin1String(prefix) + QLatin1String(side);
+        c << QStringLiteral("fontDate") << QStringLiteral("fontPay") << QStringLiteral("fontfigurs")
+          << QStringLiteral("fontAmount") << QStringLiteral("fontRef") << QStringLiteral("cno") << QStringLiteral("apl")
+          << QStringLiteral("apt") << QStringLiteral("lgw") << QStringLiteral("lgh") << QStringLiteral("lgl")
+          << QStringLiteral("lgt");
+        return c;
+    }();
+    return columns;
 }
 
 } // namespace
 
 std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {accountKey});
+    static const QString sql = QStringLiteral("SELECT %1 FROM tblBankDetails WHERE AccAutokey = ?")
+                                   .arg(layoutColumns().join(QStringLiteral(", ")));
+    const SqlResult r = RunSql(sql, {accountKey});
     if (!r.ok || r.isEmpty())
         return std::nullopt;
     const SqlRow &row = r.first();
+    int at = 0;
+    auto next = [&] { return number(row.at(at++)); };
+    auto rect = [&] {
+        TwipsRect t;
+        t.width = next();
+        t.height = next();
+        t.left = next();
+        t.top = next();
+        return t;
+    };
     ChequeLayout l;
-    if (const auto k = number(row, "AccAutokey"))
+    if (const auto k = next())
         l.accountKey = qint32(*k);
-    l.chequeWidth = number(row, "chequeWidth");
-    l.chequeHeight = number(row, "chequeHeight");
-    l.ref = rect(row, "ref");
-    l.date = rect(row, "date");
-    l.payWidth = number(row, "payWidth");
-    l.payHeight = number(row, "payHeight");
-    l.payLeft = number(row, "payLeft");
-    l.payTop = number(row, "payTop");
-    l.words = rect(row, "words");
-    l.amount = rect(row, "amount");
-    l.words2 = rect(row, "words2");
-    l.fontDate = number(row, "fontDate");
-    l.fontPay = number(row, "fontPay");
-    l.fontFigures = number(row, "fontfigurs");
-    l.fontAmount = number(row, "fontAmount");
-    l.fontRef = number(row, "fontRef");
-    l.cno = text(row, "cno");
-    l.stampLeft = number(row, "apl");
-    l.stampTop = number(row, "apt");
-    l.logo = TwipsRect{number(row, "lgw"), number(row, "lgh"), number(row, "lgl"), number(row, "lgt")};
+    l.chequeWidth = next();
+    l.chequeHeight = next();
+    l.ref = rect();
+    l.date = rect();
+    l.payWidth = next();
+    l.payHeight = next();
+    l.payLeft = next();
+    l.payTop = next();
+    l.words = rect();
+    l.amount = rect();
+    l.words2 = rect();
+    l.fontDate = next();
+    l.fontPay = next();
+    l.fontFigures = next();
+    l.fontAmount = next();
+    l.fontRef = next();
+    if (const QVariant cno = row.at(at++); cno.isValid() && !cno.isNull())
+        l.cno = cno.toString();
+    l.stampLeft = next();
+    l.stampTop = next();
+    l.logo = rect();
     return l;
 }
 

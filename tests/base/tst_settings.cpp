@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -64,6 +65,35 @@ private slots:
         QCOMPARE(files.size(), 3);
         for (const QString &name : files)
             QVERIFY2((QFile::permissions(SettingsFolder() + QLatin1Char('/') + name) & others) == 0, qPrintable(name));
+    }
+
+    // Reads are served by a reader kept per file: what another program
+    // writes meanwhile is read, even a change of the same length.
+    void changedByAnotherProgram()
+    {
+        TestFolders env;
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("A"));
+        QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy"), QString()),
+                 QStringLiteral("A"));
+        const QString file = SettingsFolder() + QStringLiteral("/vellumo.ini");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        QVERIFY(text.contains("apy=A"));
+        text.replace("apy=A", "apy=B");
+        const QDateTime before = QFileInfo(file).lastModified();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy"), QString()),
+                 QStringLiteral("B"));
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("none")),
+                 QStringLiteral("none"));
     }
 
     void registryValues()

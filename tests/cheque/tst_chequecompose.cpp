@@ -6,6 +6,7 @@
 #include "chequescreen.h"
 
 #include "cheque/composition.h"
+#include "printing/jobprint.h"
 #include "storage/payees.h"
 #include "base/settings.h"
 #include "base/textwrap.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace fixture;
 
@@ -925,6 +927,102 @@ private slots:
         ChequeScreenProbe::Form_Activate(w);
         typeAmount(QStringLiteral("500"));
         QCOMPARE(control<QLabel>(foil, "lblTot")->text(), prefix + QStringLiteral("1360.00"));
+    }
+
+    // A cheque another window prints through the screen is composed as the
+    // user's own cheque of the same values would be by Words and Print:
+    // payee lines, words, figures, padding, reference and date alike.
+    void printedThroughTheScreenAsComposedOnIt_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("reference");
+        const QString longPayee = QStringLiteral("The Northern Star Shipping and Trading Company of Alexandria");
+        QTest::newRow("plain") << "" << "Harbour Supplies" << "1234.5" << "R-77";
+        QTest::newRow("payee on two lines") << "two lines" << longPayee << "10" << "";
+        QTest::newRow("words on two lines") << "narrow words" << "Acme" << "987654321.12" << "";
+        QTest::newRow("decimal point") << "point" << "Acme" << "1234.5" << "";
+        QTest::newRow("payee moved right") << "move right" << "Alpha" << "12" << "";
+        QTest::newRow("Arabic words") << "Arabic" << "Alpha" << "12" << "";
+        QTest::newRow("reference lines") << "" << "Acme" << "5" << QStringLiteral("A\r\nB\u00a0C\rD");
+    }
+
+    void printedThroughTheScreenAsComposedOnIt()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, payee);
+        QFETCH(QString, amount);
+        QFETCH(QString, reference);
+        if (setup == QLatin1String("two lines")) {
+            openWithTwoLinePayee();
+        } else if (setup == QLatin1String("narrow words")) {
+            closeScreens();
+            QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("wordsWidth"), 4500}},
+                               QStringLiteral("AccAutokey = ?"), {account}).ok);
+            w = openScreen();
+        } else if (setup == QLatin1String("point")) {
+            setOptions({{QStringLiteral("amountAlign"), QStringLiteral("Right")}, {QStringLiteral("block"), QStringLiteral("0")}});
+        } else if (setup == QLatin1String("move right")) {
+            control<QCheckBox>(frmFoil::existing(), "chkArab")->setChecked(true);
+        } else if (setup == QLatin1String("Arabic")) {
+            WordsLanguage = QStringLiteral("Arabic");
+        }
+        messages->defaultAnswer.button = QMessageBox::No;
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
+        QTemporaryDir out;
+        QStringList copies;
+        PrintIntoFolder(out.path(), &copies);
+        const QDate date(2027, 3, 5);
+
+        ScreenCheque through;
+        through.accountKey = account;
+        through.payee = payee;
+        through.date = date;
+        through.amount = amount;
+        through.reference = reference;
+        through.chequeNumber = QStringLiteral("000321");
+        const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Batch, through);
+        SetPrintTargetHook({});
+        QCOMPARE(printed.result, ScreenPrintResult::Printed);
+        QVERIFY(printed.job);
+        const ComposedCheque &p = printed.job->cheque;
+        QCOMPARE(copies.size(), 1);
+        // The screen is left as it was: nothing of the printed cheque stays on it.
+        QCOMPARE(w->Combo1()->currentText(), QString());
+        QCOMPARE(w->Text1()->text(), QString());
+
+        w->Combo1()->setEditText(payee);
+        w->dt()->setDate(date);
+        w->Text3()->setPlainText(reference);
+        typeAmount(amount);
+        pressWords();
+        ChequeScreenProbe::changeAlign(w); // as Print does
+        w->txtCno()->setText(QStringLiteral("000321"));
+        const ComposedCheque own = ChequeScreenProbe::BuildComposedCheque(w);
+        WordsLanguage = QStringLiteral("English");
+
+        const QList<std::pair<const char *, std::pair<const ChequeField *, const ChequeField *>>> fields{
+            {"payee", {&p.payee, &own.payee}},           {"payee line 2", {&p.payeeLine2, &own.payeeLine2}},
+            {"words", {&p.wordsLine1, &own.wordsLine1}}, {"words line 2", {&p.wordsLine2, &own.wordsLine2}},
+            {"amount", {&p.amount, &own.amount}},        {"reference", {&p.reference, &own.reference}},
+            {"date", {&p.date, &own.date}}};
+        for (const auto &[name, pair] : fields) {
+            const auto &[a, b] = pair;
+            QVERIFY2(a->text == b->text, qPrintable(QStringLiteral("%1: \"%2\" / \"%3\"").arg(QLatin1String(name), a->text, b->text)));
+            QVERIFY2(a->rect == b->rect, name);
+            QVERIFY2(a->font.name == b->font.name && a->font.size == b->font.size && a->font.bold == b->font.bold
+                         && a->font.italic == b->font.italic,
+                     name);
+            QVERIFY2(a->alignment == b->alignment, name);
+        }
+        QVERIFY(!p.wordsLine1.text.isEmpty());
+        QCOMPARE(p.payeeForRecord, own.payeeForRecord);
+        QCOMPARE(p.payeeForRecord, payee);
+        QCOMPARE(p.chequeDate, own.chequeDate);
+        QCOMPARE(p.chequeNumber, own.chequeNumber);
+        if (setup == QLatin1String("two lines") || setup == QLatin1String("narrow words"))
+            QVERIFY(!(setup == QLatin1String("two lines") ? p.payeeLine2 : p.wordsLine2).text.trimmed().isEmpty());
     }
 
     void fillBeforePrinting()

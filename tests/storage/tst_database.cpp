@@ -324,6 +324,41 @@ private slots:
         QVERIFY2(opened.ok(), qPrintable(opened.error()));
     }
 
+    // Statements are kept prepared per opening of a connection: a kept one
+    // holds no read of the file between runs, and a connection opened again
+    // (here on another file) never runs one kept from before.
+    void keptStatementsFollowTheConnection()
+    {
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM tblCompMain");
+        {
+            TestEnvironment env;
+            QVERIFY(env.createWithCompany(QStringLiteral("Acme")) > 0);
+            QVERIFY(ApplyJournalMode(MainConnection(), JournalMode::Rollback));
+            QCOMPARE(RunSql(count).scalar().toInt(), 1);
+            QCOMPARE(RunSql(count).scalar().toInt(), 1);
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherProgram"));
+                other.setDatabaseName(GetDatabasePath());
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                QVERIFY(other.open());
+                QSqlQuery q(other);
+                // With the rollback journal a read still held would refuse this.
+                QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+                QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+                q.finish();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
+        }
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(env.addCompany(QStringLiteral("One")) > 0);
+        QVERIFY(env.addCompany(QStringLiteral("Two")) > 0);
+        const SqlResult again = RunSql(count);
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(again.scalar().toInt(), 2);
+    }
+
     void newDatabaseMatchesDeclaration()
     {
         TestEnvironment env;
