@@ -894,9 +894,16 @@ void frmMain::getFontData()
     if (o)
         m_options.wordsMode = o->lng && !o->lng->isEmpty() ? *o->lng : QStringLiteral("E");
     if (m_options.wordsMode != QLatin1String("A")) {
+        // Set only when they differ: every cheque printed through the screen
+        // comes here, and each setting repaints its box.
         m_payeeBox->setLayoutDirection(Qt::LeftToRight);
-        m_wordsLine1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        m_wordsLine2->document()->setDefaultTextOption(QTextOption(Qt::AlignLeft));
+        if (m_wordsLine1->alignment() != (Qt::AlignLeft | Qt::AlignVCenter))
+            m_wordsLine1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const QTextOption left(Qt::AlignLeft);
+        const QTextOption now = m_wordsLine2->document()->defaultTextOption();
+        if (now.alignment() != left.alignment() || now.wrapMode() != left.wrapMode() || now.flags() != left.flags()
+            || now.textDirection() != left.textDirection())
+            m_wordsLine2->document()->setDefaultTextOption(left);
     }
     if (o && o->fontName)
         setFontFamily(m_dateBox, *o->fontName);

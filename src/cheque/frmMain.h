@@ -173,6 +173,7 @@ private:
     void WarnUnusualChequeDate();
     void SetStatusText(const QString &text);
     void clearForNewCheque();
+    void showToday();
 
     // Printing.
     // The texts of the fields of a cheque another window prints.

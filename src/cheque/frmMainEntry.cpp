@@ -496,7 +496,7 @@ void frmMain::RecordChequeEntry()
     m_amountBox->clear();
     m_wordsLine1->clear();
     m_wordsLine2->clear();
-    m_dateBox->setDate(QDate::currentDate());
+    showToday();
     m_securityBox->setChecked(false);
 }
 
@@ -573,17 +573,29 @@ void frmMain::WarnUnusualChequeDate()
 
 // --------------------------------------------------------------- clearing
 
+// Today in the date box; a box that shows it already is left alone (setting
+// the same date again repaints it).
+void frmMain::showToday()
+{
+    const QDate today = QDate::currentDate();
+    if (m_dateBox->date() != today)
+        m_dateBox->setDate(today);
+}
+
 void frmMain::clr1()
 {
     m_amountBox->clear();
     m_wordsLine1->clear();
-    m_referenceBox->clear();
-    m_wordsLine2->clear();
+    // A several-line box repaints when cleared even when empty, and every
+    // cheque printed through the screen ends here.
+    for (QPlainTextEdit *box : {m_referenceBox, m_wordsLine2})
+        if (!box->document()->isEmpty())
+            box->clear();
     m_wordsComposedFor.clear();
     m_payeeBox->setEditText(QString());
     m_payeeLine2->clear();
     m_lastPayeeFit = {};
-    m_dateBox->setDate(QDate::currentDate());
+    showToday();
     m_securityBox->setChecked(false);
 }
 
@@ -593,7 +605,7 @@ void frmMain::clearForNewCheque()
     m_amountBox->clear();
     m_payeeLine2->clear();
     m_lastPayeeFit = {};
-    m_dateBox->setDate(QDate::currentDate());
+    showToday();
     m_wordsLine1->clear();
     m_wordsLine2->clear();
     m_wordsComposedFor.clear();

@@ -374,7 +374,7 @@ ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const Screen
         if (kind != ScreenPrintKind::Reprint)
             m_payeeBox->setFocus();
         clr1();
-        m_dateBox->setDate(QDate::currentDate());
+        showToday();
     }
     m_fillingForPrint = false;
     if (m_options.runningBalance)
