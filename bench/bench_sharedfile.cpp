@@ -102,7 +102,11 @@ void BM_WriteRunWhileRead(benchmark::State &state)
     }
     ratio.report(state, "alone");
 }
-BENCHMARK(BM_WriteRunWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Nine pairs: the first run alone on the freshly copied file starts with an
+// empty log and is the fastest of all, so three pairs were swayed by it
+// (1.17-1.35 where the pairs after it give 0.9-1.1); a long run is the
+// pairs that follow.
+BENCHMARK(BM_WriteRunWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
