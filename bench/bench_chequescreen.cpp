@@ -1,9 +1,11 @@
-// The cheque screen of an office with many payees: opening it (payee list
-// read, sorted and filled, fonts and layout applied, window shown), typing a
-// payee key by key, and a change of the payee box's font. Each reports its
-// reference from the same run: reading the names with a bare query into a
-// plain list model, or the same key or font change on an empty list.
-#include "benchdata.h"
+// The cheque screen of the large office (bench/largeoffice.h: the busy
+// company with its 200,000 payees, 10,000 accounts and 1,000,000 cheques,
+// no statistics): opening it (payee list read, sorted and filled, fonts and
+// layout applied, window shown), typing a payee key by key, and a change of
+// the payee box's font. Each reports its reference from the same run:
+// reading the names with a bare query into a plain list model, or the same
+// key or font change on an empty list.
+#include "largeoffice.h"
 
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
@@ -19,17 +21,20 @@
 
 namespace {
 
-// One office at a time (the shared connections and folders are the process's).
-struct PayeeOffice
+// The large office and the names its payee box offers (the company's active
+// payees and those of all companies). One for the whole run: the shared
+// connections and folders are the process's.
+struct PayeeOffice : bench::LargeOffice
 {
-    bench::Office office;
     QStringList names;
 
-    explicit PayeeOffice(int payees)
+    PayeeOffice()
     {
-        office.addAccount(QStringLiteral("NB-1001"));
-        names = bench::PayeeNames(payees);
-        bench::AddPayees(office.company, names);
+        for (const SqlRow &r : RunSql(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
+                                                     "AND (compAutokey = ? OR compAutokey = 0)"),
+                                      {office.company})
+                                   .rows)
+            names << r.at(0).toString();
     }
 };
 
@@ -39,13 +44,11 @@ std::unique_ptr<PayeeOffice> &currentOffice()
     return current;
 }
 
-PayeeOffice &officeWith(int payees)
+PayeeOffice &largeOffice()
 {
     std::unique_ptr<PayeeOffice> &current = currentOffice();
-    if (!current || current->names.size() != payees) {
-        current.reset();
-        current = std::make_unique<PayeeOffice>(payees);
-    }
+    if (!current)
+        current = std::make_unique<PayeeOffice>();
     return *current;
 }
 
@@ -74,7 +77,8 @@ void readIntoPlainList(int company)
 
 void BM_OpenChequeScreen(benchmark::State &state)
 {
-    PayeeOffice &o = officeWith(int(state.range(0)));
+    PayeeOffice &o = largeOffice();
+    state.counters["payees"] = double(o.names.size());
     bench::Ratio ratio;
     for (auto _ : state) {
         frmMain *w = nullptr;
@@ -87,7 +91,7 @@ void BM_OpenChequeScreen(benchmark::State &state)
     }
     ratio.report(state, "read_into_plain_list");
 }
-BENCHMARK(BM_OpenChequeScreen)->Arg(1000)->Arg(20000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChequeScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Prefixes of names spread over the whole list, typed key by key.
 QStringList prefixesOf(const QStringList &names, int count)
@@ -108,7 +112,7 @@ double typeKey(QComboBox *box, const QString &word, int at)
 
 void BM_PayeeTypeAheadPerKey(benchmark::State &state)
 {
-    PayeeOffice &o = officeWith(int(state.range(0)));
+    PayeeOffice &o = largeOffice();
     frmMain *w = openScreen();
     w->Combo1()->setFocus();
     // The same keys on an editable box with the same type-ahead and no items.
@@ -132,7 +136,7 @@ void BM_PayeeTypeAheadPerKey(benchmark::State &state)
     ratio.report(state, "empty_list");
     closeScreen(w);
 }
-BENCHMARK(BM_PayeeTypeAheadPerKey)->Arg(200000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PayeeTypeAheadPerKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A font change of the payee box and the height fit that follows it (what an
 // account with another payee font size does).
@@ -148,7 +152,7 @@ double changeFont(QComboBox *box, qint64 turn)
 
 void BM_PayeeFontChange(benchmark::State &state)
 {
-    officeWith(int(state.range(0)));
+    largeOffice();
     frmMain *w = openScreen();
     QComboBox empty;
     empty.setEditable(true);
@@ -163,7 +167,7 @@ void BM_PayeeFontChange(benchmark::State &state)
     ratio.report(state, "empty_list");
     closeScreen(w);
 }
-BENCHMARK(BM_PayeeFontChange)->Arg(200000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PayeeFontChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

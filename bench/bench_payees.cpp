@@ -1,11 +1,13 @@
-// The payee import and the payee list of a large office: a 200,000-row
-// workbook read and imported through the import window, beside its floor
+// The payee import and the payee list of the large office (bench/largeoffice.h:
+// the busy company with its 200,000 payees, 10,000 accounts and 1,000,000
+// cheques, no statistics): a 200,000-row workbook of new names read and
+// imported through the import window into the busy company, beside its floor
 // (the sheet read by the reader alone, its first column taken, and the names
-// inserted by a bare prepared statement in one transaction), time and peak
-// memory; and the payee list opened over 50,000 payees. Counters give the
-// statements the database ran (the list fills in one query; the import is
-// one transaction).
-#include "benchdata.h"
+// inserted by a bare prepared statement in one transaction into the same
+// company), time and peak memory; and the payee list opened over the
+// company's 200,000 payees. Counters give the statements the database ran
+// (the list fills in one query; the import is one transaction).
+#include "largeoffice.h"
 
 #include "masters/frmImportComp.h"
 #include "masters/frmPartyLst.h"
@@ -108,24 +110,57 @@ double namesMb(const QStringList &names)
     return bytes / (1 << 20);
 }
 
-int payeeCount()
+// One large office for the whole run (the connections and folders are the
+// process's); let go of before the application ends.
+std::unique_ptr<bench::LargeOffice> &largeOffice()
 {
-    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")).scalar().toInt();
+    static std::unique_ptr<bench::LargeOffice> current;
+    return current;
+}
+
+bench::LargeOffice &large()
+{
+    if (!largeOffice())
+        largeOffice() = std::make_unique<bench::LargeOffice>();
+    return *largeOffice();
+}
+
+qint32 lastPayeeKey()
+{
+    return RunSql(QStringLiteral("SELECT COALESCE(MAX(partyAutokey), 0) FROM tblPartyName")).scalar().toInt();
+}
+
+// The payees of the company stored after `key`, and their removal, which
+// leaves the office as the run found it.
+int payeesAfter(qint32 key, qint32 company)
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE partyAutokey > ? AND compAutokey = ?"), {key, company})
+        .scalar()
+        .toInt();
+}
+
+void removePayeesAfter(qint32 key)
+{
+    RunSql(QStringLiteral("DELETE FROM tblPartyName WHERE partyAutokey > ?"), {key});
 }
 
 // Read and import through the window (the file chosen, the sheet read into
 // the list, the import answered Yes, under its progress dialog), then the
-// floor in the same run. The payees are removed between runs.
+// floor in the same run. The workbook's names are new to the busy company,
+// which keeps its own 200,000 payees: every insert goes into a table and
+// index of that size, as an office's import does. What a run stored is
+// removed before the next.
 void BM_ImportWorkbook(benchmark::State &state)
 {
-    bench::Office office;
+    bench::Office &office = large().office;
     RegisterForms();
     QTemporaryDir dir;
     const int rows = int(state.range(0));
     const QString file = dir.filePath(QStringLiteral("payees.xlsx"));
     double names = 0;
     {
-        const QStringList written = bench::PayeeNames(rows);
+        // Another seed than the office's payees: names it does not hold yet.
+        const QStringList written = bench::PayeeNames(rows, 13);
         writeNames(file, written);
         names = namesMb(written);
     }
@@ -136,6 +171,7 @@ void BM_ImportWorkbook(benchmark::State &state)
     double peak = 0, listed = 0, floorPeak = 0;
     int inserts = 0, transactions = 0, runs = 0;
     for (auto _ : state) {
+        const qint32 before = lastPayeeKey();
         auto *list = qobject_cast<frmPartyLst *>(OpenForm(QStringLiteral("frmPartyLst"), nullptr, FormShow::Hidden));
         clickButton(list, "Command4");
         frmImportComp *w = frmImportComp::existing();
@@ -152,10 +188,11 @@ void BM_ImportWorkbook(benchmark::State &state)
             inserts = counter.byVerb.value(QStringLiteral("INSERT"));
             transactions = counter.byVerb.value(QStringLiteral("BEGIN"));
         }
-        if (w->findChild<QListView *>(QStringLiteral("Lstcomp"))->model()->rowCount() != rows || payeeCount() != rows)
+        if (w->findChild<QListView *>(QStringLiteral("Lstcomp"))->model()->rowCount() != rows
+            || payeesAfter(before, office.company) != rows)
             state.SkipWithError("the names were not all imported");
         delete list;
-        RunSql(QStringLiteral("DELETE FROM tblPartyName"));
+        removePayeesAfter(before);
 
         // The floor: the reader alone, then the bare insert of its column.
         {
@@ -169,9 +206,9 @@ void BM_ImportWorkbook(benchmark::State &state)
             floorInsertSeconds += bench::SecondsOf([&] { bench::AddPayees(office.company, column); });
             floorPeak = std::max(floorPeak, memory.peakGrowth());
         }
-        if (payeeCount() != rows)
+        if (payeesAfter(before, office.company) != rows)
             state.SkipWithError("the floor did not insert every name");
-        RunSql(QStringLiteral("DELETE FROM tblPartyName"));
+        removePayeesAfter(before);
 
         state.SetIterationTime(read + import);
         readSeconds += read;
@@ -186,6 +223,7 @@ void BM_ImportWorkbook(benchmark::State &state)
     state.counters["ratio"] = (readSeconds + importSeconds) / (floorReadSeconds + floorInsertSeconds);
     state.counters["peak_MB"] = peak;             // over the process before the read
     state.counters["floor_peak_MB"] = floorPeak;  // the same, for the floor
+    state.counters["peak_ratio"] = floorPeak > 0 ? peak / floorPeak : 0;
     state.counters["listed_MB"] = listed;         // heap kept while the names are listed
     state.counters["names_MB"] = names;           // the names themselves
     state.counters["inserts"] = inserts;
@@ -197,13 +235,14 @@ BENCHMARK(BM_ImportWorkbook)->Arg(200000)->UseManualTime()->Unit(benchmark::kMil
 // fills on loading and again on becoming active, as every list does.
 void BM_OpenPayeeList(benchmark::State &state)
 {
-    bench::Office office;
+    const bench::Office &office = large().office;
     RegisterForms();
-    const int count = int(state.range(0));
-    bench::AddPayees(office.company, bench::PayeeNames(count / 2));
-    bench::AddPayees(0, bench::PayeeNames(count - count / 2, 11));
+    const int count = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName WHERE compAutokey = ? OR compAutokey = 0"),
+                             {office.company})
+                          .scalar()
+                          .toInt();
     int selects = 0;
-    double fillSeconds = 0, querySeconds = 0;
+    double openSeconds = 0, fillSeconds = 0, querySeconds = 0, statementSeconds = 0;
     int runs = 0;
     for (auto _ : state) {
         StatementCounter counter;
@@ -213,6 +252,7 @@ void BM_OpenPayeeList(benchmark::State &state)
                 state.SkipWithError("the list did not become active");
         });
         state.SetIterationTime(t);
+        openSeconds += t;
         selects = counter.byVerb.value(QStringLiteral("SELECT"));
         frmPartyLst *list = frmPartyLst::existing();
         if (list->findChild<FlexGrid *>(QStringLiteral("FG"))->rows() != count + 1)
@@ -220,17 +260,26 @@ void BM_OpenPayeeList(benchmark::State &state)
         fillSeconds += bench::SecondsOf([&] { list->addFG(); });
         delete list;
         querySeconds += bench::SecondsOf([&] { benchmark::DoNotOptimize(CompanyPayeeList(office.company)); });
+        // The list's statement alone, no row objects made.
+        statementSeconds += bench::BareSeconds(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
+                                                              "WHERE (compAutokey = ? OR compAutokey = 0) "
+                                                              "ORDER BY partyname, partyAutokey"),
+                                               {office.company});
         ++runs;
     }
+    state.counters["payees"] = count;
     state.counters["selects_on_opening"] = selects; // one per fill: loading and activation
     state.counters["one_fill_ms"] = fillSeconds / runs * 1e3;
     state.counters["bare_query_ms"] = querySeconds / runs * 1e3;
+    state.counters["bare_statement_ms"] = statementSeconds / runs * 1e3;
+    state.counters["ratio"] = openSeconds / querySeconds;
+    state.counters["ratio_to_statement"] = openSeconds / statementSeconds;
 }
-BENCHMARK(BM_OpenPayeeList)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenPayeeList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::RunWindowBenchmarks(argc, argv);
+    return bench::RunWindowBenchmarks(argc, argv, {}, [] { largeOffice().reset(); });
 }
