@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -152,24 +153,34 @@ void ForgetKeptStatements(const QString &connectionName)
     keptStatements().remove(connectionName);
 }
 
-Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlDatabase db)
+Result<void> ReadEachRow(const QString &sql, const SqlParams &params, const std::function<void(const QSqlQuery &)> &row,
+                         QSqlDatabase db)
 {
     QSqlDatabase conn = orMain(db);
     if (!conn.isOpen())
         return Failure{QStringLiteral("The database is not open.")};
-    QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    bool done = q.prepare(sql);
-    if (done) {
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        done = q.exec();
-    }
-    QStringList texts;
+    QString error;
+    const std::shared_ptr<QSqlQuery> prepared = preparedStatement(conn, sql, &error);
+    if (!prepared)
+        return Failure{error};
+    QSqlQuery &q = *prepared;
+    const auto reset = qScopeGuard([&q] { q.finish(); });
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    bool done = q.exec();
     while (done && q.next())
-        texts << q.value(0).toString();
+        row(q);
     if (!done || q.lastError().isValid())
         return Failure{DescribeDatabaseError(q.lastError(), conn)};
+    return {};
+}
+
+Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlDatabase db)
+{
+    QStringList texts;
+    const Result<void> read = ReadEachRow(sql, params, [&texts](const QSqlQuery &q) { texts << q.value(0).toString(); }, db);
+    if (!read.ok())
+        return Failure{read.error()};
     return texts;
 }
 

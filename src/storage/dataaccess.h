@@ -5,11 +5,13 @@
 #include "base/result.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -60,6 +62,11 @@ SqlResult RunSql(const QString &sql, const SqlParams &params = {}, QSqlDatabase 
 // Drops the statements RunSql keeps prepared for a connection; called
 // before the connection closes.
 void ForgetKeptStatements(const QString &connectionName);
+// Runs one statement and hands each row to `row` as it is read, without
+// keeping rows of its own: for long lists read into the caller's own form.
+// `row` must not run the same statement again (it is in use until the end).
+Result<void> ReadEachRow(const QString &sql, const SqlParams &params, const std::function<void(const QSqlQuery &)> &row,
+                         QSqlDatabase db = QSqlDatabase());
 // The first column of every row as plain text (null reads as empty), for
 // long lists of names: no row objects, no copies of the column names.
 Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params = {}, QSqlDatabase db = QSqlDatabase());

@@ -105,15 +105,20 @@ namespace {
 // What a company may see: its own payees and the shared ones.
 const char *const kSeenByCompany = "(compAutokey = ? OR compAutokey = 0)";
 
-PayeeRow payeeOf(const SqlRow &row)
+PayeeRow payeeOf(const QVariant &key, const QVariant &company, const QVariant &name, const QVariant &active)
 {
     PayeeRow p;
-    p.key = row.at(0).toInt();
-    p.companyKey = row.at(1).toInt();
-    p.name = row.text(2);
+    p.key = key.toInt();
+    p.companyKey = company.toInt();
+    p.name = name.toString();
     // The flag is text; "1" (or anything reading as the number 1) is active.
-    p.active = row.text(3).trimmed().toDouble() == 1.0;
+    p.active = active.toString().trimmed().toDouble() == 1.0;
     return p;
+}
+
+PayeeRow payeeOf(const SqlRow &row)
+{
+    return payeeOf(row.at(0), row.at(1), row.at(2), row.at(3));
 }
 
 QString activeText(bool active)
@@ -125,16 +130,16 @@ QString activeText(bool active)
 
 Result<QList<PayeeRow>> CompanyPayeeList(qint32 companyKey)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
-                                              "WHERE %1 ORDER BY partyname, partyAutokey")
-                                   .arg(QLatin1String(kSeenByCompany)),
-                               {companyKey});
-    if (!r.ok)
-        return Failure{r.error};
+    // Read straight into payee rows: the list holds every payee of the company.
     QList<PayeeRow> payees;
-    payees.reserve(r.count());
-    for (const SqlRow &row : r.rows)
-        payees.append(payeeOf(row));
+    const Result<void> read = ReadEachRow(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
+                                                         "WHERE %1 ORDER BY partyname, partyAutokey")
+                                              .arg(QLatin1String(kSeenByCompany)),
+                                          {companyKey}, [&payees](const QSqlQuery &q) {
+                                              payees.append(payeeOf(q.value(0), q.value(1), q.value(2), q.value(3)));
+                                          });
+    if (!read.ok())
+        return Failure{read.error()};
     return payees;
 }
 
