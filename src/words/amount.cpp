@@ -1,5 +1,7 @@
 #include "words/amount.h"
 
+#include <iterator>
+
 #include <QLocale>
 
 #include <charconv>
@@ -84,18 +86,24 @@ Amount Amount::fromStored(const QVariant &stored, int places)
 
 QString Amount::text() const
 {
-    const qint64 scale = scaleOf(places);
-    const qint64 a = qAbs(units);
-    QString s;
-    s.reserve(24);
-    if (units < 0)
-        s += QLatin1Char('-');
-    s += QString::number(a / scale);
-    if (places > 0) {
-        s += QLatin1Char('.');
-        s += QString::number(a % scale).rightJustified(places, QLatin1Char('0'));
+    // Written digit by digit from the end, in one string: long lists show an
+    // amount on every row.
+    char16_t digits[48];
+    qsizetype at = std::size(digits);
+    quint64 rest = units < 0 ? 0 - quint64(units) : quint64(units);
+    for (int i = 0; i < places; ++i) {
+        digits[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
     }
-    return s;
+    if (places > 0)
+        digits[--at] = u'.';
+    do {
+        digits[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (units < 0)
+        digits[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(digits + at), qsizetype(std::size(digits)) - at);
 }
 
 QVariant Amount::stored() const

@@ -32,6 +32,8 @@ void tst_Amount::fromText_data()
     QTest::newRow("carry into whole") << "9.995" << 2 << "10.00";
     QTest::newRow("three places half") << "2.0045" << 3 << "2.005";
     QTest::newRow("three places down") << "1.2344" << 3 << "1.234";
+    QTest::newRow("zero") << "-0" << 2 << "0.00";
+    QTest::newRow("below one, three places") << "-0.05" << 3 << "-0.050";
     QTest::newRow("largest whole") << "999999999999999.99" << 2 << "999999999999999.99";
     QTest::newRow("sixteen whole digits") << "1234567890123456" << 2 << "";
     QTest::newRow("thousands separator") << "1,500" << 2 << "";
