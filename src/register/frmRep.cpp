@@ -165,6 +165,9 @@ private:
     std::vector<int> m_positions; // the list position of each row given
 };
 
+// The grid's row class of a row that can be marked and printed.
+constexpr quint8 IssuedRow = 1;
+
 bool isZeroShown(const QString &text)
 {
     return text == QLatin1String("0.00") || text == QLatin1String("0.000");
@@ -350,6 +353,13 @@ void frmRep::buildControls()
     placeTwips(m_tabs, 120, 120, 12255, 2295);
     m_grid = new FlexGrid(this);
     m_grid->setCellsFollowColumnAlignment(true);
+    // Nothing received, and an amount to print: a row without one (NULL)
+    // is never marked or printed. Kept for every row, so Select All over a
+    // long list reads no page again.
+    m_grid->setRowClass([](const QStringList &cells) {
+        const QString received = cells.value(7);
+        return quint8((received.isEmpty() || isZeroShown(received)) && !cells.value(8).isEmpty() ? IssuedRow : 0);
+    });
     m_payees = new QStringListModel(this);
     m_securityPayees = new QStringListModel(this);
     m_accountsWithAll = new QStringListModel(this);
@@ -872,10 +882,7 @@ bool frmRep::isDataRow(int row) const
 
 bool frmRep::isIssuedRow(int row) const
 {
-    // Nothing received, and an amount to print: a row without one (NULL)
-    // is never marked or printed.
-    const QString received = m_grid->textMatrix(row, 7);
-    return isDataRow(row) && (received.isEmpty() || isZeroShown(received)) && !m_grid->textMatrix(row, 8).isEmpty();
+    return isDataRow(row) && (m_grid->rowClass(row) & IssuedRow) != 0;
 }
 
 bool frmRep::isMarked(int row) const

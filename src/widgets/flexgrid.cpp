@@ -70,6 +70,8 @@ void FlexGridModel::setCell(int row, int col, int role, const QVariant &value)
         m_rows[row].written = true; // kept: the feed would give the old text
     }
     storeCell(m_rows[row], col, role, value);
+    if (role == Qt::DisplayRole)
+        classify(m_rows[row]);
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i, {role});
 }
@@ -103,6 +105,7 @@ void FlexGridModel::readAgain(int row) const
             continue;
         m_rows[at].cells = again.value(i);
         m_rows[at].dropped = false;
+        classify(m_rows[at]);
     }
     keepPage(page);
 }
@@ -247,6 +250,7 @@ void FlexGridModel::fetchMore(const QModelIndex &parent)
     for (int i = 0; i < n; ++i) {
         fresh[i].cells = std::move(page[i]);
         fresh[i].fed = firstFed + i;
+        classify(fresh[i]);
         m_rowOfFed.push_back(at + i);
     }
     m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
@@ -297,6 +301,7 @@ int FlexGridModel::appendRow(const QStringList &cells)
     beginInsertRows({}, r, r);
     Row row;
     row.cells = cells.mid(0, m_cols);
+    classify(row);
     m_rows.push_back(std::move(row));
     endInsertRows();
     return r;
@@ -307,7 +312,9 @@ void FlexGridModel::insertRowAt(int row)
     row = qBound(0, row, int(m_rows.size()));
     beginInsertRows({}, row, row);
     rowsMoved(row, 1);
-    m_rows.insert(m_rows.begin() + row, Row{});
+    Row fresh;
+    classify(fresh);
+    m_rows.insert(m_rows.begin() + row, std::move(fresh));
     endInsertRows();
 }
 
@@ -339,8 +346,10 @@ void FlexGridModel::resetRows(std::vector<QStringList> rows)
         return;
     beginInsertRows({}, 0, int(rows.size()) - 1);
     m_rows.resize(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < rows.size(); ++i) {
         m_rows[i].cells = std::move(rows[i]);
+        classify(m_rows[i]);
+    }
     endInsertRows();
 }
 
@@ -348,8 +357,10 @@ void FlexGridModel::setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, in
 {
     // Rows of an earlier feed are rows of their own now.
     for (Row &r : m_rows) {
-        if (r.dropped)
+        if (r.dropped) {
             r.cells = QStringList(int(m_cols));
+            classify(r);
+        }
         r.fed = -1;
         r.dropped = false;
     }
@@ -474,6 +485,32 @@ void FlexGrid::setFixedRows(int n)
     m_fixedRows = qBound(0, n, 1);
     horizontalHeader()->setVisible(m_fixedRows == 1);
     setRows(total);
+}
+
+void FlexGridModel::setRowClass(RowClass rowClass)
+{
+    m_rowClass = std::move(rowClass);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].dropped)
+            readAgain(int(i)); // classified as it is read
+        else
+            classify(m_rows[i]);
+    }
+}
+
+quint8 FlexGridModel::rowClass(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[row].rowClass : 0;
+}
+
+void FlexGrid::setRowClass(FlexGridModel::RowClass rowClass)
+{
+    m_model->setRowClass(std::move(rowClass));
+}
+
+quint8 FlexGrid::rowClass(int row) const
+{
+    return row < m_fixedRows ? 0 : m_model->rowClass(toTableRow(row));
 }
 
 QString FlexGrid::textMatrix(int row, int col) const

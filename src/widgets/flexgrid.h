@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTableWidgetItem>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,13 @@ public:
     Qt::Alignment columnAlignment(int col) const;
     void setCellsFollowColumnAlignment(bool on) { m_alignCells = on; }
 
+    // A few bits a window reads of every row, worked out from the row's
+    // texts whenever they change and kept when the texts are let go, so a
+    // pass over a long list does not read every page again.
+    using RowClass = std::function<quint8(const QStringList &cells)>;
+    void setRowClass(RowClass rowClass);
+    quint8 rowClass(int row) const;
+
 signals:
     // Rows came in before the kept tail rows: later rows moved down by count.
     void rowsFed(int at, int count);
@@ -96,7 +104,9 @@ private:
         int fed = -1;         // its place among the fed rows; -1 for none
         bool dropped = false; // its texts let go, to be read again
         bool written = false; // a text set here, which the feed does not know
+        quint8 rowClass = 0;  // see setRowClass
     };
+    void classify(Row &r) const { r.rowClass = m_rowClass ? m_rowClass(r.cells) : 0; }
     static void storeCell(Row &r, int col, int role, const QVariant &value);
     // The fed rows' texts: a row let go is read again with its page, and
     // pages beyond the last few used are let go.
@@ -113,6 +123,7 @@ private:
     std::unique_ptr<FlexGridFeed> m_feed;
     int m_tailRows = 0;
     int m_pageRows = 200;
+    RowClass m_rowClass;
 };
 
 // How many pages of a rereadable feed keep their texts (for tests: a small
@@ -135,6 +146,9 @@ public:
     void setFixedRows(int n);  // 0 or 1: the heading row
 
     QString textMatrix(int row, int col) const;
+    // The row's bits as the rule set by setRowClass gives them (0 for fixed rows).
+    void setRowClass(FlexGridModel::RowClass rowClass);
+    quint8 rowClass(int row) const;
     void setTextMatrix(int row, int col, const QString &text);
     // Any role of a cell (grid rows, the heading row counted); invalid when unset.
     QVariant cellData(int row, int col, int role) const;

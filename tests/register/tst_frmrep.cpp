@@ -8,6 +8,7 @@
 #include "chequescreen.h"
 #include "wholeprogram.h"
 #include "office.h"
+#include "sqltrace.h"
 #include "xlsxreader.h"
 
 #include "base/session.h"
@@ -961,6 +962,29 @@ private slots:
         grid(w)->fetchAll();
         SetFlexGridLivePages(0);
         QCOMPARE(shown(), expected);
+
+        // Select All marks the same rows with pages let go as with every page
+        // kept, and reads none of them again.
+        const auto marked = [&] {
+            QList<int> rows;
+            for (int r = 2; r <= grid(w)->rows() - 3; ++r)
+                if (back(w, r, 1) == Marked)
+                    rows << r;
+            return rows;
+        };
+        refresh();
+        click(w, "Command11");
+        const QList<int> allKept = marked();
+        QVERIFY(!allKept.isEmpty());
+        SetFlexGridLivePages(1);
+        SetRegisterPageRows(1);
+        refresh();
+        grid(w)->fetchAll();
+        SetRegisterPageRows(0);
+        const QStringList reread = TracedStatements(MainConnection(), [&] { click(w, "Command11"); });
+        SetFlexGridLivePages(0);
+        QVERIFY2(reread.isEmpty(), qPrintable(reread.join(QLatin1Char('\n'))));
+        QCOMPARE(marked(), allKept);
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once
