@@ -305,15 +305,18 @@ void BM_PrintRun(benchmark::State &state)
         cpu.add(floorCpu - runCpu, bench::ThreadCpuSeconds() - floorCpu);
     }
     state.counters["cheques"] = cheques;
-    state.counters["ms_per_cheque"] = seconds * 1000.0 / cheques;
-    state.counters["floor_ms_per_cheque"] = floorSeconds * 1000.0 / cheques;
+    const double runs = double(std::max<qint64>(1, ratio.count));
+    state.counters["ms_per_cheque"] = ratio.measured / runs * 1000.0 / cheques;
+    state.counters["floor_ms_per_cheque"] = ratio.reference / runs * 1000.0 / cheques;
     ratio.report(state, "floor");
     if (cpu.reference > 0)
         state.counters["cpu_ratio"] = cpu.measured / cpu.reference;
     state.counters["rss_growth_MB"] = (bench::ProcessMemoryMb("VmRSS:") - rssBefore);
     state.counters["peak_MB"] = bench::ProcessMemoryMb("VmHWM:");
 }
-BENCHMARK(BM_PrintRun)->Arg(100)->Arg(600)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Three runs of each size, each beside its own floor: one run's ratio swings
+// with the disk's syncs (1.2-1.6 on one machine within minutes).
+BENCHMARK(BM_PrintRun)->Arg(100)->Arg(600)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
