@@ -4,7 +4,7 @@
 // same sheet (inflate, parse, keep each cell's text): time, and the peak of
 // heap memory each takes on top of what was in use before it (counted by
 // wrapping the C allocator).
-#include "benchdata.h"
+#include "largeoffice.h"
 
 #include "cheque/frmMain.h"
 #include "sheets/spreadsheet.h"
@@ -155,9 +155,9 @@ qsizetype bareRead(const QString &path)
 
 void BM_WorksheetIntoBatchGrid(benchmark::State &state)
 {
-    bench::Office office;
+    // The large office: the screens open with its 200,000 payees and 10,000 accounts.
+    static bench::LargeOffice office;
     RegisterForms();
-    office.addAccount(QStringLiteral("NB-1001"));
     frmMain::instance()->show();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("cheques.xlsx"));

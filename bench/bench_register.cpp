@@ -1,4 +1,4 @@
-// The register queries of the cheque screen on 1,000,000 cheques: the
+// The register queries of the cheque screen on the large office: the
 // "Total Amount On" figure (run at every key typed in the amount box, as the
 // day total and as the running balance), the duplicate cheque-number check,
 // the next cheque number, Save, and the start-up reminder count. Each reports
@@ -6,60 +6,24 @@
 // same run. The last group drops the indexes and runs the statements as they
 // were written before them, for the figures they replace.
 #include "storage/cheques.h"
-#include "benchdata.h"
+#include "largeoffice.h"
 
 #include "cheque/chequeentry.h"
 #include "shell/reminders.h"
 #include "storage/schema.h"
 
-#include <QCoreApplication>
-
 namespace {
 
-constexpr int Cheques = 1000000;
-constexpr int Accounts = 5;
-const QDate FirstDay(2016, 1, 1);
-constexpr int Days = 3653; // ten years
 const QDate Day(2024, 6, 14);
 
+// The large office (1,000,000 cheques over ten years, 200,000 payees, 10,000
+// accounts, no statistics), the screen on its busiest account.
 struct Register
 {
-    bench::Office office;
-    QList<int> accounts;
-    int account = 0; // the account the screen shows
-
-    Register()
-    {
-        for (int i = 0; i < Accounts; ++i)
-            accounts << office.addAccount(QStringLiteral("NB-%1").arg(1001 + i));
-        account = accounts.first();
-        QRandomGenerator rng(3);
-        QList<qint64> nextNumber(Accounts, 100001);
-        SqlTransaction tx;
-        QSqlQuery q(MainConnection());
-        q.prepare(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
-                                 "amtRec, cno, userAutokey, status, sec, ref2, bankname) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, '', ?, ?, 1, ?, '0', '', '-')"));
-        // In date order, as an office records them; one in ten is a received cheque.
-        for (int i = 0; i < Cheques; ++i) {
-            const int a = int(rng.bounded(Accounts));
-            const QString date = FirstDay.addDays(qint64(i) * Days / Cheques).toString(Qt::ISODate);
-            const bool received = rng.bounded(10) == 0;
-            const double amount = double(rng.bounded(1000000)) / 100.0;
-            q.addBindValue(accounts[a]);
-            q.addBindValue(office.company);
-            q.addBindValue(QStringLiteral("Payee %1").arg(rng.bounded(20000)));
-            q.addBindValue(date);
-            q.addBindValue(date);
-            q.addBindValue(received ? 0.0 : amount);
-            q.addBindValue(QStringLiteral("NB-%1").arg(1001 + a));
-            q.addBindValue(received ? amount : 0.0);
-            q.addBindValue(nextNumber[a]++);
-            q.addBindValue(received ? QStringLiteral("Issued") : QStringLiteral("Printed"));
-            q.exec();
-        }
-        bench::CommitOrStop(tx);
-    }
+    bench::LargeOffice large;
+    const bench::Office &office = large.office;
+    int account = large.accounts.first();
+    qint64 number = large.numberOn(Day); // a number the account has written
 };
 
 Register &reg()
@@ -131,8 +95,8 @@ void BM_DuplicateNumberCheck(benchmark::State &state)
 {
     Register &r = reg();
     compare(
-        state, [&] { benchmark::DoNotOptimize(ChequeNumberExists(r.account, 150000)); },
-        QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"), {r.account, 150000});
+        state, [&] { benchmark::DoNotOptimize(ChequeNumberExists(r.account, r.number)); },
+        QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"), {r.account, r.number});
 }
 BENCHMARK(BM_DuplicateNumberCheck)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -169,7 +133,7 @@ void BM_SaveCheque(benchmark::State &state)
     options.wordsLanguage = QStringLiteral("English");
     options.wordsMode = QStringLiteral("E");
     cheque::ChequeEntry e;
-    e.accountLabel = QStringLiteral("NB-1001");
+    e.accountLabel = bench::LargeOffice::label(0);
     e.accountKey = r.account;
     e.payee = QStringLiteral("Harbour Supplies Trading LLC");
     e.amountBox = QStringLiteral("$1,234.50");
@@ -227,7 +191,7 @@ BENCHMARK(BM_Before_StatusFigureRunningBalance)->UseManualTime()->Unit(benchmark
 void BM_Before_DuplicateNumberCheck(benchmark::State &state)
 {
     before(state, QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"),
-           {reg().account, 150000});
+           {reg().account, reg().number});
 }
 BENCHMARK(BM_Before_DuplicateNumberCheck)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -252,9 +216,5 @@ BENCHMARK(BM_Before_ReminderCount)->UseManualTime()->Unit(benchmark::kMicrosecon
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWindowBenchmarks(argc, argv);
 }
