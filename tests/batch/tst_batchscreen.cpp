@@ -84,6 +84,9 @@ class tst_BatchScreen : public QObject, BatchOffice
 
     std::function<bool(int copy)> copyFails; // copy number from 1
     std::function<void(int copy)> afterCopy;
+    // Owns the calls of afterCopy still queued when a test ends: they go
+    // with it instead of reaching the next test's fixture.
+    std::unique_ptr<QObject> copyCalls;
 
     FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "FG"); }
     QString cell(QWidget *w, int row, int col) { return grid(w)->textMatrix(row, col); }
@@ -228,6 +231,7 @@ private slots:
         LanguageIndex = 0;
         copyFails = {};
         afterCopy = {};
+        copyCalls = std::make_unique<QObject>();
         SetTimerInterval(ProgramTimer::BatchPrint, 0);
         SetPrintTargetHook([this](QPrinter &printer) {
             const int copy = int(copies.size()) + 1;
@@ -238,13 +242,14 @@ private slots:
             printer.setPageSize(QPageSize(QPageSize::Letter));
             copies << file;
             if (afterCopy)
-                QTimer::singleShot(0, [this, copy] { afterCopy(copy); });
+                QTimer::singleShot(0, copyCalls.get(), [this, copy] { afterCopy(copy); });
         });
         showChequeScreen();
     }
 
     void cleanup()
     {
+        copyCalls.reset();
         closeWindows<frmBPrint>(frmReport::existing());
         delete frmMdi::existing();
         SetTimerInterval(ProgramTimer::BatchPrint, -1);
