@@ -85,6 +85,7 @@ void BM_RegisterOpen(benchmark::State &state)
     f.from = QDate::currentDate();
     f.to = f.from.addDays(30);
     const qint32 company = o.office.company;
+    const RegisterStatements tab = BuildRegisterStatements(f);
     // The first open also sums the history before the period, which later
     // opens keep: reported apart, the loop measures the opens after it.
     const double first = bench::SecondsOf([] { frmRep::instance(); });
@@ -107,7 +108,7 @@ void BM_RegisterOpen(benchmark::State &state)
                                    benchmark::DoNotOptimize(RegisterStatuses(company));
                                    benchmark::DoNotOptimize(RegisterReferences(company));
                                })
-                             + bareSeconds(BuildRegisterStatements(f).list, BuildRegisterStatements(f).listParams);
+                             + bareSeconds(tab.list, tab.listParams);
         state.SetIterationTime(t);
         ratio.add(t, floor);
     }

@@ -222,10 +222,8 @@ private slots:
     {
         openOffice();
         QCOMPARE(company, 1); // the shipped receipt voucher template is company 1's
-        QVERIFY(QDir().mkpath(env->path(QStringLiteral("LNG"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"), env->path(QStringLiteral("LNG/English_lng.ini"))));
-        QVERIFY(QDir().mkpath(env->path(QStringLiteral("Reports"))));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/Reports/rrv1.rpt"), env->path(QStringLiteral("Reports/rrv1.rpt"))));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
+        QVERIFY(env->copyShipped(QStringLiteral("Reports/rrv1.rpt")));
         QComboBox languages;
         QVERIFY(FillLanguageList(nullptr, &languages));
         LanguageIndex = 0;

@@ -139,6 +139,7 @@ private slots:
         QVERIFY(!frmBPrint::existing());
         fixture::closeScreens();
         SetFileDialogAnswerer({});
+        SetTimerInterval(ProgramTimer::WorksheetProgress, -1); // process-wide: not left to the next test
         messages.reset();
         env.reset();
         VerifyNoWindowLeftOpen();

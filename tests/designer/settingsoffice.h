@@ -37,17 +37,20 @@ struct SettingsOffice
     }
 
     // A dialog counts as active for QTest while its owner is; this waits for
-    // the dialog itself.
+    // the window itself.
+    static bool waitActive(QWidget *w)
+    {
+        w->activateWindow();
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+    }
+
     static frmSettings *openDialog()
     {
         frmMain *w = frmMain::existing() ? frmMain::existing() : openScreen();
         w->menu()->item("mnuSettings")->trigger();
         frmSettings *d = frmSettings::existing();
-        if (d) {
-            d->activateWindow();
-            if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }))
-                qWarning("settings dialog not active");
-        }
+        if (d && !waitActive(d))
+            qWarning("settings dialog not active");
         return d;
     }
 

@@ -53,14 +53,6 @@ void pick(QComboBox *box, const QString &text)
     box->setCurrentIndex(i);
 }
 
-// A dialog counts as active for QTest while its owner is; this waits for
-// the dialog itself.
-bool waitActive(QWidget *w)
-{
-    w->activateWindow();
-    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
-}
-
 void type(QWidget *box, const QString &text)
 {
     QLineEdit *edit = qobject_cast<QLineEdit *>(box);

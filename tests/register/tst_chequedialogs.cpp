@@ -177,9 +177,7 @@ private slots:
     // blanks kept, and match what the dialogs carry without it.
     void captions()
     {
-        QVERIFY(QDir().mkpath(ProgramFolder() + QStringLiteral("/LNG")));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            ProgramFolder() + QStringLiteral("/LNG/English_lng.ini")));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         QDialog *bare = open("frmAdj");
         const QString builtIn = control<QLabel>(bare, "lbl3")->text();
         delete bare;

@@ -240,6 +240,9 @@ private slots:
         fixture::closeScreens();
         delete frmMdi::existing();
         SetPrintTargetHook({});
+        // Process-wide: a failed test must not leave them to the next.
+        SetFlexGridLivePages(0);
+        SetRegisterPageRows(0);
         messages.reset();
         env.reset();
         VerifyNoWindowLeftOpen();

@@ -250,9 +250,7 @@ private slots:
         QVERIFY(question.endsWith(QStringLiteral("Start the program anyway?")));
         // The check leaves nothing behind in the folder (beside the log of a
         // database open for writing).
-        QStringList left = QDir(env.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        left.removeIf([](const QString &f) { return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm")); });
-        QCOMPARE(left, (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
     // A write that fails says why in words an office understands.
@@ -438,7 +436,6 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode = DELETE")).scalar().toString(), QStringLiteral("delete"));
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
         QString error;

@@ -177,9 +177,7 @@ private slots:
         SetSession({company, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         account = fixture::addAccount(company, QStringLiteral("A-1"), QStringLiteral("First Bank"));
         fixture::addOptions(account);
-        QDir().mkpath(env->path(QStringLiteral("LNG")));
-        QVERIFY(QFile::copy(SourceFolder() + QStringLiteral("/LNG/English_lng.ini"),
-                            env->path(QStringLiteral("LNG/English_lng.ini"))));
+        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         QComboBox languages;
         QVERIFY(FillLanguageList(nullptr, &languages));
         LanguageIndex = 0;

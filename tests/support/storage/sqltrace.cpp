@@ -20,8 +20,9 @@ QStringList TracedStatements(const QSqlDatabase &db, const std::function<void()>
     QStringList seen;
     sqlite3 *handle = handleOf(db);
     if (!handle) {
+        // Said as a statement, so a test that expects none fails.
         work();
-        return seen;
+        return {QStringLiteral("cannot trace: the connection is no SQLite connection")};
     }
     sqlite3_trace_v2(
         handle, SQLITE_TRACE_STMT,
