@@ -166,6 +166,9 @@ private:
     void alignForPrint(QString *payee, QString *payeeLine2, QString *wordsLine1, QString *wordsLine2) const;
     QFont payeeFormFont();
     void getPpos(const QString &amount);
+    cheque::DecimalPointLayout decimalPointLayout(const QString &figures) const;
+    cheque::ComposedAmount composeAmount(const words::DecimalText &amount) const;
+    void afterWords(const cheque::ComposedAmount &c);
     void showAmountFigures(const QString &figures);
     void cngChno();
     void getgrossTotal();

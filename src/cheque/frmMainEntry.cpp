@@ -118,7 +118,7 @@ bool isChequeNumber(const QString &text)
 // and non-breaking spaces as the box keeps them).
 QString asPlainTextBoxShows(const QString &text)
 {
-    static QTextDocument document;
+    QTextDocument document;
     document.setPlainText(text);
     return document.toPlainText();
 }
@@ -267,18 +267,32 @@ bool frmMain::ComposeAmountInWords()
         return false;
     // Wrapped to the width the first line shows, so the box shows whole the
     // line that prints whole in the wider printed field.
-    const cheque::ComposedAmount c = cheque::ComposeAmount(*amount, amountOptions(), measureWith(m_wordsLine1->font(), this),
-                                                           PixelsToTwipsX(shownTextWidth(m_wordsLine1), this));
+    const cheque::ComposedAmount c = composeAmount(*amount);
     showAmountFigures(c.figures);
     m_wordsLine1->setText(c.firstLine);
     m_wordsLine2->setPlainText(c.secondLine);
     m_wordsComposedFor = cheque::AmountFigures(*amount, amountOptions());
+    afterWords(c);
+    return true;
+}
+
+// The words and figures of `amount`, the first line wrapped to the width
+// the words box shows.
+cheque::ComposedAmount frmMain::composeAmount(const words::DecimalText &amount) const
+{
+    return cheque::ComposeAmount(amount, amountOptions(), measureWith(m_wordsLine1->font(), this),
+                                 PixelsToTwipsX(shownTextWidth(m_wordsLine1), this));
+}
+
+// What Words leaves behind besides the texts: the subunit name it settled
+// on, the converter's complaint said, the next number, the form font.
+void frmMain::afterWords(const cheque::ComposedAmount &c)
+{
     m_options.subunitName = c.subunitName;
     if (!c.converterError.isEmpty())
         ShowMessage(c.converterError, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     GetNewNo();
     setFormFont();
-    return true;
 }
 
 // The fields of a cheque another window prints, composed as filling the
@@ -302,22 +316,14 @@ std::optional<frmMain::FieldTexts> frmMain::composeFields(const ScreenCheque &ch
         ShowMessage(check.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return std::nullopt;
     }
-    const cheque::ComposedAmount c = cheque::ComposeAmount(check.value, amountOptions(), measureWith(m_wordsLine1->font(), this),
-                                                           PixelsToTwipsX(shownTextWidth(m_wordsLine1), this));
-    t.amount = c.figures;
-    if (m_options.decimalPoint)
-        t.amount = cheque::AlignOnDecimalPoint(t.amount, measureWith(m_amountBox->font(), this), twipsWide(m_amountBox)).text;
+    const cheque::ComposedAmount c = composeAmount(check.value);
+    t.amount = m_options.decimalPoint ? decimalPointLayout(c.figures).text : c.figures;
     t.wordsLine1 = c.firstLine;
     t.wordsLine2 = asPlainTextBoxShows(c.secondLine);
-    m_options.subunitName = c.subunitName;
-    if (!c.converterError.isEmpty())
-        ShowMessage(c.converterError, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-    GetNewNo();
-    setFormFont();
+    afterWords(c);
 
     // Aligned for print as changeAlign aligns the boxes.
     alignForPrint(&t.payee, &t.payeeLine2, &t.wordsLine1, &t.wordsLine2);
-    t.wordsLine2 = asPlainTextBoxShows(t.wordsLine2);
     t.payeeForRecord = cheque::PayeeToFit(t.payee, t.payeeLine2, fit).trimmed();
     t.reference = asPlainTextBoxShows(cheque.reference);
     // A date the date box could not take leaves the box's own, as filling it would.
@@ -336,10 +342,14 @@ void frmMain::showAmountFigures(const QString &figures)
         getPpos(m_amountBox->text());
 }
 
+cheque::DecimalPointLayout frmMain::decimalPointLayout(const QString &figures) const
+{
+    return cheque::AlignOnDecimalPoint(figures, measureWith(m_amountBox->font(), this), twipsWide(m_amountBox));
+}
+
 void frmMain::getPpos(const QString &amount)
 {
-    const cheque::DecimalPointLayout l = cheque::AlignOnDecimalPoint(amount, measureWith(m_amountBox->font(), this),
-                                                                     twipsWide(m_amountBox));
+    const cheque::DecimalPointLayout l = decimalPointLayout(amount);
     m_amountBox->setText(l.text);
     if (l.showBar) {
         m_decimalBar->move(m_amountBox->x() + TwipsToPixelsX(l.barOffset, this), m_decimalBar->y());
