@@ -35,6 +35,14 @@ QString escapeName(const QString &name)
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
 
+// Makes the folder where it is missing and leaves it to its owner alone
+// (also narrowing a folder an earlier version made readable to others).
+void makeOwnerOnlyFolder(const QString &folder)
+{
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+}
+
 // Writes through QSettings, whose file exists with owner-only permissions
 // before the first value reaches it (its save keeps the file's permissions).
 // Values the file already holds are not written again: each save of the
@@ -42,9 +50,7 @@ constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevi
 void writeValues(const QString &file, const QList<QPair<QString, QString>> &values)
 {
     if (!QFileInfo::exists(file)) {
-        const QString folder = QFileInfo(file).absolutePath();
-        if (QDir().mkpath(folder))
-            QFile::setPermissions(folder, kOwnerOnlyFolder);
+        makeOwnerOnlyFolder(QFileInfo(file).absolutePath());
         QFile f(file);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             f.setPermissions(kOwnerOnlyFile);
@@ -122,13 +128,11 @@ QString SettingsFolder()
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString folder = base + QStringLiteral("/Vellumo");
-    // Made (or narrowed, when an earlier version made it) once per folder:
-    // settings are read several times for every cheque printed. A write
-    // makes it again if it went meanwhile.
+    // Made or narrowed once per folder: settings are read several times for
+    // every cheque printed. A write makes it again if it went meanwhile.
     static QSet<QString> ready;
     if (!ready.contains(folder)) {
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, kOwnerOnlyFolder);
+        makeOwnerOnlyFolder(folder);
         ready.insert(folder);
     }
     return folder;

@@ -30,12 +30,7 @@ const QStringList &layoutColumns()
 {
     static const QStringList columns = [] {
         QStringList c{QStringLiteral("AccAutokey"), QStringLiteral("chequeWidth"), QStringLiteral("chequeHeight")};
-        for (const char *prefix : {"ref", "date"})
-            for (const char *side : {"Width", "Height", "Left", "Top"})
-                c << QLatin1String(prefix) + QLatin1String(side);
-        c << QStringLiteral("payWidth") << QStringLiteral("payHeight") << QStringLiteral("payLeft")
-          << QStringLiteral("payTop");
-        for (const char *prefix : {"words", "amount", "words2"})
+        for (const char *prefix : {"ref", "date", "pay", "words", "amount", "words2"})
             for (const char *side : {"Width", "Height", "Left", "Top"})
                 c << QLatin1String(prefix) + QLatin1String(side);
         c << QStringLiteral("fontDate") << QStringLiteral("fontPay") << QStringLiteral("fontfigurs")
@@ -74,10 +69,11 @@ std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
     l.chequeHeight = next();
     l.ref = rect();
     l.date = rect();
-    l.payWidth = next();
-    l.payHeight = next();
-    l.payLeft = next();
-    l.payTop = next();
+    const TwipsRect pay = rect();
+    l.payWidth = pay.width;
+    l.payHeight = pay.height;
+    l.payLeft = pay.left;
+    l.payTop = pay.top;
     l.words = rect();
     l.amount = rect();
     l.words2 = rect();

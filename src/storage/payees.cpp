@@ -63,17 +63,23 @@ Result<QStringList> ActivePayees(qint32 companyKey)
 }
 
 
+namespace {
+// Characters, as the database's length() counts them: a surrogate pair is one.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text.at(i).isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate())
+            ++characters;
+    return characters;
+}
+} // namespace
+
 bool PayeeNameTooLong(const QString &name)
 {
     // No more UTF-16 units than the limit is never more characters: only a
-    // longer text is counted, without making a copy of it.
-    if (name.size() <= PayeeNameMaxLength)
-        return false;
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < name.size(); ++i)
-        if (!name.at(i).isLowSurrogate() || i == 0 || !name.at(i - 1).isHighSurrogate())
-            ++characters;
-    return characters > PayeeNameMaxLength;
+    // longer text is counted.
+    return name.size() > PayeeNameMaxLength && characterCount(name) > PayeeNameMaxLength;
 }
 
 Result<void> SavePayee(const QString &name, qint32 companyKey)
@@ -181,7 +187,7 @@ Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
         return true;
     const SqlResult r = RunSql(QStringLiteral("SELECT partyname FROM tblPartyName "
                                               "WHERE compAutokey = ? AND length(partyname) = ?"),
-                               {companyKey, qint64(name.toUcs4().size())});
+                               {companyKey, qint64(characterCount(name))});
     if (!r.ok)
         return Failure{r.error};
     return std::any_of(r.rows.cbegin(), r.rows.cend(), [&](const SqlRow &row) {

@@ -107,24 +107,17 @@ Result<void> writeVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)")
                        .arg(t.lines, t.lineKey)))
         return Failure{DescribeDatabaseError(q.lastError(), db)};
-    // The places of an absent amount do not matter: zero is stored alike.
+    // Every line as stored carries an amount (an empty one is zero, whose
+    // places do not matter).
     for (const VoucherLine &l : VoucherLinesAsStored(kind, lines, 2)) {
         q.bindValue(0, chequeKey);
         q.bindValue(1, l.billNumber);
         q.bindValue(2, l.billDate);
         q.bindValue(3, l.description);
-        q.bindValue(4, l.amount.value_or(Amount{}).stored());
+        q.bindValue(4, l.amount->stored());
         if (!q.exec())
             return Failure{DescribeDatabaseError(q.lastError(), db)};
     }
-    return {};
-}
-
-Result<void> commit(SqlTransaction &transaction)
-{
-    if (const Result<void> committed = transaction.commit(); !committed.ok())
-        return Failure{committed.error().isEmpty() ? QStringLiteral("The change could not be committed.")
-                                                   : committed.error()};
     return {};
 }
 
@@ -177,12 +170,15 @@ Result<VoucherSaveResult> settleNumber(VoucherKind kind, qint32 chequeKey, qint3
     if (header.number.trimmed().isEmpty())
         return VoucherSaveResult::Saved; // no number given, none to give twice
     const Tables t = tablesOf(kind);
-    // A voucher keeps its own stored number, even one an older file holds twice.
-    const SqlResult own = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
-    if (!own.ok)
-        return Failure{own.error};
-    if (!own.isEmpty() && sameNumber(own.first().text(0), header.number))
-        return VoucherSaveResult::Saved;
+    // A voucher keeps its own stored number, even one an older file holds
+    // twice; a cheque not yet written (key 0) has no voucher of its own.
+    if (chequeKey != 0) {
+        const SqlResult own = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
+        if (!own.ok)
+            return Failure{own.error};
+        if (!own.isEmpty() && sameNumber(own.first().text(0), header.number))
+            return VoucherSaveResult::Saved;
+    }
     const Result<bool> taken = numberTaken(kind, chequeKey, companyKey, header.number);
     if (!taken.ok())
         return Failure{taken.error()};
@@ -409,7 +405,7 @@ Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qi
         if (!also.ok() || also.value() != VoucherSaveResult::Saved)
             return also;
     }
-    if (const Result<void> committed = commit(transaction); !committed.ok())
+    if (const Result<void> committed = transaction.commit(); !committed.ok())
         return Failure{committed.error()};
     return VoucherSaveResult::Saved;
 }
@@ -495,7 +491,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
     if (const Result<void> written = writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines);
         !written.ok())
         return Failure{written.error()};
-    if (const Result<void> committed = commit(transaction); !committed.ok())
+    if (const Result<void> committed = transaction.commit(); !committed.ok())
         return Failure{committed.error()};
     return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key), header.number};
 }

@@ -95,7 +95,12 @@ void FlexGridModel::readAgain(int row) const
         m_rows[row].dropped = false;
         return;
     }
-    const int page = fed / m_pageRows;
+    readPageAgain(fed / m_pageRows);
+    keepPage(fed / m_pageRows);
+}
+
+void FlexGridModel::readPageAgain(int page) const
+{
     const int first = page * m_pageRows;
     const int count = std::min(m_pageRows, int(m_rowOfFed.size()) - first);
     const QList<QStringList> again = m_feed->rowsAgain(first, count);
@@ -107,7 +112,6 @@ void FlexGridModel::readAgain(int row) const
         m_rows[at].dropped = false;
         classify(m_rows[at]);
     }
-    keepPage(page);
 }
 
 void FlexGridModel::keepPage(int page) const
@@ -355,12 +359,11 @@ void FlexGridModel::resetRows(std::vector<QStringList> rows)
 
 void FlexGridModel::setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows, int pageRows)
 {
-    // Rows of an earlier feed are rows of their own now.
+    // Rows of an earlier feed are rows of their own now, with their texts:
+    // those let go are read back from that feed first.
     for (Row &r : m_rows) {
-        if (r.dropped) {
-            r.cells = QStringList(int(m_cols));
-            classify(r);
-        }
+        if (r.dropped && r.fed >= 0 && m_feed)
+            readPageAgain(r.fed / m_pageRows);
         r.fed = -1;
         r.dropped = false;
     }

@@ -111,6 +111,7 @@ private:
     // The fed rows' texts: a row let go is read again with its page, and
     // pages beyond the last few used are let go.
     void readAgain(int row) const;
+    void readPageAgain(int page) const;
     void keepPage(int page) const;
     void rowsMoved(int at, int count);
     mutable std::vector<Row> m_rows;
