@@ -6,6 +6,7 @@
 // of 5,000 members. No statistics: the file holds only what the program
 // writes itself. Made once and then copied from the benchmark cache.
 #include "benchdata.h"
+#include "office.h"
 
 #include "words/decimaltext.h"
 
@@ -36,8 +37,10 @@ struct LargeOffice
 
     LargeOffice()
     {
+        // Made with the company; a cached file was filled from the same start,
+        // so the key is the same there.
+        admin = fixture::adminOf(office.company);
         FillCachedDatabase(QStringLiteral("large-office-%1-%2-%3").arg(Cheques).arg(Payees).arg(Accounts), [this] { fill(); });
-        admin = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {office.company}).scalar().toInt();
         SetSession({office.company, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         for (const SqlRow &r : RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE compAutokey = ? ORDER BY AccAutokey"),
                                       {office.company})
@@ -68,7 +71,6 @@ private:
     void fill()
     {
         const int company = office.company;
-        const int user = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
         QList<int> keys;
         {
             SqlTransaction tx;
@@ -131,7 +133,7 @@ private:
             q.addBindValue(QStringLiteral("OWN-%1").arg(rng.bounded(Owners)));
             q.addBindValue(received ? amount : 0.0);
             q.addBindValue(number);
-            q.addBindValue(user);
+            q.addBindValue(admin);
             q.addBindValue(received ? QStringLiteral("Received") : prepared ? QStringLiteral("Prepared") : QStringLiteral("Printed"));
             q.addBindValue(security ? QStringLiteral("1") : QStringLiteral("0"));
             q.addBindValue(QStringLiteral("Customer %1").arg(rng.bounded(Customers)));

@@ -24,7 +24,8 @@ struct BatchOffice
     int company = 0;
     int account = 0;
 
-    void openOffice()
+    // `options` override the account's options (fixture::addOptions).
+    void openOffice(const SqlValues &options = {})
     {
         env = std::make_unique<TestEnvironment>();
         QVERIFY(env->createDatabases());
@@ -32,7 +33,7 @@ struct BatchOffice
         SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         account = fixture::addAccount(company, Label);
         fixture::addLayout(account);
-        fixture::addOptions(account);
+        fixture::addOptions(account, options);
         const QString app = QStringLiteral("Vellumo");
         WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);

@@ -4,9 +4,8 @@
 // with either line end.
 #include "batch/batchforms.h"
 #include "batch/frmBPrint.h"
+#include "batchoffice.h"
 #include "batchprobe.h"
-#include "chequescreen.h"
-#include "designer/designerforms.h"
 
 #include "base/keyring.h"
 #include "base/session.h"
@@ -31,7 +30,6 @@ using namespace batch;
 
 namespace {
 
-const QString Label = QStringLiteral("NB-100");
 const QString NoSheet = QStringLiteral("Please enter the name of the worksheet to import.");
 
 // Used range from B2: a title row, then two cheques with the batch layout's
@@ -80,14 +78,9 @@ void writeLongSheet(const QString &path, int rows)
 
 } // namespace
 
-class tst_BatchSheetImport : public QObject
+class tst_BatchSheetImport : public QObject, BatchOffice
 {
     Q_OBJECT
-
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<QTemporaryDir> out;
-    int account = 0;
 
     FlexGrid *grid(QWidget *w) { return control<FlexGrid>(w, "FG"); }
     frmBPrint *openScreen()
@@ -108,40 +101,23 @@ private slots:
         SetPasswordStore(PasswordStore{});
         InstallThrowingEndHandler();
         RegisterBatchForms();
-        RegisterDesignerForms(); // asked for at the cheque screen's first load
     }
 
     void cleanupTestCase() { ResetPasswordStore(); }
 
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        const int company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
-        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
-        account = fixture::addAccount(company, Label);
-        fixture::addLayout(account);
-        fixture::addOptions(account, {{QStringLiteral("ar"), QStringLiteral("1000")}}); // a thousandths account
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), Label);
-        messages = std::make_unique<MessageRecorder>();
-        out = std::make_unique<QTemporaryDir>();
-        frmMain *screen = frmMain::instance();
-        screen->show();
-        QCOMPARE(screen->Label6()->text(), Label);
-        QCOMPARE(screen->accountOptions().fraction, QStringLiteral("1000"));
+        openOffice({{QStringLiteral("ar"), QStringLiteral("1000")}}); // a thousandths account
+        showChequeScreen();
+        QCOMPARE(frmMain::existing()->accountOptions().fraction, QStringLiteral("1000"));
     }
 
     void cleanup()
     {
-        if (frmBPrint *w = frmBPrint::existing())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmBPrint::existing());
-        fixture::closeScreens();
+        closeWindows<frmBPrint>();
         SetFileDialogAnswerer({});
         SetTimerInterval(ProgramTimer::WorksheetProgress, -1); // process-wide: not left to the next test
-        messages.reset();
-        env.reset();
+        closeOffice();
         VerifyNoWindowLeftOpen();
     }
 

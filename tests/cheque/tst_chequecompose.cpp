@@ -880,17 +880,14 @@ private slots:
         QVERIFY(ApplyJournalMode(MainConnection(), JournalMode::Rollback));
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
         {
-            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-            locker.setDatabaseName(env->path(QStringLiteral("Vellumo.mdb")));
-            QVERIFY(locker.open());
-            QVERIFY(locker.exec(QStringLiteral("BEGIN EXCLUSIVE")).lastError().type() == QSqlError::NoError);
+            OtherConnection locker(QStringLiteral("locker"), QString(), env->path(QStringLiteral("Vellumo.mdb")));
+            QVERIFY(locker.isOpen());
+            QVERIFY(locker.db().exec(QStringLiteral("BEGIN EXCLUSIVE")).lastError().type() == QSqlError::NoError);
             messages->clear();
             typeAmount(QStringLiteral("6"));
             pressWords();
-            locker.rollback();
-            locker.close();
+            locker.db().rollback();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         QStringList numberMessages;
         for (const MessageRequest &m : std::as_const(messages->seen))
             if (m.text.startsWith(QStringLiteral("The next cheque number could not be read: "))) {

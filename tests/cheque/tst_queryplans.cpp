@@ -57,18 +57,15 @@ private slots:
             {"payee lookup", [&] { QVERIFY(CompanyHasPayee(QStringLiteral("alpha"), company).ok()); }},
         };
         for (const auto &c : cases) {
-            QStringList reads;
-            for (const QString &sql : TracedStatements(db, c.run))
-                if (sql.contains(QLatin1String("tblChequeDet"), Qt::CaseInsensitive)
-                    || sql.contains(QLatin1String("tblPartyName"), Qt::CaseInsensitive))
-                    reads << sql;
-            QVERIFY2(!reads.isEmpty(), c.name);
-            for (const QString &sql : std::as_const(reads)) {
-                const QStringList plan = QueryPlanOf(db, sql);
-                const QString shown = QLatin1String(c.name) + QStringLiteral(": ") + sql + QStringLiteral("\n  ")
-                                      + plan.join(QStringLiteral("\n  "));
-                QVERIFY2(!plan.isEmpty(), qPrintable(shown));
-                for (const QString &line : plan) {
+            const ReadPlans traced = PlansOfReads(db, QLatin1String(c.name), c.run, [](const QString &sql) {
+                return sql.contains(QLatin1String("tblChequeDet"), Qt::CaseInsensitive)
+                       || sql.contains(QLatin1String("tblPartyName"), Qt::CaseInsensitive);
+            });
+            QVERIFY2(!traced.reads.isEmpty(), c.name);
+            const QString &shown = traced.shown;
+            for (const ReadPlans::Read &read : traced.reads) {
+                QVERIFY2(!read.plan.isEmpty(), qPrintable(shown));
+                for (const QString &line : read.plan) {
                     QVERIFY2(!line.startsWith(QLatin1String("SCAN ")), qPrintable(shown));
                     QVERIFY2(!line.contains(QLatin1String("TEMP B-TREE")), qPrintable(shown));
                     QVERIFY2(!line.startsWith(QLatin1String("cannot explain")), qPrintable(shown));

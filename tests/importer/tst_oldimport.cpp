@@ -477,13 +477,10 @@ private slots:
         // Another program's file.
         const QString foreign = o.env.path(QStringLiteral("other.db"));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-            db.setDatabaseName(foreign);
-            QVERIFY(db.open());
-            QVERIFY(RunSql(QStringLiteral("CREATE TABLE notes (x)"), {}, db).ok);
-            db.close();
+            OtherConnection db(QStringLiteral("foreign"), QString(), foreign);
+            QVERIFY(db.isOpen());
+            QVERIFY(RunSql(QStringLiteral("CREATE TABLE notes (x)"), {}, db.db()).ok);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), setting, foreign);
         QVERIFY(!OpenTemplateLibrary().ok());
         // A library that cannot be finished is removed again.

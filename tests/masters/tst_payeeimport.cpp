@@ -29,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -424,11 +423,8 @@ private slots:
             QFile out(bad);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(in.readAll().left(in.size() / 2));
-        } else if (damage == QLatin1String("pipe")) {
-            // Opened for reading, it would wait for a writer for ever.
-            QCOMPARE(mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         } else {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+            QVERIFY(MakeNotAFile(damage, bad));
         }
 
         frmImportComp *w = openImport();

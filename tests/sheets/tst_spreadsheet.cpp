@@ -1,4 +1,5 @@
 #include "sheets/spreadsheet.h"
+#include "testbase.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-
-#include <sys/stat.h>
 
 using masters::ListWorksheets;
 using masters::ReadWorksheet;
@@ -634,28 +633,23 @@ private slots:
     // the reader, a device feed it for ever.
     void notARegularFile_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("named pipe") << "pipe.csv" << "it is not a regular file";
-        QTest::newRow("link to a device") << "zero.xlsx" << "it is not a regular file";
-        QTest::newRow("folder") << "folder.xls" << "it is a folder.";
-        QTest::newRow("link to nothing") << "gone.csv" << "it is a link to a file that does not exist.";
+        QTest::newRow("named pipe") << "pipe" << "pipe.csv" << "it is not a regular file";
+        QTest::newRow("link to a device") << "device" << "zero.xlsx" << "it is not a regular file";
+        QTest::newRow("folder") << "folder" << "folder.xls" << "it is a folder.";
+        QTest::newRow("link to nothing") << "dangling" << "gone.csv" << "it is a link to a file that does not exist.";
     }
     void notARegularFile()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, name);
         QFETCH(QString, reason);
         const QString file = path(name);
         QFile::remove(file);
         QDir().rmdir(file);
-        if (name == QLatin1String("pipe.csv"))
-            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-        else if (name == QLatin1String("zero.xlsx"))
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
-        else if (name == QLatin1String("folder.xls"))
-            QVERIFY(QDir().mkdir(file));
-        else
-            QVERIFY(QFile::link(path("never-made.csv"), file));
+        QVERIFY(MakeNotAFile(kind, file));
         const Result<QStringList> names = ListWorksheets(file);
         QVERIFY(!names.ok());
         QVERIFY2(names.error().startsWith(QStringLiteral("The file \"%1\" cannot be read: ").arg(name)),

@@ -29,23 +29,19 @@ private slots:
         const QByteArray before = FileContents(target);
         QTemporaryDir saved;
         const QString source = saved.filePath(QStringLiteral("Vellumo.mdb"));
-        const QString writer = QStringLiteral("writer");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
-            db.setDatabaseName(source);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
+            OtherConnection writer(QStringLiteral("writer"), QString(), source);
+            QVERIFY(writer.isOpen());
+            QSqlQuery q(writer.db());
             QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
             QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-            QVERIFY(CreateSchema(db, SchemaDatabase::Main).ok());
+            QVERIFY(CreateSchema(writer.db(), SchemaDatabase::Main).ok());
             // The writer stays open, so nothing has reached the file itself.
             const Result<void> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
             QVERIFY(!restored.ok());
             QVERIFY2(restored.error().contains(QStringLiteral("is not the program's main database")),
                      qPrintable(restored.error()));
-            db.close();
         }
-        QSqlDatabase::removeDatabase(writer);
         QCOMPARE(FileContents(target), before);
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }

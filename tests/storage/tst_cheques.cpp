@@ -49,13 +49,10 @@ private slots:
 
         // A change by another connection (another copy of the program).
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(GetDatabasePath());
-            QVERIFY(other.open());
-            QVERIFY(addCheque(3, 0, Day, other));
-            other.close();
+            OtherConnection other(QStringLiteral("other"));
+            QVERIFY(other.isOpen());
+            QVERIFY(addCheque(3, 0, Day, other.db()));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QCOMPARE(paidUpTo(Day), 123.0);
 
         // The file replaced while the connection was closed (a restore), by

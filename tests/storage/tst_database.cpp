@@ -335,18 +335,13 @@ private slots:
             QCOMPARE(RunSql(count).scalar().toInt(), 1);
             QCOMPARE(RunSql(count).scalar().toInt(), 1);
             {
-                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherProgram"));
-                other.setDatabaseName(GetDatabasePath());
-                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-                QVERIFY(other.open());
-                QSqlQuery q(other);
+                OtherConnection other(QStringLiteral("otherProgram"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                QVERIFY(other.isOpen());
+                QSqlQuery q(other.db());
                 // With the rollback journal a read still held would refuse this.
                 QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
                 QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
-                q.finish();
-                other.close();
             }
-            QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
         }
         TestEnvironment env;
         QVERIFY(env.createDatabases());
@@ -410,23 +405,17 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
+        OtherConnection other(QStringLiteral("otherProgram"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.isOpen());
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherProgram"));
-            other.setDatabaseName(GetDatabasePath());
-            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            QVERIFY(other.open());
-            {
-                SqlTransaction tx;
-                QVERIFY(tx.isActive());
-                QSqlQuery q(other);
-                QVERIFY(!q.exec(QStringLiteral("BEGIN IMMEDIATE")));
-                QVERIFY(tx.commit().ok());
-                QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
-                QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
-            }
-            other.close();
+            SqlTransaction tx;
+            QVERIFY(tx.isActive());
+            QSqlQuery q(other.db());
+            QVERIFY(!q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(tx.commit().ok());
+            QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
     }
 
     // A commit that fails names its cause as a failed statement does (here
@@ -440,10 +429,9 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
         QString error;
         {
-            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            reader.setDatabaseName(MainConnection().databaseName());
-            QVERIFY(reader.open());
-            QSqlQuery reading(reader);
+            OtherConnection reader(QStringLiteral("reader"));
+            QVERIFY(reader.isOpen());
+            QSqlQuery reading(reader.db());
             QVERIFY(reading.exec(QStringLiteral("SELECT name FROM sqlite_master")) && reading.next());
             SqlTransaction transaction;
             QVERIFY(transaction.isActive());
@@ -452,9 +440,8 @@ private slots:
             QVERIFY(!committed.ok());
             error = committed.error();
             reading.finish();
-            reader.close();
+            reader.db().close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QVERIFY2(error.contains(QStringLiteral("Another workstation")), qPrintable(error));
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain WHERE displayname = 'Kept?'")).scalar().toInt(), 0);
     }
@@ -492,21 +479,16 @@ private slots:
         QCOMPARE(JournalModeForPath(GetDatabasePath()), JournalMode::WriteAhead); // the test folder is local
         QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("wal"));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            other.setDatabaseName(GetDatabasePath());
-            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            QVERIFY(other.open());
-            QSqlQuery read(other);
+            OtherConnection other(QStringLiteral("reader"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.isOpen());
+            QSqlQuery read(other.db());
             QVERIFY(read.exec(QStringLiteral("BEGIN")));
             QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")) && read.next());
             // In the rollback journal this save would wait out the busy timeout and fail.
             const SqlResult saved = InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyname"), QStringLiteral("B")}});
             QVERIFY2(saved.ok, qPrintable(saved.error));
             QVERIFY(read.exec(QStringLiteral("COMMIT")));
-            read.finish();
-            other.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QVERIFY(ApplyJournalMode(MainConnection(), JournalMode::Rollback));
         QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("delete"));
     }
@@ -531,18 +513,14 @@ private slots:
         };
         const QString log = GetDatabasePath() + QStringLiteral("-wal");
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            other.setDatabaseName(GetDatabasePath());
-            QVERIFY(other.open());
-            QSqlQuery read(other);
+            OtherConnection other(QStringLiteral("reader"));
+            QVERIFY(other.isOpen());
+            QSqlQuery read(other.db());
             QVERIFY(read.exec(QStringLiteral("BEGIN")));
             QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")) && read.next());
             saveRows(200); // about 1,300 pages the reader keeps in the log
             QVERIFY(read.exec(QStringLiteral("COMMIT")));
-            read.finish();
-            other.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         const qint64 heldSize = QFileInfo(log).size();
         QVERIFY(heldSize > 1000 * pageSize);
         saveRows(600); // about 4,000 pages alone

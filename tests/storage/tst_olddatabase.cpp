@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 QByteArray digest(const QString &path)
@@ -235,15 +233,8 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.mdb"));
-        const QByteArray local = QFile::encodeName(path);
-        if (kind == QLatin1String("pipe"))
-            QCOMPARE(::mkfifo(local.constData(), 0600), 0);
-        else if (kind == QLatin1String("device"))
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkdir(path));
-        else if (kind == QLatin1String("dangling"))
-            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.mdb")), path));
+        if (kind != QLatin1String("missing"))
+            QVERIFY(MakeNotAFile(kind, path));
         const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString());
         QVERIFY(!opened.ok());
         QCOMPARE(opened.error(), QStringLiteral("The file \"old.mdb\" cannot be read: ") + reason);

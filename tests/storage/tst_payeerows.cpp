@@ -31,25 +31,19 @@ public:
 protected:
     void run() override
     {
+        OtherConnection station(QStringLiteral("workstation2"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"), m_path);
+        QSqlDatabase &db = station.db();
+        QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("workstation2"));
-            db.setDatabaseName(m_path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            db.open();
-            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
-            {
-                QSqlQuery insert(db);
-                insert.prepare(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')"));
-                insert.addBindValue(m_company);
-                insert.addBindValue(m_name);
-                insert.exec();
-            }
-            inserted.release();
-            msleep(300);
-            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-            db.close();
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')"));
+            insert.addBindValue(m_company);
+            insert.addBindValue(m_name);
+            insert.exec();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("workstation2"));
+        inserted.release();
+        msleep(300);
+        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
     }
 
 private:

@@ -443,17 +443,13 @@ private slots:
 
         const QSqlDatabase db = MainConnection();
         for (const Check &check : std::as_const(checks)) {
-            QStringList reads;
-            for (const QString &sql : TracedStatements(db, check.run))
-                if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.startsWith(QLatin1String("WITH")))
-                    reads << sql;
-            QString shown = check.name;
+            const ReadPlans traced = PlansOfReads(db, check.name, check.run, [](const QString &sql) {
+                return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.startsWith(QLatin1String("WITH"));
+            });
+            const QString &shown = traced.shown;
             QStringList plans;
-            for (const QString &sql : std::as_const(reads)) {
-                const QString plan = QueryPlanOf(db, sql).join(QStringLiteral(" | "));
-                plans << plan;
-                shown += QStringLiteral("\n  ") + sql + QStringLiteral("\n    ") + plan;
-            }
+            for (const ReadPlans::Read &read : traced.reads)
+                plans << read.plan.join(QStringLiteral(" | "));
             const QString joined = plans.join(QStringLiteral(" || "));
             for (const QString &index : check.indexes)
                 QVERIFY2(joined.contains(index), qPrintable(shown + QStringLiteral("\n  wanted: ") + index));

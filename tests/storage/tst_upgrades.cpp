@@ -84,13 +84,11 @@ private slots:
 
         const QString fresh = env.path(QStringLiteral("fresh.mdb"));
         QVERIFY(CreateDatabaseFile(fresh, false).ok());
-        QSqlDatabase freshDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
-        freshDb.setDatabaseName(fresh);
-        QVERIFY(freshDb.open());
-        QCOMPARE(schemaOf(MainConnection()), schemaOf(freshDb));
-        freshDb.close();
-        freshDb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+        {
+            OtherConnection freshDb(QStringLiteral("fresh"), QString(), fresh);
+            QVERIFY(freshDb.isOpen());
+            QCOMPARE(schemaOf(MainConnection()), schemaOf(freshDb.db()));
+        }
 
         // Rows and their by-name columns survive the rebuild; every row gets
         // its status, also those after a row without an amount received.
@@ -195,16 +193,13 @@ private slots:
         const QString path = env.path(QStringLiteral("Vellumo.mdb"));
         QVERIFY(CreateOldLayoutDatabase(path));
         QVERIFY(OpenMainDatabase().ok());
-        QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ro"));
-        ro.setDatabaseName(path);
-        ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QVERIFY(ro.open());
-        const Result<void> added = AddStepColumns(ro, QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus);
-        QVERIFY(!added.ok());
-        QVERIFY(!added.error().isEmpty());
-        ro.close();
-        ro = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("ro"));
+        {
+            OtherConnection ro(QStringLiteral("ro"), QStringLiteral("QSQLITE_OPEN_READONLY"), path);
+            QVERIFY(ro.isOpen());
+            const Result<void> added = AddStepColumns(ro.db(), QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus);
+            QVERIFY(!added.ok());
+            QVERIFY(!added.error().isEmpty());
+        }
         QVERIFY(!TableColumns(QStringLiteral("tblChequeDet")).contains(QStringLiteral("status")));
         // Nothing left to add is no upgrade either.
         QVERIFY(!AddStepColumns(MainConnection(), QStringLiteral("tblChequeDet"), SchemaStep::Original).ok());

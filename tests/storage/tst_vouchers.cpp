@@ -423,10 +423,9 @@ private slots:
         const int cheque = addCheque(1);
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
-            other.setDatabaseName(MainConnection().databaseName());
-            QVERIFY(other.open());
-            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other).ok);
+            OtherConnection other(QStringLiteral("otherStation"));
+            QVERIFY(other.isOpen());
+            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other.db()).ok);
             const Result<VoucherSaveResult> busy =
                 SaveVoucher(VoucherKind::Payment, cheque, 1, header(QStringLiteral("1")), kThreeRows, false);
             QVERIFY(!busy.ok());
@@ -434,10 +433,8 @@ private slots:
                          && busy.error().contains(QStringLiteral("Another workstation"))
                          && busy.error().contains(QStringLiteral("try again")),
                      qPrintable(busy.error()));
-            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other).ok);
-            other.close();
+            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other.db()).ok);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
 
         const int pages = RunSql(QStringLiteral("PRAGMA page_count")).scalar().toInt();
         QVERIFY(RunSql(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).ok);

@@ -434,19 +434,16 @@ private slots:
         number->setText(QStringLiteral("00002"));
         QVERIFY(RunSql(QStringLiteral("PRAGMA busy_timeout = 50")).ok);
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
-            other.setDatabaseName(MainConnection().databaseName());
-            QVERIFY(other.open());
-            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other).ok);
+            OtherConnection other(QStringLiteral("otherStation"));
+            QVERIFY(other.isOpen());
+            QVERIFY(RunSql(QStringLiteral("BEGIN IMMEDIATE"), {}, other.db()).ok);
             messages->clear();
             QVERIFY(!v->SaveVoucher());
             QVERIFY2(messages->texts().value(0).contains(QStringLiteral("could not begin the change"))
                          && messages->texts().value(0).contains(QStringLiteral("Another workstation")),
                      qPrintable(messages->texts().join('|')));
-            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other).ok);
-            other.close();
+            QVERIFY(RunSql(QStringLiteral("ROLLBACK"), {}, other.db()).ok);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
         // Meanwhile another workstation stores the number this screen proposed.
         VoucherHeader theirs;
         theirs.number = QStringLiteral("00002");

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -82,6 +83,19 @@ QStringList FilesIn(const QString &folder)
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     files.removeIf([](const QString &f) { return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm")); });
     return files;
+}
+
+bool MakeNotAFile(const QString &kind, const QString &path)
+{
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (kind == QLatin1String("dangling"))
+        return QFile::link(path + QStringLiteral(".never-made"), path);
+    return false;
 }
 
 DiskNearlyFull::DiskNearlyFull(qint64 bytes)

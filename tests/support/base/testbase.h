@@ -58,6 +58,13 @@ QByteArray FileContents(const QString &path);
 // connections and are left out.
 QStringList FilesIn(const QString &folder);
 
+// Puts at `path`, where nothing stands yet, something a reader must refuse
+// instead of opening as a file: `kind` "pipe" a named pipe (opened, it would
+// wait for a writer), "device" a link to /dev/zero (endless), "folder" a
+// folder, "dangling" a link to a file that does not exist. False when it
+// could not be made or the kind is none of these.
+bool MakeNotAFile(const QString &kind, const QString &path);
+
 // A disk that takes only `bytes` more of any one file, as a nearly full disk
 // does: while this object lives, a write past that size is refused by the
 // system ("File too large"), part of it taken first.

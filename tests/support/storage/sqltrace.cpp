@@ -51,3 +51,18 @@ QStringList QueryPlanOf(const QSqlDatabase &db, const QString &sql)
     sqlite3_finalize(st);
     return lines;
 }
+
+ReadPlans PlansOfReads(const QSqlDatabase &db, const QString &name, const std::function<void()> &work,
+                       const std::function<bool(const QString &)> &isRead)
+{
+    ReadPlans traced;
+    traced.shown = name;
+    for (const QString &sql : TracedStatements(db, work)) {
+        if (!isRead(sql))
+            continue;
+        const QStringList plan = QueryPlanOf(db, sql);
+        traced.reads.append({sql, plan});
+        traced.shown += QStringLiteral("\n  ") + sql + QStringLiteral("\n    ") + plan.join(QStringLiteral(" | "));
+    }
+    return traced;
+}

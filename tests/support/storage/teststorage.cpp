@@ -31,3 +31,20 @@ int TestEnvironment::createWithCompany(const QString &name)
 {
     return createDatabases() ? addCompany(name) : 0;
 }
+
+OtherConnection::OtherConnection(const QString &name, const QString &options, const QString &path)
+    : m_name(name)
+    , m_db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name))
+{
+    m_db.setDatabaseName(path.isEmpty() ? GetDatabasePath() : path);
+    if (!options.isEmpty())
+        m_db.setConnectOptions(options);
+    m_db.open();
+}
+
+OtherConnection::~OtherConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase(); // no handle may be left when the connection is removed
+    QSqlDatabase::removeDatabase(m_name);
+}

@@ -4,6 +4,7 @@
 // databases made as the first run makes them.
 #include "testbase.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 // The private folders of TestFolders; closes the shared connections when
@@ -21,4 +22,27 @@ public:
     int addCompany(const QString &name, const QString &password = QStringLiteral("secret"));
     // Both at once: the databases and one company; its key, 0 when either failed.
     int createWithCompany(const QString &name = QStringLiteral("Acme"));
+};
+
+// A second connection to a database file, as another program or workstation
+// holds it. Closed and let go when it goes out of scope, also when a check
+// fails halfway; queries on it must be finished or gone by then, so declare
+// them after it.
+class OtherConnection
+{
+public:
+    // Opens `path` (the main database when empty) under `name`, with the
+    // driver's connect options if any; isOpen() says whether that worked.
+    explicit OtherConnection(const QString &name, const QString &options = QString(),
+                             const QString &path = QString());
+    ~OtherConnection();
+    OtherConnection(const OtherConnection &) = delete;
+    OtherConnection &operator=(const OtherConnection &) = delete;
+
+    bool isOpen() const { return m_db.isOpen(); }
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
 };
