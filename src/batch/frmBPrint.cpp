@@ -786,7 +786,7 @@ QList<BatchChequeRow> frmBPrint::recordRows() const
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
         c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
-        c.amount = GridAmount(row[ColAmount], p);
+        c.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row[ColAmount]), p);
         c.customer = row[ColCustomer];
         c.customerBank = row[ColCustomerBank];
         out << c;

@@ -372,8 +372,7 @@ VoucherHeader frmPVCh::header() const
     h.description = m_descriptionBox->toPlainText();
     h.chequeNumber = m_chequeNumberBox->text();
     // Save has refused an amount that is none before it asks for the header.
-    const auto typed = entry::ReadNumber(m_amountBox->text());
-    h.amount = (typed ? Amount::fromDecimal(*typed, places()) : std::nullopt).value_or(Amount{0, places()});
+    h.amount = Amount::fromDecimalOrZero(entry::ReadNumber(m_amountBox->text()), places());
     h.party = m_payeeBox->currentText();
     h.reference = m_beingBox->text();
     h.chequeDate = m_chequeDateBox->date();
@@ -456,7 +455,7 @@ bool frmPVCh::RecordChequeAndVoucher()
         ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }
-    const Amount storedAmount = entry::StoredAmount(*amount, places());
+    const Amount storedAmount = Amount::fromDecimalOrZero(*amount, places());
     QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
     Result<VoucherSaveResult> result = Failure{};
