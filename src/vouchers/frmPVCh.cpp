@@ -476,9 +476,7 @@ bool frmPVCh::RecordChequeAndVoucher()
             if (recorded.value().voucherNumber != typed.number) {
                 m_numberBox->setText(recorded.value().voucherNumber);
                 entries[0] = recorded.value().voucherNumber;
-                ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this "
-                                           "voucher is saved as %2.")
-                                .arg(typed.number, recorded.value().voucherNumber),
+                ShowMessage(NumberTakenMeanwhileMessage(typed.number, recorded.value().voucherNumber),
                             QMessageBox::Ok, QString(), QMessageBox::Information, this);
             }
         }
