@@ -95,12 +95,6 @@ QString FormatAmount(const words::DecimalText &value, int places)
     return text;
 }
 
-Amount GridAmount(const QString &cell, int places)
-{
-    const auto n = entry::ReadNumber(cell);
-    return (n ? Amount::fromDecimal(*n, places) : std::nullopt).value_or(Amount{0, places});
-}
-
 QString NormalizedAmountText(const QString &text, int places)
 {
     const auto n = entry::ReadNumber(text);

@@ -46,9 +46,6 @@ QString ZeroAmount(int places);
 
 // The number rounded (half away from zero) to `places`, without separators.
 QString FormatAmount(const words::DecimalText &value, int places);
-// A checked grid amount cell as the register stores it; 0 for a cell that
-// is no amount (the checks before a save refuse those).
-Amount GridAmount(const QString &cell, int places);
 // The amount box on leaving it: a number formatted, anything else "0.00".
 QString NormalizedAmountText(const QString &text, int places);
 

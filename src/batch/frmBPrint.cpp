@@ -396,9 +396,8 @@ void frmBPrint::Form_Load()
 {
     m_workbookBox->setText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("name"),
                                         m_workbookBox->text()));
-    m_rememberedSheet = RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
-                                     m_sheetBox->currentText());
-    m_sheetBox->setEditText(m_rememberedSheet);
+    m_sheetBox->setEditText(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"),
+                                         m_sheetBox->currentText()));
     prepare(LoadStep::Database | LoadStep::Language | LoadStep::Theme, m_bottomBar);
     getRVNo();
     const QDate today = QDate::currentDate();
@@ -786,7 +785,7 @@ QList<BatchChequeRow> frmBPrint::recordRows() const
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
         c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
-        c.amount = GridAmount(row[ColAmount], p);
+        c.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row[ColAmount]), p);
         c.customer = row[ColCustomer];
         c.customerBank = row[ColCustomerBank];
         out << c;

@@ -154,7 +154,6 @@ private:
     QGroupBox *m_importFrame = nullptr;      // Frame2 "Import From Excel", shown when opened to import
     QLineEdit *m_workbookBox = nullptr;      // Text1
     QComboBox *m_sheetBox = nullptr;         // Combo1
-    QString m_rememberedSheet;               // the sheet name as last stored in the settings
     QPushButton *m_openButton = nullptr;     // Command8, in the panel
     QPushButton *m_importSheetButton = nullptr; // Command7, in the panel
     QPlainTextEdit *m_pasteBox = nullptr;    // Text2: the clipboard text passes through it

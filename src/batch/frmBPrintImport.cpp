@@ -56,11 +56,8 @@ void frmBPrint::importSheet()
         return;
     }
     // Remembered even when the sheet cannot be read, so the name can be
-    // mended; written only when it changed (the settings file is rewritten).
-    if (sheet != m_rememberedSheet) {
-        RegWriteValue(App, Section, QStringLiteral("sheet"), sheet);
-        m_rememberedSheet = sheet;
-    }
+    // mended (the settings file is rewritten only when the name changed).
+    RegWriteValue(App, Section, QStringLiteral("sheet"), sheet);
     const std::optional<ImportedRows> rows = ImportWorksheetRows(this, m_workbookBox->text(), sheet,
                                                                  batchImportSetup(places()));
     if (rows)

@@ -604,7 +604,7 @@ void frmManual::addToPdc()
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
         c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
-        c.amount = GridAmount(row[ColAmount], p);
+        c.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row[ColAmount]), p);
         rows << c;
     }
     if (const Result<void> added = AddBatchToRegister(header, rows); !added.ok()) {

@@ -1,6 +1,7 @@
 #include "batch/sheetimport.h"
 
 #include "base/timers.h"
+#include "widgets/busycursor.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -9,22 +10,12 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
 
 #include <memory>
 
 namespace batch {
-
-namespace {
-// The wait cursor while a workbook is read.
-struct BusyCursor
-{
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboBox *sheetBox,
                                     const WorkbookDialog &dialog)

@@ -91,7 +91,7 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
     row.party = entry.payee;
     row.entered = today;
     row.chequeDate = chequeDate;
-    row.amount = Amount::fromDecimal(amount.value, DecimalPlaces(options.fraction)).value_or(Amount{});
+    row.amount = Amount::fromDecimalOrZero(amount.value, DecimalPlaces(options.fraction));
     row.accountLabel = entry.accountLabel;
     row.reference = entry.reference;
     row.chequeNumber = number;

@@ -64,9 +64,4 @@ ReceivedAmount LeaveReceivedAmount(const QString &text)
     return {FormatTwoDigitWhole(*n), false};
 }
 
-Amount StoredAmount(const words::DecimalText &value, int places)
-{
-    return Amount::fromDecimal(value, places).value_or(Amount{0, places});
-}
-
 } // namespace entry

@@ -42,8 +42,4 @@ struct ReceivedAmount
 };
 ReceivedAmount LeaveReceivedAmount(const QString &text);
 
-// An amount as it is stored: rounded to `places`; 0 past what an amount
-// holds (the dialogs refuse such amounts before they store).
-Amount StoredAmount(const words::DecimalText &value, int places);
-
 } // namespace entry

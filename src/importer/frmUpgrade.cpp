@@ -8,6 +8,7 @@
 #include "importer/importwindow.h"
 #include "storage/accounts.h"
 #include "storage/database.h"
+#include "widgets/busycursor.h"
 #include "widgets/controls.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
@@ -274,9 +275,10 @@ bool frmUpgrade::con1()
         return false;
     s_cco.reset();
     // An Access file is read whole at once, by a reader with a time limit.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<std::unique_ptr<OldDatabase>> db = OpenOldDatabase(m_path->text(), m_password->text());
-    QGuiApplication::restoreOverrideCursor();
+    Result<std::unique_ptr<OldDatabase>> db = [this] {
+        BusyCursor busy;
+        return OpenOldDatabase(m_path->text(), m_password->text());
+    }();
     QString error = db.error();
     auto fail = [this, &error] {
         ShowMessage(QStringLiteral("Database Error \r\nPlease check the database path") + QStringLiteral("\r\n\r\n") + error,

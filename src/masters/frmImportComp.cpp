@@ -4,6 +4,7 @@
 #include "sheets/spreadsheet.h"
 #include "base/session.h"
 #include "storage/payees.h"
+#include "widgets/busycursor.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/theme.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,13 +33,6 @@ using namespace masters;
 namespace {
 // How many refused names the closing message lists by name.
 constexpr int kFailuresListed = 10;
-
-// The wait cursor while a file is read.
-struct BusyCursor
-{
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // The entries read, as plain texts in one list: a worksheet of hundreds of

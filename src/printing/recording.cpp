@@ -81,7 +81,7 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     row.entered = today;
     row.chequeDate = chequeDate;
     // rounded here on the digits, rather than by the database
-    row.amount = Amount::fromDecimal(*value, places).value_or(Amount{0, places});
+    row.amount = Amount::fromDecimalOrZero(*value, places);
     row.accountLabel = cheque.accountLabel;
     row.reference = cheque.reference.text;
     row.chequeNumber = numberOk ? QVariant(chequeNumber) : QVariant(0);

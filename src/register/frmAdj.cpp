@@ -153,8 +153,7 @@ bool frmAdj::saveEntry()
 Amount frmAdj::paidAmount() const
 {
     // Save has checked the amount already.
-    const std::optional<words::DecimalText> n = entry::ReadNumber(m_amountBox->text());
-    return n ? entry::StoredAmount(*n, entry::AmountPlaces(ReportCurrencyFraction)) : Amount{};
+    return Amount::fromDecimalOrZero(entry::ReadNumber(m_amountBox->text()), entry::AmountPlaces(ReportCurrencyFraction));
 }
 
 bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)

@@ -77,7 +77,7 @@ void frmRecieve::save()
     // An edit renews the entry date too.
     e.entered = QDate::currentDate();
     e.chequeDate = m_dateBox->date();
-    e.received = entry::StoredAmount(amount, 2);
+    e.received = Amount::fromDecimalOrZero(amount, 2);
     e.accountLabel = m_accountBox->currentText();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = entry::ChequeNumberValue(m_numberBox->text());

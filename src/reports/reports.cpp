@@ -526,7 +526,9 @@ QString FormatReportDate(const QVariant &value, const QString &pattern)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    const QDate d = dayOf(value).value_or(codec::FromStoredDate(value));
+    // Text is parsed only when the value is no date already.
+    const std::optional<QDate> day = dayOf(value);
+    const QDate d = day ? *day : codec::FromStoredDate(value);
     return d.isValid() ? d.toString(pattern) : value.toString();
 }
 
@@ -560,8 +562,9 @@ bool convertParameter(const ReportParameter &p, const QVariant &value, QVariant 
         return true;
     }
     case ReportParameter::Date: {
-        const QDate d = dayOf(value).value_or(
-            codec::ReadTypedDate(value.toString(), codec::DateAccept::Parameter).value_or(QDate()));
+        const std::optional<QDate> day = dayOf(value);
+        const QDate d =
+            day ? *day : codec::ReadTypedDate(value.toString(), codec::DateAccept::Parameter).value_or(QDate());
         if (!d.isValid())
             return refuse(QStringLiteral("a date"));
         // Dates are stored as ISO text, so they are compared as such.

@@ -67,18 +67,10 @@ struct Conditions
     QString joined() const { return text.join(QStringLiteral(" AND ")); }
 };
 
-qint64 scaleOf(int places)
-{
-    qint64 s = 1;
-    for (int i = 0; i < places; ++i)
-        s *= 10;
-    return s;
-}
-
 // Thousandths rounded half away from zero to the shown places.
 RegisterAmount fromThousandths(qint64 thousandths, int places)
 {
-    const qint64 div = 1000 / scaleOf(places);
+    const qint64 div = 1000 / Amount::scale(places);
     if (div <= 1)
         return {thousandths, places};
     const qint64 q = thousandths / div;
@@ -98,12 +90,7 @@ QDate dateOf(const QVariant &v)
 
 Result<qint32> RegisterAccountKey(const QString &label, qint32 companyKey)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ? "
-                                              "ORDER BY AccAutokey LIMIT 1"),
-                               {label, companyKey});
-    if (!r.ok)
-        return Failure{r.error};
-    return r.isEmpty() ? Result<qint32>(0) : ReadKey(r.first().at(0));
+    return CompanyAccountKey(label, companyKey);
 }
 
 QString RegisterFractionFor(const QString &accountLabel, qint32 companyKey)

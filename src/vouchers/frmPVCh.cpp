@@ -372,8 +372,7 @@ VoucherHeader frmPVCh::header() const
     h.description = m_descriptionBox->toPlainText();
     h.chequeNumber = m_chequeNumberBox->text();
     // Save has refused an amount that is none before it asks for the header.
-    const auto typed = entry::ReadNumber(m_amountBox->text());
-    h.amount = (typed ? Amount::fromDecimal(*typed, places()) : std::nullopt).value_or(Amount{0, places()});
+    h.amount = Amount::fromDecimalOrZero(entry::ReadNumber(m_amountBox->text()), places());
     h.party = m_payeeBox->currentText();
     h.reference = m_beingBox->text();
     h.chequeDate = m_chequeDateBox->date();
@@ -456,7 +455,7 @@ bool frmPVCh::RecordChequeAndVoucher()
         ShowMessage(AmountRefusalMessage(refusal, places()), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }
-    const Amount storedAmount = entry::StoredAmount(*amount, places());
+    const Amount storedAmount = Amount::fromDecimalOrZero(*amount, places());
     QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
     Result<VoucherSaveResult> result = Failure{};
@@ -477,9 +476,7 @@ bool frmPVCh::RecordChequeAndVoucher()
             if (recorded.value().voucherNumber != typed.number) {
                 m_numberBox->setText(recorded.value().voucherNumber);
                 entries[0] = recorded.value().voucherNumber;
-                ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this "
-                                           "voucher is saved as %2.")
-                                .arg(typed.number, recorded.value().voucherNumber),
+                ShowMessage(NumberTakenMeanwhileMessage(typed.number, recorded.value().voucherNumber),
                             QMessageBox::Ok, QString(), QMessageBox::Information, this);
             }
         }

@@ -165,4 +165,10 @@ std::optional<QList<QStringList>> PastedBillRows(const QString &clipboard, const
     return rows;
 }
 
+QString NumberTakenMeanwhileMessage(const QString &typed, const QString &stored)
+{
+    return QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this voucher is saved as %2.")
+        .arg(typed, stored);
+}
+
 } // namespace vouchers

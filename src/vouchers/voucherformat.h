@@ -65,4 +65,8 @@ std::optional<QDate> ReadBillDate(const QString &text);
 // decimals; a text that is no number stays). Nothing for empty text.
 std::optional<QList<QStringList>> PastedBillRows(const QString &clipboard, const QDate &today, int places);
 
+// Told after a save when the proposed number went to another workstation
+// first and the voucher took the next free one.
+QString NumberTakenMeanwhileMessage(const QString &typed, const QString &stored);
+
 } // namespace vouchers

@@ -539,11 +539,10 @@ bool VoucherScreen::SaveVoucher()
     const QString typedNumber = h.number;
     h.number = storedNumber;
     showSaved(h, lines);
-    if (const QString stored = m_numberBox->text(); numbering == VoucherNumbering::Proposed && stored != typedNumber)
-        ShowMessage(QStringLiteral("The voucher number %1 was taken by another workstation meanwhile: this voucher "
-                                   "is saved as %2.")
-                        .arg(typedNumber, stored),
-                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    // A proposed number is stored as the box shows it (five digits at least).
+    if (numbering == VoucherNumbering::Proposed && storedNumber != typedNumber)
+        ShowMessage(NumberTakenMeanwhileMessage(typedNumber, storedNumber), QMessageBox::Ok, QString(),
+                    QMessageBox::Information, this);
     m_printButton->click();
     unload();
     return true;

@@ -7,18 +7,6 @@
 #include <charconv>
 #include <cmath>
 
-namespace {
-
-qint64 scaleOf(int places)
-{
-    qint64 s = 1;
-    for (int i = 0; i < places; ++i)
-        s *= 10;
-    return s;
-}
-
-} // namespace
-
 QString ShortestFloatText(float value)
 {
     char text[64];
@@ -35,10 +23,15 @@ std::optional<Amount> Amount::fromDecimal(const words::DecimalText &value, int p
     // such an amount to its last decimal anyway.
     if (r.whole.size() > 15)
         return std::nullopt;
-    qint64 units = words::digitsValue(r.whole) * scaleOf(places) + words::digitsValue(r.fractionDigits(places));
+    qint64 units = words::digitsValue(r.whole) * scale(places) + words::digitsValue(r.fractionDigits(places));
     if (r.negative)
         units = -units;
     return Amount{units, places};
+}
+
+Amount Amount::fromDecimalOrZero(const std::optional<words::DecimalText> &value, int places)
+{
+    return (value ? fromDecimal(*value, places) : std::nullopt).value_or(Amount{0, places});
 }
 
 std::optional<Amount> Amount::fromText(const QString &text, int places)
@@ -56,7 +49,7 @@ Amount Amount::fromStored(const QVariant &stored, int places)
     QString text;
     const int type = stored.typeId();
     if (type == QMetaType::LongLong || type == QMetaType::Int)
-        return {stored.toLongLong() * scaleOf(places), places};
+        return {stored.toLongLong() * scale(places), places};
     if (type == QMetaType::Float)
         text = ShortestFloatText(stored.toFloat());
     else if (type == QMetaType::Double) {
@@ -64,7 +57,7 @@ Amount Amount::fromStored(const QVariant &stored, int places)
         // form does (the error of the scaling is far below the margin kept);
         // near a half only the decimal form decides. Lists read thousands of
         // amounts, so the common case skips the text.
-        const double scaled = stored.toDouble() * double(scaleOf(places));
+        const double scaled = stored.toDouble() * double(scale(places));
         if (std::isfinite(scaled) && std::fabs(scaled) < 1e12) {
             const double fraction = std::fabs(scaled - std::trunc(scaled));
             if (std::fabs(fraction - 0.5) > 1e-3)
@@ -111,16 +104,16 @@ QVariant Amount::stored() const
     // The double nearest to text(), as the database reads it: the units and
     // the scale are exact doubles (fifteen digits at most), and a division
     // rounds its exact quotient to the nearest double.
-    return QVariant(double(units) / double(scaleOf(places)));
+    return QVariant(double(units) / double(scale(places)));
 }
 
 words::DecimalText Amount::decimal() const
 {
-    const qint64 scale = scaleOf(places);
+    const qint64 perWhole = scale(places);
     const qint64 a = qAbs(units);
     words::DecimalText d;
     d.negative = units < 0;
-    d.whole = QString::number(a / scale);
-    d.fraction = QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
+    d.whole = QString::number(a / perWhole);
+    d.fraction = QStringLiteral("%1").arg(a % perWhole, places, 10, QLatin1Char('0'));
     return d;
 }

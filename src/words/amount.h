@@ -25,12 +25,23 @@ struct Amount
     // `value` rounded half away from zero to `places`; nothing when it has
     // more whole digits than an amount holds (fifteen).
     static std::optional<Amount> fromDecimal(const words::DecimalText &value, int places);
+    // The same, 0 at `places` when there is no value or it does not fit:
+    // for boxes and cells whose amount was checked before it is read.
+    static Amount fromDecimalOrZero(const std::optional<words::DecimalText> &value, int places);
     // Typed or stored text ("1234.5", "-0.125"), as parseDecimalText reads it.
     static std::optional<Amount> fromText(const QString &text, int places);
     // A stored value: a REAL by its shortest decimal form (a single-precision
     // one by the float's own), an integer, or number text. Null, empty and
     // unreadable values read as 0.
     static Amount fromStored(const QVariant &stored, int places);
+    // Units in one whole at `places` decimals: 10 to the power `places`.
+    static constexpr qint64 scale(int places)
+    {
+        qint64 s = 1;
+        for (int i = 0; i < places; ++i)
+            s *= 10;
+        return s;
+    }
 
     // "1234.50" / "-0.125": no separators, every place shown.
     QString text() const;
