@@ -91,6 +91,37 @@ Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number)
     return !r.isEmpty();
 }
 
+Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, party, amt, cdate, status FROM tblChequeDet "
+                                              "WHERE AccAutokey = ? AND cno = ? AND amtRec = 0 AND CAutokey <> ? "
+                                              "ORDER BY CAutokey LIMIT 1"),
+                               {accountKey, number, exceptKey});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<HeldNumber>();
+    const SqlRow &row = r.first();
+    const Result<qint64> key = ReadLongKey(row.at(0));
+    if (!key.ok())
+        return Failure{key.error()};
+    HeldNumber held;
+    held.key = key.value();
+    held.party = row.text(1);
+    held.amount = Amount::fromStored(row.at(2), kReadBackPlaces);
+    held.chequeDate = codec::FromStoredDate(row.at(3));
+    held.status = row.text(4);
+    return std::optional<HeldNumber>(held);
+}
+
+QString DescribeHeldNumber(const HeldNumber &held, qint64 number)
+{
+    return QStringLiteral("cheque %1 to %2, %3, dated %4")
+        .arg(number, 6, 10, QLatin1Char('0'))
+        .arg(held.party, held.amount.text(),
+             held.chequeDate.isValid() ? held.chequeDate.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("-"));
+}
+
 bool ReadRegisterState(RegisterState *state)
 {
     const SqlResult v = RunSql(QStringLiteral("PRAGMA data_version"));

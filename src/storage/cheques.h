@@ -49,6 +49,33 @@ Result<qint64> NextChequeNumber(qint32 key);
 // status) with this cheque number.
 Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number);
 
+// ---- The register owns the cheque numbers
+
+// Status of a row whose number is reserved for a print whose paper is not
+// known to be out yet.
+inline QString PrintingStatus()
+{
+    return QStringLiteral("Printing");
+}
+
+// The issued cheque of an account that holds a number (received cheques,
+// another bank's numbers, never count).
+struct HeldNumber
+{
+    qint64 key = 0;
+    QString party;
+    Amount amount; // at kReadBackPlaces
+    QDate chequeDate;
+    QString status;
+};
+
+// The issued cheque of the account, other than the row `exceptKey`, that
+// holds the number; nothing when none does. A failed read is an error.
+Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey = 0);
+
+// "cheque 000044 to Harbour Supplies, 100.000, dated 2026-12-15" as a message names it.
+QString DescribeHeldNumber(const HeldNumber &held, qint64 number);
+
 // Database sums of an account's amounts; null when no row counts.
 struct ChequeSums
 {
