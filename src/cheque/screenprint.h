@@ -11,6 +11,7 @@
 // boxes or printer dialog) the request is refused (Busy) and nothing changes.
 // The screen shows the account it showed before once the cheque is printed.
 #include "printing/printjob.h"
+#include "storage/cheques.h"
 #include "storage/layouts.h"
 
 #include <QDate>
@@ -34,9 +35,16 @@ struct ScreenCheque
     QString amount;             // as typed; empty prints no amount
     QString reference;
     std::optional<QString> chequeNumber; // kept by Words when given; else as the screen has it
-    bool record = false;                 // batch: record the printed cheque
+    bool record = false;                 // batch and voucher: record the printed cheque
     // Batch: the layout the run started with; a different stored layout stops the print.
     std::optional<ChequeLayout> pinnedLayout;
+    // The register row this print is of (a reprint, the voucher's row, a row
+    // added to the register without printing); 0 = a new cheque gets a row.
+    qint64 registerKey = 0;
+    bool security = false;     // recorded as a security cheque (never for a batch row)
+    bool crossed = true;       // the crossing stamp prints (the A/C Payee choice at the print's start)
+    // The printer settings the print (or its run) is pinned to; read at the print when not given.
+    std::optional<PrintSettings> settings;
 };
 
 enum class ScreenPrintResult {
@@ -59,6 +67,7 @@ struct ScreenPrint
     ScreenPrintResult result = ScreenPrintResult::NotPrinted;
     std::optional<PrintJob> job; // the job that printed (or was to), once it was made
     QString error;               // why it was not printed or not recorded, when known
+    std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
     bool printed() const
     {
         return result == ScreenPrintResult::Printed || result == ScreenPrintResult::PrintedNotRecorded;
