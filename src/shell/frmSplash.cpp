@@ -273,6 +273,8 @@ void frmSplash::runSchemaProbes()
     RunSchemaProbeAndReport(SchemaProbe::CurrencyNames);
     // The indexes a large register needs, for files made before they were.
     RunSchemaProbe(SchemaProbe::Indexes);
+    // Where prints keep their number reservations; made without a word.
+    RunSchemaProbe(SchemaProbe::PrintReservations);
 }
 
 void frmSplash::growProgressStrip()

@@ -5,7 +5,14 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+#include <cerrno>
 #include <functional>
+#include <limits>
+#include <signal.h>
 
 namespace {
 bool balanceKept();
@@ -120,6 +127,137 @@ QString DescribeHeldNumber(const HeldNumber &held, qint64 number)
         .arg(number, 6, 10, QLatin1Char('0'))
         .arg(held.party, held.amount.text(),
              held.chequeDate.isValid() ? held.chequeDate.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("-"));
+}
+
+namespace {
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 existingKey)
+{
+    bool numbered = false;
+    const qint64 number = cheque.chequeNumber.toLongLong(&numbered);
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    Reservation result;
+    if (numbered && number > 0) {
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(cheque.accountKey, number, existingKey);
+        if (!held.ok())
+            return Failure{held.error()};
+        if (held.value()) {
+            result.heldBy = held.value();
+            return result;
+        }
+    }
+    ReservedCheque reserved;
+    if (existingKey == 0) {
+        ChequeRecord row = cheque;
+        row.status = PrintingStatus();
+        const Result<qint64> key = AppendCheque(row);
+        if (!key.ok())
+            return Failure{key.error()};
+        reserved.key = key.value();
+        reserved.newRow = true;
+    } else {
+        const SqlResult before = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {existingKey});
+        if (!before.ok)
+            return Failure{before.error};
+        if (before.isEmpty())
+            return Failure{QStringLiteral("The register row of this cheque is no longer there.")};
+        reserved.key = existingKey;
+        reserved.previousStatus = before.first().text(0);
+        const SqlResult turned = UpdateRows(QStringLiteral("tblChequeDet"), {{QStringLiteral("status"), PrintingStatus()}},
+                                            QStringLiteral("CAutokey = ?"), {existingKey});
+        if (!turned.ok)
+            return Failure{turned.error};
+    }
+    const SqlResult kept = InsertRow(QStringLiteral("tblPrintReserve"),
+                                     {{QStringLiteral("CAutokey"), reserved.key},
+                                      {QStringLiteral("prevStatus"), reserved.newRow ? QVariant() : QVariant(reserved.previousStatus)},
+                                      {QStringLiteral("reservedOn"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+                                      {QStringLiteral("host"), QSysInfo::machineHostName()},
+                                      {QStringLiteral("pid"), QCoreApplication::applicationPid()},
+                                      {QStringLiteral("userAutokey"), cheque.userKey}});
+    if (!kept.ok)
+        return Failure{kept.error};
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
+    result.reserved = reserved;
+    return result;
+}
+
+namespace {
+
+// Ends a reservation: the row gets `status` (or goes, when `remove`), and its
+// note of the reservation goes, in one write.
+Result<void> endReservation(const ReservedCheque &reserved, const QString &status, bool remove)
+{
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    const SqlResult row = remove ? RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?"),
+                                          {reserved.key, PrintingStatus()})
+                                 : UpdateRows(QStringLiteral("tblChequeDet"), {{QStringLiteral("status"), status}},
+                                              QStringLiteral("CAutokey = ?"), {reserved.key});
+    if (!row.ok)
+        return Failure{row.error};
+    const SqlResult note = RunSql(QStringLiteral("DELETE FROM tblPrintReserve WHERE CAutokey = ?"), {reserved.key});
+    if (!note.ok)
+        return Failure{note.error};
+    return write.commit();
+}
+
+} // namespace
+
+Result<void> MarkReservedPrinted(const ReservedCheque &reserved)
+{
+    return endReservation(reserved, QStringLiteral("Printed"), false);
+}
+
+Result<void> ReleaseReservation(const ReservedCheque &reserved)
+{
+    return endReservation(reserved, reserved.previousStatus, reserved.newRow);
+}
+
+Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey)
+{
+    QList<InDoubtCheque> list;
+    const QString host = QSysInfo::machineHostName();
+    const Result<void> read = ReadEachRow(
+        QStringLiteral("SELECT r.CAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, c.AccAutokey, c.bank, c.cno, "
+                       "c.party, c.amt, c.cdate FROM tblPrintReserve r JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
+                       "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey"),
+        {companyKey, accountKey, accountKey, PrintingStatus()}, [&](const QSqlQuery &q) {
+            InDoubtCheque c;
+            c.reserved.key = q.value(0).toLongLong();
+            c.reserved.newRow = q.value(1).isNull();
+            c.reserved.previousStatus = q.value(1).toString();
+            c.reservedOn = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
+            c.host = q.value(3).toString();
+            c.pid = q.value(4).toLongLong();
+            c.accountKey = q.value(5).toInt();
+            c.accountLabel = q.value(6).toString();
+            c.number = q.value(7).toLongLong();
+            c.party = q.value(8).toString();
+            c.amount = Amount::fromStored(q.value(9), kReadBackPlaces);
+            c.chequeDate = codec::FromStoredDate(q.value(10));
+            c.atWorkHere = c.host == host && processAlive(c.pid);
+            list << c;
+        });
+    if (!read.ok())
+        return Failure{read.error()};
+    return list;
+}
+
+Result<void> SettleInDoubt(const InDoubtCheque &cheque, bool printed)
+{
+    return printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
 }
 
 bool ReadRegisterState(RegisterState *state)

@@ -6,6 +6,8 @@
 #include "words/amount.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -73,8 +75,64 @@ struct HeldNumber
 // holds the number; nothing when none does. A failed read is an error.
 Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey = 0);
 
-// "cheque 000044 to Harbour Supplies, 100.000, dated 2026-12-15" as a message names it.
+// "cheque 000044 to Harbour Supplies, 100.000, dated 15-12-2026" as a message names it.
 QString DescribeHeldNumber(const HeldNumber &held, qint64 number);
+
+// A number reserved for a print: the register row that holds it, and what
+// becomes of that row when nothing printed.
+struct ReservedCheque
+{
+    qint64 key = 0;          // the register row, now in status PrintingStatus()
+    bool newRow = false;     // written for this print: removed when nothing printed
+    QString previousStatus;  // an existing row's status, given back when nothing printed
+};
+
+struct Reservation
+{
+    std::optional<ReservedCheque> reserved; // set when the number is now this print's
+    std::optional<HeldNumber> heldBy;       // set when another issued cheque holds it
+};
+
+// Reserves the cheque's number on its account in one write, before any
+// paper: refused (heldBy) when another issued cheque of the account holds it
+// (received cheques never count); else the row is written in status
+// PrintingStatus() — `cheque` as a new row when `existingKey` is 0, or the
+// existing row `existingKey` (a voucher's cheque, a row added to the register
+// without printing) turned to it. This program's process and host are kept
+// with it, so a reservation a crash left behind is known as such.
+Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 existingKey = 0);
+
+// The copy is out: the row becomes "Printed".
+Result<void> MarkReservedPrinted(const ReservedCheque &reserved);
+
+// Nothing printed: a new row is removed (its number free again), an existing
+// row gets its earlier status back.
+Result<void> ReleaseReservation(const ReservedCheque &reserved);
+
+// A register row left in status PrintingStatus() by a print that did not
+// end: a crash, a power cut, a window closed before the copy was known out.
+struct InDoubtCheque
+{
+    ReservedCheque reserved;
+    qint32 accountKey = 0;
+    QString accountLabel;
+    qint64 number = 0;
+    QString party;
+    Amount amount; // at kReadBackPlaces
+    QDate chequeDate;
+    QDateTime reservedOn;
+    QString host;  // the computer whose program reserved it
+    qint64 pid = 0;
+    bool atWorkHere = false; // reserved by a program still running on this computer
+};
+
+// The company's reservations (of one account when `accountKey` is not 0),
+// oldest first, those of programs still at work on this computer included
+// (atWorkHere) so callers can pass them over.
+Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey = 0);
+
+// The user says whether the cheque printed: "Printed", or released as when nothing printed.
+Result<void> SettleInDoubt(const InDoubtCheque &cheque, bool printed);
 
 // Database sums of an account's amounts; null when no row counts.
 struct ChequeSums

@@ -88,6 +88,13 @@ QList<TableDef> buildTables()
                named("symbol", T::Text50, S::AmountBlock), named("curname", T::Text50, S::AmountBlock),
                named("block", T::Text50, S::AmountBlock), named("ar1", T::Text50, S::CurrencyNames),
                named("Ar2", T::Text50, S::CurrencyNames)}});
+    // One row per register row whose number is reserved for a print not yet
+    // known to be out: what it stood at before, and which program reserved it.
+    t.append({QStringLiteral("tblPrintReserve"), SchemaDatabase::Main,
+              {col("prAutokey", T::Counter), col("CAutokey", T::Integer), col("prevStatus", T::Text50),
+               col("reservedOn", T::Text), col("host", T::Text), col("pid", T::Integer),
+               col("userAutokey", T::Integer)},
+              S::PrintReservations});
     t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,
               {col("imgAutokey", T::Counter), col("bankautokey", T::Integer), col("imageData", T::Blob)}});
     return t;

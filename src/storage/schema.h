@@ -21,6 +21,7 @@ enum class SchemaStep {
     AmountBlock,         // tblBankSettings.symbol, curname, block
     VoucherDetailTables, // tblPVDet, tblRVDet
     CurrencyNames,       // tblBankSettings.ar1, Ar2
+    PrintReservations,   // tblPrintReserve
 };
 
 enum class SchemaDatabase { Main, Image };

@@ -221,6 +221,9 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::CurrencyNames:
         queries << QStringLiteral("SELECT ar1, Ar2 FROM tblBankSettings LIMIT 0");
         break;
+    case SchemaProbe::PrintReservations:
+        queries << QStringLiteral("SELECT * FROM tblPrintReserve LIMIT 0");
+        break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
             if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
@@ -258,6 +261,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return CreateVoucherDetailTables();
     case SchemaProbe::CurrencyNames:
         return AddCurrencyNameColumns();
+    case SchemaProbe::PrintReservations:
+        return CreatePrintReservationTable();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -295,18 +300,30 @@ UpgradeOutcome AddCurrencyNameColumns()
     return {};
 }
 
-UpgradeOutcome CreateVoucherDetailTables()
+namespace {
+UpgradeOutcome createTablesOf(SchemaStep step)
 {
-    const Result<int> created = createMissing([](QSqlDatabase db) {
+    const Result<int> created = createMissing([step](QSqlDatabase db) {
         QStringList sql;
         for (const TableDef &t : SchemaTables())
-            if (t.since == SchemaStep::VoucherDetailTables && !tableExists(db, t.name))
+            if (t.since == step && !tableExists(db, t.name))
                 sql << CreateTableSql(t);
         return sql;
     });
     if (!created.ok())
         return {UpgradeOutcome::Failed, created.error()};
     return created.value() > 0 ? updated() : UpgradeOutcome{};
+}
+} // namespace
+
+UpgradeOutcome CreateVoucherDetailTables()
+{
+    return createTablesOf(SchemaStep::VoucherDetailTables);
+}
+
+UpgradeOutcome CreatePrintReservationTable()
+{
+    return createTablesOf(SchemaStep::PrintReservations);
 }
 
 UpgradeOutcome CreateMissingIndexes()

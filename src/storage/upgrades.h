@@ -18,6 +18,7 @@ enum class SchemaProbe {
     VoucherDetailTables, // tblPVDet and tblRVDet
     CurrencyNames,       // tblBankSettings.ar1, Ar2
     Indexes,             // the declared indexes of the main database
+    PrintReservations,   // tblPrintReserve
 };
 
 struct UpgradeOutcome {
@@ -44,6 +45,7 @@ UpgradeOutcome AddSecurityChequeColumn();
 UpgradeOutcome AddAmountBlockColumns();
 UpgradeOutcome AddCurrencyNameColumns();
 UpgradeOutcome CreateVoucherDetailTables();
+UpgradeOutcome CreatePrintReservationTable();
 // Makes the declared indexes the file lacks. Without them every query still
 // works, only slower: one that cannot be made (a read-only file) is left out
 // silently (Unchanged) and tried again at the next start.

@@ -40,7 +40,7 @@ QStringList runAllProbes()
 {
     QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
-                          SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames})
+                          SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations})
         messages << probeMessages(p);
     return messages;
 }
@@ -80,7 +80,7 @@ private slots:
                            &error),
                  qPrintable(error));
         QVERIFY(OpenMainDatabase().ok());
-        QCOMPARE(runAllProbes(), QStringList(5, QStringLiteral("Database Updated")));
+        QCOMPARE(runAllProbes(), QStringList(6, QStringLiteral("Database Updated")));
 
         const QString fresh = env.path(QStringLiteral("fresh.mdb"));
         QVERIFY(CreateDatabaseFile(fresh, false).ok());
@@ -130,6 +130,7 @@ private slots:
         QTest::newRow("amount block") << int(SchemaStep::AmountBlock) << int(SchemaProbe::AmountBlock);
         QTest::newRow("currency names") << int(SchemaStep::CurrencyNames) << int(SchemaProbe::CurrencyNames);
         QTest::newRow("voucher tables") << int(SchemaStep::VoucherDetailTables) << int(SchemaProbe::VoucherDetailTables);
+        QTest::newRow("print reservations") << int(SchemaStep::PrintReservations) << int(SchemaProbe::PrintReservations);
     }
 
     // A file lacking one item only: one message, and the table's columns end in declared order.

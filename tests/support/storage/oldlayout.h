@@ -13,7 +13,8 @@
 inline const QList<SchemaStep> &AllUpgradeSteps()
 {
     static const QList<SchemaStep> steps = {SchemaStep::ChequeStatus, SchemaStep::SecurityCheque, SchemaStep::AmountBlock,
-                                            SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames};
+                                            SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames,
+                                            SchemaStep::PrintReservations};
     return steps;
 }
 
