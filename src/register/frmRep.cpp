@@ -1028,7 +1028,8 @@ void frmRep::PrintSelectedCheques()
         // Each cheque is a reprint of its own row: marked "Printed" when it
         // really printed, never recorded as a new cheque.
         const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Reprint, c);
-        if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode)
+        if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode
+            || printed.result == ScreenPrintResult::ReadFailed)
             break; // said why once; the rows left are not tried one message each
         if (printed.printed()) {
             if (const Result<void> marked = MarkChequePrinted(m_grid->textMatrix(row, 0).toInt()); !marked.ok())
