@@ -7,6 +7,7 @@
 #include "printing/printgate.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
+#include "base/session.h"
 
 #include <QColor>
 #include <QLabel>
@@ -55,9 +56,7 @@ GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
 {
     m_run.setNextRow([this] { return nextRow(); });
     m_run.setRowsLeft([this] { return rowsLeft(); });
-    m_run.setPrintRow([this](int row) {
-        return printRow(row) ? BatchRun::RowResult::Printed : BatchRun::RowResult::Failed;
-    });
+    m_run.setPrintRow([this](int row) { return printRow(row); });
     m_run.setBusy(&PrintAtWork);
     connect(&m_run, &BatchRun::progress, this, &GridPrintRun::progress);
     connect(&m_run, &BatchRun::finished, this, [this](bool stopped) {
@@ -158,6 +157,7 @@ bool GridPrintRun::start(const RunPin &pin)
     if (m_run.isRunning() || !m_grid)
         return false;
     m_pin = pin;
+    m_pausedOn.clear();
     m_states.clear();
     m_lastEnd = Named();
     return m_run.start();
@@ -168,7 +168,7 @@ void GridPrintRun::stop()
     m_run.stop();
 }
 
-bool GridPrintRun::printRow(int gridRow)
+BatchRun::RowResult GridPrintRun::printRow(int gridRow)
 {
     RunRow row;
     row.id = rowId(gridRow);
@@ -179,10 +179,16 @@ bool GridPrintRun::printRow(int gridRow)
     // box, the user's own edits), the row is not tried again in this run.
     m_states.insert(row.id, RowState::NotPrinted);
     const RowPrint result = m_printRow ? m_printRow(row, m_pin) : RowPrint();
-    if (result.busy) {
+    if (result.busy || !result.pause.isEmpty()) {
         m_states.remove(row.id); // nothing happened: the row is tried at a later tick
-        return false;
+        // A read that failed is not "no account": the run waits, and says why once.
+        if (!result.pause.isEmpty() && result.pause != m_pausedOn) {
+            m_pausedOn = result.pause;
+            ShowMessage(result.pause, QMessageBox::Ok, QString(), QMessageBox::Warning, m_parent);
+        }
+        return BatchRun::RowResult::Busy;
     }
+    m_pausedOn.clear();
     m_states.insert(row.id, result.state);
     if (result.state == RowState::PrintedNotRecorded && result.job) {
         m_unrecorded.insert(row.id, *result.job);
@@ -191,7 +197,7 @@ bool GridPrintRun::printRow(int gridRow)
     }
     if (result.stopRun)
         m_run.stop();
-    return result.state == RowState::Printed;
+    return result.state == RowState::Printed ? BatchRun::RowResult::Printed : BatchRun::RowResult::Failed;
 }
 
 QString GridPrintRun::rowName(int gridRow) const
@@ -277,11 +283,17 @@ void GridPrintRun::askAndStart(QWidget *parent, bool record, const QString &noAc
 {
     // The run prints on this account and layout to its end, whatever the
     // cheque screen shows meanwhile.
-    const std::optional<RunPin> pin = PinShownAccount(record);
+    const Result<std::optional<RunPin>> pinned = PinAccountShown(record);
+    if (!pinned.ok()) {
+        ShowMessage(pinned.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+        return;
+    }
+    const std::optional<RunPin> &pin = pinned.value();
     if (!pin) {
         ShowMessage(noAccountText, QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
         return;
     }
+    m_parent = parent;
     offerRecording(parent);
     if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
                     QMessageBox::Question, parent)
@@ -307,18 +319,30 @@ void GridPrintRun::reportEnd(QWidget *parent, bool stopped, const QString &notPr
     offerRecording(parent);
 }
 
-std::optional<RunPin> GridPrintRun::PinShownAccount(bool record)
+Result<std::optional<RunPin>> GridPrintRun::PinAccountShown(bool record)
 {
     RunPin pin;
     pin.record = record;
     if (const frmMain *screen = frmMain::existing(); screen && !screen->Label6()->text().isEmpty()) {
         pin.accountKey = screen->MBankauto;
         pin.accountLabel = screen->Label6()->text();
-        pin.layout = ReadChequeLayout(pin.accountKey);
+        const Result<std::optional<ChequeLayout>> layout = ReadAccountLayout(pin.accountKey);
+        if (!layout.ok())
+            return Failure{layout.error()};
+        pin.layout = layout.value();
     }
     if (!pin.layout)
-        return std::nullopt;
-    return pin;
+        return std::optional<RunPin>();
+    pin.settings = ReadPrintSettings();
+    pin.stamp = cheque::ReadCrossingStamp();
+    pin.companyKey = CurrentSession().companyKey;
+    pin.userKey = CurrentSession().userKey;
+    return std::optional<RunPin>(pin);
+}
+
+std::optional<RunPin> GridPrintRun::PinShownAccount(bool record)
+{
+    return PinAccountShown(record).valueOr(std::nullopt);
 }
 
 RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
@@ -333,7 +357,12 @@ RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
     cheque.amount = row.cells.value(ColAmount);
     cheque.reference = row.cells.value(ColReference);
     cheque.chequeNumber = row.cells.value(ColNumber);
-    const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Batch, cheque);
+    cheque.registerKey = row.registerKey;
+    cheque.settings = pin.settings;
+    cheque.stamp = pin.stamp;
+    cheque.companyKey = pin.companyKey;
+    cheque.userKey = pin.userKey;
+    const ScreenPrint printed = PrintStoredCheque(ScreenPrintKind::Batch, cheque);
     RowPrint result;
     result.job = printed.job;
     switch (printed.result) {
@@ -348,6 +377,9 @@ RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
         break;
     case ScreenPrintResult::Busy:
         result.busy = true;
+        break;
+    case ScreenPrintResult::ReadFailed:
+        result.pause = printed.error;
         break;
     case ScreenPrintResult::DesignMode:
     case ScreenPrintResult::NoAccount:

@@ -10,13 +10,16 @@
 //   ... finished(stopped): run.lastEnd() says what the window tells the user
 //
 // The windows keep only their checks and messages.
+#include "base/result.h"
 #include "batch/batchrun.h"
+#include "cheque/storedcheque.h"
 #include "printing/printjob.h"
 #include "storage/layouts.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -50,13 +53,18 @@ struct RunEnd
 // from the grid meanwhile is still named when it is not recorded.
 RunEnd EndOfRun(const QList<quint64> &rowsNow, const QHash<quint64, RowState> &states);
 
-// The account and layout a run prints on, taken when it starts.
+// What a run prints with, taken once when it starts: its rows never read the
+// cheque screen, the settings or the session again.
 struct RunPin
 {
     qint32 accountKey = 0;
     QString accountLabel;
     std::optional<ChequeLayout> layout;
     bool record = false; // "Add to Report": every printed cheque goes into the register
+    std::optional<PrintSettings> settings;           // printer, feed, reference, printer dialog
+    cheque::CrossingStamp stamp = cheque::CrossingStamp::None; // the A/C Payee menu's choice
+    qint32 companyKey = 0;
+    qint32 userKey = 0;
 };
 
 // One row as a tick reads it.
@@ -65,6 +73,7 @@ struct RunRow
     quint64 id = 0;
     int gridRow = 0; // fixed row counted
     QStringList cells;
+    qint64 registerKey = 0; // the register row the cheque prints as (a row added without printing); 0 = a new row
 };
 
 // What printing one row came to.
@@ -72,6 +81,7 @@ struct RowPrint
 {
     RowState state = RowState::NotPrinted;
     bool busy = false;    // another print was at work: nothing happened, try later
+    QString pause;        // the account could not be read (a busy database): nothing happened, try later
     bool stopRun = false; // nothing else would print either (design mode, account or layout gone)
     std::optional<PrintJob> job; // the printed job, kept when it is not recorded
 };
@@ -123,8 +133,12 @@ public:
     // offers to record the printed cheques that are not in the register.
     void reportEnd(QWidget *parent, bool stopped, const QString &notPrintedText, const QString &stoppedText);
 
-    // The pin of a run on the account the cheque screen shows; nothing (and
-    // the screen's own "no account" text shown) when it shows none with a layout.
+    // The pin of a run on the account the cheque screen shows, with the
+    // printer settings, crossing stamp, company and user as they stand;
+    // nothing when it shows none with a layout, an error when the layout
+    // could not be read.
+    static Result<std::optional<RunPin>> PinAccountShown(bool record);
+    // The same, nothing when the read fails too.
     static std::optional<RunPin> PinShownAccount(bool record);
 
     // The id of a grid row (assigned on first use); 0 for no row.
@@ -141,7 +155,7 @@ private:
     const QList<quint64> &rowIds();
     int nextRow();
     int rowsLeft();
-    bool printRow(int gridRow);
+    BatchRun::RowResult printRow(int gridRow);
     void applyEnd(bool stopped);
     int gridRowOf(quint64 id) const;
     QString rowName(int gridRow) const;
@@ -156,6 +170,8 @@ private:
     QHash<quint64, RowState> m_states;          // this run's rows
     QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
     Named m_lastEnd;
+    QString m_pausedOn;       // why the run waits (named once until a row goes through)
+    QPointer<QWidget> m_parent; // the window that started the run, for what it says meanwhile
 };
 
 // Prints a row through the cheque screen on the pinned account.

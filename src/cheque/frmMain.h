@@ -33,10 +33,7 @@ class PictureLabel;
 class ChequeDesignSurface;
 struct ComposedCheque;
 struct ChequeLayout;
-struct ScreenCheque;
-struct ScreenPrint;
 class frmPrevew;
-enum class ScreenPrintKind;
 enum class ScreenPrintResult;
 namespace words { struct DecimalText; }
 
@@ -90,13 +87,15 @@ public:
 
     // The print request: the user's Print checks the cheque and shows it in
     // the preview as an own print job (refused while another print is at
-    // work). Another screen prints through PrintThroughChequeScreen
-    // (cheque/screenprint.h), which comes here: it refuses in design mode,
-    // brings the account, fills the fields, runs Words, prints one job made
-    // of what it composed and says what came of it.
+    // work). Other windows print through PrintStoredCheque
+    // (cheque/screenprint.h), which composes from stored values and never
+    // touches this screen.
     void RequestChequePrint();
     frmPrevew *ShowChequePreview();
-    ScreenPrint PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque);
+    // Another window printed a cheque on the account: when the screen shows
+    // that account and is not saving, its number box proposes the account's
+    // next free number. Nothing else on the screen changes.
+    void ProposeNextNumber(qint32 accountKey);
 
     // The menu `bank` and the items other windows trigger.
     ChequeMenu *menu() const { return m_menu; }
@@ -178,22 +177,9 @@ private:
     void clearForNewCheque();
     void showToday();
 
-    // Printing.
-    // The texts of the fields of a cheque another window prints.
-    struct FieldTexts
-    {
-        QString payee, payeeLine2, payeeForRecord;
-        QString wordsLine1, wordsLine2, amount, reference;
-        QDate date;
-    };
-    std::optional<FieldTexts> composeFields(const ScreenCheque &cheque);
-    // From the controls; `readLayout`, when given, is the shown account's
-    // layout just read, so it is not read again; `texts`, when given, stand
-    // for the texts of the fields.
-    ComposedCheque BuildComposedCheque(const ChequeLayout *readLayout = nullptr, const FieldTexts *texts = nullptr) const;
+    // Printing: the cheque from the controls.
+    ComposedCheque BuildComposedCheque() const;
     frmPrevew *showPreview(const ComposedCheque &cheque);
-    // Brings an account onto the screen for a print another window asked for.
-    void loadAccountForPrint(qint32 accountKey);
     ScreenPrintResult lastPrintResult() const { return m_printResult; }
 
     // Buttons and tray.
@@ -277,9 +263,5 @@ private:
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyTarget;
     ScreenPrintResult m_printResult{};
-    // Set while another window's print fills the fields: no prompts of the
-    // fields' own (date warning, payee question), and Words keeps the number
-    // the caller put in when m_keepChequeNumber says so.
-    bool m_fillingForPrint = false;
-    bool m_keepChequeNumber = false;
+    bool m_saving = false; // Save is at work (inside its messages): the number box is its own
 };

@@ -33,10 +33,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -114,15 +114,6 @@ bool isChequeNumber(const QString &text)
     return true;
 }
 
-// A text as a several-line box gives it back once it holds it (line breaks
-// and non-breaking spaces as the box keeps them).
-QString asPlainTextBoxShows(const QString &text)
-{
-    QTextDocument document;
-    document.setPlainText(text);
-    return document.toPlainText();
-}
-
 } // namespace
 
 double frmMain::twipsWide(const QWidget *w) const
@@ -151,8 +142,6 @@ void frmMain::wireEntryFields()
     });
 
     connect(m_amountBox, &QLineEdit::textChanged, this, [this] {
-        if (m_fillingForPrint)
-            return; // another window's print fills the box: the status line follows once it has printed
         if (m_options.runningBalance)
             getgross();
         else
@@ -217,8 +206,7 @@ void frmMain::wireEntryFields()
             m_amountBox->setFocus();
             return true;
         }
-        // A batch run fills the date itself and prints without prompts.
-        if (leaves(e) && !DesignMode && !m_fillingForPrint)
+        if (leaves(e) && !DesignMode)
             WarnUnusualChequeDate();
         return false;
     });
@@ -295,44 +283,6 @@ void frmMain::afterWords(const cheque::ComposedAmount &c)
     setFormFont();
 }
 
-// The fields of a cheque another window prints, composed as filling the
-// boxes, Words and the print alignment would compose them, without filling
-// the boxes: the screen is cleared again as soon as the cheque has printed,
-// and every box filled and cleared would be repainted for nothing at each
-// cheque of a batch run. Refused (and said why) as Words refuses.
-std::optional<frmMain::FieldTexts> frmMain::composeFields(const ScreenCheque &cheque)
-{
-    FieldTexts t;
-    chFont();
-    // The payee fitted onto its box and second line, as splitpayee fits it.
-    cheque::PayeeLines fit{cheque.payee, QString()};
-    if (m_options.twoLinePayee)
-        fit = cheque::FitPayee(cheque.payee, true, measureWith(payeeFormFont(), this), twipsWide(m_payeeBox));
-    t.payee = fit.first;
-    t.payeeLine2 = fit.rest;
-
-    const cheque::AmountCheck check = cheque::CheckChequeAmount(cheque.amount, amountOptions());
-    if (!check.ok()) {
-        ShowMessage(check.message, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        return std::nullopt;
-    }
-    const cheque::ComposedAmount c = composeAmount(check.value);
-    t.amount = m_options.decimalPoint ? decimalPointLayout(c.figures).text : c.figures;
-    t.wordsLine1 = c.firstLine;
-    t.wordsLine2 = asPlainTextBoxShows(c.secondLine);
-    afterWords(c);
-
-    // Aligned for print as changeAlign aligns the boxes.
-    alignForPrint(&t.payee, &t.payeeLine2, &t.wordsLine1, &t.wordsLine2);
-    t.payeeForRecord = cheque::PayeeToFit(t.payee, t.payeeLine2, fit).trimmed();
-    t.reference = asPlainTextBoxShows(cheque.reference);
-    // A date the date box could not take leaves the box's own, as filling it would.
-    t.date = m_dateBox->date();
-    if (cheque.date.isValid())
-        t.date = qBound(m_dateBox->minimumDate(), cheque.date, m_dateBox->maximumDate());
-    return t;
-}
-
 // The composed figures in the amount box, spaced on the decimal-point bar
 // when the account prints one.
 void frmMain::showAmountFigures(const QString &figures)
@@ -383,8 +333,8 @@ void frmMain::Combo1_LostFocus()
 {
     // After Words split it over two lines, the payee is the two lines together.
     const QString payee = wholePayee();
-    if (payee.isEmpty() || m_askingPayee || m_fillingForPrint)
-        return; // a batch run's payees are not offered for the payee list one by one
+    if (payee.isEmpty() || m_askingPayee)
+        return;
     const Result<bool> known = CompanyHasPayee(payee, CurrentSession().companyKey);
     if (!known.ok()) {
         ShowMessage(QStringLiteral("The payee list could not be read: ") + known.error(), QMessageBox::Ok, QString(),
@@ -493,6 +443,8 @@ void frmMain::RecordChequeEntry()
     e.security = m_securityBox->isChecked();
     e.reference = m_referenceBox->toPlainText();
     e.chequeNumber = m_chequeNumberBox->text();
+    m_saving = true;
+    const auto saved = qScopeGuard([this] { m_saving = false; });
     const cheque::SaveOutcome out =
         cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
                                    QDate::currentDate(), m_noAccountText->text());
@@ -514,8 +466,6 @@ void frmMain::RecordChequeEntry()
 
 void frmMain::GetNewNo()
 {
-    if (m_keepChequeNumber)
-        return; // the number of the cheque another window prints
     const Result<qint64> next = NextChequeNumber(MBankauto);
     if (!next.ok()) {
         // A number proposed from a failed lookup would start again at 000001.

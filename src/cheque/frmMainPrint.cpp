@@ -1,6 +1,7 @@
-// The cheque screen's Print: the checks on the user's own request, the
-// hand-over of the composed cheque to the preview, and the printing that the
-// register, voucher and batch screens do through the screen.
+// The cheque screen's Print: the checks on the user's own request and the
+// hand-over of the composed cheque to the preview. (The register, voucher
+// and batch screens print from stored values: cheque/storedprint.cpp.)
+#include "cheque/chequeentry.h"
 #include "cheque/composition.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
@@ -28,6 +29,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <limits>
+
 namespace {
 
 // 1 January 2000 stands for "no date": such a cheque prints without one.
@@ -54,18 +57,14 @@ Qt::Alignment horizontal(Qt::Alignment a)
 
 } // namespace
 
-ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout, const FieldTexts *texts) const
+ComposedCheque frmMain::BuildComposedCheque() const
 {
     const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
     // The screen holds positions in pixels. Where a field still sits where
     // the stored layout put it, the layout's own twips are taken, so the
     // print is not shifted by the screen's rounding.
-    // A print through the screen hands in the layout it has just read and checked.
-    const bool readForPrint = readLayout && m_layoutKey && readLayout->accountKey == m_layoutKey;
-    const std::optional<ChequeLayout> layout = readForPrint ? std::optional<ChequeLayout>(*readLayout)
-                                               : m_layoutKey ? ReadChequeLayout(m_layoutKey)
-                                                             : std::nullopt;
+    const std::optional<ChequeLayout> layout = m_layoutKey ? ReadChequeLayout(m_layoutKey) : std::nullopt;
     auto exact = [](int pixels, int dpi, const std::optional<double> &stored) {
         if (stored && TwipsToPixels(*stored, dpi) == pixels)
             return *stored;
@@ -88,7 +87,7 @@ ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout, cons
 
     c.reference.rect = rectOf(m_referenceBox, l ? &l->ref : nullptr);
     c.reference.font = fieldFont(m_referenceBox->font());
-    c.reference.text = texts ? texts->reference : m_referenceBox->toPlainText();
+    c.reference.text = m_referenceBox->toPlainText();
 
     auto caption = [&](const QLabel *label, double raise, bool withHeight) {
         ChequeCaption cap;
@@ -102,30 +101,30 @@ ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout, cons
     c.amountCaption = caption(m_amountCaption, 50, true);
     c.dateCaption = caption(m_dateCaption, 50, false);
 
-    const QDate date = texts ? texts->date : m_dateBox->date();
+    const QDate date = m_dateBox->date();
     c.date.rect = QRectF(x(m_dateBox->x(), l ? l->date.left : std::nullopt), y(m_dateBox->y(), l ? l->date.top : std::nullopt), 0, 0);
     c.date.font = fieldFont(m_dateBox->font());
     const QString dateFormat = ChequeDateFormat.isEmpty() ? m_dateBox->displayFormat() : ChequeDateFormat;
     c.date.text = date == NoDate ? QString() : date.toString(dateFormat);
 
-    c.payee.text = texts ? texts->payee : m_payeeBox->currentText();
+    c.payee.text = m_payeeBox->currentText();
     c.payee.rect = QRectF(x(m_payeeBox->x(), l ? l->payLeft : std::nullopt), y(m_payeeBox->y(), l ? l->payTop : std::nullopt),
                           x(m_payeeBox->width(), l ? l->payWidth : std::nullopt), 0);
     c.payee.font = fieldFont(m_payeeBox->font());
     // The register keeps the payee's name, not the blanks that moved it right.
-    c.payeeForRecord = texts ? texts->payeeForRecord : wholePayee().trimmed();
+    c.payeeForRecord = wholePayee().trimmed();
 
-    c.wordsLine1.text = texts ? texts->wordsLine1 : m_wordsLine1->text();
+    c.wordsLine1.text = m_wordsLine1->text();
     c.wordsLine1.rect = rectOf(m_wordsLine1, l ? &l->words : nullptr);
     c.wordsLine1.font = fieldFont(m_wordsLine1->font());
 
-    c.amount.text = texts ? texts->amount : m_amountBox->text();
+    c.amount.text = m_amountBox->text();
     c.amount.rect = QRectF(x(m_amountBox->x(), l ? l->amount.left : std::nullopt),
                            y(m_amountBox->y(), l ? l->amount.top : std::nullopt), 0, 0);
     c.amount.alignment = horizontal(m_amountBox->alignment());
     c.amount.font = fieldFont(m_amountBox->font());
 
-    c.wordsLine2.text = texts ? texts->wordsLine2 : m_wordsLine2->toPlainText();
+    c.wordsLine2.text = m_wordsLine2->toPlainText();
     c.wordsLine2.rect = rectOf(m_wordsLine2, l ? &l->words2 : nullptr);
     c.wordsLine2.font = fieldFont(m_wordsLine2->font());
 
@@ -137,13 +136,12 @@ ComposedCheque frmMain::BuildComposedCheque(const ChequeLayout *readLayout, cons
     if (!c.logo.isNull())
         c.logoFile = DataFolder + QStringLiteral("/Files/Logo/") + QString::number(MBankauto) + QStringLiteral(".jpg");
 
-    c.payeeLine2.text = texts ? texts->payeeLine2 : m_payeeLine2->text();
+    c.payeeLine2.text = m_payeeLine2->text();
     c.payeeLine2.rect = QRectF(x(m_payeeLine2->x()), y(m_payeeLine2->y()), 0, 0);
     c.payeeLine2.font = fieldFont(m_payeeLine2->font());
 
     c.accountLabel = m_accountLabel->text();
-    // A print through the screen names its own account (the one it laid out).
-    c.accountKey = readForPrint ? m_layoutKey : shownAccountKey();
+    c.accountKey = shownAccountKey();
     c.chequeNumber = m_chequeNumberBox->text();
     c.chequeDate = date;
     c.securityCheque = m_securityBox->isChecked();
@@ -232,161 +230,14 @@ void frmMain::RequestChequePrint()
     m_printResult = ScreenPrintResult::Previewed;
 }
 
-void frmMain::loadAccountForPrint(qint32 accountKey)
+void frmMain::ProposeNextNumber(qint32 accountKey)
 {
-    MBankauto = accountKey;
-    getBankDet(MBankauto);
-    getFontData();
-    setFormFont();
-    setpos();
-    PaintChequeBackground();
-}
-
-namespace {
-
-ScreenPrint refused(ScreenPrintResult result)
-{
-    ScreenPrint p;
-    p.result = result;
-    return p;
-}
-
-} // namespace
-
-ScreenPrint frmMain::PrintChequeThroughScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
-{
-    // The slot is held from here until the cheque is printed and recorded:
-    // no other print can refill the screen or record in between.
-    PrintSlot slot;
-    if (!slot) {
-        // A batch tick comes again later; a user's request is told why.
-        if (kind != ScreenPrintKind::Batch)
-            ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        return refused(ScreenPrintResult::Busy);
-    }
-    // The design box of the date stands on the screen only in design mode.
-    if (m_designDateBox->isVisibleTo(this)) {
-        ShowMessage(QStringLiteral("The Form is in Design Mode.Cannot Continue"), QMessageBox::Ok, QString(),
-                    QMessageBox::NoIcon, this);
-        return refused(ScreenPrintResult::DesignMode);
-    }
-
-    // The account the cheque prints on, by key; the user's account comes
-    // back on the screen once the cheque has printed.
-    const qint32 shownBefore = m_accountLabel->text().isEmpty() ? 0 : shownAccountKey();
-    qint32 key = 0;
-    if (kind == ScreenPrintKind::Reprint) {
-        // A label alone is looked up among this company's accounts only:
-        // another company's account of that label would print the cheque on its layout.
-        // One that cannot be looked up is none: the cheque is refused below.
-        key = cheque.accountKey ? cheque.accountKey
-                                : CompanyAccountKey(cheque.accountLabel, CurrentSession().companyKey).valueOr(0);
-    } else if (kind == ScreenPrintKind::Batch) {
-        key = cheque.accountKey;
-    } else {
-        // The voucher's account must be one of the Bank menu's.
-        for (int i = 2; i <= m_menu->banknameCount() && !key; ++i) {
-            const QAction *item = m_menu->bankname(i);
-            if (!item)
-                continue;
-            const bool sameKey = cheque.accountKey && item->data().toInt() == cheque.accountKey;
-            if (sameKey || (!cheque.accountKey && ChequeMenu::AccountLabel(item) == cheque.accountLabel))
-                key = item->data().isValid() ? item->data().toInt()
-                                             : GetAccountKey(ChequeMenu::AccountLabel(item)).valueOr(0);
-        }
-    }
-    const std::optional<ChequeLayout> layout = key > 0 ? ReadChequeLayout(key) : std::nullopt;
-    if (!layout) {
-        // An account without a layout (or none of the company's) is not printed on.
-        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-        return refused(kind == ScreenPrintKind::Reprint ? ScreenPrintResult::AccountMismatch
-                                                        : ScreenPrintResult::NoAccount);
-    }
-    if (cheque.pinnedLayout && !(*cheque.pinnedLayout == *layout)) {
-        ShowMessage(QStringLiteral("The cheque layout of %1 changed after printing started; the remaining cheques "
-                                   "were not printed.")
-                        .arg(GetAccountName(key)),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        return refused(ScreenPrintResult::LayoutChanged);
-    }
-    if (shownBefore != key || m_layoutKey != key)
-        loadAccountForPrint(key);
-    const QPointer<frmMain> self(this);
-    auto restoreAccount = qScopeGuard([self, shownBefore, key] {
-        if (self && shownBefore && shownBefore != key && ReadChequeLayout(shownBefore))
-            self->loadAccountForPrint(shownBefore);
-    });
-    if (m_accountLabel->text().isEmpty()) {
-        ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-        return refused(ScreenPrintResult::NoAccount);
-    }
-
-    m_fillingForPrint = true;
-    m_keepChequeNumber = cheque.chequeNumber.has_value();
-    auto filled = qScopeGuard([self] {
-        if (self) {
-            self->m_fillingForPrint = false;
-            self->m_keepChequeNumber = false;
-        }
-    });
-    if (cheque.chequeNumber)
-        m_chequeNumberBox->setText(*cheque.chequeNumber);
-    // Composed as Words composes it; Words has told the user why it refused
-    // the amount, and a cheque with an amount no cheque can carry is not printed.
-    const std::optional<FieldTexts> texts = composeFields(cheque);
-    if (!texts)
-        return refused(ScreenPrintResult::AmountRefused);
-
-    ScreenPrint result;
-    PrintJob job;
-    job.cheque = BuildComposedCheque(&*layout, &*texts);
-    job.cheque.accountKey = key;
-    job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
-               : kind == ScreenPrintKind::Batch ? PrintKind::Batch
-                                                 : PrintKind::Voucher;
-    job.record = kind == ScreenPrintKind::Batch && cheque.record;
-    result.job = job;
-
-    const CopyOutcome outcome = PrintJobCopy(job, this);
-    result.error = outcome.error;
-    switch (outcome.result) {
-    case CopyOutcome::Printed:
-        result.result = ScreenPrintResult::Printed;
-        break;
-    case CopyOutcome::PrintedNotRecorded:
-        result.result = ScreenPrintResult::PrintedNotRecorded;
-        break;
-    case CopyOutcome::AlreadyRecorded:
-        result.result = ScreenPrintResult::AlreadyRecorded;
-        break;
-    case CopyOutcome::NotPrinted:
-    case CopyOutcome::Cancelled:
-        result.result = ScreenPrintResult::NotPrinted;
-        break;
-    }
-    // A batch run names the numbers already recorded once, at its end.
-    if (outcome.result != CopyOutcome::AlreadyRecorded)
-        ReportCopyOutcome(outcome, job, this);
-    if (!self)
-        return result;
-    if (outcome.printed()) {
-        // The screen starts the next cheque; the job keeps this one.
-        if (kind != ScreenPrintKind::Reprint)
-            m_payeeBox->setFocus();
-        clr1();
-        showToday();
-    }
-    m_fillingForPrint = false;
-    if (m_options.runningBalance)
-        getgross();
-    else
-        getgrossTotal();
-    return result;
-}
-
-ScreenPrint PrintThroughChequeScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
-{
-    if (PrintAtWork() && kind == ScreenPrintKind::Batch)
-        return refused(ScreenPrintResult::Busy); // not even the screen is created meanwhile
-    return frmMain::instance()->PrintChequeThroughScreen(kind, cheque);
+    // Only the number box of the account shown; a Save at work keeps its number.
+    if (m_saving || DesignMode || m_accountLabel->text().isEmpty() || shownAccountKey() != accountKey)
+        return;
+    const Result<qint64> next = NextChequeNumber(accountKey);
+    if (!next.ok())
+        return; // the number shown stays; the next Words reads it again
+    GCno = qint32(qBound(qint64(1), next.value(), qint64(std::numeric_limits<qint32>::max())));
+    m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
 }

@@ -1,15 +1,18 @@
 #pragma once
-// Printing a cheque through the cheque screen: the one way the register, the
-// voucher and the batch screens print. The screen brings the cheque's
-// account, fills its fields, runs Words, and makes one print job of what it
-// composed; that job alone is printed and recorded.
+// Printing a cheque for another window: the one way the register, the
+// voucher and the batch screens print. The cheque is composed from stored
+// values (the account's layout and options, the cheque's own values) by the
+// window-free composer, and one print job is made of it; that job alone is
+// printed and recorded. The cheque screen is neither created, filled,
+// cleared nor switched to another account: once a cheque printed, it only
+// proposes the next free number of the account it shows.
 //
 //   ScreenCheque c;  c.accountKey = key;  c.payee = ...;
-//   const ScreenPrint p = PrintThroughChequeScreen(ScreenPrintKind::Reprint, c);
+//   const ScreenPrint p = PrintStoredCheque(ScreenPrintKind::Reprint, c);
 //
 // One print at a time: while another print is at work (inside its message
 // boxes or printer dialog) the request is refused (Busy) and nothing changes.
-// The screen shows the account it showed before once the cheque is printed.
+#include "cheque/storedcheque.h"
 #include "printing/printjob.h"
 #include "storage/cheques.h"
 #include "storage/layouts.h"
@@ -45,6 +48,11 @@ struct ScreenCheque
     bool crossed = true;       // the crossing stamp prints (the A/C Payee choice at the print's start)
     // The printer settings the print (or its run) is pinned to; read at the print when not given.
     std::optional<PrintSettings> settings;
+    // The crossing stamp chosen when the print (or its run) started; read at the print when not given.
+    std::optional<cheque::CrossingStamp> stamp;
+    // Who prints, for which company (a run's start); 0: the session's at the print.
+    qint32 companyKey = 0;
+    qint32 userKey = 0;
 };
 
 enum class ScreenPrintResult {
@@ -60,6 +68,7 @@ enum class ScreenPrintResult {
     NoPayee,            // the user's own Print without a payee
     AmountRefused,      // Words refused the amount (and said why); nothing printed
     NotPrinted,         // the printing failed or its printer dialog was cancelled (it reported why)
+    ReadFailed,         // the account could not be read (a busy database): nothing printed, try again
 };
 
 struct ScreenPrint
@@ -74,5 +83,9 @@ struct ScreenPrint
     }
 };
 
-// Prints one copy through the cheque screen (created on first use).
+// Prints one copy of the cheque composed from stored values. Every refusal
+// is said here, except a batch row's unreadable account: its run pauses and
+// names that once.
+ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque);
+// The same, under the name the voucher and register screens call.
 ScreenPrint PrintThroughChequeScreen(ScreenPrintKind kind, const ScreenCheque &cheque);

@@ -60,6 +60,20 @@ qint64 jobChequeNumber(const PrintJob &job)
 
 } // namespace
 
+PrintSettings ReadPrintSettings()
+{
+    PrintSettings s;
+    s.printerName = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+    s.paperFeed = ReadSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Orintation"), QString());
+    if (s.paperFeed.isEmpty())
+        s.paperFeed = QStringLiteral("Portrait");
+    bool ok = false;
+    s.printReference = readNumberSetting(ProgramName(), QStringLiteral("Settings"), QStringLiteral("Ref"), &ok) == 1 && ok;
+    const int ask = readNumberSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), &ok);
+    s.askPrinter = ok && ask != 0;
+    return s;
+}
+
 void SetPrinterDialogHook(PrinterDialogHook hook)
 {
     g_dialogHook = std::move(hook);

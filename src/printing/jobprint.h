@@ -11,6 +11,10 @@
 class QPrinter;
 class QWidget;
 
+// The printer settings as they stand: read once when a print or a run
+// starts, and pinned to its job (no warnings here; an unset feed is "Portrait").
+PrintSettings ReadPrintSettings();
+
 // Shows the printer dialog for the printer; true when the user chose one.
 // Tests install an answer instead (an empty function restores the dialog).
 using PrinterDialogHook = std::function<bool(QPrinter &printer, QWidget *parent)>;

@@ -1021,10 +1021,15 @@ void frmRep::PrintSelectedCheques()
         const QString amount = m_grid->textMatrix(row, 8);
         c.amount = valueOf(amount) != 0 ? amount : QString();
         c.reference = m_grid->textMatrix(row, 10);
+        // The row's own number and key: the job names the row it reprints.
+        c.chequeNumber = m_grid->textMatrix(row, 6);
+        c.registerKey = m_grid->textMatrix(row, 0).toLongLong();
+        c.security = c.date == QDate(2000, 1, 1);
         // Each cheque is a reprint of its own row: marked "Printed" when it
         // really printed, never recorded as a new cheque.
         const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Reprint, c);
-        if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode)
+        if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode
+            || printed.result == ScreenPrintResult::ReadFailed)
             break; // said why once; the rows left are not tried one message each
         if (printed.printed()) {
             if (const Result<void> marked = MarkChequePrinted(m_grid->textMatrix(row, 0).toInt()); !marked.ok())

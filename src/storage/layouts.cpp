@@ -44,13 +44,35 @@ const QStringList &layoutColumns()
 
 } // namespace
 
+QString DatabaseBusyText()
+{
+    return QStringLiteral("The database is busy: another workstation is saving. Try again.");
+}
+
+bool IsDatabaseBusyError(const QString &error)
+{
+    // SQLite's own words for SQLITE_BUSY and SQLITE_LOCKED, which the
+    // described error keeps in brackets.
+    return error.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+           || error.contains(QLatin1String("database is busy"), Qt::CaseInsensitive)
+           || error.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+}
+
 std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
+{
+    return ReadAccountLayout(accountKey).valueOr(std::nullopt);
+}
+
+Result<std::optional<ChequeLayout>> ReadAccountLayout(qint32 accountKey)
 {
     static const QString sql = QStringLiteral("SELECT %1 FROM tblBankDetails WHERE AccAutokey = ?")
                                    .arg(layoutColumns().join(QStringLiteral(", ")));
     const SqlResult r = RunSql(sql, {accountKey});
-    if (!r.ok || r.isEmpty())
-        return std::nullopt;
+    if (!r.ok)
+        return Failure{IsDatabaseBusyError(r.error) ? DatabaseBusyText()
+                                                    : QStringLiteral("The cheque layout could not be read: ") + r.error};
+    if (r.isEmpty())
+        return std::optional<ChequeLayout>();
     const SqlRow &row = r.first();
     int at = 0;
     auto next = [&] { return number(row.at(at++)); };
@@ -87,7 +109,7 @@ std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey)
     l.stampLeft = next();
     l.stampTop = next();
     l.logo = rect();
-    return l;
+    return std::optional<ChequeLayout>(l);
 }
 
 Result<bool> CopyTemplateOptions(qint32 accountKey)

@@ -36,8 +36,19 @@ struct ChequeLayout
     bool operator==(const ChequeLayout &) const = default;
 };
 
-// The layout of the account; nothing when it has none (or the read fails).
+// The layout of the account: nothing when it has none; a read that fails is
+// an error, never taken for "none" (a busy database is named by
+// DatabaseBusyText, so a print can say to try again).
+Result<std::optional<ChequeLayout>> ReadAccountLayout(qint32 accountKey);
+// The same for callers that only want a layout: nothing when it has none or
+// the read fails.
 std::optional<ChequeLayout> ReadChequeLayout(qint32 accountKey);
+
+// What a read refused by another workstation's write says.
+QString DatabaseBusyText();
+// Whether a storage error is another connection holding the file (busy or
+// locked past the wait), as opposed to a fault that trying again won't mend.
+bool IsDatabaseBusyError(const QString &error);
 
 // Gives a new account its options row, copied from the template row (key 1)
 // with the fixed start values; false (adding nothing) without a template row.

@@ -7,6 +7,7 @@
 
 #include "cheque/composition.h"
 #include "printing/jobprint.h"
+#include "printing/placement.h"
 #include "storage/payees.h"
 #include "base/settings.h"
 #include "base/textwrap.h"
@@ -943,6 +944,8 @@ private slots:
         QTest::newRow("payee moved right") << "move right" << "Alpha" << "12" << "";
         QTest::newRow("Arabic words") << "Arabic" << "Alpha" << "12" << "";
         QTest::newRow("reference lines") << "" << "Acme" << "5" << QStringLiteral("A\r\nB\u00a0C\rD");
+        QTest::newRow("font and style of the options") << "fonts" << "Harbour Supplies" << "1234.5" << "R-9";
+        QTest::newRow("words in capitals, Indian mode") << "capitals" << "Acme" << "1234567.25" << "";
     }
 
     void printedThroughTheScreenAsComposedOnIt()
@@ -964,7 +967,17 @@ private slots:
             control<QCheckBox>(frmFoil::existing(), "chkArab")->setChecked(true);
         } else if (setup == QLatin1String("Arabic")) {
             WordsLanguage = QStringLiteral("Arabic");
+        } else if (setup == QLatin1String("fonts")) {
+            setOptions({{QStringLiteral("fontName"), QStringLiteral("Times New Roman")},
+                        {QStringLiteral("fontStyle"), QStringLiteral("Bold Italic")}});
+        } else if (setup == QLatin1String("capitals")) {
+            WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 1);
+            ChequeScreenProbe::Form_Activate(w);
+            setOptions({{QStringLiteral("lng"), QStringLiteral("A")}});
         }
+        // What the user types on the screen is no channel of another window's print.
+        w->Combo1()->setEditText(QStringLiteral("Typed By Hand"));
+        w->Text1()->setText(QStringLiteral("55"));
         messages->defaultAnswer.button = QMessageBox::No;
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
         QTemporaryDir out;
@@ -985,9 +998,9 @@ private slots:
         QVERIFY(printed.job);
         const ComposedCheque &p = printed.job->cheque;
         QCOMPARE(copies.size(), 1);
-        // The screen is left as it was: nothing of the printed cheque stays on it.
-        QCOMPARE(w->Combo1()->currentText(), QString());
-        QCOMPARE(w->Text1()->text(), QString());
+        // The screen is left as it was: nothing of the printed cheque reached it.
+        QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Typed By Hand"));
+        QCOMPARE(w->Text1()->text(), QStringLiteral("55"));
 
         w->Combo1()->setEditText(payee);
         w->dt()->setDate(date);
@@ -1018,6 +1031,29 @@ private slots:
         QCOMPARE(p.payeeForRecord, payee);
         QCOMPARE(p.chequeDate, own.chequeDate);
         QCOMPARE(p.chequeNumber, own.chequeNumber);
+        // On paper, on every feed: the same words in the same places and fonts.
+        for (const QString feed : {"Portrait", "Landscape Center", "Landscape", "Vista Landscape", "Ex-Landscape Center",
+                                   "Ex-Landscape"}) {
+            const QSizeF page = FeedOrientation(PaperFeedFromText(feed)) == QPageLayout::Portrait ? QSizeF(12240, 15840)
+                                                                                                 : QSizeF(15840, 12240);
+            for (const bool reference : {false, true}) {
+                const ChequePlacement a = PlaceCheque(p, feed, page, reference);
+                const ChequePlacement b = PlaceCheque(own, feed, page, reference);
+                QCOMPARE(a.items.size(), b.items.size());
+                for (qsizetype i = 0; i < a.items.size(); ++i) {
+                    const PlacedItem &x = a.items[i], &y = b.items[i];
+                    const QString where = feed + u' ' + x.name;
+                    QVERIFY2(x.name == y.name && x.text == y.text && x.rect == y.rect && x.boxed == y.boxed
+                                 && x.alignment == y.alignment,
+                             qPrintable(where));
+                    QVERIFY2(x.font.name == y.font.name && x.font.size == y.font.size && x.font.bold == y.font.bold
+                                 && x.font.italic == y.font.italic,
+                             qPrintable(where));
+                    QVERIFY2(x.picture.size() == y.picture.size(), qPrintable(where));
+                }
+            }
+        }
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 0);
         if (setup == QLatin1String("two lines") || setup == QLatin1String("narrow words"))
             QVERIFY(!(setup == QLatin1String("two lines") ? p.payeeLine2 : p.wordsLine2).text.trimmed().isEmpty());
     }

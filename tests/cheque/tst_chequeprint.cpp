@@ -6,6 +6,7 @@
 
 #include "cheque/screenprint.h"
 #include "base/settings.h"
+#include "base/state.h"
 #include "pdfwords.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace fixture;
 
@@ -626,7 +628,8 @@ private slots:
     void designModeRefuses()
     {
         frmMain *w = openScreen();
-        w->Text4()->show(); // the designer's date box stands only in design mode
+        DesignModeFlag = -1; // as the designer sets it while a layout is being designed
+        auto designed = qScopeGuard([] { DesignModeFlag = 0; });
         QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Skipped"), QStringLiteral("9")), true), ScreenPrintResult::DesignMode);
         QCOMPARE(messages->texts(), QStringList{DesignModeText});
         QVERIFY(copies.isEmpty());

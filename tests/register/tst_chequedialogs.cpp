@@ -706,7 +706,7 @@ private slots:
         QCOMPARE(rows().first().value("AccAutokey").toInt(), a1);
         QCOMPARE(rows().first().value("cno").toInt(), 77);
         QVERIFY(!PrintAtWork());
-        QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
+        QVERIFY(!frmMain::existing()); // printed from stored values: the cheque screen is not opened for it
         QVERIFY(ReadPdfWords(copies.first()).find(QStringLiteral("Printed")));
 
         // An account only another company has is not printed on.
@@ -722,7 +722,7 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(rows().count(), 1);
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(frmMain::existing()->Label6()->text(), QStringLiteral("A-1"));
+        QVERIFY(!frmMain::existing());
         QVERIFY(!PrintAtWork());
     }
 };

@@ -699,12 +699,12 @@ private slots:
         frmRep *w = openPreparedOfA1();
         clickRow(w, 2);
         clickRow(w, 3);
-        screen->Text4()->show(); // design mode
+        DesignModeFlag = -1; // the designer's switch: a layout is being designed
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         const QString design = QStringLiteral("The Form is in Design Mode.Cannot Continue");
         QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "), design}));
-        screen->Text4()->hide();
+        DesignModeFlag = 0;
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
