@@ -12,6 +12,7 @@
 // The windows keep only their checks and messages.
 #include "batch/batchrun.h"
 #include "printing/printjob.h"
+#include "storage/cheques.h"
 #include "storage/layouts.h"
 
 #include <QHash>
@@ -65,6 +66,7 @@ struct RunRow
     quint64 id = 0;
     int gridRow = 0; // fixed row counted
     QStringList cells;
+    qint64 registerKey = 0; // the register row it prints as (added without printing); 0: a new cheque
 };
 
 // What printing one row came to.
@@ -74,6 +76,7 @@ struct RowPrint
     bool busy = false;    // another print was at work: nothing happened, try later
     bool stopRun = false; // nothing else would print either (design mode, account or layout gone)
     std::optional<PrintJob> job; // the printed job, kept when it is not recorded
+    std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
 };
 
 class GridPrintRun : public QObject
@@ -88,6 +91,12 @@ public:
     // Prints rows through the cheque screen unless a test puts another printer in.
     void setPrintRow(PrintRow print) { m_printRow = std::move(print); }
 
+    // Set before a start by the window's own register check (by row id): the
+    // register rows some rows print as, and the rows a run leaves out, each
+    // with the issued cheque that holds its number.
+    void setRowRegisterKeys(QHash<quint64, qint64> keys) { m_registerKeys = std::move(keys); }
+    void setRowsLeftOut(QHash<quint64, HeldNumber> rows) { m_leftOut = std::move(rows); }
+
     // Starts a run over the rows not yet printed; false while one goes on.
     bool start(const RunPin &pin);
     // No further row prints; a row at work finishes first.
@@ -99,6 +108,7 @@ public:
     struct Named
     {
         QStringList notPrinted, alreadyRecorded, printedNotRecorded;
+        QStringList alreadyRecordedHolders; // per alreadyRecorded entry: the cheque holding it, or empty
     };
     const Named &lastEnd() const { return m_lastEnd; }
 
@@ -155,6 +165,9 @@ private:
     RunPin m_pin;
     QHash<quint64, RowState> m_states;          // this run's rows
     QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
+    QHash<quint64, qint64> m_registerKeys;
+    QHash<quint64, HeldNumber> m_leftOut;
+    QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds
     Named m_lastEnd;
 };
 

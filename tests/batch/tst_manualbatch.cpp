@@ -301,6 +301,8 @@ private slots:
         // on it shows its progress, cannot be started twice, and stops.
         control<QCheckBox>(w, "Check1")->click();
         twoRows(w);
+        grid(w)->setTextMatrix(1, ColNumber, QStringLiteral("000017")); // numbers the account has not issued
+        grid(w)->setTextMatrix(2, ColNumber, QStringLiteral("000018"));
         SetTimerInterval(ProgramTimer::ManualBatchPrint, 300);
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
