@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalBlocker>
 
 using namespace batch;
@@ -17,9 +18,9 @@ using namespace batch;
 namespace {
 
 // What makes a row the cheque a register row holds: payee, date, number, amount.
-QStringList matchedCells(const RunRow &row)
+QStringList matchedCells(const QStringList &cells)
 {
-    return {row.cells.value(ColPayee), row.cells.value(ColDate), row.cells.value(ColNumber), row.cells.value(ColAmount)};
+    return {cells.value(ColPayee), cells.value(ColDate), cells.value(ColNumber), cells.value(ColAmount)};
 }
 
 QString rowName(const GridRow &row, int index)
@@ -96,6 +97,7 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
     QHash<quint64, HeldNumber> leftOut;
     QHash<quint64, HeldNumber> added; // rows Add to PDC recorded, with their register rows
     QStringList heldLines, addedNames;
+    QSet<qint64> given; // a register row prints once, for the first row that is its cheque
     const auto readFailed = [this](const QString &error) {
         ShowMessage(QStringLiteral("The register could not be read; nothing was printed.\n%1").arg(error), QMessageBox::Ok,
                     QString(), QMessageBox::Warning, this);
@@ -114,29 +116,23 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
         const quint64 id = m_run.rowId(i + 1);
         const QString name = QStringLiteral("%1 (%2)").arg(rowName(row, i), row.value(ColNumber));
         if (record) {
-            const Result<std::optional<qint64>> unprinted = UnprintedBatchRow(
-                pin->accountKey, number, row.value(ColPayee),
-                Amount::fromDecimalOrZero(entry::ReadNumber(row.value(ColAmount)), places),
-                ParseGridDate(row.value(ColDate)).value_or(QDate()));
+            HeldNumber self; // the row as Add to PDC would have recorded it
+            self.party = row.value(ColPayee);
+            self.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row.value(ColAmount)), places);
+            self.chequeDate = ParseGridDate(row.value(ColDate)).value_or(QDate());
+            const Result<std::optional<qint64>> unprinted =
+                UnprintedBatchRow(pin->accountKey, number, self.party, self.amount, self.chequeDate);
             if (!unprinted.ok())
                 return readFailed(unprinted.error());
-            bool given = false; // a register row prints once, for the first row that is its cheque
-            for (const PrintAs &p : std::as_const(m_printAs))
-                given = given || (unprinted.value() && p.key == *unprinted.value());
-            if (unprinted.value() && !given) {
+            if (unprinted.value() && !given.contains(*unprinted.value())) {
                 // Printed as that row only while no other issued cheque holds the number too.
                 holding = IssuedChequeHolding(pin->accountKey, number, *unprinted.value());
                 if (!holding.ok())
                     return readFailed(holding.error());
                 if (!holding.value()) {
-                    RunRow asRun;
-                    asRun.cells = row;
-                    m_printAs.insert(id, {*unprinted.value(), matchedCells(asRun)});
-                    HeldNumber self;
+                    given.insert(*unprinted.value());
+                    m_printAs.insert(id, {*unprinted.value(), matchedCells(row)});
                     self.key = *unprinted.value();
-                    self.party = row.value(ColPayee);
-                    self.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row.value(ColAmount)), places);
-                    self.chequeDate = ParseGridDate(row.value(ColDate)).value_or(QDate());
                     added.insert(id, self);
                     addedNames << name;
                     continue;
@@ -182,7 +178,7 @@ RowPrint BatchWindow::printRow(const RunRow &row, const RunPin &pin)
     // A row edited since the start is another cheque now: it prints as a new
     // one, and the register refuses its number if the account issued it.
     const auto as = m_printAs.constFind(row.id);
-    if (toPrint.registerKey && (as == m_printAs.cend() || as->cells != matchedCells(row)))
+    if (toPrint.registerKey && (as == m_printAs.cend() || as->cells != matchedCells(row.cells)))
         toPrint.registerKey = 0;
     const RowPrint printed = PrintRowThroughScreen(toPrint, pin);
     if (toPrint.registerKey && printed.state == RowState::Printed) {
