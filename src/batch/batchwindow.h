@@ -8,7 +8,9 @@
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <memory>
 
 class FlexGrid;
@@ -38,8 +40,37 @@ protected:
     // Proposes the next cheque number of the account the cheque screen shows.
     void GetNewNos();
 
+    // Amounts a register row can carry and cheque numbers that are whole
+    // numbers, row by row; false after naming the first row that has neither.
+    // `rowText` is "Row %1: %2" as the window words it.
+    bool rowsPrintable(const QList<batch::GridRow> &rows, int places, const QString &rowText);
+
+    // Before a run, on the account the cheque screen shows: rows whose
+    // numbers the account already issued are named and left out; rows that
+    // Add to PDC recorded without printing are offered, in one question, to
+    // print as those register rows (else left out). False, after saying why,
+    // when the register cannot be read or no row is left to print.
+    bool settleRegisteredNumbers(bool record, int places);
+
+    // A run disables these controls and gives each its own state back at
+    // its end (a button its save had disabled stays disabled).
+    void holdForRun(bool running, const QList<QWidget *> &controls);
+
     QLineEdit *m_startNumberBox = nullptr;   // txtCno
     batch::GridPrintRun m_run;
     QList<batch::GridRow> m_keptRows;
     bool m_closing = false;
+
+private:
+    // Prints a row, as its register row while it is still the cheque that row holds.
+    batch::RowPrint printRow(const batch::RunRow &row, const batch::RunPin &pin);
+
+    // The register rows rows print as, with the cells that made them match.
+    struct PrintAs
+    {
+        qint64 key = 0;
+        QStringList cells;
+    };
+    QHash<quint64, PrintAs> m_printAs;
+    QList<QPair<QPointer<QWidget>, bool>> m_heldControls;
 };

@@ -734,27 +734,8 @@ bool frmBPrint::rowsAcceptable(const QString &invalidText)
         ShowMessage(invalidText, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }
-    // No register row carries a negative, zero or unstorable amount.
-    for (int i = 0; i < rows.size(); ++i) {
-        const AmountRefusal refusal = RefuseStoredAmount(*entry::ReadNumber(rows[i][ColAmount]), places());
-        if (refusal != AmountRefusal::None) {
-            ShowMessage(m_rowAmountText->text().arg(rows[i][ColSerial].isEmpty() ? QString::number(i + 1) : rows[i][ColSerial],
-                                                    AmountRefusalMessage(refusal, places())),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-            return false;
-        }
-    }
-    // A cheque number that is no number would be printed and recorded as 0.
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!digits.match(rows[i][ColNumber].trimmed()).hasMatch()) {
-            ShowMessage(QStringLiteral("Row %1: the cheque number \"%2\" is not a number.")
-                            .arg(rows[i][ColSerial].isEmpty() ? QString::number(i + 1) : rows[i][ColSerial], rows[i][ColNumber]),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-            return false;
-        }
-    }
-    return true;
+    // No register row carries a negative, zero or unstorable amount, nor a number that is none.
+    return rowsPrintable(rows, places(), m_rowAmountText->text());
 }
 
 BatchRecordHeader frmBPrint::recordHeader() const
@@ -817,6 +798,8 @@ void frmBPrint::startPrinting()
                          .arg(noPayee.join(QStringLiteral(", "))),
                      QString(), this))
         return;
+    if (!settleRegisteredNumbers(m_addToReportBox->isChecked(), places()))
+        return;
     m_run.askAndStart(this, m_addToReportBox->isChecked(), m_noAccountText->text(),
                       [this](bool running) { setRunControls(running); });
 }
@@ -832,10 +815,9 @@ void frmBPrint::setRunControls(bool running)
     m_progressLabel->setVisible(running);
     // Rebuilding or recording the rows under a run would print or record
     // them twice, or print another voucher's received cheques as ours.
-    for (QPushButton *b : {m_startButton, m_setDataButton, m_pdcButton, m_saveReceivedButton, m_previousButton,
-                           m_nextButton, m_findButton, m_addNewButton, m_deleteVoucherButton, m_addRowButton,
-                           m_importButton, m_importSheetButton})
-        b->setEnabled(!running);
+    holdForRun(running, {m_startButton, m_setDataButton, m_pdcButton, m_saveReceivedButton, m_previousButton,
+                         m_nextButton, m_findButton, m_addNewButton, m_deleteVoucherButton, m_addRowButton,
+                         m_importButton, m_importSheetButton});
 }
 
 bool frmBPrint::refusedWhilePrinting()

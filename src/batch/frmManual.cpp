@@ -7,7 +7,6 @@
 #include "cheque/screenprint.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
-#include "storage/storedamount.h"
 #include "widgets/controls.h"
 #include "widgets/datebox.h"
 #include "widgets/flexgrid.h"
@@ -548,23 +547,18 @@ bool frmManual::checkValid() const
     return true;
 }
 
-bool frmManual::rowsRecordable()
+bool frmManual::rowsAcceptable(bool adding)
 {
     const QList<GridRow> rows = gridRows();
+    if (!rowsPrintable(rows, places(), QStringLiteral("Row %1: %2")))
+        return false;
+    if (!adding)
+        return true;
+    // Only Just Add To PDC stores the entered date.
     for (int i = 0; i < rows.size(); ++i) {
-        const GridRow &row = rows[i];
-        QString why;
-        const auto amount = entry::ReadNumber(row[ColAmount]);
-        const AmountRefusal refusal = RefuseStoredAmount(*amount, places());
-        if (refusal != AmountRefusal::None)
-            why = AmountRefusalMessage(refusal, places());
-        else if (!ParseGridDate(row[ManualColEntered]))
-            why = QStringLiteral("The entered date is not a date (dd-MM-yyyy).");
-        else if (!SeriesCount(row[ColNumber]) || *SeriesCount(row[ColNumber]) < 0)
-            why = QStringLiteral("The cheque number is not a number.");
-        if (!why.isEmpty()) {
-            ShowMessage(QStringLiteral("Row %1: %2\nNothing was added.").arg(i + 1).arg(why), QMessageBox::Ok, QString(),
-                        QMessageBox::Warning, this);
+        if (!ParseGridDate(rows[i][ManualColEntered])) {
+            ShowMessage(QStringLiteral("Row %1: the entered date is not a date (dd-MM-yyyy).").arg(i + 1), QMessageBox::Ok,
+                        QString(), QMessageBox::Warning, this);
             return false;
         }
     }
@@ -584,9 +578,9 @@ void frmManual::addToPdc()
     }
     if (m_grid->rows() <= 1)
         return;
-    if (!AskYesNo(QStringLiteral("Do you want to Add these cheques"), QString(), this))
+    if (!rowsAcceptable(true))
         return;
-    if (!rowsRecordable())
+    if (!AskYesNo(QStringLiteral("Do you want to Add these cheques"), QString(), this))
         return;
     BatchRecordHeader header;
     const Session &s = CurrentSession();
@@ -633,6 +627,11 @@ void frmManual::startPrinting()
                     this);
         return;
     }
+    // Without "Add to Report" nothing is recorded, so a number the account
+    // already issued would be a second paper the register never hears of:
+    // such rows are named and left out either way.
+    if (!rowsAcceptable(false) || !settleRegisteredNumbers(m_addToReportBox->isChecked(), places()))
+        return;
     m_run.askAndStart(this, m_addToReportBox->isChecked(),
                       QStringLiteral("Select a bank account on the cheque screen first."),
                       [this](bool running) { setRunControls(running); });
@@ -648,8 +647,7 @@ void frmManual::setRunControls(bool running)
     m_stopButton->setVisible(running);
     m_progressLabel->setVisible(running);
     // Rebuilding or recording the rows under a run would print or record them twice.
-    for (QPushButton *b : {m_startButton, m_pdcButton, m_setDataButton, m_clearButton, m_importButton})
-        b->setEnabled(!running);
+    holdForRun(running, {m_startButton, m_pdcButton, m_setDataButton, m_clearButton, m_importButton});
 }
 
 void frmManual::runFinished(bool stopped)

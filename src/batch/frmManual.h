@@ -86,8 +86,9 @@ private:
     void showProgress(int printed, int left);
     void setRunControls(bool running);
 
-    // Checks before rows are recorded; false after saying why.
-    bool rowsRecordable();
+    // Checks of each row's amount and cheque number (and, when `adding`, its
+    // entered date) before rows print or are recorded; false after saying why.
+    bool rowsAcceptable(bool adding);
 
     FlexGrid *m_grid = nullptr;              // fg
     QWidget *m_bottomBar = nullptr;          // Picture1

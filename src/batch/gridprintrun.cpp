@@ -160,6 +160,10 @@ bool GridPrintRun::start(const RunPin &pin)
     m_pausedOn.clear();
     m_states.clear();
     m_lastEnd = Named();
+    // Rows the register check left out count as tried: they stay in the grid and are named at the end.
+    m_heldBy = m_leftOut;
+    for (auto it = m_leftOut.cbegin(); it != m_leftOut.cend(); ++it)
+        m_states.insert(it.key(), RowState::AlreadyRecorded);
     return m_run.start();
 }
 
@@ -173,6 +177,7 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
     RunRow row;
     row.id = rowId(gridRow);
     row.gridRow = gridRow;
+    row.registerKey = m_registerKeys.value(row.id);
     for (int c = 0; c < m_grid->cols(); ++c)
         row.cells << m_grid->textMatrix(gridRow, c);
     // Tried before it prints: whatever happens inside the print (a message
@@ -190,6 +195,8 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
     }
     m_pausedOn.clear();
     m_states.insert(row.id, result.state);
+    if (result.heldBy)
+        m_heldBy.insert(row.id, *result.heldBy);
     if (result.state == RowState::PrintedNotRecorded && result.job) {
         m_unrecorded.insert(row.id, *result.job);
         if (const int now = gridRowOf(row.id))
@@ -232,6 +239,13 @@ void GridPrintRun::applyEnd(bool)
     };
     m_lastEnd.notPrinted = names(end.notPrinted);
     m_lastEnd.alreadyRecorded = names(end.alreadyRecorded);
+    for (quint64 id : end.alreadyRecorded) {
+        const int r = gridRowOf(id);
+        const auto held = m_heldBy.constFind(id);
+        m_lastEnd.alreadyRecordedHolders
+            << (r && held != m_heldBy.cend() ? DescribeHeldNumber(*held, SeriesCount(m_grid->textMatrix(r, ColNumber)).value_or(0))
+                                             : QString());
+    }
     m_lastEnd.printedNotRecorded = names(end.printedNotRecorded);
     for (int r = m_grid->rows() - 1; r >= m_grid->fixedRows(); --r)
         if (end.remove.contains(m_grid->cellData(r, ColSerial, RowIdRole).toULongLong()))
@@ -310,10 +324,17 @@ void GridPrintRun::reportEnd(QWidget *parent, bool stopped, const QString &notPr
     if (!end.notPrinted.isEmpty())
         ShowMessage(notPrintedText + QLatin1Char('\n') + end.notPrinted.join(QStringLiteral(", ")), QMessageBox::Ok,
                     QString(), QMessageBox::Warning, parent);
-    if (!end.alreadyRecorded.isEmpty())
-        ShowMessage(QStringLiteral("These cheque numbers are already in the register of %1 and were not printed:\n%2")
-                        .arg(m_pin.accountLabel, end.alreadyRecorded.join(QStringLiteral(", "))),
+    if (!end.alreadyRecorded.isEmpty()) {
+        // Each row with the cheque that holds its number, so the user sees which cheque it would duplicate.
+        QStringList lines;
+        for (int i = 0; i < end.alreadyRecorded.size(); ++i) {
+            const QString holder = end.alreadyRecordedHolders.value(i);
+            lines << (holder.isEmpty() ? end.alreadyRecorded[i] : QStringLiteral("%1: %2").arg(end.alreadyRecorded[i], holder));
+        }
+        ShowMessage(QStringLiteral("These cheques were not printed: their numbers are already in the register of %1:\n%2")
+                        .arg(m_pin.accountLabel, lines.join(QLatin1Char('\n'))),
                     QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+    }
     if (end.notPrinted.isEmpty() && end.alreadyRecorded.isEmpty() && stopped && m_grid->rows() > m_grid->fixedRows())
         ShowMessage(stoppedText, QMessageBox::Ok, QString(), QMessageBox::Information, parent);
     offerRecording(parent);
@@ -365,6 +386,7 @@ RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
     const ScreenPrint printed = PrintStoredCheque(ScreenPrintKind::Batch, cheque);
     RowPrint result;
     result.job = printed.job;
+    result.heldBy = printed.heldBy;
     switch (printed.result) {
     case ScreenPrintResult::Printed:
         result.state = RowState::Printed;

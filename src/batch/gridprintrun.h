@@ -14,6 +14,7 @@
 #include "batch/batchrun.h"
 #include "cheque/storedcheque.h"
 #include "printing/printjob.h"
+#include "storage/cheques.h"
 #include "storage/layouts.h"
 
 #include <QHash>
@@ -84,6 +85,7 @@ struct RowPrint
     QString pause;        // the account could not be read (a busy database): nothing happened, try later
     bool stopRun = false; // nothing else would print either (design mode, account or layout gone)
     std::optional<PrintJob> job; // the printed job, kept when it is not recorded
+    std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
 };
 
 class GridPrintRun : public QObject
@@ -98,6 +100,12 @@ public:
     // Prints rows through the cheque screen unless a test puts another printer in.
     void setPrintRow(PrintRow print) { m_printRow = std::move(print); }
 
+    // Set before a start by the window's own register check (by row id): the
+    // register rows some rows print as, and the rows a run leaves out, each
+    // with the issued cheque that holds its number.
+    void setRowRegisterKeys(QHash<quint64, qint64> keys) { m_registerKeys = std::move(keys); }
+    void setRowsLeftOut(QHash<quint64, HeldNumber> rows) { m_leftOut = std::move(rows); }
+
     // Starts a run over the rows not yet printed; false while one goes on.
     bool start(const RunPin &pin);
     // No further row prints; a row at work finishes first.
@@ -109,6 +117,7 @@ public:
     struct Named
     {
         QStringList notPrinted, alreadyRecorded, printedNotRecorded;
+        QStringList alreadyRecordedHolders; // per alreadyRecorded entry: the cheque holding it, or empty
     };
     const Named &lastEnd() const { return m_lastEnd; }
 
@@ -169,6 +178,9 @@ private:
     RunPin m_pin;
     QHash<quint64, RowState> m_states;          // this run's rows
     QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
+    QHash<quint64, qint64> m_registerKeys;
+    QHash<quint64, HeldNumber> m_leftOut;
+    QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds
     Named m_lastEnd;
     QString m_pausedOn;       // why the run waits (named once until a row goes through)
     QPointer<QWidget> m_parent; // the window that started the run, for what it says meanwhile

@@ -157,6 +157,33 @@ Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<Bat
     return tx.commit();
 }
 
+Result<std::optional<qint64>> UnprintedBatchRow(qint32 accountKey, qint64 number, const QString &party,
+                                                const Amount &amount, const QDate &chequeDate)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, amt, cdate FROM tblChequeDet WHERE AccAutokey = ? "
+                                              "AND cno = ? AND amtRec = 0 AND party = ? AND status = 'Printed' "
+                                              "AND (odate IS NULL OR odate = '') ORDER BY CAutokey"),
+                               {accountKey, number, party});
+    if (!r.ok)
+        return Failure{r.error};
+    // Amount and date compared here, exactly: a stored REAL is no value to match in SQL.
+    for (const SqlRow &row : r.rows) {
+        if (Amount::fromStored(row.at(1), amount.places) == amount && codec::FromStoredDate(row.at(2)) == chequeDate)
+            return std::optional<qint64>(row.at(0).toLongLong());
+    }
+    return std::optional<qint64>();
+}
+
+Result<void> MarkBatchRowPrinted(qint64 key, const QDate &printed)
+{
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET odate = ? WHERE CAutokey = ? "
+                                              "AND (odate IS NULL OR odate = '')"),
+                               {printed.toString(Qt::ISODate), key});
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
+}
+
 // ---------------------------------------------------------------- receipt vouchers
 
 Result<qint64> NextReceiptNumber(qint32 companyKey)

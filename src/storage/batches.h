@@ -67,6 +67,17 @@ struct BatchChequeRow
 // receipt number, in grid order, in one transaction: all or none.
 Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<BatchChequeRow> &rows);
 
+// The row Add to PDC recorded for this cheque and no print has marked since:
+// an issued row of the account with this number, payee, amount and cheque
+// date, status "Printed" and no entry date; the oldest when there are more.
+// Nothing when there is none.
+Result<std::optional<qint64>> UnprintedBatchRow(qint32 accountKey, qint64 number, const QString &party,
+                                                const Amount &amount, const QDate &chequeDate);
+
+// Such a row has now printed: it takes the day of its print as its entry
+// date, as every printed cheque has one, and is never offered again.
+Result<void> MarkBatchRowPrinted(qint64 key, const QDate &printed);
+
 // ---------------------------------------------------------------- receipt vouchers
 
 // The highest receipt voucher number the batch screen takes (its old 32-bit

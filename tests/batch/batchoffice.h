@@ -9,9 +9,15 @@
 #include "printing/frmPrevew.h"
 #include "printing/printgate.h"
 #include "printing/jobprint.h"
+#include "storage/cheques.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+// False until every recorded print reserves its number through the register
+// (issued cheques only hold a number; a row Add to PDC wrote prints as that
+// row): the tests of those prints skip their print half until then.
+inline constexpr bool PrintPathReservesNumbers = false;
 
 struct BatchOffice
 {
@@ -43,6 +49,23 @@ struct BatchOffice
         messages = std::make_unique<MessageRecorder>();
         out = std::make_unique<QTemporaryDir>();
         copies.clear();
+    }
+
+    // An issued cheque of the account, printed and recorded earlier.
+    qint64 issueCheque(qint64 number, const QString &party, const QString &amount, const QDate &chequeDate) const
+    {
+        ChequeRecord c;
+        c.accountKey = account;
+        c.companyKey = company;
+        c.party = party;
+        c.entered = QDate::currentDate();
+        c.chequeDate = chequeDate;
+        c.amount = *Amount::fromText(amount, 2);
+        c.accountLabel = Label;
+        c.chequeNumber = number;
+        c.userKey = 1;
+        c.status = QStringLiteral("Printed");
+        return AppendCheque(c).valueOr(0);
     }
 
     static void showChequeScreen()

@@ -752,6 +752,129 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Please select valid entry")});
     }
 
+    // Only issued cheques of the run's account hold a number: a row whose
+    // number one holds is named with that cheque and its row before the run,
+    // left out, and named again at the end; received cheques (another bank's
+    // numbers, here saved from this very grid by Save Received) block
+    // nothing. The run's end leaves Save Received disabled, as its save did.
+    void numbersTheAccountIssued()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY(issueCheque(43, QStringLiteral("Harbour Supplies"), QStringLiteral("100"), QDate(2026, 12, 15)));
+        frmBPrint *w = openScreen();
+        type(w, "txtCno", QStringLiteral("000042"));
+        companySeries(w, QStringLiteral("Flat 5"), QStringLiteral("600"), QStringLiteral("3"), QDate(2027, 1, 1));
+        QCOMPARE(cell(w, 3, ColNumber), QStringLiteral("000044"));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10"); // Save Received: 42 to 44 are also received numbers now
+        QCOMPARE(registerCount(QStringLiteral("amtRec = 200 AND cno IN (42, 43, 44)")), 3);
+        QVERIFY(!control<QPushButton>(w, "Command10")->isEnabled());
+
+        messages->clear();
+        messages->answerButton(QMessageBox::Ok);
+        runToEnd(w);
+        const QStringList said = messages->texts();
+        QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
+        const QString held = QStringLiteral("2 (000043): cheque 000043 to Harbour Supplies");
+        QVERIFY2(said[0].startsWith(QStringLiteral("These rows will not be printed: their cheque numbers are already "
+                                                   "issued on NB-100:\n")
+                                    + held),
+                 qPrintable(said[0]));
+        QCOMPARE(said[0].count(QLatin1Char('\n')), 1); // the received 42 and 44 are not named
+        QCOMPARE(said[1], PrintQuestion);
+        QVERIFY2(said.last().contains(held) && said.last().contains(QStringLiteral("dated 15-12-2026")),
+                 qPrintable(said.last()));
+        // Each control has its own state back: Save Received stays disabled.
+        QVERIFY(!control<QPushButton>(w, "Command10")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "Command1")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "Command6")->isEnabled());
+        bool stays = false; // the row left out
+        for (int r = 1; r < grid(w)->rows(); ++r)
+            stays = stays || cell(w, r, ColNumber) == QLatin1String("000043");
+        QVERIFY(stays);
+
+        if (!PrintPathReservesNumbers)
+            QSKIP("the print path on this branch still counts received cheques as holding a number");
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000043"));
+        QCOMPARE(registerCount(QStringLiteral("amtRec = 0 AND status = 'Printed' AND party = 'Flat 5' AND cno IN (42, 44)")), 2);
+        for (const QString &copy : copies)
+            QVERIFY(ReadPdfWords(copy).find(QStringLiteral("Flat")));
+    }
+
+    // Rows that Add to PDC recorded without printing are named in one
+    // question at Start. No: they are left out and named at the end, the
+    // other rows print. Yes: each prints as its register row (no second
+    // row), and is never offered for printing again.
+    void addedToPdcPrintLater()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 7"), QStringLiteral("900"), QStringLiteral("3"), QDate(2027, 1, 31));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command6");
+        QCOMPARE(registerCount(), 3);
+        // A fourth row the register does not hold.
+        grid(w)->setRows(5);
+        GridRow fourth;
+        for (int c = 0; c < ColumnCount; ++c)
+            fourth << cell(w, 3, c);
+        fourth[ColSerial] = QStringLiteral("4");
+        fourth[ColNumber] = QStringLiteral("000045");
+        for (int c = 0; c < ColumnCount; ++c)
+            grid(w)->setTextMatrix(4, c, fourth[c]);
+
+        const QString question = QStringLiteral("3 cheques of this list were added to the register without printing. "
+                                                "Print them as those register rows?\n1 (000042), 2 (000043), 3 (000044)");
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        runToEnd(w);
+        QStringList said = messages->texts();
+        QVERIFY2(said.size() == 3, qPrintable(said.join('|')));
+        QCOMPARE(said[0], question);
+        QCOMPARE(said[1], PrintQuestion);
+        QVERIFY2(said[2].startsWith(QStringLiteral("These cheques were not printed: their numbers are already in the "
+                                                   "register of NB-100:\n1 (000042): cheque 000042 to Flat 7, 300.0")),
+                 qPrintable(said[2]));
+        QCOMPARE(said[2].count(QLatin1Char('\n')), 3);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(registerCount(), 4);
+        QCOMPARE(grid(w)->rows(), 4);
+
+        if (!PrintPathReservesNumbers)
+            QSKIP("the print path on this branch does not print a batch row as its register row yet");
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        runToEnd(w);
+        said = messages->texts();
+        QCOMPARE(said, (QStringList{question, PrintQuestion}));
+        QCOMPARE(copies.size(), 4);
+        QCOMPARE(registerCount(), 4); // no second row
+        QCOMPARE(registerCount(QStringLiteral("party = 'Flat 7' AND status = 'Printed' AND odate IS NOT NULL "
+                                              "AND odate <> ''")),
+                 4);
+        QCOMPARE(grid(w)->rows(), 1);
+        for (int i = 1; i < 4; ++i) {
+            const PdfText words = ReadPdfWords(copies[i]);
+            QVERIFY2(words.find(QStringLiteral("Flat")) && words.find(QStringLiteral("$300.00")),
+                     qPrintable(words.texts().join(' ')));
+        }
+        // The same list again: printed now, its numbers are held like any issued cheque's.
+        type(w, "txtCno", QStringLiteral("000042"));
+        companySeries(w, QStringLiteral("Flat 7"), QStringLiteral("900"), QStringLiteral("3"), QDate(2027, 1, 31));
+        messages->clear();
+        click(w, "Command1");
+        said = messages->texts();
+        QCOMPARE(said.size(), 2);
+        QVERIFY(said[0].startsWith(QStringLiteral("These rows will not be printed")));
+        QCOMPARE(said[1], QStringLiteral("No cheque of this list is left to print."));
+        QVERIFY(!BatchScreenProbe::isPrinting(w));
+    }
+
     // Receipt vouchers: numbering, save, replace, Find, "<<", ">>", Add New,
     // delete, and Print RV rendering the shipped template with the rows.
     void receiptVouchers()

@@ -18,6 +18,7 @@
 #include "printing/printgate.h"
 #include "storage/batches.h"
 #include "storage/dataaccess.h"
+#include "storage/storedamount.h"
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -301,6 +302,8 @@ private slots:
         // on it shows its progress, cannot be started twice, and stops.
         control<QCheckBox>(w, "Check1")->click();
         twoRows(w);
+        grid(w)->setTextMatrix(1, ColNumber, QStringLiteral("000017")); // numbers the account has not issued
+        grid(w)->setTextMatrix(2, ColNumber, QStringLiteral("000018"));
         SetTimerInterval(ProgramTimer::ManualBatchPrint, 300);
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
@@ -321,6 +324,78 @@ private slots:
         QVERIFY(messages->texts().last().contains(QStringLiteral("stopped")));
         QVERIFY(control<QPushButton>(w, "Command1")->isEnabled());
         QVERIFY(!PrintAtWork());
+    }
+
+    // Each row's cells are checked as the batch screen checks them, before
+    // Start Printing and before Just Add To PDC: a cheque number that is no
+    // whole number ("12A" from a worksheet or the clipboard, or none) and an
+    // amount no register row carries are refused, naming the row.
+    void rowCellsChecked_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("letters in the number") << int(ColNumber) << QStringLiteral("12A")
+                                               << QStringLiteral("the cheque number \"12A\" is not a number.");
+        QTest::newRow("no number") << int(ColNumber) << QString() << QStringLiteral("the cheque number \"\" is not a number.");
+        QTest::newRow("fraction") << int(ColNumber) << QStringLiteral("16.5")
+                                  << QStringLiteral("the cheque number \"16.5\" is not a number.");
+        QTest::newRow("zero amount") << int(ColAmount) << QStringLiteral("0.00") << AmountRefusalMessage(AmountRefusal::Zero, 2);
+    }
+    void rowCellsChecked()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        twoRows(w);
+        grid(w)->setTextMatrix(2, column, text); // as a worksheet or the clipboard brings it
+        for (const char *button : {"Command1", "Command6"}) { // Start Printing, Just Add To PDC
+            messages->clear();
+            click(w, button);
+            QCOMPARE(messages->texts(), QStringList{QStringLiteral("Row 2: ") + refusal});
+        }
+        QVERIFY(!BatchScreenProbe::isPrinting(w));
+        QCOMPARE(copies.size(), 0);
+        QCOMPARE(registerCount(), 0);
+    }
+
+    // Without "Add to Report" nothing is recorded, so a number the account
+    // already issued is named with its cheque before anything prints and the
+    // row is left out; the other row prints, unrecorded.
+    void issuedNumberWithoutReport()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY(issueCheque(15, QStringLiteral("Harbour Supplies"), QStringLiteral("100"), QDate(2026, 12, 15)));
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        control<QCheckBox>(w, "Check1")->click();
+        twoRows(w); // cheques 000015 and 000016
+        messages->clear();
+        messages->answerButton(QMessageBox::Ok);
+        runToEnd(w);
+        const QStringList said = messages->texts();
+        QVERIFY2(said.size() == 3, qPrintable(said.join('|')));
+        QVERIFY2(said[0].startsWith(QStringLiteral("These rows will not be printed: their cheque numbers are already "
+                                                   "issued on NB-100:\n1 (000015): cheque 000015 to Harbour Supplies")),
+                 qPrintable(said[0]));
+        QCOMPARE(said[1], PrintQuestion);
+        QVERIFY(said[2].contains(QStringLiteral("1 (000015): cheque 000015 to Harbour Supplies")));
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(ReadPdfWords(copies[0]).find(QStringLiteral("Blue")));
+        QCOMPARE(registerCount(), 1);
+        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(cell(w, 1, ColPayee), QStringLiteral("Acme Trading"));
+        // A list of issued numbers only: nothing to print, no run.
+        grid(w)->setTextMatrix(1, ColNumber, QStringLiteral("000015"));
+        messages->clear();
+        click(w, "Command1");
+        QCOMPARE(messages->texts().size(), 2);
+        QCOMPARE(messages->texts().last(), QStringLiteral("No cheque of this list is left to print."));
+        QVERIFY(!BatchScreenProbe::isPrinting(w));
+        QVERIFY(control<QPushButton>(w, "Command1")->isEnabled());
     }
 
     // Just Add To PDC writes the rows with their entered date and empties the grid.

@@ -81,7 +81,7 @@ int runWorkstation(const QString &programFolder, const QString &out, const QStri
     int skipped = 0;
     for (const QString &text : said)
         if (text.contains(QLatin1String("already in the register")))
-            skipped += int(text.section(QLatin1Char('\n'), 1).split(QStringLiteral(", ")).size());
+            skipped += int(text.section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')).size()); // a line per row
     std::fprintf(stdout, "%d\n", skipped);
     return 0;
 }
