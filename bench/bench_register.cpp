@@ -142,7 +142,10 @@ void BM_SaveCheque(benchmark::State &state)
     compare(
         state,
         [&] {
-            if (!cheque::SavePreparedCheque(e, options, r.office.company, 1, Day, QString()).saved)
+            // Every save after the first finds the number issued: the question is answered Yes.
+            if (!cheque::SavePreparedCheque(e, options, r.office.company, 1, Day, QString(),
+                                            [](const QString &) { return true; })
+                     .saved)
                 state.SkipWithError("Save failed");
         },
         QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "

@@ -51,9 +51,16 @@ AmountCheck CheckSaveAmount(const QString &amountBox, const AmountOptions &optio
     return check;
 }
 
+QString HeldNumberQuestion(const HeldNumber &held, qint64 number)
+{
+    return QStringLiteral("Cheque number %1 is already in the register of this account: %2.\r\n"
+                          "Save this cheque under the same number?")
+        .arg(FormatChequeNumber(number), DescribeHeldNumber(held, number));
+}
+
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
                                qint32 companyKey, qint32 userKey, const QDate &today,
-                               const QString &noAccountMessage)
+                               const QString &noAccountMessage, const AskQuestion &confirmHeldNumber)
 {
     SaveOutcome out;
     out.amountBox = entry.amountBox.isEmpty() ? QStringLiteral("0") : entry.amountBox;
@@ -83,6 +90,18 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
             return out;
         }
         number = n;
+        // A number is given out once: the user decides on one the account
+        // already issued (received cheques carry another bank's numbers).
+        if (n > 0) {
+            const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(entry.accountKey, n);
+            if (!held.ok()) {
+                out.failure = true;
+                out.message = QStringLiteral("The cheque could not be saved: ") + held.error();
+                return out;
+            }
+            if (held.value() && !(confirmHeldNumber && confirmHeldNumber(HeldNumberQuestion(*held.value(), n))))
+                return out;
+        }
     }
     const QDate chequeDate = entry.security ? SecurityChequeDate : entry.chequeDate;
     ChequeRecord row;

@@ -447,11 +447,13 @@ void frmMain::RecordChequeEntry()
     const auto saved = qScopeGuard([this] { m_saving = false; });
     const cheque::SaveOutcome out =
         cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
-                                   QDate::currentDate(), m_noAccountText->text());
+                                   QDate::currentDate(), m_noAccountText->text(),
+                                   [this](const QString &question) { return AskYesNo(question, QString(), this); });
     if (m_amountBox->text() != out.amountBox)
         m_amountBox->setText(out.amountBox);
-    ShowMessage(out.message, QMessageBox::Ok, QString(),
-                out.failure ? QMessageBox::Critical : QMessageBox::NoIcon, this);
+    if (!out.message.isEmpty()) // empty: the user said No to saving an issued number
+        ShowMessage(out.message, QMessageBox::Ok, QString(),
+                    out.failure ? QMessageBox::Critical : QMessageBox::NoIcon, this);
     if (!out.saved)
         return;
     m_payeeBox->setEditText(QString());

@@ -380,13 +380,34 @@ void frmUpgrade::copyData()
         ShowMessage(kSelectBank, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    if (!AskYesNo(kAskCopy, QString(), this))
+    const ImportTarget target{account, m_accounts->currentText(), CurrentSession().companyKey,
+                              CurrentSession().userKey};
+    // A number the account already issued is not given out again unasked:
+    // such cheques are named in the one question the copy asks.
+    const Result<QList<HeldImportNumber>> held = OldChequeNumbersHeld(m_oldRows, target);
+    if (!held.ok()) {
+        ShowMessage(QStringLiteral("Nothing was copied: the cheque numbers of the account could not be read.\n")
+                        + held.error(),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
+    }
+    QList<int> leaveOut;
+    if (held.value().isEmpty()) {
+        if (!AskYesNo(kAskCopy, QString(), this))
+            return;
+    } else {
+        const QMessageBox::StandardButton answer =
+            ShowMessage(HeldNumbersQuestion(held.value(), target.accountLabel),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
+                        this);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return;
+        if (answer == QMessageBox::No)
+            for (const HeldImportNumber &h : held.value())
+                leaveOut << h.index;
+    }
     CopyProgress progress(this, QStringLiteral("Copying the cheques"));
-    const CopyReport r = CopyOldCheques(m_oldRows,
-                                        {account, m_accounts->currentText(), CurrentSession().companyKey,
-                                         CurrentSession().userKey},
-                                        progress.callback());
+    const CopyReport r = CopyOldCheques(m_oldRows, target, progress.callback(), leaveOut);
     progress.finish();
     ShowCopyOutcome(this, r.cancelled, r.error, r.summary(QStringLiteral("cheques")), QStringLiteral("cheques"));
 }

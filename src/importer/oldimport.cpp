@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -180,9 +181,12 @@ QString CopyReport::summary(const QString &what) const
     return lines.join(QLatin1Char('\n'));
 }
 
-CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &target, const ImportProgress &progress)
+namespace {
+
+// The old rows as the register takes them; what could not be taken is
+// counted in the report's notes.
+QList<ImportedCheque> importedCheques(const QList<OldCheque> &rows, CopyReport &report)
 {
-    CopyReport report;
     QList<ImportedCheque> cheques;
     cheques.reserve(rows.size());
     for (const OldCheque &r : rows) {
@@ -221,6 +225,55 @@ CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &targ
                 ++report.notes[QStringLiteral("rows had a cheque number that is no number; it was left empty")];
         }
         cheques << c;
+    }
+    return cheques;
+}
+
+} // namespace
+
+Result<QList<HeldImportNumber>> OldChequeNumbersHeld(const QList<OldCheque> &rows, const ImportTarget &target)
+{
+    CopyReport notes; // said by the copy itself
+    return ImportNumbersHeld(importedCheques(rows, notes), target);
+}
+
+QString HeldNumbersQuestion(const QList<HeldImportNumber> &held, const QString &accountLabel)
+{
+    constexpr int kNamed = 5;
+    QStringList lines{QStringLiteral("%1 of these cheques carry numbers that %2 already issued:")
+                          .arg(held.size())
+                          .arg(accountLabel)};
+    for (int i = 0; i < held.size() && i < kNamed; ++i) {
+        const HeldImportNumber &h = held.at(i);
+        lines << QStringLiteral("%1 to %2: the register holds %3")
+                     .arg(h.number, 6, 10, QLatin1Char('0'))
+                     .arg(h.party.isEmpty() ? QStringLiteral("(no payee)") : h.party,
+                          DescribeHeldNumber(h.held, h.number));
+    }
+    if (held.size() > kNamed)
+        lines << QStringLiteral("and %1 more.").arg(held.size() - kNamed);
+    lines << QString()
+          << QStringLiteral("Copy them as well? Yes copies every cheque, No copies the others without them, "
+                            "Cancel copies nothing.");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &target, const ImportProgress &progress,
+                          const QList<int> &leaveOut)
+{
+    CopyReport report;
+    QList<ImportedCheque> cheques = importedCheques(rows, report);
+    // From the end, so the places still to remove stay where they were.
+    QList<int> out = leaveOut;
+    std::sort(out.begin(), out.end(), std::greater<int>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (const int i : out)
+        if (i >= 0 && i < cheques.size())
+            cheques.removeAt(i);
+    if (!out.isEmpty()) {
+        report.refusedRows += int(out.size());
+        report.notes[QStringLiteral("rows carry a number the account already issued and were left out")] =
+            int(out.size());
     }
     const ImportWrite w = AppendImportedCheques(cheques, target, progress);
     report.copied = w.written;

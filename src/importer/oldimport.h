@@ -61,8 +61,19 @@ struct CopyReport
     QString summary(const QString &what) const;
 };
 
-// The old cheques into the target account's register, in one transaction.
-CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &target, const ImportProgress &progress = {});
+// The old cheques into the target account's register, in one transaction,
+// but for those at the places `leaveOut` (counted as left out).
+CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &target, const ImportProgress &progress = {},
+                          const QList<int> &leaveOut = {});
+
+// The old cheques (by their place in `rows`) whose numbers an issued cheque
+// of the target account already holds; those the copy leaves out as already
+// there are not among them.
+Result<QList<HeldImportNumber>> OldChequeNumbersHeld(const QList<OldCheque> &rows, const ImportTarget &target);
+
+// Copy Data's one question when some are: how many, the first few with the
+// cheque holding each number, and what Yes, No and Cancel do.
+QString HeldNumbersQuestion(const QList<HeldImportNumber> &held, const QString &accountLabel);
 // The names of the old table company (position 0) as active payees of the
 // company, in one transaction; rows without a name are left out.
 CopyReport CopyOldPayees(OldDatabase &db, qint32 companyKey, const ImportProgress &progress = {});

@@ -5,6 +5,8 @@
 #include "storage/database.h"
 #include "storage/dataaccess.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -178,6 +180,54 @@ ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const Im
                                       QVariant(target.accountKey), QVariant(target.companyKey)})
                 q.addBindValue(v);
         });
+}
+
+Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &cheques, const ImportTarget &target)
+{
+    // Issued as IssuedChequeHolding counts them; the rows compared as the
+    // copy's "already there" test compares them (stored date text, stored amount).
+    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, cno, party, amt, cdate, status, "
+                                              "amtRec = 0, compAutokey = ? FROM tblChequeDet "
+                                              "WHERE AccAutokey = ? AND cno > 0 ORDER BY CAutokey"),
+                               {target.companyKey, target.accountKey});
+    if (!r.ok)
+        return Failure{r.error};
+    QHash<qint64, HeldNumber> issued;
+    QSet<QString> alreadyThere;
+    auto same = [](qint64 number, const QVariant &date, const QVariant &amount) {
+        return QStringLiteral("%1|%2|%3")
+            .arg(number)
+            .arg(date.isNull() ? QStringLiteral("-") : date.toString(),
+                 amount.isNull() ? QStringLiteral("-") : QString::number(amount.toDouble(), 'g', 17));
+    };
+    for (const SqlRow &row : r.rows) {
+        const qint64 number = row.at(1).toLongLong();
+        if (row.at(7).toInt() == 1)
+            alreadyThere.insert(same(number, row.at(4), row.at(3)));
+        if (row.at(6).toInt() != 1 || issued.contains(number))
+            continue;
+        const Result<qint64> key = ReadLongKey(row.at(0));
+        if (!key.ok())
+            return Failure{key.error()};
+        HeldNumber held;
+        held.key = key.value();
+        held.party = row.text(2);
+        held.amount = Amount::fromStored(row.at(3), kReadBackPlaces);
+        held.chequeDate = codec::FromStoredDate(row.at(4));
+        held.status = row.text(5);
+        issued.insert(number, held);
+    }
+    QList<HeldImportNumber> result;
+    for (int i = 0; i < cheques.size(); ++i) {
+        const ImportedCheque &c = cheques.at(i);
+        if (!c.number || *c.number <= 0 || !issued.contains(*c.number))
+            continue;
+        const QVariant date = c.chequeDate ? QVariant(c.chequeDate->toString(Qt::ISODate)) : QVariant();
+        if (alreadyThere.contains(same(*c.number, date, c.amount ? c.amount->stored() : QVariant())))
+            continue;
+        result.append({i, *c.number, c.party, issued.value(*c.number)});
+    }
+    return result;
 }
 
 ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, const ImportProgress &progress)

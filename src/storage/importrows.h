@@ -6,6 +6,7 @@
 // length of the copy nor undone by it. A progress callback sees the rows done
 // and the rows in all and may stop the batch, which then writes nothing.
 #include "base/result.h"
+#include "storage/cheques.h"
 #include "words/amount.h"
 
 #include <QDate>
@@ -56,6 +57,22 @@ struct ImportWrite
 // date and amount) is left out and counted in alreadyThere.
 ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const ImportTarget &target,
                                   const ImportProgress &progress = {});
+
+// An imported cheque whose number an issued cheque of the target account
+// already holds.
+struct HeldImportNumber
+{
+    int index = 0;     // its place in the cheques given
+    qint64 number = 0;
+    QString party;     // the imported cheque's payee
+    HeldNumber held;   // the register's cheque that holds the number
+};
+
+// The cheques (in their order) whose number above 0 an issued cheque of the
+// account holds (received cheques never count), passing over those
+// AppendImportedCheques leaves out as already there. One read of the
+// account's numbered cheques.
+Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &cheques, const ImportTarget &target);
 
 // Appends the names as active payees of the company, each as given.
 ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, const ImportProgress &progress = {});

@@ -1,6 +1,7 @@
 #include "storage/vouchers.h"
 #include "base/valuecodec.h"
 
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "words/decimaltext.h"
@@ -423,6 +424,76 @@ Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32
     return saved;
 }
 
+bool ChequeIsOnPaper(const QString &status)
+{
+    const QString s = status.trimmed();
+    return !s.isEmpty() && s.compare(QLatin1String("Prepared"), Qt::CaseInsensitive) != 0;
+}
+
+Result<std::optional<VoucherChequeRow>> ReadVoucherChequeRow(qint32 chequeKey, qint32 companyKey, int places)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT status, AccAutokey, party, odate, cdate, amt, bank, ref, cno, "
+                                              "userAutokey FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                               {chequeKey, companyKey});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<VoucherChequeRow>();
+    const SqlRow &row = r.first();
+    VoucherChequeRow stored;
+    stored.status = row.text(0);
+    const Result<qint32> account = row.at(1).isNull() ? Result<qint32>(0) : ReadKey(row.at(1));
+    if (!account.ok())
+        return Failure{account.error()};
+    VoucherChequeEntry &c = stored.cheque;
+    c.accountKey = account.value();
+    c.companyKey = companyKey;
+    c.party = row.text(2);
+    c.entered = readDate(row.text(3));
+    c.chequeDate = readDate(row.text(4));
+    c.amount = Amount::fromStored(row.at(5), places);
+    c.accountLabel = row.text(6);
+    c.reference = row.text(7);
+    c.chequeNumber = row.at(8).toLongLong();
+    c.userKey = row.at(9).toInt();
+    return std::optional<VoucherChequeRow>(stored);
+}
+
+bool PaperFieldsDiffer(const VoucherChequeEntry &stored, const VoucherChequeEntry &entry)
+{
+    return stored.party != entry.party || !(stored.amount == entry.amount) || stored.chequeDate != entry.chequeDate
+           || stored.chequeNumber != entry.chequeNumber || stored.accountKey != entry.accountKey;
+}
+
+QString ChequeOnPaperMessage(const VoucherChequeRow &row)
+{
+    return QStringLiteral("Cheque %1 of this voucher is \"%2\" in the register: its payee, amount, cheque date, "
+                          "number and account can no longer change. To correct it, cancel the cheque in the "
+                          "register and write a new one (New). The voucher's other entries can still be saved.")
+        .arg(row.cheque.chequeNumber, 6, 10, QLatin1Char('0'))
+        .arg(row.status);
+}
+
+Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey)
+{
+    const Result<qint64> next = NextChequeNumber(accountKey);
+    if (!next.ok())
+        return next;
+    // The issued numbers from there on, in order: the first gap is free.
+    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND "
+                                              "+amtRec = 0 AND cno >= ? AND CAutokey <> ? ORDER BY cno"),
+                               {accountKey, next.value(), ownKey});
+    if (!r.ok)
+        return Failure{r.error};
+    qint64 free = next.value();
+    for (const SqlRow &row : r.rows) {
+        if (row.at(0).toLongLong() != free)
+            break;
+        ++free;
+    }
+    return free;
+}
+
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &c,
                                                 const VoucherHeader &header, const QList<VoucherLine> &lines)
 {
@@ -430,6 +501,18 @@ Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherC
     return saveVoucherWith(
         VoucherKind::Payment, chequeKey, c.companyKey, settled, lines, false, VoucherNumbering::Typed,
         [&]() -> Result<VoucherSaveResult> {
+            // Read within the save's write, so a print that reserves the
+            // number meanwhile is seen: a cheque on paper keeps its row as
+            // the paper carries it.
+            const Result<std::optional<VoucherChequeRow>> stored =
+                ReadVoucherChequeRow(chequeKey, c.companyKey, c.amount.places);
+            if (!stored.ok())
+                return Failure{stored.error()};
+            if (!stored.value())
+                return VoucherSaveResult::NoSuchCheque;
+            if (ChequeIsOnPaper(stored.value()->status))
+                return PaperFieldsDiffer(stored.value()->cheque, c) ? VoucherSaveResult::ChequeOnPaper
+                                                                    : VoucherSaveResult::Saved;
             // The register row follows the voucher, so Print Cheque prints what
             // the register holds; what the screen does not show stays as stored.
             const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"),

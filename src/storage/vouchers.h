@@ -112,7 +112,9 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
 
 // Saved, or why a save was refused before anything was written; a failed
 // write is the call's error.
-enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, NumberTaken, NumberOutOfRange };
+// ChequeOnPaper: the cheque-with-voucher screen's later Save would change a
+// field its printed cheque carries.
+enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, NumberTaken, NumberOutOfRange, ChequeOnPaper };
 
 // The text a screen shows for a refused number.
 QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number);
@@ -169,12 +171,42 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
                                                       const QList<VoucherLine> &lines,
                                                       VoucherNumbering numbering = VoucherNumbering::Typed);
 
-// A later Save of the cheque-with-voucher screen: the voucher as SaveVoucher
-// stores it and the cheque's register row (account, payee, cheque date,
-// amount, bank, reference, number; its status, security mark, second
-// reference, entry date and user stay), in one transaction: both or neither.
+// A later Save of the cheque-with-voucher screen, in one transaction: the
+// voucher as SaveVoucher stores it and, while the cheque is not on paper
+// (ChequeIsOnPaper), its register row (account, payee, cheque date, amount,
+// bank, reference, number; its status, security mark, second reference,
+// entry date and user stay). Once the cheque is on paper its row stays as
+// printed: a save that changes a field the paper carries
+// (PaperFieldsDiffer) is refused whole (ChequeOnPaper), one that does not
+// stores the voucher alone.
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &cheque,
                                                 const VoucherHeader &header, const QList<VoucherLine> &lines);
+
+// True once the cheque is known to be on paper: its row is no longer
+// "Prepared" (nor without status) — "Printed", "Printing" while a print is
+// at work or in doubt, or a status the register gave it since.
+bool ChequeIsOnPaper(const QString &status);
+
+// The register row of a voucher's cheque as the screen compares and reprints it.
+struct VoucherChequeRow
+{
+    QString status;
+    VoucherChequeEntry cheque; // the amount at the places asked for
+};
+// Nothing when the company has no such cheque.
+Result<std::optional<VoucherChequeRow>> ReadVoucherChequeRow(qint32 chequeKey, qint32 companyKey, int places);
+
+// True when the entry differs from the stored cheque in a field the printed
+// cheque carries: payee, amount, cheque date, number or account.
+bool PaperFieldsDiffer(const VoucherChequeEntry &stored, const VoucherChequeEntry &entry);
+
+// Why a Save or a reprint of a cheque on paper was refused, and how to correct it.
+QString ChequeOnPaperMessage(const VoucherChequeRow &row);
+
+// The number the screen proposes when the voucher's number is held by
+// another issued cheque: the account's next number, or the first after it
+// that no issued cheque but the voucher's own (`ownKey`) holds.
+Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey);
 
 // Deletes the cheque's voucher header (its lines stay until the next save
 // for the cheque rewrites them); tells whether there was one.

@@ -6,6 +6,7 @@
 #include "cheque/chequemenu.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
+#include "printing/printgate.h"
 #include "reports/frmReport.h"
 #include "reports/reports.h"
 #include "storage/cheques.h"
@@ -510,8 +511,37 @@ bool frmPVCh::RecordChequeAndVoucher()
                     QMessageBox::Warning, this);
         m_numberBox->setFocus(Qt::OtherFocusReason);
         return false;
+    case VoucherSaveResult::ChequeOnPaper:
+        if (const std::optional<VoucherChequeRow> row = storedCheque())
+            ShowMessage(ChequeOnPaperMessage(*row), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return false;
     }
     return false;
+}
+
+std::optional<VoucherChequeRow> frmPVCh::storedCheque()
+{
+    const std::optional<qint32> key = savedKey();
+    if (!key)
+        return std::nullopt;
+    const Result<std::optional<VoucherChequeRow>> row =
+        ReadVoucherChequeRow(*key, CurrentSession().companyKey, places());
+    if (!row.ok()) {
+        ShowMessage(row.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return std::nullopt;
+    }
+    if (!row.value())
+        ShowMessage(QStringLiteral("The cheque of this voucher is no longer in the register."), QMessageBox::Ok,
+                    QString(), QMessageBox::NoIcon, this);
+    return row.value();
+}
+
+VoucherChequeEntry frmPVCh::typedCheque() const
+{
+    // An amount that is no number differs from any stored one.
+    const auto amount = entry::ReadNumber(m_amountBox->text());
+    const std::optional<Amount> typed = amount ? Amount::fromDecimal(*amount, places()) : std::nullopt;
+    return chequeEntry(typed.value_or(Amount{-1, places()}));
 }
 
 void frmPVCh::PasteVoucherLinesFromClipboard()
@@ -532,10 +562,25 @@ void frmPVCh::PasteVoucherLinesFromClipboard()
 
 void frmPVCh::printCheque()
 {
-    // The cheque prints what the register holds: entries not saved yet are
-    // saved first through Save itself, or nothing prints.
     if (m_editor->editing())
         m_editor->commitAsTyped();
+    // Refused before anything is saved: a Save now would rewrite the row of
+    // a cheque that may be on its way to the printer.
+    if (PrintAtWork()) {
+        ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    if (savedKey()) {
+        const std::optional<VoucherChequeRow> row = storedCheque();
+        if (!row)
+            return;
+        if (ChequeIsOnPaper(row->status)) {
+            reprintCheque(*row);
+            return;
+        }
+    }
+    // The cheque prints what the register holds: entries not saved yet are
+    // saved first through Save itself, or nothing prints.
     const bool saved = savedKey().has_value();
     if (!saved || enteredValues() != m_savedValues) {
         const QString question =
@@ -552,7 +597,61 @@ void frmPVCh::printCheque()
     cheque.amount = m_amountBox->text();
     cheque.reference = m_beingBox->text();
     cheque.chequeNumber = m_chequeNumberBox->text();
-    PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, cheque);
+    // The number is taken through the register: the voucher's own row is
+    // reserved for the print and becomes "Printed" once the copy is out.
+    cheque.record = true;
+    cheque.registerKey = *savedKey();
+    const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, cheque);
+    if (printed.result == ScreenPrintResult::AlreadyRecorded)
+        numberHeldElsewhere(printed, cheque.accountKey);
+}
+
+void frmPVCh::numberHeldElsewhere(const ScreenPrint &refused, qint32 accountKey)
+{
+    const qint64 number = chequeNumberValue();
+    QString text = refused.heldBy
+                       ? QStringLiteral("The cheque was not printed: the register already holds %1.")
+                             .arg(DescribeHeldNumber(*refused.heldBy, number))
+                       : QStringLiteral("The cheque was not printed: the register already holds cheque %1 of this "
+                                        "account.")
+                             .arg(number, 6, 10, QLatin1Char('0'));
+    const Result<qint64> free = FreeVoucherChequeNumber(accountKey, *savedKey());
+    if (free.ok()) {
+        m_chequeNumberBox->setText(words::padLeft(QString::number(free.value()), 6));
+        text += QStringLiteral("\nThe next free number, %1, is proposed: press Print Cheque again to save and print "
+                               "the cheque under it.")
+                    .arg(m_chequeNumberBox->text());
+    } else {
+        text += QStringLiteral("\nThe next free number could not be read: ") + free.error();
+    }
+    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+}
+
+void frmPVCh::reprintCheque(const VoucherChequeRow &row)
+{
+    // A second paper of a printed cheque is a reprint of its row: nothing new
+    // is recorded. It carries what the register holds, so the screen may not
+    // show other values for it.
+    if (PaperFieldsDiffer(row.cheque, typedCheque())) {
+        ShowMessage(ChequeOnPaperMessage(row), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    const QString number = words::padLeft(QString::number(row.cheque.chequeNumber), 6);
+    if (!AskYesNo(QStringLiteral("Cheque %1 has already been printed (\"%2\" in the register). Print it again? "
+                                 "It is a reprint: nothing new is recorded.")
+                      .arg(number, row.status),
+                  QString(), this))
+        return;
+    ScreenCheque cheque;
+    cheque.accountKey = row.cheque.accountKey;
+    cheque.accountLabel = row.cheque.accountLabel;
+    cheque.payee = row.cheque.party;
+    cheque.date = row.cheque.chequeDate;
+    cheque.amount = row.cheque.amount.text();
+    cheque.reference = row.cheque.reference;
+    cheque.chequeNumber = number;
+    cheque.registerKey = *savedKey();
+    PrintThroughChequeScreen(ScreenPrintKind::Reprint, cheque);
 }
 
 void frmPVCh::printPV1()

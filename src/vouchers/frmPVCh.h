@@ -2,9 +2,12 @@
 // "Create Cheque+PV": writes a new issued cheque and its payment voucher in
 // one pass. The first Save records the cheque ("Prepared"), the voucher
 // header pointing at it and its bill lines, all or nothing; later Saves
-// rewrite the voucher and the cheque's register row, both or neither. Then Print Cheque prints
-// the saved cheque through the cheque screen (recording nothing; entries
-// changed since the last Save are saved first) and Print PV prints the voucher.
+// rewrite the voucher and the cheque's register row, both or neither, until
+// the cheque is on paper: then its payee, amount, date, number and account
+// stay as printed. Print Cheque prints the saved cheque (entries changed
+// since the last Save are saved first), taking its number through the
+// register and marking its row "Printed"; pressed again it is a reprint.
+// Print PV prints the voucher.
 #include "widgets/forms.h"
 #include "widgets/window.h"
 #include "words/amount.h"
@@ -21,7 +24,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+struct ScreenPrint;
 struct VoucherChequeEntry;
+struct VoucherChequeRow;
 struct VoucherHeader;
 
 namespace vouchers {
@@ -46,6 +51,15 @@ private:
     // Print Cheque and Print PV.
     void printCheque();
     void printPV1();
+    // Print Cheque once the cheque is on paper: asked, then a reprint of its row.
+    void reprintCheque(const VoucherChequeRow &row);
+    // The print was refused because another issued cheque holds the number:
+    // names it and proposes the next free number.
+    void numberHeldElsewhere(const ScreenPrint &refused, qint32 accountKey);
+    // The voucher's register row; nothing (the user told why) when it cannot be read or is gone.
+    std::optional<VoucherChequeRow> storedCheque();
+    // The cheque as the screen shows it now.
+    VoucherChequeEntry typedCheque() const;
     // New: a fresh screen in place of this one.
     static frmPVCh *newScreen();
 

@@ -535,6 +535,8 @@ bool VoucherScreen::SaveVoucher()
                     this);
         m_numberBox->setFocus(Qt::OtherFocusReason);
         return false;
+    case VoucherSaveResult::ChequeOnPaper:
+        return false; // a voucher alone never changes its cheque
     }
     const QString typedNumber = h.number;
     h.number = storedNumber;

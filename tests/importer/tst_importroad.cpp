@@ -235,6 +235,92 @@ private slots:
         QCOMPARE(digest(oldFile), before);
     }
 
+    // Old cheques whose numbers the account already issued are named in the
+    // one question Copy Data asks (received cheques and rows already there
+    // are not): Yes copies them too, No copies the others, Cancel nothing.
+    void copyDataNamesHeldNumbers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("copiedNumbers");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << QList<int>{101, 102, 104, 105}
+                             << QStringLiteral("4 cheques copied.\n1 left out.");
+        QTest::newRow("No") << int(QMessageBox::No) << QList<int>{104, 105}
+                            << QStringLiteral("2 cheques copied.\n3 left out.");
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << QList<int>{} << QString();
+    }
+    void copyDataNamesHeldNumbers()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, copiedNumbers);
+        QFETCH(QString, summary);
+        const qint32 account = InsertAccount(AccountEntry{company, QStringLiteral("NBD"), QStringLiteral("Bank"),
+                                                          QStringLiteral("1001"), true},
+                                             1).value();
+        auto held = [&](int cno, const QString &party, const QString &cdate, double amt, double received = 0) {
+            return InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                              {QStringLiteral("compAutokey"), company},
+                                                              {QStringLiteral("party"), party},
+                                                              {QStringLiteral("cdate"), cdate},
+                                                              {QStringLiteral("amt"), amt},
+                                                              {QStringLiteral("amtRec"), received},
+                                                              {QStringLiteral("cno"), cno},
+                                                              {QStringLiteral("status"), QStringLiteral("Printed")}})
+                .ok;
+        };
+        QVERIFY(held(101, QStringLiteral("Marina Stores"), QStringLiteral("2026-01-10"), 50));
+        QVERIFY(held(102, QStringLiteral("Quay Traders"), QStringLiteral("2026-01-11"), 60));
+        QVERIFY(held(103, QStringLiteral("Harbour Supplies"), QStringLiteral("2003-04-07"), 99.5)); // copied before
+        QVERIFY(held(104, QStringLiteral("Another Bank's Drawer"), QStringLiteral("2026-01-12"), 0, 30)); // received
+        const QString oldFile = env->path(QStringLiteral("older.mdb"));
+        {
+            OldStandIn old(oldFile);
+            QVERIFY(old.addDesign(QStringLiteral("Gulf"), OldStandIn::sampleDesign()));
+            const QList<std::pair<QString, int>> cheques{{QStringLiteral("Old One"), 101},
+                                                         {QStringLiteral("Old Two"), 102},
+                                                         {QStringLiteral("Harbour Supplies"), 103},
+                                                         {QStringLiteral("Old Four"), 104},
+                                                         {QStringLiteral("Old Five"), 105}};
+            for (const auto &[payee, cno] : cheques)
+                QVERIFY(old.addCheque(payee, QStringLiteral("2003-04-05"), QStringLiteral("2003-04-07"),
+                                      QStringLiteral("99.5"), QStringLiteral("Gulf"), QVariant(), cno));
+            QVERIFY2(old.ok(), qPrintable(old.lastError()));
+        }
+        frmMain *screen = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(screen);
+        screen->menu()->item("upData")->trigger();
+        QPointer<QWidget> w = LoadedForm("frmUpgrade");
+        QVERIFY(w);
+        control<QLineEdit>(w, "txtPath")->setText(oldFile);
+        click(w, "Command2");
+        choose(control<QComboBox>(w, "cmbBank"), QStringLiteral("Gulf"));
+        choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
+
+        messages->clear();
+        messages->answerButton(QMessageBox::StandardButton(answer));
+        click(w, "Command4");
+        const QStringList seen = messages->texts();
+        QCOMPARE(seen.value(0),
+                 QStringLiteral("2 of these cheques carry numbers that NBD-1001 already issued:\r\n"
+                                "000101 to Old One: the register holds cheque 000101 to Marina Stores, 50.000, "
+                                "dated 10-01-2026\r\n"
+                                "000102 to Old Two: the register holds cheque 000102 to Quay Traders, 60.000, "
+                                "dated 11-01-2026\r\n\r\n"
+                                "Copy them as well? Yes copies every cheque, No copies the others without them, "
+                                "Cancel copies nothing."));
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(seen.size(), summary.isEmpty() ? 1 : 2);
+        if (!summary.isEmpty())
+            QVERIFY2(seen.value(1).startsWith(summary), qPrintable(seen.value(1)));
+        QList<int> copied;
+        for (const SqlRow &r : RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cdate = "
+                                                     "'2003-04-07' AND party <> 'Harbour Supplies' ORDER BY cno"),
+                                      {account})
+                                   .rows)
+            copied << r.at(0).toInt();
+        QCOMPARE(copied, copiedNumbers);
+    }
+
     // A real Access file: the wrong password and a file without the old
     // program's tables both give the connection message.
     void connectToAccessFiles()

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QtTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(VoucherNumbering)
 
 namespace {
@@ -383,13 +385,16 @@ private slots:
 
     // A later Save of the cheque-with-voucher screen writes the voucher and
     // the register row together; when the row cannot be written, neither is.
+    // Once the cheque is on paper its row stays as printed: a change of a
+    // field the paper carries is refused whole, any other change saves the
+    // voucher alone.
     void chequeWithVoucherLaterSave()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         VoucherChequeEntry c = chequeEntry();
         const qint32 key = RecordChequeWithVoucher(c, header(QStringLiteral("00001")), kThreeRows).value().key;
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed', sec = '1', ref2 = 'R2'")).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = '1', ref2 = 'R2'")).ok);
 
         c.party = QStringLiteral("Acme Two");
         c.amount = Amount{9950, 2};
@@ -398,7 +403,7 @@ private slots:
         SqlRow row = RunSql(QStringLiteral("SELECT party, amt, status, sec, ref2 FROM tblChequeDet")).first();
         QCOMPARE(row.text(0), QStringLiteral("Acme Two"));
         QCOMPARE(row.at(1).toDouble(), 99.5);
-        QCOMPARE(row.text(2) + row.text(3) + row.text(4), QStringLiteral("Printed1R2"));
+        QCOMPARE(row.text(2) + row.text(3) + row.text(4), QStringLiteral("Prepared1R2"));
         QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.amount.text(), QStringLiteral("99.50"));
 
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER failRow BEFORE UPDATE ON tblChequeDet "
@@ -408,10 +413,92 @@ private slots:
         QVERIFY(!SaveChequeWithVoucher(key, c, header(QStringLiteral("00001"), QStringLiteral("1.00")), kThreeRows).ok());
         QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.amount.text(), QStringLiteral("99.50"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 0);
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER failRow")).ok);
         // Another company's cheque is refused, nothing written.
         c.companyKey = 2;
         QCOMPARE(SaveChequeWithVoucher(key, c, header(QStringLiteral("00001")), {}).value(),
                  VoucherSaveResult::NoSuchCheque);
+        c.companyKey = 1;
+        c.party = QStringLiteral("Acme Two");
+
+        // On paper: each field the paper carries is refused, nothing written.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed'")).ok);
+        const QList<std::function<void(VoucherChequeEntry &)>> paperChanges{
+            [](VoucherChequeEntry &e) { e.party = QStringLiteral("Someone Else"); },
+            [](VoucherChequeEntry &e) { e.amount = Amount{100000, 2}; },
+            [](VoucherChequeEntry &e) { e.chequeDate = e.chequeDate.addDays(1); },
+            [](VoucherChequeEntry &e) { e.chequeNumber = 13; },
+            [](VoucherChequeEntry &e) { e.accountKey = 4; }};
+        for (const auto &change : paperChanges) {
+            VoucherChequeEntry changed = c;
+            change(changed);
+            QCOMPARE(SaveChequeWithVoucher(key, changed, header(QStringLiteral("00001"), QStringLiteral("1.00")),
+                                           kThreeRows)
+                         .value(),
+                     VoucherSaveResult::ChequeOnPaper);
+        }
+        QCOMPARE(LoadVoucher(VoucherKind::Payment, key, 1, 2).value().header.amount.text(), QStringLiteral("99.50"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 0);
+        // The voucher's own entries still save; the row keeps what was printed.
+        VoucherChequeEntry sameCheque = c;
+        sameCheque.reference = QStringLiteral("Another purpose");
+        sameCheque.accountLabel = QStringLiteral("gb-1");
+        QCOMPARE(SaveChequeWithVoucher(key, sameCheque, header(QStringLiteral("00001"), QStringLiteral("1.00")),
+                                       kThreeRows)
+                     .value(),
+                 VoucherSaveResult::Saved);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet")), 3);
+        row = RunSql(QStringLiteral("SELECT party, amt, status, ref, bank FROM tblChequeDet")).first();
+        QCOMPARE(row.text(0) + u'|' + row.text(2) + u'|' + row.text(3) + u'|' + row.text(4),
+                 QStringLiteral("Acme Two|Printed||GB-1"));
+        QCOMPARE(row.at(1).toDouble(), 99.5);
+        const VoucherChequeRow stored = ReadVoucherChequeRow(key, 1, 2).value().value();
+        QVERIFY(ChequeOnPaperMessage(stored).contains(QStringLiteral("Cheque 000012 of this voucher is \"Printed\"")));
+    }
+
+    // Only a "Prepared" row (or one without status) is known never printed.
+    void chequeOnPaper_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("onPaper");
+        QTest::newRow("prepared") << "Prepared" << false;
+        QTest::newRow("prepared, other case") << "prepared " << false;
+        QTest::newRow("none") << "" << false;
+        QTest::newRow("printed") << "Printed" << true;
+        QTest::newRow("printing") << "Printing" << true;
+        QTest::newRow("cleared later") << "Cleared" << true;
+    }
+    void chequeOnPaper()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, onPaper);
+        QCOMPARE(ChequeIsOnPaper(status), onPaper);
+    }
+
+    // The number proposed when the voucher's is held: the first free one
+    // from the account's next, the voucher's own row and received cheques
+    // passed over.
+    void freeChequeNumber()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        auto add = [](qint64 cno, double received = 0) {
+            return InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), 3},
+                                                              {QStringLiteral("compAutokey"), 1},
+                                                              {QStringLiteral("amt"), received > 0 ? 0.0 : 10.0},
+                                                              {QStringLiteral("amtRec"), received},
+                                                              {QStringLiteral("cno"), cno}})
+                .lastInsertId.toLongLong();
+        };
+        add(40);
+        const qint64 own = add(44);
+        add(41); // the newest: the account's next is 42
+        add(42);
+        add(43, 5.0); // received: another bank's number
+        QCOMPARE(FreeVoucherChequeNumber(3, own).value(), qint64(43));
+        add(43);
+        QCOMPARE(FreeVoucherChequeNumber(3, own).value(), qint64(44));
+        QCOMPARE(FreeVoucherChequeNumber(3, 0).value(), qint64(45));
     }
 
     // A busy database names the writer; a full one names the disk. Both leave

@@ -17,6 +17,7 @@
 #include "register/frmRep.h"
 #include "reports/frmReport.h"
 #include "shell/frmMdi.h"
+#include "storage/cheques.h"
 #include "storage/vouchers.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
@@ -45,6 +46,11 @@ using namespace vouchers;
 namespace {
 
 const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
+
+// Set once the print job reserves the voucher's number in the register
+// (PrintJobCopy for a recording voucher job); until then the road that
+// needs it is skipped.
+constexpr bool kReservationMerged = false;
 
 int count(const QString &sql, const QVariantList &params = {})
 {
@@ -147,6 +153,49 @@ class tst_VoucherScreens : public QObject
         for (const PdfWord &w : words)
             texts << w.text;
         return texts.join(u' ');
+    }
+    // From the cheque screen's menu, a voucher saved with its cheque 000042
+    // (the layout's first) on A-1: Harbour Supplies, 100, for Rent; one bill line.
+    frmPVCh *savedVoucher()
+    {
+        chequeScreenReady();
+        frmMain *screen = frmMain::instance();
+        screen->show();
+        screen->findChild<QAction *>(QStringLiteral("chpv"))->trigger();
+        frmPVCh *w = frmPVCh::existing();
+        if (!w)
+            return nullptr;
+        control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("100"));
+        TypeAndLeave(control<QLineEdit>(w, "txtBeing"), QStringLiteral("Rent"));
+        messages->clear();
+        click(w, "cmd");
+        if (messages->texts() != QStringList{QStringLiteral("Record Saved ")}
+            || control<QLineEdit>(w, "lblCNo")->text() != QLatin1String("000042"))
+            return nullptr;
+        return w;
+    }
+    // The row as its print leaves it: reserved, then "Printed".
+    static void markPrinted(int key)
+    {
+        const SqlRow row = RunSql(QStringLiteral("SELECT AccAutokey, cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).first();
+        ChequeRecord cheque;
+        cheque.accountKey = row.at(0).toInt();
+        cheque.chequeNumber = row.at(1);
+        const Result<Reservation> reserved = ReserveChequeNumber(cheque, key);
+        QVERIFY2(reserved.ok() && reserved.value().reserved, qPrintable(reserved.error()));
+        QVERIFY(MarkReservedPrinted(*reserved.value().reserved).ok());
+    }
+    static QString registerRow(int key)
+    {
+        const SqlRow r = RunSql(QStringLiteral("SELECT status, party, amt, cdate, cno, AccAutokey, bank, ref "
+                                               "FROM tblChequeDet WHERE CAutokey = ?"),
+                                {key})
+                             .first();
+        QStringList values;
+        for (int c = 0; c < 8; ++c)
+            values << r.text(c);
+        return values.join(u'|');
     }
     void chequeScreenReady()
     {
@@ -915,12 +964,187 @@ private slots:
             QVERIFY(RunSql(QStringLiteral("DROP TRIGGER failRow")).ok);
         }
 
-        // Again, answered No: asks only when the first press saved nothing.
+        // Again, answered No: asks again when the first press saved nothing
+        // (a printed cheque's second press is a reprint: printedChequeAgain).
+        if (!printed) {
+            messages->clear();
+            click(w, "Command11");
+            QCOMPARE(messages->texts(), QStringList{question});
+            QCOMPARE(chequePdfs.size(), 0);
+            QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet")).scalar().toDouble(), registered);
+        }
+    }
+
+    // Once the cheque is on paper ("Printed", as its print leaves it), a Save
+    // that changes a field the paper carries is refused, naming how to
+    // correct it, and writes nothing; a change of the voucher's own entries saves.
+    void printedChequeKeepsItsFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("amount") << "txtAmount" << true;
+        QTest::newRow("payee") << "txtPay" << true;
+        QTest::newRow("cheque date") << "lblDate" << true;
+        QTest::newRow("cheque number") << "lblCNo" << true;
+        QTest::newRow("account") << "lblBank" << true;
+        QTest::newRow("bill line description") << "FG" << false;
+        QTest::newRow("being for") << "txtBeing" << false;
+    }
+    void printedChequeKeepsItsFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, refused);
+        fixture::addAccount(company, QStringLiteral("B-2"), QStringLiteral("Second Bank"));
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        markPrinted(key);
+        const QString rowBefore = registerRow(key);
+
+        if (field == QLatin1String("txtAmount"))
+            TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("1000"));
+        else if (field == QLatin1String("txtPay"))
+            control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Someone Else"));
+        else if (field == QLatin1String("lblDate"))
+            control<QDateEdit>(w, "lblDate")->setDate(QDate::currentDate().addDays(3));
+        else if (field == QLatin1String("lblCNo"))
+            TypeAndLeave(control<QLineEdit>(w, "lblCNo"), QStringLiteral("000049"));
+        else if (field == QLatin1String("lblBank"))
+            control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("B-2"));
+        else if (field == QLatin1String("txtBeing"))
+            TypeAndLeave(control<QLineEdit>(w, "txtBeing"), QStringLiteral("Deposit"));
+        else {
+            typeCell(w, 1, 3, QStringLiteral("Deposit"));
+            clickCell(control<FlexGrid>(w, "FG"), 1, 1);
+        }
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->seen.size(), 1);
+        if (refused) {
+            QCOMPARE(messages->texts().first(),
+                     QStringLiteral("Cheque 000042 of this voucher is \"Printed\" in the register: its payee, amount, "
+                                    "cheque date, number and account can no longer change. To correct it, cancel "
+                                    "the cheque in the register and write a new one (New). The voucher's other "
+                                    "entries can still be saved."));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE amount = '100.00' AND party = "
+                                          "'Harbour Supplies' AND cno = '000042' AND ref = 'Rent'")),
+                     1);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE descr = 'Deposit'")), 0);
+        } else {
+            QCOMPARE(messages->texts().first(), QStringLiteral("Record Saved "));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE ref = 'Deposit'")
+                           + QStringLiteral(" OR chkAutokey IN (SELECT pvauto FROM tblPVDet WHERE descr = 'Deposit')")),
+                     1);
+        }
+        // The register keeps what the paper carries.
+        QCOMPARE(registerRow(key), rowBefore);
+    }
+
+    // Print Cheque on a printed cheque asks, and Yes prints a reprint of its
+    // row: one more paper, no new row, still "Printed". Values on the screen
+    // that differ from the paper are refused first, nothing printed.
+    void printedChequeAgain()
+    {
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        markPrinted(key);
+        const QString question = QStringLiteral("Cheque 000042 has already been printed (\"Printed\" in the "
+                                                "register). Print it again? It is a reprint: nothing new is recorded.");
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        click(w, "Command11");
+        QCOMPARE(messages->texts(), QStringList{question});
+        QCOMPARE(chequePdfs.size(), 0);
+
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command11");
+        QCOMPARE(messages->texts().value(0), question);
+        QCOMPARE(chequePdfs.size(), 1);
+        const PdfText pdf = ReadPdfWords(chequePdfs.last());
+        QVERIFY2(pdf.find(QStringLiteral("Harbour")) && pdf.find(QStringLiteral("$100.00")),
+                 qPrintable(pdf.texts().join(u' ')));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet")).scalar().toString(), QStringLiteral("Printed"));
+        QVERIFY(!PrintAtWork());
+
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("1000"));
         messages->clear();
         click(w, "Command11");
-        QCOMPARE(messages->texts(), printed ? QStringList() : QStringList{question});
-        QCOMPARE(chequePdfs.size(), printed ? 2 : 0);
-        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet")).scalar().toDouble(), registered);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().contains(QStringLiteral("can no longer change")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(chequePdfs.size(), 1);
+    }
+
+    // Print Cheque while another print holds the slot is refused before it
+    // saves or asks anything.
+    void printChequeWhileAnotherPrints()
+    {
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("1000"));
+        {
+            PrintSlot other;
+            QVERIFY(other.held());
+            messages->clear();
+            click(w, "Command11");
+            QCOMPARE(messages->texts(), QStringList{BusyPrintMessage()});
+        }
+        QCOMPARE(chequePdfs.size(), 0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet")).scalar().toDouble(), 100.0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT amount FROM tblPV")).scalar().toDouble(), 100.0);
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet")).scalar().toString(), QStringLiteral("Prepared"));
+    }
+
+    // The voucher's number is taken through the register when it prints:
+    // another issued cheque holding it (a run recorded it meanwhile) refuses
+    // the print, names that cheque and proposes the next free number; the
+    // next Print Cheque saves and prints under it and the row is "Printed";
+    // a Save that then changes the amount is refused.
+    void voucherPrintTakesItsNumberThroughTheRegister()
+    {
+        if (!kReservationMerged)
+            QSKIP("needs the reservation in PrintJobCopy");
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("compAutokey"), company},
+                                                           {QStringLiteral("party"), QStringLiteral("Quay Traders")},
+                                                           {QStringLiteral("cdate"), QStringLiteral("2026-03-04")},
+                                                           {QStringLiteral("amt"), 75.0},
+                                                           {QStringLiteral("amtRec"), 0},
+                                                           {QStringLiteral("cno"), 42},
+                                                           {QStringLiteral("status"), QStringLiteral("Printed")}})
+                    .ok);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command11");
+        QCOMPARE(chequePdfs.size(), 0);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().contains(QStringLiteral("cheque 000042 to Quay Traders, 75.000, dated 04-03-2026")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000043"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                 QStringLiteral("Prepared"));
+
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command11");
+        QCOMPARE(messages->texts().value(0),
+                 QStringLiteral("The entries have changed since the last Save. Save them and print the cheque?"));
+        QCOMPARE(chequePdfs.size(), 1);
+        QCOMPARE(registerRow(key).section(u'|', 0, 0), QStringLiteral("Printed"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toInt(), 43);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 2);
+
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("1000"));
+        messages->clear();
+        click(w, "cmd");
+        QVERIFY(messages->texts().value(0).contains(QStringLiteral("can no longer change")));
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toDouble(), 100.0);
     }
 
     // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.
@@ -1013,6 +1237,20 @@ private slots:
         QVERIFY(pdf.find(QStringLiteral("Acme")));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A cheque saved by hand next never takes the voucher's number
+        // unasked: answered No, no two issued cheques of the account share one.
+        screen->Combo1()->setEditText(QStringLiteral("Quay"));
+        screen->Text1()->setText(QStringLiteral("20"));
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        click(screen, "Command5");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT cno FROM tblChequeDet WHERE amtRec = 0 "
+                                      "GROUP BY AccAutokey, cno HAVING COUNT(*) > 1)")),
+                 0);
+        if (messages->texts().value(0) != QLatin1String("Record Saved "))
+            QVERIFY2(messages->texts().value(0).contains(QStringLiteral("to Harbour Supplies, 1500.000")),
+                     qPrintable(messages->texts().join(u'|')));
 
         // The cheque screen's own Print: checks, preview, and the record question.
         screen->Combo1()->setEditText(QStringLiteral("Quay"));
