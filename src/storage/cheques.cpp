@@ -100,8 +100,11 @@ Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number)
 
 Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey)
 {
+    // The unary plus keeps the planner on the index on account and number:
+    // on the index on account and amount received it would walk every
+    // issued cheque of the account, once per print.
     const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, party, amt, cdate, status FROM tblChequeDet "
-                                              "WHERE AccAutokey = ? AND cno = ? AND amtRec = 0 AND CAutokey <> ? "
+                                              "WHERE AccAutokey = ? AND cno = ? AND +amtRec = 0 AND CAutokey <> ? "
                                               "ORDER BY CAutokey LIMIT 1"),
                                {accountKey, number, exceptKey});
     if (!r.ok)
