@@ -13,7 +13,7 @@ libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
 mdbtools-dev
 libbenchmark-dev
 poppler-utils
-cups cups-client cups-bsd printer-driver-cups-pdf
+cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
 fonts-liberation fonts-dejavu-core fonts-kacst
 xauth xvfb"
 

@@ -4,10 +4,14 @@
 #include "shell/frmFirstRun.h"
 #include "widgets/forms.h"
 #include "shell/frmLogin.h"
+#include "shell/frmSplash.h"
+#include "base/session.h"
+#include "printing/indoubt.h"
 #include "widgets/databasecheck.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 int RunEntry(QApplication &app)
 {
@@ -24,6 +28,15 @@ int RunEntry(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     // The login window's creation probes the main database opened above.
     frmLogin *login = frmLogin::instance();
+    // Once the main windows are up after a good login, the cheques a stopped
+    // program left printing in this company are named and settled.
+    QObject::connect(login, &frmLogin::loggedIn, &app, [&app] {
+        auto settle = [] { SettleChequesInDoubt(CurrentSession().companyKey, 0, QApplication::activeWindow()); };
+        if (frmSplash *splash = frmSplash::existing())
+            QObject::connect(splash, &frmSplash::handedOver, &app, [&app, settle] { QTimer::singleShot(0, &app, settle); });
+        else
+            QTimer::singleShot(0, &app, settle);
+    });
     login->show();
     login->raise();
     login->activateWindow();

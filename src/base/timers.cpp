@@ -28,6 +28,8 @@ int builtIn(ProgramTimer timer)
         return 350;
     case ProgramTimer::WorksheetProgress:
         return 500;
+    case ProgramTimer::SpoolerWatch:
+        return 5000;
     }
     return 1000;
 }

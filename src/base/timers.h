@@ -10,6 +10,7 @@ enum class ProgramTimer {
     ManualBatchPrint, // one cheque of the manual batch screen's run
     TypingPause,    // the pause in typing after which a list follows its filter box
     WorksheetProgress, // how long a worksheet import may take before its progress window shows
+    SpoolerWatch,   // how often the spooler is asked about the cheque jobs it took
 };
 
 // Interval in milliseconds (the override when one is set).

@@ -323,6 +323,12 @@ void frmPrevew::printCopies()
     // The copies print the job as Enter found it, whatever fills the window meanwhile.
     const PrintJob job = m_job;
     m_copyIndex = 0;
+    if (job.copies <= 0)
+        return;
+    if (job.kind == PrintKind::Own) {
+        printOwn(job, job.copies);
+        return;
+    }
     for (int i = 1; i <= job.copies; ++i) {
         m_copyIndex = i;
         if (printCopy(job) != CopyResult::Printed)
@@ -340,7 +346,72 @@ frmPrevew::CopyResult frmPrevew::startPrint()
         return CopyResult::Failed;
     }
     const PrintJob job = m_job;
+    // The user's own cheque is never printed without its number reserved and
+    // the record question after it: a direct call prints it as one copy.
+    if (job.kind == PrintKind::Own)
+        return printOwn(job, 1);
     return printCopy(job);
+}
+
+frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
+{
+    // The number is the cheque's before the first copy: none printed under a
+    // number another issued cheque of the account holds.
+    const NumberReservation reservation = ReserveJobNumber(job, this);
+    if (reservation.heldBy) {
+        ShowMessage(HeldNumberMessage(*reservation.heldBy, JobChequeNumber(job), job.cheque.accountLabel),
+                    QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return CopyResult::Failed;
+    }
+    if (!reservation.reserved) {
+        ShowMessage(reservation.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return CopyResult::Failed;
+    }
+    const ReservedCheque reserved = *reservation.reserved;
+
+    int printed = 0;
+    std::optional<CopyOutcome> failure;
+    for (int i = 1; i <= copies; ++i) {
+        m_copyIndex = i;
+        const CopyOutcome outcome = PrintJobCopy(job, this);
+        if (!outcome.printed()) {
+            failure = outcome;
+            break;
+        }
+        ++printed;
+        if (i < copies)
+            afterCopy(job);
+        if (m_unloaded)
+            break; // a closed preview prints nothing more
+    }
+
+    if (printed == 0) {
+        // Nothing printed: the number is free again and the preview stays.
+        if (failure && failure->result != CopyOutcome::Cancelled)
+            ReportCopyOutcome(*failure, job, this);
+        releaseNumber(job, reserved);
+        return failure && failure->result == CopyOutcome::Cancelled ? CopyResult::Cancelled : CopyResult::Failed;
+    }
+    if (printed < copies) {
+        QString text = QStringLiteral("%1 of %2 copies printed.").arg(printed).arg(copies);
+        if (failure)
+            text += QStringLiteral("\nCopy %1 did not print: %2")
+                        .arg(printed + 1)
+                        .arg(failure->result == CopyOutcome::Cancelled ? QStringLiteral("the printer dialog was cancelled.")
+                                                                       : failure->error);
+        ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    }
+    // The record question, for what printed.
+    if (ShowMessage(QStringLiteral("Do you want to Record this Details?      "), QMessageBox::Yes | QMessageBox::No,
+                    QString(), QMessageBox::NoIcon, this)
+        == QMessageBox::Yes)
+        markPrinted(job, reserved);
+    else
+        releaseNumber(job, reserved);
+    // A printed cheque is never offered again, recorded or not.
+    unload();
+    afterCopy(job);
+    return printed == copies ? CopyResult::Printed : CopyResult::Failed;
 }
 
 frmPrevew::CopyResult frmPrevew::printCopy(const PrintJob &job)
@@ -351,32 +422,39 @@ frmPrevew::CopyResult frmPrevew::printCopy(const PrintJob &job)
         return CopyResult::Cancelled; // nothing printed, nothing recorded
     if (!outcome.printed())
         return CopyResult::Failed; // the preview stays: the cheque may be printed again
-    // A printed cheque is never offered again, recorded or not.
-    if (job.kind == PrintKind::Own && m_copyIndex == job.copies
-        && ShowMessage(QStringLiteral("Do you want to Record this Details?      "), QMessageBox::Yes | QMessageBox::No,
-                       QString(), QMessageBox::NoIcon, this)
-               == QMessageBox::Yes)
-        recordPrinted(job);
     afterCopy(job);
     return outcome.result == CopyOutcome::Printed ? CopyResult::Printed : CopyResult::Failed;
 }
 
-void frmPrevew::recordPrinted(const PrintJob &job)
+void frmPrevew::markPrinted(const PrintJob &job, const ReservedCheque &reserved)
 {
+    // The cheque printed, so a failed mark is offered again until it is
+    // written or the user gives it up; its row then stays in doubt.
     for (;;) {
-        QString error;
-        if (RecordJob(job, &error).isValid())
+        const Result<void> marked = MarkReservedPrinted(reserved);
+        if (marked.ok())
             return;
         const QString text = QStringLiteral("The cheque was printed but could not be recorded in the register: %1\n"
                                             "Try recording it again?")
-                                 .arg(error);
+                                 .arg(marked.error());
         if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, this)
             != QMessageBox::Retry) {
-            ShowMessage(QStringLiteral("Cheque %1 was printed and is not in the register.").arg(job.cheque.chequeNumber),
+            ShowMessage(QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
+                                       "\"Printing\" (in doubt) and is asked about at the next start.")
+                            .arg(job.cheque.chequeNumber),
                         QMessageBox::Ok, QString(), QMessageBox::Warning, this);
             return;
         }
     }
+}
+
+void frmPrevew::releaseNumber(const PrintJob &job, const ReservedCheque &reserved)
+{
+    if (const Result<void> freed = ReleaseReservation(reserved); !freed.ok())
+        ShowMessage(QStringLiteral("The number of cheque %1 could not be given back in the register: %2\n"
+                                   "Its row stays \"Printing\" (in doubt) and is asked about at the next start.")
+                        .arg(job.cheque.chequeNumber, freed.error()),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 void frmPrevew::afterCopy(const PrintJob &job)

@@ -59,9 +59,11 @@ private:
     void printCopies();
     // One copy of `job` while the print slot is held.
     CopyResult printCopy(const PrintJob &job);
-    // The record question's Yes: the cheque printed, so a failed row is
-    // offered again until it is written or the user gives it up.
-    void recordPrinted(const PrintJob &job);
+    // The user's own cheque: its number reserved, the copies, then the record
+    // question for what printed (Yes marks the row printed, No frees the number).
+    CopyResult printOwn(const PrintJob &job, int copies);
+    void markPrinted(const PrintJob &job, const ReservedCheque &reserved);
+    void releaseNumber(const PrintJob &job, const ReservedCheque &reserved);
     void placeFooter();
     void blink();
     void afterCopy(const PrintJob &job);

@@ -3,10 +3,12 @@
 // every print another window asks of the cheque screen come here, with the
 // job made when their print started.
 #include "printing/printjob.h"
+#include "storage/cheques.h"
 
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -20,10 +22,16 @@ PrintSettings ReadPrintSettings();
 using PrinterDialogHook = std::function<bool(QPrinter &printer, QWidget *parent)>;
 void SetPrinterDialogHook(PrinterDialogHook hook);
 
-// Called once per copy just before it prints, after the printer is chosen:
-// tests send copies to PDF files here (an empty function removes it).
+// Called once per copy just before it prints, after the printer is chosen
+// and the job's number reserved: tests send copies to PDF files here (an
+// empty function removes it).
 using PrintTargetHook = std::function<void(QPrinter &printer)>;
 void SetPrintTargetHook(PrintTargetHook hook);
+
+// Called once per copy that printed, before its register row is marked
+// "Printed": tests stop a process there.
+using CopyOutHook = std::function<void(const PrintJob &job)>;
+void SetCopyOutHook(CopyOutHook hook);
 
 // The printer copies go to; kept between copies and previews, as the
 // current printer of the program.
@@ -33,29 +41,59 @@ QPrinter &CurrentChequePrinter();
 // included) the printer's target; false, changing nothing, when none does.
 bool ChoosePrinterNamed(QPrinter &printer, const QString &name);
 
+// The printer settings as they stand: Settings/Printer, Settings/Orintation,
+// Settings/Ref and vellumo/sec/ask, read once, with the warnings an unset
+// printer or paper feed gives (the feed is then "Portrait"). A Ref or ask
+// that is no number is named in `unreadable`.
+PrintSettings ReadPrintSettings(QWidget *parent);
+
 struct CopyOutcome
 {
     enum Result {
         Printed,            // printed (and recorded when the job records)
-        PrintedNotRecorded, // printed; its register row could not be written (error says why)
-        AlreadyRecorded,    // not printed: the account's register already holds this cheque number
+        PrintedNotRecorded, // printed; its register row could not be marked (error says why; it stays in doubt)
+        AlreadyRecorded,    // not printed: another issued cheque of the account holds the number (heldBy)
         NotPrinted,         // the printing failed (error says why); nothing recorded
         Cancelled,          // the printer dialog was cancelled; nothing printed, nothing recorded
     };
     Result result = NotPrinted;
     QString error;
+    std::optional<HeldNumber> heldBy; // AlreadyRecorded: the cheque that holds the number
+    int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output)
+    QString queue;                    // the printer that took it
     bool printed() const { return result == Printed || result == PrintedNotRecorded; }
 };
 
-// Prints one copy of the job on the printer and feed of the settings (after
-// the printer dialog when the settings ask for one every time). A batch job
-// that records holds one write on the register for its number check, the
-// copy and its row, so two workstations never print one cheque number of an
-// account twice and a row is written only for a cheque that printed.
-// Shows only the settings' own warnings; the caller reports the outcome.
+// The number a print that records takes: the job's number (or its cheque's
+// number text when the job carries none).
+qint64 JobChequeNumber(const PrintJob &job);
+
+// A print's hold on its cheque number. The reservations on the account that
+// a program no longer at work left behind are asked about first.
+struct NumberReservation
+{
+    std::optional<ReservedCheque> reserved; // the number is this print's
+    std::optional<HeldNumber> heldBy;       // another issued cheque holds it: nothing may print
+    QString error;                          // could not be reserved: nothing may print
+};
+NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent);
+
+// "Cheque 000044 is already in the register of NBD-1001 (cheque 000044 to ...); it was not printed."
+QString HeldNumberMessage(const HeldNumber &held, qint64 number, const QString &accountLabel);
+
+// Prints one copy of the job on the printer and feed of its settings (after
+// the printer dialog when they ask for one every time). A batch or voucher
+// job that records reserves its number on its account before any paper (a
+// number another issued cheque holds is refused, naming it), then prints,
+// then marks the row "Printed" — or frees the number when nothing printed.
+// The user's own print reserves around its copies itself (frmPrevew).
+// Shows only the settings' own warnings and the in-doubt questions; the
+// caller reports the outcome.
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);
 
-// Records the job's cheque in the register with status "Printed".
+// Records the job's cheque in the register with status "Printed": its own
+// reservation left "Printing" is marked; a number another issued cheque
+// holds is refused. The new or marked row's key, or invalid with *error.
 QVariant RecordJob(const PrintJob &job, QString *error);
 
 // Says what came of a copy that did not simply print (nothing for Printed and

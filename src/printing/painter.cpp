@@ -1,10 +1,15 @@
 #include "printing/painter.h"
 
+#include "printing/spooler.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QStringList>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -65,31 +70,116 @@ QSizeF PreparePrinterForFeed(QPrinter &printer, const QString &feedText)
     return QSizeF(qRound(mm.width() * 1440.0 / 25.4), qRound(mm.height() * 1440.0 / 25.4));
 }
 
-bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText, QString *error)
+namespace {
+
+// Paints the placement as one document on the device; false with the reason
+// when the document could not be started or finished.
+bool paintDocument(QPrinter &device, const ChequePlacement &placement, const QString &name, QString *error)
 {
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        *error = QStringLiteral("%1 could not start the document.").arg(name);
         return false;
-    };
+    }
+    // Full-page mode: the painter's origin is the paper's corner.
+    PaintChequeItems(painter, placement, device.resolution(), device.resolution());
+    if (device.printerState() == QPrinter::Error) {
+        device.abort();
+        painter.end();
+        *error = QStringLiteral("%1 reported an error while printing.").arg(name);
+        return false;
+    }
+    if (!painter.end() || device.printerState() == QPrinter::Error) {
+        *error = QStringLiteral("%1 could not finish the document.").arg(name);
+        return false;
+    }
+    return true;
+}
+
+// A PDF is whole when it ends with its end-of-file mark: a full disk or a
+// failed write leaves it short of it.
+bool pdfWrittenWhole(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 8)
+        return false;
+    f.seek(qMax<qint64>(0, f.size() - 64));
+    return f.readAll().contains("%%EOF");
+}
+
+} // namespace
+
+CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText, const QString &title)
+{
+    CopyDocument copy;
     const QSizeF page = PreparePrinterForFeed(printer, feedText);
-    if (page.isEmpty())
-        return fail(QStringLiteral("The printer reports no page size."));
+    if (page.isEmpty()) {
+        copy.error = QStringLiteral("The printer reports no page size.");
+        return copy;
+    }
     const ChequePlacement placement = PlaceCheque(form, feedText, page);
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return fail(QStringLiteral("The printer \"%1\" could not start the document.").arg(printer.printerName()));
-    // Full-page mode: the painter's origin is the paper's corner.
-    PaintChequeItems(painter, placement, printer.resolution(), printer.resolution());
-    if (printer.printerState() == QPrinter::Error) {
-        printer.abort();
-        painter.end();
-        return fail(QStringLiteral("The printer \"%1\" reported an error while printing.").arg(printer.printerName()));
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString file = printer.outputFileName();
+        if (file.isEmpty()) {
+            copy.error = QStringLiteral("No printer is installed or chosen: select one in the settings.");
+            return copy;
+        }
+        const QString name = QStringLiteral("The file \"%1\"").arg(file);
+        if (!paintDocument(printer, placement, name, &copy.error))
+            return copy;
+        if (!pdfWrittenWhole(file)) {
+            copy.error = QStringLiteral("%1 could not be written whole.").arg(name);
+            return copy;
+        }
+        copy.printed = true;
+        return copy;
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return fail(QStringLiteral("The printer \"%1\" could not finish the document.").arg(printer.printerName()));
-    return true;
+
+    // A printer of the system: the spooler's answer counts, which Qt's own
+    // engine drops, so the copy goes to it from a file of our own.
+    copy.queue = printer.printerName();
+    const QString name = QStringLiteral("The printer \"%1\"").arg(copy.queue);
+    if (copy.queue.isEmpty()) {
+        copy.error = QStringLiteral("No printer is chosen: select one in the settings.");
+        return copy;
+    }
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vellumo-copy-XXXXXX.pdf"));
+    if (!file.open()) {
+        copy.error = QStringLiteral("%1 could not start the document: no temporary file (%2).")
+                         .arg(name, file.errorString());
+        return copy;
+    }
+    file.close();
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file.fileName());
+    pdf.setFullPage(true);
+    pdf.setPageLayout(printer.pageLayout());
+    pdf.setDocName(title.isEmpty() ? QStringLiteral("Cheque") : title);
+    if (!paintDocument(pdf, placement, name, &copy.error))
+        return copy;
+    if (!pdfWrittenWhole(file.fileName())) {
+        copy.error = QStringLiteral("%1 could not start the document: the temporary file could not be written.")
+                         .arg(name);
+        return copy;
+    }
+    const SpoolAnswer answer = SpoolPdfFile(file.fileName(), copy.queue, pdf.docName(), SpoolOptionsFor(printer));
+    if (!answer.taken()) {
+        copy.error = answer.error;
+        return copy;
+    }
+    copy.printed = true;
+    copy.spoolJobId = answer.jobId;
+    return copy;
+}
+
+bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText, QString *error)
+{
+    const CopyDocument copy = PrintChequeCopy(printer, form, feedText);
+    if (!copy.printed && error)
+        *error = copy.error;
+    return copy.printed;
 }
 
 QImage RenderChequeImage(const PrintForm &form, double dpi)

@@ -18,8 +18,24 @@ void PaintChequeItems(QPainter &painter, const ChequePlacement &placement, doubl
 // orientation) and returns the page size in twips, whole numbers.
 QSizeF PreparePrinterForFeed(QPrinter &printer, const QString &feedText);
 
-// Prints one copy of the print form as one printer document. On failure the
-// document is aborted, nothing counts as printed and *error says why.
+// What came of one copy handed to the printer.
+struct CopyDocument
+{
+    bool printed = false; // the spooler took it, or its file is written whole
+    int spoolJobId = 0;   // the spooler's job (0 for file output)
+    QString queue;        // the printer that took it
+    QString error;        // why it did not print
+};
+
+// Prints one copy of the print form as one printer document. A printer of
+// the system gets it through the spooler: the copy is painted into a private
+// temporary PDF of the printer's paper and orientation, handed over, and
+// printed only when the spooler answers with a job id (its reason otherwise).
+// File output (PDF with a file name) is printed when the file is written whole.
+CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText,
+                             const QString &title = QString());
+
+// The same, saying only whether it printed (*error says why not).
 bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,
                          QString *error = nullptr);
 

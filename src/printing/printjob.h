@@ -25,6 +25,7 @@ struct PrintSettings
     QString paperFeed;           // Settings/Orintation; "Portrait" when unset
     bool printReference = false; // Settings/Ref is 1: the reference prints
     bool askPrinter = false;     // vellumo/sec/ask is not 0: the printer dialog before each copy
+    QString unreadable;          // a setting that is no number: nothing prints, this says why
 };
 
 struct PrintJob

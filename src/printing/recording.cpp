@@ -36,24 +36,20 @@ QString AmountToRecord(const ComposedCheque &cheque, const QString &currencySymb
     return isDecimal(text) ? text : QString();
 }
 
-QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const QDate &today)
-{
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return QVariant();
-    };
+namespace {
 
+Result<ChequeRecord> chequeRecord(const ComposedCheque &cheque, const QDate &today)
+{
     const QString amount = AmountToRecord(cheque, cheque.currencySymbol);
     const std::optional<words::DecimalText> value = words::parseDecimalText(amount);
     if (!value)
-        return fail(QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text));
+        return Failure{QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text)};
     if (value->negative && !value->isZero())
-        return fail(QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
-                        .arg(cheque.amount.text));
+        return Failure{QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
+                           .arg(cheque.amount.text)};
     const int places = cheque.currencyFraction == QLatin1String("1000") ? 3 : 2;
     if (ExceedsStoredAmount(*value, places))
-        return fail(StoredAmountTooLargeMessage(places));
+        return Failure{StoredAmountTooLargeMessage(places)};
 
     // The account the cheque was composed on, by key; its label is looked up
     // only when the key is all the cheque lacks.
@@ -61,7 +57,7 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     if (accountKey == 0 && !cheque.accountLabel.isEmpty()) {
         const Result<qint32> found = GetAccountKey(cheque.accountLabel);
         if (!found.ok())
-            return fail(found.error());
+            return Failure{found.error()};
         accountKey = found.value();
     }
 
@@ -88,8 +84,44 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
     row.userKey = CurrentSession().userKey;
     row.status = QStringLiteral("Printed");
     row.security = cheque.securityCheque;
-    const Result<qint64> key = AppendCheque(row);
+    return row;
+}
+
+} // namespace
+
+QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const QDate &today)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return QVariant();
+    };
+    const Result<ChequeRecord> row = chequeRecord(cheque, today);
+    if (!row.ok())
+        return fail(row.error());
+    const Result<qint64> key = AppendCheque(row.value());
     if (!key.ok())
         return fail(key.error());
     return QVariant(key.value());
+}
+
+Result<ChequeRecord> JobChequeRecord(const PrintJob &job, const QDate &today)
+{
+    Result<ChequeRecord> row = chequeRecord(job.cheque, today);
+    if (!row.ok())
+        return row;
+    ChequeRecord &r = row.value();
+    if (!job.amount.isZero()) {
+        if (job.amount.isNegative())
+            return Failure{QStringLiteral("The amount %1 is negative; a cheque is not recorded with a negative amount.")
+                               .arg(job.amount.text())};
+        r.amount = job.amount;
+    }
+    if (job.number > 0)
+        r.chequeNumber = QVariant(job.number);
+    if (job.companyKey)
+        r.companyKey = job.companyKey;
+    if (job.userKey)
+        r.userKey = job.userKey;
+    return row;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Recording a printed cheque in the register (tblChequeDet) with status "Printed".
+#include "base/result.h"
 #include "printing/composedcheque.h"
+#include "printing/printjob.h"
+#include "storage/cheques.h"
 
 #include <QDate>
 #include <QString>
@@ -19,3 +22,9 @@ QString AmountToRecord(const ComposedCheque &cheque, const QString &currencySymb
 // invalid value with *error set when nothing was written.
 QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error = nullptr,
                              const QDate &today = QDate::currentDate());
+
+// The register row of a print job, status "Printed": the values as
+// RecordPrintedCheque takes them from the cheque, with the job's exact
+// amount, number, company and user where it carries them (the current
+// session's company and user when it does not).
+Result<ChequeRecord> JobChequeRecord(const PrintJob &job, const QDate &today = QDate::currentDate());

@@ -378,6 +378,7 @@ void frmLogin::logIn()
     splash->show();
     splash->raise();
     splash->activateWindow();
+    emit loggedIn();
 }
 
 void frmLogin::askToExit()

@@ -27,6 +27,10 @@ public:
     // The web address behind the link on the bottom bar.
     static QString webAddress();
 
+signals:
+    // A good login: the session is set and the splash is on its way.
+    void loggedIn();
+
 protected:
     void Form_Activate() override;
     void showEvent(QShowEvent *e) override;

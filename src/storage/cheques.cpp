@@ -209,6 +209,10 @@ Result<void> endReservation(const ReservedCheque &reserved, const QString &statu
                                               QStringLiteral("CAutokey = ?"), {reserved.key});
     if (!row.ok)
         return Failure{row.error};
+    // A row settled or removed meanwhile (the user answered for it on another
+    // workstation) is not written again in silence.
+    if (!remove && row.rowsAffected == 0)
+        return Failure{QStringLiteral("The register row of this cheque is no longer there.")};
     const SqlResult note = RunSql(QStringLiteral("DELETE FROM tblPrintReserve WHERE CAutokey = ?"), {reserved.key});
     if (!note.ok)
         return Failure{note.error};

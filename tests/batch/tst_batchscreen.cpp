@@ -1049,14 +1049,15 @@ private slots:
         companySeries(w, QStringLiteral("Flat 1"), QStringLiteral("300"), QStringLiteral("3"), QDate(2027, 1, 1));
         nameRowsByNumber(w);
         const QString failing = cell(w, 2, ColNumber);
-        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblChequeDet WHEN NEW.cno = %1 "
-                                      "BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
+        // Its number is reserved before the paper; marking it printed fails.
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN NEW.cno = %1 "
+                                      "AND NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
                            .arg(failing.toInt()))
                     .ok);
         messages->clear();
         runToEnd(w);
         QCOMPARE(copies.size(), 3);
-        QCOMPARE(registerCount(), 2);
+        QCOMPARE(registerCount(QStringLiteral("status = 'Printed'")), 2);
         QVERIFY2(seenContaining(QStringLiteral("was printed but could not be recorded")), qPrintable(messages->texts().join('|')));
         QVERIFY(seenContaining(QStringLiteral("Record them now?"))); // answered No
         QCOMPARE(grid(w)->rows(), 2);
@@ -1223,9 +1224,14 @@ private slots:
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
         QTest::keyClick(preview, Qt::Key_Return);
-        QCOMPARE(messages->texts(), QStringList{RecordQuestion});
-        QCOMPARE(copies.size(), 4);
-        checkEachOnce(account, {{QStringLiteral("P-HAND"), account}});
+        // Words proposed a number the run went on to print: the user's cheque
+        // is refused, naming the run's cheque that holds it.
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY2(messages->texts().first().contains(QStringLiteral("is already in the register of"))
+                     && messages->texts().first().contains(QStringLiteral(" to P-0")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(copies.size(), 3);
+        checkEachOnce(account);
     }
 };
 

@@ -48,6 +48,7 @@ void tst_cupsprint::printsThroughTheQueueByName()
     c.payee = {payee, QRectF(2160, 1080, 6135, 285), FieldFont{QStringLiteral("Arial"), 12, true, false},
                Qt::AlignLeft};
     c.amount = {QStringLiteral("**500.00**"), QRectF(6240, 2040, 1815, 285), FieldFont{}, Qt::AlignLeft};
+    c.amountValue = QStringLiteral("500.00");
     QWidget screen;
     PrintJob request;
     request.cheque = c;

@@ -440,13 +440,14 @@ void tst_preview::printedButNotRecorded_data()
     QTest::newRow("recorded on the second try") << true;
 }
 
-// The user's own cheque prints, its row cannot be written: the user is told
-// and may try again; either way the preview goes, so the printed cheque is
-// not offered for printing a second time.
+// The user's own cheque prints, its row cannot be marked printed: the user is
+// told and may try again; given up, the row stays "Printing" (in doubt, its
+// number taken). Either way the preview goes, so the printed cheque is not
+// offered for printing a second time.
 void tst_preview::printedButNotRecorded()
 {
     QFETCH(bool, mended);
-    QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblChequeDet "
+    QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN NEW.status = 'Printed' "
                                   "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"))
                 .ok);
     int retries = 0;
@@ -468,10 +469,11 @@ void tst_preview::printedButNotRecorded()
     flushDeletes();
     QCOMPARE(m_copies.size(), 1);
     QCOMPARE(retries, mended ? 1 : 2);
-    QCOMPARE(rows(), mended ? 1 : 0);
+    QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet")).scalar().toString(),
+             mended ? QStringLiteral("Printed") : PrintingStatus());
     QVERIFY(m_messages->texts().at(1).contains(QStringLiteral("database is locked")));
     if (!mended)
-        QVERIFY(m_messages->texts().last().contains(QStringLiteral("is not in the register")));
+        QVERIFY(m_messages->texts().last().contains(QStringLiteral("(in doubt)")));
     QVERIFY(!p || !p->isVisible());
 }
 

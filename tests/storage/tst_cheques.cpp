@@ -141,6 +141,7 @@ private slots:
         // Nothing printed: the row goes and the number is free again.
         QVERIFY(ReleaseReservation(r).ok());
         QVERIFY(RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE CAutokey = ?"), {r.key}).isEmpty());
+        QVERIFY2(!MarkReservedPrinted(r).ok(), "a row released meanwhile is not marked printed in silence");
         QVERIFY(ChequesInDoubt(1).value().isEmpty());
 
         // An existing row (a voucher's cheque) turns to printing and back, or to printed.

@@ -1,0 +1,93 @@
+#include "printing/indoubt.h"
+
+#include "storage/database.h"
+#include "widgets/messages.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSysInfo>
+
+namespace {
+
+// A reservation another computer made so lately may still be at work there.
+constexpr qint64 OtherComputerGraceSeconds = 10 * 60;
+
+// Reservations already asked about and left in doubt, by database and row.
+QSet<QString> &leftInDoubt()
+{
+    static QSet<QString> left;
+    return left;
+}
+
+QString doubtKey(const InDoubtCheque &c)
+{
+    return GetDatabasePath() + QLatin1Char('#') + QString::number(c.reserved.key);
+}
+
+bool stillAtWork(const InDoubtCheque &c)
+{
+    if (c.atWorkHere)
+        return true;
+    if (c.host == QSysInfo::machineHostName() || !c.reservedOn.isValid())
+        return false;
+    return c.reservedOn.secsTo(QDateTime::currentDateTime()) < OtherComputerGraceSeconds;
+}
+
+} // namespace
+
+QString InDoubtQuestion(const InDoubtCheque &c)
+{
+    HeldNumber held;
+    held.party = c.party;
+    held.amount = c.amount;
+    held.chequeDate = c.chequeDate;
+    QString cheque = DescribeHeldNumber(held, c.number);
+    cheque[0] = cheque[0].toUpper();
+    return QStringLiteral("A print stopped before it was known whether its paper came out:\n"
+                          "%1 of %2, printing since %3 on the computer \"%4\".\n\n"
+                          "Did this cheque print?\n"
+                          "Yes: it printed; it is recorded as printed.\n"
+                          "No: it did not print; its number is given out again.\n"
+                          "Cancel: decide later; its number stays taken.")
+        .arg(cheque,
+             c.accountLabel.isEmpty() ? QStringLiteral("the account") : c.accountLabel,
+             c.reservedOn.isValid() ? c.reservedOn.toString(QStringLiteral("dd-MM-yyyy HH:mm")) : QStringLiteral("-"),
+             c.host);
+}
+
+bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
+{
+    const Result<QList<InDoubtCheque>> found = ChequesInDoubt(companyKey, accountKey);
+    if (!found.ok()) {
+        ShowMessage(QStringLiteral("The cheques left printing could not be read from the register: %1").arg(found.error()),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+        return false;
+    }
+    bool allSettled = true;
+    for (const InDoubtCheque &c : found.value()) {
+        if (stillAtWork(c))
+            continue;
+        if (leftInDoubt().contains(doubtKey(c))) {
+            allSettled = false;
+            continue;
+        }
+        const QMessageBox::StandardButton answer =
+            ShowMessage(InDoubtQuestion(c), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(),
+                        QMessageBox::Question, parent);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+            leftInDoubt().insert(doubtKey(c));
+            allSettled = false;
+            continue;
+        }
+        if (const Result<void> settled = SettleInDoubt(c, answer == QMessageBox::Yes); !settled.ok()) {
+            ShowMessage(QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
+                                       "number stays taken.")
+                            .arg(c.number, 6, 10, QLatin1Char('0'))
+                            .arg(settled.error()),
+                        QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
+            leftInDoubt().insert(doubtKey(c));
+            allSettled = false;
+        }
+    }
+    return allSettled;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Cheques in doubt: register rows left "Printing" by a print that never
+// learnt whether its paper came out (a crash, a power cut, a killed program).
+// The user is asked about each before the program prints on that account
+// again, and at the start after a login.
+#include "storage/cheques.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+// The question asked about one cheque in doubt.
+QString InDoubtQuestion(const InDoubtCheque &cheque);
+
+// Names each reservation of the company (of one account when `accountKey`
+// is not 0) that a program no longer at work left behind, and asks whether it
+// printed: Yes marks it "Printed", No frees its number, Cancel leaves it in
+// doubt, its number still taken. Each is asked once per process unless
+// settled. True when none is left in doubt; false when one stays, or the
+// register could not be read (said to the user).
+bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent);

@@ -1,0 +1,449 @@
+// The register owns the cheque numbers and the printer's answer counts: a
+// print reserves its number before paper and records only what the printer
+// took; a spooler that refuses leaves nothing recorded; a copy that fails
+// says how many printed; a print killed midway leaves its row in doubt,
+// named before its number can print again.
+#include "base/paths.h"
+#include "base/session.h"
+#include "base/settings.h"
+#include "base/timers.h"
+#include "pdfwords.h"
+#include "printing/frmPrevew.h"
+#include "printing/indoubt.h"
+#include "printing/jobprint.h"
+#include "printing/spooler.h"
+#include "samplecheque.h"
+#include "storage/cheques.h"
+#include "storage/database.h"
+#include "storage/dataaccess.h"
+#include "teststorage.h"
+#include "testsupport.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const char ChildFlag[] = "--print-and-stop";
+const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
+const QString Account = QStringLiteral("NBD-1001");
+
+ComposedCheque chequeFor(qint32 account, qint64 number, const QString &payee)
+{
+    ComposedCheque c = SampleComposedCheque();
+    c.accountKey = account;
+    c.accountLabel = Account;
+    c.payee.text = c.payeeForRecord = payee;
+    c.chequeNumber = QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+    c.amountValue = QStringLiteral("100.00");
+    c.chequeDate = QDate(2027, 3, 5);
+    return c;
+}
+
+// A batch row that records, pinned to the settings of its run.
+PrintJob batchJob(qint32 account, qint64 number, const QString &payee, const QString &printer = QString())
+{
+    PrintJob job;
+    job.cheque = chequeFor(account, number, payee);
+    job.kind = PrintKind::Batch;
+    job.record = true;
+    job.number = number;
+    job.amount = Amount{10000, 2};
+    job.settings = PrintSettings{printer, QStringLiteral("Landscape"), false, false, QString()};
+    return job;
+}
+
+// An issued cheque of the company already in the register.
+ChequeRecord issued(qint32 account, qint64 number, const QString &party, const QString &status, const QDate &date,
+                    const Amount &amount)
+{
+    ChequeRecord c;
+    c.accountKey = account;
+    c.companyKey = CurrentSession().companyKey;
+    c.party = party;
+    c.entered = c.chequeDate = date;
+    c.amount = amount;
+    c.chequeNumber = number;
+    c.status = status;
+    return c;
+}
+
+QString statusOf(qint64 number)
+{
+    return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toString();
+}
+
+int rows()
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt();
+}
+
+// The second program: prints one recorded cheque and stops for good where
+// it is told, until it is killed.
+int runChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString phase = QString::fromLocal8Bit(argv[2]);
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    SetProgramFolder(folder);
+    if (!OpenMainDatabase().ok())
+        return 2;
+    SetSession({QString::fromLocal8Bit(argv[4]).toInt(), 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+    auto stop = [] {
+        std::fputs("STOPPED\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    SetPrintTargetHook([&](QPrinter &printer) {
+        if (phase == QLatin1String("reserved"))
+            stop();
+        printer.setOutputFileName(folder + QStringLiteral("/killed.pdf"));
+    });
+    SetCopyOutHook([&](const PrintJob &) { stop(); });
+    const CopyOutcome outcome = PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee")), nullptr);
+    std::fprintf(stderr, "the child was not stopped: %s\n", qPrintable(outcome.error));
+    return 3;
+}
+
+// A queue of its own on the private CUPS daemon, for a test to refuse or stop.
+class OwnQueue
+{
+public:
+    OwnQueue() : name(QStringLiteral("vellumo-numbers-%1").arg(QCoreApplication::applicationPid()))
+    {
+        made = run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+                                               QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+                                               QStringLiteral("-E")});
+    }
+    ~OwnQueue()
+    {
+        run(QStringLiteral("cancel"), {QStringLiteral("-a"), name});
+        run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
+    }
+    static bool run(const QString &tool, const QStringList &args)
+    {
+        const QString path = QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        QProcess p;
+        p.start(path.isEmpty() ? tool : path, args);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString name;
+    bool made = false;
+};
+
+} // namespace
+
+class tst_chequenumbers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void spoolerRefusesNothingRecorded();
+    void cancelledJobIsNamed();
+    void copyFailsAfterTheFirst_data();
+    void copyFailsAfterTheFirst();
+    void ownPrintRefusesAnIssuedNumber();
+    void voucherRowTurnsPrinted_data();
+    void voucherRowTurnsPrinted();
+    void killedBetweenReservationAndPrinted_data();
+    void killedBetweenReservationAndPrinted();
+
+private:
+    frmPrevew *showOwn(const ComposedCheque &c, int copies);
+    bool cupsAvailable();
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<QWidget> m_screen;
+    qint32 m_account = 0;
+    QStringList m_copies;
+    int m_failCopy = 0; // the copy (from 1) that goes to an unwritable file
+    int m_targets = 0;
+};
+
+void tst_chequenumbers::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    const int company = m_env->createWithCompany();
+    QVERIFY(company);
+    SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+    QVERIFY(InsertRow(QStringLiteral("tblAccount"),
+                      {{"compAutokey", company}, {"AccBank", Account}, {"active", QStringLiteral("1")}})
+                .ok);
+    m_account = RunSql(QStringLiteral("SELECT MAX(ACCAutokey) FROM tblAccount")).scalar().toInt();
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("None"));
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
+                 QStringLiteral("Landscape"));
+    m_messages = std::make_unique<MessageRecorder>();
+    m_screen = std::make_unique<QWidget>();
+    m_copies.clear();
+    m_failCopy = 0;
+    m_targets = 0;
+    SetPrintTargetHook([this](QPrinter &printer) {
+        ++m_targets;
+        if (m_targets == m_failCopy) {
+            printer.setOutputFileName(QStringLiteral("/nonexistent-folder/cheque.pdf"));
+            return;
+        }
+        m_copies << m_env->path(QStringLiteral("copy%1.pdf").arg(m_targets));
+        printer.setOutputFileName(m_copies.last());
+    });
+}
+
+void tst_chequenumbers::cleanup()
+{
+    if (frmPrevew *p = frmPrevew::existing())
+        p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetPrintTargetHook({});
+    SetCopyOutHook({});
+    SetTimerInterval(ProgramTimer::SpoolerWatch, -1);
+    m_screen.reset();
+    m_messages.reset();
+    m_env.reset();
+    VerifyNoWindowLeftOpen();
+}
+
+frmPrevew *tst_chequenumbers::showOwn(const ComposedCheque &c, int copies)
+{
+    PrintJob job;
+    job.cheque = c;
+    job.copies = copies;
+    return ShowChequePreview(job, m_screen.get());
+}
+
+bool tst_chequenumbers::cupsAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("CUPS_SERVER") && !qEnvironmentVariableIsEmpty("VELLUMO_CUPS_QUEUE");
+}
+
+// A queue that refuses jobs: the batch row and the user's own cheque are
+// not printed, the spooler's reason is shown and nothing is recorded; the
+// number is free again.
+void tst_chequenumbers::spoolerRefusesNothingRecorded()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    SetPrintTargetHook({});
+    OwnQueue queue;
+    QVERIFY(queue.made);
+    QVERIFY(OwnQueue::run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("no cheque forms"), queue.name}));
+    QTRY_VERIFY(QPrinterInfo::availablePrinterNames().contains(queue.name));
+
+    const PrintJob job = batchJob(m_account, 201, QStringLiteral("Harbour Supplies"), queue.name);
+    const CopyOutcome refused = PrintJobCopy(job, nullptr);
+    QCOMPARE(refused.result, CopyOutcome::NotPrinted);
+    QCOMPARE(refused.spoolJobId, 0);
+    QVERIFY2(refused.error.contains(QStringLiteral("not accepting jobs")), qPrintable(refused.error));
+    QVERIFY(refused.error.contains(queue.name));
+    QCOMPARE(ReportCopyOutcome(refused, job, nullptr), refused.error);
+    QCOMPARE(rows(), 0);
+
+    // The user's own cheque on that printer: the reason, no record question.
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), queue.name);
+    frmPrevew *p = showOwn(chequeFor(m_account, 201, QStringLiteral("Harbour Supplies")), 1);
+    m_messages->clear();
+    QTest::keyClick(p, Qt::Key_Return);
+    QCOMPARE(m_messages->texts().size(), 1);
+    QVERIFY2(m_messages->texts().first().contains(QStringLiteral("not accepting jobs")),
+             qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(rows(), 0);
+    QCOMPARE(frmPrevew::existing(), p); // still there to try again
+}
+
+// A stopped queue takes the job (its id is kept), so the cheque is recorded;
+// when the job is cancelled there, the user is told which cheque it carried.
+void tst_chequenumbers::cancelledJobIsNamed()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    SetPrintTargetHook({});
+    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
+    OwnQueue queue;
+    QVERIFY(queue.made);
+    QVERIFY(OwnQueue::run(QStringLiteral("cupsdisable"), {queue.name}));
+    QTRY_VERIFY(QPrinterInfo::availablePrinterNames().contains(queue.name));
+
+    const CopyOutcome taken = PrintJobCopy(batchJob(m_account, 202, QStringLiteral("Quay Traders"), queue.name), nullptr);
+    QVERIFY2(taken.result == CopyOutcome::Printed, qPrintable(taken.error));
+    QVERIFY(taken.spoolJobId > 0);
+    QCOMPARE(taken.queue, queue.name);
+    QCOMPARE(statusOf(202), QStringLiteral("Printed"));
+    QCOMPARE(SpoolJobStateOf(taken.spoolJobId), SpoolJobState::Waiting);
+    QVERIFY(m_messages->seen.isEmpty());
+
+    QVERIFY(OwnQueue::run(QStringLiteral("cancel"), {QStringLiteral("%1-%2").arg(queue.name).arg(taken.spoolJobId)}));
+    QTRY_COMPARE(m_messages->seen.size(), 1);
+    const QString text = m_messages->texts().first();
+    QVERIFY2(text.contains(QStringLiteral("cancelled the print of cheque 000202 of NBD-1001")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("job %1").arg(taken.spoolJobId)));
+    QTRY_COMPARE(WatchedSpoolJobs(), 0);
+}
+
+void tst_chequenumbers::copyFailsAfterTheFirst_data()
+{
+    QTest::addColumn<bool>("record");
+    QTest::newRow("recorded") << true;
+    QTest::newRow("not recorded") << false;
+}
+
+// Three copies, the second fails: one printed, said so, and the record
+// question asked for it; No gives the number back.
+void tst_chequenumbers::copyFailsAfterTheFirst()
+{
+    QFETCH(bool, record);
+    m_failCopy = 2;
+    QPointer<frmPrevew> p = showOwn(chequeFor(m_account, 123, QStringLiteral("Harbour Supplies")), 3);
+    m_messages->answerButton(QMessageBox::Ok);
+    m_messages->answerButton(record ? QMessageBox::Yes : QMessageBox::No);
+    QTest::keyClick(p, Qt::Key_Return);
+
+    QCOMPARE(m_copies.size(), 1);
+    QVERIFY(ReadPdfWords(m_copies.first()).find(QStringLiteral("Harbour")));
+    const QStringList texts = m_messages->texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.at(0).startsWith(QStringLiteral("1 of 3 copies printed.\nCopy 2 did not print: ")), qPrintable(texts.at(0)));
+    QVERIFY(texts.at(0).contains(QStringLiteral("could not")));
+    QCOMPARE(texts.at(1), RecordQuestion);
+    QCOMPARE(rows(), record ? 1 : 0);
+    if (record)
+        QCOMPARE(statusOf(123), QStringLiteral("Printed"));
+    QVERIFY(!p || p->isUnloaded()); // a printed cheque is not offered again
+}
+
+// The user's own cheque under a number the account already issued is not
+// printed; the message names the cheque that holds it.
+void tst_chequenumbers::ownPrintRefusesAnIssuedNumber()
+{
+    QVERIFY(AppendCheque(issued(m_account, 123, QStringLiteral("Earlier Payee"), QStringLiteral("Printed"),
+                                QDate(2026, 11, 2), Amount{5000, 2}))
+                .ok());
+
+    frmPrevew *p = showOwn(chequeFor(m_account, 123, QStringLiteral("Harbour Supplies")), 2);
+    QTest::keyClick(p, Qt::Key_Return);
+    QVERIFY(m_copies.isEmpty());
+    QCOMPARE(m_messages->texts().size(), 1);
+    const QString text = m_messages->texts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("Cheque 000123 is already in the register of NBD-1001")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Earlier Payee")) && text.contains(QStringLiteral("50.000"))
+            && text.contains(QStringLiteral("02-11-2026")));
+    QCOMPARE(rows(), 1);
+    QCOMPARE(frmPrevew::existing(), p);
+}
+
+void tst_chequenumbers::voucherRowTurnsPrinted_data()
+{
+    QTest::addColumn<bool>("paperOut");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("printed") << true << "Printed";
+    QTest::newRow("printer failed") << false << "Prepared";
+}
+
+// A voucher's cheque prints as its own register row: no second row, the row
+// turns "Printed" only when the copy is out.
+void tst_chequenumbers::voucherRowTurnsPrinted()
+{
+    QFETCH(bool, paperOut);
+    QFETCH(QString, status);
+    const Result<qint64> key = AppendCheque(issued(m_account, 150, QStringLiteral("Voucher Payee"),
+                                                   QStringLiteral("Prepared"), QDate(2027, 3, 5), Amount{10000, 2}));
+    QVERIFY(key.ok());
+    PrintJob job = batchJob(m_account, 150, QStringLiteral("Voucher Payee"));
+    job.kind = PrintKind::Voucher;
+    job.registerKey = key.value();
+    m_failCopy = paperOut ? 0 : 1;
+    QCOMPARE(PrintJobCopy(job, nullptr).printed(), paperOut);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(statusOf(150), status);
+}
+
+void tst_chequenumbers::killedBetweenReservationAndPrinted_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("atStart"); // asked at the start after login, not by the next print
+    QTest::newRow("before paper, not printed") << "reserved" << int(QMessageBox::No) << false;
+    QTest::newRow("before paper, left in doubt") << "reserved" << int(QMessageBox::Cancel) << true;
+    QTest::newRow("after paper, printed") << "paper" << int(QMessageBox::Yes) << true;
+    QTest::newRow("after paper, left in doubt") << "paper" << int(QMessageBox::Cancel) << false;
+}
+
+// A second program is killed after it reserved cheque 300, before or after
+// its paper came out. Opened again, the register names the row (at the start
+// or at the next print on the account) before 300 can print again: only a
+// "not printed" gives the number out again.
+void tst_chequenumbers::killedBetweenReservationAndPrinted()
+{
+    QFETCH(QString, phase);
+    QFETCH(int, answer);
+    QFETCH(bool, atStart);
+    QCOMPARE(m_account, 1); // the child prints on account 1
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(ChildFlag), phase, m_env->folder(), QString::number(CurrentSession().companyKey)});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.bytesAvailable() > 0 || child.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(child.readAll(), QByteArray("STOPPED\n"));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(QFile::exists(m_env->path(QStringLiteral("killed.pdf"))), phase == QLatin1String("paper"));
+
+    // The program starts again on the same file.
+    CloseDatabases();
+    QVERIFY(OpenMainDatabase().ok());
+    QCOMPARE(statusOf(300), PrintingStatus());
+
+    m_messages->answerButton(QMessageBox::StandardButton(answer));
+    if (atStart)
+        QCOMPARE(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr), answer != QMessageBox::Cancel);
+    const CopyOutcome next = PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Second Try")), nullptr);
+
+    // Named once, whichever asked: number, payee, amount, date and computer.
+    QCOMPARE(m_messages->seen.size(), 1);
+    const QString question = m_messages->texts().first();
+    QVERIFY2(question.contains(QStringLiteral("Cheque 000300 to Killed Payee, 100.000, dated 05-03-2027 of NBD-1001")),
+             qPrintable(question));
+    QVERIFY(question.contains(QSysInfo::machineHostName()));
+    QCOMPARE(m_messages->seen.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+
+    if (answer == QMessageBox::No) {
+        QVERIFY2(next.result == CopyOutcome::Printed, qPrintable(next.error));
+        QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet WHERE cno = 300")).scalar().toString(),
+                 QStringLiteral("Second Try"));
+        QCOMPARE(rows(), 1);
+        return;
+    }
+    QCOMPARE(next.result, CopyOutcome::AlreadyRecorded);
+    QVERIFY(next.heldBy);
+    QCOMPARE(next.heldBy->party, QStringLiteral("Killed Payee"));
+    QCOMPARE(statusOf(300), answer == QMessageBox::Yes ? QStringLiteral("Printed") : PrintingStatus());
+    QCOMPARE(rows(), 1);
+    // Left in doubt, it is not asked about again in this program; its number stays taken.
+    QCOMPARE(PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Third Try")), nullptr).result,
+             CopyOutcome::AlreadyRecorded);
+    QCOMPARE(m_messages->seen.size(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 5 && qstrcmp(argv[1], ChildFlag) == 0)
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_chequenumbers tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_chequenumbers.moc"
