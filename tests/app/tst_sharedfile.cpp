@@ -124,7 +124,6 @@ private slots:
         QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
         CloseDatabases();
         const QString mainPath = GetDatabasePath();
-        const qint64 self = QCoreApplication::applicationPid();
 
         // The program's start: the write check with the main connection
         // open, then the login window's probes and the image database.
@@ -135,8 +134,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(login));
         QTRY_VERIFY(ImageConnection().isOpen());
         QVERIFY(saveCheque(account, company) > 0);
-        QVERIFY2(HoldsLock(self, mainPath), "the start-up checks dropped the program's lock on its database");
-        QVERIFY(HoldsLock(self, ImageDatabasePath()));
+        QVERIFY2(HoldsLock(mainPath), "the start-up checks dropped the program's lock on its database");
+        QVERIFY(HoldsLock(ImageDatabasePath()));
 
         const auto anotherOpensAndCloses = [&] {
             OtherProcess other(env.folder());
@@ -176,8 +175,8 @@ private slots:
         // closes the file.
         if (meanwhile == QLatin1String("copy") || meanwhile == QLatin1String("report"))
             anotherOpensAndCloses();
-        QVERIFY2(HoldsLock(self, mainPath), "the program's lock on its database was dropped");
-        QVERIFY(HoldsLock(self, ImageDatabasePath()));
+        QVERIFY2(HoldsLock(mainPath), "the program's lock on its database was dropped");
+        QVERIFY(HoldsLock(ImageDatabasePath()));
 
         const qint64 saved = saveCheque(account, company);
         QVERIFY(saved > 0);

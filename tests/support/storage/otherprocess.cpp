@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -159,8 +160,11 @@ void OtherProcess::crash()
     m_process.waitForFinished(5000);
 }
 
-bool HoldsLock(qint64 pid, const QString &path)
+bool HoldsLock(const QString &path, qint64 pid)
 {
+    // This process as /proc numbers it, also inside another pid namespace.
+    if (pid == 0)
+        pid = QFileInfo(QStringLiteral("/proc/self")).symLinkTarget().section(QLatin1Char('/'), -1).toLongLong();
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;

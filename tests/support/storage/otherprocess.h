@@ -93,7 +93,8 @@ private:
 // True when it got there and ended so; `error` says what happened otherwise.
 bool RunProgramToLoginAndExit(const QString &programFolder, QString *error = nullptr);
 
-// Whether the process `pid` holds a POSIX lock on the file now (the kernel's
-// list, /proc/locks). SQLite in write-ahead mode keeps a read lock on the
-// database file for as long as a connection has it open and has read.
-bool HoldsLock(qint64 pid, const QString &path);
+// Whether the process `pid` (0: this process) holds a POSIX lock on the file
+// now (the kernel's list, /proc/locks). SQLite in write-ahead mode keeps a
+// read lock on the database file for as long as a connection has it open
+// and has read.
+bool HoldsLock(const QString &path, qint64 pid = 0);
