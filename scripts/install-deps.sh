@@ -8,7 +8,7 @@ PKGS="build-essential cmake pkg-config
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev libxcb1-dev
 qtkeychain-qt6-dev libssl-dev
 unixodbc unixodbc-dev odbcinst libsqliteodbc
-libsqlite3-dev
+libsqlite3-dev sqlite3
 libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
 mdbtools-dev
 libbenchmark-dev

@@ -7,6 +7,7 @@
 #include "base/state.h"
 #include "importer/importwindow.h"
 #include "storage/accounts.h"
+#include "storage/backup.h"
 #include "storage/database.h"
 #include "widgets/busycursor.h"
 #include "widgets/controls.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -274,10 +276,18 @@ bool frmUpgrade::con1()
     if (!allowed())
         return false;
     s_cco.reset();
+    // The program's own files are never read as an old database: their
+    // header would be read through a descriptor of the reader's own, whose
+    // closing drops the locks the program's connections hold on them.
+    const QString path = m_path->text();
+    const bool ownFile = SamePath(path, GetDatabasePath()) || SamePath(path, ImageDatabasePath());
     // An Access file is read whole at once, by a reader with a time limit.
-    Result<std::unique_ptr<OldDatabase>> db = [this] {
+    Result<std::unique_ptr<OldDatabase>> db = [this, &path, ownFile]() -> Result<std::unique_ptr<OldDatabase>> {
+        if (ownFile)
+            return Failure{QStringLiteral("\"%1\" is the database this program is using, not an old database.")
+                               .arg(QFileInfo(path).fileName())};
         BusyCursor busy;
-        return OpenOldDatabase(m_path->text(), m_password->text());
+        return OpenOldDatabase(path, m_password->text());
     }();
     QString error = db.error();
     auto fail = [this, &error] {

@@ -184,6 +184,15 @@ void frmBackup::restore()
         ShowMessage(message(lbl1), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
+    // Files another program or workstation has open are not replaced: its
+    // log would be rolled into a file it does not belong to. Asked before
+    // the confirmation, and again by each copy.
+    for (const QString &target : {GetDatabasePath(), ImageDatabasePath()}) {
+        if (const Result<void> free = CheckNotInUse(target); !free.ok()) {
+            ShowMessage(free.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            return;
+        }
+    }
     bool ok = false;
     const QString answer = AskText(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), &ok, this);
     if (!ok || answer.toUpper() != QLatin1String("YES"))

@@ -1,7 +1,9 @@
 #pragma once
 // Backup and restore of the two database files (window "Backup & Restore").
 // Both shared connections are closed while files are copied and opened again
-// when the window closes.
+// when the window closes. A backup is taken from the database as it runs
+// (other workstations may go on writing); a restore is refused while
+// another program has either file open.
 #include "storage/backup.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"

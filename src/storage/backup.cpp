@@ -3,11 +3,23 @@
 #include "storage/database.h"
 #include "base/filewrite.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUuid>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <unistd.h>
 
 bool SamePath(const QString &a, const QString &b)
@@ -59,6 +71,108 @@ QString RestoreImageSource(const QString &mainSource)
 }
 
 namespace {
+// An SQLite connection of a backup or restore's own, closed and let go
+// with this object.
+class OwnConnection
+{
+public:
+    OwnConnection(const QString &path, const QString &options)
+        : m_name(QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(options);
+        if (!db.open())
+            m_error = DescribeDatabaseError(db.lastError(), db);
+    }
+    ~OwnConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    // Why it did not open; empty when it did.
+    QString error() const { return m_error; }
+    // Runs one statement; its first value, or the failure in plain words.
+    Result<QString> run(const QString &sql)
+    {
+        QSqlQuery q(db());
+        m_lastCode = SQLITE_OK;
+        if (!q.exec(sql)) {
+            m_lastCode = q.lastError().nativeErrorCode().toInt() & 0xff;
+            return Failure{DescribeDatabaseError(q.lastError(), db())};
+        }
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    // SQLite's primary result code of the last statement run.
+    int lastCode() const { return m_lastCode; }
+
+private:
+    QString m_name;
+    QString m_error;
+    int m_lastCode = 0;
+};
+
+// The file held for the program alone while it is replaced: the exclusive
+// lock SQLite takes before it folds its log back and deletes it. Another
+// program with the file open (in write-ahead mode every connection holds a
+// shared lock on it) makes both steps fail at once.
+class SoleUse
+{
+public:
+    explicit SoleUse(const QString &path)
+    {
+        if (!QFileInfo::exists(path))
+            return; // nothing to hold; SQLite would make an empty file here
+        m_connection.emplace(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (!m_connection->error().isEmpty()) {
+            m_error = m_connection->error();
+            m_connection.reset();
+            return;
+        }
+        // Back in the rollback journal: the log is folded into the file and
+        // deleted, and the shared memory with it; then the lock is kept.
+        const Result<QString> mode = m_connection->run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        const bool alone = mode.ok() && mode.value().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+        const Result<QString> held = alone ? m_connection->run(QStringLiteral("BEGIN EXCLUSIVE")) : mode;
+        if (alone && held.ok())
+            return;
+        // SQLite keeps its log, saying nothing, when it cannot have the file alone.
+        const int code = held.ok() ? SQLITE_BUSY : m_connection->lastCode();
+        const QString why = held.error();
+        m_connection.reset();
+        // A file that is no database cannot be in use by a database.
+        if (code == SQLITE_NOTADB)
+            return;
+        m_error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                      ? QStringLiteral("Another program or workstation is using the database '%1': close the "
+                                       "program there (and any other program that reads the file), then try again.")
+                            .arg(QDir::toNativeSeparators(path))
+                      : why;
+    }
+    ~SoleUse()
+    {
+        if (m_connection)
+            static_cast<void>(m_connection->run(QStringLiteral("ROLLBACK")));
+    }
+    SoleUse(const SoleUse &) = delete;
+    SoleUse &operator=(const SoleUse &) = delete;
+
+    Result<void> result() const
+    {
+        if (!m_error.isEmpty())
+            return Failure{m_error};
+        return {};
+    }
+
+private:
+    std::optional<OwnConnection> m_connection;
+    QString m_error;
+};
+
 // A name beside `target` that no file has yet.
 QString keptCopyName(const QString &target)
 {
@@ -70,10 +184,23 @@ QString keptCopyName(const QString &target)
 }
 } // namespace
 
+Result<void> CheckNotInUse(const QString &path)
+{
+    return SoleUse(path).result();
+}
+
 Result<void> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which)
 {
     if (const Result<void> checked = CheckDatabaseFile(source, which); !checked.ok())
         return checked;
+    const SoleUse held(target);
+    if (const Result<void> free = held.result(); !free.ok())
+        return free;
+    // Held alone, the file has no log left; whatever log or shared memory
+    // still lies beside it (a program that crashed) belongs to the file
+    // being replaced, and the next connection would roll it into the new one.
+    for (const char *beside : {"-wal", "-shm"})
+        QFile::remove(target + QLatin1String(beside));
     // The file in use stays reachable under a second name until its
     // replacement has proved readable: a hard link costs nothing, a copy is
     // the fallback where the file system has no links. A target reached
@@ -119,12 +246,71 @@ BackupCheck CheckBackupFolder(const QString &folder)
     return BackupCheck::Ok;
 }
 
+Result<void> BackupDatabaseFile(const QString &source, const QString &target)
+{
+    if (!QFileInfo(source).isFile())
+        return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(source)};
+    if (SamePath(source, target))
+        return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(source, target)};
+    if (const Result<void> readable = IsReadableDatabaseFile(source); !readable.ok())
+        return readable;
+    auto cannotWrite = [&](const QString &why) {
+        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, why)};
+    };
+    // Made first, owner-only; SQLite keeps the permissions of a file it finds.
+    QTemporaryFile part(FolderOfPath(QFileInfo(target).absoluteFilePath()) + QLatin1Char('.')
+                        + QFileInfo(target).fileName() + QStringLiteral("-XXXXXX"));
+    if (!part.open())
+        return cannotWrite(part.errorString());
+    part.close();
+    const QString partName = part.fileName();
+    {
+        OwnConnection from(source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!from.error().isEmpty())
+            return Failure{from.error()};
+        OwnConnection to(partName, QString());
+        if (!to.error().isEmpty())
+            return cannotWrite(to.error());
+        sqlite3 *into = SqliteHandle(to.db());
+        sqlite3_backup *backup = sqlite3_backup_init(into, "main", SqliteHandle(from.db()), "main");
+        if (!backup)
+            return cannotWrite(QString::fromUtf8(sqlite3_errmsg(into)));
+        // All pages in one step: one read of the source, so the copy is the
+        // database as it stood when that read began. Writers in other
+        // programs go on meanwhile; only a checkpoint or recovery there can
+        // keep the read waiting a moment.
+        const QDeadlineTimer patience(10000);
+        int step = SQLITE_OK;
+        do {
+            step = sqlite3_backup_step(backup, -1);
+            if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+                QThread::msleep(20);
+        } while ((step == SQLITE_BUSY || step == SQLITE_LOCKED) && !patience.hasExpired());
+        sqlite3_backup_finish(backup);
+        if (step != SQLITE_DONE)
+            return Failure{QStringLiteral("\"%1\" could not be copied to \"%2\": %3")
+                               .arg(source, target, QString::fromUtf8(sqlite3_errstr(step)))};
+        // The copy took the source's write-ahead mode with its pages: it is
+        // put in the rollback journal, so it stands alone and opens for
+        // reading anywhere (a read-only medium has no room for a log).
+        const Result<QString> mode = to.run(QStringLiteral("PRAGMA journal_mode"));
+        const Result<QString> alone = mode.ok() ? to.run(QStringLiteral("PRAGMA journal_mode = DELETE")) : mode;
+        if (!alone.ok())
+            return cannotWrite(alone.error());
+    }
+    // The databases are private to their owner; their copies stay so.
+    QFile::setPermissions(partName, QFile::permissions(source));
+    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(target).constData()) != 0)
+        return cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 Result<void> BackupDatabases(const QString &folder)
 {
     const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const auto &[source, name] : {std::pair{GetDatabasePath(), QStringLiteral("Vellumo.mdb")},
                                        std::pair{ImageDatabasePath(), QStringLiteral("imData.mdb")}}) {
-        if (const Result<void> copied = CopyFileSafely(source, dir + name); !copied.ok())
+        if (const Result<void> copied = BackupDatabaseFile(source, dir + name); !copied.ok())
             return copied;
     }
     return {};

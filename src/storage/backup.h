@@ -20,10 +20,31 @@ bool SamePath(const QString &a, const QString &b);
 // the same folder.
 QString RestoreImageSource(const QString &mainSource);
 
+// A backup of the database `source` at `target`, taken through SQLite's
+// online backup from a connection of its own: a consistent copy holding
+// every change committed before it began, also those still in the
+// write-ahead log while other programs keep the file open and write
+// meanwhile. Written to a temporary file beside the target, then renamed
+// over it; the copy stands alone (rollback journal, no log beside it) and
+// keeps the source's permissions.
+Result<void> BackupDatabaseFile(const QString &source, const QString &target);
+
+// Success when no other program or workstation has the database open
+// (checked as SQLite itself would before deleting its log: the exclusive
+// lock; in write-ahead mode every open connection holds a shared one), or
+// the file does not exist; otherwise the message that says so. The
+// program's own connections to it must be closed first. A file on a
+// network share kept in the rollback journal shows a peer only while it
+// reads.
+Result<void> CheckNotInUse(const QString &path);
+
 // Puts a copy of `source` in place of `target` when `source` holds the
-// tables of the given database. The file it replaces is kept beside it
-// (`target` with ".before-restore") until the new file has been read back,
-// and put back when that fails.
+// tables of the given database and no other program has `target` open
+// (CheckNotInUse; the lock is held until the copy is in place). No log or
+// shared memory of the replaced file stays beside it to be rolled into the
+// new one. The file it replaces is kept beside it (`target` with
+// ".before-restore") until the new file has been read back, and put back
+// when that fails.
 Result<void> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which);
 
 // What stops a backup into `folder`.
@@ -35,8 +56,8 @@ enum class BackupCheck {
 // Compared as canonical paths, so no spelling of the databases' own folder
 // (a trailing slash, "..", a link) lets a copy land on itself.
 BackupCheck CheckBackupFolder(const QString &folder);
-// Copies both database files into the folder; the reason of the first that
-// fails.
+// Backs up both database files into the folder (BackupDatabaseFile); the
+// reason of the first that fails.
 Result<void> BackupDatabases(const QString &folder);
 
 // What stops a restore from `source` (a main database file).

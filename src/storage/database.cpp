@@ -20,7 +20,11 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/vfs.h>
 
 #include <optional>
@@ -91,17 +95,9 @@ int checkpointWhenDue(void *, sqlite3 *db, const char *schema, int pages)
     return SQLITE_OK;
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 void paceCheckpoints(const QSqlDatabase &db)
 {
-    sqlite3 *connection = handleOf(db);
+    sqlite3 *connection = SqliteHandle(db);
     if (!connection)
         return;
     g_checkpointPace.insert(connection, CheckpointPace{});
@@ -113,7 +109,7 @@ void forgetConnection(const QSqlDatabase &db)
 {
     ForgetKeptStatements(db.connectionName());
     g_opened.remove(db.connectionName());
-    if (sqlite3 *connection = db.isOpen() ? handleOf(db) : nullptr)
+    if (sqlite3 *connection = db.isOpen() ? SqliteHandle(db) : nullptr)
         g_checkpointPace.remove(connection);
 }
 
@@ -169,7 +165,21 @@ QString fileOf(const QSqlDatabase &db)
     const QString name = db.databaseName();
     return name.startsWith(QLatin1String("file:")) ? QUrl(name).toLocalFile() : name;
 }
+
+// The system's words for the last failed call.
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 } // namespace
+
+sqlite3 *SqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 QStringList ReadDatFileItems(const QString &fileName, bool *readError)
 {
@@ -288,13 +298,16 @@ Result<void> IsReadableDatabaseFile(const QString &path)
     }
     if (!info.isFile())
         return fail(QStringLiteral("'%1' is a folder, not a database file.").arg(shown(path)));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The file '%1' cannot be read: %2.").arg(shown(path), f.errorString()));
-    const QByteArray header = f.read(16);
+    // Judged from the file's entry alone. A descriptor of our own, opened
+    // and closed on a file that a connection of this process holds, would
+    // drop every lock SQLite keeps on it, and with them the other programs'
+    // view of what this one writes. Whether the bytes are a database SQLite
+    // says itself at the first read through the connection.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) != 0)
+        return fail(QStringLiteral("The file '%1' cannot be read: %2.").arg(shown(path), systemError()));
     // An empty file is what SQLite itself would take as a new database; here
     // it is not a database the program made.
-    if (!header.startsWith("SQLite format 3"))
+    if (info.size() == 0)
         return fail(QStringLiteral("The file '%1' is not a database (unrecognized database format).").arg(shown(path)));
     return {};
 }
@@ -482,12 +495,20 @@ QString DatabaseWriteQuestion()
 QString DatabaseWriteProblem()
 {
     const QString path = GetDatabasePath();
-    for (const QString &file : {path, ImageDatabasePath()}) {
-        QFile f(file);
-        // Opening for writing changes nothing in the file; a missing image
-        // database is reported when it is opened.
-        if (f.exists() && !f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            return QStringLiteral("The database file '%1' cannot be written: %2.").arg(shown(file), f.errorString());
+    for (const auto &[file, connection] :
+         {std::pair{path, MainConnection()}, std::pair{ImageDatabasePath(), ImageConnection()}}) {
+        // Asked of the file's entry and of SQLite, never through a descriptor
+        // of our own (see IsReadableDatabaseFile); a missing image database
+        // is reported when it is opened.
+        if (!QFileInfo::exists(file))
+            continue;
+        if (::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), W_OK, AT_EACCESS) != 0)
+            return QStringLiteral("The database file '%1' cannot be written: %2.").arg(shown(file), systemError());
+        // SQLite opens a file it may not write read-only, without a word.
+        sqlite3 *handle = connection.isOpen() && fileOf(connection) == file ? SqliteHandle(connection) : nullptr;
+        if (handle && sqlite3_db_readonly(handle, "main") == 1)
+            return QStringLiteral("The database file '%1' cannot be written: the database opened it read-only.")
+                .arg(shown(file));
     }
     // Every change writes a journal file beside the database first.
     const QString folder = QFileInfo(path).absolutePath();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QSqlError;
+struct sqlite3;
 
 inline constexpr const char *MainConnectionName = "MainConnection";
 inline constexpr const char *ImageConnectionName = "ImageConnection";
@@ -43,8 +44,20 @@ quint64 ConnectionOpening(const QString &connectionName);
 // connection error, a pointer to database.dat when there is one, the reason.
 QString DatabaseConnectionMessage(const QString &reason);
 
+// One database file, several programs: SQLite keeps the other programs in
+// step through POSIX locks, which belong to the process, and closing any
+// descriptor of a file drops all the process holds on it. So nothing here
+// opens a database file through a descriptor of its own while a connection
+// may have it open: checks ask the file's entry (stat, access) or SQLite
+// through the connection.
+
+// SQLite's own handle of an open connection (online backup, read-only
+// test); nullptr when it has none.
+sqlite3 *SqliteHandle(const QSqlDatabase &db);
+
 // Why changes could not be recorded in the databases (a read-only file or
-// folder); empty when they can.
+// folder); empty when they can. Asks the files' entries and the open
+// connections, never the files through a descriptor.
 QString DatabaseWriteProblem();
 // The question put at start when changes cannot be recorded: the problem,
 // what it means for the user, and whether to start anyway; empty when the
@@ -96,7 +109,9 @@ void ClosePrivateConnection(const QString &connectionName);
 // has none); kept in the setting Settings/dbPassword.
 QString DatabasePassword();
 
-// Success when the file exists and SQLite can read it as a database.
+// Success when the file exists, is no empty file and may be read; judged
+// from its entry alone, so a connection of this process keeps its locks.
+// Whether its bytes are a database SQLite tells at the first read.
 Result<void> IsReadableDatabaseFile(const QString &path);
 
 // Checks an open database: every table the program has always had is there
@@ -104,7 +119,9 @@ Result<void> IsReadableDatabaseFile(const QString &path);
 // schema and one page per table, never the whole file).
 Result<void> CheckDatabaseTables(const QSqlDatabase &db, SchemaDatabase which);
 // The same check on a file alone (nothing beside it is read or made),
-// through a read-only connection of its own.
+// through a read-only connection of its own. That connection takes no locks
+// and closes its descriptor outright: never call it on a file a connection
+// of this process has open (restore closes them first).
 Result<void> CheckDatabaseFile(const QString &path, SchemaDatabase which);
 
 // Creates a new database file (owner-only permissions) holding every table

@@ -5,6 +5,8 @@
 #include "widgets/forms.h"
 #include "storage/schema.h"
 #include "testsupport.h"
+#include "office.h"
+#include "otherprocess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -52,6 +56,19 @@ int companies()
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt();
 }
 
+// Rows of a table in a database file, read through a connection of its
+// own; -1 when the file cannot be read whole (integrity check) or lacks it.
+int rowsIn(const QString &path, const QString &table)
+{
+    OtherConnection file(QStringLiteral("rowsIn"), QStringLiteral("QSQLITE_OPEN_READONLY"), path);
+    QSqlQuery q(file.db());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+        return -1;
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
 int images()
 {
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt();
@@ -71,6 +88,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         env.addCompany(QStringLiteral("Acme"));
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
         QTemporaryDir target;
         // An older backup in the folder is overwritten.
         QFile old(target.filePath(QStringLiteral("Vellumo.mdb")));
@@ -92,9 +110,11 @@ private slots:
         // Both connections stay closed until the window closes.
         QVERIFY(!MainConnection().isOpen());
         QVERIFY(!ImageConnection().isOpen());
-        QCOMPARE(FileContents(target.filePath(QStringLiteral("Vellumo.mdb"))), FileContents(env.path(QStringLiteral("Vellumo.mdb"))));
-        QCOMPARE(FileContents(target.filePath(QStringLiteral("imData.mdb"))), FileContents(env.path(QStringLiteral("imData.mdb"))));
+        QCOMPARE(rowsIn(target.filePath(QStringLiteral("Vellumo.mdb")), QStringLiteral("tblCompMain")), 1);
+        QCOMPARE(rowsIn(target.filePath(QStringLiteral("imData.mdb")), QStringLiteral("tblimg")), 1);
+        // Each copy stands alone: nothing beside it, not even after it was read.
         QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QCOMPARE(QFile::permissions(target.filePath(QStringLiteral("Vellumo.mdb"))),
                  QFile::permissions(env.path(QStringLiteral("Vellumo.mdb"))));
 
@@ -280,6 +300,106 @@ private slots:
         QCOMPARE(companies(), mainRestored ? 1 : 2);
         QCOMPARE(images(), imageRestored ? 1 : 2);
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // Another workstation keeps the file open and goes on saving while the
+    // backup is taken: the backup holds every cheque committed before it
+    // began, those still in the write-ahead log among them, and is whole.
+    void backupWhileAnotherWorkstationSaves()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Acme"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        // Kept open over there, these stay in the log, not yet in the file.
+        for (int i = 0; i < 20; ++i)
+            QVERIFY2(other.saveCheque(account, company), qPrintable(other.error()));
+        QVERIFY(QFileInfo(env.path(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
+        QVERIFY(other.startWork(1500, account, company));
+        QTest::qWait(300);
+        QSet<qint64> committed;
+        for (const SqlRow &row : RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet")).rows)
+            committed.insert(row.at(0).toLongLong());
+        QVERIFY(committed.size() > 20);
+
+        QTemporaryDir target;
+        MessageRecorder messages;
+        messages.answerButton(QMessageBox::Yes);
+        frmBackup w;
+        w.show();
+        setText(&w, "Text2", target.path());
+        click(&w, "Command4");
+        QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"), labelText(&w, "lbl6")}));
+        const std::optional<WorkDone> work = other.finishWork();
+        QVERIFY2(work && work->failures.isEmpty(), qPrintable(work ? work->failures.join('\n') : other.error()));
+        QVERIFY(!work->cheques.isEmpty());
+
+        const QString backup = target.filePath(QStringLiteral("Vellumo.mdb"));
+        QCOMPARE(rowsIn(backup, QStringLiteral("tblCompMain")), 1); // whole, by the integrity check
+        QSet<qint64> backedUp;
+        {
+            OtherConnection copy(QStringLiteral("copy"), QStringLiteral("QSQLITE_OPEN_READONLY"), backup);
+            QSqlQuery q(copy.db());
+            QVERIFY(q.exec(QStringLiteral("SELECT CAutokey FROM tblChequeDet")));
+            while (q.next())
+                backedUp.insert(q.value(0).toLongLong());
+        }
+        QVERIFY(backedUp.contains(committed));
+        click(&w, "Command1");
+        // Nothing in the backup that the register does not hold.
+        QSet<qint64> now;
+        for (const SqlRow &row : RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet")).rows)
+            now.insert(row.at(0).toLongLong());
+        QVERIFY(now.contains(backedUp));
+    }
+
+    // A restore is refused while another program has the file open, and
+    // the refusal says so; done once nobody has it, also after that program
+    // crashed with changes still in its log: no log or shared memory of the
+    // replaced file is left beside the restored one to be rolled into it.
+    void restoreOnlyWhatNobodyHolds()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Backed Up"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).ok());
+        env.addCompany(QStringLiteral("Added Later"));
+        const QString mainPath = env.path(QStringLiteral("Vellumo.mdb"));
+
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.saveCheque(account, company), qPrintable(other.error()));
+        MessageRecorder messages;
+        frmBackup w;
+        w.show();
+        setText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        click(&w, "Command3");
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].icon, QMessageBox::Warning);
+        QVERIFY2(messages.seen[0].text.startsWith(QStringLiteral("Another program or workstation is using the database")),
+                 qPrintable(messages.seen[0].text));
+        QCOMPARE(other.countCheques(), 1); // its file was left alone
+
+        // It crashes: its log, holding the cheque, stays beside the file.
+        other.crash();
+        QVERIFY(QFile::exists(mainPath + QStringLiteral("-wal")));
+        messages.clear();
+        messages.answerText(QStringLiteral("yes"));
+        click(&w, "Command3");
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), labelText(&w, "lbl2"),
+                                                labelText(&w, "lbl2")}));
+        for (const char *beside : {"-wal", "-shm", "-journal"}) {
+            QVERIFY2(!QFile::exists(mainPath + QLatin1String(beside)), beside);
+            QVERIFY2(!QFile::exists(env.path(QStringLiteral("imData.mdb")) + QLatin1String(beside)), beside);
+        }
+        click(&w, "Command1");
+        QCOMPARE(companies(), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), 0);
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
     }
 
     // Opened modally through its opener, as the cheque screen's menu does;

@@ -46,6 +46,37 @@ private slots:
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
+    // What stands where the database should be and is no database cannot
+    // be in use by a database program: a restore replaces it.
+    void restoreOverWhatIsNoDatabase_data()
+    {
+        QTest::addColumn<QByteArray>("standing"); // empty: no file at all
+        QTest::newRow("junk") << QByteArray("this is no database");
+        QTest::newRow("nothing") << QByteArray();
+    }
+    void restoreOverWhatIsNoDatabase()
+    {
+        QFETCH(QByteArray, standing);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("Saved"));
+        CloseDatabases();
+        QTemporaryDir saved;
+        const QString source = saved.filePath(QStringLiteral("Vellumo.mdb"));
+        QVERIFY(QFile::rename(env.path(QStringLiteral("Vellumo.mdb")), source));
+        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
+        if (!standing.isEmpty()) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(standing);
+        }
+        QVERIFY(CheckNotInUse(target).ok());
+        const Result<void> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QVERIFY(CheckDatabaseFile(target, SchemaDatabase::Main).ok());
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
     void imageSourceName_data()
     {
         QTest::addColumn<QString>("main");

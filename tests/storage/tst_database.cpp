@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("link to a share not mounted") << "dangling-link"
             << "Could not find file 'DIR/Vellumo.mdb': it is a link to '/nonexistent-share/Vellumo.mdb', which cannot be reached";
         QTest::newRow("not a database") << "junk" << "The file 'DIR/Vellumo.mdb' is not a database";
+        QTest::newRow("empty file") << "empty" << "The file 'DIR/Vellumo.mdb' is not a database (unrecognized database format).";
         QTest::newRow("valid header, damaged pages") << "damaged" << "The database file 'DIR/Vellumo.mdb' is damaged.";
         QTest::newRow("image database in its place")
             << "image-as-main" << "The file 'DIR/Vellumo.mdb' is not the program's main database: the tables ";
@@ -162,6 +163,8 @@ private slots:
             QVERIFY(QFile::link(QStringLiteral("/nonexistent-share/Vellumo.mdb"), mainPath));
         else if (setup == QLatin1String("junk"))
             writeFile(mainPath, "this is no database at all");
+        else if (setup == QLatin1String("empty"))
+            writeFile(mainPath, QByteArray());
         else if (setup == QLatin1String("image-as-main"))
             QVERIFY(CreateDatabaseFile(mainPath, true).ok());
         else if (setup == QLatin1String("damaged"))

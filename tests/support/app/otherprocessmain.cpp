@@ -1,0 +1,233 @@
+// vellumo-otherprocess: the other program on a data folder that the tests
+// drive through tests/support/storage/otherprocess.h.
+//
+//   vellumo-otherprocess --storage FOLDER   the program's storage level, one
+//                                           command a line on stdin (below)
+//   vellumo-otherprocess --program FOLDER   the program itself, started as
+//                                           main() starts it, closed at its
+//                                           login window with Exit, Yes
+//
+// Storage commands; each answer is any number of data lines, then one line
+// "ok [value]" or "error <why>":
+//   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | quit
+#include "app/entry.h"
+#include "base/paths.h"
+#include "shell/frmLogin.h"
+#include "storage/cheques.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "storage/vouchers.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void answer(const QString &line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString accountLabel(qint32 account)
+{
+    return RunSql(QStringLiteral("SELECT AccBank FROM tblAccount WHERE ACCAutokey = ?"), {account}).scalar().toString();
+}
+
+// An issued cheque numbered by the register inside the write that stores
+// it, as a print that records does: "key number", or why not.
+Result<QString> saveCheque(qint32 account, qint32 company)
+{
+    SqlTransaction transaction;
+    if (!transaction.isActive())
+        return Failure{transaction.error()};
+    const Result<qint64> number = NextChequeNumber(account);
+    if (!number.ok())
+        return Failure{number.error()};
+    ChequeRecord cheque;
+    cheque.accountKey = account;
+    cheque.companyKey = company;
+    cheque.party = QStringLiteral("Process %1").arg(QCoreApplication::applicationPid());
+    cheque.entered = cheque.chequeDate = QDate::currentDate();
+    cheque.amount = Amount{12345, 2};
+    cheque.accountLabel = accountLabel(account);
+    cheque.reference = QStringLiteral("saved by another process");
+    cheque.chequeNumber = number.value();
+    cheque.userKey = 1;
+    cheque.status = QStringLiteral("Prepared");
+    const Result<qint64> key = AppendCheque(cheque);
+    if (!key.ok())
+        return Failure{key.error()};
+    if (const Result<void> committed = transaction.commit(); !committed.ok())
+        return Failure{committed.error()};
+    return QStringLiteral("%1 %2").arg(key.value()).arg(number.value());
+}
+
+// A cheque without a number and its payment voucher, numbered by the
+// register in the same write: "key voucher-number", or why not.
+Result<QString> saveVoucherCheque(qint32 account, qint32 company)
+{
+    const Result<QString> proposed = NextVoucherNumber(VoucherKind::Payment, company);
+    if (!proposed.ok())
+        return Failure{proposed.error()};
+    VoucherChequeEntry cheque;
+    cheque.accountKey = account;
+    cheque.companyKey = company;
+    cheque.party = QStringLiteral("Voucher of process %1").arg(QCoreApplication::applicationPid());
+    cheque.entered = cheque.chequeDate = QDate::currentDate();
+    cheque.amount = Amount{500, 2};
+    cheque.accountLabel = accountLabel(account);
+    cheque.userKey = 1;
+    VoucherHeader header;
+    header.number = proposed.value();
+    header.bank = cheque.accountLabel;
+    header.amount = cheque.amount;
+    header.party = cheque.party;
+    header.chequeDate = header.voucherDate = cheque.chequeDate;
+    const Result<RecordedVoucherCheque> recorded =
+        RecordChequeWithVoucher(cheque, header, {}, VoucherNumbering::Proposed);
+    if (!recorded.ok())
+        return Failure{recorded.error()};
+    if (recorded.value().outcome != VoucherSaveResult::Saved)
+        return Failure{VoucherNumberMessage(recorded.value().outcome, header.number)};
+    return QStringLiteral("%1 %2").arg(recorded.value().key).arg(recorded.value().voucherNumber);
+}
+
+// What another workstation's register list reads meanwhile.
+bool readRegister(qint32 company)
+{
+    return RunSql(QStringLiteral("SELECT COUNT(*), SUM(amt), MAX(cno) FROM tblChequeDet WHERE compAutokey = ?"), {company})
+        .ok;
+}
+
+void reply(const Result<QString> &done)
+{
+    answer(done.ok() ? QStringLiteral("ok ") + done.value() : QStringLiteral("error ") + oneLine(done.error()));
+}
+
+int runStorage()
+{
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        const QStringList words = QString::fromStdString(raw).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString &command = words.first();
+        auto arg = [&words](int i) { return qint32(words.value(i).toInt()); };
+        if (command == QLatin1String("quit"))
+            break;
+        if (command == QLatin1String("open")) {
+            const Result<void> opened = OpenMainDatabase();
+            reply(opened.ok() ? Result<QString>(QString()) : Result<QString>(Failure{opened.error()}));
+        } else if (command == QLatin1String("close")) {
+            CloseDatabases();
+            answer(QStringLiteral("ok"));
+        } else if (command == QLatin1String("count")) {
+            const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet"));
+            reply(r.ok ? Result<QString>(r.scalar().toString()) : Result<QString>(Failure{r.error}));
+        } else if (command == QLatin1String("keys")) {
+            const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet ORDER BY CAutokey"));
+            QStringList keys;
+            for (const SqlRow &row : r.rows)
+                keys << row.at(0).toString();
+            reply(r.ok ? Result<QString>(keys.join(QLatin1Char(' '))) : Result<QString>(Failure{r.error}));
+        } else if (command == QLatin1String("save")) {
+            reply(saveCheque(arg(1), arg(2)));
+        } else if (command == QLatin1String("work")) {
+            // Cheques and cheques with vouchers by turns, the register read
+            // between saves, until the time is up. Told at the end, so a
+            // test that is busy meanwhile never holds the work up.
+            QElapsedTimer clock;
+            clock.start();
+            int reads = 0;
+            QStringList done;
+            for (int turn = 0; clock.elapsed() < arg(1); ++turn) {
+                const bool voucher = turn % 3 == 2;
+                const Result<QString> saved = voucher ? saveVoucherCheque(arg(2), arg(3)) : saveCheque(arg(2), arg(3));
+                if (saved.ok())
+                    done << (voucher ? QStringLiteral("voucher ") : QStringLiteral("cheque ")) + saved.value();
+                else
+                    done << QStringLiteral("fail ") + oneLine(saved.error());
+                if (readRegister(arg(3)))
+                    ++reads;
+                else
+                    done << QStringLiteral("fail the register could not be read");
+            }
+            for (const QString &line : std::as_const(done))
+                answer(line);
+            answer(QStringLiteral("ok %1").arg(reads));
+        } else {
+            answer(QStringLiteral("error unknown command ") + command);
+        }
+    }
+    CloseDatabases();
+    return 0;
+}
+
+int runProgram(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ProgramName());
+    QApplication::setOrganizationName(ProgramName());
+    // Every question is answered Yes (the exit question among them); what
+    // the program said goes to stderr for the test's report.
+    SetMessageAnswerer([](const MessageRequest &request) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(oneLine(request.text)));
+        MessageAnswer a;
+        a.button = request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        return a;
+    });
+    // Once the login window is up and has opened the image database (at its
+    // activation), Exit is pressed as a user would.
+    QElapsedTimer shown;
+    auto *poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, [&shown] {
+        frmLogin *login = frmLogin::existing();
+        if (!login || !login->isVisible())
+            return;
+        if (!shown.isValid()) {
+            shown.start();
+            answer(QStringLiteral("login"));
+        }
+        if (!ImageConnection().isOpen() && shown.elapsed() < 5000)
+            return;
+        if (auto *exit = login->findChild<QPushButton *>(QStringLiteral("Command2")))
+            exit->click();
+    });
+    poll->start(20);
+    return RunEntry(app);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        std::fputs("usage: vellumo-otherprocess --storage|--program FOLDER\n", stderr);
+        return 2;
+    }
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (mode == QLatin1String("--program")) {
+        SetProgramFolder(folder);
+        return runProgram(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(ProgramName());
+    SetProgramFolder(folder);
+    return runStorage();
+}

@@ -1,0 +1,212 @@
+#include "otherprocess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+QString helperPath()
+{
+    return QStringLiteral(VELLUMO_OTHER_PROCESS);
+}
+
+QString errorOutput(QProcess &process)
+{
+    const QString text = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return text.isEmpty() ? QString() : QStringLiteral(" [its stderr: ") + text + QLatin1Char(']');
+}
+} // namespace
+
+OtherProcess::OtherProcess(const QString &programFolder)
+{
+    m_process.start(helperPath(), {QStringLiteral("--storage"), programFolder});
+    if (!m_process.waitForStarted(10000))
+        m_error = QStringLiteral("%1 did not start: %2").arg(helperPath(), m_process.errorString());
+}
+
+OtherProcess::~OtherProcess()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.write("quit\n");
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool OtherProcess::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+bool OtherProcess::send(const QString &line)
+{
+    if (!isRunning()) {
+        m_error = QStringLiteral("the other process is not running") + errorOutput(m_process);
+        return false;
+    }
+    m_process.write((line + QLatin1Char('\n')).toUtf8());
+    // Handed over now: QProcess would otherwise keep it until this process
+    // next waits on it, and a command meant to run meanwhile would not.
+    if (!m_process.waitForBytesWritten(10000)) {
+        m_error = QStringLiteral("the other process took no command: ") + m_process.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> OtherProcess::answer(QStringList *data, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            if (line == QLatin1String("ok") || line.startsWith(QLatin1String("ok ")))
+                return line.mid(3);
+            if (line.startsWith(QLatin1String("error "))) {
+                m_error = line.mid(6);
+                return std::nullopt;
+            }
+            if (data)
+                data->append(line);
+        }
+        if (deadline.hasExpired() || !isRunning()) {
+            m_error = QStringLiteral("the other process gave no answer") + errorOutput(m_process);
+            return std::nullopt;
+        }
+        m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    }
+}
+
+bool OtherProcess::open()
+{
+    return send(QStringLiteral("open")) && answer();
+}
+
+bool OtherProcess::close()
+{
+    return send(QStringLiteral("close")) && answer();
+}
+
+qint64 OtherProcess::countCheques()
+{
+    if (!send(QStringLiteral("count")))
+        return -1;
+    const std::optional<QString> count = answer();
+    return count ? count->toLongLong() : -1;
+}
+
+std::optional<QList<qint64>> OtherProcess::chequeKeys()
+{
+    if (!send(QStringLiteral("keys")))
+        return std::nullopt;
+    const std::optional<QString> keys = answer();
+    if (!keys)
+        return std::nullopt;
+    QList<qint64> list;
+    for (const QString &key : keys->split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        list << key.toLongLong();
+    return list;
+}
+
+std::optional<SavedCheque> OtherProcess::saveCheque(qint32 account, qint32 company)
+{
+    if (!send(QStringLiteral("save %1 %2").arg(account).arg(company)))
+        return std::nullopt;
+    const std::optional<QString> saved = answer();
+    if (!saved)
+        return std::nullopt;
+    return SavedCheque{saved->section(QLatin1Char(' '), 0, 0).toLongLong(),
+                       saved->section(QLatin1Char(' '), 1, 1).toLongLong()};
+}
+
+bool OtherProcess::startWork(int ms, qint32 account, qint32 company)
+{
+    return send(QStringLiteral("work %1 %2 %3").arg(ms).arg(account).arg(company));
+}
+
+std::optional<WorkDone> OtherProcess::finishWork()
+{
+    QStringList lines;
+    const std::optional<QString> reads = answer(&lines, 120000);
+    if (!reads)
+        return std::nullopt;
+    WorkDone done;
+    done.reads = reads->toInt();
+    for (const QString &line : lines) {
+        const QString kind = line.section(QLatin1Char(' '), 0, 0);
+        const QString first = line.section(QLatin1Char(' '), 1, 1);
+        const QString second = line.section(QLatin1Char(' '), 2, 2);
+        if (kind == QLatin1String("cheque")) {
+            done.cheques << SavedCheque{first.toLongLong(), second.toLongLong()};
+        } else if (kind == QLatin1String("voucher")) {
+            done.voucherCheques << first.toLongLong();
+            done.voucherNumbers << second;
+        } else {
+            done.failures << line.section(QLatin1Char(' '), 1);
+        }
+    }
+    return done;
+}
+
+void OtherProcess::crash()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool HoldsLock(const QString &path, qint64 pid)
+{
+    // This process as /proc numbers it, also inside another pid namespace.
+    if (pid == 0)
+        pid = QFileInfo(QStringLiteral("/proc/self")).symLinkTarget().section(QLatin1Char('/'), -1).toLongLong();
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    // "1: POSIX  ADVISORY  READ 10073 fe:00:10953314 1073741826 1073742335"
+    const QString file = QStringLiteral("%1:%2:%3")
+                             .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(info.st_ino);
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromLatin1(locks.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Waiting requests ("->") hold nothing.
+        if (fields.size() >= 6 && fields.at(1) != QLatin1String("->") && fields.at(4).toLongLong() == pid
+            && fields.at(5) == file)
+            return true;
+    }
+    return false;
+}
+
+bool RunProgramToLoginAndExit(const QString &programFolder, QString *error)
+{
+    QProcess program;
+    program.start(helperPath(), {QStringLiteral("--program"), programFolder});
+    QString why;
+    if (!program.waitForStarted(10000))
+        why = QStringLiteral("the program did not start: ") + program.errorString();
+    else if (!program.waitForFinished(60000))
+        why = QStringLiteral("the program did not end within a minute");
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QString err = QString::fromUtf8(program.readAllStandardError()).trimmed();
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    if (why.isEmpty() && !out.split(QLatin1Char('\n')).contains(QStringLiteral("login")))
+        why = QStringLiteral("the program ended before its login window came");
+    else if (why.isEmpty() && (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0))
+        why = QStringLiteral("the program ended with code %1").arg(program.exitCode());
+    if (!why.isEmpty() && error)
+        *error = why + (err.isEmpty() ? QString() : QStringLiteral(" [its stderr: ") + err + QLatin1Char(']'));
+    return why.isEmpty();
+}

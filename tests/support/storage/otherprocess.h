@@ -1,0 +1,100 @@
+#pragma once
+// Another program on the same data folder, as a second workstation or a
+// second copy of the program holds it: a real process, because SQLite's
+// locks belong to a process and only meet another process's as they do in
+// an office (a connection of the test's own would share the test's locks).
+// The process is the helper vellumo-otherprocess built with the tests
+// (tests/support/app/otherprocessmain.cpp), on the program's own storage
+// level. Every call waits for the other process's answer, except startWork.
+//
+//     OtherProcess other(env.folder());
+//     QVERIFY2(other.open(), qPrintable(other.error()));
+//     const auto saved = other.saveCheque(account, company);
+//     QVERIFY2(saved, qPrintable(other.error()));
+//     QVERIFY(other.close());
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+// A cheque the other process saved: its register key and its number.
+struct SavedCheque
+{
+    qint64 key = 0;
+    qint64 number = 0;
+};
+
+// What a spell of work in the other process did.
+struct WorkDone
+{
+    QList<SavedCheque> cheques;  // issued cheques numbered by the register
+    QList<qint64> voucherCheques; // keys of the cheques saved with a payment voucher (no number)
+    QStringList voucherNumbers;   // the numbers those vouchers were stored under
+    int reads = 0;                // register reads made between the saves
+    QStringList failures;         // saves or reads that failed, with the program's reason
+};
+
+class OtherProcess
+{
+public:
+    // Starts the other process on `programFolder` (the program's folder:
+    // database.dat or Vellumo.mdb there). It inherits this process's
+    // environment, its settings folder among it. isRunning() says whether
+    // it started.
+    explicit OtherProcess(const QString &programFolder);
+    // Quits it (closing what it has open), killing it after 10 s.
+    ~OtherProcess();
+    OtherProcess(const OtherProcess &) = delete;
+    OtherProcess &operator=(const OtherProcess &) = delete;
+
+    bool isRunning() const;
+    // Why the last call failed, with what the process wrote to stderr.
+    QString error() const { return m_error; }
+
+    // Opens the main database as the program does (its checks included).
+    bool open();
+    // Closes its connections as the program's exits do.
+    bool close();
+    // Rows of the register as it reads them now; -1 when it cannot.
+    qint64 countCheques();
+    // Keys of the register's rows, ascending; nothing when it cannot read.
+    std::optional<QList<qint64>> chequeKeys();
+    // Saves an issued cheque of the account, numbered by the register
+    // (NextChequeNumber) in the same write transaction that appends it.
+    std::optional<SavedCheque> saveCheque(qint32 account, qint32 company);
+
+    // Starts saving for `ms` milliseconds, by turns two numbered cheques
+    // and one cheque with a payment voucher (number proposed, settled in
+    // its write), reading the register between saves; returns at once.
+    bool startWork(int ms, qint32 account, qint32 company);
+    // Waits for the work started to end and tells what it did.
+    std::optional<WorkDone> finishWork();
+
+    // Ends the process at once, as a crash or a power cut would: what it
+    // had open (a log not yet folded back) stays as it left it.
+    void crash();
+
+private:
+    bool send(const QString &line);
+    // The data lines and the final "ok" value of one answer; nothing on
+    // "error" (error() says why) or when no answer came in time.
+    std::optional<QString> answer(QStringList *data = nullptr, int timeoutMs = 30000);
+
+    QProcess m_process;
+    QString m_error;
+};
+
+// The program itself, started on `programFolder` through its own start (the
+// first-run check, the write check, the login window with its schema probes
+// and the image database) and closed at its login window with Exit, Yes.
+// True when it got there and ended so; `error` says what happened otherwise.
+bool RunProgramToLoginAndExit(const QString &programFolder, QString *error = nullptr);
+
+// Whether the process `pid` (0: this process) holds a POSIX lock on the file
+// now (the kernel's list, /proc/locks). SQLite in write-ahead mode keeps a
+// read lock on the database file for as long as a connection has it open
+// and has read.
+bool HoldsLock(const QString &path, qint64 pid = 0);
