@@ -114,6 +114,8 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
         if (!holding.value())
             continue;
         const quint64 id = m_run.rowId(i + 1);
+        if (m_run.isUnrecorded(id))
+            continue; // its own reservation holds the number; it is offered for recording, not printed
         const QString name = QStringLiteral("%1 (%2)").arg(rowName(row, i), row.value(ColNumber));
         if (record) {
             HeldNumber self; // the row as Add to PDC would have recorded it

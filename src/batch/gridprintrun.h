@@ -123,6 +123,8 @@ public:
 
     // Printed cheques held because their register rows could not be written.
     int unrecordedCount() const { return int(m_unrecorded.size()); }
+    // The row printed and is not in the register yet: it never prints again.
+    bool isUnrecorded(quint64 id) const { return m_unrecorded.contains(id); }
     // Records them; those recorded leave the grid. Returns the cheque numbers
     // still not recorded, with the last error in *error.
     QStringList recordUnrecorded(QString *error);

@@ -159,6 +159,7 @@ ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
     QWidget *parent = messageParent();
     const CopyOutcome outcome = PrintJobCopy(job, parent);
     result.error = outcome.error;
+    result.heldBy = outcome.heldBy;
     switch (outcome.result) {
     case CopyOutcome::Printed:
         result.result = ScreenPrintResult::Printed;

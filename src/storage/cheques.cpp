@@ -235,6 +235,7 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
 {
     QList<InDoubtCheque> list;
     const QString host = QSysInfo::machineHostName();
+    const qint64 self = QCoreApplication::applicationPid();
     const Result<void> read = ReadEachRow(
         QStringLiteral("SELECT r.CAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, c.AccAutokey, c.bank, c.cno, "
                        "c.party, c.amt, c.cdate FROM tblPrintReserve r JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
@@ -253,7 +254,9 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
             c.party = q.value(8).toString();
             c.amount = Amount::fromStored(q.value(9), kReadBackPlaces);
             c.chequeDate = codec::FromStoredDate(q.value(10));
-            c.atWorkHere = c.host == host && processAlive(c.pid);
+            // This program prints one cheque at a time: a reservation of its own
+            // that is still there when it asks is one a failed print left behind.
+            c.atWorkHere = c.host == host && c.pid != self && processAlive(c.pid);
             list << c;
         });
     if (!read.ok())

@@ -123,7 +123,7 @@ struct InDoubtCheque
     QDateTime reservedOn;
     QString host;  // the computer whose program reserved it
     qint64 pid = 0;
-    bool atWorkHere = false; // reserved by a program still running on this computer
+    bool atWorkHere = false; // reserved by another program still running on this computer
 };
 
 // The company's reservations (of one account when `accountKey` is not 0),

@@ -11,13 +11,18 @@
 #include "printing/jobprint.h"
 #include "storage/cheques.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 #include <QtTest>
 
 // False until every recorded print reserves its number through the register
 // (issued cheques only hold a number; a row Add to PDC wrote prints as that
 // row): the tests of those prints skip their print half until then.
-inline constexpr bool PrintPathReservesNumbers = false;
+inline constexpr bool PrintPathReservesNumbers = true;
 
 struct BatchOffice
 {
@@ -91,9 +96,29 @@ struct BatchOffice
         fixture::closeScreens();
     }
 
+    // The printer dialog before every copy, open as a modal window is (other
+    // work gets its turn meanwhile); `whileOpen` runs inside each. Returns the
+    // count of dialogs shown.
+    std::shared_ptr<int> modalPrinterDialog(std::function<void()> whileOpen = {})
+    {
+        WriteSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), 1);
+        auto shown = std::make_shared<int>(0);
+        SetPrinterDialogHook([shown, whileOpen](QPrinter &, QWidget *) {
+            ++*shown;
+            QEventLoop loop;
+            QTimer::singleShot(15, &loop, &QEventLoop::quit);
+            if (whileOpen)
+                QTimer::singleShot(0, &loop, whileOpen);
+            loop.exec();
+            return true;
+        });
+        return shown;
+    }
+
     // After the suite's own windows are closed: no print left running.
     void closeOffice()
     {
+        SetPrinterDialogHook({});
         SetPrintTargetHook({});
         QVERIFY(!PrintAtWork());
         messages.reset();

@@ -507,30 +507,18 @@ private slots:
         QVERIFY(messages->texts().last().contains(QStringLiteral("000043")));
     }
 
-    // A message box inside a tick (no printer set) runs its own event loop:
-    // no tick comes in between, and no row prints twice.
+    // A modal window inside a tick (the printer dialog before each copy) runs
+    // its own event loop: no tick comes in between, and no row prints twice.
     void messageInsideTick()
     {
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
         frmBPrint *w = openScreen();
         companySeries(w, QStringLiteral("Flat 4"), QStringLiteral("200"), QStringLiteral("2"), QDate(2024, 1, 1));
-        int boxes = 0;
-        SetMessageAnswerer([&](const MessageRequest &r) {
-            MessageAnswer a;
-            if (r.text == PrintQuestion) {
-                a.button = QMessageBox::Yes;
-                return a;
-            }
-            ++boxes;
-            QEventLoop loop; // as a modal box would, for several intervals
-            QTimer::singleShot(30, &loop, &QEventLoop::quit);
-            loop.exec();
-            return a;
-        });
+        const std::shared_ptr<int> dialogs = modalPrinterDialog();
+        modalMessages();
         click(w, "Command1");
         QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
         SetMessageAnswerer({});
-        QVERIFY(boxes >= 2);
+        QCOMPARE(*dialogs, 2);
         QCOMPARE(copies.size(), 2);
         QCOMPARE(registerCount(), 2);
     }
@@ -1090,8 +1078,8 @@ private slots:
         if (!PdfToTextAvailable())
             QSKIP("pdftotext (poppler-utils) is not installed");
         SetTimerInterval(ProgramTimer::ManualBatchPrint, 0);
-        // No printer in the settings: every print says so in a message box.
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+        // The printer dialog, a modal window, open inside every print.
+        const std::shared_ptr<int> dialogs = modalPrinterDialog();
         frmBPrint *w = openScreen();
         companySeries(w, QStringLiteral("Flat 2"), QStringLiteral("300"), QStringLiteral("3"), QDate(2027, 1, 1));
         nameRowsByNumber(w);
@@ -1103,7 +1091,7 @@ private slots:
         QVERIFY(BatchScreenProbe::isPrinting(w) && BatchScreenProbe::isPrinting(m));
         QVERIFY(QTest::qWaitFor([w, m] { return !BatchScreenProbe::isPrinting(w) && !BatchScreenProbe::isPrinting(m); }, 30000));
         QCOMPARE(copies.size(), 6);
-        QVERIFY(seenContaining(QStringLiteral("Select settings and set printer")));
+        QCOMPARE(*dialogs, 6);
         checkEachOnce(account);
         m->close();
         SetTimerInterval(ProgramTimer::ManualBatchPrint, -1);
@@ -1126,7 +1114,6 @@ private slots:
         fixture::addOptions(otherAccount);
         frmMain *screen = frmMain::existing();
         screen->admenu();
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
 
         frmBPrint *w = openScreen();
         companySeries(w, QStringLiteral("Flat 3"), QStringLiteral("400"), QStringLiteral("4"), QDate(2027, 1, 1));
@@ -1142,9 +1129,10 @@ private slots:
 
         QStringList offDuringRun;
         bool refusedInside = false;
-        modalMessages([&](const MessageRequest &req) {
-            // Inside a batch print's message box: the dialog's print waits.
-            if (!refusedInside && req.text.startsWith(QLatin1String("Select settings and set printer"))) {
+        modalMessages();
+        modalPrinterDialog([&] {
+            // Inside a batch print's printer dialog: the dialog's print waits.
+            if (!refusedInside) {
                 refusedInside = true;
                 QTest::mouseClick(control<QPushButton>(dialog, "Command4"), Qt::LeftButton);
             }

@@ -16,6 +16,7 @@
 #include "base/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/jobprint.h"
 #include "printing/printgate.h"
 #include "register/frmAdj.h"
 #include "register/frmContract.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
@@ -1084,8 +1086,8 @@ private slots:
         if (!PdfToTextAvailable())
             QSKIP("pdftotext (poppler-utils) is not installed");
         chequeScreenReady();
-        // No printer in the settings: each batch print says so in a message box.
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QString());
+        // The printer dialog before every copy: each batch print has a modal window open.
+        WriteSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), 1);
         frmMain *screen = frmMain::instance();
         screen->show();
         QCOMPARE(screen->MBankauto, reg.a1);
@@ -1113,17 +1115,19 @@ private slots:
             MessageAnswer answer;
             if (req.text.startsWith(QLatin1String("Do you want to")))
                 answer.button = QMessageBox::Yes;
-            if (!req.text.startsWith(QLatin1String("Select settings and set printer")))
-                return answer;
-            QEventLoop loop; // as a modal box: other work gets its turn while it is open
+            return answer;
+        });
+        SetPrinterDialogHook([&](QPrinter &, QWidget *) {
+            QEventLoop loop; // as a modal dialog: other work gets its turn while it is open
             QTimer::singleShot(15, &loop, &QEventLoop::quit);
             if (!refusedInside) {
                 refusedInside = true;
                 QTimer::singleShot(0, &loop, [&] { click(w, "Command10"); });
             }
             loop.exec();
-            return answer;
+            return true;
         });
+        auto noDialog = qScopeGuard([] { SetPrinterDialogHook({}); });
         QTest::mouseClick(control<QPushButton>(batch, "Command1"), Qt::LeftButton);
         auto *stop = control<QPushButton>(batch, "cmdStop");
         QTRY_VERIFY(copies.size() >= 2);

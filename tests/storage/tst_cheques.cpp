@@ -130,12 +130,13 @@ private slots:
         QCOMPARE(second.value().heldBy->party, QStringLiteral("Harbour Supplies"));
         QVERIFY(DescribeHeldNumber(*second.value().heldBy, 100).startsWith(QLatin1String("cheque 000100 to Harbour Supplies, 100.000")));
 
-        // Listed as in doubt; this program is still at work on it.
+        // Listed as in doubt.
         Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(1);
         QVERIFY(doubt.ok());
         QCOMPARE(doubt.value().size(), 1);
         QCOMPARE(doubt.value().first().number, qint64(100));
-        QVERIFY(doubt.value().first().atWorkHere);
+        // Reserved by this program, which prints one cheque at a time: left behind.
+        QVERIFY(!doubt.value().first().atWorkHere);
         QCOMPARE(ChequesInDoubt(1, 2).value().size(), 0);
 
         // Nothing printed: the row goes and the number is free again.

@@ -50,7 +50,7 @@ const QString RecordQuestion = QStringLiteral("Do you want to Record this Detail
 // Set once the print job reserves the voucher's number in the register
 // (PrintJobCopy for a recording voucher job); until then the road that
 // needs it is skipped.
-constexpr bool kReservationMerged = false;
+constexpr bool kReservationMerged = true;
 
 int count(const QString &sql, const QVariantList &params = {})
 {
