@@ -4,6 +4,7 @@
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
 #include "printing/jobprint.h"
+#include "printing/indoubt.h"
 #include "printing/printgate.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
@@ -63,6 +64,12 @@ GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
         applyEnd(stopped);
         emit finished(stopped);
     });
+}
+
+GridPrintRun::~GridPrintRun()
+{
+    for (const qint64 key : std::as_const(m_unrecordedRows))
+        LetGoPrintedReservation(key);
 }
 
 quint64 GridPrintRun::rowId(int gridRow)
@@ -199,6 +206,10 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
         m_heldBy.insert(row.id, *result.heldBy);
     if (result.state == RowState::PrintedNotRecorded && result.job) {
         m_unrecorded.insert(row.id, *result.job);
+        if (result.reservedKey) {
+            HoldPrintedReservation(result.reservedKey);
+            m_unrecordedRows.insert(row.id, result.reservedKey);
+        }
         if (const int now = gridRowOf(row.id))
             markUnrecorded(now);
     }
@@ -260,6 +271,7 @@ QStringList GridPrintRun::recordUnrecorded(QString *error)
         if (RecordJob(it.value(), &why).isValid()) {
             if (const int r = gridRowOf(it.key()))
                 m_grid->removeRow(r - m_grid->fixedRows());
+            LetGoPrintedReservation(m_unrecordedRows.take(it.key()));
             it = m_unrecorded.erase(it);
         } else {
             left << it.value().cheque.chequeNumber;
@@ -387,6 +399,7 @@ RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
     RowPrint result;
     result.job = printed.job;
     result.heldBy = printed.heldBy;
+    result.reservedKey = printed.reservedKey;
     switch (printed.result) {
     case ScreenPrintResult::Printed:
         result.state = RowState::Printed;

@@ -86,6 +86,7 @@ struct RowPrint
     bool stopRun = false; // nothing else would print either (design mode, account or layout gone)
     std::optional<PrintJob> job; // the printed job, kept when it is not recorded
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
+    qint64 reservedKey = 0;           // PrintedNotRecorded: its register row, left "Printing"
 };
 
 class GridPrintRun : public QObject
@@ -95,6 +96,8 @@ public:
     using PrintRow = std::function<RowPrint(const RunRow &row, const RunPin &pin)>;
 
     explicit GridPrintRun(ProgramTimer timer, QObject *parent = nullptr);
+    // The printed cheques it could not record are from now on in doubt, named at the next print.
+    ~GridPrintRun() override;
     void setGrid(FlexGrid *grid);
 
     // Prints rows through the cheque screen unless a test puts another printer in.
@@ -180,6 +183,7 @@ private:
     RunPin m_pin;
     QHash<quint64, RowState> m_states;          // this run's rows
     QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
+    QHash<quint64, qint64> m_unrecordedRows;    // their register rows left "Printing", held while the window is
     QHash<quint64, qint64> m_registerKeys;
     QHash<quint64, HeldNumber> m_leftOut;
     QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds

@@ -77,6 +77,7 @@ struct ScreenPrint
     std::optional<PrintJob> job; // the job that printed (or was to), once it was made
     QString error;               // why it was not printed or not recorded, when known
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
+    qint64 reservedKey = 0;           // PrintedNotRecorded: the register row left "Printing"
     bool printed() const
     {
         return result == ScreenPrintResult::Printed || result == ScreenPrintResult::PrintedNotRecorded;

@@ -160,6 +160,7 @@ ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
     const CopyOutcome outcome = PrintJobCopy(job, parent);
     result.error = outcome.error;
     result.heldBy = outcome.heldBy;
+    result.reservedKey = outcome.reservedKey;
     switch (outcome.result) {
     case CopyOutcome::Printed:
         result.result = ScreenPrintResult::Printed;

@@ -19,6 +19,17 @@ QSet<QString> &leftInDoubt()
     return left;
 }
 
+QSet<QString> &heldPrinted()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+QString heldKey(qint64 key)
+{
+    return GetDatabasePath() + QLatin1Char('#') + QString::number(key);
+}
+
 QString doubtKey(const InDoubtCheque &c)
 {
     return GetDatabasePath() + QLatin1Char('#') + QString::number(c.reserved.key);
@@ -65,7 +76,7 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
     }
     bool allSettled = true;
     for (const InDoubtCheque &c : found.value()) {
-        if (stillAtWork(c))
+        if (stillAtWork(c) || heldPrinted().contains(heldKey(c.reserved.key)))
             continue;
         if (leftInDoubt().contains(doubtKey(c))) {
             allSettled = false;
@@ -90,4 +101,14 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
         }
     }
     return allSettled;
+}
+
+void HoldPrintedReservation(qint64 key)
+{
+    heldPrinted().insert(heldKey(key));
+}
+
+void LetGoPrintedReservation(qint64 key)
+{
+    heldPrinted().remove(heldKey(key));
 }

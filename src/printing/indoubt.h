@@ -20,3 +20,9 @@ QString InDoubtQuestion(const InDoubtCheque &cheque);
 // settled. True when none is left in doubt; false when one stays, or the
 // register could not be read (said to the user).
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent);
+
+// A reservation whose cheque this program knows printed, held by the window
+// that offers to record it: not asked about while that window keeps it.
+void HoldPrintedReservation(qint64 key);
+// The window recorded it or went: from now on it is in doubt like any other.
+void LetGoPrintedReservation(qint64 key);

@@ -267,6 +267,7 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
         if (const Result<void> marked = MarkReservedPrinted(*reserved); !marked.ok()) {
             done.result = CopyOutcome::PrintedNotRecorded;
             done.error = marked.error();
+            done.reservedKey = reserved->key;
         }
     return done;
 }

@@ -61,6 +61,7 @@ struct CopyOutcome
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the cheque that holds the number
     int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output)
     QString queue;                    // the printer that took it
+    qint64 reservedKey = 0;           // PrintedNotRecorded: the register row left "Printing"
     bool printed() const { return result == Printed || result == PrintedNotRecorded; }
 };
 

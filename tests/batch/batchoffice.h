@@ -19,11 +19,6 @@
 #include <memory>
 #include <QtTest>
 
-// False until every recorded print reserves its number through the register
-// (issued cheques only hold a number; a row Add to PDC wrote prints as that
-// row): the tests of those prints skip their print half until then.
-inline constexpr bool PrintPathReservesNumbers = true;
-
 struct BatchOffice
 {
     static inline const QString Label = QStringLiteral("NB-100");

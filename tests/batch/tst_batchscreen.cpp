@@ -782,8 +782,6 @@ private slots:
             stays = stays || cell(w, r, ColNumber) == QLatin1String("000043");
         QVERIFY(stays);
 
-        if (!PrintPathReservesNumbers)
-            QSKIP("the print path on this branch still counts received cheques as holding a number");
         QCOMPARE(said.size(), 3);
         QCOMPARE(copies.size(), 2);
         QCOMPARE(grid(w)->rows(), 2);
@@ -833,8 +831,6 @@ private slots:
         QCOMPARE(registerCount(), 4);
         QCOMPARE(grid(w)->rows(), 4);
 
-        if (!PrintPathReservesNumbers)
-            QSKIP("the print path on this branch does not print a batch row as its register row yet");
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
         runToEnd(w);
@@ -1067,6 +1063,58 @@ private slots:
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command1");
         QCOMPARE(grid(w)->rows(), 1);
+        QCOMPARE(copies.size(), 3);
+        checkEachOnce(account);
+    }
+
+    // A cheque printed whose register row could not be finished, the record
+    // offer answered No and the window closed: its number stays taken, and
+    // the next list on the account names it before anything prints.
+    void inDoubtAfterTheWindowClosed()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 5"), QStringLiteral("300"), QStringLiteral("2"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        const QString doubtful = cell(w, 1, ColNumber);
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN NEW.cno = %1 "
+                                      "AND NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
+                           .arg(doubtful.toInt()))
+                    .ok);
+        runToEnd(w); // "Record them now?" gets No
+        QVERIFY(seenContaining(QStringLiteral("Record them now?")));
+        QCOMPARE(copies.size(), 2);
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER refuse")).ok);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmBPrint::existing());
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printing'"), {doubtful.toInt()}), 1);
+
+        // The next list: it does not start at the number in doubt, and its first
+        // print names that cheque first; the user says it printed.
+        w = openScreen();
+        companySeries(w, QStringLiteral("Flat 6"), QStringLiteral("300"), QStringLiteral("1"), QDate(2027, 3, 1));
+        nameRowsByNumber(w);
+        QVERIFY(cell(w, 1, ColNumber).toInt() > doubtful.toInt());
+        messages->clear();
+        SetMessageAnswerer([this](const MessageRequest &req) {
+            messages->seen.append(req);
+            MessageAnswer a;
+            if (req.text == PrintQuestion || req.text.startsWith(QLatin1String("A print stopped")))
+                a.button = QMessageBox::Yes;
+            return a;
+        });
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
+        SetMessageAnswerer({});
+        QStringList named;
+        for (const QString &t : messages->texts())
+            if (t.startsWith(QLatin1String("A print stopped")))
+                named << t;
+        QVERIFY2(named.size() == 1, qPrintable(messages->texts().join(QStringLiteral(" | "))));
+        QVERIFY2(named.first().contains(QStringLiteral("Cheque %1 to P-%1").arg(doubtful)), qPrintable(named.first()));
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {doubtful.toInt()}), 1);
         QCOMPARE(copies.size(), 3);
         checkEachOnce(account);
     }

@@ -47,11 +47,6 @@ namespace {
 
 const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
 
-// Set once the print job reserves the voucher's number in the register
-// (PrintJobCopy for a recording voucher job); until then the road that
-// needs it is skipped.
-constexpr bool kReservationMerged = true;
-
 int count(const QString &sql, const QVariantList &params = {})
 {
     return RunSql(sql, params).scalar().toInt();
@@ -1105,8 +1100,6 @@ private slots:
     // a Save that then changes the amount is refused.
     void voucherPrintTakesItsNumberThroughTheRegister()
     {
-        if (!kReservationMerged)
-            QSKIP("needs the reservation in PrintJobCopy");
         frmPVCh *w = savedVoucher();
         QVERIFY(w);
         const int key = control<QLabel>(w, "lblRef")->text().toInt();
