@@ -277,12 +277,14 @@ const QString kKeysHead = QStringLiteral(
     "SELECT c.CAutokey, c.amt, c.amtRec FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey "
     "WHERE ");
 
-RegisterRow rowOf(const QSqlQuery &q, int places)
+// Nothing when the key does not fit: another row's key would come back.
+std::optional<RegisterRow> rowOf(const QSqlQuery &q, int places)
 {
     RegisterRow row;
-    // Unchecked: CAutokey is the INTEGER PRIMARY KEY, never null or text, and
-    // this runs once a row of every page the register window scrolls to.
-    row.key = q.value(0).toInt();
+    const std::optional<qint32> key = KeyIn(q.value(0));
+    if (!key)
+        return std::nullopt;
+    row.key = *key;
     row.entered = dateOf(q.value(1));
     row.party = q.value(2).toString();
     row.chequeDate = dateOf(q.value(3));
@@ -297,7 +299,7 @@ RegisterRow rowOf(const QSqlQuery &q, int places)
     row.received = RegisterAmountOf(q.value(9), places);
     row.status = q.value(10).toString();
     row.customer = q.value(11).toString();
-    return row;
+    return std::optional<RegisterRow>(std::move(row));
 }
 
 } // namespace
@@ -340,8 +342,14 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
         balance += r - p;
         paid += p;
         received += r;
-        // Unchecked: the INTEGER PRIMARY KEY, once a row of a ten-year register.
-        out.keys.append(q.value(0).toInt());
+        const std::optional<qint32> key = KeyIn(q.value(0));
+        if (!key) {
+            out.error = ReadKey(q.value(0)).error();
+            out.keys.clear();
+            out.balances.clear();
+            return out;
+        }
+        out.keys.append(*key);
         out.balances.append(balance);
     }
     if (q.lastError().isValid()) {
@@ -390,7 +398,10 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
         return Failure{q.lastError().text()};
     QList<std::optional<RegisterRow>> found(last - first);
     while (q.next()) {
-        RegisterRow row = rowOf(q, index.places);
+        std::optional<RegisterRow> read = rowOf(q, index.places);
+        if (!read)
+            return Failure{ReadKey(q.value(0)).error()};
+        RegisterRow &row = *read;
         const int at = position.value(row.key, -1);
         if (at < 0)
             continue;
@@ -424,7 +435,13 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
     RegisterAmount balance = out.broughtBalance;
     for (const SqlRow &q : r.rows) {
         RegisterRow row;
-        row.key = q.at(0).toInt(); // the INTEGER PRIMARY KEY, unchecked as in rowOf()
+        const std::optional<qint32> key = KeyIn(q.at(0));
+        if (!key) {
+            out.error = ReadKey(q.at(0)).error();
+            out.rows.clear();
+            return out;
+        }
+        row.key = *key;
         row.entered = dateOf(q.at(1));
         row.party = q.text(2);
         row.chequeDate = dateOf(q.at(3));
