@@ -15,6 +15,25 @@ namespace {
 // The cheque date that stands for "no date": a security cheque.
 const QDate kSecurityDate(2000, 1, 1);
 
+// Sums of the list: past what an amount holds they are refused, never wrapped.
+const QString kSumTooLarge = QStringLiteral("The sums of this list are larger than an amount can hold.");
+
+RegisterAmount sumOf(const RegisterAmount &a, const RegisterAmount &b, bool *overflow)
+{
+    const std::optional<RegisterAmount> s = a.plus(b);
+    if (!s)
+        *overflow = true;
+    return s.value_or(a);
+}
+
+RegisterAmount differenceOf(const RegisterAmount &a, const RegisterAmount &b, bool *overflow)
+{
+    const std::optional<RegisterAmount> d = a.minus(b);
+    if (!d)
+        *overflow = true;
+    return d.value_or(a);
+}
+
 const QString kListHead = QStringLiteral(
     "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
     "c.status, c.ref2 FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ");
@@ -268,8 +287,13 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out)
         out->broughtPaid = fromThousandths(paid.toLongLong(), places);
     if (!received.isNull() && received.isValid())
         out->broughtReceived = fromThousandths(received.toLongLong(), places);
-    out->broughtBalance = out->broughtReceived.value_or(RegisterAmount{0, places})
-                          - out->broughtPaid.value_or(RegisterAmount{0, places});
+    bool overflow = false;
+    out->broughtBalance = differenceOf(out->broughtReceived.value_or(RegisterAmount{0, places}),
+                                       out->broughtPaid.value_or(RegisterAmount{0, places}), &overflow);
+    if (overflow) {
+        out->error = kSumTooLarge;
+        return false;
+    }
     return true;
 }
 
@@ -360,7 +384,12 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     }
     out.totalPaid = {paid, places};
     out.totalReceived = {received, places};
-    out.totalBalance = out.totalReceived - out.totalPaid;
+    bool overflow = false;
+    out.totalBalance = differenceOf(out.totalReceived, out.totalPaid, &overflow);
+    if (overflow) {
+        out.error = kSumTooLarge;
+        return out;
+    }
     out.ok = true;
     return out;
 }
@@ -456,15 +485,26 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
         row.received = RegisterAmountOf(q.at(9), places);
         row.status = q.text(10);
         row.customer = q.text(11);
-        balance = balance + row.received - row.paid;
+        bool overflow = false;
+        balance = differenceOf(sumOf(balance, row.received, &overflow), row.paid, &overflow);
         row.balance = balance;
-        paid = paid + row.paid;
-        received = received + row.received;
+        paid = sumOf(paid, row.paid, &overflow);
+        received = sumOf(received, row.received, &overflow);
+        if (overflow) {
+            out.error = kSumTooLarge;
+            out.rows.clear();
+            return out;
+        }
         out.rows.append(row);
     }
     out.totalPaid = paid;
     out.totalReceived = received;
-    out.totalBalance = received - paid;
+    bool overflow = false;
+    out.totalBalance = differenceOf(received, paid, &overflow);
+    if (overflow) {
+        out.error = kSumTooLarge;
+        return out;
+    }
     out.ok = true;
     return out;
 }
