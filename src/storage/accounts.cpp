@@ -1,3 +1,4 @@
+#include "base/valuecodec.h"
 #include "storage/accounts.h"
 
 #include "storage/dataaccess.h"
@@ -149,7 +150,7 @@ Result<qint32> InsertAccount(const AccountEntry &entry, qint32 userKey)
 
 Result<bool> UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = codec::StoredDate(QDate::currentDate());
     const SqlResult r = UpdateRows(QStringLiteral("tblAccount"), accountValues(entry, userKey, today),
                                    QStringLiteral("ACCAutokey = ?"), {key});
     if (!r.ok)

@@ -1,3 +1,4 @@
+#include "base/valuecodec.h"
 #include "storage/companies.h"
 
 #include "base/passwords.h"
@@ -127,7 +128,7 @@ Result<qint32> CreateCompany(const CompanyRecord &company, const QString &adminN
                                       {QStringLiteral("password1"), HashPassword(adminPassword)},
                                       {QStringLiteral("userType"), QStringLiteral("Admin")},
                                       {QStringLiteral("active"), QStringLiteral("Yes")},
-                                      {QStringLiteral("enteredOn"), QDate::currentDate().toString(Qt::ISODate)}});
+                                      {QStringLiteral("enteredOn"), codec::StoredDate(QDate::currentDate())}});
     if (!user.ok)
         return Failure{user.error};
     if (const Result<void> committed = tx.commit(); !committed.ok())

@@ -46,7 +46,7 @@ const QString kBroughtHead = QStringLiteral(
 
 QString iso(const QDate &d)
 {
-    return d.toString(Qt::ISODate);
+    return codec::StoredDate(d);
 }
 
 bool isAll(const QString &text)
