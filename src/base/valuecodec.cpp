@@ -101,9 +101,14 @@ QDate FromStoredDate(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
     const QString text = value.toString().trimmed();
-    // A time of day may follow the day, after a 'T' or a blank.
-    if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
-        return {};
+    // A time of day may follow the day, after a 'T' or a blank; nothing else may.
+    if (text.size() > 10) {
+        if (text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
+            return {};
+        const QString time = text.mid(11);
+        if (!QTime::fromString(time, Qt::ISODateWithMs).isValid())
+            return {};
+    }
     // The stored form read by hand: long lists read two dates a row.
     if (text.size() >= 10) {
         const auto digit = [&text](qsizetype i) { return text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; };

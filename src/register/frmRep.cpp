@@ -727,7 +727,7 @@ void frmRep::setAccountFraction(const QComboBox *accounts)
 
 int frmRep::places() const
 {
-    return ReportCurrencyFraction == QLatin1String("1000") ? 3 : 2;
+    return codec::FractionPlaces(ReportCurrencyFraction);
 }
 
 RegisterFilter frmRep::baseFilter(RegisterTab tab) const

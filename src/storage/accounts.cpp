@@ -1,3 +1,4 @@
+#include "base/valuecodec.h"
 #include "storage/accounts.h"
 
 #include "storage/dataaccess.h"
@@ -71,7 +72,8 @@ QList<LaidOutAccount> ActiveLaidOutAccounts(qint32 companyKey)
                                {companyKey});
     QList<LaidOutAccount> accounts;
     for (const SqlRow &row : r.rows)
-        accounts.append({row.text(0), row.at(1).toInt()});
+        if (const std::optional<qint32> key = KeyIn(row.at(1)))
+            accounts.append({row.text(0), *key});
     return accounts;
 }
 
@@ -96,7 +98,10 @@ Result<QList<AccountRow>> CompanyAccounts(qint32 companyKey, bool activeOnly)
         // "active" holds a number written as text: 1 is active, whatever its spelling.
         bool isNumber = false;
         const double active = row.text(5).trimmed().toDouble(&isNumber);
-        rows.append({row.at(0).toInt(), row.text(1), row.text(2), row.text(3), row.text(4), isNumber && active == 1});
+        const std::optional<qint32> key = KeyIn(row.at(0));
+        if (!key)
+            return Failure{ReadKey(row.at(0)).error()};
+        rows.append({*key, row.text(1), row.text(2), row.text(3), row.text(4), isNumber && active == 1});
     }
     return rows;
 }
@@ -112,7 +117,11 @@ std::optional<AccountDetails> ReadAccountDetails(qint32 key)
     if (!r.ok || r.isEmpty())
         return std::nullopt;
     const SqlRow &row = r.first();
-    return AccountDetails{row.at(0).toInt(), row.at(1).toInt(), row.text(2), row.text(3), row.text(4), row.text(5),
+    const std::optional<qint32> accountKey = KeyIn(row.at(0));
+    const std::optional<qint32> companyKey = KeyIn(row.at(1));
+    if (!accountKey || !companyKey)
+        return std::nullopt;
+    return AccountDetails{*accountKey, *companyKey, row.text(2), row.text(3), row.text(4), row.text(5),
                           row.text(6).trimmed().toInt() == 1};
 }
 
@@ -141,7 +150,7 @@ Result<qint32> InsertAccount(const AccountEntry &entry, qint32 userKey)
 
 Result<bool> UpdateAccount(qint32 key, const AccountEntry &entry, qint32 userKey)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = codec::StoredDate(QDate::currentDate());
     const SqlResult r = UpdateRows(QStringLiteral("tblAccount"), accountValues(entry, userKey, today),
                                    QStringLiteral("ACCAutokey = ?"), {key});
     if (!r.ok)

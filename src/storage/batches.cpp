@@ -24,7 +24,7 @@ Result<QStringList> firstColumn(const SqlResult &r)
 
 QVariant isoOrNull(const QDate &date)
 {
-    return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    return date.isValid() ? QVariant(codec::StoredDate(date)) : QVariant(QMetaType(QMetaType::QString));
 }
 
 std::optional<QDate> storedDate(const QVariant &v)
@@ -67,7 +67,7 @@ SqlValues registerValues(const BatchRecordHeader &h, const BatchChequeRow &c, Ro
     if (kind == RowKind::Received)
         v.append({QStringLiteral("isSubmitted"), submitted ? 1 : 0});
     if (c.entryDate.isValid())
-        v.append({QStringLiteral("odate"), c.entryDate.toString(Qt::ISODate)});
+        v.append({QStringLiteral("odate"), codec::StoredDate(c.entryDate)});
     return v;
 }
 

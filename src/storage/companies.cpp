@@ -1,3 +1,4 @@
+#include "base/valuecodec.h"
 #include "storage/companies.h"
 
 #include "base/passwords.h"
@@ -21,7 +22,7 @@ std::optional<qint32> CompanyKeyByName(const QString &name)
     const SqlResult r = RunSql(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {name});
     if (!r.ok || r.isEmpty())
         return std::nullopt;
-    return r.first().at(0).toInt();
+    return KeyIn(r.first().at(0));
 }
 
 QString CompanyDisplayName(qint32 key)
@@ -55,9 +56,13 @@ Result<qint32> CreateCompanyWithAdmin(const QString &displayName, const QString 
 }
 
 namespace {
-CompanyRecord companyOf(const SqlRow &row)
+// Nothing when the key does not fit: another company's key would come back.
+std::optional<CompanyRecord> companyOf(const SqlRow &row)
 {
-    return CompanyRecord{row.at(0).toInt(), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+    const std::optional<qint32> key = KeyIn(row.at(0));
+    if (!key)
+        return std::nullopt;
+    return CompanyRecord{*key, row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
                          row.text(6), row.text(7).trimmed().toDouble() == 1};
 }
 
@@ -86,8 +91,12 @@ Result<QList<CompanyRecord>> AllCompanies()
     if (!r.ok)
         return Failure{r.error};
     QList<CompanyRecord> companies;
-    for (const SqlRow &row : r.rows)
-        companies.append(companyOf(row));
+    for (const SqlRow &row : r.rows) {
+        std::optional<CompanyRecord> company = companyOf(row);
+        if (!company)
+            return Failure{ReadKey(row.at(0)).error()};
+        companies.append(std::move(*company));
+    }
     return companies;
 }
 
@@ -119,7 +128,7 @@ Result<qint32> CreateCompany(const CompanyRecord &company, const QString &adminN
                                       {QStringLiteral("password1"), HashPassword(adminPassword)},
                                       {QStringLiteral("userType"), QStringLiteral("Admin")},
                                       {QStringLiteral("active"), QStringLiteral("Yes")},
-                                      {QStringLiteral("enteredOn"), QDate::currentDate().toString(Qt::ISODate)}});
+                                      {QStringLiteral("enteredOn"), codec::StoredDate(QDate::currentDate())}});
     if (!user.ok)
         return Failure{user.error};
     if (const Result<void> committed = tx.commit(); !committed.ok())
@@ -142,7 +151,8 @@ QList<UserRecord> usersOf(const SqlResult &r)
     QList<UserRecord> users;
     users.reserve(r.count());
     for (const SqlRow &row : r.rows)
-        users.append({row.at(0).toInt(), row.text(1), row.text(2)});
+        if (const std::optional<qint32> key = KeyIn(row.at(0)))
+            users.append({*key, row.text(1), row.text(2)});
     return users;
 }
 } // namespace

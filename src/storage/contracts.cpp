@@ -1,3 +1,4 @@
+#include "base/valuecodec.h"
 #include "storage/contracts.h"
 #include "storage/registerquery.h"
 #include "storage/cheques.h"
@@ -15,7 +16,7 @@ Result<QList<ContractRow>> ListContracts(const ContractFilter &f)
         "tblChequeDet.status, tblChequeDet.ref2, tblChequeDet.fromDate, tblChequeDet.toDate, tblChequeDet.isSubmitted "
         "FROM tblChequeDet INNER JOIN tblLogin ON tblChequeDet.userAutokey = tblLogin.UserAutokey "
         "WHERE tblChequeDet.cdate >= ? AND tblChequeDet.cdate < ? AND tblChequeDet.compAutokey = ?");
-    SqlParams params{f.from.toString(Qt::ISODate), f.to.addDays(1).toString(Qt::ISODate), f.companyKey};
+    SqlParams params{codec::StoredDate(f.from), codec::StoredDate(f.to.addDays(1)), f.companyKey};
     if (f.bank) {
         sql += QStringLiteral(" AND tblChequeDet.bank = ?");
         params << *f.bank;

@@ -308,6 +308,17 @@ Result<qint64> ReadLongKey(const QVariant &value)
     return key;
 }
 
+std::optional<qint32> KeyIn(const QVariant &value)
+{
+    bool ok = false;
+    // A column of integers comes back as a whole number; only those read here.
+    const qint64 key = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ? value.toLongLong(&ok) : 0;
+    if (ok && key >= std::numeric_limits<qint32>::min() && key <= std::numeric_limits<qint32>::max())
+        return qint32(key);
+    const Result<qint32> checked = ReadKey(value);
+    return checked.ok() ? std::optional<qint32>(checked.value()) : std::nullopt;
+}
+
 Result<qint32> ReadKey(const QVariant &value)
 {
     const Result<qint64> key = ReadLongKey(value);

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 
@@ -112,6 +113,9 @@ private:
 // Anything else (text, a fraction, null) is a failure naming what was read,
 // never taken for key 0, which would file a row under no account or company.
 Result<qint32> ReadKey(const QVariant &value);
+// The same check without its message, for reads that take a key from every
+// row of a long list: nothing when the value is no key that fits.
+std::optional<qint32> KeyIn(const QVariant &value);
 Result<qint64> ReadLongKey(const QVariant &value);
 
 // Names of the columns of a table as the database returns them, in position order.

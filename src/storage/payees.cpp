@@ -111,20 +111,31 @@ namespace {
 // What a company may see: its own payees and the shared ones.
 const char *const kSeenByCompany = "(compAutokey = ? OR compAutokey = 0)";
 
-PayeeRow payeeOf(const QVariant &key, const QVariant &company, const QVariant &name, const QVariant &active)
+// Nothing when a key does not fit (another row's key would come back).
+std::optional<PayeeRow> payeeOf(const QVariant &key, const QVariant &company, const QVariant &name, const QVariant &active)
 {
+    const std::optional<qint32> payeeKey = KeyIn(key);
+    const std::optional<qint32> companyKey = KeyIn(company);
+    if (!payeeKey || !companyKey)
+        return std::nullopt;
     PayeeRow p;
-    p.key = key.toInt();
-    p.companyKey = company.toInt();
+    p.key = *payeeKey;
+    p.companyKey = *companyKey;
     p.name = name.toString();
     // The flag is text; "1" (or anything reading as the number 1) is active.
     p.active = active.toString().trimmed().toDouble() == 1.0;
     return p;
 }
 
-PayeeRow payeeOf(const SqlRow &row)
+std::optional<PayeeRow> payeeOf(const SqlRow &row)
 {
     return payeeOf(row.at(0), row.at(1), row.at(2), row.at(3));
+}
+
+QString payeeKeyError(const QVariant &key, const QVariant &company)
+{
+    const Result<qint32> k = ReadKey(key);
+    return k.ok() ? ReadKey(company).error() : k.error();
 }
 
 QString activeText(bool active)
@@ -138,14 +149,20 @@ Result<QList<PayeeRow>> CompanyPayeeList(qint32 companyKey)
 {
     // Read straight into payee rows: the list holds every payee of the company.
     QList<PayeeRow> payees;
+    QString badKey;
     const Result<void> read = ReadEachRow(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
                                                          "WHERE %1 ORDER BY partyname, partyAutokey")
                                               .arg(QLatin1String(kSeenByCompany)),
-                                          {companyKey}, [&payees](const QSqlQuery &q) {
-                                              payees.append(payeeOf(q.value(0), q.value(1), q.value(2), q.value(3)));
+                                          {companyKey}, [&payees, &badKey](const QSqlQuery &q) {
+                                              if (std::optional<PayeeRow> p = payeeOf(q.value(0), q.value(1), q.value(2), q.value(3)))
+                                                  payees.append(std::move(*p));
+                                              else if (badKey.isEmpty())
+                                                  badKey = payeeKeyError(q.value(0), q.value(1));
                                           });
     if (!read.ok())
         return Failure{read.error()};
+    if (!badKey.isEmpty())
+        return Failure{badKey};
     return payees;
 }
 
@@ -159,7 +176,10 @@ Result<std::optional<PayeeRow>> CompanyPayeeByKey(qint32 payeeKey, qint32 compan
         return Failure{r.error};
     if (r.isEmpty())
         return std::optional<PayeeRow>();
-    return std::optional<PayeeRow>(payeeOf(r.first()));
+    const std::optional<PayeeRow> payee = payeeOf(r.first());
+    if (!payee)
+        return Failure{payeeKeyError(r.first().at(0), r.first().at(1))};
+    return payee;
 }
 
 Result<qint32> FindCompanyPayeeKey(const QString &name, qint32 companyKey)

@@ -15,6 +15,25 @@ namespace {
 // The cheque date that stands for "no date": a security cheque.
 const QDate kSecurityDate(2000, 1, 1);
 
+// Sums of the list: past what an amount holds they are refused, never wrapped.
+const QString kSumTooLarge = QStringLiteral("The sums of this list are larger than an amount can hold.");
+
+RegisterAmount sumOf(const RegisterAmount &a, const RegisterAmount &b, bool *overflow)
+{
+    const std::optional<RegisterAmount> s = a.plus(b);
+    if (!s)
+        *overflow = true;
+    return s.value_or(a);
+}
+
+RegisterAmount differenceOf(const RegisterAmount &a, const RegisterAmount &b, bool *overflow)
+{
+    const std::optional<RegisterAmount> d = a.minus(b);
+    if (!d)
+        *overflow = true;
+    return d.value_or(a);
+}
+
 const QString kListHead = QStringLiteral(
     "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
     "c.status, c.ref2 FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ");
@@ -27,7 +46,7 @@ const QString kBroughtHead = QStringLiteral(
 
 QString iso(const QDate &d)
 {
-    return d.toString(Qt::ISODate);
+    return codec::StoredDate(d);
 }
 
 bool isAll(const QString &text)
@@ -268,8 +287,13 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out)
         out->broughtPaid = fromThousandths(paid.toLongLong(), places);
     if (!received.isNull() && received.isValid())
         out->broughtReceived = fromThousandths(received.toLongLong(), places);
-    out->broughtBalance = out->broughtReceived.value_or(RegisterAmount{0, places})
-                          - out->broughtPaid.value_or(RegisterAmount{0, places});
+    bool overflow = false;
+    out->broughtBalance = differenceOf(out->broughtReceived.value_or(RegisterAmount{0, places}),
+                                       out->broughtPaid.value_or(RegisterAmount{0, places}), &overflow);
+    if (overflow) {
+        out->error = kSumTooLarge;
+        return false;
+    }
     return true;
 }
 
@@ -277,12 +301,14 @@ const QString kKeysHead = QStringLiteral(
     "SELECT c.CAutokey, c.amt, c.amtRec FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey "
     "WHERE ");
 
-RegisterRow rowOf(const QSqlQuery &q, int places)
+// Nothing when the key does not fit: another row's key would come back.
+std::optional<RegisterRow> rowOf(const QSqlQuery &q, int places)
 {
     RegisterRow row;
-    // Unchecked: CAutokey is the INTEGER PRIMARY KEY, never null or text, and
-    // this runs once a row of every page the register window scrolls to.
-    row.key = q.value(0).toInt();
+    const std::optional<qint32> key = KeyIn(q.value(0));
+    if (!key)
+        return std::nullopt;
+    row.key = *key;
     row.entered = dateOf(q.value(1));
     row.party = q.value(2).toString();
     row.chequeDate = dateOf(q.value(3));
@@ -297,7 +323,7 @@ RegisterRow rowOf(const QSqlQuery &q, int places)
     row.received = RegisterAmountOf(q.value(9), places);
     row.status = q.value(10).toString();
     row.customer = q.value(11).toString();
-    return row;
+    return std::optional<RegisterRow>(std::move(row));
 }
 
 } // namespace
@@ -340,8 +366,14 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
         balance += r - p;
         paid += p;
         received += r;
-        // Unchecked: the INTEGER PRIMARY KEY, once a row of a ten-year register.
-        out.keys.append(q.value(0).toInt());
+        const std::optional<qint32> key = KeyIn(q.value(0));
+        if (!key) {
+            out.error = ReadKey(q.value(0)).error();
+            out.keys.clear();
+            out.balances.clear();
+            return out;
+        }
+        out.keys.append(*key);
         out.balances.append(balance);
     }
     if (q.lastError().isValid()) {
@@ -352,7 +384,12 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     }
     out.totalPaid = {paid, places};
     out.totalReceived = {received, places};
-    out.totalBalance = out.totalReceived - out.totalPaid;
+    bool overflow = false;
+    out.totalBalance = differenceOf(out.totalReceived, out.totalPaid, &overflow);
+    if (overflow) {
+        out.error = kSumTooLarge;
+        return out;
+    }
     out.ok = true;
     return out;
 }
@@ -390,7 +427,10 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
         return Failure{q.lastError().text()};
     QList<std::optional<RegisterRow>> found(last - first);
     while (q.next()) {
-        RegisterRow row = rowOf(q, index.places);
+        std::optional<RegisterRow> read = rowOf(q, index.places);
+        if (!read)
+            return Failure{ReadKey(q.value(0)).error()};
+        RegisterRow &row = *read;
         const int at = position.value(row.key, -1);
         if (at < 0)
             continue;
@@ -424,7 +464,13 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
     RegisterAmount balance = out.broughtBalance;
     for (const SqlRow &q : r.rows) {
         RegisterRow row;
-        row.key = q.at(0).toInt(); // the INTEGER PRIMARY KEY, unchecked as in rowOf()
+        const std::optional<qint32> key = KeyIn(q.at(0));
+        if (!key) {
+            out.error = ReadKey(q.at(0)).error();
+            out.rows.clear();
+            return out;
+        }
+        row.key = *key;
         row.entered = dateOf(q.at(1));
         row.party = q.text(2);
         row.chequeDate = dateOf(q.at(3));
@@ -439,15 +485,26 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
         row.received = RegisterAmountOf(q.at(9), places);
         row.status = q.text(10);
         row.customer = q.text(11);
-        balance = balance + row.received - row.paid;
+        bool overflow = false;
+        balance = differenceOf(sumOf(balance, row.received, &overflow), row.paid, &overflow);
         row.balance = balance;
-        paid = paid + row.paid;
-        received = received + row.received;
+        paid = sumOf(paid, row.paid, &overflow);
+        received = sumOf(received, row.received, &overflow);
+        if (overflow) {
+            out.error = kSumTooLarge;
+            out.rows.clear();
+            return out;
+        }
         out.rows.append(row);
     }
     out.totalPaid = paid;
     out.totalReceived = received;
-    out.totalBalance = received - paid;
+    bool overflow = false;
+    out.totalBalance = differenceOf(received, paid, &overflow);
+    if (overflow) {
+        out.error = kSumTooLarge;
+        return out;
+    }
     out.ok = true;
     return out;
 }

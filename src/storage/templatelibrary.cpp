@@ -213,8 +213,12 @@ Result<std::optional<LibraryTemplate>> ReadLibraryTemplate(const QString &name)
         return std::optional<LibraryTemplate>();
     LibraryTemplate t;
     const SqlRow &row = r.first();
-    t.key = row.at(0).toInt();
-    t.seriesKey = row.at(1).toInt();
+    const Result<qint32> key = ReadKey(row.at(0));
+    const Result<qint32> series = ReadKey(row.at(1));
+    if (!key.ok() || !series.ok())
+        return Failure{key.ok() ? series.error() : key.error()};
+    t.key = key.value();
+    t.seriesKey = series.value();
     t.name = row.text(2);
     for (int p = 3; p <= 42; ++p)
         t.layout << row.at(p);

@@ -77,6 +77,57 @@ Amount Amount::fromStored(const QVariant &stored, int places)
     return a.value_or(Amount{0, places});
 }
 
+std::optional<Amount> Amount::at(int more) const
+{
+    if (more < places)
+        return std::nullopt;
+    qint64 scaled = 0;
+    if (__builtin_mul_overflow(units, scale(more - places), &scaled))
+        return std::nullopt;
+    return Amount{scaled, more};
+}
+
+namespace {
+
+// Both amounts at the larger places of the two; nothing when one does not fit there.
+std::optional<std::pair<Amount, Amount>> alike(const Amount &a, const Amount &b)
+{
+    const int places = qMax(a.places, b.places);
+    const std::optional<Amount> x = a.at(places), y = b.at(places);
+    if (!x || !y)
+        return std::nullopt;
+    return std::make_pair(*x, *y);
+}
+
+} // namespace
+
+std::optional<Amount> Amount::plus(const Amount &o) const
+{
+    const auto both = alike(*this, o);
+    qint64 sum = 0;
+    if (!both || __builtin_add_overflow(both->first.units, both->second.units, &sum))
+        return std::nullopt;
+    return Amount{sum, both->first.places};
+}
+
+std::optional<Amount> Amount::minus(const Amount &o) const
+{
+    const auto both = alike(*this, o);
+    qint64 difference = 0;
+    if (!both || __builtin_sub_overflow(both->first.units, both->second.units, &difference))
+        return std::nullopt;
+    return Amount{difference, both->first.places};
+}
+
+int Amount::compare(const Amount &o) const
+{
+    // Wide enough for any units at any places: no comparison overflows.
+    const int common = qMax(places, o.places);
+    const __int128 a = __int128(units) * scale(common - places);
+    const __int128 b = __int128(o.units) * scale(common - o.places);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 QString Amount::text() const
 {
     // Written digit by digit from the end, in one string: long lists show an

@@ -52,7 +52,15 @@ struct Amount
 
     bool isZero() const { return units == 0; }
     bool isNegative() const { return units < 0; }
-    Amount operator+(const Amount &o) const { return {units + o.units, places}; }
-    Amount operator-(const Amount &o) const { return {units - o.units, places}; }
-    bool operator==(const Amount &) const = default;
+    // The same money at more places (1.00 as 1.000); nothing when `more` is
+    // fewer places or the units would not fit.
+    std::optional<Amount> at(int more) const;
+    // Sums and differences as money, at the larger places of the two
+    // (1.00 + 0.100 = 1.100); nothing when the result does not fit.
+    std::optional<Amount> plus(const Amount &o) const;
+    std::optional<Amount> minus(const Amount &o) const;
+    // Compared as money: 1.00 equals 1.000.
+    bool operator==(const Amount &o) const { return compare(o) == 0; }
+    bool operator<(const Amount &o) const { return compare(o) < 0; }
+    int compare(const Amount &o) const;
 };

@@ -106,6 +106,8 @@ QString AmountInWordsArabic(const QString &amount, const QString &fraction,
         return QString();
     // Whole part and fraction come from the same rounded amount, so that 12.999 in
     // hundredths is 13 and not 12 with no fraction.
+    // The rule of codec::FractionPlaces, written out: the words library sits
+    // beside the codec's, not above it, and cannot call it.
     const int places = fraction == QLatin1String("1000") ? 3 : 2;
     const DecimalText value = roundedTo(*parsed, places);
     if (value.whole.size() > 12)

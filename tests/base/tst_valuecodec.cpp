@@ -18,6 +18,10 @@ private slots:
         QTest::newRow("a date value") << QVariant(QDate(2026, 12, 14)) << QDate(2026, 12, 14);
         QTest::newRow("shown form is not stored form") << QVariant(QStringLiteral("29-02-2024")) << QDate();
         QTest::newRow("trailing text") << QVariant(QStringLiteral("2024-02-29junk")) << QDate();
+        QTest::newRow("text after a blank") << QVariant(QStringLiteral("2024-02-29 junk")) << QDate();
+        QTest::newRow("no time after the T") << QVariant(QStringLiteral("2024-02-29T")) << QDate();
+        QTest::newRow("hours and minutes") << QVariant(QStringLiteral("2024-02-29 13:05")) << QDate(2024, 2, 29);
+        QTest::newRow("milliseconds") << QVariant(QStringLiteral("2024-02-29T13:05:00.250")) << QDate(2024, 2, 29);
         QTest::newRow("no such day") << QVariant(QStringLiteral("2023-02-29")) << QDate();
         QTest::newRow("no such month") << QVariant(QStringLiteral("2023-13-01")) << QDate();
         QTest::newRow("empty") << QVariant(QString()) << QDate();

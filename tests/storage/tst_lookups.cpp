@@ -2,6 +2,9 @@
 #include "storage/database.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
+#include "storage/companies.h"
+#include "storage/payees.h"
+#include "storage/registerquery.h"
 #include "teststorage.h"
 
 #include <QtTest>
@@ -83,6 +86,49 @@ private slots:
         const Result<qint32> failed = LastIssuedChequeNo(a);
         QVERIFY(!failed.ok());
         QVERIFY(!failed.error().isEmpty());
+    }
+
+    // A key past what a key holds is refused, never read as another row's
+    // key (2^32 + 1 would come back as 1) nor as a negative one.
+    void keysThatDoNotFitAreRefused_data()
+    {
+        QTest::addColumn<qint64>("key");
+        QTest::newRow("2^31") << (qint64(1) << 31);
+        QTest::newRow("2^32 + 1") << (qint64(1) << 32) + 1;
+    }
+    void keysThatDoNotFitAreRefused()
+    {
+        QFETCH(qint64, key);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QCOMPARE(env.addCompany(QStringLiteral("Acme")), 1);
+        const qint32 user = RunSql(QStringLiteral("SELECT MIN(UserAutokey) FROM tblLogin")).scalar().toInt();
+        QVERIFY(InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("partyAutokey"), key}, {QStringLiteral("compAutokey"), 1},
+                                                           {QStringLiteral("partyname"), QStringLiteral("Far")}})
+                    .ok);
+        QVERIFY(!CompanyPayeeList(1).ok());
+        account(1, QStringLiteral("FAR-1"), QStringLiteral("FAR"), QStringLiteral("1"), key);
+        QVERIFY(!CompanyAccounts(1, false).ok());
+        QVERIFY(!ReadAccountDetails(qint32(key)).has_value());
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("CAutokey"), key}, {QStringLiteral("AccAutokey"), 1},
+                                                           {QStringLiteral("compAutokey"), 1}, {QStringLiteral("userAutokey"), user},
+                                                           {QStringLiteral("cdate"), QStringLiteral("2026-03-10")},
+                                                           {QStringLiteral("amt"), 5}, {QStringLiteral("amtRec"), 0}})
+                    .ok);
+        RegisterFilter f;
+        f.tab = RegisterTab::Interval;
+        f.companyKey = 1;
+        f.from = QDate(2026, 1, 1);
+        f.to = QDate(2026, 12, 31);
+        const RegisterList list = RunRegisterQuery(f);
+        QVERIFY(!list.error.isEmpty());
+        QVERIFY(list.rows.isEmpty());
+        const RegisterIndex index = RunRegisterIndex(f);
+        QVERIFY(!index.error.isEmpty());
+        QVERIFY(index.keys.isEmpty());
+        QVERIFY(InsertRow(QStringLiteral("tblCompMain"), {{QStringLiteral("compAutokey"), key}, {QStringLiteral("displayname"), QStringLiteral("Far Co")}}).ok);
+        QVERIFY(!AllCompanies().ok());
+        QVERIFY(!CompanyKeyByName(QStringLiteral("Far Co")).has_value());
     }
 };
 

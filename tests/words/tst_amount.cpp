@@ -6,6 +6,10 @@
 
 #include <QtTest>
 
+#include <limits>
+
+Q_DECLARE_METATYPE(Amount)
+
 class tst_Amount : public QObject
 {
     Q_OBJECT
@@ -17,6 +21,8 @@ private slots:
     void fromStored();
     void storedRoundTrip_data();
     void storedRoundTrip();
+    void mixedPlaces_data();
+    void mixedPlaces();
 };
 
 void tst_Amount::fromText_data()
@@ -107,6 +113,40 @@ void tst_Amount::storedRoundTrip()
     const Amount a = Amount::fromText(typed, places).value();
     QCOMPARE(a.stored().typeId(), int(QMetaType::Double));
     QCOMPARE(Amount::fromStored(a.stored(), places) == a, exact);
+}
+
+// Amounts of different places add, subtract and compare as money; a result
+// that does not fit is refused.
+void tst_Amount::mixedPlaces_data()
+{
+    QTest::addColumn<Amount>("a");
+    QTest::addColumn<Amount>("b");
+    QTest::addColumn<QString>("sum");        // empty: refused
+    QTest::addColumn<QString>("difference"); // a - b; empty: refused
+    QTest::addColumn<int>("order");          // a compared with b
+    QTest::newRow("1.00 and 1.000") << Amount{100, 2} << Amount{1000, 3} << "2.000" << "0.000" << 0;
+    QTest::newRow("1.00 and 0.100") << Amount{100, 2} << Amount{100, 3} << "1.100" << "0.900" << 1;
+    QTest::newRow("same places") << Amount{-250, 2} << Amount{75, 2} << "-1.75" << "-3.25" << -1;
+    const qint64 max = std::numeric_limits<qint64>::max();
+    QTest::newRow("sum overflows") << Amount{max, 3} << Amount{1, 3} << "" << QString::number(max - 1).insert(16, '.') << 1;
+    QTest::newRow("places overflow") << Amount{max / 2, 2} << Amount{1, 3} << "" << "" << 1;
+}
+
+void tst_Amount::mixedPlaces()
+{
+    QFETCH(Amount, a);
+    QFETCH(Amount, b);
+    QFETCH(QString, sum);
+    QFETCH(QString, difference);
+    QFETCH(int, order);
+    const std::optional<Amount> s = a.plus(b);
+    QCOMPARE(s ? s->text() : QString(), sum);
+    const std::optional<Amount> d = a.minus(b);
+    QCOMPARE(d ? d->text() : QString(), difference);
+    QCOMPARE(a.compare(b), order);
+    QCOMPARE(b.compare(a), -order);
+    QCOMPARE(a == b, order == 0);
+    QCOMPARE(a < b, order < 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Amount)
