@@ -449,7 +449,7 @@ public:
             under = highlight;
             text = opt.palette.color(group, QPalette::HighlightedText);
         }
-        text = ReadableTextOn(text, under);
+        text = readable(text, under);
         opt.palette.setColor(group, QPalette::Text, text);
         opt.palette.setColor(group, QPalette::HighlightedText, text);
         const QWidget *widget = opt.widget;
@@ -461,6 +461,19 @@ public:
             painter->fillRect(QRect(opt.rect.left(), opt.rect.bottom() + 1 - edge, opt.rect.width(), edge), highlight);
         }
     }
+
+private:
+    // A grid shows a handful of colour pairs: each is worked out once, not
+    // for every cell of every paint.
+    QColor readable(const QColor &text, const QColor &back) const
+    {
+        const quint64 key = (quint64(text.rgba()) << 32) | back.rgba();
+        auto found = m_readable.constFind(key);
+        if (found == m_readable.constEnd())
+            found = m_readable.insert(key, ReadableTextOn(text, back));
+        return found.value();
+    }
+    mutable QHash<quint64, QColor> m_readable;
 };
 
 } // namespace

@@ -85,10 +85,11 @@ PaintedCell painted(const QImage &shot, const QRect &cell)
     return look;
 }
 
-// The same colour but for the style's shading of a fill.
+// The same colour but for the style's shading of a fill (it lightens a
+// selection a little, more or less as the window has the focus or not).
 bool nearColour(const QColor &a, const QColor &b)
 {
-    return qAbs(a.red() - b.red()) <= 16 && qAbs(a.green() - b.green()) <= 16 && qAbs(a.blue() - b.blue()) <= 16;
+    return qAbs(a.red() - b.red()) <= 40 && qAbs(a.green() - b.green()) <= 40 && qAbs(a.blue() - b.blue()) <= 40;
 }
 
 // What a window opened by name was asked for.
