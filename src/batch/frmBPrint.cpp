@@ -124,12 +124,14 @@ frmBPrint *frmBPrint::instance(QWidget *owner)
 void frmBPrint::buildControls()
 {
     auto place = [this](QWidget *w, int left, int top, int width, int height) { placeTwips(w, left, top, width, height); };
-    const int x = 2400, labelX = 120, labelW = 2200, w = 2900, h = 315;
+    // The left column's rows close enough together that the last, the
+    // address box, ends above the grid.
+    const int x = 2400, labelX = 120, labelW = 2200, w = 2900, h = 315, gap = 30;
     int y = 120;
     auto row = [&](const char *labelName, const QString &label, QWidget *input, int height = 315) {
         place(caption(this, labelName, label), labelX, y, labelW, h);
         place(input, x, y, w, height);
-        y += height + 60;
+        y += height + gap;
     };
 
     auto *modes = new QWidget(this);
@@ -153,7 +155,7 @@ void frmBPrint::buildControls()
     m_countCaption = caption(this, "Label5", QStringLiteral("No. of Chqs"));
     place(m_countCaption, labelX, y, labelW, h);
     place(m_countBox, x, y, w, h);
-    y += h + 60;
+    y += h + gap;
     m_dateBox = datePicker(this, "dt");
     row("Label4", QStringLiteral("Date"), m_dateBox);
     m_ownerBox = lineBox(this, "txtRef");
@@ -166,8 +168,8 @@ void frmBPrint::buildControls()
     m_addToReportBox->hide();
     m_submittedBox = new QCheckBox(QStringLiteral("Document Submitted"), this);
     m_submittedBox->setObjectName(QStringLiteral("chkSubmit"));
-    place(m_submittedBox, x, y, w, h);
-    y += h + 60;
+    // Under the contract period, which it belongs with (received cheques).
+    place(m_submittedBox, 5520, 3420, 2655, h);
     m_customerBox = lineBox(this, "txtRef2");
     row("Label8", QStringLiteral("Ref2/Customer"), m_customerBox);
     m_customerBankBox = lineBox(this, "txtBank");

@@ -7,11 +7,13 @@
 #include "storage/companies.h"
 #include "widgets/messages.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 frmAccount::frmAccount() : MasterDialog(QStringLiteral("frmAccount"), nullptr)
 {
@@ -89,6 +91,16 @@ void frmAccount::addcomp()
     for (const CompanyRecord &c : AllCompanies().valueOr({})) // none offered when unread
         m_companyBox->addItem(c.displayName, c.key);
     m_companyBox->setCurrentIndex(-1);
+
+    // Wide enough for the longest name ("Default Company" was cut), up to
+    // the right edge of the boxes below it; a longer name still shows whole
+    // in the drop-down.
+    m_companyBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int widest = px(2775);
+    m_companyBox->resize(qBound(px(1815), m_companyBox->sizeHint().width(), widest), m_companyBox->height());
+    QAbstractItemView *list = m_companyBox->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                          + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
 }
 
 void frmAccount::getDetails()

@@ -289,9 +289,9 @@ void frmRep::Form_Load()
 
 void frmRep::Form_Activate()
 {
-    QPalette p = m_grid->palette();
-    p.setColor(QPalette::HighlightedText, m_bar->palette().color(QPalette::Window));
-    m_grid->setPalette(p);
+    // The selected row's text keeps the theme's colour for it: in the bar's
+    // colour it would vanish into the highlight, which the theme gives that
+    // same colour.
     QPalette pv = m_pv->palette();
     pv.setColor(QPalette::Button, m_bar->palette().color(QPalette::Window));
     m_pv->setPalette(pv);

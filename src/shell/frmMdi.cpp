@@ -259,10 +259,18 @@ void frmMdi::load()
                        qMax(0, height() - py(5000)));
 
     // The normal (restored) placement: the right of the screen, full height
-    // less a margin. The window itself opens maximised.
+    // less a margin, the title bar on the screen (a window placed by its
+    // inside at the top had its title bar above the screen once restored).
+    // The window itself opens maximised.
     if (const QScreen *s = screen()) {
-        const QRect area = s->geometry();
-        setGeometry(area.width() - width(), 0, width(), qMax(0, area.height() - py(700)));
+        const QRect area = s->availableGeometry();
+        // Placed by its frame: before the window is shown, a move places
+        // the frame's corner, wherever the window manager's title bar ends.
+        const QRect frame = FitWithin(QRect(area.right() + 1 - width(), area.top(), width(),
+                                            qMax(0, area.height() - py(700))),
+                                      area);
+        resize(frame.size());
+        move(frame.topLeft());
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -360,10 +368,12 @@ void frmMdi::reOrder()
     if (!s)
         return;
     m_barLayout = true;
-    const QRect area = s->geometry();
-    const double screenHeight = twY(area.height());
-    move(0, 0);
-    resize(area.width(), py(screenHeight / 7.0));
+    const double screenHeight = twY(s->geometry().height());
+    // Across the top of the screen, title bar and borders on it too.
+    const QRect area = s->availableGeometry();
+    const QRect frame = frameGeometry(), inside = geometry();
+    placeFrame(QRect(area.left(), area.top(), area.width(),
+                     py(screenHeight / 7.0) + frame.height() - inside.height()));
 
     const int a = BarLauncherSize(screenHeight);
     int left = 200;
@@ -380,13 +390,15 @@ void frmMdi::reOrder()
     const int receiptsLeft = px(left + 100 - kPanelOffset);
     if (receiptsLeft >= 0)
         m_receipts->move(receiptsLeft, py(100 + a / 2.0) - m_receipts->height() / 2);
-    const double windowWidth = twX(area.width());
+    const double windowWidth = twX(width());
     for (QWidget *w : {static_cast<QWidget *>(m_banner), static_cast<QWidget *>(m_slogan)})
         w->move(px(windowWidth - twX(w->width()) - 500), w->y());
 }
 
 void frmMdi::Form_Resize()
 {
+    if (!m_restoreSettling.hasExpired())
+        keepOnScreenSoon();
     const int panelWidth = width() - px(kPanelOffset);
     if (panelWidth > 0)
         m_panel->setGeometry(width() - panelWidth, 0, panelWidth, height());
@@ -417,7 +429,61 @@ void frmMdi::moveEvent(QMoveEvent *event)
     // Where the cheque screen lies over the toolbar changes too (the window
     // manager maximises the toolbar after it first showed it).
     placeLaunchersSoon();
+    if (!m_restoreSettling.hasExpired())
+        keepOnScreenSoon();
     FormBase::moveEvent(event);
+}
+
+void frmMdi::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if ((change->oldState() & Qt::WindowMaximized)
+            && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+            m_restoreSettling.setRemainingTime(1000);
+            keepOnScreenSoon();
+        }
+    } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // What a launcher opened has the mouse now.
+        restoreLauncherPictures();
+    }
+    FormBase::changeEvent(event);
+}
+
+void frmMdi::leaveEvent(QEvent *event)
+{
+    restoreLauncherPictures();
+    FormBase::leaveEvent(event);
+}
+
+void frmMdi::placeFrame(const QRect &frame)
+{
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    // Unknown before the window manager framed the window: then none.
+    const QRect outside = frameGeometry(), inside = geometry();
+    const QMargins margins(inside.left() - outside.left(), inside.top() - outside.top(),
+                           outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    const QRect fitted = FitWithin(frame, s->availableGeometry()).marginsRemoved(margins);
+    if (fitted != inside)
+        setGeometry(fitted);
+}
+
+void frmMdi::keepOnScreen()
+{
+    m_fitPending = false;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    placeFrame(frameGeometry());
+}
+
+void frmMdi::keepOnScreenSoon()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, &frmMdi::keepOnScreen);
 }
 
 bool frmMdi::eventFilter(QObject *watched, QEvent *event)
@@ -438,10 +504,16 @@ bool frmMdi::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseMove) {
             highlightLauncher(n);
             return true; // the window underneath must not see it and undo the highlight
+        } else if (event->type() == QEvent::Leave) {
+            restoreLauncherPictures();
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && m_launchers[n]->rect().contains(mouse->position().toPoint()))
+            if (mouse->button() == Qt::LeftButton && m_launchers[n]->rect().contains(mouse->position().toPoint())) {
+                // What the click opens takes the mouse; the ring comes back
+                // when the mouse moves over the launcher again.
+                restoreLauncherPictures();
                 launcherClicked(n);
+            }
         }
         return false;
     }
@@ -462,6 +534,11 @@ void frmMdi::mouseMoveEvent(QMouseEvent *event)
 
 void frmMdi::highlightLauncher(int number)
 {
+    // Only the launcher under the mouse is ringed: one left for another
+    // without crossing the window in between loses its ring.
+    for (int n = 0; n < 10; ++n)
+        if (n != number)
+            restoreLauncherPicture(n);
     if (auto *source = qobject_cast<QLabel *>(FindControl(this, highlightName(number))))
         m_launchers[number]->setPixmap(source->pixmap());
     if (auto *caption = qobject_cast<QLabel *>(
@@ -469,12 +546,17 @@ void frmMdi::highlightLauncher(int number)
         m_launchers[number]->setToolTip(caption->text());
 }
 
+void frmMdi::restoreLauncherPicture(int number)
+{
+    if (auto *source = qobject_cast<QLabel *>(FindControl(this, normalName(number))))
+        if (m_launchers[number]->pixmap().cacheKey() != source->pixmap().cacheKey())
+            m_launchers[number]->setPixmap(source->pixmap());
+}
+
 void frmMdi::restoreLauncherPictures()
 {
     for (int n = 0; n < 10; ++n)
-        if (auto *source = qobject_cast<QLabel *>(FindControl(this, normalName(n))))
-            if (m_launchers[n]->pixmap().cacheKey() != source->pixmap().cacheKey())
-                m_launchers[n]->setPixmap(source->pixmap());
+        restoreLauncherPicture(n);
 }
 
 bool frmMdi::adminOnly() const

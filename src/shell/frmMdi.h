@@ -6,6 +6,7 @@
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
+#include <QDeadlineTimer>
 #include <QWidget>
 
 class QLabel;
@@ -39,6 +40,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void childEvent(QChildEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -50,8 +53,14 @@ private:
     QRect keptClearArea() const;
     void launcherClicked(int number);
     void highlightLauncher(int number);
+    void restoreLauncherPicture(int number);
     void restoreLauncherPictures();
     void placePanelPicture();
+    // The frame (title bar and borders included) put on the screen's
+    // available area, shrunk where it must be.
+    void placeFrame(const QRect &frame);
+    void keepOnScreen();
+    void keepOnScreenSoon();
     bool adminOnly() const;
     void runChequeScreenItem(const QString &name);
     void popUpChequeScreenMenu(const QString &name);
@@ -61,6 +70,10 @@ private:
     QLabel *m_captions[10] = {};   // Label1(index)
     bool m_barLayout = false;      // the launchers lie in one row (reOrder)
     bool m_placePending = false;
+    bool m_fitPending = false;
+    // After the user restores the window the window manager moves and sizes
+    // it in steps; until this runs out each step is put back on the screen.
+    QDeadlineTimer m_restoreSettling{0};
     QLabel *m_banner = nullptr;   // Image10
     QLabel *m_slogan = nullptr;   // Label2
     QWidget *m_strip = nullptr;   // Picture1

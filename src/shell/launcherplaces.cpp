@@ -57,3 +57,12 @@ QRect LauncherCell(const LauncherBlock &block, int index)
     const int top = block.rect.top() + int(row * height);
     return QRect(left, top, int((column + 1) * width) - int(column * width), int((row + 1) * height) - int(row * height));
 }
+
+QRect FitWithin(const QRect &frame, const QRect &area)
+{
+    const int width = std::min(frame.width(), area.width());
+    const int height = std::min(frame.height(), area.height());
+    const int left = std::clamp(frame.left(), area.left(), area.right() + 1 - width);
+    const int top = std::clamp(frame.top(), area.top(), area.bottom() + 1 - height);
+    return QRect(left, top, width, height);
+}

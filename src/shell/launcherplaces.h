@@ -19,3 +19,7 @@ LauncherBlock PlaceLaunchers(const QRect &area, const QRect &designed, const QRe
 
 // The rectangle of launcher `index` (reading order) of ten in a block.
 QRect LauncherCell(const LauncherBlock &block, int index);
+
+// A window's frame moved, and shrunk where it must, to lie wholly in an
+// area (the screen less its panels), so its title bar stays in reach.
+QRect FitWithin(const QRect &frame, const QRect &area);

@@ -1,11 +1,15 @@
 #include "widgets/flexgrid.h"
 
 #include "widgets/pixels.h"
+#include "widgets/theme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
@@ -412,11 +416,74 @@ quint64 itemKey(int row, int col)
 }
 } // namespace
 
+// ------------------------------------------------------------ painting
+
+namespace {
+
+// Every cell's text reads, whatever colours a theme or a window gives the
+// grid: a text that would vanish into what lies under it (a selected row's
+// text in the highlight's own colour, black on a dark mark) is painted black
+// or white instead. A selected cell with a back colour of its own (a row's
+// mark, a totals row) keeps that colour, edged above and below with the
+// highlight, so the mark still shows on the selected row.
+class FlexGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QPalette::ColorGroup group = QPalette::Disabled;
+        if (opt.state & QStyle::State_Enabled)
+            group = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const bool selected = opt.state & QStyle::State_Selected;
+        const bool ownBack = opt.backgroundBrush.style() != Qt::NoBrush;
+        const QColor highlight = opt.palette.color(group, QPalette::Highlight);
+        QColor under = ownBack ? opt.backgroundBrush.color() : opt.palette.color(group, QPalette::Base);
+        QColor text = opt.palette.color(group, QPalette::Text);
+        if (selected && ownBack) {
+            opt.state &= ~QStyle::State_Selected;
+        } else if (selected) {
+            under = highlight;
+            text = opt.palette.color(group, QPalette::HighlightedText);
+        }
+        text = readable(text, under);
+        opt.palette.setColor(group, QPalette::Text, text);
+        opt.palette.setColor(group, QPalette::HighlightedText, text);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (selected && ownBack) {
+            const int edge = qMax(2, opt.rect.height() / 8);
+            painter->fillRect(QRect(opt.rect.left(), opt.rect.top(), opt.rect.width(), edge), highlight);
+            painter->fillRect(QRect(opt.rect.left(), opt.rect.bottom() + 1 - edge, opt.rect.width(), edge), highlight);
+        }
+    }
+
+private:
+    // A grid shows a handful of colour pairs: each is worked out once, not
+    // for every cell of every paint.
+    QColor readable(const QColor &text, const QColor &back) const
+    {
+        const quint64 key = (quint64(text.rgba()) << 32) | back.rgba();
+        auto found = m_readable.constFind(key);
+        if (found == m_readable.constEnd())
+            found = m_readable.insert(key, ReadableTextOn(text, back));
+        return found.value();
+    }
+    mutable QHash<quint64, QColor> m_readable;
+};
+
+} // namespace
+
 // ------------------------------------------------------------ grid
 
 FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new FlexGridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new FlexGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setVisible(false);

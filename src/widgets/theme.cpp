@@ -120,7 +120,8 @@ void themeGrid(QWidget *w, const ThemeColours &colours)
         return;
     QPalette p = view->palette();
     p.setColor(QPalette::Highlight, colours.accent);
-    p.setColor(QPalette::HighlightedText, kWhite);
+    // A light accent (Sky, or the desktop's) takes dark text.
+    p.setColor(QPalette::HighlightedText, ReadableTextOn(kWhite, colours.accent));
     view->setPalette(p);
     for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
         QPalette hp = header->palette();
@@ -333,6 +334,14 @@ double ContrastRatio(const QColor &a, const QColor &b)
 {
     const double la = relativeLuminance(a), lb = relativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableTextOn(const QColor &text, const QColor &back)
+{
+    constexpr double readable = 4.5;
+    if (text.isValid() && ContrastRatio(text, back) >= readable)
+        return text;
+    return isDark(back) ? kWhite : QColor(Qt::black);
 }
 
 QColor BgrColor(quint32 bgr)

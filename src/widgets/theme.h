@@ -46,6 +46,11 @@ ThemeColours DisabledButtonColours(const QColor &button);
 // same) to 21 (black on white); text wants 4.5 or more.
 double ContrastRatio(const QColor &a, const QColor &b);
 
+// The text colour to paint on a back colour: the text's own while it reads
+// there (contrast 4.5 or more), otherwise black or white, whichever reads
+// better; one of them always does.
+QColor ReadableTextOn(const QColor &text, const QColor &back);
+
 // A colour written as hex 00BBGGRR (blue in the high byte), as the themes and
 // layouts were first written down.
 QColor BgrColor(quint32 bgr);

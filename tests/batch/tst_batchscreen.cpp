@@ -410,6 +410,27 @@ private slots:
         QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), QDate(2024, 1, 1));
     }
 
+    // Every control shown on the window lies clear of the grid and of the
+    // others, inside the window ("Bank Name" once lay under the grid's
+    // heading, the address box wholly under the grid).
+    void controlsClearOfOneAnother()
+    {
+        frmBPrint *w = openScreen();
+        QList<QWidget *> shown;
+        for (QObject *child : w->children())
+            if (auto *c = qobject_cast<QWidget *>(child); c && !c->isWindow() && c->isVisible())
+                shown << c;
+        for (QWidget *c : shown) {
+            QVERIFY2(w->rect().contains(c->geometry()), qPrintable(c->objectName()));
+            for (QWidget *other : shown)
+                if (other != c)
+                    QVERIFY2(!c->geometry().intersects(other->geometry()),
+                             qPrintable(c->objectName() + QStringLiteral(" / ") + other->objectName()));
+        }
+        QVERIFY(shown.contains(control<QLineEdit>(w, "txtBank")));
+        QVERIFY(shown.contains(control<QPlainTextEdit>(w, "Text3")));
+    }
+
     // Tab and Shift+Tab leave the start date, as every other field, from
     // its day section, where a plain picker would go on to the month.
     void tabLeavesTheDate()

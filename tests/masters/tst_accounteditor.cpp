@@ -6,10 +6,13 @@
 #include "masters/mastersforms.h"
 #include "masters/frmAccount.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace fixture;
 
@@ -235,6 +238,38 @@ private slots:
         QCOMPARE(office.messages->texts(), QStringList{QStringLiteral("Access denied  ")});
         QCOMPARE(accountCount(), 0);
         QVERIFY(e->isVisible());
+    }
+
+    // Every company name shows whole: "Default Company" (once cut) and the
+    // others in the closed list, a name longer than the window allows in
+    // the drop-down.
+    void companyNamesShowWhole()
+    {
+        const QString longName = QStringLiteral("Northern Lights General Trading and Contracting Company W.L.L.");
+        for (const QString &name : {QStringLiteral("Default Company"), longName})
+            QVERIFY(office.env->addCompany(name) > 0);
+        frmAccount *e = openEditor();
+        auto *box = control<QComboBox>(e, "cmbComp");
+        QVERIFY(box->findText(QStringLiteral("Default Company")) >= 0);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            const QString name = box->itemText(i);
+            if (name == longName)
+                continue;
+            QVERIFY2(box->fontMetrics().horizontalAdvance(name) <= field.width() - 2, qPrintable(name));
+        }
+        QVERIFY(box->geometry().right() < e->width());
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The widest entry's text and margins fit the list.
+        QCOMPARE(list->sizeHintForColumn(0), list->sizeHintForIndex(list->model()->index(box->findText(longName), 0)).width());
+        QVERIFY(list->viewport()->width() >= list->sizeHintForColumn(0));
+        box->hidePopup();
     }
 
     void failingInsertKeepsEntries()

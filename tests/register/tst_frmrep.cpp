@@ -30,6 +30,7 @@
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 #include "widgets/language.h"
+#include "widgets/theme.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -57,6 +58,41 @@ const QString RecordQuestion = QStringLiteral("Do you want to Record this Detail
 const QColor SumRow(255, 224, 192);
 const QColor Marked(0, 0, 255);
 const QColor White(255, 255, 255);
+
+// A cell as painted: the colour most of it has, and how far its most
+// distant pixel (its text) stands out from that colour.
+struct PaintedCell
+{
+    QColor fill;
+    double textContrast = 1.0;
+};
+
+PaintedCell painted(const QImage &shot, const QRect &cell)
+{
+    // The middle band: clear of grid lines and of the highlight's edges.
+    const QRect band = cell.adjusted(2, cell.height() / 4, -2, -cell.height() / 4);
+    QHash<QRgb, int> counts;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    PaintedCell look;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            look.fill = QColor(it.key());
+        }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        look.textContrast = std::max(look.textContrast, ContrastRatio(QColor(it.key()), look.fill));
+    return look;
+}
+
+// The same colour but for the style's shading of a fill (it lightens a
+// selection a little, more or less as the window has the focus or not).
+bool nearColour(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 40 && qAbs(a.green() - b.green()) <= 40 && qAbs(a.blue() - b.blue()) <= 40;
+}
 
 // What a window opened by name was asked for.
 struct Opened
@@ -245,6 +281,7 @@ private slots:
         // Process-wide: a failed test must not leave them to the next.
         SetFlexGridLivePages(0);
         SetRegisterPageRows(0);
+        ThemeName.clear();
         messages.reset();
         env.reset();
         VerifyNoWindowLeftOpen();
@@ -407,6 +444,53 @@ private slots:
         control<QDateEdit>(w, "dt")->setDate(rf::Day);
         click(w, "Command11");
         QCOMPARE(back(w, 2, 1), Marked);
+    }
+
+    // In every theme a clicked row shows as selected and its texts read
+    // (the text once took the highlight's own colour and vanished); the
+    // mark keeps its colour on the selected row.
+    void selectedRowReadable_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString &theme : ThemeNames())
+            QTest::newRow(qPrintable(theme)) << theme;
+        QTest::newRow("none stored") << QString();
+    }
+
+    void selectedRowReadable()
+    {
+        QFETCH(QString, theme);
+        ThemeName = theme;
+        frmRep *w = openRegister();
+        FlexGrid *g = grid(w);
+        auto check = [&](int row, const QColor &mark) {
+            QTRY_COMPARE(g->currentRow(), row - 1);
+            QCOMPARE(back(w, row, 1), mark);
+            const QImage shot = g->viewport()->grab().toImage();
+            const QRect payee = g->visualItemRect(g->item(row - 1, 3));
+            const PaintedCell cell = painted(shot, payee);
+            QVERIFY2(nearColour(cell.fill, g->palette().color(QPalette::Highlight)), qPrintable(cell.fill.name()));
+            // Small text's edges blend into the fill, so its strongest pixel
+            // falls short of the colour chosen (4.5 or more on the fill);
+            // text in the fill's own colour would give 1.
+            QVERIFY2(cell.textContrast >= 3.5, qPrintable(QString::number(cell.textContrast)));
+            const PaintedCell serial = painted(shot, g->visualItemRect(g->item(row - 1, 1)));
+            QVERIFY2(nearColour(serial.fill, mark), qPrintable(serial.fill.name()));
+            QVERIFY2(serial.textContrast >= 3.5, qPrintable(QString::number(serial.textContrast)));
+        };
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        QVERIFY(!cell(w, 2, 3).isEmpty());
+        clickRow(w, 2);
+        check(2, Marked);
+
+        clickTab(w, 1);
+        control<QDateEdit>(w, "dt1")->setDate(rf::Day);
+        control<QDateEdit>(w, "dt2")->setDate(rf::Day.addDays(5));
+        const int issued = rowOf(w, reg.harbour);
+        clickRow(w, issued);
+        check(issued, White);
     }
 
     // The start-up reminder opens the window modally; there, printing,

@@ -306,10 +306,10 @@ private slots:
         QTRY_COMPARE(design->pixmap().cacheKey(), source(QStringLiteral("Image99")).cacheKey());
         QCOMPARE(design->toolTip(), QStringLiteral("Design Chq"));
 
-        // Straight onto another launcher: both stay highlighted.
+        // Straight onto another launcher: only that one is ringed.
         hover(settings, QPoint(10, 10));
         QTRY_COMPARE(settings->pixmap().cacheKey(), source(QStringLiteral("Image22")).cacheKey());
-        QCOMPARE(design->pixmap().cacheKey(), source(QStringLiteral("Image99")).cacheKey());
+        QCOMPARE(design->pixmap().cacheKey(), source(QStringLiteral("Image999")).cacheKey());
 
         // Over a caption: every launcher back to normal, the caption's tooltip is its text.
         hover(caption(4), QPoint(5, 5));
@@ -322,6 +322,31 @@ private slots:
         QTRY_COMPARE(design->pixmap().cacheKey(), source(QStringLiteral("Image99")).cacheKey());
         hover(mdi.get(), QPoint(5, mdi->launcher(1)->y() - 5));
         QTRY_COMPARE(design->pixmap().cacheKey(), source(QStringLiteral("Image999")).cacheKey());
+    }
+
+    // One launcher at most is ringed, the one under the mouse: passing over
+    // all ten straight from one to the next leaves no ring behind, and a
+    // click hands the mouse to what it opens (here the batch menu).
+    void oneLauncherRingedAtMost()
+    {
+        QVERIFY(showToolbar());
+        auto ringed = [this] {
+            QList<int> images;
+            for (int n = 0; n < 10; ++n)
+                if (mdi->launcher(n)->pixmap().cacheKey() == source(QStringLiteral("Image%1%1").arg(n)).cacheKey())
+                    images << n;
+            return images;
+        };
+        for (int image : {1, 3, 9, 2, 6, 0, 4, 8, 7, 5, 0}) {
+            hover(mdi->launcher(image), QPoint(10, 10));
+            QTRY_COMPARE(ringed(), QList<int>{image});
+        }
+        QTest::mouseClick(mdi->windowHandle(), Qt::LeftButton, {}, mdi->launcher(0)->geometry().topLeft() + QPoint(10, 10));
+        QTRY_VERIFY(cheque.menu("bpr")->isVisible());
+        QCOMPARE(ringed(), QList<int>{});
+        cheque.menu("bpr")->hide();
+        hover(mdi->launcher(4), QPoint(10, 10));
+        QTRY_COMPARE(ringed(), QList<int>{4});
     }
 
     void languageFileCaptions()
@@ -440,7 +465,10 @@ private slots:
         const QRect screen = mdi->screen()->geometry();
         const double s = PixelsToTwipsY(screen.height(), mdi.get());
         QTRY_COMPARE(mdi->height(), TwipsToPixelsY(s / 7.0, mdi.get()));
-        QCOMPARE(mdi->width(), screen.width());
+        // Across the top of the screen, the frame on it too.
+        const QRect area = mdi->screen()->availableGeometry();
+        QCOMPARE(mdi->frameGeometry().topLeft(), area.topLeft());
+        QCOMPARE(mdi->frameGeometry().width(), area.width());
         const int a = frmMdi::BarLauncherSize(s);
         int left = 200;
         for (int image : {1, 9, 2, 3, 6, 0, 8, 4, 7, 5}) {
@@ -453,9 +481,38 @@ private slots:
             QCOMPARE(mdi->childAt(g.center()), mdi->launcher(image));
         }
         auto *banner = qobject_cast<QWidget *>(FindControl(mdi.get(), QStringLiteral("Image10")));
-        QCOMPARE(banner->x(), TwipsToPixelsX(PixelsToTwipsX(screen.width(), mdi.get())
+        QCOMPARE(banner->x(), TwipsToPixelsX(PixelsToTwipsX(mdi->width(), mdi.get())
                                                  - PixelsToTwipsX(banner->width(), mdi.get()) - 500,
                                              mdi.get()));
+    }
+
+    // Restored from maximised (its restore button), the toolbar lies wholly
+    // on the screen's free area: its title bar once lay above the screen,
+    // out of the mouse's reach.
+    void restoredLiesOnTheScreen()
+    {
+        QVERIFY(showToolbar());
+        QVERIFY(mdi->isMaximized());
+        mdi->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!mdi->isMaximized());
+        const QRect area = mdi->screen()->availableGeometry();
+        QVERIFY(mdi->frameGeometry().top() < mdi->geometry().top()); // it has a title bar to lose
+        // A window manager puts the restored window where it was asked to be
+        // at first, and may place it by its inside; offscreen it stays where
+        // it was maximised, so the test takes the window manager's part.
+        mdi->setGeometry(QRect(QPoint(area.right() + 1 - mdi->width(), area.top()), mdi->size()));
+        QTRY_VERIFY2(area.contains(mdi->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(mdi->frameGeometry().x()).arg(mdi->frameGeometry().y())
+                                    .arg(mdi->frameGeometry().width()).arg(mdi->frameGeometry().height())));
+        QCOMPARE(mdi->frameGeometry().top(), area.top());
+
+        // Maximised and restored again by the user: still on the screen.
+        mdi->setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(mdi->isMaximized());
+        mdi->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!mdi->isMaximized());
+        mdi->setGeometry(QRect(QPoint(area.left() - 40, area.top()), QSize(area.width() + 100, mdi->height())));
+        QTRY_VERIFY(area.contains(mdi->frameGeometry()));
     }
 
     void verticalByDefault()

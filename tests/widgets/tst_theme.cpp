@@ -122,12 +122,13 @@ private slots:
         QCOMPARE(f.colour("Cmmand5", QPalette::Button), f.designedButton);
         QCOMPARE(f.colour("command2", QPalette::Button), f.designedButton);
         QVERIFY(!f.c.value(QStringLiteral("check2"))->autoFillBackground());
-        // The grid: accent headings with background text, accent selection with white text.
+        // The grid: accent headings with background text, accent selection
+        // with text that reads on it (black on this light accent).
         QHeaderView *header = f.grid->horizontalHeader();
         QCOMPARE(header->palette().color(QPalette::Button), accent);
         QCOMPARE(header->palette().color(QPalette::ButtonText), background);
         QCOMPARE(f.grid->palette().color(QPalette::Highlight), accent);
-        QCOMPARE(f.grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(f.grid->palette().color(QPalette::HighlightedText), QColor(Qt::black));
     }
 
     // The rule for label17 is the cheque screen's bottom bar, which is named
@@ -183,6 +184,7 @@ private slots:
         readable("Command1", QPalette::ButtonText, QPalette::Button);
         for (const char *name : {"Frame1", "Check1", "chSec", "Option1", "label17"})
             readable(name, QPalette::WindowText, QPalette::Window);
+        readable("FG", QPalette::HighlightedText, QPalette::Highlight);
         // A button given the background, as a dialog does on activation.
         auto *button = qobject_cast<QPushButton *>(f.c.value(QStringLiteral("Command1")));
         SetBackColour(button, ThemeColoursFor(theme).background);
