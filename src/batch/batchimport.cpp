@@ -34,6 +34,50 @@ GridRow startedRow(const ImportSetup &setup, int serial)
     return row;
 }
 
+// The words a title cell uses for each column (a word of the cell equals
+// one, or starts with one of three letters or more: "Cust" for
+// "Customer"). -1 is the sheet's bank name, read but not kept.
+QStringList columnWords(int gridColumn)
+{
+    switch (gridColumn) {
+    case ColPayee:
+        return {"party", "payee", "name", "unit", "pay", "beneficiary"};
+    case ColDate:
+        return {"date", "dt"};
+    case ColNumber:
+        return {"cheque", "chque", "check", "chq", "cno", "number", "no", "num"};
+    case ColReference:
+        return {"ref", "owner", "remark"};
+    case ColAmount:
+        return {"amount", "amt", "value", "sum", "total"};
+    case ColCustomer:
+        return {"cust", "client", "name"};
+    case -1:
+    case ColBank:
+    case ColCustomerBank:
+        return {"bank"};
+    default:
+        return {};
+    }
+}
+
+bool namesColumn(const QString &cell, int gridColumn)
+{
+    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
+    const QStringList keys = columnWords(gridColumn);
+    const QStringList words = cell.toLower().split(nonLetters, Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        for (const QString &key : keys)
+            if (word == key || (key.size() >= 3 && word.startsWith(key)))
+                return true;
+    return false;
+}
+
+QList<int> asList(const int *columns, std::size_t n)
+{
+    return QList<int>(columns, columns + n);
+}
+
 int amountMinPlaces(const ImportSetup &setup)
 {
     // The batch screen's worksheet import writes every amount with the
@@ -87,6 +131,21 @@ QString ImportedAmountText(const QString &text, int places, int minPlaces)
     return out;
 }
 
+bool RowNamesColumns(const QStringList &cells, const QList<int> &gridColumns)
+{
+    int named = 0;
+    for (int i = 0; i < cells.size() && i < gridColumns.size(); ++i) {
+        const QString &text = cells[i];
+        if (gridColumns[i] == ColDate && RecognisedDate(text))
+            return false;
+        if (gridColumns[i] == ColAmount && entry::ReadNumber(text))
+            return false;
+        if (namesColumn(text, gridColumns[i]))
+            ++named;
+    }
+    return named >= 2;
+}
+
 QString SheetColumnName(int column)
 {
     QString name;
@@ -116,7 +175,18 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
     const int minPlaces = amountMinPlaces(setup);
     out.rows.reserve(cells.rowCount());
     const GridRow started = startedRow(setup, 0); // today's date written once
-    for (int r = cells.firstRow(), serial = 1; r <= cells.lastRow(); ++r, ++serial) {
+    int firstData = cells.firstRow();
+    {
+        QStringList top;
+        for (int c = 1; c <= have; ++c)
+            top << cells.text(firstData, first + c - 1);
+        if (RowNamesColumns(top, asList(SheetToGrid, std::size(SheetToGrid)))) {
+            out.titlePlace = QStringLiteral("Row %1").arg(firstData);
+            out.titles = top;
+            ++firstData;
+        }
+    }
+    for (int r = firstData, serial = 1; r <= cells.lastRow(); ++r, ++serial) {
         GridRow row = started;
         row[ColSerial] = QString::number(serial);
         for (int c = 1; c <= have; ++c) {
@@ -155,9 +225,15 @@ ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup
     const QList<QStringList> lines = TabbedLines(text, &out.unfinishedLine);
     const int minPlaces = 2; // a pasted amount shows two decimals, more only where it has them
     out.rows.reserve(lines.size());
-    for (int k = 0; k < lines.size(); ++k) {
+    qsizetype firstData = 0;
+    if (!lines.isEmpty() && RowNamesColumns(lines.first(), asList(ClipboardToGrid, std::size(ClipboardToGrid)))) {
+        out.titlePlace = QStringLiteral("Line 1");
+        out.titles = lines.first().mid(0, qsizetype(std::size(ClipboardToGrid)));
+        firstData = 1;
+    }
+    for (qsizetype k = firstData; k < lines.size(); ++k) {
         const QStringList &cells = lines[k];
-        GridRow row = startedRow(setup, k + 1);
+        GridRow row = startedRow(setup, int(k - firstData + 1));
         for (int c = 1; c <= cells.size() && c <= int(std::size(ClipboardToGrid)); ++c) {
             const int column = ClipboardToGrid[c - 1];
             const QString &cell = cells[c - 1];
@@ -206,6 +282,44 @@ QString ImportProblemsText(const QList<ImportProblem> &problems, const QString &
     if (problems.size() > listed)
         lines << QStringLiteral("... and %1 more.").arg(problems.size() - listed);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString TitleRowText(const ImportedRows &rows)
+{
+    if (rows.titlePlace.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString &t : rows.titles)
+        if (!t.trimmed().isEmpty())
+            shown << t.trimmed().left(30);
+    return QStringLiteral("%1 names the columns (%2), so it was passed over: it is not a cheque.")
+        .arg(rows.titlePlace, shown.join(QStringLiteral(", ")));
+}
+
+std::optional<UnreadableRow> FirstUnreadableRow(const QList<GridRow> &rows, bool payeeNeeded)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const GridRow &row = rows[i];
+        QString why;
+        // The same reads as the screens' own checks, so a row they refuse is the row named.
+        const QString amount = row.value(ColAmount);
+        const QString date = row.value(ColDate);
+        if (amount.trimmed().isEmpty())
+            why = QStringLiteral("the amount is empty.");
+        else if (!entry::ReadNumber(amount))
+            why = QStringLiteral("the amount \"%1\" is not a number.").arg(amount.left(40));
+        else if (date.trimmed().isEmpty())
+            why = QStringLiteral("the cheque date is empty.");
+        else if (!ParseGridDate(date))
+            why = QStringLiteral("the cheque date \"%1\" is not a date (dd-mm-yyyy).").arg(date.left(40));
+        else if (payeeNeeded && row.value(ColPayee).trimmed().isEmpty())
+            why = QStringLiteral("the payee is empty.");
+        if (!why.isEmpty()) {
+            const QString serial = row.value(ColSerial).trimmed();
+            return UnreadableRow{serial.isEmpty() ? QString::number(i + 1) : serial, why};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace batch

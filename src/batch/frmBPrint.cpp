@@ -1,5 +1,6 @@
 #include "batch/frmBPrint.h"
 #include "batch/frmAmount.h"
+#include "batch/batchimport.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -730,8 +731,11 @@ bool frmBPrint::eventFilter(QObject *watched, QEvent *e)
 bool frmBPrint::rowsAcceptable(const QString &invalidText)
 {
     const QList<GridRow> rows = gridRows();
-    if (FirstInvalidRow(rows)) {
-        ShowMessage(invalidText, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    // The refusal names the row and the cell, as the checks below do: an
+    // imported grid may hold a thousand rows.
+    if (const std::optional<UnreadableRow> bad = FirstUnreadableRow(rows, false)) {
+        ShowMessage(invalidText + u'\n' + m_rowAmountText->text().arg(bad->name, bad->why), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
         return false;
     }
     // No register row carries a negative, zero or unstorable amount, nor a number that is none.
