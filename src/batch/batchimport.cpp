@@ -111,14 +111,11 @@ std::optional<QDate> RecognisedDate(const QString &input)
     return codec::ReadTypedDate(text, codec::DateAccept::Worksheet);
 }
 
-QString ImportedAmountText(const QString &text, int places, int minPlaces)
+namespace {
+// A number read from an amount cell, written as ImportedAmountText says.
+QString amountText(const words::DecimalText &value, int places, int minPlaces)
 {
-    if (text.trimmed().isEmpty())
-        return QString();
-    const auto value = entry::ReadNumber(text);
-    if (!value)
-        return text;
-    QString out = FormatAmount(*value, places);
+    QString out = FormatAmount(value, places);
     const qsizetype point = out.indexOf(QLatin1Char('.'));
     if (point >= 0) {
         qsizetype end = out.size();
@@ -129,6 +126,28 @@ QString ImportedAmountText(const QString &text, int places, int minPlaces)
             out.chop(1);
     }
     return out;
+}
+
+// An amount cell: its grid text and whether it needs a look (text that is
+// no number); the cell is read once.
+QString amountCell(const QString &text, int places, int minPlaces, bool *notANumber)
+{
+    *notANumber = false;
+    if (text.trimmed().isEmpty())
+        return QString();
+    const auto value = entry::ReadNumber(text);
+    if (!value) {
+        *notANumber = true;
+        return text;
+    }
+    return amountText(*value, places, minPlaces);
+}
+} // namespace
+
+QString ImportedAmountText(const QString &text, int places, int minPlaces)
+{
+    bool ignored = false;
+    return amountCell(text, places, minPlaces, &ignored);
 }
 
 bool RowNamesColumns(const QStringList &cells, const QList<int> &gridColumns)
@@ -206,8 +225,9 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
                         out.problems << ImportProblem{ImportProblem::NotADate, place(), text};
                 }
             } else if (column == ColAmount) {
-                row[column] = ImportedAmountText(text, setup.places, minPlaces);
-                if (!text.trimmed().isEmpty() && !entry::ReadNumber(text))
+                bool notANumber = false;
+                row[column] = amountCell(text, setup.places, minPlaces, &notANumber);
+                if (notANumber)
                     out.problems << ImportProblem{ImportProblem::NotANumber, place(), text};
             } else {
                 row[column] = text;
@@ -237,16 +257,17 @@ ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup
         for (int c = 1; c <= cells.size() && c <= int(std::size(ClipboardToGrid)); ++c) {
             const int column = ClipboardToGrid[c - 1];
             const QString &cell = cells[c - 1];
-            const QString place = QStringLiteral("line %1, cell %2").arg(k + 1).arg(c);
+            const auto place = [&] { return QStringLiteral("line %1, cell %2").arg(k + 1).arg(c); };
             if (column == ColDate) {
                 const auto d = RecognisedDate(cell);
                 row[column] = GridDateText(d.value_or(setup.today));
                 if (!d && !cell.trimmed().isEmpty())
-                    out.problems << ImportProblem{ImportProblem::DateMadeToday, place, cell};
+                    out.problems << ImportProblem{ImportProblem::DateMadeToday, place(), cell};
             } else if (column == ColAmount) {
-                row[column] = ImportedAmountText(cell, setup.places, minPlaces);
-                if (!cell.trimmed().isEmpty() && !entry::ReadNumber(cell))
-                    out.problems << ImportProblem{ImportProblem::NotANumber, place, cell};
+                bool notANumber = false;
+                row[column] = amountCell(cell, setup.places, minPlaces, &notANumber);
+                if (notANumber)
+                    out.problems << ImportProblem{ImportProblem::NotANumber, place(), cell};
             } else {
                 row[column] = cell;
             }
