@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -179,8 +180,13 @@ void BM_WindowOpen(benchmark::State &state)
     bench::Ratio ratio;
     for (auto _ : state) {
         const double t = bench::SecondsOf([] {
-            batchScreen();
-            QCoreApplication::processEvents(); // the activation
+            const QComboBox *units = child<QComboBox>(batchScreen(), "cmbBatch");
+            // Up to its activation, which a window system may deliver late.
+            QElapsedTimer waited;
+            waited.start();
+            do
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (units->count() != bench::LargeOffice::Payees && waited.elapsed() < 5000);
         });
         state.SetIterationTime(t);
         if (child<QComboBox>(frmBPrint::existing(), "cmbBatch")->count() != bench::LargeOffice::Payees)
