@@ -81,6 +81,7 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
     };
     masters::SpreadsheetLimits limits;
     limits.usedRows = setup.maxRows;
+    limits.titleRows = 1; // a first row of column titles is no cheque: counted below, once it is known
     const Result<masters::SheetCells> read = [&] {
         BusyCursor busy;
         return masters::ReadWorksheet(path, sheet, limits, report);
@@ -99,6 +100,11 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
         return std::nullopt;
     }
     ImportedRows rows = RowsFromWorksheet(cells, setup);
+    if (setup.maxRows > 0 && rows.rows.size() > setup.maxRows) {
+        ShowMessage(masters::TooManyRowsText(sheet, setup.maxRows), QMessageBox::Ok, QString(), QMessageBox::Critical,
+                    screen);
+        return std::nullopt;
+    }
     if (rows.rows.isEmpty()) {
         ShowMessage(QStringLiteral("The worksheet \"%1\" holds only column titles; the grid was left as it was.").arg(sheet),
                     QMessageBox::Ok, QString(), QMessageBox::Warning, screen);

@@ -32,10 +32,11 @@ QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboB
 
 // Reads the worksheet and maps it onto the screen's grid; nothing (after
 // one message saying why) when the workbook or the sheet cannot be read,
-// the sheet is empty or holds only column titles, or has more rows than
-// setup.maxRows (found before it is read whole). A long read shows its progress with Cancel; cancelled, it
-// gives nothing and says nothing. Problem cells are named in one message
-// after the read.
+// the sheet is empty or holds only column titles, or has more cheque rows
+// than setup.maxRows (a title row not counted; a sheet longer by more than
+// that row is found before it is read whole). A long read shows its
+// progress with Cancel; cancelled, it gives nothing and says nothing.
+// Problem cells are named in one message after the read.
 std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &path, const QString &sheet,
                                                 const ImportSetup &setup);
 

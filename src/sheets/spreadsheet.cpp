@@ -67,6 +67,14 @@ void SheetCells::setText(int row, int column, const QString &text)
     m_cells.insert(key(row, column), text);
 }
 
+QString TooManyRowsText(const QString &sheetName, int limit)
+{
+    return QStringLiteral("The worksheet \"%1\" has more than %2 rows in use; no more than %2 can be taken in, so it "
+                          "was not read.")
+        .arg(sheetName)
+        .arg(limit);
+}
+
 QString SpreadsheetNumberText(double value)
 {
     if (value == 0)
@@ -115,16 +123,19 @@ Result<void> checkFileSize(const QString &path, const SpreadsheetLimits &limits)
 
 Failure tooManyRows(const QString &sheetName, int limit)
 {
-    return Failure{QStringLiteral("The worksheet \"%1\" has more than %2 rows in use; no more than %2 can be taken "
-                                  "in, so it was not read.")
-                       .arg(sheetName)
-                       .arg(limit)};
+    return Failure{TooManyRowsText(sheetName, limit)};
+}
+
+// The most rows in use a read takes: the caller's limit and its title rows.
+int rowsTaken(const SpreadsheetLimits &limits)
+{
+    return limits.usedRows + qMax(0, limits.titleRows);
 }
 
 // Checked as each cell comes in, so a sheet far over the limit stops at once.
 bool overUsedRows(const SheetCells &cells, const SpreadsheetLimits &limits)
 {
-    return limits.usedRows > 0 && cells.rowCount() > limits.usedRows;
+    return limits.usedRows > 0 && cells.rowCount() > rowsTaken(limits);
 }
 
 // One read's progress over a known amount of work; the caller hears of it
@@ -879,7 +890,7 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
     return cells;
 }
 
-// Whether the sheet uses more than limits.usedRows rows, learnt before the
+// Whether the sheet uses more rows than the limits take, learnt before the
 // shared strings and the cells are read: the sheet's own dimension when it
 // is within the limit, else a pass that looks only at which rows hold a
 // value and stops as soon as there are too many (a dimension counts cells
@@ -902,7 +913,7 @@ Result<bool> sheetRowsOver(ZipArchive &zip, const QString &part, const Spreadshe
             const bool read = colon < 0 ? parseCellReference(ref, &top, &column) && (bottom = top)
                                         : parseCellReference(QStringView(ref).left(colon), &top, &column)
                                               && parseCellReference(QStringView(ref).mid(colon + 1), &bottom, &column);
-            if (read && bottom - top + 1 <= limits.usedRows)
+            if (read && bottom - top + 1 <= rowsTaken(limits))
                 return false;
         } else if (name == u"row") {
             const QStringView r = xml.attributes().value(QLatin1String("r"));
@@ -926,7 +937,7 @@ Result<bool> sheetRowsOver(ZipArchive &zip, const QString &part, const Spreadshe
                 continue;
             firstUsed = firstUsed ? qMin(firstUsed, cellRow) : cellRow;
             lastUsed = qMax(lastUsed, cellRow);
-            if (lastUsed - firstUsed + 1 > limits.usedRows)
+            if (lastUsed - firstUsed + 1 > rowsTaken(limits))
                 return true;
         }
     }

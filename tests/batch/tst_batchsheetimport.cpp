@@ -68,17 +68,22 @@ void writeWorkbook(const QString &path)
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 }
 
-// `rows` cheques from A1 on, payee and amount only.
-void writeLongSheet(const QString &path, int rows)
+// `rows` cheques from A1 on (from A2 below `titles`), payee and amount only.
+void writeLongSheet(const QString &path, int rows, bool titles = false)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &options);
     QVERIFY(book);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Cheques");
+    if (titles) {
+        worksheet_write_string(sheet, 0, 0, "Party Name", nullptr);
+        worksheet_write_string(sheet, 0, 5, "Amount", nullptr);
+    }
+    const int first = titles ? 1 : 0;
     for (int r = 0; r < rows; ++r) {
-        worksheet_write_string(sheet, lxw_row_t(r), 0, QStringLiteral("Payee %1").arg(r + 1).toUtf8().constData(), nullptr);
-        worksheet_write_number(sheet, lxw_row_t(r), 5, 10 + r, nullptr);
+        worksheet_write_string(sheet, lxw_row_t(first + r), 0, QStringLiteral("Payee %1").arg(r + 1).toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, lxw_row_t(first + r), 5, 10 + r, nullptr);
     }
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 }
@@ -336,6 +341,20 @@ private slots:
         SetTimerInterval(ProgramTimer::WorksheetProgress, -1);
         QCOMPARE(grid(w)->rows(), int(MaxSeriesCount) + 1);
         QCOMPARE(grid(w)->textMatrix(int(MaxSeriesCount), ColPayee), QStringLiteral("Payee 1200"));
+
+        // Below a title row, as many cheques come in; the title row is not counted.
+        const QString titled = out->filePath(QStringLiteral("titled.xlsx"));
+        writeLongSheet(titled, int(MaxSeriesCount), true);
+        SetFileDialogAnswerer([titled](const FileDialogRequest &) { return titled; });
+        control<QPushButton>(w, "Command8")->click();
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Cheques"));
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.startsWith(QStringLiteral("Row 1 names the columns (Party Name, Amount)")),
+                 qPrintable(messages->seen[0].text));
+        QCOMPARE(grid(w)->rows(), int(MaxSeriesCount) + 1);
+        QCOMPARE(grid(w)->textMatrix(1, ColPayee), QStringLiteral("Payee 1"));
     }
 
     void clipboardPaste()

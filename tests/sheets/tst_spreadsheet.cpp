@@ -762,6 +762,14 @@ private slots:
         QVERIFY2(over.error().contains("more than 200 rows"), qPrintable(over.error()));
         limits.usedRows = 201;
         QVERIFY(ReadWorksheet(file, "long", limits).ok());
+        // A title row beyond the limit is taken; one more row is refused, naming the limit.
+        limits.usedRows = 200;
+        limits.titleRows = 1;
+        QCOMPARE(ReadWorksheet(file, "long", limits).value().rowCount(), 201);
+        limits.usedRows = 199;
+        const Result<SheetCells> overTitled = ReadWorksheet(file, "long", limits);
+        QVERIFY(!overTitled.ok());
+        QCOMPARE(overTitled.error(), masters::TooManyRowsText(QStringLiteral("long"), 199));
 
         int calls = 0;
         const Result<SheetCells> stopped = ReadWorksheet(file, "long", {}, [&](int) { return ++calls < 3; });
