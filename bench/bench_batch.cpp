@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -168,16 +169,32 @@ void BM_BatchNames(benchmark::State &state)
 }
 BENCHMARK(BM_BatchNames)->Unit(benchmark::kMillisecond);
 
-// Opening the window (its lists, the next voucher number) and coming back
-// to it (the payees of the cheque screen copied into the unit box).
+// Opening the window (its lists, the next voucher number) and its first
+// activation (the payees of the cheque screen copied into the unit box),
+// beside the floor: the cheque screen's own payee list fill (the names read
+// and put into its sized combo), measured in the same process.
 void BM_WindowOpen(benchmark::State &state)
 {
     office();
+    frmMain *screen = frmMain::existing();
+    bench::Ratio ratio;
     for (auto _ : state) {
-        const double t = bench::SecondsOf([] { batchScreen(); });
+        const double t = bench::SecondsOf([] {
+            const QComboBox *units = child<QComboBox>(batchScreen(), "cmbBatch");
+            // Up to its activation, which a window system may deliver late.
+            QElapsedTimer waited;
+            waited.start();
+            do
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (units->count() != bench::LargeOffice::Payees && waited.elapsed() < 5000);
+        });
         state.SetIterationTime(t);
+        if (child<QComboBox>(frmBPrint::existing(), "cmbBatch")->count() != bench::LargeOffice::Payees)
+            state.SkipWithError("the unit box does not hold the payees");
         delete frmBPrint::existing();
+        ratio.add(t, bench::SecondsOf([screen] { screen->adcmb(); }));
     }
+    ratio.report(state, "payee_fill");
 }
 BENCHMARK(BM_WindowOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

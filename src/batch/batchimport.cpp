@@ -34,6 +34,50 @@ GridRow startedRow(const ImportSetup &setup, int serial)
     return row;
 }
 
+// The words a title cell uses for each column (a word of the cell equals
+// one, or starts with one of three letters or more: "Cust" for
+// "Customer"). -1 is the sheet's bank name, read but not kept.
+QStringList columnWords(int gridColumn)
+{
+    switch (gridColumn) {
+    case ColPayee:
+        return {"party", "payee", "name", "unit", "pay", "beneficiary"};
+    case ColDate:
+        return {"date", "dt"};
+    case ColNumber:
+        return {"cheque", "chque", "check", "chq", "cno", "number", "no", "num"};
+    case ColReference:
+        return {"ref", "owner", "remark"};
+    case ColAmount:
+        return {"amount", "amt", "value", "sum", "total"};
+    case ColCustomer:
+        return {"cust", "client", "name"};
+    case -1:
+    case ColBank:
+    case ColCustomerBank:
+        return {"bank"};
+    default:
+        return {};
+    }
+}
+
+bool namesColumn(const QString &cell, int gridColumn)
+{
+    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
+    const QStringList keys = columnWords(gridColumn);
+    const QStringList words = cell.toLower().split(nonLetters, Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        for (const QString &key : keys)
+            if (word == key || (key.size() >= 3 && word.startsWith(key)))
+                return true;
+    return false;
+}
+
+QList<int> asList(const int *columns, std::size_t n)
+{
+    return QList<int>(columns, columns + n);
+}
+
 int amountMinPlaces(const ImportSetup &setup)
 {
     // The batch screen's worksheet import writes every amount with the
@@ -67,14 +111,11 @@ std::optional<QDate> RecognisedDate(const QString &input)
     return codec::ReadTypedDate(text, codec::DateAccept::Worksheet);
 }
 
-QString ImportedAmountText(const QString &text, int places, int minPlaces)
+namespace {
+// A number read from an amount cell, written as ImportedAmountText says.
+QString amountText(const words::DecimalText &value, int places, int minPlaces)
 {
-    if (text.trimmed().isEmpty())
-        return QString();
-    const auto value = entry::ReadNumber(text);
-    if (!value)
-        return text;
-    QString out = FormatAmount(*value, places);
+    QString out = FormatAmount(value, places);
     const qsizetype point = out.indexOf(QLatin1Char('.'));
     if (point >= 0) {
         qsizetype end = out.size();
@@ -85,6 +126,43 @@ QString ImportedAmountText(const QString &text, int places, int minPlaces)
             out.chop(1);
     }
     return out;
+}
+
+// An amount cell: its grid text and whether it needs a look (text that is
+// no number); the cell is read once.
+QString amountCell(const QString &text, int places, int minPlaces, bool *notANumber)
+{
+    *notANumber = false;
+    if (text.trimmed().isEmpty())
+        return QString();
+    const auto value = entry::ReadNumber(text);
+    if (!value) {
+        *notANumber = true;
+        return text;
+    }
+    return amountText(*value, places, minPlaces);
+}
+} // namespace
+
+QString ImportedAmountText(const QString &text, int places, int minPlaces)
+{
+    bool ignored = false;
+    return amountCell(text, places, minPlaces, &ignored);
+}
+
+bool RowNamesColumns(const QStringList &cells, const QList<int> &gridColumns)
+{
+    int named = 0;
+    for (int i = 0; i < cells.size() && i < gridColumns.size(); ++i) {
+        const QString &text = cells[i];
+        if (gridColumns[i] == ColDate && RecognisedDate(text))
+            return false;
+        if (gridColumns[i] == ColAmount && entry::ReadNumber(text))
+            return false;
+        if (namesColumn(text, gridColumns[i]))
+            ++named;
+    }
+    return named >= 2;
 }
 
 QString SheetColumnName(int column)
@@ -116,7 +194,18 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
     const int minPlaces = amountMinPlaces(setup);
     out.rows.reserve(cells.rowCount());
     const GridRow started = startedRow(setup, 0); // today's date written once
-    for (int r = cells.firstRow(), serial = 1; r <= cells.lastRow(); ++r, ++serial) {
+    int firstData = cells.firstRow();
+    {
+        QStringList top;
+        for (int c = 1; c <= have; ++c)
+            top << cells.text(firstData, first + c - 1);
+        if (RowNamesColumns(top, asList(SheetToGrid, std::size(SheetToGrid)))) {
+            out.titlePlace = QStringLiteral("Row %1").arg(firstData);
+            out.titles = top;
+            ++firstData;
+        }
+    }
+    for (int r = firstData, serial = 1; r <= cells.lastRow(); ++r, ++serial) {
         GridRow row = started;
         row[ColSerial] = QString::number(serial);
         for (int c = 1; c <= have; ++c) {
@@ -136,8 +225,9 @@ ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSet
                         out.problems << ImportProblem{ImportProblem::NotADate, place(), text};
                 }
             } else if (column == ColAmount) {
-                row[column] = ImportedAmountText(text, setup.places, minPlaces);
-                if (!text.trimmed().isEmpty() && !entry::ReadNumber(text))
+                bool notANumber = false;
+                row[column] = amountCell(text, setup.places, minPlaces, &notANumber);
+                if (notANumber)
                     out.problems << ImportProblem{ImportProblem::NotANumber, place(), text};
             } else {
                 row[column] = text;
@@ -155,22 +245,29 @@ ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup
     const QList<QStringList> lines = TabbedLines(text, &out.unfinishedLine);
     const int minPlaces = 2; // a pasted amount shows two decimals, more only where it has them
     out.rows.reserve(lines.size());
-    for (int k = 0; k < lines.size(); ++k) {
+    qsizetype firstData = 0;
+    if (!lines.isEmpty() && RowNamesColumns(lines.first(), asList(ClipboardToGrid, std::size(ClipboardToGrid)))) {
+        out.titlePlace = QStringLiteral("Line 1");
+        out.titles = lines.first().mid(0, qsizetype(std::size(ClipboardToGrid)));
+        firstData = 1;
+    }
+    for (qsizetype k = firstData; k < lines.size(); ++k) {
         const QStringList &cells = lines[k];
-        GridRow row = startedRow(setup, k + 1);
+        GridRow row = startedRow(setup, int(k - firstData + 1));
         for (int c = 1; c <= cells.size() && c <= int(std::size(ClipboardToGrid)); ++c) {
             const int column = ClipboardToGrid[c - 1];
             const QString &cell = cells[c - 1];
-            const QString place = QStringLiteral("line %1, cell %2").arg(k + 1).arg(c);
+            const auto place = [&] { return QStringLiteral("line %1, cell %2").arg(k + 1).arg(c); };
             if (column == ColDate) {
                 const auto d = RecognisedDate(cell);
                 row[column] = GridDateText(d.value_or(setup.today));
                 if (!d && !cell.trimmed().isEmpty())
-                    out.problems << ImportProblem{ImportProblem::DateMadeToday, place, cell};
+                    out.problems << ImportProblem{ImportProblem::DateMadeToday, place(), cell};
             } else if (column == ColAmount) {
-                row[column] = ImportedAmountText(cell, setup.places, minPlaces);
-                if (!cell.trimmed().isEmpty() && !entry::ReadNumber(cell))
-                    out.problems << ImportProblem{ImportProblem::NotANumber, place, cell};
+                bool notANumber = false;
+                row[column] = amountCell(cell, setup.places, minPlaces, &notANumber);
+                if (notANumber)
+                    out.problems << ImportProblem{ImportProblem::NotANumber, place(), cell};
             } else {
                 row[column] = cell;
             }
@@ -206,6 +303,44 @@ QString ImportProblemsText(const QList<ImportProblem> &problems, const QString &
     if (problems.size() > listed)
         lines << QStringLiteral("... and %1 more.").arg(problems.size() - listed);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString TitleRowText(const ImportedRows &rows)
+{
+    if (rows.titlePlace.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString &t : rows.titles)
+        if (!t.trimmed().isEmpty())
+            shown << t.trimmed().left(30);
+    return QStringLiteral("%1 names the columns (%2), so it was passed over: it is not a cheque.")
+        .arg(rows.titlePlace, shown.join(QStringLiteral(", ")));
+}
+
+std::optional<UnreadableRow> FirstUnreadableRow(const QList<GridRow> &rows, bool payeeNeeded)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const GridRow &row = rows[i];
+        QString why;
+        // The same reads as the screens' own checks, so a row they refuse is the row named.
+        const QString amount = row.value(ColAmount);
+        const QString date = row.value(ColDate);
+        if (amount.trimmed().isEmpty())
+            why = QStringLiteral("the amount is empty.");
+        else if (!entry::ReadNumber(amount))
+            why = QStringLiteral("the amount \"%1\" is not a number.").arg(amount.left(40));
+        else if (date.trimmed().isEmpty())
+            why = QStringLiteral("the cheque date is empty.");
+        else if (!ParseGridDate(date))
+            why = QStringLiteral("the cheque date \"%1\" is not a date (dd-mm-yyyy).").arg(date.left(40));
+        else if (payeeNeeded && row.value(ColPayee).trimmed().isEmpty())
+            why = QStringLiteral("the payee is empty.");
+        if (!why.isEmpty()) {
+            const QString serial = row.value(ColSerial).trimmed();
+            return UnreadableRow{serial.isEmpty() ? QString::number(i + 1) : serial, why};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace batch

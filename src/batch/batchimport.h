@@ -50,6 +50,11 @@ struct ImportedRows
     QList<GridRow> rows;            // data rows of the target grid's width
     QList<ImportProblem> problems;  // in sheet (or line) order
     QString unfinishedLine;         // clipboard text after its last line end, left out
+    // The first row when its texts name the columns: passed over, not made a
+    // cheque. Its place ("row 2", "line 1") and its texts; empty when the
+    // first row is data.
+    QString titlePlace;
+    QStringList titles;
 };
 
 // A date as the batch grids write it, from the forms a worksheet or a paste
@@ -64,13 +69,21 @@ std::optional<QDate> RecognisedDate(const QString &text);
 // other text is kept as it stands and an empty cell stays empty.
 QString ImportedAmountText(const QString &text, int places, int minPlaces);
 
+// Whether a row's cells, laid out as `gridColumns` says (a grid column for
+// each cell in turn, -1 for one read but not kept), name the columns rather
+// than hold a cheque: its date and amount cells do not read as a date and a
+// number, and at least two of its cells name the column they stand in
+// ("Party Name", "Chque Date", "Amount", ...).
+bool RowNamesColumns(const QStringList &cells, const QList<int> &gridColumns);
+
 // Every used row of the sheet, from the first used column on, one grid row
-// each (a title row included: there is no header row).
+// each; a first row that names the columns is passed over (titlePlace).
 ImportedRows RowsFromWorksheet(const masters::SheetCells &cells, const ImportSetup &setup);
 
 // The lines of clipboard text (cells split at TAB), for the batch screen's
 // paste. Each line ends with CR LF or LF; text after the last line end is no
-// line and comes back as unfinishedLine.
+// line and comes back as unfinishedLine. A first line that names the
+// columns is passed over, as on a worksheet.
 ImportedRows RowsFromClipboardText(const QString &text, const ImportSetup &setup);
 
 // The column letters of a worksheet column counted from 1 (1 = A, 27 = AA).
@@ -79,5 +92,20 @@ QString SheetColumnName(int column);
 // One message naming the problem cells, the first `listed` of them by place
 // and the rest by count; empty when there is none.
 QString ImportProblemsText(const QList<ImportProblem> &problems, const QString &heading, int listed = 12);
+
+// The sentence saying the title row was passed over; empty when there was none.
+QString TitleRowText(const ImportedRows &rows);
+
+// The first data row a batch screen refuses to print or record because a
+// cell does not read: its name (the row's S N, else its place from 1) and
+// why, naming the cell ("the amount \"12a\" is not a number."). The amount
+// must read as a number and the cheque date as a grid date; with
+// `payeeNeeded` the payee must not be empty. Nothing when every row reads.
+struct UnreadableRow
+{
+    QString name;
+    QString why;
+};
+std::optional<UnreadableRow> FirstUnreadableRow(const QList<GridRow> &rows, bool payeeNeeded);
 
 } // namespace batch

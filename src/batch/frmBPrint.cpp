@@ -1,5 +1,6 @@
 #include "batch/frmBPrint.h"
 #include "batch/frmAmount.h"
+#include "batch/batchimport.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -146,6 +147,7 @@ void frmBPrint::buildControls()
     m_buildingBox = EditableCombo(this, "cmbBldg");
     row("Label11", QStringLiteral("Bulding Name"), m_buildingBox);
     m_batchBox = EditableCombo(this, "cmbBatch");
+    UseLongList(m_batchBox); // in Company mode it lists every payee of the cheque screen
     row("Label2", QStringLiteral("Select Unit"), m_batchBox);
     m_amountBox = lineBox(this, "txtAmt", Qt::AlignRight);
     m_amountBox->setText(QStringLiteral("0.00"));
@@ -468,21 +470,16 @@ void frmBPrint::AddBatch()
 {
     const Result<QStringList> names = BatchNames(CurrentSession().companyKey);
     m_batchBox->clear();
-    m_batchBox->addItems(names.valueOr({}));
+    AppendComboItems(m_batchBox, names.valueOr({}));
     if (!names.ok())
         ShowMessage(names.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 void frmBPrint::addcomp()
 {
-    if (frmMain *screen = chequeScreen()) {
-        QStringList items;
-        const QComboBox *payees = screen->Combo1();
-        items.reserve(payees->count());
-        for (int i = 0; i < payees->count(); ++i)
-            items << payees->itemText(i);
-        m_batchBox->addItems(items);
-    }
+    // The cheque screen's names in one step, shared with its list, not copied one by one.
+    if (frmMain *screen = chequeScreen())
+        AppendComboItems(m_batchBox, ComboItems(screen->Combo1()));
 }
 
 void frmBPrint::applyPreset(const QString &text)
@@ -732,8 +729,11 @@ bool frmBPrint::eventFilter(QObject *watched, QEvent *e)
 bool frmBPrint::rowsAcceptable(const QString &invalidText)
 {
     const QList<GridRow> rows = gridRows();
-    if (FirstInvalidRow(rows)) {
-        ShowMessage(invalidText, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    // The refusal names the row and the cell, as the checks below do: an
+    // imported grid may hold a thousand rows.
+    if (const std::optional<UnreadableRow> bad = FirstUnreadableRow(rows, false)) {
+        ShowMessage(invalidText + u'\n' + m_rowAmountText->text().arg(bad->name, bad->why), QMessageBox::Ok, QString(),
+                    QMessageBox::NoIcon, this);
         return false;
     }
     // No register row carries a negative, zero or unstorable amount, nor a number that is none.

@@ -37,10 +37,7 @@ ImportSetup batchImportSetup(int places)
 
 void frmBPrint::openWorkbook()
 {
-    const QString path = ChooseWorkbookAndListSheets(
-        this, m_workbookBox, m_sheetBox,
-        {{QStringLiteral("Text Files (*.xls)"), QStringLiteral("Excel 2007 (*.xlsx)"), QStringLiteral("All Files (*)")},
-         QStringLiteral("Cancelled")});
+    const QString path = ChooseWorkbookAndListSheets(this, m_workbookBox, m_sheetBox, QStringLiteral("Cancelled"));
     if (!path.isEmpty()) // remembered once the workbook has opened
         RegWriteValue(App, Section, QStringLiteral("name"), path);
 }

@@ -547,6 +547,15 @@ bool frmManual::checkValid() const
     return true;
 }
 
+void frmManual::refuseUnreadableRow()
+{
+    // The fixed refusal, then the row and the cell that made it.
+    QString text = QStringLiteral("Cannot Continue\r\nCheck Date and the Amount Column");
+    if (const std::optional<UnreadableRow> bad = FirstUnreadableRow(gridRows(), true))
+        text += QStringLiteral("\r\nRow %1: %2").arg(bad->name, bad->why);
+    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+}
+
 bool frmManual::rowsAcceptable(bool adding)
 {
     const QList<GridRow> rows = gridRows();
@@ -572,8 +581,7 @@ void frmManual::addToPdc()
     if (m_run.isRunning())
         return; // the run records the rows it prints
     if (!checkValid()) {
-        ShowMessage(QStringLiteral("Cannot Continue\r\nCheck Date and the Amount Column"), QMessageBox::Ok, QString(),
-                    QMessageBox::NoIcon, this);
+        refuseUnreadableRow();
         return;
     }
     if (m_grid->rows() <= 1)
@@ -618,8 +626,7 @@ void frmManual::startPrinting()
     if (m_run.isRunning())
         return; // a second start would print and record the first rows again
     if (!checkValid()) {
-        ShowMessage(QStringLiteral("Cannot Continue\r\nCheck Date and the Amount Column"), QMessageBox::Ok, QString(),
-                    QMessageBox::NoIcon, this);
+        refuseUnreadableRow();
         return;
     }
     if (m_grid->rows() <= 1) {
@@ -667,9 +674,7 @@ void frmManual::runFinished(bool stopped)
 
 void frmManual::openWorkbook()
 {
-    ChooseWorkbookAndListSheets(this, m_workbookBox, m_sheetBox,
-                                {{QStringLiteral("Excel Files (*.xls *.xlsx)"), QStringLiteral("All Files (*)")},
-                                 QStringLiteral("Cancel was pressed")});
+    ChooseWorkbookAndListSheets(this, m_workbookBox, m_sheetBox, QStringLiteral("Cancel was pressed"));
 }
 
 void frmManual::importSheet()

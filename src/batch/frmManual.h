@@ -89,6 +89,8 @@ private:
     // Checks of each row's amount and cheque number (and, when `adding`, its
     // entered date) before rows print or are recorded; false after saying why.
     bool rowsAcceptable(bool adding);
+    // Says that the check refused the grid, naming the first row it refused and why.
+    void refuseUnreadableRow();
 
     FlexGrid *m_grid = nullptr;              // fg
     QWidget *m_bottomBar = nullptr;          // Picture1

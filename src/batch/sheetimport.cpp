@@ -17,14 +17,21 @@
 
 namespace batch {
 
+QStringList WorkbookFilters()
+{
+    return {QStringLiteral("Worksheets (*.xlsx *.xls *.csv)"), QStringLiteral("Excel Workbook (*.xlsx)"),
+            QStringLiteral("Excel 97-2003 Workbook (*.xls)"), QStringLiteral("Comma-separated Values (*.csv)"),
+            QStringLiteral("All Files (*)")};
+}
+
 QString ChooseWorkbookAndListSheets(QWidget *screen, QLineEdit *pathBox, QComboBox *sheetBox,
-                                    const WorkbookDialog &dialog)
+                                    const QString &cancelledText)
 {
     const QString shown = pathBox->text();
     const QString start = shown.isEmpty() ? QDir::homePath() : QFileInfo(shown).absolutePath();
-    const QString path = AskOpenFileName(QStringLiteral("Open XLS File"), start, dialog.filters, screen).trimmed();
+    const QString path = AskOpenFileName(QStringLiteral("Open XLS File"), start, WorkbookFilters(), screen).trimmed();
     if (path.isEmpty()) {
-        ShowMessage(dialog.cancelled, QMessageBox::Ok, QString(), QMessageBox::NoIcon, screen);
+        ShowMessage(cancelledText, QMessageBox::Ok, QString(), QMessageBox::NoIcon, screen);
         return QString();
     }
     pathBox->setText(path);
@@ -74,6 +81,7 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
     };
     masters::SpreadsheetLimits limits;
     limits.usedRows = setup.maxRows;
+    limits.titleRows = 1; // a first row of column titles is no cheque: counted below, once it is known
     const Result<masters::SheetCells> read = [&] {
         BusyCursor busy;
         return masters::ReadWorksheet(path, sheet, limits, report);
@@ -92,23 +100,37 @@ std::optional<ImportedRows> ImportWorksheetRows(QWidget *screen, const QString &
         return std::nullopt;
     }
     ImportedRows rows = RowsFromWorksheet(cells, setup);
+    if (setup.maxRows > 0 && rows.rows.size() > setup.maxRows) {
+        ShowMessage(masters::TooManyRowsText(sheet, setup.maxRows), QMessageBox::Ok, QString(), QMessageBox::Critical,
+                    screen);
+        return std::nullopt;
+    }
+    if (rows.rows.isEmpty()) {
+        ShowMessage(QStringLiteral("The worksheet \"%1\" holds only column titles; the grid was left as it was.").arg(sheet),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, screen);
+        return std::nullopt;
+    }
     ReportImportProblems(screen, rows);
     return rows;
 }
 
 void ReportImportProblems(QWidget *screen, const ImportedRows &rows)
 {
-    QString text = ImportProblemsText(rows.problems,
-                                      QStringLiteral("%1 rows were read. These cells need a look before the rows "
-                                                     "are printed or recorded:")
-                                          .arg(rows.rows.size()));
-    if (!rows.unfinishedLine.isEmpty()) {
-        if (!text.isEmpty())
-            text += QStringLiteral("\n\n");
-        text += QStringLiteral("The last line has no line end and was left out: \"%1\"").arg(rows.unfinishedLine.left(60));
-    }
-    if (!text.isEmpty())
-        ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, screen);
+    QStringList parts;
+    if (const QString titles = TitleRowText(rows); !titles.isEmpty())
+        parts << titles;
+    if (const QString problems = ImportProblemsText(rows.problems,
+                                                    QStringLiteral("%1 rows were read. These cells need a look before "
+                                                                   "the rows are printed or recorded:")
+                                                        .arg(rows.rows.size()));
+        !problems.isEmpty())
+        parts << problems;
+    if (!rows.unfinishedLine.isEmpty())
+        parts << QStringLiteral("The last line has no line end and was left out: \"%1\"").arg(rows.unfinishedLine.left(60));
+    if (!parts.isEmpty())
+        ShowMessage(parts.join(QStringLiteral("\n\n")), QMessageBox::Ok, QString(),
+                    parts.size() == 1 && !rows.titlePlace.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                    screen);
 }
 
 void FillGridRows(FlexGrid *grid, const QList<GridRow> &rows)

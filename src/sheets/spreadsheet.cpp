@@ -67,6 +67,14 @@ void SheetCells::setText(int row, int column, const QString &text)
     m_cells.insert(key(row, column), text);
 }
 
+QString TooManyRowsText(const QString &sheetName, int limit)
+{
+    return QStringLiteral("The worksheet \"%1\" has more than %2 rows in use; no more than %2 can be taken in, so it "
+                          "was not read.")
+        .arg(sheetName)
+        .arg(limit);
+}
+
 QString SpreadsheetNumberText(double value)
 {
     if (value == 0)
@@ -115,16 +123,19 @@ Result<void> checkFileSize(const QString &path, const SpreadsheetLimits &limits)
 
 Failure tooManyRows(const QString &sheetName, int limit)
 {
-    return Failure{QStringLiteral("The worksheet \"%1\" has more than %2 rows in use; no more than %2 can be taken "
-                                  "in, so it was not read.")
-                       .arg(sheetName)
-                       .arg(limit)};
+    return Failure{TooManyRowsText(sheetName, limit)};
+}
+
+// The most rows in use a read takes: the caller's limit and its title rows.
+int rowsTaken(const SpreadsheetLimits &limits)
+{
+    return limits.usedRows + qMax(0, limits.titleRows);
 }
 
 // Checked as each cell comes in, so a sheet far over the limit stops at once.
 bool overUsedRows(const SheetCells &cells, const SpreadsheetLimits &limits)
 {
-    return limits.usedRows > 0 && cells.rowCount() > limits.usedRows;
+    return limits.usedRows > 0 && cells.rowCount() > rowsTaken(limits);
 }
 
 // One read's progress over a known amount of work; the caller hears of it
@@ -695,6 +706,49 @@ QString serialDateText(double serial, NumberKind kind, bool dates1904)
     return {};
 }
 
+// Whether a stored number already is the text a General cell shows for it
+// (SpreadsheetNumberText): plain digits with at most one point, no sign but
+// a minus, no zero a General cell leaves out (leading, or trailing after the
+// point), at most 15 significant digits and not so small that it would
+// show in exponent form. Most cells of a cheque list are such ("100123",
+// "1001.25"); they are taken as they stand, saving a conversion to binary
+// and back that gives the same text.
+bool isGeneralNumberText(QStringView v)
+{
+    qsizetype i = 0;
+    if (i < v.size() && v[i] == u'-')
+        ++i;
+    const qsizetype intStart = i;
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9')
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && v[intStart] == u'0'))
+        return false;
+    const bool zeroWhole = v[intStart] == u'0';
+    qsizetype significant = zeroWhole ? 0 : intDigits;
+    if (i < v.size()) {
+        if (v[i] != u'.' || i + 1 == v.size())
+            return false;
+        qsizetype leadingZeros = 0;
+        bool seenDigit = false;
+        for (qsizetype j = i + 1; j < v.size(); ++j) {
+            if (v[j] < u'0' || v[j] > u'9')
+                return false;
+            if (zeroWhole && !seenDigit && v[j] == u'0')
+                ++leadingZeros;
+            else {
+                seenDigit = true;
+                ++significant;
+            }
+        }
+        if (v.back() == u'0' || leadingZeros > 3) // 0.00001 shows as 1E-05
+            return false;
+    } else if (zeroWhole && intStart > 0) {
+        return false; // "-0" shows as "0"
+    }
+    return significant <= 15;
+}
+
 // "BC12" -> row 12, column 55. False when it is no cell reference in range.
 bool parseCellReference(QStringView ref, int *row, int *column)
 {
@@ -806,18 +860,22 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
                 text = value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (type == u"str" || type == u"e" || type == u"d") {
             text = decodeEscapes(value); // formula text, error code, ISO date as stored
-        } else if (!value.trimmed().isEmpty()) {
-            bool ok = false;
-            const double number = value.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(number)) {
-                cells.addProblem(row, column, QStringLiteral("it holds \"%1\", which is no number.").arg(value.left(40)));
-                continue;
-            }
+        } else if (const QStringView stored = QStringView(value).trimmed(); !stored.isEmpty()) {
             const NumberKind kind = style >= 0 && style < formats.styles.size() ? formats.styles.at(style) : NumberKind::Number;
-            if (kind != NumberKind::Number)
-                text = serialDateText(number, kind, formats.dates1904);
-            if (text.isEmpty())
-                text = SpreadsheetNumberText(number);
+            if (kind == NumberKind::Number && isGeneralNumberText(stored)) {
+                text = stored.size() == value.size() ? value : stored.toString();
+            } else {
+                bool ok = false;
+                const double number = stored.toDouble(&ok);
+                if (!ok || !std::isfinite(number)) {
+                    cells.addProblem(row, column, QStringLiteral("it holds \"%1\", which is no number.").arg(value.left(40)));
+                    continue;
+                }
+                if (kind != NumberKind::Number)
+                    text = serialDateText(number, kind, formats.dates1904);
+                if (text.isEmpty())
+                    text = SpreadsheetNumberText(number);
+            }
         }
         if (text.isEmpty())
             continue;
@@ -832,7 +890,7 @@ Result<SheetCells> readXlsxSheet(ZipArchive &zip, const QString &part, const She
     return cells;
 }
 
-// Whether the sheet uses more than limits.usedRows rows, learnt before the
+// Whether the sheet uses more rows than the limits take, learnt before the
 // shared strings and the cells are read: the sheet's own dimension when it
 // is within the limit, else a pass that looks only at which rows hold a
 // value and stops as soon as there are too many (a dimension counts cells
@@ -855,7 +913,7 @@ Result<bool> sheetRowsOver(ZipArchive &zip, const QString &part, const Spreadshe
             const bool read = colon < 0 ? parseCellReference(ref, &top, &column) && (bottom = top)
                                         : parseCellReference(QStringView(ref).left(colon), &top, &column)
                                               && parseCellReference(QStringView(ref).mid(colon + 1), &bottom, &column);
-            if (read && bottom - top + 1 <= limits.usedRows)
+            if (read && bottom - top + 1 <= rowsTaken(limits))
                 return false;
         } else if (name == u"row") {
             const QStringView r = xml.attributes().value(QLatin1String("r"));
@@ -879,7 +937,7 @@ Result<bool> sheetRowsOver(ZipArchive &zip, const QString &part, const Spreadshe
                 continue;
             firstUsed = firstUsed ? qMin(firstUsed, cellRow) : cellRow;
             lastUsed = qMax(lastUsed, cellRow);
-            if (lastUsed - firstUsed + 1 > limits.usedRows)
+            if (lastUsed - firstUsed + 1 > rowsTaken(limits))
                 return true;
         }
     }

@@ -41,7 +41,14 @@ struct SpreadsheetLimits
     // with more is refused as soon as the reading finds them, before the
     // rest is read. 0 takes any.
     int usedRows = 0;
+    // Rows taken beyond usedRows all the same, for a caller that passes over
+    // a first row of column titles; a refusal still names usedRows.
+    int titleRows = 0;
 };
+
+// The refusal of a sheet with more than `limit` rows in use, as the reader
+// words it; a caller that counts the rows itself says it the same way.
+QString TooManyRowsText(const QString &sheetName, int limit);
 
 // How far a read has come, in percent, told as it moves; answering false
 // stops the read, which then fails.

@@ -7,8 +7,54 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+
+void UseLongList(QComboBox *combo)
+{
+    combo->setModel(new QStringListModel(combo));
+    if (auto *list = qobject_cast<QListView *>(combo->view()))
+        list->setUniformItemSizes(true);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setIconSize(QSize(0, 0));
+}
+
+QStringList ComboItems(const QComboBox *combo)
+{
+    if (const auto *list = qobject_cast<const QStringListModel *>(combo->model()); list && combo->modelColumn() == 0
+                                                                                   && !combo->rootModelIndex().isValid())
+        return list->stringList();
+    QStringList items;
+    items.reserve(combo->count());
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+void AppendComboItems(QComboBox *combo, const QStringList &items)
+{
+    auto *list = qobject_cast<QStringListModel *>(combo->model());
+    if (!list || items.isEmpty()) {
+        combo->addItems(items);
+        return;
+    }
+    if (list->rowCount() == 0) {
+        // One reset instead of a row inserted per name; the reset chooses the
+        // first item, as an insert into an empty list does.
+        list->setStringList(items);
+        return;
+    }
+    // Into a list that had items: the current item and the typed text stay.
+    const int current = combo->currentIndex();
+    const QString typed = combo->currentText();
+    list->setStringList(list->stringList() + items);
+    combo->setCurrentIndex(current);
+    if (combo->isEditable())
+        combo->setEditText(typed);
+}
 
 int FirstComboItemStartingWith(const QComboBox *combo, const QString &typed, ComboOrder order)
 {

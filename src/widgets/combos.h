@@ -2,6 +2,7 @@
 // Combo, grid and field routines shared by the windows.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -35,6 +36,18 @@ private:
     std::function<void()> m_onEnter;
     ComboOrder m_order;
 };
+
+// Fits a combo box for a list of hundreds of thousands of names (all the
+// payees): its items are one string model, filled and emptied in one step,
+// its rows share one height, and its size does not follow its items, so no
+// fill measures every name. Without icon room its height stays the font's.
+void UseLongList(QComboBox *combo);
+// The box's items, taken in one step (shared, not copied) from a long list.
+QStringList ComboItems(const QComboBox *combo);
+// Appends `items` to the box's list; on a long list in one step, an empty
+// list taking `items` shared. As addItems, the first item of a list that was
+// empty becomes the current one.
+void AppendComboItems(QComboBox *combo, const QStringList &items);
 
 // Drops the list down.
 void ShowComboDropDown(QComboBox *combo);

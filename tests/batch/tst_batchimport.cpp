@@ -47,36 +47,109 @@ private slots:
     {
         QTest::addColumn<int>("target");
         QTest::addColumn<int>("places");
-        QTest::addColumn<QStringList>("row2");
+        QTest::addColumn<QStringList>("row1");
         // S N, Account/Entered Date, payee, date, bank, cheque#, ref, amount, [customer, bank, -]
         QTest::newRow("batch screen, thousandths")
             << int(ImportTarget::BatchScreen) << 3
-            << QStringList{"2", "14-03-2025", "Acme Trading", "30-04-2025", "NBD-1001", "123", "R-1", "5.000", "Omar", "ADCB", ""};
+            << QStringList{"1", "14-03-2025", "Acme Trading", "30-04-2025", "NBD-1001", "123", "R-1", "5.000", "Omar", "ADCB", ""};
         QTest::newRow("batch screen, hundredths")
             << int(ImportTarget::BatchScreen) << 2
-            << QStringList{"2", "14-03-2025", "Acme Trading", "30-04-2025", "NBD-1001", "123", "R-1", "5.00", "Omar", "ADCB", ""};
+            << QStringList{"1", "14-03-2025", "Acme Trading", "30-04-2025", "NBD-1001", "123", "R-1", "5.00", "Omar", "ADCB", ""};
         QTest::newRow("manual screen, thousandths")
             << int(ImportTarget::ManualScreen) << 3
-            << QStringList{"2", "14-03-2025", "Acme Trading", "30-04-2025", "NBD-1001", "123", "R-1", "5.00", ""};
+            << QStringList{"1", "14-03-2025", "Acme Trading", "30-04-2025", "NBD-1001", "123", "R-1", "5.00", ""};
     }
     void worksheetByColumnMap()
     {
         QFETCH(int, target);
         QFETCH(int, places);
-        QFETCH(QStringList, row2);
+        QFETCH(QStringList, row1);
         const ImportedRows got = RowsFromWorksheet(sampleSheet(), setup(ImportTarget(target), places));
-        QCOMPARE(got.rows.size(), 3);        // the title row is a row like any other
-        QCOMPARE(got.rows[0][ColPayee], QStringLiteral("Party Name"));
-        QCOMPARE(got.rows[1], row2);
-        QCOMPARE(got.rows[2][ColDate], QStringLiteral("31-05-2025"));
-        QCOMPARE(got.rows[2][ColAmount], places == 3 && target == int(ImportTarget::BatchScreen) ? "12.500" : "12.50");
-        // The titles' date and amount cells are named, nothing else.
-        QCOMPARE(got.problems.size(), 2);
-        QCOMPARE(got.problems[0].place, QStringLiteral("C2"));
-        QCOMPARE(got.problems[0].kind, ImportProblem::NotADate);
-        QCOMPARE(got.problems[1].place, QStringLiteral("G2"));
-        QCOMPARE(got.problems[1].kind, ImportProblem::NotANumber);
-        QCOMPARE(got.rows[0][ColDate], QStringLiteral("Chque Date")); // kept for the user to mend
+        // The title row names the columns: passed over, said, not a cheque.
+        QCOMPARE(got.titlePlace, QStringLiteral("Row 2"));
+        QCOMPARE(got.titles.first(), QStringLiteral("Party Name"));
+        QVERIFY2(TitleRowText(got).startsWith(QStringLiteral("Row 2 names the columns (Party Name, Chque Date")),
+                 qPrintable(TitleRowText(got)));
+        QCOMPARE(got.rows.size(), 2);
+        QCOMPARE(got.rows[0], row1);
+        QCOMPARE(got.rows[1][ColSerial], QStringLiteral("2"));
+        QCOMPARE(got.rows[1][ColDate], QStringLiteral("31-05-2025"));
+        QCOMPARE(got.rows[1][ColAmount], places == 3 && target == int(ImportTarget::BatchScreen) ? "12.500" : "12.50");
+        QVERIFY(got.problems.isEmpty()); // the titles are not named as a bad date and amount
+    }
+
+    // Which first rows name the columns (sheet layout: party, date, bank,
+    // number, ref, amount, customer, customer's bank).
+    void titleRows_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<bool>("titles");
+        QTest::newRow("the note's titles") << QStringList{"Party Name", "Chque Date", "Bank Name", "Cheque Number", "Ref", "Amount", "Cust Name", "Bank Name"} << true;
+        QTest::newRow("other words, upper case") << QStringList{"PAYEE", "DATE", "BANK", "CHQ NO", "REFERENCE", "AMT"} << true;
+        QTest::newRow("date and amount titles only") << QStringList{"", "Cheque Date", "", "", "", "Amount"} << true;
+        QTest::newRow("a cheque") << QStringList{"Party Name LLC", "30-04-2025", "Bank", "12", "Ref", "5"} << false;
+        QTest::newRow("a cheque with an amount in words") << QStringList{"Amount Traders", "30-04-2025", "Bank", "12", "Ref", "five"} << false;
+        QTest::newRow("a cheque with neither read") << QStringList{"Acme", "soon", "", "12", "", "five"} << false;
+        QTest::newRow("one title word") << QStringList{"Name", "x", "", "", "", ""} << false;
+        QTest::newRow("blank") << QStringList{"", "", "", "", "", ""} << false;
+    }
+    void titleRows()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(bool, titles);
+        const QList<int> sheetLayout{ColPayee, ColDate, -1, ColNumber, ColReference, ColAmount, ColCustomer, ColCustomerBank};
+        QCOMPARE(RowNamesColumns(cells, sheetLayout), titles);
+        // Through the whole read too: a first row of titles is passed over, else it is row 1.
+        SheetCells sheet;
+        for (int c = 0; c < cells.size(); ++c)
+            sheet.setText(1, 1 + c, cells[c]);
+        sheet.setText(2, 1, QStringLiteral("Acme"));
+        sheet.setText(2, 6, QStringLiteral("7"));
+        const ImportedRows got = RowsFromWorksheet(sheet, setup(ImportTarget::BatchScreen));
+        QCOMPARE(got.rows.size(), sheet.rowCount() - (titles ? 1 : 0));
+        QCOMPARE(got.rows.last()[ColPayee], QStringLiteral("Acme"));
+    }
+
+    // The row and the cell a batch screen names when it refuses the grid.
+    void unreadableRows_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("why"); // empty: the row reads
+        QTest::newRow("reads") << "5.00" << "30-04-2025" << "Acme" << "";
+        QTest::newRow("amount a word") << "12a" << "30-04-2025" << "Acme" << "the amount \"12a\" is not a number.";
+        QTest::newRow("amount empty") << "" << "30-04-2025" << "Acme" << "the amount is empty.";
+        QTest::newRow("date not in the grid's form") << "5" << "2025-04-30" << "Acme" << "the cheque date \"2025-04-30\" is not a date (dd-mm-yyyy).";
+        QTest::newRow("date empty") << "5" << "" << "Acme" << "the cheque date is empty.";
+        QTest::newRow("no payee, where needed") << "5" << "30-04-2025" << " " << "the payee is empty.";
+    }
+    void unreadableRows()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, date);
+        QFETCH(QString, payee);
+        QFETCH(QString, why);
+        GridRow good = EmptyRow();
+        good[ColSerial] = QStringLiteral("1");
+        good[ColAmount] = QStringLiteral("1.00");
+        good[ColDate] = QStringLiteral("01-04-2025");
+        good[ColPayee] = QStringLiteral("Blue");
+        GridRow row = good;
+        row[ColSerial] = QStringLiteral("7");
+        row[ColAmount] = amount;
+        row[ColDate] = date;
+        row[ColPayee] = payee;
+        const auto bad = FirstUnreadableRow({good, row, row}, true);
+        QCOMPARE(bad ? bad->why : QString(), why);
+        if (bad)
+            QCOMPARE(bad->name, QStringLiteral("7")); // the first of them, by its S N
+        // Without a serial number the row is named by its place.
+        row[ColSerial].clear();
+        if (bad)
+            QCOMPARE(FirstUnreadableRow({good, row}, true)->name, QStringLiteral("2"));
+        // The batch screen asks for no payee.
+        QCOMPARE(bool(FirstUnreadableRow({row}, false)), !why.isEmpty() && !why.contains(QStringLiteral("payee")));
     }
 
     void narrowAndBlankRows()
@@ -119,6 +192,13 @@ private slots:
         QCOMPARE(c.rows.size(), 1);
         QCOMPARE(c.unfinishedLine, QStringLiteral("Blue\t02/02/2025"));
         QVERIFY(RowsFromClipboardText(QStringLiteral("Acme"), setup(ImportTarget::BatchScreen)).rows.isEmpty());
+
+        // Cells copied with their title row: the first line is passed over, the rows numbered from 1.
+        const ImportedRows d = RowsFromClipboardText(QStringLiteral("Party\tCheque Date\tCheque No\tRef\tAmount\r\n") + crlf,
+                                                     setup(ImportTarget::BatchScreen, 3));
+        QCOMPARE(d.titlePlace, QStringLiteral("Line 1"));
+        QCOMPARE(d.rows, a.rows);
+        QCOMPARE(d.problems[0].place, QStringLiteral("line 3, cell 2")); // places stay those of the text
         QVERIFY(RowsFromClipboardText(QString(), setup(ImportTarget::BatchScreen)).rows.isEmpty());
     }
 

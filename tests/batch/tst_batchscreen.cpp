@@ -688,7 +688,8 @@ private slots:
         QVERIFY(!BatchScreenProbe::checkValid(w));
         messages->clear();
         click(w, "Command1");
-        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl", 0)->text()});
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl", 0)->text()
+                                                + QStringLiteral("\nRow 2: the amount is empty.")});
     }
 
     // The batch list editor from the cheque menu: upper-cased names, members

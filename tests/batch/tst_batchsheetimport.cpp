@@ -4,6 +4,7 @@
 // with either line end.
 #include "batch/batchforms.h"
 #include "batch/frmBPrint.h"
+#include "batch/frmManual.h"
 #include "batchoffice.h"
 #include "batchprobe.h"
 
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -32,8 +34,9 @@ namespace {
 
 const QString NoSheet = QStringLiteral("Please enter the name of the worksheet to import.");
 
-// Used range from B2: a title row, then two cheques with the batch layout's
-// eight columns (cheque number and amount as numbers).
+// Used range from B2: a title row, then three cheques with the batch
+// layout's eight columns (cheque number and amount as numbers; the last
+// amount in words).
 void writeWorkbook(const QString &path)
 {
     lxw_workbook *book = workbook_new(path.toUtf8().constData());
@@ -58,22 +61,58 @@ void writeWorkbook(const QString &path)
     worksheet_write_string(sheet, 3, 2, "31-05-2025", nullptr);
     worksheet_write_number(sheet, 3, 4, 124, nullptr);
     worksheet_write_number(sheet, 3, 6, 12.5, nullptr);
+    worksheet_write_string(sheet, 4, 1, "Red Cedar", nullptr);
+    worksheet_write_string(sheet, 4, 2, "15-06-2025", nullptr);
+    worksheet_write_number(sheet, 4, 4, 125, nullptr);
+    worksheet_write_string(sheet, 4, 6, "twelve", nullptr);
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 }
 
-// `rows` cheques from A1 on, payee and amount only.
-void writeLongSheet(const QString &path, int rows)
+// `rows` cheques from A1 on (from A2 below `titles`), payee and amount only.
+void writeLongSheet(const QString &path, int rows, bool titles = false)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &options);
     QVERIFY(book);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Cheques");
+    if (titles) {
+        worksheet_write_string(sheet, 0, 0, "Party Name", nullptr);
+        worksheet_write_string(sheet, 0, 5, "Amount", nullptr);
+    }
+    const int first = titles ? 1 : 0;
     for (int r = 0; r < rows; ++r) {
-        worksheet_write_string(sheet, lxw_row_t(r), 0, QStringLiteral("Payee %1").arg(r + 1).toUtf8().constData(), nullptr);
-        worksheet_write_number(sheet, lxw_row_t(r), 5, 10 + r, nullptr);
+        worksheet_write_string(sheet, lxw_row_t(first + r), 0, QStringLiteral("Payee %1").arg(r + 1).toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, lxw_row_t(first + r), 5, 10 + r, nullptr);
     }
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+}
+
+// The chooser offers every kind the reader takes, .xlsx first, in its first
+// (selected) filter, and each kind on its own.
+void checkWorkbookFilters(const QStringList &filters)
+{
+    QVERIFY(!filters.isEmpty());
+    static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+    const auto patternsOf = [](const QString &filter) {
+        return patterns.match(filter).captured(1).split(u' ', Qt::SkipEmptyParts);
+    };
+    const QStringList first = patternsOf(filters.first());
+    QVERIFY2(!first.isEmpty() && first.first() == QStringLiteral("*.xlsx"), qPrintable(filters.first()));
+    for (const char *name : {"cheques.xlsx", "OLD.XLS", "rows.csv"}) {
+        const auto matches = [&](const QStringList &list) {
+            for (const QString &p : list)
+                if (QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(QLatin1String(name)).hasMatch())
+                    return true;
+            return false;
+        };
+        QVERIFY2(matches(first), name);
+        int alone = 0;
+        for (const QString &f : filters)
+            if (patternsOf(f).size() == 1 && matches(patternsOf(f)) && patternsOf(f).first() != QStringLiteral("*"))
+                ++alone;
+        QVERIFY2(alone == 1, name);
+    }
 }
 
 } // namespace
@@ -114,7 +153,8 @@ private slots:
 
     void cleanup()
     {
-        closeWindows<frmBPrint>();
+        closeWindows<frmBPrint>(frmManual::existing());
+        QVERIFY(!frmManual::existing());
         SetFileDialogAnswerer({});
         SetTimerInterval(ProgramTimer::WorksheetProgress, -1); // process-wide: not left to the next test
         closeOffice();
@@ -149,10 +189,15 @@ private slots:
 
         const QString book = out->filePath(QStringLiteral("cheques.xlsx"));
         writeWorkbook(book);
-        SetFileDialogAnswerer([](const FileDialogRequest &) { return QString(); });
+        QStringList offered;
+        SetFileDialogAnswerer([&offered](const FileDialogRequest &r) {
+            offered = r.filters;
+            return QString();
+        });
         messages->clear();
         control<QPushButton>(w, "Command8")->click();
         QCOMPARE(messages->texts(), QStringList{"Cancelled"});
+        checkWorkbookFilters(offered);
         SetFileDialogAnswerer([book](const FileDialogRequest &) { return book; });
         control<QPushButton>(w, "Command8")->click();
         QCOMPARE(control<QLineEdit>(w, "Text1")->text(), book);
@@ -162,14 +207,24 @@ private slots:
         sheet->setEditText(QStringLiteral("Cheques"));
         messages->clear();
         control<QPushButton>(w, "Command7")->click();
-        QCOMPARE(messages->seen.size(), 1); // the title row's date and amount, in one message
-        QVERIFY2(messages->seen[0].text.contains(QStringLiteral("C2")), qPrintable(messages->seen[0].text));
+        // One message: the title row passed over, and the amount in words.
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->seen[0].text;
+        QVERIFY2(said.startsWith(QStringLiteral("Row 2 names the columns (Party Name, Chque Date, Bank Name")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("G5: \"twelve\" is no amount.")) && !said.contains(QStringLiteral("C2")),
+                 qPrintable(said));
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
         const QList<GridRow> rows = BatchScreenProbe::gridRows(w);
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[0][ColPayee], QStringLiteral("Party Name"));
-        QCOMPARE(rows[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.000", "Omar", "ADCB", ""}));
-        QCOMPARE(rows[2], (GridRow{"3", today, "Blue Sky", "31-05-2025", Label, "124", "", "12.500", "", "", ""}));
+        QCOMPARE(rows[0], (GridRow{"1", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.000", "Omar", "ADCB", ""}));
+        QCOMPARE(rows[1], (GridRow{"2", today, "Blue Sky", "31-05-2025", Label, "124", "", "12.500", "", "", ""}));
+        QCOMPARE(rows[2][ColAmount], QStringLiteral("twelve"));
+
+        // Start refuses the grid, naming the row and the cell.
+        messages->clear();
+        control<QPushButton>(w, "Command1")->click();
+        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl", 0)->text()
+                                                + QStringLiteral("\nRow 3: the amount \"twelve\" is not a number.")});
 
         // Reopened: the workbook and sheet are back, and Import works without Open.
         closeScreen();
@@ -180,6 +235,21 @@ private slots:
         control<QPushButton>(w, "Command7")->click();
         QCOMPARE(grid(w)->rows(), 4);
 
+        // A sheet holding only its titles changes nothing and says so.
+        const QString titlesOnly = out->filePath(QStringLiteral("titles.csv"));
+        QFile csv(titlesOnly);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Party Name,Cheque Date,Bank Name,Cheque Number,Ref,Amount\r\n");
+        csv.close();
+        SetFileDialogAnswerer([titlesOnly](const FileDialogRequest &) { return titlesOnly; });
+        control<QPushButton>(w, "Command8")->click();
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("titles"));
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->texts(), QStringList{"The worksheet \"titles\" holds only column titles; the grid was left as it was."});
+        QCOMPARE(grid(w)->rows(), 4);
+        control<QLineEdit>(w, "Text1")->setText(book);
+
         // A sheet name that is not there: said once, the grid kept, the name remembered.
         control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Nope"));
         messages->clear();
@@ -189,6 +259,39 @@ private slots:
         QCOMPARE(grid(w)->rows(), 4);
         QCOMPARE(RegReadValue(QStringLiteral("Vellumo"), QStringLiteral("Excel"), QStringLiteral("sheet"), QString()),
                  QStringLiteral("Nope"));
+    }
+
+    // The manual batch screen: the same chooser, the title row passed over,
+    // and Start and Just Add To PDC naming the row they refuse.
+    void manualScreen()
+    {
+        frmMain::existing()->menu()->item("mbatch")->trigger();
+        frmManual *w = frmManual::existing();
+        QVERIFY(w);
+        const QString book = out->filePath(QStringLiteral("cheques.xlsx"));
+        writeWorkbook(book);
+        QStringList offered;
+        SetFileDialogAnswerer([&](const FileDialogRequest &r) {
+            offered = r.filters;
+            return book;
+        });
+        control<QPushButton>(w, "Command8")->click();
+        checkWorkbookFilters(offered);
+        control<QComboBox>(w, "Combo1")->setCurrentIndex(0);
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.startsWith(QStringLiteral("Row 2 names the columns")), qPrintable(messages->seen[0].text));
+        const QList<GridRow> rows = BatchScreenProbe::gridRows(w);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0][ColPayee], QStringLiteral("Acme Trading"));
+        const QString refusal = QStringLiteral("Cannot Continue\r\nCheck Date and the Amount Column\r\n"
+                                               "Row 3: the amount \"twelve\" is not a number.");
+        for (const char *button : {"Command1", "Command6"}) {
+            messages->clear();
+            control<QPushButton>(w, button)->click();
+            QCOMPARE(messages->texts(), QStringList{refusal});
+        }
     }
 
     // A sheet longer than Set Data's 1,200 rows is refused in one message
@@ -238,6 +341,20 @@ private slots:
         SetTimerInterval(ProgramTimer::WorksheetProgress, -1);
         QCOMPARE(grid(w)->rows(), int(MaxSeriesCount) + 1);
         QCOMPARE(grid(w)->textMatrix(int(MaxSeriesCount), ColPayee), QStringLiteral("Payee 1200"));
+
+        // Below a title row, as many cheques come in; the title row is not counted.
+        const QString titled = out->filePath(QStringLiteral("titled.xlsx"));
+        writeLongSheet(titled, int(MaxSeriesCount), true);
+        SetFileDialogAnswerer([titled](const FileDialogRequest &) { return titled; });
+        control<QPushButton>(w, "Command8")->click();
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Cheques"));
+        messages->clear();
+        control<QPushButton>(w, "Command7")->click();
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.startsWith(QStringLiteral("Row 1 names the columns (Party Name, Amount)")),
+                 qPrintable(messages->seen[0].text));
+        QCOMPARE(grid(w)->rows(), int(MaxSeriesCount) + 1);
+        QCOMPARE(grid(w)->textMatrix(1, ColPayee), QStringLiteral("Payee 1"));
     }
 
     void clipboardPaste()

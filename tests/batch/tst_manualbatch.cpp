@@ -269,7 +269,8 @@ private slots:
         // A fresh grid holds one empty row: both actions refuse it.
         click(w, "Command1");
         click(w, "Command6");
-        QCOMPARE(messages->texts(), (QStringList{Invalid, Invalid}));
+        const QString emptyRow = Invalid + QStringLiteral("\r\nRow 1: the amount is empty.");
+        QCOMPARE(messages->texts(), (QStringList{emptyRow, emptyRow}));
 
         twoRows(w);
         QCOMPARE(grid(w)->rows(), 3);
@@ -532,16 +533,14 @@ private slots:
         sheets->setCurrentIndex(1);
         messages->clear();
         click(w, "Command7");
-        // The title row's date and amount are named in one message.
+        // The title row is passed over, in one message.
         QCOMPARE(messages->seen.size(), 1);
-        QVERIFY2(messages->seen[0].text.contains(QStringLiteral("C2")) && messages->seen[0].text.contains(QStringLiteral("G2")),
-                 qPrintable(messages->seen[0].text));
-        QCOMPARE(grid(w)->rows(), 4);
+        QVERIFY2(messages->seen[0].text.startsWith(QStringLiteral("Row 2 names the columns")), qPrintable(messages->seen[0].text));
+        QCOMPARE(grid(w)->rows(), 3);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        QCOMPARE(BatchScreenProbe::gridRows(w)[0][ColPayee], QStringLiteral("Party Name"));
-        QCOMPARE(BatchScreenProbe::gridRows(w)[1], (GridRow{"2", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.00", ""}));
-        QCOMPARE(BatchScreenProbe::gridRows(w)[2][ColDate], QStringLiteral("31-05-2025"));
-        QCOMPARE(BatchScreenProbe::gridRows(w)[2][ColAmount], QStringLiteral("12.125"));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[0], (GridRow{"1", today, "Acme Trading", "30-04-2025", Label, "123", "R-1", "5.00", ""}));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[1][ColDate], QStringLiteral("31-05-2025"));
+        QCOMPARE(BatchScreenProbe::gridRows(w)[1][ColAmount], QStringLiteral("12.125"));
 
         // A file that is no workbook: one message, no grid row changed.
         const QString bad = out->filePath(QStringLiteral("broken.xlsx"));
@@ -554,8 +553,8 @@ private slots:
         click(w, "Command8");
         QCOMPARE(messages->seen.size(), 1);
         QCOMPARE(sheets->count(), 0);
-        QCOMPARE(grid(w)->rows(), 4);
-        QCOMPARE(BatchScreenProbe::gridRows(w)[1][ColPayee], QStringLiteral("Acme Trading"));
+        QCOMPARE(grid(w)->rows(), 3);
+        QCOMPARE(BatchScreenProbe::gridRows(w)[0][ColPayee], QStringLiteral("Acme Trading"));
     }
 };
 

@@ -324,6 +324,19 @@ private slots:
         QTest::newRow("large in exponent form") << QByteArray("<c r=\"A1\"><v>1E+20</v></c>") << "1E+20";
         QTest::newRow("small in exponent form") << QByteArray("<c r=\"A1\"><v>0.00001</v></c>") << "1E-05";
         QTest::newRow("negative zero") << QByteArray("<c r=\"A1\"><v>-0</v></c>") << "0";
+        QTest::newRow("negative zero with a fraction") << QByteArray("<c r=\"A1\"><v>-0.0</v></c>") << "0";
+        // Stored texts that are not yet in the shown form.
+        QTest::newRow("leading zeros") << QByteArray("<c r=\"A1\"><v>007</v></c>") << "7";
+        QTest::newRow("trailing zero") << QByteArray("<c r=\"A1\"><v>1.50</v></c>") << "1.5";
+        QTest::newRow("point without digits") << QByteArray("<c r=\"A1\"><v>12.</v></c>") << "12";
+        QTest::newRow("plus sign") << QByteArray("<c r=\"A1\"><v>+5</v></c>") << "5";
+        QTest::newRow("blanks around") << QByteArray("<c r=\"A1\"><v> 42 </v></c>") << "42";
+        QTest::newRow("exponent written") << QByteArray("<c r=\"A1\"><v>1.25E3</v></c>") << "1250";
+        QTest::newRow("16 digits") << QByteArray("<c r=\"A1\"><v>1234567890123456</v></c>") << "1.23456789012346E+15";
+        QTest::newRow("16 digits of fraction") << QByteArray("<c r=\"A1\"><v>0.1234567890123456</v></c>") << "0.123456789012346";
+        QTest::newRow("15 significant after zeros") << QByteArray("<c r=\"A1\"><v>0.000123456789012345</v></c>") << "0.000123456789012345";
+        QTest::newRow("smallest without exponent") << QByteArray("<c r=\"A1\"><v>-0.0001</v></c>") << "-0.0001";
+        QTest::newRow("amount as stored") << QByteArray("<c r=\"A1\"><v>1001.25</v></c>") << "1001.25";
         QTest::newRow("true") << QByteArray("<c r=\"A1\" t=\"b\"><v>1</v></c>") << "TRUE";
         QTest::newRow("false") << QByteArray("<c r=\"A1\" t=\"b\"><v>0</v></c>") << "FALSE";
         QTest::newRow("formula text") << QByteArray("<c r=\"A1\" t=\"str\"><f>B1&amp;\"x\"</f><v>Zx</v></c>") << "Zx";
@@ -749,6 +762,14 @@ private slots:
         QVERIFY2(over.error().contains("more than 200 rows"), qPrintable(over.error()));
         limits.usedRows = 201;
         QVERIFY(ReadWorksheet(file, "long", limits).ok());
+        // A title row beyond the limit is taken; one more row is refused, naming the limit.
+        limits.usedRows = 200;
+        limits.titleRows = 1;
+        QCOMPARE(ReadWorksheet(file, "long", limits).value().rowCount(), 201);
+        limits.usedRows = 199;
+        const Result<SheetCells> overTitled = ReadWorksheet(file, "long", limits);
+        QVERIFY(!overTitled.ok());
+        QCOMPARE(overTitled.error(), masters::TooManyRowsText(QStringLiteral("long"), 199));
 
         int calls = 0;
         const Result<SheetCells> stopped = ReadWorksheet(file, "long", {}, [&](int) { return ++calls < 3; });

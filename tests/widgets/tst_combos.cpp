@@ -123,6 +123,28 @@ private slots:
         }
     }
 
+    // A long list fills in one step and behaves as addItems does on a plain box.
+    void longListFillsAsAddItems()
+    {
+        QComboBox plain, longList;
+        UseLongList(&longList);
+        for (QComboBox *box : {&plain, &longList}) {
+            box->setEditable(true);
+            AppendComboItems(box, {"Acme", "Blue Sky"});
+            QCOMPARE(box->currentIndex(), 0); // the first item of an empty list is chosen
+            QCOMPARE(box->currentText(), QStringLiteral("Acme"));
+            box->setCurrentIndex(1);
+            box->setEditText(QStringLiteral("Blu"));
+            AppendComboItems(box, {"Cedar"});
+            QCOMPARE(box->currentIndex(), 1); // appending keeps the choice and the typed text
+            QCOMPARE(box->currentText(), QStringLiteral("Blu"));
+            QCOMPARE(ComboItems(box), (QStringList{"Acme", "Blue Sky", "Cedar"}));
+            box->clear();
+            QCOMPARE(box->count(), 0);
+        }
+        QVERIFY(qobject_cast<QStringListModel *>(longList.model()));
+    }
+
     void gridWidths()
     {
         TestEnvironment env;
