@@ -141,6 +141,24 @@ ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
     if (!composed.converterError.isEmpty())
         tell(composed.converterError);
 
+    // A reprint prints its own row's number: while another issued cheque of
+    // the account holds it too, a second paper under that number is refused.
+    if (kind == ScreenPrintKind::Reprint && cheque.registerKey && composed.number > 0) {
+        const Result<std::optional<HeldNumber>> held =
+            IssuedChequeHolding(account.key, composed.number, cheque.registerKey);
+        if (!held.ok()) {
+            tell(held.error(), QMessageBox::Warning);
+            return refused(ScreenPrintResult::ReadFailed, held.error());
+        }
+        if (held.value()) {
+            const QString why = HeldNumberMessage(*held.value(), composed.number, account.label);
+            tell(why, QMessageBox::Warning);
+            ScreenPrint r = refused(ScreenPrintResult::AlreadyRecorded, why);
+            r.heldBy = held.value();
+            return r;
+        }
+    }
+
     PrintJob job;
     job.cheque = *composed.cheque;
     job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
