@@ -9,6 +9,9 @@
 #include "app/entry.h"
 #include "wholeprogram.h"
 #include "base/session.h"
+#include "storage/cheques.h"
+#include "storage/dataaccess.h"
+#include "office.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,6 +92,64 @@ private slots:
             mdi->grab().save(QStringLiteral("/tmp/vellumo_mdi.png"));
             OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden)->grab().save(QStringLiteral("/tmp/vellumo_main.png"));
         }
+    }
+
+    // A cheque a stopped program left printing is named once the user has
+    // logged in, before anything prints; Yes records it as printed.
+    void chequeInDoubtNamedAfterLogin()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        QVERIFY(company > 0);
+        const int account = fixture::addAccount(company, QStringLiteral("NB-7"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        ChequeRecord c;
+        c.accountKey = account;
+        c.companyKey = company;
+        c.party = QStringLiteral("Left Printing");
+        c.entered = c.chequeDate = QDate(2026, 12, 1);
+        c.amount = Amount{5000, 2};
+        c.accountLabel = QStringLiteral("NB-7");
+        c.chequeNumber = 77;
+        c.userKey = 1;
+        const Result<Reservation> r = ReserveChequeNumber(c);
+        QVERIFY(r.ok() && r.value().reserved);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET pid = 0")).ok); // its program is gone
+
+        MessageRecorder msgs;
+        msgs.answerButton(QMessageBox::Yes);
+        InstallThrowingEndHandler();
+        bool named = false;
+        bool loggedIn = false;
+        QTimer drive; // the user at the login window, once it is up
+        drive.setInterval(20);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            frmLogin *login = frmLogin::existing();
+            if (!login || !login->isVisible())
+                return;
+            drive.stop();
+            QTest::keyClicks(control<QLineEdit>(login, "Text2"), QStringLiteral("pw"));
+            QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
+            loggedIn = true;
+            named = QTest::qWaitFor([&] {
+                for (const QString &t : msgs.texts())
+                    if (t.startsWith(QLatin1String("A print stopped")) && t.contains(QStringLiteral("000077")))
+                        return true;
+                return false;
+            }, 10000);
+            QCoreApplication::exit(0);
+        });
+        drive.start();
+        QCOMPARE(RunEntry(*qobject_cast<QApplication *>(QCoreApplication::instance())), 0);
+        QVERIFY(loggedIn);
+        QVERIFY2(named, qPrintable(msgs.texts().join(QLatin1Char('|'))));
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 77")).scalar().toString(),
+                 QStringLiteral("Printed"));
     }
 };
 
