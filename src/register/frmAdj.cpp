@@ -237,6 +237,8 @@ void frmAdj::PrintEnteredCheque()
     // dropped with the dialog; a refused save keeps the dialog as it was.
     if (!editedKey() && !saveEntry())
         return;
+    // A row being edited prints as that row: refused while another issued cheque holds its number.
+    cheque.registerKey = editedKey().value_or(0);
     unload();
     PrintThroughChequeScreen(ScreenPrintKind::Reprint, cheque);
 }
