@@ -1,9 +1,11 @@
 // The register window's five lists on the large office (one busy company,
 // 1,000,000 cheques over ten years, no statistics): each tab's query (rows, sums, running balance
 // and totals) and the window's refresh (query and grid fill), for a typical
-// filter (one account, one day or a 30-day interval) and for "All" accounts.
-// Each reports the same statements run bare in the same run (prepared, every
-// column of every row read, no row objects) and the ratio to them.
+// filter (one account, one day or a 30-day interval) and for "All" accounts;
+// Select All and Print Selected over 500,000 rows, and the ten-year list
+// scrolled to its end with a paint a page. Each reports the same statements
+// run bare in the same run (prepared, every column of every row read, no row
+// objects) and the ratio to them.
 #include "largeoffice.h"
 
 #include "register/frmRep.h"

@@ -787,7 +787,8 @@ void frmRep::RefreshPreparedTab()
     f.status = m_preparedStatus->currentText();
     showList(RunRegisterIndex(f));
     Form_Resize();
-    // One day's entries: every row is marked or cleared, so all are read.
+    // One day's entries: every row is marked or cleared, so all are in the
+    // grid (those after the first page unread until shown).
     m_grid->fetchAll();
     DeselectAll();
 }

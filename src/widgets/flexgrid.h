@@ -8,7 +8,8 @@
 // font or alignment is kept only for the cells that have one. A long list
 // can be fed in pages (setFeed): the view asks for the next page as the
 // user scrolls towards the end, so memory follows the rows shown, not the
-// rows matched.
+// rows matched; a feed that can read its rows again hands over the rest
+// unread after its first page, and a row's texts are read when it is shown.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
