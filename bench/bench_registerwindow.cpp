@@ -245,14 +245,11 @@ void BM_PrintSelected(benchmark::State &state)
     w->hide();
 }
 
-// The ten-year list of every account scrolled to its end as a user holding
-// the End key sees it: each page read as its end comes on screen, and the
-// view painted once a page. Floor: the list's statement run bare, every
-// column of every row read.
-void BM_TenYearScrolledPainted(benchmark::State &state)
+// The Interval tab over the ten years, every account, on the shown window;
+// the list's statement for the floor.
+RegisterStatements tenYearsShown(frmRep *w)
 {
     reg();
-    frmRep *w = frmRep::instance();
     w->show();
     w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
@@ -260,7 +257,17 @@ void BM_TenYearScrolledPainted(benchmark::State &state)
     RegisterFilter f = filterFor(RegisterTab::Interval, Scope::AllAccounts);
     f.from = FirstDay;
     f.to = FirstDay.addDays(Days);
-    const RegisterStatements s = BuildRegisterStatements(f);
+    return BuildRegisterStatements(f);
+}
+
+// The ten-year list of every account scrolled to its end as a user holding
+// the End key sees it: each page read as its end comes on screen, and the
+// view painted once a page. Floor: the list's statement run bare, every
+// column of every row read.
+void BM_TenYearScrolledPainted(benchmark::State &state)
+{
+    frmRep *w = frmRep::instance();
+    const RegisterStatements s = tenYearsShown(w);
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
     bench::Ratio ratio;
     qint64 paints = 0;
@@ -286,6 +293,41 @@ void BM_TenYearScrolledPainted(benchmark::State &state)
     state.counters["grid_rows"] = double(grid->rows());
     state.counters["paints"] = double(paints);
     state.counters["process_MB"] = bench::ProcessMemoryMb("VmRSS:");
+    ratio.report(state, "bare_list");
+    w->hide();
+}
+
+// The same list shown page by page down to its end (a page of 200 rows a
+// step, as a user paging through it sees each one), painted once a page:
+// every row is read, as in the floor, and every page painted.
+void BM_TenYearPagedThrough(benchmark::State &state)
+{
+    frmRep *w = frmRep::instance();
+    const RegisterStatements s = tenYearsShown(w);
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    qint64 paints = 0;
+    double paintSeconds = 0;
+    for (auto _ : state) {
+        paints = 0;
+        paintSeconds = 0;
+        const double t = bench::SecondsOf([&] {
+            w->RefreshIntervalTab();
+            QCoreApplication::processEvents();
+            for (int row = 0; row < grid->rowCount() || grid->canFetchMore(); row += 200) {
+                if (row >= grid->rowCount())
+                    grid->fetchMore();
+                grid->scrollTo(grid->model()->index(qMin(row, grid->rowCount() - 1), 1), QAbstractItemView::PositionAtTop);
+                paintSeconds += bench::SecondsOf([grid] { grid->viewport()->repaint(); });
+                ++paints;
+            }
+        });
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+    state.counters["paints"] = double(paints);
+    state.counters["painting_ms"] = paintSeconds * 1e3;
     ratio.report(state, "bare_list");
     w->hide();
 }
@@ -323,6 +365,10 @@ void registerAll()
     benchmark::RegisterBenchmark("BM_SelectAll", BM_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_PrintSelected", BM_PrintSelected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_TenYearScrolledPainted", BM_TenYearScrolledPainted)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_TenYearPagedThrough", BM_TenYearPagedThrough)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
