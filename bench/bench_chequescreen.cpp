@@ -10,6 +10,7 @@
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "widgets/combos.h"
+#include "widgets/pixels.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,7 +53,7 @@ PayeeOffice &largeOffice()
     return *current;
 }
 
-frmMain *openScreen()
+[[gnu::noinline]] frmMain *openScreen()
 {
     frmMain *w = frmMain::instance();
     w->show();
@@ -75,21 +76,57 @@ void readIntoPlainList(int company)
         QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)"), {company});
 }
 
+// The floor the open is held to: the names read with a bare query into an
+// editable combo of the cheque screen's size whose size does not follow its
+// items, on a window of the screen's size, shown.
+[[gnu::noinline]] void readIntoSizedCombo(int company)
+{
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)"));
+    q.addBindValue(company);
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QWidget window;
+    window.resize(TwipsToPixelsX(10305), TwipsToPixelsY(4530));
+    QComboBox combo(&window);
+    combo.setEditable(true);
+    auto *model = new QStringListModel(&combo);
+    combo.setModel(model);
+    if (auto *list = qobject_cast<QListView *>(combo.view()))
+        list->setUniformItemSizes(true);
+    combo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo.setGeometry(TwipsToPixelsX(1800), TwipsToPixelsY(1200), TwipsToPixelsX(6600), TwipsToPixelsY(315));
+    model->setStringList(names);
+    window.show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(combo.count());
+}
+
 void BM_OpenChequeScreen(benchmark::State &state)
 {
     PayeeOffice &o = largeOffice();
     state.counters["payees"] = double(o.names.size());
-    bench::Ratio ratio;
+    bench::Ratio ratio, plain;
+    static double first = 0; // the process's first open: its fonts, style and widgets made for the first time
     for (auto _ : state) {
         frmMain *w = nullptr;
         const double open = bench::SecondsOf([&] { w = openScreen(); });
+        if (first == 0)
+            first = open;
         state.SetIterationTime(open);
         if (w->Combo1()->count() != o.names.size())
             state.SkipWithError("the payee list is not filled");
         closeScreen(w);
-        ratio.add(open, bench::SecondsOf([&] { readIntoPlainList(o.office.company); }));
+        ratio.add(open, bench::SecondsOf([&] { readIntoSizedCombo(o.office.company); }));
+        plain.add(open, bench::SecondsOf([&] { readIntoPlainList(o.office.company); }));
     }
-    ratio.report(state, "read_into_plain_list");
+    state.counters["plain_list_us"] = plain.reference / double(plain.count) * 1e6;
+    state.counters["first_open_us"] = first * 1e6;
+    state.counters["first_ratio"] = first / (ratio.reference / double(ratio.count));
+    ratio.report(state, "sized_combo");
 }
 BENCHMARK(BM_OpenChequeScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

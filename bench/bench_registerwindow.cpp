@@ -1,9 +1,11 @@
 // The register window's five lists on the large office (one busy company,
 // 1,000,000 cheques over ten years, no statistics): each tab's query (rows, sums, running balance
 // and totals) and the window's refresh (query and grid fill), for a typical
-// filter (one account, one day or a 30-day interval) and for "All" accounts.
-// Each reports the same statements run bare in the same run (prepared, every
-// column of every row read, no row objects) and the ratio to them.
+// filter (one account, one day or a 30-day interval) and for "All" accounts;
+// Select All and Print Selected over 500,000 rows, and the ten-year list
+// scrolled to its end with a paint a page. Each reports the same statements
+// run bare in the same run (prepared, every column of every row read, no row
+// objects) and the ratio to them.
 #include "largeoffice.h"
 
 #include "register/frmRep.h"
@@ -42,6 +44,11 @@ Register &reg()
 
 // The statements of a filter run bare: prepared, bound, every column of
 // every row read.
+double bareSeconds(const QString &sql, const QVariantList &params)
+{
+    return bench::BareSeconds(sql, params);
+}
+
 double bareSeconds(const RegisterStatements &s)
 {
     double seconds = 0;
@@ -152,27 +159,36 @@ void BM_WindowRefresh(benchmark::State &state, RegisterTab tab, Scope scope)
     ratio.report(state, "bare_query");
 }
 
-// Select All and Deselect All over about 100,000 rows of the Interval tab
-// (every account of the first company, five years) on the shown window, each
-// from a fresh refresh. Select All fetches the rows the refresh left unread,
-// then marks; the two are timed apart. Floor: the fetch, which no marking
-// can save; the marking alone and Deselect All are reported beside it.
-void BM_SelectAll(benchmark::State &state)
+// The Interval tab over half the ten years, every account of the company
+// (about 500,000 rows), refreshed on the shown window; the list's statement
+// for the floor.
+RegisterStatements halfDecadeShown(frmRep *w)
 {
-    reg();
-    frmRep *w = frmRep::instance();
     w->show();
     w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
     w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days / 2));
+    RegisterFilter f = filterFor(RegisterTab::Interval, Scope::AllAccounts);
+    f.from = FirstDay;
+    f.to = FirstDay.addDays(Days / 2);
+    return BuildRegisterStatements(f);
+}
+
+// Select All over those rows, each from a fresh refresh: the press of the
+// button and the repaint it asks for. Floor: the same list read bare (every
+// column of every row). Deselect All is reported beside it.
+void BM_SelectAll(benchmark::State &state)
+{
+    reg();
+    frmRep *w = frmRep::instance();
+    const RegisterStatements s = halfDecadeShown(w);
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
     bench::Ratio ratio;
-    double markSeconds = 0, deselectSeconds = 0;
+    double deselectSeconds = 0;
     for (auto _ : state) {
         w->RefreshIntervalTab();
         QCoreApplication::processEvents();
-        const double fetch = bench::SecondsOf([grid] { grid->fetchAll(); });
-        const double mark = bench::SecondsOf([w] {
+        const double t = bench::SecondsOf([w] {
             w->SelectAll();
             QCoreApplication::processEvents();
         });
@@ -180,14 +196,139 @@ void BM_SelectAll(benchmark::State &state)
             w->DeselectAll();
             QCoreApplication::processEvents();
         });
-        markSeconds += mark;
-        state.SetIterationTime(fetch + mark);
-        ratio.add(fetch + mark, fetch);
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
     }
     state.counters["grid_rows"] = double(grid->rows());
-    state.counters["marking_ms"] = markSeconds / double(state.iterations()) * 1e3;
     state.counters["deselect_all_ms"] = deselectSeconds / double(state.iterations()) * 1e3;
-    ratio.report(state, "fetch_all");
+    ratio.report(state, "bare_list");
+    w->hide();
+}
+
+// Print Selected over those rows, each from a fresh refresh with the first
+// ten issued rows marked by clicks: the marked rows gathered and the
+// first handed to the cheque screen, which refuses it while the layout is
+// being designed, so the run stops there. Floor: the same list read bare.
+void BM_PrintSelected(benchmark::State &state)
+{
+    Register &r = reg();
+    r.office.messages.defaultAnswer.button = QMessageBox::Yes;
+    frmRep *w = frmRep::instance();
+    const RegisterStatements s = halfDecadeShown(w);
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    DesignModeFlag = 1;
+    for (auto _ : state) {
+        w->RefreshIntervalTab();
+        QCoreApplication::processEvents();
+        for (int row = 2, marked = 0; marked < 10 && row < grid->rows() - 2; ++row) {
+            if (grid->textMatrix(row, 7) != QLatin1String("0.00"))
+                continue;
+            grid->setCurrentCell(row - 1, 1);
+            emit grid->cellClicked(row - 1, 1); // a mark never set: whitened
+            emit grid->cellClicked(row - 1, 1); // marked
+            ++marked;
+        }
+        r.office.messages.clear();
+        const double t = bench::SecondsOf([w] {
+            w->PrintSelectedCheques();
+            QCoreApplication::processEvents();
+        });
+        if (!r.office.messages.texts().join(QLatin1Char('\n')).contains(QLatin1String("Design Mode")))
+            state.SkipWithError("no marked row reached the cheque screen");
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    DesignModeFlag = 0;
+    r.office.messages.defaultAnswer.button = QMessageBox::Ok;
+    ratio.report(state, "bare_list");
+    w->hide();
+}
+
+// The Interval tab over the ten years, every account, on the shown window;
+// the list's statement for the floor.
+RegisterStatements tenYearsShown(frmRep *w)
+{
+    reg();
+    w->show();
+    w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
+    w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
+    w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(FirstDay.addDays(Days));
+    RegisterFilter f = filterFor(RegisterTab::Interval, Scope::AllAccounts);
+    f.from = FirstDay;
+    f.to = FirstDay.addDays(Days);
+    return BuildRegisterStatements(f);
+}
+
+// The ten-year list of every account scrolled to its end as a user holding
+// the End key sees it: each page read as its end comes on screen, and the
+// view painted once a page. Floor: the list's statement run bare, every
+// column of every row read.
+void BM_TenYearScrolledPainted(benchmark::State &state)
+{
+    frmRep *w = frmRep::instance();
+    const RegisterStatements s = tenYearsShown(w);
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    qint64 paints = 0;
+    for (auto _ : state) {
+        paints = 0;
+        const double t = bench::SecondsOf([&] {
+            w->RefreshIntervalTab();
+            QCoreApplication::processEvents();
+            while (grid->canFetchMore()) {
+                const int before = grid->rows();
+                grid->scrollToBottom(); // the end on screen asks for the next page
+                if (grid->rows() == before)
+                    grid->fetchMore();
+                grid->viewport()->repaint();
+                ++paints;
+            }
+            grid->scrollToBottom();
+            grid->viewport()->repaint();
+        });
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+    state.counters["paints"] = double(paints);
+    state.counters["process_MB"] = bench::ProcessMemoryMb("VmRSS:");
+    ratio.report(state, "bare_list");
+    w->hide();
+}
+
+// The same list shown page by page down to its end (a page of 200 rows a
+// step, as a user paging through it sees each one), painted once a page:
+// every row is read, as in the floor, and every page painted.
+void BM_TenYearPagedThrough(benchmark::State &state)
+{
+    frmRep *w = frmRep::instance();
+    const RegisterStatements s = tenYearsShown(w);
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    bench::Ratio ratio;
+    qint64 paints = 0;
+    double paintSeconds = 0;
+    for (auto _ : state) {
+        paints = 0;
+        paintSeconds = 0;
+        const double t = bench::SecondsOf([&] {
+            w->RefreshIntervalTab();
+            QCoreApplication::processEvents();
+            for (int row = 0; row < grid->rowCount() || grid->canFetchMore(); row += 200) {
+                if (row >= grid->rowCount())
+                    grid->fetchMore();
+                grid->scrollTo(grid->model()->index(qMin(row, grid->rowCount() - 1), 1), QAbstractItemView::PositionAtTop);
+                paintSeconds += bench::SecondsOf([grid] { grid->viewport()->repaint(); });
+                ++paints;
+            }
+        });
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+    state.counters["paints"] = double(paints);
+    state.counters["painting_ms"] = paintSeconds * 1e3;
+    ratio.report(state, "bare_list");
     w->hide();
 }
 
@@ -222,6 +363,15 @@ void registerAll()
         }
     }
     benchmark::RegisterBenchmark("BM_SelectAll", BM_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_PrintSelected", BM_PrintSelected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_TenYearScrolledPainted", BM_TenYearScrolledPainted)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_TenYearPagedThrough", BM_TenYearPagedThrough)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_WindowLoad", BM_WindowLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 

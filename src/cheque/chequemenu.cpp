@@ -52,7 +52,7 @@ void ChequeMenu::setAccounts(const QList<LaidOutAccount> &accounts)
         delete m_bankname.takeAt(i);
     for (const LaidOutAccount &account : accounts) {
         const int index = int(m_bankname.size());
-        QAction *a = sssss->addAction(QString(account.label).replace(u'&', QStringLiteral("&&")));
+        auto *a = new QAction(QString(account.label).replace(u'&', QStringLiteral("&&")), sssss);
         a->setObjectName(QStringLiteral("bankname"));
         a->setProperty("index", index);
         a->setProperty("label", account.label);
@@ -66,6 +66,15 @@ void ChequeMenu::setAccounts(const QList<LaidOutAccount> &accounts)
                 });
         m_bankname.append(a);
     }
+    m_accountsListed = accounts.isEmpty();
+}
+
+void ChequeMenu::listAccounts() const
+{
+    if (m_accountsListed)
+        return;
+    m_accountsListed = true;
+    sssss->addActions(m_bankname.mid(2));
 }
 
 QString ChequeMenu::AccountLabel(const QAction *item)
@@ -116,6 +125,7 @@ void ChequeMenu::build()
     names->setProperty("index", 0);
     connect(names, &QAction::triggered, this, [this] { m_screen->SelectAccountByMenuIndex(0); });
     m_bankname = {names, nullptr};
+    connect(sssss, &QMenu::aboutToShow, this, &ChequeMenu::listAccounts);
     ln2 = separator(bank, "ln2");
     createacc = item(bank, "createacc", QStringLiteral("Create Bank Accounts"), &ChequeMenu::createacc_Click);
     upData = item(bank, "upData", QStringLiteral("Upgrade Data"), &ChequeMenu::upData_Click);
@@ -179,6 +189,8 @@ QMenu *ChequeMenu::submenu(const QString &name) const
 {
     if (name == QLatin1String("bank"))
         return bank;
+    if (name == QLatin1String("sssss"))
+        listAccounts();
     return bank->findChild<QMenu *>(name);
 }
 

@@ -103,6 +103,13 @@ private:
     void build();
     bool requireAdmin();
 
+    // The account items go onto Select Bank when it is first opened or asked
+    // for: a menu looks through the items it holds as it takes each one, so
+    // thousands of accounts put on at every start cost more than the rest of
+    // the screen's opening.
+    void listAccounts() const;
+
     frmMain *m_screen;
     QList<QAction *> m_bankname; // by index; index 1 never exists
+    mutable bool m_accountsListed = true;
 };

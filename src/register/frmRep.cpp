@@ -95,6 +95,9 @@ void fillCombos(QStringListModel *model, const QStringList &texts, std::initiali
             c->setModel(model);
 }
 
+// The grid's row class of a row that can be marked and printed.
+constexpr quint8 IssuedRow = 1;
+
 int g_pageRows = 0; // rows read per page; 0 for the built-in number
 constexpr int kPageRows = 200;
 
@@ -142,6 +145,22 @@ public:
         return out;
     }
     bool canReread() const override { return true; }
+    // Whether a row can be marked comes with the list's keys: the rows after
+    // the first page are handed over unread and read when shown.
+    bool canGiveUnread() const override { return true; }
+    std::vector<quint8> restUnread() override
+    {
+        const int count = m_index->count();
+        std::vector<quint8> classes;
+        classes.reserve(size_t(qMax(0, count - m_next)));
+        m_positions.reserve(size_t(count));
+        for (int position = m_next; position < count; ++position) {
+            m_positions.push_back(position);
+            classes.push_back(m_index->issued.value(position) ? IssuedRow : 0);
+        }
+        m_next = qMax(m_next, count);
+        return classes;
+    }
     QList<QStringList> rowsAgain(int first, int count) override
     {
         QList<QStringList> out(count);
@@ -164,9 +183,6 @@ private:
     int m_next = 0;
     std::vector<int> m_positions; // the list position of each row given
 };
-
-// The grid's row class of a row that can be marked and printed.
-constexpr quint8 IssuedRow = 1;
 
 bool isZeroShown(const QString &text)
 {
@@ -771,7 +787,8 @@ void frmRep::RefreshPreparedTab()
     f.status = m_preparedStatus->currentText();
     showList(RunRegisterIndex(f));
     Form_Resize();
-    // One day's entries: every row is marked or cleared, so all are read.
+    // One day's entries: every row is marked or cleared, so all are in the
+    // grid (those after the first page unread until shown).
     m_grid->fetchAll();
     DeselectAll();
 }
@@ -980,7 +997,7 @@ void frmRep::PrintSelectedCheques()
     }
     if (!AskYesNo(QStringLiteral("Do you want to print the selected "), QString(), this))
         return;
-    m_grid->fetchAll();
+    // A row not yet in the grid carries no mark: only the rows there are looked at.
     const qint32 company = CurrentSession().companyKey;
     QList<int> rows;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
@@ -1005,6 +1022,8 @@ void frmRep::PrintSelectedCheques()
             break;
         const int row = rows[i];
         const QString label = m_grid->textMatrix(row, 5);
+        if (!isIssuedRow(row)) // its texts, read only now, say it went since the list was made
+            continue;
         ScreenCheque c;
         c.accountLabel = label;
         // Among this company's accounts only; with none found the cheque

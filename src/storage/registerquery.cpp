@@ -363,6 +363,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     while (q.next()) {
         const qint64 p = RegisterAmountOf(q.value(1), places).units;
         const qint64 r = RegisterAmountOf(q.value(2), places).units;
+        out.issued.append(r == 0 && !q.value(1).isNull());
         balance += r - p;
         paid += p;
         received += r;
@@ -380,6 +381,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
         out.error = q.lastError().text();
         out.keys.clear();
         out.balances.clear();
+        out.issued.clear();
         return out;
     }
     out.totalPaid = {paid, places};

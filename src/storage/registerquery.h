@@ -124,6 +124,10 @@ struct RegisterIndex
     RegisterAmount broughtBalance;
     QList<qint32> keys;       // in list order
     QList<qint64> balances;   // units of `places`, after each row
+    // Each row an issued cheque: a paid amount stored and none received at
+    // the shown places (RegisterRow::isIssued with hasPaid), so a list can
+    // tell which rows may be marked without reading them.
+    QList<bool> issued;
     RegisterAmount totalPaid, totalReceived, totalBalance;
 
     int count() const { return int(keys.size()); }

@@ -246,13 +246,33 @@ void FlexGridModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    QList<QStringList> page = m_feed->nextRows(m_pageRows);
-    if (page.isEmpty())
-        return;
+    // The first page is read as it comes: the first screen of a list.
+    if (!m_rowOfFed.empty() && m_feed->canReread() && m_feed->canGiveUnread())
+        insertUnread(m_feed->restUnread());
+    else
+        insertFed(m_feed->nextRows(m_pageRows));
+}
+
+int FlexGridModel::beginFed(int n)
+{
     const int at = qMax(0, int(m_rows.size()) - m_tailRows);
-    const int n = int(page.size());
     beginInsertRows({}, at, at + n - 1);
     rowsMoved(at, n);
+    return at;
+}
+
+void FlexGridModel::endFed(int at, int n)
+{
+    endInsertRows();
+    emit rowsFed(at, n);
+}
+
+void FlexGridModel::insertFed(QList<QStringList> page)
+{
+    if (page.isEmpty())
+        return;
+    const int n = int(page.size());
+    const int at = beginFed(n);
     const int firstFed = int(m_rowOfFed.size());
     std::vector<Row> fresh(n);
     for (int i = 0; i < n; ++i) {
@@ -262,10 +282,28 @@ void FlexGridModel::fetchMore(const QModelIndex &parent)
         m_rowOfFed.push_back(at + i);
     }
     m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    endInsertRows();
     for (int p = firstFed / m_pageRows; p <= (firstFed + n - 1) / m_pageRows; ++p)
         keepPage(p);
-    emit rowsFed(at, n);
+    endFed(at, n);
+}
+
+void FlexGridModel::insertUnread(const std::vector<quint8> &classes)
+{
+    if (classes.empty())
+        return;
+    const int n = int(classes.size());
+    const int at = beginFed(n);
+    const int firstFed = int(m_rowOfFed.size());
+    m_rowOfFed.reserve(m_rowOfFed.size() + classes.size());
+    std::vector<Row> fresh(n);
+    for (int i = 0; i < n; ++i) {
+        fresh[i].fed = firstFed + i;
+        fresh[i].dropped = true; // read with its page when wanted
+        fresh[i].rowClass = classes[size_t(i)];
+        m_rowOfFed.push_back(at + i);
+    }
+    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    endFed(at, n);
 }
 
 void FlexGridModel::setRowCountTo(int rows)

@@ -8,7 +8,8 @@
 // font or alignment is kept only for the cells that have one. A long list
 // can be fed in pages (setFeed): the view asks for the next page as the
 // user scrolls towards the end, so memory follows the rows shown, not the
-// rows matched.
+// rows matched; a feed that can read its rows again hands over the rest
+// unread after its first page, and a row's texts are read when it is shown.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -38,6 +39,15 @@ public:
         Q_UNUSED(first);
         return QList<QStringList>(count);
     }
+    // A feed that can reread and knows each of its rows' bits (see
+    // FlexGridModel::setRowClass) without reading their texts hands over the
+    // rows after its first page unread, all at once: they count as given,
+    // and the grid reads a row's texts (through rowsAgain, a page at a time)
+    // only when it is shown or asked for. So a long list is scrolled to its
+    // end, or all of it marked, without reading the rows passed over.
+    virtual bool canGiveUnread() const { return false; }
+    // The bits of every row not given yet, in order; they are given now.
+    virtual std::vector<quint8> restUnread() { return {}; }
 };
 
 class FlexGridModel : public QAbstractTableModel
@@ -114,6 +124,12 @@ private:
     void readPageAgain(int page) const;
     void keepPage(int page) const;
     void rowsMoved(int at, int count);
+    // Puts fed rows in before the kept tail rows: the page's texts, or as
+    // many rows unread with their bits.
+    void insertFed(QList<QStringList> page);
+    void insertUnread(const std::vector<quint8> &classes);
+    int beginFed(int n);
+    void endFed(int at, int n);
     mutable std::vector<Row> m_rows;
     std::vector<int> m_rowOfFed;          // model row of each fed row; -1 when removed
     mutable std::vector<int> m_livePages; // pages holding their texts, least recently used first

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 
 using namespace fixture;
@@ -104,6 +105,31 @@ private slots:
         w->admenu();
         QCOMPARE(accountItems(w), (QStringList{QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("S-5")}));
         QCOMPARE(w->menu()->submenu("sssss")->actions().size(), 4);
+    }
+
+    // Select Bank opened by the user from the Menu button lists every
+    // account, also after the accounts were put in again.
+    void selectBankOpenedListsTheAccounts()
+    {
+        frmMain *w = openScreen();
+        auto *select = w->menu()->submenu("bank")->findChild<QMenu *>(QStringLiteral("sssss"));
+        QVERIFY(select);
+        const auto opened = [&] {
+            QStringList shown;
+            catchPopup([&] { QTest::mouseClick(control<QPushButton>(w, "Cmmand5"), Qt::LeftButton); },
+                       [&](QMenu *bank) {
+                           bank->setActiveAction(select->menuAction());
+                           QTest::keyClick(bank, Qt::Key_Right);
+                           QVERIFY(select->isVisible());
+                           for (const QAction *a : select->actions())
+                               shown << a->text();
+                       });
+            return shown;
+        };
+        const QStringList all{QStringLiteral("Bank Names"), QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("S-5")};
+        QCOMPARE(opened(), all);
+        w->admenu();
+        QCOMPARE(opened(), all);
     }
 
     void choosingPlacesEveryField()

@@ -902,6 +902,36 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // A list read a page at a time: Select All marks the rows after the first
+    // page whether or not they were read, and Print Selected prints them; a
+    // row deleted after the list was made and before it was read is passed
+    // over without a word, and the rows after it still print.
+    void printSelectedOverUnreadRows()
+    {
+        chequeScreenReady();
+        const auto add = [&](const QString &payee, int number) {
+            return rf::addCheque(reg.company, reg.admin,
+                                 {reg.a1, QStringLiteral("A-1"), payee, rf::Day.addDays(1), rf::Entered, 30, 0,
+                                  QStringLiteral("Prepared"), number, QStringLiteral("T"), {}});
+        };
+        const int gone = add(QStringLiteral("Gone Payee"), 40);
+        const int last = add(QStringLiteral("Last Payee"), 41);
+        frmMain::instance()->show();
+        SetRegisterPageRows(1);
+        frmRep *w = openPreparedOfA1();
+        QCOMPARE(grid(w)->rows(), 8); // heading, brought forward, four cheques, total, blank
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {gone}).ok);
+        click(w, "Command11");
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
+        QCOMPARE(copies.size(), 3);
+        for (int key : {reg.security, reg.harbour, last})
+            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                     QStringLiteral("Printed"));
+        QVERIFY(!PrintAtWork());
+    }
+
     // Rows as stored: a NULL amount or number shows an empty cell and is
     // never marked; a number below zero shows its sign and Find finds it;
     // an empty Bank box lists no account's rows.

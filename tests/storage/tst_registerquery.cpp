@@ -46,6 +46,15 @@ QStringList plan(const RegisterStatements &s, bool brought)
     return lines;
 }
 
+// Issued cheques among the rows: a paid amount and nothing received.
+QList<bool> issuedOf(const QList<RegisterRow> &rows)
+{
+    QList<bool> issued;
+    for (const RegisterRow &r : rows)
+        issued << (r.isIssued() && r.hasPaid);
+    return issued;
+}
+
 } // namespace
 
 class tst_RegisterQuery : public QObject
@@ -170,6 +179,12 @@ private slots:
             }
             QVERIFY2(got == want, name.constData());
             QVERIFY2(balances == k.balances, qPrintable(name + ": " + balances.join(' ')));
+            // The list read in pages: the same keys, and which rows are issued
+            // cheques, told without reading the rows.
+            const RegisterIndex index = RunRegisterIndex(k.filter);
+            QVERIFY2(index.ok, qPrintable(name + ": " + index.error));
+            QVERIFY2(index.keys == got, name.constData());
+            QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
             if (QString(k.bfPaid) == QLatin1String("-")) {
                 QVERIFY2(!l.hasBroughtForward, name.constData());
             } else {
@@ -180,6 +195,35 @@ private slots:
             QVERIFY2(l.totalPaid.text() == k.totalPaid, qPrintable(name + ": " + l.totalPaid.text()));
             QVERIFY2(l.totalReceived.text() == k.totalReceived, qPrintable(name + ": " + l.totalReceived.text()));
             QVERIFY2(l.totalBalance.text() == k.totalBalance, qPrintable(name + ": " + l.totalBalance.text()));
+        }
+    }
+
+    // Which rows of a list are issued cheques, as the index tells it before
+    // any row is read: a paid amount stored and nothing received at the shown
+    // places; a row without a paid amount never is.
+    void issuedRowsOfTheIndex()
+    {
+        const auto add = [&](double paid, double received) {
+            return addCheque(reg.company, reg.admin,
+                             {reg.a1, QStringLiteral("A-1"), QStringLiteral("Odd"), Day.addDays(40), Entered, paid, received,
+                              QStringLiteral("Prepared"), 77, QStringLiteral("ODD"), {}});
+        };
+        const int noPaid = add(5, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = NULL WHERE CAutokey = ?"), {noPaid}).ok);
+        const int noReceived = add(5, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amtRec = NULL WHERE CAutokey = ?"), {noReceived}).ok);
+        add(5, 0.004); // received rounds to nothing at two places, not at three
+        add(0, 7);
+        for (int places : {2, 3}) {
+            RegisterFilter f = make(RegisterTab::Interval, reg.company);
+            f.from = f.to = Day.addDays(40);
+            f.places = places;
+            const RegisterList l = RunRegisterQuery(f);
+            QCOMPARE(l.rows.size(), 4);
+            const RegisterIndex index = RunRegisterIndex(f);
+            QCOMPARE(index.keys.size(), 4);
+            QCOMPARE(index.issued, issuedOf(l.rows));
+            QCOMPARE(index.issued, (QList<bool>{false, true, places == 2, false}));
         }
     }
 
