@@ -372,6 +372,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
             out.error = ReadKey(q.value(0)).error();
             out.keys.clear();
             out.balances.clear();
+            out.issued.clear();
             return out;
         }
         out.keys.append(*key);
