@@ -31,6 +31,7 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -282,13 +283,14 @@ bool frmUpgrade::con1()
     const QString path = m_path->text();
     const bool ownFile = SamePath(path, GetDatabasePath()) || SamePath(path, ImageDatabasePath());
     // An Access file is read whole at once, by a reader with a time limit.
-    Result<std::unique_ptr<OldDatabase>> db = [this, &path, ownFile]() -> Result<std::unique_ptr<OldDatabase>> {
-        if (ownFile)
-            return Failure{QStringLiteral("\"%1\" is the database this program is using, not an old database.")
-                               .arg(QFileInfo(path).fileName())};
-        BusyCursor busy;
-        return OpenOldDatabase(path, m_password->text());
-    }();
+    OldOpening opening = ownFile ? OldOpening{Failure{QStringLiteral("\"%1\" is the database this program is using, "
+                                                                     "not an old database.")
+                                                          .arg(QFileInfo(path).fileName())}}
+                                 : openOldFile(path);
+    Result<std::unique_ptr<OldDatabase>> &db = opening.db;
+    // A reading the user chose not to wait for again was said in the question.
+    if (opening.limitMet == OldReaderLimit::Time)
+        return false;
     QString error = db.error();
     auto fail = [this, &error] {
         ShowMessage(QStringLiteral("Database Error \r\nPlease check the database path") + QStringLiteral("\r\n\r\n") + error,
@@ -309,6 +311,26 @@ bool frmUpgrade::con1()
     m_designs->addItems(names);
     m_designs->setCurrentIndex(-1);
     return true;
+}
+
+OldOpening frmUpgrade::openOldFile(const QString &path)
+{
+    OldReaderLimits limits = s_readerLimits;
+    for (;;) {
+        OldOpening opening = [&] {
+            BusyCursor busy;
+            return OpenOldDatabaseWithin(path, m_password->text(), limits);
+        }();
+        if (opening.limitMet != OldReaderLimit::Time)
+            return opening;
+        // A large file on a slow share meets the limit as a damaged one
+        // does: the user knows which it may be.
+        limits.milliseconds = int(std::min<qint64>(qint64(limits.milliseconds) * 4, std::numeric_limits<int>::max()));
+        const QString question = opening.db.error() + QStringLiteral("\r\n\r\nRead it again, allowing up to %1?")
+                                                          .arg(OldReaderTimeText(limits.milliseconds));
+        if (!AskYesNo(question, QString(), this))
+            return opening;
+    }
 }
 
 void frmUpgrade::connectClicked()
@@ -390,8 +412,16 @@ void frmUpgrade::copyData()
         ShowMessage(kSelectBank, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
+    // Amounts go in at the account's own decimals (99.125 as 99.13 on an
+    // account of cents): its fraction is read before anything is asked.
+    const Result<int> places = ImportAccountPlaces(account);
+    if (!places.ok()) {
+        ShowMessage(QStringLiteral("Nothing was copied: the options of the account could not be read.\n") + places.error(),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
     const ImportTarget target{account, m_accounts->currentText(), CurrentSession().companyKey,
-                              CurrentSession().userKey};
+                              CurrentSession().userKey, places.value()};
     // A number the account already issued is not given out again unasked:
     // such cheques are named in the one question the copy asks.
     const Result<QList<HeldImportNumber>> held = OldChequeNumbersHeld(m_oldRows, target);

@@ -32,6 +32,8 @@ public:
     // null when there is none.
     static std::shared_ptr<OldDatabase> connection();
     QString oldPath() const;
+    // Tests: the limits a Connect first reads an Access file within.
+    static void setReaderLimits(const OldReaderLimits &limits) { s_readerLimits = limits; }
 
 protected:
     void Form_Activate() override;
@@ -51,6 +53,9 @@ private:
     void setfg(FlexGrid *grid);
     bool allowed();
     bool connected();
+    // The old file opened; a reading that took too long is offered again
+    // with four times the time, as often as the user says Yes.
+    OldOpening openOldFile(const QString &path);
     // The chosen account among the current company's; 0 when none.
     qint32 chosenAccount() const;
 
@@ -69,6 +74,7 @@ private:
 
     inline static std::shared_ptr<OldDatabase> s_cco; // cco
     inline static qint32 s_bankAuto = 0;               // bankAuto
+    inline static OldReaderLimits s_readerLimits;
 };
 
 QWidget *OpenUpgradeWindow(QWidget *owner, FormShow how);

@@ -124,12 +124,16 @@ std::optional<QDate> OldDate(const QVariant &value)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-std::optional<Amount> OldAmount(const QVariant &value, QString *why)
+namespace {
+
+// An old amount's own digits; nothing, with the reason in *why, when it is
+// none, no number or negative.
+std::optional<words::DecimalText> oldDecimal(const QVariant &value, QString *why)
 {
     auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
-        return std::optional<Amount>();
+        return std::optional<words::DecimalText>();
     };
     if (value.isNull() || !value.isValid())
         return refuse(QStringLiteral("had no amount"));
@@ -139,16 +143,37 @@ std::optional<Amount> OldAmount(const QVariant &value, QString *why)
     // A cheque is never written for less than nothing.
     if (d->negative && !d->isZero())
         return refuse(QStringLiteral("had a negative amount"));
+    // Zeros at the end are no decimals of the amount: 12.3450 has three.
+    while (d->fraction.endsWith(QLatin1Char('0')))
+        d->fraction.chop(1);
+    return d;
+}
+
+// The digits as an amount at `places`; nothing when it cannot be stored exactly.
+std::optional<Amount> storableAmount(const words::DecimalText &d, int places, QString *why)
+{
+    const std::optional<Amount> amount = Amount::fromDecimal(d, places);
+    if (!amount || ExceedsStoredAmount(d, places)) {
+        if (why)
+            *why = QStringLiteral("had an amount too large to store exactly");
+        return std::nullopt;
+    }
+    return amount;
+}
+
+} // namespace
+
+std::optional<Amount> OldAmount(const QVariant &value, QString *why)
+{
+    std::optional<words::DecimalText> d = oldDecimal(value, why);
+    if (!d)
+        return std::nullopt;
     if (d->fraction.size() > 3)
         d = words::roundedTo(*d, 3);
     // A third decimal only where it is not 0: the rounding may have made it one.
     while (d->fraction.endsWith(QLatin1Char('0')))
         d->fraction.chop(1);
-    const int places = std::max<int>(2, int(d->fraction.size()));
-    const std::optional<Amount> amount = Amount::fromDecimal(*d, places);
-    if (!amount || ExceedsStoredAmount(*d, places))
-        return refuse(QStringLiteral("had an amount too large to store exactly"));
-    return amount;
+    return storableAmount(*d, std::max<int>(2, int(d->fraction.size())), why);
 }
 
 QStringList OldChequeCells(const OldCheque &row, int serial)
@@ -185,7 +210,7 @@ namespace {
 
 // The old rows as the register takes them; what could not be taken is
 // counted in the report's notes.
-QList<ImportedCheque> importedCheques(const QList<OldCheque> &rows, CopyReport &report)
+QList<ImportedCheque> importedCheques(const QList<OldCheque> &rows, int places, CopyReport &report)
 {
     QList<ImportedCheque> cheques;
     cheques.reserve(rows.size());
@@ -208,8 +233,14 @@ QList<ImportedCheque> importedCheques(const QList<OldCheque> &rows, CopyReport &
         if (!c.chequeDate)
             ++report.notes[r.chequeDate.isNull() ? QStringLiteral("rows had no cheque date; it was left empty")
                                                  : QStringLiteral("rows had a cheque date that is no date; it was left empty")];
+        // Rounded once, from the old digits to the account's places: an
+        // amount the account cannot hold is never stored with more.
         QString why;
-        c.amount = OldAmount(r.amount, &why);
+        if (const std::optional<words::DecimalText> d = oldDecimal(r.amount, &why)) {
+            c.amount = storableAmount(*d, places, &why);
+            if (c.amount && d->fraction.size() > places)
+                ++report.notes[QStringLiteral("rows had an amount of more than %1 decimals; it was rounded to %1").arg(places)];
+        }
         if (!c.amount)
             ++report.notes[QStringLiteral("rows %1; the amount was left empty").arg(why)];
         c.reference = r.reference.isNull() ? QString() : r.reference.toString();
@@ -234,7 +265,7 @@ QList<ImportedCheque> importedCheques(const QList<OldCheque> &rows, CopyReport &
 Result<QList<HeldImportNumber>> OldChequeNumbersHeld(const QList<OldCheque> &rows, const ImportTarget &target)
 {
     CopyReport notes; // said by the copy itself
-    return ImportNumbersHeld(importedCheques(rows, notes), target);
+    return ImportNumbersHeld(importedCheques(rows, target.places, notes), target);
 }
 
 QString HeldNumbersQuestion(const QList<HeldImportNumber> &held, const QString &accountLabel)
@@ -262,7 +293,7 @@ CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &targ
                           const QList<int> &leaveOut)
 {
     CopyReport report;
-    QList<ImportedCheque> cheques = importedCheques(rows, report);
+    QList<ImportedCheque> cheques = importedCheques(rows, target.places, report);
     // From the end, so the places still to remove stay where they were.
     QList<int> out = leaveOut;
     std::sort(out.begin(), out.end(), std::greater<int>());

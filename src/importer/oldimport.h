@@ -62,7 +62,9 @@ struct CopyReport
 };
 
 // The old cheques into the target account's register, in one transaction,
-// but for those at the places `leaveOut` (counted as left out).
+// but for those at the places `leaveOut` (counted as left out). Each amount
+// is rounded once, half away from zero, to the account's decimals
+// (target.places); the notes count the rows rounded.
 CopyReport CopyOldCheques(const QList<OldCheque> &rows, const ImportTarget &target, const ImportProgress &progress = {},
                           const QList<int> &leaveOut = {});
 

@@ -11,13 +11,43 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The limits the program set end the reader with a code that names them,
+// so the program can tell a file too large for them from a damaged one:
+// the processor time by its warning signal, the memory by an allocation
+// that failed (glib's, which otherwise aborts, or C++'s).
+bool allocationFailed(GLogLevelFlags level, const char *message)
+{
+    return (level & G_LOG_LEVEL_ERROR) && message && std::strstr(message, "failed to allocate");
+}
+
+void endAtLimits()
+{
+    std::signal(SIGXCPU, [](int) { std::_Exit(oldframes::ExitOutOfTime); });
+    std::set_new_handler([] { std::_Exit(oldframes::ExitOutOfMemory); });
+    // glib's own allocations report their failure to its domain's handler.
+    g_log_set_handler("GLib", GLogLevelFlags(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL),
+                      [](const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+                          if (allocationFailed(level, message))
+                              std::_Exit(oldframes::ExitOutOfMemory);
+                          g_log_default_handler(domain, level, message, nullptr);
+                          std::abort();
+                      },
+                      nullptr);
+    // glib's logging takes memory of its own the first time (its per-thread
+    // depth): taken now, a failed allocation can still be told.
+    g_log("vellumo-oldreader", G_LOG_LEVEL_DEBUG, "%s", "limits watched");
+}
 
 void put(const void *data, size_t size)
 {
@@ -151,6 +181,7 @@ int main(int argc, char **argv)
         std::fputs("usage: vellumo-oldreader <file>\n", stderr);
         return 2;
     }
+    endAtLimits();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     MdbHandle *mdb = mdb_open(argv[1], MDB_NOFLAGS);

@@ -1,4 +1,5 @@
 #include "printing/recording.h"
+#include "base/valuecodec.h"
 
 #include "storage/accounts.h"
 #include "storage/cheques.h"
@@ -47,7 +48,7 @@ Result<ChequeRecord> chequeRecord(const ComposedCheque &cheque, const QDate &tod
     if (value->negative && !value->isZero())
         return Failure{QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
                            .arg(cheque.amount.text)};
-    const int places = cheque.currencyFraction == QLatin1String("1000") ? 3 : 2;
+    const int places = codec::FractionPlaces(cheque.currencyFraction);
     if (ExceedsStoredAmount(*value, places))
         return Failure{StoredAmountTooLargeMessage(places)};
 

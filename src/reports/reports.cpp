@@ -568,7 +568,7 @@ bool convertParameter(const ReportParameter &p, const QVariant &value, QVariant 
         if (!d.isValid())
             return refuse(QStringLiteral("a date"));
         // Dates are stored as ISO text, so they are compared as such.
-        *out = d.toString(Qt::ISODate);
+        *out = codec::StoredDate(d);
         return true;
     }
     case ReportParameter::Boolean: {

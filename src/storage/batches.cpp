@@ -178,7 +178,7 @@ Result<void> MarkBatchRowPrinted(qint64 key, const QDate &printed)
 {
     const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET odate = ? WHERE CAutokey = ? "
                                               "AND (odate IS NULL OR odate = '')"),
-                               {printed.toString(Qt::ISODate), key});
+                               {codec::StoredDate(printed), key});
     if (!r.ok)
         return Failure{r.error};
     return {};

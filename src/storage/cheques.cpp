@@ -31,8 +31,8 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque)
                                   {{QStringLiteral("AccAutokey"), cheque.accountKey},
                                    {QStringLiteral("compAutokey"), cheque.companyKey},
                                    {QStringLiteral("party"), cheque.party},
-                                   {QStringLiteral("odate"), cheque.entered.toString(Qt::ISODate)},
-                                   {QStringLiteral("cdate"), cheque.chequeDate.toString(Qt::ISODate)},
+                                   {QStringLiteral("odate"), codec::StoredDate(cheque.entered)},
+                                   {QStringLiteral("cdate"), codec::StoredDate(cheque.chequeDate)},
                                    {QStringLiteral("amt"), cheque.amount.stored()},
                                    {QStringLiteral("bank"), cheque.accountLabel},
                                    {QStringLiteral("ref"), cheque.reference},
@@ -307,7 +307,7 @@ bool keptBalanceStandsAt(const RegisterState &state)
 void keepBalanceAfter(const ChequeRecord &cheque, const RegisterState &after)
 {
     KeptBalance &kept = g_keptBalance;
-    if (kept.accountKey == cheque.accountKey && cheque.chequeDate.toString(Qt::ISODate) < kept.nextDay) {
+    if (kept.accountKey == cheque.accountKey && codec::StoredDate(cheque.chequeDate) < kept.nextDay) {
         kept.sums.paid = kept.sums.paid.isNull() ? cheque.amount.stored()
                                                   : QVariant(kept.sums.paid.toDouble() + cheque.amount.stored().toDouble());
         if (kept.sums.received.isNull())
@@ -323,8 +323,8 @@ Result<ChequeSums> SumChequeAmounts(bool upToDate, qint32 accountKey, const QDat
     // Cheque dates are ISO text (a time of day may follow): the day is the
     // range from its own text up to the next day's, which the index on
     // account and date serves, unlike a function of the stored text.
-    const QString day = date.toString(Qt::ISODate);
-    const QString nextDay = date.addDays(1).toString(Qt::ISODate);
+    const QString day = codec::StoredDate(date);
+    const QString nextDay = codec::StoredDate(date.addDays(1));
     ChequeSums sums;
     SqlResult r;
     if (upToDate) {
@@ -361,7 +361,7 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
                                               "ON tblChequeDet.userAutokey = tblLogin.UserAutokey "
                                               "WHERE tblChequeDet.compAutokey = ? "
                                               "AND tblChequeDet.cdate >= ? AND tblChequeDet.cdate < ?"),
-                               {companyKey, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
+                               {companyKey, codec::StoredDate(from), codec::StoredDate(to.addDays(1))});
     return r.ok ? r.scalar(0).toInt() : -1;
 }
 
@@ -406,11 +406,6 @@ Result<SqlResult> writeInTransaction(const std::function<SqlResult()> &write, Wr
     return r;
 }
 
-QString isoDate(const QDate &d)
-{
-    return d.toString(Qt::ISODate);
-}
-
 enum class EntryKind { Issued, Received };
 
 // The columns a dialog writes: an issued cheque pays (amtRec 0) and carries
@@ -421,8 +416,8 @@ SqlValues entryColumns(const RegisterEntry &e, EntryKind kind)
     SqlValues v{{QStringLiteral("AccAutokey"), e.accountKey},
                 {QStringLiteral("compAutokey"), e.companyKey},
                 {QStringLiteral("party"), e.party},
-                {QStringLiteral("odate"), isoDate(e.entered)},
-                {QStringLiteral("cdate"), isoDate(e.chequeDate)},
+                {QStringLiteral("odate"), codec::StoredDate(e.entered)},
+                {QStringLiteral("cdate"), codec::StoredDate(e.chequeDate)},
                 {QStringLiteral("amt"), (issued ? e.paid : Amount{}).stored()},
                 {QStringLiteral("bank"), e.accountLabel},
                 {QStringLiteral("ref"), e.reference},

@@ -146,6 +146,16 @@ ImportWrite stageAndWrite(const CopyPlan &plan, const QList<Row> &rows, const Im
 
 } // namespace
 
+Result<int> ImportAccountPlaces(qint32 accountKey)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ? "
+                                              "ORDER BY BSAutokey LIMIT 1"),
+                               {accountKey});
+    if (!r.ok)
+        return Failure{r.error};
+    return codec::FractionPlaces(r.isEmpty() ? QString() : r.first().text(0));
+}
+
 ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const ImportTarget &target,
                                   const ImportProgress &progress)
 {
@@ -168,8 +178,8 @@ ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const Im
         plan, cheques, progress,
         [](QSqlQuery &q, const ImportedCheque &c) {
             q.bindValue(0, c.party);
-            q.bindValue(1, c.entered ? QVariant(c.entered->toString(Qt::ISODate)) : QVariant());
-            q.bindValue(2, c.chequeDate ? QVariant(c.chequeDate->toString(Qt::ISODate)) : QVariant());
+            q.bindValue(1, c.entered ? QVariant(codec::StoredDate(*c.entered)) : QVariant());
+            q.bindValue(2, c.chequeDate ? QVariant(codec::StoredDate(*c.chequeDate)) : QVariant());
             q.bindValue(3, c.amount ? c.amount->stored() : QVariant());
             q.bindValue(4, c.reference);
             q.bindValue(5, orNull(c.number));
@@ -222,7 +232,7 @@ Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &c
         const ImportedCheque &c = cheques.at(i);
         if (!c.number || *c.number <= 0 || !issued.contains(*c.number))
             continue;
-        const QVariant date = c.chequeDate ? QVariant(c.chequeDate->toString(Qt::ISODate)) : QVariant();
+        const QVariant date = c.chequeDate ? QVariant(codec::StoredDate(*c.chequeDate)) : QVariant();
         if (alreadyThere.contains(same(*c.number, date, c.amount ? c.amount->stored() : QVariant())))
             continue;
         result.append({i, *c.number, c.party, issued.value(*c.number)});

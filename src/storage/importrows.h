@@ -28,20 +28,27 @@ struct ImportedCheque
     QString party;
     std::optional<QDate> entered;    // odate
     std::optional<QDate> chequeDate; // cdate
-    std::optional<Amount> amount;    // amt, in its own decimals (2 or 3)
+    std::optional<Amount> amount;    // amt, at the target account's decimals
     QString reference;               // ref
     std::optional<qint64> number;    // cno
 };
 
 // Where the rows go: the chosen account (already checked to be the current
-// company's), its label (stored as the row's bank), the company and the user.
+// company's), its label (stored as the row's bank), the company and the user,
+// and the decimals the account keeps (ImportAccountPlaces), to which every
+// amount is rounded before it is stored.
 struct ImportTarget
 {
     qint32 accountKey = 0;
     QString accountLabel;
     qint32 companyKey = 0;
     qint32 userKey = 0;
+    int places = 2;
 };
+
+// The decimals of the account's fraction (codec::FractionPlaces; 2 for an
+// account without options); an error when they cannot be read.
+Result<int> ImportAccountPlaces(qint32 accountKey);
 
 struct ImportWrite
 {

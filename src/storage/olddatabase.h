@@ -55,15 +55,33 @@ struct OldReaderLimits
     qint64 outputBytes = qint64(256) << 20; // the tables handed back
 };
 
+// The limit a reading was stopped at.
+enum class OldReaderLimit { None, Time, Memory, Output };
+
+// What an opening gave: the database or the message why not, and the limit
+// the reading was stopped at when that was why. A large healthy file on a
+// slow share meets the time limit as a damaged one does, so a caller may
+// offer to read it again with more time.
+struct OldOpening
+{
+    Result<std::unique_ptr<OldDatabase>> db;
+    OldReaderLimit limitMet = OldReaderLimit::None;
+};
+
 // Opens the file read-only. An Access file opens only with its own database
 // password (compared with the one kept in its header; an empty one for a file
 // without) and is read whole at once; the SQLite stand-in has none and takes
 // any. A message for the user when the file is missing or no regular file, is
-// no database of either kind, the password is wrong or the file has none, or
-// the file is damaged (its reading failed or passed the limits). The message
-// never holds a password.
+// no database of either kind, the password is wrong or the file has none, the
+// file is damaged (its reading failed), or its reading met a limit (the
+// message names it: "took longer than 20 s; the file may be damaged or very
+// large"). The message never holds a password.
+OldOpening OpenOldDatabaseWithin(const QString &path, const QString &password, const OldReaderLimits &limits = {});
+// The same, the database or the message only.
 Result<std::unique_ptr<OldDatabase>> OpenOldDatabase(const QString &path, const QString &password,
                                                      const OldReaderLimits &limits = {});
+// A time limit as the messages name it: "20 s", "0.25 s".
+QString OldReaderTimeText(int milliseconds);
 
 // The Access header password. `page0` is at least the first 0x98 bytes of
 // the file (Jet 3: 20 single-byte characters at 0x42; Jet 4: 20 UCS-2

@@ -38,4 +38,12 @@ enum Tag : unsigned char {
     Text = 's',
 };
 
+// How the reader ends when it meets a limit the program set it (any other
+// failure ends it with another code or a signal): its processor time, or
+// the memory it may take.
+enum ReaderExit : int {
+    ExitOutOfTime = 90,
+    ExitOutOfMemory = 91,
+};
+
 } // namespace oldframes

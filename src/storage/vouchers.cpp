@@ -39,11 +39,6 @@ QDate readDate(const QString &stored)
     return d.isValid() ? d : codec::ReadTypedDate(stored.trimmed().left(10), codec::DateAccept::Shown).value_or(QDate());
 }
 
-QString isoDate(const QDate &d)
-{
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
-}
-
 // How the cheque key and the company key appear in every statement that
 // must stay within one company's cheques.
 const QString kChequeOfCompany =
@@ -79,8 +74,8 @@ SqlValues headerValues(const Tables &t, const VoucherHeader &h)
             {QStringLiteral("amount"), h.amount.text()},
             {QStringLiteral("party"), h.party},
             {QStringLiteral("ref"), h.reference},
-            {QStringLiteral("cdate"), isoDate(h.chequeDate)},
-            {QStringLiteral("vdate"), isoDate(h.voucherDate)}};
+            {QStringLiteral("cdate"), codec::StoredDate(h.chequeDate)},
+            {QStringLiteral("vdate"), codec::StoredDate(h.voucherDate)}};
 }
 
 // Writes the header (update, else insert) and rewrites the lines; the caller
@@ -518,7 +513,7 @@ Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherC
             const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"),
                                            {{QStringLiteral("AccAutokey"), c.accountKey},
                                             {QStringLiteral("party"), c.party},
-                                            {QStringLiteral("cdate"), isoDate(c.chequeDate)},
+                                            {QStringLiteral("cdate"), codec::StoredDate(c.chequeDate)},
                                             {QStringLiteral("amt"), c.amount.stored()},
                                             {QStringLiteral("bank"), c.accountLabel},
                                             {QStringLiteral("ref"), c.reference},
@@ -552,8 +547,8 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
                                   {{QStringLiteral("AccAutokey"), c.accountKey},
                                    {QStringLiteral("compAutokey"), c.companyKey},
                                    {QStringLiteral("party"), c.party},
-                                   {QStringLiteral("odate"), isoDate(c.entered)},
-                                   {QStringLiteral("cdate"), isoDate(c.chequeDate)},
+                                   {QStringLiteral("odate"), codec::StoredDate(c.entered)},
+                                   {QStringLiteral("cdate"), codec::StoredDate(c.chequeDate)},
                                    {QStringLiteral("amt"), c.amount.stored()},
                                    {QStringLiteral("bank"), c.accountLabel},
                                    {QStringLiteral("ref"), c.reference},

@@ -1,6 +1,7 @@
 #include "vouchers/frmPVCh.h"
 
 #include "base/session.h"
+#include "base/valuecodec.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "cheque/chequemenu.h"
@@ -231,12 +232,12 @@ frmPVCh::frmPVCh()
 QStringList frmPVCh::shownEntries() const
 {
     QStringList values{m_numberBox->text(),
-                       m_dateBox->date().toString(Qt::ISODate),
+                       codec::StoredDate(m_dateBox->date()),
                        m_payeeBox->currentText(),
                        m_beingBox->text(),
                        m_amountBox->text(),
                        m_chequeNumberBox->text(),
-                       m_chequeDateBox->date().toString(Qt::ISODate),
+                       codec::StoredDate(m_chequeDateBox->date()),
                        m_accountBox->currentText(),
                        m_cashBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
     for (const QStringList &row : m_editor->lineRows())
@@ -400,8 +401,8 @@ QStringList frmPVCh::enteredValues() const
                        FormatCell(m_amountBox->text(), places()),
                        h.party,
                        h.reference,
-                       h.chequeDate.toString(Qt::ISODate),
-                       h.voucherDate.toString(Qt::ISODate)};
+                       codec::StoredDate(h.chequeDate),
+                       codec::StoredDate(h.voucherDate)};
     for (const QStringList &r : m_editor->lineRows())
         for (int c = 0; c < 4; ++c)
             values << r.value(c);

@@ -260,7 +260,7 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
 
 QStringList VoucherScreen::shownEntries() const
 {
-    QStringList values{m_numberBox->text(),      m_dateBox->date().toString(Qt::ISODate),
+    QStringList values{m_numberBox->text(),      codec::StoredDate(m_dateBox->date()),
                        m_payeeBox->text(),       m_beingBox->text(),
                        m_amountBox->text(),      m_descriptionBox->toPlainText(),
                        m_cashBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};

@@ -18,6 +18,7 @@
 #include "storage/accounts.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/oldframes.h"
 #include "storage/templatelibrary.h"
 #include "wholeprogram.h"
 #include "widgets/flexgrid.h"
@@ -65,6 +66,12 @@ bool gridHolds(FlexGrid *g, const QString &text)
             if (g->textMatrix(r, c) == text)
                 return true;
     return false;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
 QByteArray digest(const QString &path)
@@ -213,6 +220,13 @@ private slots:
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[0].text, QStringLiteral("Do you want to copy "));
         QVERIFY2(seen[1].text.startsWith(QStringLiteral("2 cheques copied.")), qPrintable(seen[1].text));
+        // 250.125 goes into the account of cents as 250.13, and the result says so.
+        QVERIFY2(seen[1].text.contains(QStringLiteral("1 rows had an amount of more than 2 decimals; it was rounded to 2.")),
+                 qPrintable(seen[1].text));
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE party = ?"), {QStringLiteral("O'Brien Trading")})
+                     .scalar()
+                     .toDouble(),
+                 250.13);
         QCOMPARE(progressWindows.last(), 0);
         // The account chosen again lists the copied rows.
         choose(control<QComboBox>(w, "cmbBank1"), QStringLiteral("NBD-1001"));
@@ -343,6 +357,79 @@ private slots:
         QVERIFY(messages->seen[0].text.contains(QStringLiteral("\"details\"")));
         QVERIFY(control<QComboBox>(w, "cmbBank")->isEnabled());
         QCOMPARE(control<QComboBox>(w, "cmbBank")->count(), 0);
+    }
+
+    // A reading that takes longer than its time is named so (the file may
+    // be damaged or very large) and offered again with four times the time:
+    // No leaves the window unconnected, Yes reads the file again and lists
+    // its designs. The reader here waits without end the first time only,
+    // as a slow share would.
+    void slowFileIsOfferedMoreTime_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void slowFileIsOfferedMoreTime()
+    {
+        QFETCH(bool, again);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // An Access header without a password, and the reader's frames of
+        // one table "details" holding the design "Gulf".
+        const QString file = dir.filePath(QStringLiteral("slow.mdb"));
+        QVERIFY(WriteBareAccessFile(file));
+        QByteArray frames;
+        auto text = [&frames](const QByteArray &t) {
+            const quint32 n = quint32(t.size());
+            frames.append(reinterpret_cast<const char *>(&n), sizeof n);
+            frames.append(t);
+        };
+        frames.append(char(oldframes::Table));
+        text("details");
+        frames.append(char(oldframes::Columns));
+        const quint32 one = 1;
+        frames.append(reinterpret_cast<const char *>(&one), sizeof one);
+        text("name");
+        frames.append(char(oldframes::Row));
+        frames.append(char(oldframes::Text));
+        text("Gulf");
+        frames.append(char(oldframes::TableEnd));
+        frames.append(char(oldframes::End));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("frames")), frames));
+        const ReaderScript reader(dir.filePath(QStringLiteral("reader")),
+                                  QStringLiteral("if [ -e '%1/once' ]; then exec cat '%1/frames'; fi\n"
+                                                 "touch '%1/once'\n"
+                                                 "exec sleep 60")
+                                      .arg(dir.path()));
+        QVERIFY(reader.ok());
+        const auto restore = qScopeGuard([] { frmUpgrade::setReaderLimits({}); });
+        OldReaderLimits limits;
+        limits.milliseconds = 300;
+        frmUpgrade::setReaderLimits(limits);
+
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        QWidget *w = OpenForm(QStringLiteral("frmUpgrade"), nullptr, FormShow::Modeless);
+        QVERIFY(w);
+        control<QLineEdit>(w, "txtPath")->setText(file);
+        control<QLineEdit>(w, "txtPass")->clear();
+        messages->clear();
+        messages->answerButton(again ? QMessageBox::Yes : QMessageBox::No);
+        click(w, "Command2");
+        const QStringList seen = messages->texts();
+        QCOMPARE(seen.value(0), QStringLiteral("Reading the file \"slow.mdb\" took longer than 0.3 s; the file may be "
+                                               "damaged or very large.\r\n\r\nRead it again, allowing up to 1.2 s?"));
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        auto *designs = control<QComboBox>(w, "cmbBank");
+        if (again) {
+            QCOMPARE(seen.mid(1), QStringList{QStringLiteral("Connected. The old database holds 1 design.")});
+            QVERIFY(designs->isEnabled());
+            QCOMPARE(designs->itemText(0), QStringLiteral("Gulf"));
+        } else {
+            QCOMPARE(seen.size(), 1); // said once, in the question
+            QVERIFY(!designs->isEnabled());
+            QVERIFY(!frmUpgrade::connection());
+        }
     }
 
     // An old design published through the gate, applied from the template

@@ -76,7 +76,7 @@ private slots:
     // The register rows of one design, copied as the grid lists them: the
     // chosen account's key and label, the company and user, spareNumber 0,
     // amtRec/status/sec not written; an empty number stores 0, an empty date
-    // stays empty, a three-decimal amount keeps its third decimal.
+    // stays empty, a three-decimal amount goes in at the account's two.
     void copiesTheRegisterRowsOfOneDesign()
     {
         Office o;
@@ -107,6 +107,7 @@ private slots:
         QVERIFY2(report.ok(), qPrintable(report.error));
         QCOMPARE(report.copied, 2);
         QCOMPARE(report.notes.value(QStringLiteral("rows had no entry date; it was left empty")), 1);
+        QCOMPARE(report.notes.value(QStringLiteral("rows had an amount of more than 2 decimals; it was rounded to 2")), 1);
 
         const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
                                                   "amtRec, cno, userAutokey, spareNumber, status, sec FROM tblChequeDet "
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(first.mid(0, 3), (QVariantList{o.account, o.company, QStringLiteral("O'Brien")}));
         QCOMPARE(first.at(3).toString(), QStringLiteral("2003-04-05"));
         QCOMPARE(first.at(4).toString(), QStringLiteral("2003-04-06"));
-        QCOMPARE(first.at(5).toDouble(), 12.345);
+        QCOMPARE(first.at(5).toDouble(), 12.35);
         QCOMPARE(first.at(6).toString(), QStringLiteral("NBD-1001")); // the account's label, not the old bank name
         QCOMPARE(first.at(7).toString(), QStringLiteral("inv 9"));
         QVERIFY(first.at(8).isNull());
@@ -172,6 +173,75 @@ private slots:
             QCOMPARE(a->text(), amount);
         else
             QVERIFY(!why.isEmpty());
+    }
+
+    // An old file's amounts go in at the decimals of the target account,
+    // rounded once from their own digits, half away from zero (2.0045 is
+    // 2.00, not 2.005 and then 2.01); the report counts the rows rounded.
+    // The dates written come back through the stored form as they were.
+    void amountsTakeTheAccountsDecimals_data()
+    {
+        QTest::addColumn<QString>("fraction"); // empty: the account has no options
+        QTest::addColumn<QVariantList>("old");
+        QTest::addColumn<QList<double>>("stored");
+        QTest::addColumn<int>("rounded");
+        const QVariantList old{QStringLiteral("99.125"), 99.125, QStringLiteral("2.0045"), QStringLiteral("12.3450"),
+                               QStringLiteral("99.5000"), QStringLiteral("0.0051")};
+        QTest::newRow("two decimals") << "100" << old << QList<double>{99.13, 99.13, 2.0, 12.35, 99.5, 0.01} << 5;
+        QTest::newRow("no options: two") << "" << old << QList<double>{99.13, 99.13, 2.0, 12.35, 99.5, 0.01} << 5;
+        QTest::newRow("three decimals") << "1000" << old << QList<double>{99.125, 99.125, 2.005, 12.345, 99.5, 0.005}
+                                        << 2;
+    }
+    void amountsTakeTheAccountsDecimals()
+    {
+        QFETCH(QString, fraction);
+        QFETCH(QVariantList, old);
+        QFETCH(QList<double>, stored);
+        QFETCH(int, rounded);
+        Office o;
+        QVERIFY(o.make());
+        if (!fraction.isEmpty())
+            QVERIFY(InsertRow(QStringLiteral("tblBankSettings"),
+                              {{QStringLiteral("AccAutokey"), o.account}, {QStringLiteral("ar"), fraction}})
+                        .ok);
+        {
+            OldStandIn file(o.oldPath);
+            for (int i = 0; i < old.size(); ++i)
+                QVERIFY(file.addCheque(QStringLiteral("P%1").arg(i), QStringLiteral("2003-04-05"), 37717.0 + i, old.at(i),
+                                       QStringLiteral("Old Bank"), QVariant(), i + 1));
+            QVERIFY2(file.ok(), qPrintable(file.lastError()));
+        }
+        auto db = openOld(o.oldPath);
+        QVERIFY(db);
+        QList<OldCheque> rows;
+        QVERIFY(ReadOldRegister(*db, QStringLiteral("Old Bank"), &rows));
+        const Result<int> places = ImportAccountPlaces(o.account);
+        QVERIFY2(places.ok(), qPrintable(places.error()));
+        ImportTarget target = o.target();
+        target.places = places.value();
+        const CopyReport report = CopyOldCheques(rows, target);
+        QVERIFY2(report.ok(), qPrintable(report.error));
+        QCOMPARE(report.copied, int(old.size()));
+        const QString note = QStringLiteral("rows had an amount of more than %1 decimals; it was rounded to %1").arg(places.value());
+        QCOMPARE(report.notes.value(note), rounded);
+        QVERIFY2(report.summary(QStringLiteral("cheques")).contains(QStringLiteral("%1 %2.").arg(rounded).arg(note)),
+                 qPrintable(report.summary(QStringLiteral("cheques"))));
+
+        const Result<QList<AccountRegisterRow>> back = AccountRegisterRows(o.company, o.account);
+        QVERIFY2(back.ok(), qPrintable(back.error()));
+        QCOMPARE(back.value().size(), old.size());
+        QList<double> amounts;
+        for (int i = 0; i < back.value().size(); ++i) {
+            const AccountRegisterRow &r = back.value().at(i);
+            amounts << r.amount.value_or(Amount{}).stored().toDouble();
+            QCOMPARE(r.entered, QDate(2003, 4, 5));
+            QCOMPARE(r.chequeDate, QDate(2003, 4, 6).addDays(i));
+        }
+        QCOMPARE(amounts, stored);
+        // The rows copied again are the ones already there, rounded alike.
+        const CopyReport again = CopyOldCheques(rows, target);
+        QCOMPARE(again.copied, 0);
+        QCOMPARE(again.refusedRows, int(old.size()));
     }
 
     // A copy stopped from its progress writes nothing.

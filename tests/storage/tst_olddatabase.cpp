@@ -36,6 +36,8 @@ QString withPassword(const QString &source, const QString &target, const QString
 
 } // namespace
 
+Q_DECLARE_METATYPE(OldReaderLimit)
+
 class tst_OldDatabase : public QObject
 {
     Q_OBJECT
@@ -242,25 +244,42 @@ private slots:
 
     // A damaged Access file, the real one with one byte changed, ends
     // within the reader's limits: with its rows, or with the file called
-    // damaged, never a hang. The changes that made libmdb loop, crash or
-    // abort in its catalogue, and two it reads past.
+    // damaged or the limit it met named, never a hang. The changes that made
+    // libmdb loop, crash or abort in its catalogue (asking for more memory
+    // than it may have), and two it reads past.
     void damagedFilesEndWithinTheLimits_data()
     {
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("value");
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("catalogue row: endless loop") << 0x1a8aa << 0xff << false;
-        QTest::newRow("catalogue row: crash") << 0x1a8cd << 0x00 << false;
-        QTest::newRow("catalogue row: abort") << 0x1a92f << 0x00 << false;
-        QTest::newRow("catalogue table page") << 0x2000 << 0x00 << false;
-        QTest::newRow("data page") << 0x2400 << 0xff << true;
-        QTest::newRow("free page") << 0xa000 << 0xff << true;
+        QTest::addColumn<int>("milliseconds");
+        QTest::addColumn<int>("megabytes"); // of memory
+        QTest::addColumn<QString>("said"); // how the message starts; empty: the file reads
+        QTest::addColumn<OldReaderLimit>("limit");
+        const QString damaged = QStringLiteral("The file \"mutated.mdb\" is damaged: ");
+        // The loop grows slowly (past 1 GB after ten seconds), the abort
+        // fast (256 MB within a second): each row meets the limit it names.
+        QTest::newRow("catalogue row: endless loop")
+            << 0x1a8aa << 0xff << 1500 << 1024
+            << "Reading the file \"mutated.mdb\" took longer than 1.5 s; the file may be damaged or very large."
+            << OldReaderLimit::Time;
+        QTest::newRow("catalogue row: crash") << 0x1a8cd << 0x00 << 1500 << 256 << damaged << OldReaderLimit::None;
+        QTest::newRow("catalogue row: abort")
+            << 0x1a92f << 0x00 << 10000 << 256
+            << "Reading the file \"mutated.mdb\" needed more than 256 MB of memory; the file may be damaged or very "
+               "large." << OldReaderLimit::Memory;
+        QTest::newRow("catalogue table page") << 0x2000 << 0x00 << 1500 << 256 << damaged << OldReaderLimit::None;
+        QTest::newRow("data page") << 0x2400 << 0xff << 1500 << 256 << QString() << OldReaderLimit::None;
+        QTest::newRow("free page") << 0xa000 << 0xff << 1500 << 256 << QString() << OldReaderLimit::None;
     }
     void damagedFilesEndWithinTheLimits()
     {
         QFETCH(int, offset);
         QFETCH(int, value);
-        QFETCH(bool, readable);
+        QFETCH(int, milliseconds);
+        QFETCH(int, megabytes);
+        QFETCH(QString, said);
+        QFETCH(OldReaderLimit, limit);
+        const bool readable = said.isEmpty();
         OLD_FIXTURE_OR_SKIP(jet4, "Monitor.mdb");
         QFile f(jet4);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -272,63 +291,91 @@ private slots:
         QVERIFY(writeFile(path, bytes));
 
         OldReaderLimits limits;
-        limits.milliseconds = 1500;
-        limits.memoryBytes = qint64(256) << 20;
+        limits.milliseconds = milliseconds;
+        limits.memoryBytes = qint64(megabytes) << 20;
         QElapsedTimer clock;
         clock.start();
-        const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(path, QString(), limits);
+        const OldOpening opening = OpenOldDatabaseWithin(path, QString(), limits);
+        const Result<std::unique_ptr<OldDatabase>> &opened = opening.db;
         QVERIFY2(clock.elapsed() < limits.milliseconds + 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(opening.limitMet, limit);
         if (readable) {
             QVERIFY2(opened.ok(), qPrintable(opened.error()));
             QCOMPARE(opened.value()->tableNames(), QStringList{QStringLiteral("Monitor_Authenticate")});
             QVERIFY(opened.value()->readTable(QStringLiteral("Monitor_Authenticate")).ok());
         } else {
             QVERIFY(!opened.ok());
-            QVERIFY2(opened.error().startsWith(QStringLiteral("The file \"mutated.mdb\" is damaged: ")),
-                     qPrintable(opened.error()));
+            QVERIFY2(opened.error().startsWith(said), qPrintable(opened.error()));
         }
     }
 
+    // A healthy file whose reading takes longer than the time allowed (a
+    // reader that starts late, as one on a slow share reads slowly) is not
+    // called damaged: the message names the limit it met, and with the
+    // time it needs the same file reads.
+    void slowHealthyFileNamesTheTimeLimit()
+    {
+        OLD_FIXTURE_OR_SKIP(jet4, "Monitor.mdb");
+        QTemporaryDir dir;
+        const ReaderScript reader(dir.filePath(QStringLiteral("reader")),
+                                  QStringLiteral("sleep 1\nexec '%1' \"$@\"").arg(QString::fromLocal8Bit(VELLUMO_BUILT_OLD_READER)));
+        QVERIFY(reader.ok());
+        OldReaderLimits limits;
+        limits.milliseconds = 250;
+        const OldOpening slow = OpenOldDatabaseWithin(jet4, QString(), limits);
+        QVERIFY(!slow.db.ok());
+        QCOMPARE(slow.limitMet, OldReaderLimit::Time);
+        QCOMPARE(slow.db.error(), QStringLiteral("Reading the file \"Monitor.mdb\" took longer than 0.25 s; the file "
+                                                 "may be damaged or very large."));
+        const OldOpening again = OpenOldDatabaseWithin(jet4, QString(), OldReaderLimits{});
+        QVERIFY2(again.db.ok(), qPrintable(again.db.error()));
+        QCOMPARE(again.limitMet, OldReaderLimit::None);
+        QCOMPARE(again.db.value()->tableNames(), QStringList{QStringLiteral("Monitor_Authenticate")});
+        QCOMPARE(OldReaderTimeText(20000), QStringLiteral("20 s"));
+    }
+
     // The limits hold whatever the reader does: one that never ends (and
-    // complains without end) is stopped at the time limit, one that grows
-    // without end at the memory limit; either way the file is called damaged.
+    // complains without end) is stopped at the time limit, one that hands
+    // back more than the tables may come to at that limit, each named; one
+    // that grows without end (a shell, which does not say why it stopped)
+    // at the memory limit, and one that stops short, call the file damaged.
     void readerStoppedAtItsLimits_data()
     {
         QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<OldReaderLimit>("limit");
+        const QString damaged = QStringLiteral("The file \"old.mdb\" is damaged: its tables cannot be read.");
         QTest::newRow("never ends") << "while :; do echo complaint >&2; sleep 0.01; done"
-                                    << "reading it did not end within 2 seconds.";
-        QTest::newRow("grows") << "a=x; while :; do a=$a$a; done" << "its tables cannot be read.";
-        QTest::newRow("stops short") << "printf T" << "its tables cannot be read.";
+                                    << "Reading the file \"old.mdb\" took longer than 2 s; the file may be damaged or "
+                                       "very large." << OldReaderLimit::Time;
+        QTest::newRow("tables too large") << "exec head -c 3000000 /dev/zero"
+                                          << "The tables of the file \"old.mdb\" came to more than 1 MB; the file may "
+                                             "be damaged or very large." << OldReaderLimit::Output;
+        QTest::newRow("grows") << "a=x; while :; do a=$a$a; done" << damaged << OldReaderLimit::None;
+        QTest::newRow("stops short") << "printf T" << damaged << OldReaderLimit::None;
     }
     void readerStoppedAtItsLimits()
     {
         QFETCH(QString, script);
-        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        QFETCH(OldReaderLimit, limit);
         QTemporaryDir dir;
-        const QString reader = dir.filePath(QStringLiteral("reader"));
-        QVERIFY(writeFile(reader, QStringLiteral("#!/bin/sh\n%1\n").arg(script).toUtf8()));
-        QVERIFY(QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        // An Access header without a password, and nothing after it.
-        QByteArray page(4096, '\0');
-        page.replace(4, 15, "Standard Jet DB");
-        page[0x14] = 1;
-        page = EncodeJetPassword(page, QString());
         const QString file = dir.filePath(QStringLiteral("old.mdb"));
-        QVERIFY(writeFile(file, page));
-
-        const QByteArray before = qgetenv("VELLUMO_OLD_READER");
-        qputenv("VELLUMO_OLD_READER", QFile::encodeName(reader));
+        QVERIFY(WriteBareAccessFile(file));
+        std::optional<ReaderScript> reader(std::in_place, dir.filePath(QStringLiteral("reader")), script);
+        QVERIFY(reader->ok());
         OldReaderLimits limits;
         limits.milliseconds = 2000;
         limits.memoryBytes = qint64(64) << 20;
+        limits.outputBytes = qint64(1) << 20;
         QElapsedTimer clock;
         clock.start();
-        const Result<std::unique_ptr<OldDatabase>> opened = OpenOldDatabase(file, QString(), limits);
+        const OldOpening opening = OpenOldDatabaseWithin(file, QString(), limits);
         const qint64 took = clock.elapsed();
-        qputenv("VELLUMO_OLD_READER", before);
-        QVERIFY(!opened.ok());
-        QCOMPARE(opened.error(), QStringLiteral("The file \"old.mdb\" is damaged: ") + reason);
+        reader.reset();
+        QVERIFY(!opening.db.ok());
+        QCOMPARE(opening.db.error(), message);
+        QCOMPARE(opening.limitMet, limit);
         QVERIFY2(took < limits.milliseconds + 3000, qPrintable(QString::number(took)));
         // The one that grows is stopped by its memory, long before its time is up.
         if (QByteArray(QTest::currentDataTag()) == "grows")

@@ -1,9 +1,13 @@
 #pragma once
 // Older-program database files for tests: the SQLite stand-in with the old
-// tables' shapes (det, company, details, Settings), and where the real
-// Access files fetched by scripts/fetch-fixtures.sh lie.
+// tables' shapes (det, company, details, Settings), where the real Access
+// files fetched by scripts/fetch-fixtures.sh lie, and a script that stands
+// in for the reader program of Access files.
+#include "storage/olddatabase.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,6 +42,42 @@ inline QString OldFixturePath(const QString &name)
             QFAIL("missing fixture " name ": run scripts/fetch-fixtures.sh");                           \
         QSKIP("fixture " name " not fetched (scripts/fetch-fixtures.sh)");                               \
     }
+
+// An Access header without a password and nothing after it: a file the
+// reader program is started on, whose tables a stand-in reader gives.
+inline bool WriteBareAccessFile(const QString &path)
+{
+    QByteArray page(4096, '\0');
+    page.replace(4, 15, "Standard Jet DB");
+    page[0x14] = 1;
+    page = EncodeJetPassword(page, QString());
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(page) == page.size();
+}
+
+// The shell script `body`, written to `path`, is the reader program while
+// this object lives.
+class ReaderScript
+{
+public:
+    ReaderScript(const QString &path, const QString &body) : m_before(qgetenv("VELLUMO_OLD_READER"))
+    {
+        QFile out(path);
+        const QByteArray text = QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8();
+        m_ok = out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+        out.close();
+        m_ok = m_ok && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("VELLUMO_OLD_READER", QFile::encodeName(path));
+    }
+    ~ReaderScript() { qputenv("VELLUMO_OLD_READER", m_before); }
+    ReaderScript(const ReaderScript &) = delete;
+    ReaderScript &operator=(const ReaderScript &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_before;
+    bool m_ok = false;
+};
 
 // Writes a stand-in old database. `detailsWidth` and `settingsWidth` are
 // the column counts of details and Settings (the older versions differ).
