@@ -107,7 +107,7 @@ void BillGridEditor::CommitCellEdit()
     writeCell(m_row, m_col, text);
     m_editor->hide();
     m_closing = false;
-    emit cellCommitted();
+    emit linesChanged();
 }
 
 void BillGridEditor::commitAsTyped()
@@ -118,7 +118,7 @@ void BillGridEditor::commitAsTyped()
     writeCell(m_row, m_col, m_editor->toPlainText());
     m_editor->hide();
     m_closing = false;
-    emit cellWrittenAsTyped();
+    emit linesChanged();
 }
 
 void BillGridEditor::cancelEdit()
@@ -330,6 +330,7 @@ void BillGridEditor::removeRow()
     if (row < m_grid->fixedRows() || m_grid->rows() - m_grid->fixedRows() <= 1)
         return;
     m_grid->removeRow(row - m_grid->fixedRows());
+    emit linesChanged();
 }
 
 } // namespace vouchers

@@ -242,7 +242,9 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     connect(m_addRowButton, &QPushButton::clicked, this, [this] { m_editor->addRow(); });
     connect(m_removeRowButton, &QPushButton::clicked, this, [this] { m_editor->removeRow(); });
     connect(m_logoButton, &QPushButton::clicked, this, [this] { ChooseVoucherLogo(); });
-    connect(m_editor, &BillGridEditor::cellCommitted, this, [this] { getTot(); });
+    // The total sums the lines shown: it follows every written cell (also one
+    // left for a button or by Tab past the grid) and every removed row.
+    connect(m_editor, &BillGridEditor::linesChanged, this, [this] { getTot(); });
     if (!payment)
         connect(m_grid, &FlexGrid::currentCellChanged, this, [this] { getTot(); });
 
