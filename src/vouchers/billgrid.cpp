@@ -302,16 +302,20 @@ QList<QStringList> BillGridEditor::lineRows() const
 BillGrid BillGridEditor::picture(double widthTwips, double heightTwips) const
 {
     BillGrid g;
-    for (int c = 0; c < m_grid->cols(); ++c) {
+    const int cols = m_grid->cols();
+    const int first = m_grid->fixedRows(), rows = m_grid->rows();
+    for (int c = 0; c < cols; ++c) {
         g.columnWidths << m_grid->colWidthTwips(c);
         g.headers << m_grid->textMatrix(0, c);
         g.alignments << (c == 4 ? Qt::AlignRight : Qt::AlignLeft);
     }
-    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+    g.rows.reserve(qMax(0, rows - first));
+    for (int r = first; r < rows; ++r) {
         QStringList cells;
-        for (int c = 0; c < m_grid->cols(); ++c)
+        cells.reserve(cols);
+        for (int c = 0; c < cols; ++c)
             cells << m_grid->textMatrix(r, c);
-        g.rows.append(cells);
+        g.rows.append(std::move(cells));
     }
     g.width = widthTwips;
     g.height = heightTwips;

@@ -408,6 +408,7 @@ void VoucherScreen::showSaved(const VoucherHeader &header, const QList<VoucherLi
 {
     // The voucher as a reload would show it, from what was written: the
     // lines are already on the grid and the widths stay as the user left them.
+    // The print reads it; the screen closes next, so nothing else does.
     m_logoPath->setText(logoSetting());
     m_storedKey->setText(QString::number(m_cheque->key));
     const QList<VoucherLine> stored = VoucherLinesAsStored(m_kind, lines, places());
@@ -417,7 +418,6 @@ void VoucherScreen::showSaved(const VoucherHeader &header, const QList<VoucherLi
             m_grid->setTextMatrix(1, c, QString());
     }
     getDetails(StoredVoucher{true, header, stored});
-    m_loadedEntries = shownEntries();
 }
 
 void VoucherScreen::getTot()

@@ -758,6 +758,32 @@ private slots:
         }
     }
 
+    // The print form takes its captions from the language file each time it
+    // is made: a file edited between two vouchers gives the second its new captions.
+    void printFormCaptionsFollowTheFile()
+    {
+        auto heading = [] {
+            frmRP *form = frmRP::instance();
+            const QString text = form->page().item(QStringLiteral("Label1"), 0)->text + u'|' + form->windowTitle();
+            form->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return text;
+        };
+        QCOMPARE(heading(), QStringLiteral("Payment Voucher|PV Print"));
+        QCOMPARE(heading(), QStringLiteral("Payment Voucher|PV Print"));
+        QFile file(env->path(QStringLiteral("LNG/English_lng.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY(text.contains(QStringLiteral("Label1(0)=Payment Voucher")));
+        text.replace(QStringLiteral("Label1(0)=Payment Voucher"), QStringLiteral("Label1(0)=Bill Payment"));
+        text.replace(QStringLiteral("frmRP=PV Print"), QStringLiteral("frmRP=Payment Print"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        QCOMPARE(heading(), QStringLiteral("Bill Payment|Payment Print"));
+    }
+
     // The cell editor: a digit opens it holding the digit, a space with the
     // cell's text; Escape keeps the old text; Down on the last row commits
     // and stays; a text amount left for another cell becomes 0.00, one left
