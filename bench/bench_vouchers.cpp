@@ -3,9 +3,9 @@
 // receipt vouchers). Measured: the next voucher number and the load of a
 // voucher by its cheque key, each beside the same statements run bare in the
 // same run (prepared, bound, every column read); the cheque a new voucher
-// starts from; the store of a voucher of 200 lines beside a bare insert of
-// the same rows; and the payment voucher screen opened on that voucher and
-// saved (store, print form), also beside the bare insert.
+// starts from; the store of a voucher of 200 lines beside a bare write of
+// its header and the same rows; and the payment voucher screen opened on
+// that voucher and saved (store, print form), also beside the bare write.
 #include "largeoffice.h"
 
 #include "storage/vouchers.h"
