@@ -3,9 +3,9 @@
 // receipt vouchers). Measured: the next voucher number and the load of a
 // voucher by its cheque key, each beside the same statements run bare in the
 // same run (prepared, bound, every column read); the cheque a new voucher
-// starts from; the store of a voucher of 200 lines beside a bare insert of
-// the same rows; and the payment voucher screen opened on that voucher and
-// saved (store, print form), also beside the bare insert.
+// starts from; the store of a voucher of 200 lines beside a bare write of
+// its header and the same rows; and the payment voucher screen opened on
+// that voucher and saved (store, print form), also beside the bare write.
 #include "largeoffice.h"
 
 #include "storage/vouchers.h"
@@ -100,12 +100,31 @@ QList<VoucherLine> screenLines()
     return lines;
 }
 
-// The floor of a voucher's store: the cheque's lines deleted and the same
-// rows inserted bare through one prepared statement in one transaction.
+// The nine header values of the cheque's payment voucher as stored, which
+// the floor writes back.
+QVariantList storedHeader(int cheque)
+{
+    const SqlRow row = RunSql(QStringLiteral("SELECT pvno, bank, descr, cno, amount, party, ref, cdate, vdate "
+                                             "FROM tblPV WHERE chkAutokey = ?"),
+                              {cheque})
+                           .first();
+    QVariantList values;
+    for (int c = 0; c < 9; ++c)
+        values << row.at(c);
+    return values;
+}
+
+// The floor of a voucher's store: the header written, the cheque's lines
+// deleted and the same rows inserted bare through one prepared statement,
+// in one transaction.
 double bareInsertSeconds(int cheque, const QList<VoucherLine> &lines)
 {
+    static const QVariantList header = storedHeader(cheque);
     return bench::SecondsOf([&] {
         SqlTransaction tx;
+        RunSql(QStringLiteral("UPDATE tblPV SET pvno = ?, bank = ?, descr = ?, cno = ?, amount = ?, party = ?, "
+                              "ref = ?, cdate = ?, vdate = ? WHERE chkAutokey = ?"),
+               QVariantList(header) << cheque);
         RunSql(QStringLiteral("DELETE FROM tblPVDet WHERE pvauto = ?"), {cheque});
         QSqlQuery q(MainConnection());
         q.prepare(QStringLiteral("INSERT INTO tblPVDet (pvauto, billno, billdate, descr, amount) VALUES (?, ?, ?, ?, ?)"));
@@ -140,7 +159,8 @@ void BM_SaveVoucher200Lines(benchmark::State &state)
     bench::Ratio ratio;
     for (auto _ : state) {
         const double t = bench::SecondsOf([&] {
-            if (!SaveVoucher(VoucherKind::Payment, cheque, company, header, lines, false).ok())
+            const Result<VoucherSaveResult> saved = SaveVoucher(VoucherKind::Payment, cheque, company, header, lines, false);
+            if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
                 state.SkipWithError("not saved");
         });
         state.SetIterationTime(t);

@@ -107,7 +107,7 @@ void BillGridEditor::CommitCellEdit()
     writeCell(m_row, m_col, text);
     m_editor->hide();
     m_closing = false;
-    emit cellCommitted();
+    emit linesChanged();
 }
 
 void BillGridEditor::commitAsTyped()
@@ -118,7 +118,7 @@ void BillGridEditor::commitAsTyped()
     writeCell(m_row, m_col, m_editor->toPlainText());
     m_editor->hide();
     m_closing = false;
-    emit cellWrittenAsTyped();
+    emit linesChanged();
 }
 
 void BillGridEditor::cancelEdit()
@@ -302,16 +302,20 @@ QList<QStringList> BillGridEditor::lineRows() const
 BillGrid BillGridEditor::picture(double widthTwips, double heightTwips) const
 {
     BillGrid g;
-    for (int c = 0; c < m_grid->cols(); ++c) {
+    const int cols = m_grid->cols();
+    const int first = m_grid->fixedRows(), rows = m_grid->rows();
+    for (int c = 0; c < cols; ++c) {
         g.columnWidths << m_grid->colWidthTwips(c);
         g.headers << m_grid->textMatrix(0, c);
         g.alignments << (c == 4 ? Qt::AlignRight : Qt::AlignLeft);
     }
-    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+    g.rows.reserve(qMax(0, rows - first));
+    for (int r = first; r < rows; ++r) {
         QStringList cells;
-        for (int c = 0; c < m_grid->cols(); ++c)
+        cells.reserve(cols);
+        for (int c = 0; c < cols; ++c)
             cells << m_grid->textMatrix(r, c);
-        g.rows.append(cells);
+        g.rows.append(std::move(cells));
     }
     g.width = widthTwips;
     g.height = heightTwips;
@@ -330,6 +334,7 @@ void BillGridEditor::removeRow()
     if (row < m_grid->fixedRows() || m_grid->rows() - m_grid->fixedRows() <= 1)
         return;
     m_grid->removeRow(row - m_grid->fixedRows());
+    emit linesChanged();
 }
 
 } // namespace vouchers

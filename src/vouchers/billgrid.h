@@ -65,10 +65,10 @@ public:
     void removeRow();
 
 signals:
-    // A cell was written through CommitCellEdit (the total follows).
-    void cellCommitted();
-    // A cell was written as typed because the editor lost the focus.
-    void cellWrittenAsTyped();
+    // The lines shown changed: a cell was written, checked or as typed,
+    // however the editor was left, or a line row was removed. The screens'
+    // totals follow it, so a total always sums the lines shown.
+    void linesChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

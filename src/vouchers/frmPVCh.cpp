@@ -205,8 +205,7 @@ frmPVCh::frmPVCh()
     connect(m_removeRowButton, &QPushButton::clicked, this, [this] { m_editor->removeRow(); });
     connect(m_newButton, &QPushButton::clicked, this, [] { newScreen(); });
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_editor, &BillGridEditor::cellCommitted, this, [this] { getTot(); });
-    connect(m_editor, &BillGridEditor::cellWrittenAsTyped, this, [this] { getTot(); });
+    connect(m_editor, &BillGridEditor::linesChanged, this, [this] { getTot(); });
     connect(m_accountBox, &QComboBox::currentTextChanged, this, [this] { accountChanged(); });
 
     // Load: theme and database; this screen takes no language captions.

@@ -1,11 +1,15 @@
 #include "vouchers/frmRP.h"
 
+#include "base/paths.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "printing/frmPrevew.h"
 #include "widgets/language.h"
 #include "widgets/messages.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -16,6 +20,27 @@ namespace vouchers {
 namespace {
 
 VoucherPrintTargetHook g_targetHook;
+
+// What the language step made of a form's design, by everything it reads:
+// the form, the language file (its name, size and time, so an edited file
+// counts afresh) and the interface and words languages. A form is made anew
+// for every voucher printed; its captions need not be.
+QString captionsKey(const QString &form)
+{
+    QString file;
+    if (LanguageIndex >= 0 && LanguageIndex < LanguageTable.size() && !LanguageTable.at(LanguageIndex).second.isEmpty()) {
+        const QFileInfo info(ProgramFolder() + QStringLiteral("/LNG/") + LanguageTable.at(LanguageIndex).second);
+        file = info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+               + QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    return QStringList{form, QString::number(LanguageIndex), file, LanguageName, WordsLanguage}.join(QChar(0));
+}
+
+QHash<QString, VoucherPage> &captionedDesigns()
+{
+    static QHash<QString, VoucherPage> designs;
+    return designs;
+}
 
 // The page as the window shows it, through the painter the printer uses.
 class PageView : public QWidget
@@ -69,6 +94,12 @@ VoucherFormWindow::VoucherFormWindow(const QString &name, const VoucherPage &des
 
 void VoucherFormWindow::ApplyVoucherFormCaptions()
 {
+    const QString key = captionsKey(objectName());
+    if (const auto known = captionedDesigns().constFind(key); known != captionedDesigns().cend()) {
+        m_design = *known;
+        setWindowTitle(m_design.caption);
+        return;
+    }
     // The language file names the form's labels as controls: each label
     // stands here as a hidden caption holder the common step can reach.
     auto *holders = new QWidget(this);
@@ -89,6 +120,7 @@ void VoucherFormWindow::ApplyVoucherFormCaptions()
     m_design.caption = windowTitle();
     delete holders;
     ApplyVoucherFormFonts(m_design, LanguageName, WordsLanguage);
+    captionedDesigns().insert(key, m_design);
 }
 
 void VoucherFormWindow::showVoucher(const VoucherPrint &print)

@@ -242,7 +242,9 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     connect(m_addRowButton, &QPushButton::clicked, this, [this] { m_editor->addRow(); });
     connect(m_removeRowButton, &QPushButton::clicked, this, [this] { m_editor->removeRow(); });
     connect(m_logoButton, &QPushButton::clicked, this, [this] { ChooseVoucherLogo(); });
-    connect(m_editor, &BillGridEditor::cellCommitted, this, [this] { getTot(); });
+    // The total sums the lines shown: it follows every written cell (also one
+    // left for a button or by Tab past the grid) and every removed row.
+    connect(m_editor, &BillGridEditor::linesChanged, this, [this] { getTot(); });
     if (!payment)
         connect(m_grid, &FlexGrid::currentCellChanged, this, [this] { getTot(); });
 
@@ -406,6 +408,7 @@ void VoucherScreen::showSaved(const VoucherHeader &header, const QList<VoucherLi
 {
     // The voucher as a reload would show it, from what was written: the
     // lines are already on the grid and the widths stay as the user left them.
+    // The print reads it; the screen closes next, so nothing else does.
     m_logoPath->setText(logoSetting());
     m_storedKey->setText(QString::number(m_cheque->key));
     const QList<VoucherLine> stored = VoucherLinesAsStored(m_kind, lines, places());
@@ -415,7 +418,6 @@ void VoucherScreen::showSaved(const VoucherHeader &header, const QList<VoucherLi
             m_grid->setTextMatrix(1, c, QString());
     }
     getDetails(StoredVoucher{true, header, stored});
-    m_loadedEntries = shownEntries();
 }
 
 void VoucherScreen::getTot()

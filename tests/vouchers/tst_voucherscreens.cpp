@@ -654,6 +654,136 @@ private slots:
         QVERIFY(messages->seen.isEmpty());
     }
 
+    // The Total is the sum of the lines shown, however the user leaves a
+    // cell: for the next cell, by Tab past the grid's last cell, or for a
+    // button; Save with the editor still open stores, shows and prints the
+    // lines as typed, the Total with them.
+    void totalFollowsTheLines_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("total"); // the total label's name
+        QTest::newRow("payment") << QStringLiteral("frmPV") << QStringLiteral("lblTotal");
+        QTest::newRow("receipt") << QStringLiteral("frmRV") << QStringLiteral("Label3");
+        QTest::newRow("cheque with voucher") << QStringLiteral("frmPVCh") << QStringLiteral("lblTotal");
+    }
+    void totalFollowsTheLines()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, total);
+        const bool withCheque = screen == QLatin1String("frmPVCh");
+        QWidget *w = nullptr;
+        if (withCheque) {
+            frmPVCh *c = frmPVCh::instance();
+            c->show();
+            control<QComboBox>(c, "lblBank")->setEditText(QStringLiteral("A-1"));
+            control<QComboBox>(c, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
+            control<QLineEdit>(c, "txtAmount")->setText(QStringLiteral("750"));
+            w = c;
+        } else {
+            w = openVoucher(qPrintable(screen), addCheque(company, account, QStringLiteral("Harbour"), 750, 750));
+        }
+        QVERIFY(w);
+        auto *g = control<FlexGrid>(w, "FG");
+        auto *editor = control<QPlainTextEdit>(w, "Text1");
+        auto *shown = control<QLabel>(w, qPrintable(total));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto typeHere = [](const QString &text) {
+            for (QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+
+        // One line: its amount left by Tab, past the grid's last cell.
+        g->setFocus(Qt::TabFocusReason);
+        g->setCurrentCell(0, 4);
+        typeHere(QStringLiteral("750.00"));
+        tab();
+        QVERIFY(!editor->isVisible() && !g->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(shown->text(), QStringLiteral("750.00"));
+
+        // Two lines, the second's amount again left by Tab.
+        click(w, "Command6");
+        g->setFocus(Qt::TabFocusReason);
+        g->setCurrentCell(0, 4);
+        typeHere(QStringLiteral("900000.30"));
+        tab(); // on to the second line's bill number
+        QCOMPARE(shown->text(), QStringLiteral("900000.30"));
+        tab();
+        tab();
+        tab();
+        QCOMPARE(g->currentRow() + 1, 2);
+        QCOMPARE(g->currentColumn(), 4);
+        typeHere(QStringLiteral("87654.02"));
+        tab();
+        QCOMPARE(g->textMatrix(2, 4), QStringLiteral("87654.02"));
+        QCOMPARE(shown->text(), QStringLiteral("987654.32"));
+
+        // Left for a button (Add Row), the amount is written as typed and counted.
+        typeCell(w, 2, 4, QStringLiteral("12.5"));
+        click(w, "Command6");
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(g->textMatrix(2, 4), QStringLiteral("12.5"));
+        QCOMPARE(shown->text(), QStringLiteral("900012.80"));
+        // A removed line leaves the total.
+        typeCell(w, 3, 4, QStringLiteral("5"));
+        clickCell(g, 3, 1);
+        QCOMPARE(shown->text(), QStringLiteral("900017.80"));
+        click(w, "Command7");
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(shown->text(), QStringLiteral("900012.80"));
+
+        // Save with the editor open on the second amount.
+        typeCell(w, 2, 4, QStringLiteral("99.7"));
+        QVERIFY(editor->isVisible());
+        messages->clear();
+        messages->answerButton(QMessageBox::Ok);
+        click(w, "cmd");
+        const QString linesTable = screen == QLatin1String("frmRV") ? QStringLiteral("tblRVDet") : QStringLiteral("tblPVDet");
+        QCOMPARE(RunSql(QStringLiteral("SELECT SUM(amount) FROM %1").arg(linesTable)).scalar().toDouble(), 900100.0);
+        if (withCheque) {
+            QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+            QCOMPARE(g->textMatrix(2, 4), QStringLiteral("99.7"));
+            QCOMPARE(shown->text(), QStringLiteral("900100.00"));
+            click(w, "Command12"); // Print PV
+        }
+        // The print form (payment) carries the same total.
+        if (screen != QLatin1String("frmRV")) {
+            QTRY_VERIFY(frmRP::existing());
+            const PageItem *printed = frmRP::existing()->page().item(QStringLiteral("lblTotal"));
+            QVERIFY(printed);
+            QCOMPARE(printed->text, QStringLiteral("900100.00"));
+        } else {
+            QTRY_VERIFY(frmRP2::existing());
+        }
+    }
+
+    // The print form takes its captions from the language file each time it
+    // is made: a file edited between two vouchers gives the second its new captions.
+    void printFormCaptionsFollowTheFile()
+    {
+        auto heading = [] {
+            frmRP *form = frmRP::instance();
+            const QString text = form->page().item(QStringLiteral("Label1"), 0)->text + u'|' + form->windowTitle();
+            form->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return text;
+        };
+        QCOMPARE(heading(), QStringLiteral("Payment Voucher|PV Print"));
+        QCOMPARE(heading(), QStringLiteral("Payment Voucher|PV Print"));
+        QFile file(env->path(QStringLiteral("LNG/English_lng.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY(text.contains(QStringLiteral("Label1(0)=Payment Voucher")));
+        text.replace(QStringLiteral("Label1(0)=Payment Voucher"), QStringLiteral("Label1(0)=Bill Payment"));
+        text.replace(QStringLiteral("frmRP=PV Print"), QStringLiteral("frmRP=Payment Print"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        QCOMPARE(heading(), QStringLiteral("Bill Payment|Payment Print"));
+    }
+
     // The cell editor: a digit opens it holding the digit, a space with the
     // cell's text; Escape keeps the old text; Down on the last row commits
     // and stays; a text amount left for another cell becomes 0.00, one left
