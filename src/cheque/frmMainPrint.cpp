@@ -3,6 +3,7 @@
 // and batch screens print from stored values: cheque/storedprint.cpp.)
 #include "cheque/chequeentry.h"
 #include "cheque/composition.h"
+#include "cheque/storedcheque.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "cheque/screenprint.h"
@@ -35,16 +36,6 @@ namespace {
 
 // 1 January 2000 stands for "no date": such a cheque prints without one.
 const QDate NoDate(2000, 1, 1);
-
-FieldFont fieldFont(const QFont &f)
-{
-    FieldFont ff;
-    ff.name = f.family();
-    ff.size = f.pointSizeF() > 0 ? f.pointSizeF() : 8.25;
-    ff.bold = f.bold();
-    ff.italic = f.italic();
-    return ff;
-}
 
 Qt::Alignment horizontal(Qt::Alignment a)
 {
@@ -86,7 +77,7 @@ ComposedCheque frmMain::BuildComposedCheque() const
     c.height = mHight;
 
     c.reference.rect = rectOf(m_referenceBox, l ? &l->ref : nullptr);
-    c.reference.font = fieldFont(m_referenceBox->font());
+    c.reference.font = cheque::FieldFontOf(m_referenceBox->font());
     c.reference.text = m_referenceBox->toPlainText();
 
     auto caption = [&](const QLabel *label, double raise, bool withHeight) {
@@ -103,30 +94,30 @@ ComposedCheque frmMain::BuildComposedCheque() const
 
     const QDate date = m_dateBox->date();
     c.date.rect = QRectF(x(m_dateBox->x(), l ? l->date.left : std::nullopt), y(m_dateBox->y(), l ? l->date.top : std::nullopt), 0, 0);
-    c.date.font = fieldFont(m_dateBox->font());
+    c.date.font = cheque::FieldFontOf(m_dateBox->font());
     const QString dateFormat = ChequeDateFormat.isEmpty() ? m_dateBox->displayFormat() : ChequeDateFormat;
     c.date.text = date == NoDate ? QString() : date.toString(dateFormat);
 
     c.payee.text = m_payeeBox->currentText();
     c.payee.rect = QRectF(x(m_payeeBox->x(), l ? l->payLeft : std::nullopt), y(m_payeeBox->y(), l ? l->payTop : std::nullopt),
                           x(m_payeeBox->width(), l ? l->payWidth : std::nullopt), 0);
-    c.payee.font = fieldFont(m_payeeBox->font());
+    c.payee.font = cheque::FieldFontOf(m_payeeBox->font());
     // The register keeps the payee's name, not the blanks that moved it right.
     c.payeeForRecord = wholePayee().trimmed();
 
     c.wordsLine1.text = m_wordsLine1->text();
     c.wordsLine1.rect = rectOf(m_wordsLine1, l ? &l->words : nullptr);
-    c.wordsLine1.font = fieldFont(m_wordsLine1->font());
+    c.wordsLine1.font = cheque::FieldFontOf(m_wordsLine1->font());
 
     c.amount.text = m_amountBox->text();
     c.amount.rect = QRectF(x(m_amountBox->x(), l ? l->amount.left : std::nullopt),
                            y(m_amountBox->y(), l ? l->amount.top : std::nullopt), 0, 0);
     c.amount.alignment = horizontal(m_amountBox->alignment());
-    c.amount.font = fieldFont(m_amountBox->font());
+    c.amount.font = cheque::FieldFontOf(m_amountBox->font());
 
     c.wordsLine2.text = m_wordsLine2->toPlainText();
     c.wordsLine2.rect = rectOf(m_wordsLine2, l ? &l->words2 : nullptr);
-    c.wordsLine2.font = fieldFont(m_wordsLine2->font());
+    c.wordsLine2.font = cheque::FieldFontOf(m_wordsLine2->font());
 
     c.stamp = m_stamp->pixmap().toImage();
     c.stampPos = QPointF(x(m_stamp->x(), l ? l->stampLeft : std::nullopt), y(m_stamp->y(), l ? l->stampTop : std::nullopt));
@@ -138,7 +129,7 @@ ComposedCheque frmMain::BuildComposedCheque() const
 
     c.payeeLine2.text = m_payeeLine2->text();
     c.payeeLine2.rect = QRectF(x(m_payeeLine2->x()), y(m_payeeLine2->y()), 0, 0);
-    c.payeeLine2.font = fieldFont(m_payeeLine2->font());
+    c.payeeLine2.font = cheque::FieldFontOf(m_payeeLine2->font());
 
     c.accountLabel = m_accountLabel->text();
     c.accountKey = shownAccountKey();

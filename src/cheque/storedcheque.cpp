@@ -67,16 +67,6 @@ QString asPlainTextBoxShows(const QString &value)
     return document.toPlainText();
 }
 
-FieldFont fieldFont(const QFont &f)
-{
-    FieldFont ff;
-    ff.name = f.family();
-    ff.size = f.pointSizeF() > 0 ? f.pointSizeF() : 8.25;
-    ff.bold = f.bold();
-    ff.italic = f.italic();
-    return ff;
-}
-
 MeasureText measureWith(const QFont &font)
 {
     return [font](const QString &t) { return FontTextMeasurer(font).textWidth(t); };
@@ -370,7 +360,7 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     }
 
     c.reference.rect = rectOf(l.ref, RefPlace);
-    c.reference.font = fieldFont(fonts.reference);
+    c.reference.font = FieldFontOf(fonts.reference);
     c.reference.text = asPlainTextBoxShows(values.reference);
 
     QDate date = values.date.isValid() ? qBound(EarliestDate, values.date, LatestDate) : QDate::currentDate();
@@ -380,29 +370,29 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     if (dateFormat.isEmpty())
         dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     c.date.rect = QRectF(g.x(l.date.left, DatePlace.left), g.y(l.date.top, DatePlace.top), 0, 0);
-    c.date.font = fieldFont(fonts.date);
+    c.date.font = FieldFontOf(fonts.date);
     c.date.text = date == NoDate ? QString() : date.toString(dateFormat);
 
     c.payee.text = payee;
     c.payee.rect = QRectF(payLeft, payTop, payWidth, 0);
-    c.payee.font = fieldFont(fonts.payee);
+    c.payee.font = FieldFontOf(fonts.payee);
     c.payeeForRecord = PayeeToFit(payee, payeeLine2, fit).trimmed();
 
     c.wordsLine1.text = words1;
     c.wordsLine1.rect = rectOf(l.words, WordsPlace);
-    c.wordsLine1.font = fieldFont(fonts.words);
+    c.wordsLine1.font = FieldFontOf(fonts.words);
     c.wordsLine2.text = words2;
     c.wordsLine2.rect = rectOf(l.words2, Words2Place);
-    c.wordsLine2.font = fieldFont(fonts.words);
+    c.wordsLine2.font = FieldFontOf(fonts.words);
 
     c.amount.text = figures;
     c.amount.rect = QRectF(g.x(l.amount.left, AmountPlace.left), g.y(l.amount.top, AmountPlace.top), 0, 0);
-    c.amount.font = fieldFont(fonts.amount);
+    c.amount.font = FieldFontOf(fonts.amount);
     c.amount.alignment = Qt::AlignLeft;
 
     // The second payee line stands under the payee box, 400 twips further left.
     c.payeeLine2.text = payeeLine2;
-    c.payeeLine2.font = fieldFont(fonts.payeeLine2);
+    c.payeeLine2.font = FieldFontOf(fonts.payeeLine2);
     if (opt.twoLinePayee)
         c.payeeLine2.rect = QRectF(g.tx(g.px(payLeft) - g.px(400)),
                                    g.ty(g.py(payTop) + payeeHeight + g.py(account.lineGap)), 0, 0);
@@ -452,6 +442,16 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     c.currencyFraction = opt.fraction;
     out.cheque = c;
     return out;
+}
+
+FieldFont FieldFontOf(const QFont &f)
+{
+    FieldFont ff;
+    ff.name = f.family();
+    ff.size = f.pointSizeF() > 0 ? f.pointSizeF() : 8.25;
+    ff.bold = f.bold();
+    ff.italic = f.italic();
+    return ff;
 }
 
 } // namespace cheque

@@ -21,6 +21,8 @@
 #include <QtGlobal>
 #include <optional>
 
+class QFont;
+
 namespace cheque {
 
 // The crossing stamp the A/C Payee menu chose (Settings/apy: A none, B
@@ -85,6 +87,9 @@ struct StoredComposition
     Amount amount;                        // exact, at the account's places
     qint64 number = 0;                    // the cheque number as a number; 0 when none
 };
+
+// A field's font as the cheque carries it.
+FieldFont FieldFontOf(const QFont &font);
 
 StoredComposition ComposeStoredCheque(const StoredAccount &account, const ComposeChoices &choices,
                                       const StoredValues &values);

@@ -21,7 +21,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -32,20 +31,6 @@ using namespace batch;
 namespace {
 
 const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques");
-
-// The pictures a PDF carries (the crossing stamp is the only one here).
-int pdfImageCount(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
-    if (!p.waitForFinished(10000))
-        return -1;
-    int images = 0;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
-            ++images;
-    return images;
-}
 
 } // namespace
 
@@ -173,7 +158,7 @@ private slots:
             QVERIFY2(dated, qPrintable(QStringLiteral("copy %1 carries no date").arg(i + 1)));
             QVERIFY(!pdf.find(QStringLiteral("Own")));
             // The stamp chosen at Start stays on every cheque of the run.
-            QCOMPARE(pdfImageCount(copies[i]), 1);
+            QCOMPARE(PdfImageCount(copies[i]), 1);
         }
         // The user's cheque is still on the screen, as typed; the number box
         // proposes the account's next free number.

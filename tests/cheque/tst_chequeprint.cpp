@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -35,20 +34,6 @@ const QDate ChequeDate(2027, 3, 5);
 // Letter landscape, "Landscape Center": the cheque's corner on the page (twips).
 const Layout DefaultLayout;
 const QPointF LandscapeCenter(15840 - DefaultLayout.chequeWidth, (12240 - DefaultLayout.chequeHeight) / 2 - 100);
-
-int pdfImageCount(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
-    if (!p.waitForFinished(10000))
-        return -1;
-    // One line per image after two heading lines; a picture's alpha comes as an extra "smask" line.
-    int images = 0;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
-            ++images;
-    return images;
-}
 
 } // namespace
 
@@ -503,7 +488,7 @@ private slots:
         messages->answerButton(QMessageBox::No);
         QTest::keyClick(preview, Qt::Key_Return);
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(pdfImageCount(copies.first()), stamp ? 1 : 0); // the account has no logo
+        QCOMPARE(PdfImageCount(copies.first()), stamp ? 1 : 0); // the account has no logo
         QVERIFY(!control<PictureLabel>(w, "Image3")->pixmap().isNull()); // the next cheque keeps its stamp
     }
 

@@ -27,6 +27,20 @@ bool PdfToTextAvailable()
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
+int PdfImageCount(const QString &pdfFile)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfFile});
+    if (!p.waitForFinished(10000))
+        return -1;
+    // One line per image after two heading lines; a picture's alpha comes as an extra "smask" line.
+    int images = 0;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
+            ++images;
+    return images;
+}
+
 PdfText ReadPdfWords(const QString &pdfFile)
 {
     PdfText out;

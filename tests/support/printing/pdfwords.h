@@ -29,6 +29,8 @@ struct PdfText
 
 bool PdfToTextAvailable();
 PdfText ReadPdfWords(const QString &pdfFile);
+// The pictures a PDF carries (pdfimages -list); -1 when it cannot be read.
+int PdfImageCount(const QString &pdfFile);
 
 // The PDF files a printer queue writes into one folder. The queue names its
 // files by job number, which starts again with every daemon, so a new job can
