@@ -111,16 +111,25 @@ Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 
     if (r.isEmpty())
         return std::optional<HeldNumber>();
     const SqlRow &row = r.first();
-    const Result<qint64> key = ReadLongKey(row.at(0));
-    if (!key.ok())
-        return Failure{key.error()};
+    const Result<HeldNumber> held = ReadHeldNumber(row.at(0), row.at(1), row.at(2), row.at(3), row.at(4));
+    if (!held.ok())
+        return Failure{held.error()};
+    return std::optional<HeldNumber>(held.value());
+}
+
+Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, const QVariant &amount,
+                                  const QVariant &chequeDate, const QVariant &status)
+{
+    const Result<qint64> k = ReadLongKey(key);
+    if (!k.ok())
+        return Failure{k.error()};
     HeldNumber held;
-    held.key = key.value();
-    held.party = row.text(1);
-    held.amount = Amount::fromStored(row.at(2), kReadBackPlaces);
-    held.chequeDate = codec::FromStoredDate(row.at(3));
-    held.status = row.text(4);
-    return std::optional<HeldNumber>(held);
+    held.key = k.value();
+    held.party = party.toString();
+    held.amount = Amount::fromStored(amount, kReadBackPlaces);
+    held.chequeDate = codec::FromStoredDate(chequeDate);
+    held.status = status.toString();
+    return held;
 }
 
 QString DescribeHeldNumber(const HeldNumber &held, qint64 number)

@@ -71,6 +71,10 @@ struct HeldNumber
     QString status;
 };
 
+// A holding cheque from the columns a read gave (key, party, amt, cdate, status).
+Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, const QVariant &amount,
+                                  const QVariant &chequeDate, const QVariant &status);
+
 // The issued cheque of the account, other than the row `exceptKey`, that
 // holds the number; nothing when none does. A failed read is an error.
 Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey = 0);

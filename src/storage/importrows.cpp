@@ -216,16 +216,10 @@ Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &c
             alreadyThere.insert(same(number, row.at(4), row.at(3)));
         if (row.at(6).toInt() != 1 || issued.contains(number))
             continue;
-        const Result<qint64> key = ReadLongKey(row.at(0));
-        if (!key.ok())
-            return Failure{key.error()};
-        HeldNumber held;
-        held.key = key.value();
-        held.party = row.text(2);
-        held.amount = Amount::fromStored(row.at(3), kReadBackPlaces);
-        held.chequeDate = codec::FromStoredDate(row.at(4));
-        held.status = row.text(5);
-        issued.insert(number, held);
+        const Result<HeldNumber> held = ReadHeldNumber(row.at(0), row.at(2), row.at(3), row.at(4), row.at(5));
+        if (!held.ok())
+            return Failure{held.error()};
+        issued.insert(number, held.value());
     }
     QList<HeldImportNumber> result;
     for (int i = 0; i < cheques.size(); ++i) {

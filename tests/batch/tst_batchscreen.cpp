@@ -46,6 +46,16 @@ namespace {
 const QString RecordQuestion = QStringLiteral("Do you want to Record this Details?      ");
 const QString PrintQuestion = QStringLiteral("Do you want to Print these cheques");
 
+// The register refuses to turn the cheque of this number "Printed" (until
+// the trigger "refuse" is dropped): its paper is out, its row stays in doubt.
+bool refuseMarkingPrinted(int number)
+{
+    return RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN NEW.cno = %1 "
+                                 "AND NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
+                      .arg(number))
+        .ok;
+}
+
 int registerCount(const QString &where = QStringLiteral("1=1"), const QVariantList &params = {})
 {
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE ") + where, params).scalar(0).toInt();
@@ -1056,10 +1066,7 @@ private slots:
         nameRowsByNumber(w);
         const QString failing = cell(w, 2, ColNumber);
         // Its number is reserved before the paper; marking it printed fails.
-        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN NEW.cno = %1 "
-                                      "AND NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
-                           .arg(failing.toInt()))
-                    .ok);
+        QVERIFY(refuseMarkingPrinted(failing.toInt()));
         messages->clear();
         runToEnd(w);
         QCOMPARE(copies.size(), 3);
@@ -1100,10 +1107,7 @@ private slots:
         companySeries(w, QStringLiteral("Flat 5"), QStringLiteral("300"), QStringLiteral("2"), QDate(2027, 1, 1));
         nameRowsByNumber(w);
         const QString doubtful = cell(w, 1, ColNumber);
-        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN NEW.cno = %1 "
-                                      "AND NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
-                           .arg(doubtful.toInt()))
-                    .ok);
+        QVERIFY(refuseMarkingPrinted(doubtful.toInt()));
         runToEnd(w); // "Record them now?" gets No
         QVERIFY(seenContaining(QStringLiteral("Record them now?")));
         QCOMPARE(copies.size(), 2);
