@@ -116,6 +116,59 @@ private:
     int m_lastCode = 0;
 };
 
+// The database of the connection `from` copied through SQLite's online
+// backup into a new file made beside `target`, then renamed onto it: the
+// file is read only through SQLite, so no lock of this process is dropped.
+Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &target)
+{
+    auto cannotWrite = [&](const QString &why) {
+        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, why)};
+    };
+    // Made first, owner-only; SQLite keeps the permissions of a file it finds.
+    QTemporaryFile part(FolderOfPath(QFileInfo(target).absoluteFilePath()) + QLatin1Char('.')
+                        + QFileInfo(target).fileName() + QStringLiteral("-XXXXXX"));
+    if (!part.open())
+        return cannotWrite(part.errorString());
+    part.close();
+    const QString partName = part.fileName();
+    {
+        OwnConnection to(partName, QString());
+        if (!to.error().isEmpty())
+            return cannotWrite(to.error());
+        sqlite3 *into = SqliteHandle(to.db());
+        sqlite3_backup *backup = sqlite3_backup_init(into, "main", from, "main");
+        if (!backup)
+            return cannotWrite(QString::fromUtf8(sqlite3_errmsg(into)));
+        // All pages in one step: one read of the source, so the copy is the
+        // database as it stood when that read began. Writers in other
+        // programs go on meanwhile; only a checkpoint or recovery there can
+        // keep the read waiting a moment.
+        const QDeadlineTimer patience(10000);
+        int step = SQLITE_OK;
+        do {
+            step = sqlite3_backup_step(backup, -1);
+            if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+                QThread::msleep(20);
+        } while ((step == SQLITE_BUSY || step == SQLITE_LOCKED) && !patience.hasExpired());
+        sqlite3_backup_finish(backup);
+        if (step != SQLITE_DONE)
+            return Failure{QStringLiteral("\"%1\" could not be copied to \"%2\": %3")
+                               .arg(source, target, QString::fromUtf8(sqlite3_errstr(step)))};
+        // The copy took the source's write-ahead mode with its pages: it is
+        // put in the rollback journal, so it stands alone and opens for
+        // reading anywhere (a read-only medium has no room for a log).
+        const Result<QString> mode = to.run(QStringLiteral("PRAGMA journal_mode"));
+        const Result<QString> alone = mode.ok() ? to.run(QStringLiteral("PRAGMA journal_mode = DELETE")) : mode;
+        if (!alone.ok())
+            return cannotWrite(alone.error());
+    }
+    // The databases are private to their owner; their copies stay so.
+    QFile::setPermissions(partName, QFile::permissions(source));
+    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(target).constData()) != 0)
+        return cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 // The file held for the program alone while it is replaced: the exclusive
 // lock SQLite takes before it folds its log back and deletes it. Another
 // program with the file open (in write-ahead mode every connection holds a
@@ -167,6 +220,13 @@ public:
             return Failure{m_error};
         return {};
     }
+    // A copy of the held file, read through the connection that holds it.
+    Result<void> copyTo(const QString &file) const
+    {
+        if (!m_connection)
+            return Failure{QStringLiteral("The file is not held.")};
+        return CopyPages(SqliteHandle(m_connection->db()), m_connection->db().databaseName(), file);
+    }
 
 private:
     std::optional<OwnConnection> m_connection;
@@ -211,7 +271,7 @@ Result<void> RestoreDatabaseFile(const QString &source, const QString &target, S
     if (targetInfo.exists()) {
         kept = keptCopyName(real);
         if (::link(QFile::encodeName(real).constData(), QFile::encodeName(kept).constData()) != 0) {
-            if (const Result<void> copied = CopyFileSafely(real, kept); !copied.ok())
+            if (const Result<void> copied = held.copyTo(kept); !copied.ok())
                 return Failure{QStringLiteral("The file in use could not be kept as a copy before the restore, so "
                                               "nothing was replaced: ")
                                + copied.error()};
@@ -254,54 +314,11 @@ Result<void> BackupDatabaseFile(const QString &source, const QString &target)
         return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(source, target)};
     if (const Result<void> readable = IsReadableDatabaseFile(source); !readable.ok())
         return readable;
-    auto cannotWrite = [&](const QString &why) {
-        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, why)};
-    };
-    // Made first, owner-only; SQLite keeps the permissions of a file it finds.
-    QTemporaryFile part(FolderOfPath(QFileInfo(target).absoluteFilePath()) + QLatin1Char('.')
-                        + QFileInfo(target).fileName() + QStringLiteral("-XXXXXX"));
-    if (!part.open())
-        return cannotWrite(part.errorString());
-    part.close();
-    const QString partName = part.fileName();
-    {
-        OwnConnection from(source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!from.error().isEmpty())
-            return Failure{from.error()};
-        OwnConnection to(partName, QString());
-        if (!to.error().isEmpty())
-            return cannotWrite(to.error());
-        sqlite3 *into = SqliteHandle(to.db());
-        sqlite3_backup *backup = sqlite3_backup_init(into, "main", SqliteHandle(from.db()), "main");
-        if (!backup)
-            return cannotWrite(QString::fromUtf8(sqlite3_errmsg(into)));
-        // All pages in one step: one read of the source, so the copy is the
-        // database as it stood when that read began. Writers in other
-        // programs go on meanwhile; only a checkpoint or recovery there can
-        // keep the read waiting a moment.
-        const QDeadlineTimer patience(10000);
-        int step = SQLITE_OK;
-        do {
-            step = sqlite3_backup_step(backup, -1);
-            if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
-                QThread::msleep(20);
-        } while ((step == SQLITE_BUSY || step == SQLITE_LOCKED) && !patience.hasExpired());
-        sqlite3_backup_finish(backup);
-        if (step != SQLITE_DONE)
-            return Failure{QStringLiteral("\"%1\" could not be copied to \"%2\": %3")
-                               .arg(source, target, QString::fromUtf8(sqlite3_errstr(step)))};
-        // The copy took the source's write-ahead mode with its pages: it is
-        // put in the rollback journal, so it stands alone and opens for
-        // reading anywhere (a read-only medium has no room for a log).
-        const Result<QString> mode = to.run(QStringLiteral("PRAGMA journal_mode"));
-        const Result<QString> alone = mode.ok() ? to.run(QStringLiteral("PRAGMA journal_mode = DELETE")) : mode;
-        if (!alone.ok())
-            return cannotWrite(alone.error());
-    }
-    // The databases are private to their owner; their copies stay so.
-    QFile::setPermissions(partName, QFile::permissions(source));
-    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(target).constData()) != 0)
-        return cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
+    OwnConnection from(source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!from.error().isEmpty())
+        return Failure{from.error()};
+    if (const Result<void> copied = CopyPages(SqliteHandle(from.db()), source, target); !copied.ok())
+        return copied;
     return {};
 }
 
