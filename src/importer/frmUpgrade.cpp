@@ -277,16 +277,9 @@ bool frmUpgrade::con1()
     if (!allowed())
         return false;
     s_cco.reset();
-    // The program's own files are never read as an old database: their
-    // header would be read through a descriptor of the reader's own, whose
-    // closing drops the locks the program's connections hold on them.
     const QString path = m_path->text();
-    const bool ownFile = SamePath(path, GetDatabasePath()) || SamePath(path, ImageDatabasePath());
     // An Access file is read whole at once, by a reader with a time limit.
-    OldOpening opening = ownFile ? OldOpening{Failure{QStringLiteral("\"%1\" is the database this program is using, "
-                                                                     "not an old database.")
-                                                          .arg(QFileInfo(path).fileName())}}
-                                 : openOldFile(path);
+    OldOpening opening = openOldFile(path);
     Result<std::unique_ptr<OldDatabase>> &db = opening.db;
     // A reading the user chose not to wait for again was said in the question.
     if (opening.limitMet == OldReaderLimit::Time)
