@@ -489,10 +489,12 @@ void frmMain::cngChno()
     if (!ok)
         return; // no number the register could hold
     m_chequeNumberBox->setText(cheque::FormatChequeNumber(number));
-    const Result<bool> exists = ChequeNumberExists(MBankauto, number);
-    if (!exists.ok())
-        ShowMessage(exists.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-    if (!exists.valueOr(false))
+    // Only an issued cheque holds a number: another bank's cheque received on
+    // the account under the same number does not.
+    const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(MBankauto, number);
+    if (!held.ok())
+        ShowMessage(held.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    if (!held.ok() || !held.value())
         return;
     if (AskYesNo(QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?"), QString(), this))
         RequestChequePrint();

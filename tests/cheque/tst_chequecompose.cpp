@@ -766,6 +766,19 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?")});
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
 
+        // A received cheque (another bank's number) holds none of ours.
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("cno"), 55},
+                                                           {QStringLiteral("amt"), 0},
+                                                           {QStringLiteral("amtRec"), 300}}).ok);
+        messages->clear();
+        w->txtCno()->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), QStringLiteral("55"));
+        w->Text1()->setFocus();
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000055"));
+
         // A free number is only formatted.
         messages->clear();
         w->txtCno()->setFocus();
