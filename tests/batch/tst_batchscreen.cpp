@@ -93,6 +93,7 @@ class tst_BatchScreen : public QObject, BatchOffice
     Q_OBJECT
 
     std::function<bool(int copy)> copyFails; // copy number from 1
+    QStringList reservedAtPaper; // per copy: the numbers of the rows in status Printing as its paper starts
     std::function<void(int copy)> afterCopy;
     // Owns the calls of afterCopy still queued when a test ends: they go
     // with it instead of reaching the next test's fixture.
@@ -238,6 +239,7 @@ private slots:
         QVERIFY(FillLanguageList(nullptr, &languages));
         LanguageIndex = 0;
         copyFails = {};
+        reservedAtPaper.clear();
         afterCopy = {};
         copyCalls = std::make_unique<QObject>();
         SetTimerInterval(ProgramTimer::BatchPrint, 0);
@@ -249,6 +251,9 @@ private slots:
             printer.setOutputFileName(file);
             printer.setPageSize(QPageSize(QPageSize::Letter));
             copies << file;
+            reservedAtPaper << ReadTexts(QStringLiteral("SELECT cno FROM tblChequeDet WHERE status = ?"), {PrintingStatus()})
+                                   .valueOr({})
+                                   .join(QLatin1Char(','));
             if (afterCopy)
                 QTimer::singleShot(0, copyCalls.get(), [this, copy] { afterCopy(copy); });
         });
@@ -1166,6 +1171,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([w, m] { return !BatchScreenProbe::isPrinting(w) && !BatchScreenProbe::isPrinting(m); }, 30000));
         QCOMPARE(copies.size(), 6);
         QCOMPARE(*dialogs, 6);
+        // Each paper started with its own number, and only it, reserved in the register.
+        const QStringList printed = printedPayees();
+        for (int i = 0; i < copies.size(); ++i)
+            QCOMPARE(QStringLiteral("P-%1").arg(reservedAtPaper.value(i).toInt(), 6, 10, QLatin1Char('0')), printed.value(i));
         checkEachOnce(account);
         m->close();
         SetTimerInterval(ProgramTimer::ManualBatchPrint, -1);
