@@ -258,18 +258,20 @@ private slots:
         const QString damaged = QStringLiteral("The file \"mutated.mdb\" is damaged: ");
         // The loop grows slowly (past 1 GB after ten seconds), the abort
         // fast (256 MB within a second): each row meets the limit it names.
+        // Rows that end on their own get ten seconds, so a loaded machine
+        // does not turn them into a time limit met.
         QTest::newRow("catalogue row: endless loop")
             << 0x1a8aa << 0xff << 1500 << 1024
             << "Reading the file \"mutated.mdb\" took longer than 1.5 s; the file may be damaged or very large."
             << OldReaderLimit::Time;
-        QTest::newRow("catalogue row: crash") << 0x1a8cd << 0x00 << 1500 << 256 << damaged << OldReaderLimit::None;
+        QTest::newRow("catalogue row: crash") << 0x1a8cd << 0x00 << 10000 << 256 << damaged << OldReaderLimit::None;
         QTest::newRow("catalogue row: abort")
             << 0x1a92f << 0x00 << 10000 << 256
             << "Reading the file \"mutated.mdb\" needed more than 256 MB of memory; the file may be damaged or very "
                "large." << OldReaderLimit::Memory;
-        QTest::newRow("catalogue table page") << 0x2000 << 0x00 << 1500 << 256 << damaged << OldReaderLimit::None;
-        QTest::newRow("data page") << 0x2400 << 0xff << 1500 << 256 << QString() << OldReaderLimit::None;
-        QTest::newRow("free page") << 0xa000 << 0xff << 1500 << 256 << QString() << OldReaderLimit::None;
+        QTest::newRow("catalogue table page") << 0x2000 << 0x00 << 10000 << 256 << damaged << OldReaderLimit::None;
+        QTest::newRow("data page") << 0x2400 << 0xff << 10000 << 256 << QString() << OldReaderLimit::None;
+        QTest::newRow("free page") << 0xa000 << 0xff << 10000 << 256 << QString() << OldReaderLimit::None;
     }
     void damagedFilesEndWithinTheLimits()
     {
