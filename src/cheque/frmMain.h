@@ -9,6 +9,7 @@
 #include "cheque/chequemenu.h"
 #include "cheque/designsurface.h"
 #include "cheque/payee.h"
+#include "base/result.h"
 #include "widgets/window.h"
 
 #include <QDate>
@@ -91,7 +92,6 @@ public:
     // (cheque/screenprint.h), which composes from stored values and never
     // touches this screen.
     void RequestChequePrint();
-    frmPrevew *ShowChequePreview();
     // Another window printed a cheque on the account: when the screen shows
     // that account and is not saving, its number box proposes the account's
     // next free number. Nothing else on the screen changes.
@@ -178,7 +178,7 @@ private:
     void showToday();
 
     // Printing: the cheque from the controls.
-    ComposedCheque BuildComposedCheque() const;
+    Result<ComposedCheque> BuildComposedCheque() const;
     frmPrevew *showPreview(const ComposedCheque &cheque);
     ScreenPrintResult lastPrintResult() const { return m_printResult; }
 

@@ -7,6 +7,7 @@
 #include "cheque/accountoptions.h"
 #include "cheque/chequeentry.h"
 #include "cheque/chequepictures.h"
+#include "cheque/frmFoil.h"
 #include "cheque/payee.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
@@ -296,6 +297,16 @@ ComposeChoices ReadComposeChoices(const HeaderChoices &header)
     return c;
 }
 
+HeaderChoices ReadHeaderChoices()
+{
+    HeaderChoices h;
+    if (const frmFoil *foil = frmFoil::existing()) {
+        h.movePayeeRight = foil->movePayeeRight();
+        h.russianCurrency = foil->russianCurrency();
+    }
+    return h;
+}
+
 StoredComposition ComposeStoredCheque(const StoredAccount &account, const ComposeChoices &choices,
                                       const StoredValues &values)
 {
@@ -344,14 +355,22 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     QString words1 = composed.firstLine;
     QString words2 = asPlainTextBoxShows(composed.secondLine);
 
+    const bool shown = values.shown.has_value();
+    if (shown) {
+        payee = values.shown->payee;
+        payeeLine2 = values.shown->payeeLine2;
+        words1 = values.shown->wordsLine1;
+        words2 = values.shown->wordsLine2;
+        figures = values.shown->figures;
+    }
     // Filled out to the printed width: the payee moved right, Arabic words starred.
-    if (choices.movePayeeRight) {
+    if (choices.movePayeeRight && !shown) {
         const MeasureText measure = measureWith(fonts.payee);
         payee = PadBefore(payee, u' ', 600, payWidth, measure);
         if (!payeeLine2.isEmpty())
             payeeLine2 = PadBefore(payeeLine2, u' ', 100, payWidth, measure);
     }
-    if (choices.wordsLanguage == QLatin1String("Arabic")) {
+    if (choices.wordsLanguage == QLatin1String("Arabic") && !shown) {
         const MeasureText measure = measureWith(fonts.words);
         if (!words1.isEmpty())
             words1 = PadBefore(words1, u'*', 400, g.shownWidth(l.words.width, WordsPlace.width), measure);
@@ -376,7 +395,8 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     c.payee.text = payee;
     c.payee.rect = QRectF(payLeft, payTop, payWidth, 0);
     c.payee.font = FieldFontOf(fonts.payee);
-    c.payeeForRecord = PayeeToFit(payee, payeeLine2, fit).trimmed();
+    // The register keeps the payee's name, not the blanks that moved it right.
+    c.payeeForRecord = shown ? values.payee.trimmed() : PayeeToFit(payee, payeeLine2, fit).trimmed();
 
     c.wordsLine1.text = words1;
     c.wordsLine1.rect = rectOf(l.words, WordsPlace);

@@ -66,6 +66,16 @@ struct HeaderChoices
     QString russianCurrency;
 };
 ComposeChoices ReadComposeChoices(const HeaderChoices &header);
+// The open header bar's choices (none open: the defaults).
+HeaderChoices ReadHeaderChoices();
+
+// The texts a screen shows, printed as they stand: the user may have
+// corrected the words by hand, and lines left empty print empty. Fitting,
+// padding and wrapping were done where they are shown.
+struct ShownTexts
+{
+    QString payee, payeeLine2, wordsLine1, wordsLine2, figures;
+};
 
 // One cheque's own values.
 struct StoredValues
@@ -77,6 +87,7 @@ struct StoredValues
     std::optional<QString> chequeNumber; // none: the account's next number
     bool security = false;               // prints without a date
     bool crossed = true;                 // the chosen crossing stamp prints
+    std::optional<ShownTexts> shown;     // none: texts composed from the values
 };
 
 struct StoredComposition

@@ -65,16 +65,6 @@ qint32 accountOf(ScreenPrintKind kind, const ScreenCheque &cheque, qint32 compan
     return 0;
 }
 
-cheque::HeaderChoices headerChoices()
-{
-    cheque::HeaderChoices h;
-    if (const frmFoil *foil = frmFoil::existing()) {
-        h.movePayeeRight = foil->movePayeeRight();
-        h.russianCurrency = foil->russianCurrency();
-    }
-    return h;
-}
-
 } // namespace
 
 ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
@@ -120,7 +110,7 @@ ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
         return refused(ScreenPrintResult::LayoutChanged);
     }
 
-    cheque::ComposeChoices choices = cheque::ReadComposeChoices(headerChoices());
+    cheque::ComposeChoices choices = cheque::ReadComposeChoices(cheque::ReadHeaderChoices());
     if (cheque.stamp)
         choices.stamp = *cheque.stamp;
     cheque::StoredValues values;

@@ -940,6 +940,52 @@ private slots:
         QCOMPARE(control<QLabel>(foil, "lblTot")->text(), prefix + QStringLiteral("1360.00"));
     }
 
+    // `printed` carries what `shown` shows: texts, places and fonts, and on
+    // paper on every feed the same words in the same places and fonts.
+    static void sameAsShown(const char *road, const ComposedCheque &p, const ComposedCheque &own)
+    {
+        const QString roadName = QString::fromLatin1(road) + QStringLiteral(": ");
+        const QList<std::pair<const char *, std::pair<const ChequeField *, const ChequeField *>>> fields{
+            {"payee", {&p.payee, &own.payee}},           {"payee line 2", {&p.payeeLine2, &own.payeeLine2}},
+            {"words", {&p.wordsLine1, &own.wordsLine1}}, {"words line 2", {&p.wordsLine2, &own.wordsLine2}},
+            {"amount", {&p.amount, &own.amount}},        {"reference", {&p.reference, &own.reference}},
+            {"date", {&p.date, &own.date}}};
+        for (const auto &[name, pair] : fields) {
+            const auto &[a, b] = pair;
+            const QString where = roadName + QLatin1String(name);
+            QVERIFY2(a->text == b->text, qPrintable(QStringLiteral("%1: \"%2\" / \"%3\"").arg(where, a->text, b->text)));
+            QVERIFY2(a->rect == b->rect, qPrintable(where));
+            QVERIFY2(a->font.name == b->font.name && a->font.size == b->font.size && a->font.bold == b->font.bold
+                         && a->font.italic == b->font.italic,
+                     qPrintable(where));
+            QVERIFY2(a->alignment == b->alignment, qPrintable(where));
+        }
+        QVERIFY2(p.payeeForRecord == own.payeeForRecord, road);
+        QVERIFY2(p.chequeDate == own.chequeDate, road);
+        QVERIFY2(p.chequeNumber == own.chequeNumber, road);
+        for (const QString feed : {"Portrait", "Landscape Center", "Landscape", "Vista Landscape", "Ex-Landscape Center",
+                                   "Ex-Landscape"}) {
+            const QSizeF page = FeedOrientation(PaperFeedFromText(feed)) == QPageLayout::Portrait ? QSizeF(12240, 15840)
+                                                                                                 : QSizeF(15840, 12240);
+            for (const bool reference : {false, true}) {
+                const ChequePlacement a = PlaceCheque(p, feed, page, reference);
+                const ChequePlacement b = PlaceCheque(own, feed, page, reference);
+                QVERIFY2(a.items.size() == b.items.size(), road);
+                for (qsizetype i = 0; i < a.items.size(); ++i) {
+                    const PlacedItem &x = a.items[i], &y = b.items[i];
+                    const QString where = roadName + feed + u' ' + x.name;
+                    QVERIFY2(x.name == y.name && x.text == y.text && x.rect == y.rect && x.boxed == y.boxed
+                                 && x.alignment == y.alignment,
+                             qPrintable(where));
+                    QVERIFY2(x.font.name == y.font.name && x.font.size == y.font.size && x.font.bold == y.font.bold
+                                 && x.font.italic == y.font.italic,
+                             qPrintable(where));
+                    QVERIFY2(x.picture.size() == y.picture.size(), qPrintable(where));
+                }
+            }
+        }
+    }
+
     // A cheque another window prints through the screen is composed as the
     // user's own cheque of the same values would be by Words and Print:
     // payee lines, words, figures, padding, reference and date alike.
@@ -1022,50 +1068,16 @@ private slots:
         pressWords();
         ChequeScreenProbe::changeAlign(w); // as Print does
         w->txtCno()->setText(QStringLiteral("000321"));
+        // The cheque as the screen shows it; the screen's own Print and the
+        // other window's print both compose the same, item by item.
+        const ComposedCheque shown = ChequeScreenProbe::ShownCheque(w);
         const ComposedCheque own = ChequeScreenProbe::BuildComposedCheque(w);
         WordsLanguage = QStringLiteral("English");
-
-        const QList<std::pair<const char *, std::pair<const ChequeField *, const ChequeField *>>> fields{
-            {"payee", {&p.payee, &own.payee}},           {"payee line 2", {&p.payeeLine2, &own.payeeLine2}},
-            {"words", {&p.wordsLine1, &own.wordsLine1}}, {"words line 2", {&p.wordsLine2, &own.wordsLine2}},
-            {"amount", {&p.amount, &own.amount}},        {"reference", {&p.reference, &own.reference}},
-            {"date", {&p.date, &own.date}}};
-        for (const auto &[name, pair] : fields) {
-            const auto &[a, b] = pair;
-            QVERIFY2(a->text == b->text, qPrintable(QStringLiteral("%1: \"%2\" / \"%3\"").arg(QLatin1String(name), a->text, b->text)));
-            QVERIFY2(a->rect == b->rect, name);
-            QVERIFY2(a->font.name == b->font.name && a->font.size == b->font.size && a->font.bold == b->font.bold
-                         && a->font.italic == b->font.italic,
-                     name);
-            QVERIFY2(a->alignment == b->alignment, name);
-        }
         QVERIFY(!p.wordsLine1.text.isEmpty());
-        QCOMPARE(p.payeeForRecord, own.payeeForRecord);
         QCOMPARE(p.payeeForRecord, payee);
-        QCOMPARE(p.chequeDate, own.chequeDate);
-        QCOMPARE(p.chequeNumber, own.chequeNumber);
-        // On paper, on every feed: the same words in the same places and fonts.
-        for (const QString feed : {"Portrait", "Landscape Center", "Landscape", "Vista Landscape", "Ex-Landscape Center",
-                                   "Ex-Landscape"}) {
-            const QSizeF page = FeedOrientation(PaperFeedFromText(feed)) == QPageLayout::Portrait ? QSizeF(12240, 15840)
-                                                                                                 : QSizeF(15840, 12240);
-            for (const bool reference : {false, true}) {
-                const ChequePlacement a = PlaceCheque(p, feed, page, reference);
-                const ChequePlacement b = PlaceCheque(own, feed, page, reference);
-                QCOMPARE(a.items.size(), b.items.size());
-                for (qsizetype i = 0; i < a.items.size(); ++i) {
-                    const PlacedItem &x = a.items[i], &y = b.items[i];
-                    const QString where = feed + u' ' + x.name;
-                    QVERIFY2(x.name == y.name && x.text == y.text && x.rect == y.rect && x.boxed == y.boxed
-                                 && x.alignment == y.alignment,
-                             qPrintable(where));
-                    QVERIFY2(x.font.name == y.font.name && x.font.size == y.font.size && x.font.bold == y.font.bold
-                                 && x.font.italic == y.font.italic,
-                             qPrintable(where));
-                    QVERIFY2(x.picture.size() == y.picture.size(), qPrintable(where));
-                }
-            }
-        }
+        for (const auto &[road, printedCheque] :
+             {std::pair<const char *, const ComposedCheque *>{"other window", &p}, {"screen's Print", &own}})
+            sameAsShown(road, *printedCheque, shown);
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 0);
         if (setup == QLatin1String("two lines") || setup == QLatin1String("narrow words"))
             QVERIFY(!(setup == QLatin1String("two lines") ? p.payeeLine2 : p.wordsLine2).text.trimmed().isEmpty());

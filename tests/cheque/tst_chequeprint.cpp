@@ -281,6 +281,32 @@ private slots:
         QCOMPARE(row.text("sec"), QStringLiteral("0"));
     }
 
+    // The screen's Print composes the cheque from the account's layout like
+    // every other print, but with the texts the screen shows: words the user
+    // corrected by hand after Words print as corrected, and the place and
+    // fonts are the layout's.
+    void handCorrectedWordsPrintAsShown()
+    {
+        frmMain *w = openScreen();
+        composeWithWords(w);
+        QLineEdit *words = control<QLineEdit>(w, "Text2");
+        words->selectAll();
+        QTest::keyClicks(words, QStringLiteral("Dollars Corrected By Hand"));
+        clickPrint(w);
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY(preview);
+        messages->answerButton(QMessageBox::No);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+        const PdfText pdf = ReadPdfWords(copies.first());
+        const PdfWord *corrected = pdf.find(QStringLiteral("Corrected"));
+        QVERIFY(corrected);
+        QVERIFY(!pdf.find(QStringLiteral("Thousand")));
+        const QPointF expected = (LandscapeCenter + QPointF(DefaultLayout.words[2], DefaultLayout.words[3])) / 20.0;
+        QVERIFY2(qAbs(corrected->box.top() - expected.y()) < 2.0,
+                 qPrintable(QStringLiteral("words at %1").arg(corrected->box.top())));
+    }
+
     // The checks on the user's own request stop before any preview.
     void ownPrintChecks_data()
     {

@@ -57,7 +57,13 @@ struct ChequeScreenProbe
     static QFont &FormFont(frmMain *w) { return w->FormFont; }
     static qint32 &GCno(frmMain *w) { return w->GCno; }
     static Flag &DesignMode(frmMain *w) { return w->DesignMode; }
-    static ComposedCheque BuildComposedCheque(frmMain *w) { return w->BuildComposedCheque(); }
+    // The cheque the screen's Print composes (an empty one, the test failed,
+    // when it refused).
+    static ComposedCheque BuildComposedCheque(frmMain *w);
+    // The cheque as the screen shows it: each field's place and size in
+    // twips and its font read off the widget, its text as shown. What the
+    // composer makes is compared with it.
+    static ComposedCheque ShownCheque(frmMain *w);
     static ScreenPrintResult lastPrintResult(frmMain *w) { return w->lastPrintResult(); }
     static void SetStatusText(frmMain *w, const QString &text) { w->SetStatusText(text); }
     static void Tray_MouseButton(frmMain *w, int button) { w->Tray_MouseButton(button); }
