@@ -159,6 +159,8 @@ Result<int> ImportAccountPlaces(qint32 accountKey)
 ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const ImportTarget &target,
                                   const ImportProgress &progress)
 {
+    // The older program's cheques are issued cheques (amtRec 0, the column's
+    // value where the older database gave none), so their numbers stay held.
     // A row of the account with the same number, cheque date and amount is
     // already there (a copy made before): it is not stored a second time.
     // Rows that repeat each other in the old register are all stored. The
@@ -169,8 +171,8 @@ ImportWrite AppendImportedCheques(const QList<ImportedCheque> &cheques, const Im
         QStringLiteral("INSERT INTO temp.importStage (party, odate, cdate, amt, ref, cno) VALUES (?, ?, ?, ?, ?, ?)"),
         QStringLiteral(
             "INSERT INTO main.tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, cno, "
-            "userAutokey, spareNumber) "
-            "SELECT ?, ?, s.party, s.odate, s.cdate, s.amt, ?, s.ref, s.cno, ?, 0 "
+            "userAutokey, spareNumber, amtRec) "
+            "SELECT ?, ?, s.party, s.odate, s.cdate, s.amt, ?, s.ref, s.cno, ?, 0, 0 "
             "FROM temp.importStage s WHERE NOT EXISTS (SELECT 1 FROM main.tblChequeDet d "
             "WHERE d.AccAutokey = ? AND d.cdate IS s.cdate AND d.amt IS s.amt AND d.cno IS s.cno "
             "AND d.compAutokey = ?) ORDER BY s.seq")};

@@ -75,7 +75,8 @@ class tst_OldImport : public QObject
 private slots:
     // The register rows of one design, copied as the grid lists them: the
     // chosen account's key and label, the company and user, spareNumber 0,
-    // amtRec/status/sec not written; an empty number stores 0, an empty date
+    // amtRec 0 (issued cheques, whose numbers the account then holds),
+    // status/sec not written; an empty number stores 0, an empty date
     // stays empty, a three-decimal amount goes in at the account's two.
     void copiesTheRegisterRowsOfOneDesign()
     {
@@ -121,8 +122,15 @@ private slots:
         QCOMPARE(first.at(5).toDouble(), 12.35);
         QCOMPARE(first.at(6).toString(), QStringLiteral("NBD-1001")); // the account's label, not the old bank name
         QCOMPARE(first.at(7).toString(), QStringLiteral("inv 9"));
-        QVERIFY(first.at(8).isNull());
+        QCOMPARE(first.at(8).toDouble(), 0.0);
+        QVERIFY(!first.at(8).isNull());
         QCOMPARE(first.at(9).toLongLong(), 17);
+        // The old cheque holds its number: the next is after it, and a print
+        // of 17 would be refused, naming it.
+        QCOMPARE(NextChequeNumber(o.account).valueOr(0), 18);
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(o.account, 17);
+        QVERIFY(held.ok() && held.value());
+        QCOMPARE(held.value()->party, QStringLiteral("O'Brien"));
         QCOMPARE(first.at(10).toInt(), 7);
         QCOMPARE(first.at(11).toInt(), 0);
         QVERIFY(first.at(12).isNull() && first.at(13).isNull());
