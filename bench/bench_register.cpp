@@ -95,8 +95,10 @@ void BM_DuplicateNumberCheck(benchmark::State &state)
 {
     Register &r = reg();
     compare(
-        state, [&] { benchmark::DoNotOptimize(ChequeNumberExists(r.account, r.number)); },
-        QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE accautokey = ? AND cno = ?"), {r.account, r.number});
+        state, [&] { benchmark::DoNotOptimize(IssuedChequeHolding(r.account, r.number)); },
+        QStringLiteral("SELECT CAutokey, party, amt, cdate, status FROM tblChequeDet "
+                       "WHERE AccAutokey = ? AND cno = ? AND +amtRec = 0 AND CAutokey <> ? ORDER BY CAutokey LIMIT 1"),
+        {r.account, r.number, 0});
 }
 BENCHMARK(BM_DuplicateNumberCheck)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

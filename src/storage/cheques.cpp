@@ -87,17 +87,6 @@ Result<qint64> NextChequeNumber(qint32 key)
     return qint64(1);
 }
 
-Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number)
-{
-    // The first match on the index on account and number answers; the rest
-    // of the account's rows under that number are not counted.
-    const SqlResult r = RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE accautokey = ? AND cno = ? LIMIT 1"),
-                               {accountKey, number});
-    if (!r.ok)
-        return Failure{r.error};
-    return !r.isEmpty();
-}
-
 Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey)
 {
     // The unary plus keeps the planner on the index on account and number;

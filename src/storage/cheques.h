@@ -47,10 +47,6 @@ Result<qint32> LastIssuedChequeNo(qint32 key);
 // layout gives it (1 when it gives none).
 Result<qint64> NextChequeNumber(qint32 key);
 
-// True when the account already has a register row (issued or received, any
-// status) with this cheque number.
-Result<bool> ChequeNumberExists(qint32 accountKey, qint64 number);
-
 // ---- The register owns the cheque numbers
 
 // Status of a row whose number is reserved for a print whose paper is not

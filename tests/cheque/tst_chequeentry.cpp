@@ -279,13 +279,15 @@ void tst_ChequeEntry::chequeNumbers()
     QCOMPARE(FormatChequeNumber(1234567), QStringLiteral("1234567"));
 
     const qint32 other = addAccount(company, QStringLiteral("NBD-2002"));
-    addRegisterRow(account, QStringLiteral("2027-01-01"), 0, 250, 42); // received rows count too
-    addRegisterRow(other, QStringLiteral("2027-01-01"), 10, 0, 43);
-    const Result<bool> exists = ChequeNumberExists(account, 42);
-    QVERIFY2(exists.ok(), qPrintable(exists.error()));
-    QVERIFY(exists.value());
-    QVERIFY(!ChequeNumberExists(account, 43).value());
-    QVERIFY(ChequeNumberExists(other, 43).value());
+    addRegisterRow(account, QStringLiteral("2027-01-01"), 0, 250, 42); // a received cheque holds none of ours
+    addRegisterRow(account, QStringLiteral("2027-01-02"), 10, 0, 43);
+    addRegisterRow(other, QStringLiteral("2027-01-01"), 10, 0, 44);
+    const Result<std::optional<HeldNumber>> received = IssuedChequeHolding(account, 42);
+    QVERIFY2(received.ok(), qPrintable(received.error()));
+    QVERIFY(!received.value());
+    QVERIFY(IssuedChequeHolding(account, 43).value().has_value());
+    QVERIFY(!IssuedChequeHolding(account, 44).value());
+    QVERIFY(IssuedChequeHolding(other, 44).value().has_value());
 }
 
 void tst_ChequeEntry::statusFigure()

@@ -50,7 +50,7 @@ private slots:
         } cases[] = {
             {"day total", [&] { cheque::AmountStatusFigure(false, account, day, QStringLiteral("10"), QString()); }},
             {"running balance", [&] { cheque::AmountStatusFigure(true, account, day, QStringLiteral("10"), QString()); }},
-            {"duplicate number", [&] { QVERIFY(ChequeNumberExists(account, 105).ok()); }},
+            {"number held", [&] { QVERIFY(IssuedChequeHolding(account, 105).ok()); }},
             {"next number", [&] { QVERIFY(LastIssuedChequeNo(account).ok()); }},
             {"reminder count", [&] { CountDueCheques(day, day.addDays(3), company); }},
             {"payee list", [&] { QVERIFY(ActivePayees(company).ok()); }},
