@@ -277,6 +277,49 @@ void BM_OpenPayeeList(benchmark::State &state)
 }
 BENCHMARK(BM_OpenPayeeList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The payee boxes of the other windows that offer every payee of the company
+// (the batch list editor, the cheque with voucher, the issued-cheque dialog),
+// each loaded as its menu loads it, beside the floor: the same payee query
+// alone. Each box is filled in one step, not a row per name, and showing it
+// measures no name.
+void BM_PayeeBoxes(benchmark::State &state)
+{
+    const bench::Office &office = large().office;
+    RegisterForms();
+    const struct
+    {
+        const char *form, *box;
+    } windows[] = {{"frmBatch", "cmbComp"}, {"frmPVCh", "txtPay"}, {"frmAdj", "Combo1"}};
+    const int window = int(state.range(0));
+    double openSeconds = 0, querySeconds = 0;
+    int runs = 0, items = 0;
+    for (auto _ : state) {
+        QWidget *w = nullptr;
+        const double t = bench::SecondsOf(
+            [&] {
+                w = OpenForm(QString::fromLatin1(windows[window].form), nullptr, FormShow::Hidden);
+                if (w) {
+                    w->show(); // a box sized to its items would measure every name here
+                    QCoreApplication::processEvents();
+                }
+            });
+        state.SetIterationTime(t);
+        openSeconds += t;
+        const auto *box = w ? w->findChild<QComboBox *>(QString::fromLatin1(windows[window].box)) : nullptr;
+        items = box ? box->count() : 0;
+        if (items < 200000)
+            state.SkipWithError("the box does not offer every payee");
+        delete w;
+        querySeconds += bench::SecondsOf([&] { benchmark::DoNotOptimize(ActivePayees(office.company)); });
+        ++runs;
+    }
+    state.SetLabel(windows[window].form);
+    state.counters["items"] = items;
+    state.counters["payee_query_ms"] = querySeconds / runs * 1e3;
+    state.counters["ratio"] = openSeconds / querySeconds;
+}
+BENCHMARK(BM_PayeeBoxes)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -45,6 +45,7 @@ frmAmount::frmAmount(QWidget *owner, const GridRow &row, int places)
     m_accountBox = EditableCombo(this, "cmbAcc");
     field("Label1", QStringLiteral("Account"), m_accountBox);
     m_payeeBox = EditableCombo(this, "cmbComp");
+    UseLongList(m_payeeBox); // every payee of the company
     field("Label2", QStringLiteral("Unit No"), m_payeeBox);
     m_numberBox = line("txtCno", Qt::AlignRight);
     field("Label3", QStringLiteral("Cheque#"), m_numberBox);
@@ -100,7 +101,7 @@ frmAmount::frmAmount(QWidget *owner, const GridRow &row, int places)
 void frmAmount::addcomp()
 {
     m_payeeBox->clear();
-    m_payeeBox->addItems(CompanyPayeeNames(CurrentSession().companyKey, true).valueOr({})); // none offered when unread
+    AppendComboItems(m_payeeBox, CompanyPayeeNames(CurrentSession().companyKey, true).valueOr({})); // none offered when unread
 }
 
 void frmAmount::addAcc()

@@ -35,6 +35,7 @@ frmBatch::frmBatch(QWidget *owner)
     payeeCaption->setObjectName(QStringLiteral("Label2"));
     placeTwips(payeeCaption, 120, 540, 1500, 315);
     m_payeeBox = EditableCombo(this, "cmbComp");
+    UseLongList(m_payeeBox); // every payee of the company
     placeTwips(m_payeeBox, 1680, 540, 3600, 315);
     m_addButton = new QPushButton(QStringLiteral("&Add"), this);
     m_addButton->setObjectName(QStringLiteral("Command1"));
@@ -93,7 +94,7 @@ void frmBatch::addcomp()
 {
     const Result<QStringList> payees = CompanyPayeeNames(CurrentSession().companyKey, false);
     m_payeeBox->clear();
-    m_payeeBox->addItems(payees.valueOr({}));
+    AppendComboItems(m_payeeBox, payees.valueOr({}));
     m_payeeBox->setEditText(QString());
     if (!payees.ok())
         ShowMessage(payees.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);

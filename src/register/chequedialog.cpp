@@ -49,7 +49,7 @@ void fillSorted(QComboBox *box, const QStringList &items)
     for (const QString &i : items)
         if (i != QLatin1String("All"))
             kept << i;
-    box->addItems(sortedCaseBlind(kept));
+    AppendComboItems(box, sortedCaseBlind(kept));
     box->setEditText(typed);
 }
 
@@ -89,6 +89,7 @@ ChequeEntryDialog::ChequeEntryDialog(const QString &name, const QString &caption
     m_dateBox->setDate(QDate::currentDate());
     placeTwips(m_dateBox, kFieldLeft, 600, 1695, 315);
     m_payeeBox = EditableCombo(this, "Combo1");
+    UseLongList(m_payeeBox); // every payee of the company
     placeTwips(m_payeeBox, kFieldLeft, 960, 3375, 315);
     m_numberBox = new QLineEdit(this);
     m_numberBox->setObjectName(QStringLiteral("txtCno"));

@@ -94,6 +94,7 @@ frmPVCh::frmPVCh()
     placeTwips(m_dateBox, 1800, 480, 1335, 285);
     caption(this, QStringLiteral("Paid To"), 240, 840, 1455, this);
     m_payeeBox = EditableCombo(this, "txtPay");
+    UseLongList(m_payeeBox); // every payee of the company
     m_payeeBox->setFont(arabicBold);
     placeTwips(m_payeeBox, 1800, 840, 3855, 315);
     new ComboTypeAheadFilter(m_payeeBox);
@@ -288,12 +289,10 @@ void frmPVCh::getVno()
 void frmPVCh::addParty()
 {
     m_payeeBox->clear();
-    if (const frmMain *screen = frmMain::existing()) {
-        for (int i = 0; i < screen->Combo1()->count(); ++i)
-            m_payeeBox->addItem(screen->Combo1()->itemText(i));
-    } else {
-        m_payeeBox->addItems(ActivePayees(CurrentSession().companyKey).valueOr({})); // none offered when unread
-    }
+    if (const frmMain *screen = frmMain::existing())
+        AppendComboItems(m_payeeBox, ComboItems(screen->Combo1()));
+    else
+        AppendComboItems(m_payeeBox, ActivePayees(CurrentSession().companyKey).valueOr({})); // none offered when unread
     m_payeeBox->setEditText(QString());
 }
 
