@@ -346,15 +346,16 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("message");
         QTest::addColumn<OldReaderLimit>("limit");
+        QTest::addColumn<int>("milliseconds"); // ten seconds where another limit ends it, so load cannot
         const QString damaged = QStringLiteral("The file \"old.mdb\" is damaged: its tables cannot be read.");
         QTest::newRow("never ends") << "while :; do echo complaint >&2; sleep 0.01; done"
                                     << "Reading the file \"old.mdb\" took longer than 2 s; the file may be damaged or "
-                                       "very large." << OldReaderLimit::Time;
+                                       "very large." << OldReaderLimit::Time << 2000;
         QTest::newRow("tables too large") << "exec head -c 3000000 /dev/zero"
                                           << "The tables of the file \"old.mdb\" came to more than 1 MB; the file may "
-                                             "be damaged or very large." << OldReaderLimit::Output;
-        QTest::newRow("grows") << "a=x; while :; do a=$a$a; done" << damaged << OldReaderLimit::None;
-        QTest::newRow("stops short") << "printf T" << damaged << OldReaderLimit::None;
+                                             "be damaged or very large." << OldReaderLimit::Output << 10000;
+        QTest::newRow("grows") << "a=x; while :; do a=$a$a; done" << damaged << OldReaderLimit::None << 10000;
+        QTest::newRow("stops short") << "printf T" << damaged << OldReaderLimit::None << 10000;
     }
     void readerStoppedAtItsLimits()
     {
@@ -366,8 +367,9 @@ private slots:
         QVERIFY(WriteBareAccessFile(file));
         std::optional<ReaderScript> reader(std::in_place, dir.filePath(QStringLiteral("reader")), script);
         QVERIFY(reader->ok());
+        QFETCH(int, milliseconds);
         OldReaderLimits limits;
-        limits.milliseconds = 2000;
+        limits.milliseconds = milliseconds;
         limits.memoryBytes = qint64(64) << 20;
         limits.outputBytes = qint64(1) << 20;
         QElapsedTimer clock;
