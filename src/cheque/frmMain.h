@@ -21,6 +21,9 @@
 #include <functional>
 #include <optional>
 
+namespace cheque {
+struct StoredComposition;
+}
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -32,7 +35,6 @@ class QPushButton;
 class QSystemTrayIcon;
 class PictureLabel;
 class ChequeDesignSurface;
-struct ComposedCheque;
 struct ChequeLayout;
 class frmPrevew;
 enum class ScreenPrintResult;
@@ -178,8 +180,8 @@ private:
     void showToday();
 
     // Printing: the cheque from the controls.
-    Result<ComposedCheque> BuildComposedCheque() const;
-    frmPrevew *showPreview(const ComposedCheque &cheque);
+    Result<cheque::StoredComposition> BuildComposedCheque() const;
+    frmPrevew *showPreview(const cheque::StoredComposition &composed);
     ScreenPrintResult lastPrintResult() const { return m_printResult; }
 
     // Buttons and tray.

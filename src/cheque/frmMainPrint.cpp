@@ -35,7 +35,7 @@
 // The screen's cheque is composed as every other print is, from the
 // account's stored layout and the screen's values; the texts are printed as
 // the screen shows them.
-Result<ComposedCheque> frmMain::BuildComposedCheque() const
+Result<cheque::StoredComposition> frmMain::BuildComposedCheque() const
 {
     const Result<std::optional<cheque::StoredAccount>> account = cheque::ReadStoredAccount(shownAccountKey());
     if (!account.ok())
@@ -63,14 +63,19 @@ Result<ComposedCheque> frmMain::BuildComposedCheque() const
     const cheque::StoredComposition composed = cheque::ComposeStoredCheque(*account.value(), choices, values);
     if (!composed.cheque)
         return Failure{composed.refusal};
-    return *composed.cheque;
+    return composed;
 }
 
-frmPrevew *frmMain::showPreview(const ComposedCheque &cheque)
+frmPrevew *frmMain::showPreview(const cheque::StoredComposition &composed)
 {
     PrintJob job;
-    job.cheque = cheque;
+    job.cheque = *composed.cheque;
     job.kind = PrintKind::Own;
+    // Recorded as composed, exactly, for the company and user who pressed Print.
+    job.amount = composed.amount;
+    job.number = composed.number;
+    job.companyKey = CurrentSession().companyKey;
+    job.userKey = CurrentSession().userKey;
     job.copies = frmFoil::existing() ? frmFoil::existing()->copiesPerPrint() : 1;
     frmPrevew *preview = ::ShowChequePreview(job, this);
     QPointer<frmMain> screen(this);
@@ -131,12 +136,12 @@ void frmMain::RequestChequePrint()
         showAmountFigures(figures);
     }
     ShowMessage(m_previewHintText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
-    const Result<ComposedCheque> cheque = BuildComposedCheque();
-    if (!cheque.ok()) {
-        ShowMessage(cheque.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    const Result<cheque::StoredComposition> composed = BuildComposedCheque();
+    if (!composed.ok()) {
+        ShowMessage(composed.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
-    showPreview(cheque.value());
+    showPreview(composed.value());
     m_printResult = ScreenPrintResult::Previewed;
 }
 

@@ -76,12 +76,12 @@ void DesignScreen::close()
 
 ComposedCheque ChequeScreenProbe::BuildComposedCheque(frmMain *w)
 {
-    const Result<ComposedCheque> c = w->BuildComposedCheque();
+    const Result<cheque::StoredComposition> c = w->BuildComposedCheque();
     if (!c.ok()) {
         QTest::qFail(qPrintable(QStringLiteral("the screen's cheque was refused: ") + c.error()), __FILE__, __LINE__);
         return ComposedCheque();
     }
-    return c.value();
+    return *c.value().cheque;
 }
 
 ComposedCheque ChequeScreenProbe::ShownCheque(frmMain *w)
