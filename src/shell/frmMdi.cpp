@@ -208,10 +208,9 @@ frmMdi::frmMdi(QWidget *parent) : FormBase(QStringLiteral("frmMdi"), parent, Qt:
         caption->installEventFilter(this);
         m_captions[l.image] = caption;
     }
-    placeLaunchers();
-
     m_strip = filled("Picture1", QColor(0x1d, 0x5c, 0x7e));
     place(m_strip, 0, 7440, 2895, 135);
+    placeLaunchers();
 
     // The web panel: a link that opens the default browser.
     m_web = new QLabel(this);
@@ -316,6 +315,9 @@ void frmMdi::placeLaunchers()
         return;
     const QRect designed(px(kBlockLeft), py(kBlockTop), px(2 * kCellWidth), py(5 * kCellHeight));
     const LauncherBlock block = PlaceLaunchers(rect(), designed, keptClearArea());
+    // The strip underlines the designed block; launchers moved elsewhere
+    // would have it run through them.
+    m_strip->setVisible(block.rect == designed);
     const double scale = block.rect.width() / double(block.columns * px(kCellWidth));
     const int side = int(px(kLauncherSize) * scale);
     const int margin = int(px(kCaptionMargin) * scale);

@@ -131,13 +131,16 @@ private slots:
         QWidget *foil = frmFoil::existing();
         QVERIFY(foil && foil->isVisible());
 
+        const QWidget *strip = toolbar->findChild<QWidget *>(QStringLiteral("Picture1"));
+        QVERIFY(strip);
         auto launchersClear = [&]() -> QString {
             for (int i = 0; i < 10; ++i)
                 for (QWidget *w : {toolbar->findChild<QWidget *>(QStringLiteral("Image%1").arg(i)),
                                    qobject_cast<QWidget *>(FindControlElement(toolbar, QStringLiteral("Label1"), i))}) {
                     const QRect onScreen(w->mapToGlobal(QPoint()), w->size());
                     if (!w->isVisible() || !toolbar->rect().contains(w->geometry()) || onScreen.width() < 20
-                        || onScreen.intersects(screen->frameGeometry()) || onScreen.intersects(foil->frameGeometry()))
+                        || onScreen.intersects(screen->frameGeometry()) || onScreen.intersects(foil->frameGeometry())
+                        || (strip->isVisible() && strip->geometry().intersects(w->geometry())))
                         return w->objectName() + QString::number(i);
                 }
             return {};
