@@ -318,11 +318,15 @@ private slots:
             QVERIFY2(other.saveCheque(account, company), qPrintable(other.error()));
         QVERIFY(QFileInfo(env.path(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
         QVERIFY(other.startWork(1500, account, company));
-        QTest::qWait(300);
+        // Once the other workstation is saving, what is committed before the backup begins.
         QSet<qint64> committed;
-        for (const SqlRow &row : RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet")).rows)
-            committed.insert(row.at(0).toLongLong());
-        QVERIFY(committed.size() > 20);
+        auto readCommitted = [&] {
+            committed.clear();
+            for (const SqlRow &row : RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet")).rows)
+                committed.insert(row.at(0).toLongLong());
+            return committed.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readCommitted() > 20, 10000);
 
         QTemporaryDir target;
         MessageRecorder messages;
