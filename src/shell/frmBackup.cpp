@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -160,9 +162,28 @@ void frmBackup::backup()
     case BackupCheck::Ok:
         break;
     }
-    if (const Result<void> copied = BackupDatabases(folder); !copied.ok()) {
+    // A large register takes a while to copy: the window shows how far the
+    // copy has come and Stop ends it, leaving the folder as it was.
+    QProgressDialog progress(QStringLiteral("Backing up the database..."), QStringLiteral("Stop"), 0, 100, this);
+    progress.setObjectName(QStringLiteral("backupProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const Result<bool> copied = BackupDatabases(folder, [&progress](qint64 done, qint64 total) {
+        progress.setValue(total > 0 ? int(done * 100 / total) : 0);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (!copied.ok()) {
         ShowMessage(QStringLiteral("Error ") + QStringLiteral("\r\n") + copied.error(), QMessageBox::Ok, QString(),
                     QMessageBox::Warning, this);
+        return;
+    }
+    if (!copied.value()) {
+        ShowMessage(QStringLiteral("The backup was stopped; nothing in the folder was changed."), QMessageBox::Ok,
+                    QString(), QMessageBox::Information, this);
         return;
     }
     ShowMessage(message(lbl6), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);

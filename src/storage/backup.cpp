@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <optional>
 #include <unistd.h>
 
@@ -117,56 +118,117 @@ private:
 };
 
 // The database of the connection `from` copied through SQLite's online
-// backup into a new file made beside `target`, then renamed onto it: the
-// file is read only through SQLite, so no lock of this process is dropped.
-Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &target)
+// backup into a new file made beside `target`, put in place by a rename:
+// the file is read only through SQLite, so no lock of this process is
+// dropped. The new file goes with this object unless it was put in place.
+class PagesCopy
 {
-    auto cannotWrite = [&](const QString &why) {
-        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, why)};
-    };
-    // Made first, owner-only; SQLite keeps the permissions of a file it finds.
-    QTemporaryFile part(FolderOfPath(QFileInfo(target).absoluteFilePath()) + QLatin1Char('.')
-                        + QFileInfo(target).fileName() + QStringLiteral("-XXXXXX"));
-    if (!part.open())
-        return cannotWrite(part.errorString());
-    part.close();
-    const QString partName = part.fileName();
+public:
+    PagesCopy(sqlite3 *from, const QString &source, const QString &target)
+        : m_source(source), m_target(target),
+          // Made first, owner-only; SQLite keeps the permissions of a file it finds.
+          m_part(FolderOfPath(QFileInfo(target).absoluteFilePath()) + QLatin1Char('.') + QFileInfo(target).fileName()
+                 + QStringLiteral("-XXXXXX"))
     {
-        OwnConnection to(partName, QString());
-        if (!to.error().isEmpty())
-            return cannotWrite(to.error());
-        sqlite3 *into = SqliteHandle(to.db());
-        sqlite3_backup *backup = sqlite3_backup_init(into, "main", from, "main");
-        if (!backup)
-            return cannotWrite(QString::fromUtf8(sqlite3_errmsg(into)));
-        // All pages in one step: one read of the source, so the copy is the
-        // database as it stood when that read began. Writers in other
-        // programs go on meanwhile; only a checkpoint or recovery there can
-        // keep the read waiting a moment.
+        if (!m_part.open()) {
+            m_error = cannotWrite(m_part.errorString());
+            return;
+        }
+        m_part.close();
+        m_to.emplace(m_part.fileName(), QString());
+        if (!m_to->error().isEmpty()) {
+            m_error = cannotWrite(m_to->error());
+            return;
+        }
+        sqlite3 *into = SqliteHandle(m_to->db());
+        m_backup = sqlite3_backup_init(into, "main", from, "main");
+        if (!m_backup)
+            m_error = cannotWrite(QString::fromUtf8(sqlite3_errmsg(into)));
+    }
+    ~PagesCopy()
+    {
+        if (m_backup)
+            sqlite3_backup_finish(m_backup);
+    }
+    PagesCopy(const PagesCopy &) = delete;
+    PagesCopy &operator=(const PagesCopy &) = delete;
+
+    // Why the copy cannot go on; empty while it can.
+    QString error() const { return m_error; }
+    bool done() const { return m_done; }
+    // Pages of the source, and of them copied; known after the first step.
+    int pageCount() const { return m_backup ? sqlite3_backup_pagecount(m_backup) : 0; }
+    int pagesCopied() const { return m_backup ? pageCount() - sqlite3_backup_remaining(m_backup) : 0; }
+
+    // Copies up to `pages` more pages (-1: all that are left). Writers in
+    // other programs go on meanwhile; only a checkpoint or recovery there
+    // can keep the read waiting a moment.
+    bool step(int pages)
+    {
+        if (!m_error.isEmpty() || m_done)
+            return m_error.isEmpty();
         const QDeadlineTimer patience(10000);
-        int step = SQLITE_OK;
+        int code = SQLITE_OK;
         do {
-            step = sqlite3_backup_step(backup, -1);
-            if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+            code = sqlite3_backup_step(m_backup, pages);
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
                 QThread::msleep(20);
-        } while ((step == SQLITE_BUSY || step == SQLITE_LOCKED) && !patience.hasExpired());
-        sqlite3_backup_finish(backup);
-        if (step != SQLITE_DONE)
-            return Failure{QStringLiteral("\"%1\" could not be copied to \"%2\": %3")
-                               .arg(source, target, QString::fromUtf8(sqlite3_errstr(step)))};
+        } while ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && !patience.hasExpired());
+        if (code == SQLITE_DONE)
+            m_done = true;
+        else if (code != SQLITE_OK)
+            m_error = QStringLiteral("\"%1\" could not be copied to \"%2\": %3")
+                          .arg(m_source, m_target, QString::fromUtf8(sqlite3_errstr(code)));
+        return m_error.isEmpty();
+    }
+
+    // The whole copy, standing alone, put in place of the target.
+    Result<void> putInPlace()
+    {
+        if (m_error.isEmpty() && !m_done)
+            m_error = QStringLiteral("\"%1\" was not copied whole.").arg(m_source);
+        if (!m_error.isEmpty())
+            return Failure{m_error};
+        sqlite3_backup_finish(m_backup);
+        m_backup = nullptr;
         // The copy took the source's write-ahead mode with its pages: it is
         // put in the rollback journal, so it stands alone and opens for
         // reading anywhere (a read-only medium has no room for a log).
-        const Result<QString> mode = to.run(QStringLiteral("PRAGMA journal_mode"));
-        const Result<QString> alone = mode.ok() ? to.run(QStringLiteral("PRAGMA journal_mode = DELETE")) : mode;
+        const Result<QString> mode = m_to->run(QStringLiteral("PRAGMA journal_mode"));
+        const Result<QString> alone = mode.ok() ? m_to->run(QStringLiteral("PRAGMA journal_mode = DELETE")) : mode;
+        m_to.reset();
         if (!alone.ok())
-            return cannotWrite(alone.error());
+            return Failure{m_error = cannotWrite(alone.error())};
+        // The databases are private to their owner; their copies stay so.
+        const QString partName = m_part.fileName();
+        QFile::setPermissions(partName, QFile::permissions(m_source));
+        if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return Failure{m_error = cannotWrite(QString::fromLocal8Bit(std::strerror(errno)))};
+        return {};
     }
-    // The databases are private to their owner; their copies stay so.
-    QFile::setPermissions(partName, QFile::permissions(source));
-    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(target).constData()) != 0)
-        return cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
-    return {};
+
+private:
+    QString cannotWrite(const QString &why) const
+    {
+        return QStringLiteral("\"%1\" cannot be written: %2").arg(m_target, why);
+    }
+
+    QString m_source, m_target;
+    QTemporaryFile m_part; // removes the new file unless it was renamed
+    std::optional<OwnConnection> m_to;
+    sqlite3_backup *m_backup = nullptr;
+    QString m_error;
+    bool m_done = false;
+};
+
+// The database of the connection `from` copied whole onto `target` in one
+// step: one read of the source, so the copy is the database as it stood
+// when that read began.
+Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &target)
+{
+    PagesCopy copy(from, source, target);
+    copy.step(-1);
+    return copy.putInPlace();
 }
 
 // The file held for the program alone while it is replaced: the exclusive
@@ -306,31 +368,63 @@ BackupCheck CheckBackupFolder(const QString &folder)
     return BackupCheck::Ok;
 }
 
-Result<void> BackupDatabaseFile(const QString &source, const QString &target)
-{
-    if (!QFileInfo(source).isFile())
-        return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(source)};
-    if (SamePath(source, target))
-        return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(source, target)};
-    if (const Result<void> readable = IsReadableDatabaseFile(source); !readable.ok())
-        return readable;
-    OwnConnection from(source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!from.error().isEmpty())
-        return Failure{from.error()};
-    if (const Result<void> copied = CopyPages(SqliteHandle(from.db()), source, target); !copied.ok())
-        return copied;
-    return {};
-}
-
-Result<void> BackupDatabases(const QString &folder)
+Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progress)
 {
     const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (const auto &[source, name] : {std::pair{GetDatabasePath(), QStringLiteral("Vellumo.mdb")},
-                                       std::pair{ImageDatabasePath(), QStringLiteral("imData.mdb")}}) {
-        if (const Result<void> copied = BackupDatabaseFile(source, dir + name); !copied.ok())
-            return copied;
+    struct File
+    {
+        QString source, target;
+        std::optional<OwnConnection> from;
+        std::optional<PagesCopy> copy;
+    };
+    std::array<File, 2> files{File{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}},
+                              File{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}}};
+    for (File &f : files) {
+        if (!QFileInfo(f.source).isFile())
+            return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(f.source)};
+        if (SamePath(f.source, f.target))
+            return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(f.source, f.target)};
+        if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
+            return Failure{readable.error()};
+        f.from.emplace(f.source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!f.from->error().isEmpty())
+            return Failure{f.from->error()};
+        // A read held from here to the end: the copy, taken in steps, is the
+        // database as it stood when this read began, whatever other programs
+        // commit meanwhile.
+        Result<QString> held = f.from->run(QStringLiteral("BEGIN"));
+        if (held.ok())
+            held = f.from->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        if (!held.ok())
+            return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(f.source, held.error())};
+        f.copy.emplace(SqliteHandle(f.from->db()), f.source, f.target);
+        if (!f.copy->error().isEmpty())
+            return Failure{f.copy->error()};
     }
-    return {};
+    // A step at a time, so the window can show how far it came and stop it.
+    constexpr int PagesPerStep = 2048;
+    auto copied = [&] {
+        qint64 done = 0, total = 0;
+        for (const File &f : files) {
+            done += f.copy->pagesCopied();
+            total += f.copy->pageCount();
+        }
+        return std::pair{done, total};
+    };
+    for (File &f : files) {
+        while (!f.copy->done()) {
+            if (!f.copy->step(PagesPerStep))
+                return Failure{f.copy->error()};
+            const auto [done, total] = copied();
+            if (progress && !progress(done, total))
+                return false; // both new files go; an earlier backup in the folder stays
+        }
+    }
+    // Both copied whole before either is put in place.
+    for (File &f : files)
+        if (const Result<void> placed = f.copy->putInPlace(); !placed.ok())
+            return Failure{placed.error()};
+    return true;
 }
 
 RestoreCheck CheckRestoreSource(const QString &source)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Copies a file through a temporary file beside the target and a rename, so
 // the target is either the old file or a whole copy, never half written.
 // Refuses to copy a file onto itself, however the two paths are spelt.
@@ -19,15 +21,6 @@ bool SamePath(const QString &a, const QString &b);
 // the same name with "Vellumo.mdb" replaced by "imData.mdb" (exact case), in
 // the same folder.
 QString RestoreImageSource(const QString &mainSource);
-
-// A backup of the database `source` at `target`, taken through SQLite's
-// online backup from a connection of its own: a consistent copy holding
-// every change committed before it began, also those still in the
-// write-ahead log while other programs keep the file open and write
-// meanwhile. Written to a temporary file beside the target, then renamed
-// over it; the copy stands alone (rollback journal, no log beside it) and
-// keeps the source's permissions.
-Result<void> BackupDatabaseFile(const QString &source, const QString &target);
 
 // Success when no other program or workstation has the database open
 // (checked as SQLite itself would before deleting its log: the exclusive
@@ -56,9 +49,18 @@ enum class BackupCheck {
 // Compared as canonical paths, so no spelling of the databases' own folder
 // (a trailing slash, "..", a link) lets a copy land on itself.
 BackupCheck CheckBackupFolder(const QString &folder);
-// Backs up both database files into the folder (BackupDatabaseFile); the
-// reason of the first that fails.
-Result<void> BackupDatabases(const QString &folder);
+// How far a backup has come (pages copied, pages in all); false stops it.
+using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
+// Backs up both database files into the folder, taken through SQLite's
+// online backup from connections of its own: a consistent copy holding
+// every change committed before it began, also those still in the
+// write-ahead log while other programs keep the file open and write
+// meanwhile. Each is written to a temporary file beside its target and
+// both are renamed over the targets once both are whole; a copy stands
+// alone (rollback journal, no log beside it) and keeps its source's
+// permissions. True when made; false when `progress` stopped it (nothing in
+// the folder changed); the reason of the first failure otherwise.
+Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progress = {});
 
 // What stops a restore from `source` (a main database file).
 enum class RestoreCheck {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
@@ -357,6 +358,80 @@ private slots:
         for (const SqlRow &row : RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet")).rows)
             now.insert(row.at(0).toLongLong());
         QVERIFY(now.contains(backedUp));
+    }
+
+    // A large register is copied a step at a time, each step shown: a read
+    // held from the start keeps the copy whole and as it stood when it began
+    // while another workstation saves between the steps; Stop leaves the
+    // folder as it was, an earlier backup in it too.
+    void largeBackupInStepsHeldAndStoppable()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Acme"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        // Some 12 MB of register: many steps.
+        QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                      "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, amt, amtRec, ref, cno) "
+                                      "SELECT ?, ?, 'Bulk', 1, 0, printf('%.4000c', 'x'), 100000 + i FROM n"),
+                       {account, company})
+                    .ok);
+        const int before = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt();
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+
+        QTemporaryDir target;
+        const QString backup = target.filePath(QStringLiteral("Vellumo.mdb"));
+        QVERIFY(BackupDatabases(target.path()).value());
+        const QByteArray earlier = FileContents(backup);
+        int calls = 0;
+        const Result<bool> stopped = BackupDatabases(target.path(), [&](qint64, qint64) { return ++calls < 2; });
+        QVERIFY2(stopped.ok() && !stopped.value(), qPrintable(stopped.ok() ? QString() : stopped.error()));
+        QCOMPARE(FileContents(backup), earlier);
+        QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+
+        QList<std::pair<qint64, qint64>> shown;
+        int saved = 0;
+        const Result<bool> made = BackupDatabases(target.path(), [&](qint64 done, qint64 total) {
+            shown.append({done, total});
+            saved += other.saveCheque(account, company) ? 1 : 0;
+            return true;
+        });
+        QVERIFY2(made.ok() && made.value(), qPrintable(made.ok() ? QString() : made.error()));
+        QVERIFY(shown.size() > 2);
+        QVERIFY(shown.first().first < shown.first().second);
+        QCOMPARE(shown.last().first, shown.last().second);
+        QCOMPARE(saved, shown.size());
+        QCOMPARE(rowsIn(backup, QStringLiteral("tblChequeDet")), before); // whole, by the integrity check
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), before + saved);
+        QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // Stop in the backup's progress window: nothing in the folder, and the
+    // window says so.
+    void stopFromTheProgressWindow()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createWithCompany(QStringLiteral("Acme")) > 0);
+        QTemporaryDir target;
+        MessageRecorder messages;
+        messages.answerButton(QMessageBox::Yes);
+        frmBackup w;
+        w.show();
+        setText(&w, "Text2", target.path());
+        bool stopped = false;
+        QTimer::singleShot(0, &w, [&] {
+            if (auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("backupProgress"))) {
+                progress->cancel();
+                stopped = true;
+            }
+        });
+        click(&w, "Command4");
+        QVERIFY(stopped);
+        QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"),
+                                                QStringLiteral("The backup was stopped; nothing in the folder was changed.")}));
+        QVERIFY(FilesIn(target.path()).isEmpty());
+        click(&w, "Command1");
     }
 
     // A restore is refused while another program has the file open, and
