@@ -1005,6 +1005,7 @@ private slots:
         QTest::newRow("reference lines") << "" << "Acme" << "5" << QStringLiteral("A\r\nB\u00a0C\rD");
         QTest::newRow("font and style of the options") << "fonts" << "Harbour Supplies" << "1234.5" << "R-9";
         QTest::newRow("words in capitals, Indian mode") << "capitals" << "Acme" << "1234567.25" << "";
+        QTest::newRow("layout without font sizes") << "no sizes" << "Harbour Supplies" << "1234.5" << "R-9";
     }
 
     void printedThroughTheScreenAsComposedOnIt()
@@ -1029,6 +1030,15 @@ private slots:
         } else if (setup == QLatin1String("fonts")) {
             setOptions({{QStringLiteral("fontName"), QStringLiteral("Times New Roman")},
                         {QStringLiteral("fontStyle"), QStringLiteral("Bold Italic")}});
+        } else if (setup == QLatin1String("no sizes")) {
+            closeScreens();
+            QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"),
+                               {{QStringLiteral("fontDate"), QVariant()}, {QStringLiteral("fontPay"), QVariant()},
+                                {QStringLiteral("fontfigurs"), QVariant()}, {QStringLiteral("fontAmount"), QVariant()},
+                                {QStringLiteral("fontRef"), QVariant()}},
+                               QStringLiteral("AccAutokey = ?"), {account})
+                        .ok);
+            w = openScreen();
         } else if (setup == QLatin1String("capitals")) {
             WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("caps"), 1);
             ChequeScreenProbe::Form_Activate(w);
