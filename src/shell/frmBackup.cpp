@@ -55,6 +55,20 @@ PathFrame pathFrame(QWidget *parent, const char *frameName, const QString &title
     grid->addWidget(f.action, 0, 3);
     return f;
 }
+// A copy's progress shown in `window` (in per cent), which shows itself once
+// the copy takes a while; its Stop button ends the copy.
+BackupProgress showProgressIn(QProgressDialog &window)
+{
+    window.setWindowModality(Qt::WindowModal);
+    window.setMinimumDuration(300);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    return [&window](qint64 done, qint64 total) {
+        window.setValue(total > 0 ? int(done * 100 / total) : 0);
+        QCoreApplication::processEvents();
+        return !window.wasCanceled();
+    };
+}
 } // namespace
 
 frmBackup::frmBackup(QWidget *owner)
@@ -166,15 +180,7 @@ void frmBackup::backup()
     // copy has come and Stop ends it, leaving the folder as it was.
     QProgressDialog progress(QStringLiteral("Backing up the database..."), QStringLiteral("Stop"), 0, 100, this);
     progress.setObjectName(QStringLiteral("backupProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const Result<bool> copied = BackupDatabases(folder, [&progress](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * 100 / total) : 0);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    const Result<bool> copied = BackupDatabases(folder, showProgressIn(progress));
     progress.close();
     if (!copied.ok()) {
         ShowMessage(QStringLiteral("Error ") + QStringLiteral("\r\n") + copied.error(), QMessageBox::Ok, QString(),
@@ -218,20 +224,39 @@ void frmBackup::restore()
     const QString answer = AskText(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), &ok, this);
     if (!ok || answer.toUpper() != QLatin1String("YES"))
         return;
-    RestoreDbase(source, GetDatabasePath(), SchemaDatabase::Main);
-    RestoreDbase(RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image);
+    // A large file takes a while to copy: the window shows how far it has
+    // come. Stop ends the restore while the main file is copied, before
+    // anything is replaced; once it is in place, the image file follows it.
+    QProgressDialog progress(QStringLiteral("Restoring the database..."), QStringLiteral("Stop"), 0, 100, this);
+    progress.setObjectName(QStringLiteral("restoreProgress"));
+    const BackupProgress shown = showProgressIn(progress);
+    if (!RestoreDbase(source, GetDatabasePath(), SchemaDatabase::Main, shown, &progress))
+        return;
+    progress.setCancelButtonText(QString()); // no Stop once the main file is replaced
+    progress.setValue(0);
+    RestoreDbase(RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image, shown, &progress);
 }
 
-void frmBackup::RestoreDbase(const QString &source, const QString &target, SchemaDatabase which)
+bool frmBackup::RestoreDbase(const QString &source, const QString &target, SchemaDatabase which,
+                             const BackupProgress &progress, QProgressDialog *window)
 {
     if (source.isEmpty())
-        return;
+        return true;
     // Only a database of the right kind goes over a database: anything else
     // would leave the program unable to use its data when this window closes.
-    if (const Result<void> restored = RestoreDatabaseFile(source, target, which); restored.ok())
-        ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
-    else
+    const Result<bool> restored = RestoreDatabaseFile(source, target, which, progress);
+    window->hide();
+    if (!restored.ok()) {
         ShowMessage(restored.error(), QMessageBox::Ok, QStringLiteral(" "), QMessageBox::Warning, this);
+        return true;
+    }
+    if (!restored.value()) {
+        ShowMessage(QStringLiteral("The restore was stopped; the database was not replaced."), QMessageBox::Ok,
+                    QString(), QMessageBox::Information, this);
+        return false;
+    }
+    ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    return true;
 }
 
 QWidget *OpenBackupWindow(QWidget *owner, FormShow how)

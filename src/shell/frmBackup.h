@@ -12,6 +12,7 @@
 #include <QString>
 
 class QLabel;
+class QProgressDialog;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -24,7 +25,9 @@ public:
 
     // Copies one file of a restore and reports the outcome either way; an
     // empty source does nothing.
-    void RestoreDbase(const QString &source, const QString &target, SchemaDatabase which);
+    // One file restored, its outcome said; false when the user stopped it.
+    bool RestoreDbase(const QString &source, const QString &target, SchemaDatabase which,
+                      const BackupProgress &progress, QProgressDialog *window);
 
 public slots:
     void backup();  // Command4

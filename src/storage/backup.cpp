@@ -29,7 +29,10 @@ bool SamePath(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-Result<void> CopyFileSafely(const QString &source, const QString &target)
+namespace {
+// CopyFileSafely with the bytes copied shown as they go; false when
+// `progress` stopped it (the target is left as it was).
+Result<bool> copyFile(const QString &source, const QString &target, const BackupProgress &progress)
 {
     QFile in(source);
     if (!QFileInfo(source).isFile())
@@ -41,6 +44,8 @@ Result<void> CopyFileSafely(const QString &source, const QString &target)
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString())};
+    const qint64 total = in.size();
+    qint64 done = 0;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
@@ -53,11 +58,26 @@ Result<void> CopyFileSafely(const QString &source, const QString &target)
             out.commit();
             return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, written.error())};
         }
+        done += chunk.size();
+        if (progress && !progress(done, std::max(total, done))) {
+            out.cancelWriting();
+            out.commit();
+            return false;
+        }
     }
     if (!out.commit())
         return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString())};
     // The databases are private to their owner; their copies stay so.
     QFile::setPermissions(target, QFile::permissions(source));
+    return true;
+}
+} // namespace
+
+Result<void> CopyFileSafely(const QString &source, const QString &target)
+{
+    const Result<bool> copied = copyFile(source, target, {});
+    if (!copied.ok())
+        return Failure{copied.error()};
     return {};
 }
 
@@ -311,13 +331,14 @@ Result<void> CheckNotInUse(const QString &path)
     return SoleUse(path).result();
 }
 
-Result<void> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which)
+Result<bool> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which,
+                                 const BackupProgress &progress)
 {
     if (const Result<void> checked = CheckDatabaseFile(source, which); !checked.ok())
-        return checked;
+        return Failure{checked.error()};
     const SoleUse held(target);
     if (const Result<void> free = held.result(); !free.ok())
-        return free;
+        return Failure{free.error()};
     // Held alone, the file has no log left; whatever log or shared memory
     // still lies beside it (a program that crashed) belongs to the file
     // being replaced, and the next connection would roll it into the new one.
@@ -339,7 +360,8 @@ Result<void> RestoreDatabaseFile(const QString &source, const QString &target, S
                                + copied.error()};
         }
     }
-    if (const Result<void> copied = CopyFileSafely(source, real); !copied.ok()) {
+    if (const Result<bool> copied = copyFile(source, real, progress); !copied.ok() || !copied.value()) {
+        // Failed or stopped: the file in use was not touched.
         if (!kept.isEmpty())
             QFile::remove(kept);
         return copied;
@@ -356,7 +378,7 @@ Result<void> RestoreDatabaseFile(const QString &source, const QString &target, S
     }
     if (!kept.isEmpty())
         QFile::remove(kept);
-    return {};
+    return true;
 }
 
 BackupCheck CheckBackupFolder(const QString &folder)

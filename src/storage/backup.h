@@ -9,6 +9,10 @@
 
 #include <functional>
 
+// How far a backup or restore has come (pages or bytes copied, of all);
+// false stops it.
+using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Copies a file through a temporary file beside the target and a rename, so
 // the target is either the old file or a whole copy, never half written.
 // Refuses to copy a file onto itself, however the two paths are spelt.
@@ -37,8 +41,11 @@ Result<void> CheckNotInUse(const QString &path);
 // shared memory of the replaced file stays beside it to be rolled into the
 // new one. The file it replaces is kept beside it (`target` with
 // ".before-restore") until the new file has been read back, and put back
-// when that fails.
-Result<void> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which);
+// when that fails. `progress` is told the bytes copied (of all); when it
+// answers false the copy stops before anything is replaced. True when
+// restored, false when stopped.
+Result<bool> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which,
+                                 const BackupProgress &progress = {});
 
 // What stops a backup into `folder`.
 enum class BackupCheck {
@@ -49,8 +56,6 @@ enum class BackupCheck {
 // Compared as canonical paths, so no spelling of the databases' own folder
 // (a trailing slash, "..", a link) lets a copy land on itself.
 BackupCheck CheckBackupFolder(const QString &folder);
-// How far a backup has come (pages copied, pages in all); false stops it.
-using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
 // Backs up both database files into the folder, taken through SQLite's
 // online backup from connections of its own: a consistent copy holding
 // every change committed before it began, also those still in the

@@ -407,8 +407,8 @@ private slots:
         QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
-    // Stop in the backup's progress window: nothing in the folder, and the
-    // window says so.
+    // Stop in the progress window: a backup leaves nothing in the folder, a
+    // restore replaces nothing; the window says so.
     void stopFromTheProgressWindow()
     {
         TestEnvironment env;
@@ -431,7 +431,26 @@ private slots:
         QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"),
                                                 QStringLiteral("The backup was stopped; nothing in the folder was changed.")}));
         QVERIFY(FilesIn(target.path()).isEmpty());
+
+        EnsureDatabaseOpen(); // the window's backup closed it
+        QVERIFY(BackupDatabases(target.path()).value());
+        QVERIFY(env.addCompany(QStringLiteral("Added Later")) > 0);
+        messages.clear();
+        messages.answerText(QStringLiteral("yes"));
+        setText(&w, "Text1", target.filePath(QStringLiteral("Vellumo.mdb")));
+        stopped = false;
+        QTimer::singleShot(0, &w, [&] {
+            if (auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"))) {
+                progress->cancel();
+                stopped = true;
+            }
+        });
+        click(&w, "Command3");
+        QVERIFY(stopped);
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "),
+                                                QStringLiteral("The restore was stopped; the database was not replaced.")}));
         click(&w, "Command1");
+        QCOMPARE(companies(), 2);
     }
 
     // A restore is refused while another program has the file open, and

@@ -37,7 +37,7 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
             QVERIFY(CreateSchema(writer.db(), SchemaDatabase::Main).ok());
             // The writer stays open, so nothing has reached the file itself.
-            const Result<void> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
+            const Result<bool> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
             QVERIFY(!restored.ok());
             QVERIFY2(restored.error().contains(QStringLiteral("is not the program's main database")),
                      qPrintable(restored.error()));
@@ -71,10 +71,39 @@ private slots:
             f.write(standing);
         }
         QVERIFY(CheckNotInUse(target).ok());
-        const Result<void> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
+        const Result<bool> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
         QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QVERIFY(restored.value());
         QVERIFY(CheckDatabaseFile(target, SchemaDatabase::Main).ok());
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // A restore told to stop while it copies replaces nothing and leaves
+    // nothing of its own beside the file.
+    void stoppedRestoreReplacesNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("Saved"));
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        CloseDatabases();
+        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
+        QList<qint64> shown;
+        const Result<bool> restored = RestoreDatabaseFile(saved.filePath(QStringLiteral("Vellumo.mdb")), target,
+                                                          SchemaDatabase::Main, [&](qint64 done, qint64 total) {
+                                                              shown << done << total;
+                                                              return false;
+                                                          });
+        QVERIFY2(restored.ok() && !restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[0] > 0 && shown[0] <= shown[1]);
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        OtherConnection kept(QStringLiteral("kept"), QStringLiteral("QSQLITE_OPEN_READONLY"), target);
+        QSqlQuery q(kept.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2); // "Added Later" is still there
     }
 
     void imageSourceName_data()
