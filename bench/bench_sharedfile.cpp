@@ -6,7 +6,10 @@
 // 1.2 times the run alone, measured in the same process.
 #include "largeoffice.h"
 
+#include "storage/backup.h"
 #include "storage/cheques.h"
+
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sqlite3.h>
@@ -107,6 +110,46 @@ void BM_WriteRunWhileRead(benchmark::State &state)
 // (1.17-1.35 where the pairs after it give 0.9-1.1); a long run is the
 // pairs that follow.
 BENCHMARK(BM_WriteRunWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The backup of the large office into a folder, as the backup window takes
+// it (a step at a time under one held read, its progress told after each
+// step), against the floor: SQLite's online backup of the same file in one
+// step into a file of its own, in the same process.
+void BM_BackupLargeOffice(benchmark::State &state)
+{
+    office();
+    const QByteArray source = QFile::encodeName(GetDatabasePath());
+    bench::Ratio ratio;
+    int steps = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        steps = 0;
+        Result<bool> made = false;
+        const double seconds = bench::SecondsOf([&] {
+            made = BackupDatabases(folder.path(), [&](qint64, qint64) { return ++steps > 0; });
+        });
+        if (!made.ok() || !made.value())
+            state.SkipWithError("the backup was not made");
+        state.SetIterationTime(seconds);
+        const QByteArray bare = QFile::encodeName(folder.filePath(QStringLiteral("bare.mdb")));
+        const double floor = bench::SecondsOf([&] {
+            sqlite3 *from = nullptr, *to = nullptr;
+            sqlite3_open_v2(source.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_open(bare.constData(), &to);
+            sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
+            if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
+                state.SkipWithError("the bare backup failed");
+            sqlite3_backup_finish(b);
+            sqlite3_close(to);
+            sqlite3_close(from);
+        });
+        ratio.add(seconds, floor);
+    }
+    state.counters["MB"] = double(QFileInfo(GetDatabasePath()).size()) / (1 << 20);
+    state.counters["steps_shown"] = steps;
+    ratio.report(state, "bare_backup");
+}
+BENCHMARK(BM_BackupLargeOffice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
