@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,12 +78,16 @@ int runWorkstation(const QString &programFolder, const QString &out, const QStri
     w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
     if (!QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 60000))
         return 4;
-    // How many numbers the run named as recorded already (by the other workstation).
-    int skipped = 0;
+    // How many rows the run named as recorded already (by the other
+    // workstation): before Start, when the other had printed them by then,
+    // and at the end of the run, which names every row it left out. A line
+    // per row, the row first ("1 (000001): cheque ...").
+    QSet<QString> skipped;
     for (const QString &text : said)
-        if (text.contains(QLatin1String("already in the register")))
-            skipped += int(text.section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')).size()); // a line per row
-    std::fprintf(stdout, "%d\n", skipped);
+        if (text.contains(QLatin1String("already in the register")) || text.contains(QLatin1String("already issued on")))
+            for (const QString &line : text.section(QLatin1Char('\n'), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                skipped.insert(line.section(QLatin1Char(':'), 0, 0));
+    std::fprintf(stdout, "%d\n", int(skipped.size()));
     return 0;
 }
 

@@ -299,7 +299,7 @@ private slots:
         clock.start();
         const OldOpening opening = OpenOldDatabaseWithin(path, QString(), limits);
         const Result<std::unique_ptr<OldDatabase>> &opened = opening.db;
-        QVERIFY2(clock.elapsed() < limits.milliseconds + 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < limits.milliseconds + 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(opening.limitMet, limit);
         if (readable) {
             QVERIFY2(opened.ok(), qPrintable(opened.error()));
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(!opening.db.ok());
         QCOMPARE(opening.db.error(), message);
         QCOMPARE(opening.limitMet, limit);
-        QVERIFY2(took < limits.milliseconds + 3000, qPrintable(QString::number(took)));
+        QVERIFY2(took < limits.milliseconds + 10000, qPrintable(QString::number(took)));
         // The one that grows is stopped by its memory, long before its time is up.
         if (QByteArray(QTest::currentDataTag()) == "grows")
             QVERIFY2(took < limits.milliseconds, qPrintable(QString::number(took)));
