@@ -336,46 +336,50 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     c.width = l.chequeWidth ? double(qint16(*l.chequeWidth)) : 0;
     c.height = l.chequeHeight ? double(qint16(*l.chequeHeight)) : 0;
 
-    // The payee fitted on the box and its second line.
-    PayeeLines fit{values.payee, QString()};
-    if (opt.twoLinePayee)
-        fit = FitPayee(values.payee, true, measureWith(fonts.payee), payWidth);
-    QString payee = fit.first, payeeLine2 = fit.rest;
-
-    // Words wrapped at the width the first words line shows its text in.
-    const int wordsPixels = g.px(l.words.width.value_or(WordsPlace.width));
     const int wordsHeight = g.py(l.words.height.value_or(WordsPlace.height));
-    const ComposedAmount composed = ComposeAmount(check.value, amountOptions, measureWith(fonts.words),
-                                                  g.tx(shownTextPixels(wordsPixels, wordsHeight, fonts.words)));
-    out.converterError = composed.converterError;
-    const double amountWidth = g.shownWidth(l.amount.width, AmountPlace.width);
-    QString figures = composed.figures;
-    if (opt.decimalPoint)
-        figures = AlignOnDecimalPoint(figures, measureWith(fonts.amount), amountWidth).text;
-    QString words1 = composed.firstLine;
-    QString words2 = asPlainTextBoxShows(composed.secondLine);
-
-    const bool shown = values.shown.has_value();
-    if (shown) {
+    PayeeLines fit{values.payee, QString()};
+    QString payee, payeeLine2, words1, words2, figures;
+    if (values.shown) {
+        // Fitted, wrapped and filled out where they are shown.
         payee = values.shown->payee;
         payeeLine2 = values.shown->payeeLine2;
         words1 = values.shown->wordsLine1;
         words2 = values.shown->wordsLine2;
         figures = values.shown->figures;
-    }
-    // Filled out to the printed width: the payee moved right, Arabic words starred.
-    if (choices.movePayeeRight && !shown) {
-        const MeasureText measure = measureWith(fonts.payee);
-        payee = PadBefore(payee, u' ', 600, payWidth, measure);
-        if (!payeeLine2.isEmpty())
-            payeeLine2 = PadBefore(payeeLine2, u' ', 100, payWidth, measure);
-    }
-    if (choices.wordsLanguage == QLatin1String("Arabic") && !shown) {
-        const MeasureText measure = measureWith(fonts.words);
-        if (!words1.isEmpty())
-            words1 = PadBefore(words1, u'*', 400, g.shownWidth(l.words.width, WordsPlace.width), measure);
-        if (!words2.isEmpty())
-            words2 = PadBefore(words2, u'*', 400, g.shownWidth(l.words2.width, Words2Place.width), measure);
+    } else {
+        // The payee fitted on the box and its second line.
+        if (opt.twoLinePayee)
+            fit = FitPayee(values.payee, true, measureWith(fonts.payee), payWidth);
+        payee = fit.first;
+        payeeLine2 = fit.rest;
+
+        // Words wrapped at the width the first words line shows its text in.
+        const int wordsPixels = g.px(l.words.width.value_or(WordsPlace.width));
+        const ComposedAmount composed = ComposeAmount(check.value, amountOptions, measureWith(fonts.words),
+                                                      g.tx(shownTextPixels(wordsPixels, wordsHeight, fonts.words)));
+        out.converterError = composed.converterError;
+        figures = composed.figures;
+        if (opt.decimalPoint)
+            figures = AlignOnDecimalPoint(figures, measureWith(fonts.amount),
+                                          g.shownWidth(l.amount.width, AmountPlace.width))
+                          .text;
+        words1 = composed.firstLine;
+        words2 = asPlainTextBoxShows(composed.secondLine);
+
+        // Filled out to the printed width: the payee moved right, Arabic words starred.
+        if (choices.movePayeeRight) {
+            const MeasureText measure = measureWith(fonts.payee);
+            payee = PadBefore(payee, u' ', 600, payWidth, measure);
+            if (!payeeLine2.isEmpty())
+                payeeLine2 = PadBefore(payeeLine2, u' ', 100, payWidth, measure);
+        }
+        if (choices.wordsLanguage == QLatin1String("Arabic")) {
+            const MeasureText measure = measureWith(fonts.words);
+            if (!words1.isEmpty())
+                words1 = PadBefore(words1, u'*', 400, g.shownWidth(l.words.width, WordsPlace.width), measure);
+            if (!words2.isEmpty())
+                words2 = PadBefore(words2, u'*', 400, g.shownWidth(l.words2.width, Words2Place.width), measure);
+        }
     }
 
     c.reference.rect = rectOf(l.ref, RefPlace);
@@ -396,7 +400,7 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     c.payee.rect = QRectF(payLeft, payTop, payWidth, 0);
     c.payee.font = FieldFontOf(fonts.payee);
     // The register keeps the payee's name, not the blanks that moved it right.
-    c.payeeForRecord = shown ? values.payee.trimmed() : PayeeToFit(payee, payeeLine2, fit).trimmed();
+    c.payeeForRecord = values.shown ? values.payee.trimmed() : PayeeToFit(payee, payeeLine2, fit).trimmed();
 
     c.wordsLine1.text = words1;
     c.wordsLine1.rect = rectOf(l.words, WordsPlace);
