@@ -13,6 +13,7 @@
 #include "storage/odbc.h"
 #include "widgets/databasecheck.h"
 #include "office.h"
+#include "numberedcheque.h"
 #include "otherprocess.h"
 #include "wholeprogram.h"
 
@@ -29,10 +30,6 @@ namespace {
 // register in the same write. Its key; 0 when it failed.
 qint64 saveCheque(qint32 account, qint32 company)
 {
-    SqlTransaction transaction;
-    const Result<qint64> number = NextChequeNumber(account);
-    if (!transaction.isActive() || !number.ok())
-        return 0;
     ChequeRecord cheque;
     cheque.accountKey = account;
     cheque.companyKey = company;
@@ -40,11 +37,10 @@ qint64 saveCheque(qint32 account, qint32 company)
     cheque.entered = cheque.chequeDate = QDate(2026, 3, 10);
     cheque.amount = Amount{25000, 2};
     cheque.accountLabel = QStringLiteral("BNK-1");
-    cheque.chequeNumber = number.value();
     cheque.userKey = 1;
     cheque.status = QStringLiteral("Prepared");
-    const Result<qint64> key = AppendCheque(cheque);
-    return key.ok() && transaction.commit().ok() ? key.value() : 0;
+    const Result<NumberedCheque> saved = SaveNumberedCheque(cheque);
+    return saved.ok() ? saved.value().key : 0;
 }
 
 // Runs an outside tool with `input` on stdin; its output, or why it failed.

@@ -219,13 +219,7 @@ class tst_BatchScreen : public QObject, BatchOffice
     }
 
 private slots:
-    void initTestCase()
-    {
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
-        SetPasswordStore(PasswordStore{}); // a machine without a keyring
-        InstallThrowingEndHandler();
-        RegisterForms();
-    }
+    void initTestCase() { PrepareProgramRoads(); }
 
     void cleanupTestCase() { ResetPasswordStore(); }
 

@@ -116,27 +116,17 @@ class tst_ImportRoad : public QObject
     int company = 0;
 
 private slots:
-    void initTestCase()
-    {
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
-        SetPasswordStore(PasswordStore{});
-        InstallThrowingEndHandler();
-        RegisterForms();
-    }
+    void initTestCase() { PrepareProgramRoads(); }
     void cleanupTestCase() { ResetPasswordStore(); }
 
     void init()
     {
         env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        company = MakeFreshOffice(*env);
         QVERIFY(company > 0);
         const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
         WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         messages = std::make_unique<MessageRecorder>();
     }
     void cleanup()

@@ -24,23 +24,6 @@
 
 namespace {
 
-void click(QWidget *w, const char *name)
-{
-    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void setText(QWidget *w, const char *name, const QString &text)
-{
-    w->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(text);
-}
-
-QString labelText(QWidget *w, const char *name)
-{
-    return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
-}
-
 qint64 cheques()
 {
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toLongLong();
@@ -80,32 +63,21 @@ class tst_BackupRoad : public QObject
                 return;
             if (seen)
                 whileOpen(w);
-            click(w, "Command1");
+            ClickButton(w, "Command1");
         });
         item->trigger();
         QVERIFY(seen);
     }
 
 private slots:
-    void initTestCase()
-    {
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
-        SetPasswordStore(PasswordStore{});
-        InstallThrowingEndHandler();
-        RegisterForms();
-    }
+    void initTestCase() { PrepareProgramRoads(); }
     void cleanupTestCase() { ResetPasswordStore(); }
 
     void init()
     {
         env = std::make_unique<TestEnvironment>();
-        QVERIFY(env->createDatabases());
-        company = env->addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        company = MakeFreshOffice(*env);
         QVERIFY(company > 0);
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        QVERIFY(env->copyShipped(QStringLiteral("LNG/English_lng.ini")));
         messages = std::make_unique<MessageRecorder>();
     }
     void cleanup()
@@ -140,9 +112,9 @@ private slots:
         messages->answerButton(QMessageBox::Yes);
         QStringList doneTexts;
         throughTheMenu(screen, [&](QWidget *w) {
-            setText(w, "Text2", target.path());
-            click(w, "Command4");
-            doneTexts = {labelText(w, "lbl3"), labelText(w, "lbl6")};
+            SetLineText(w, "Text2", target.path());
+            ClickButton(w, "Command4");
+            doneTexts = {LabelText(w, "lbl3"), LabelText(w, "lbl6")};
         });
         QCOMPARE(messages->texts(), doneTexts);
         QCOMPARE(chequesIn(backup), 3);
@@ -151,8 +123,8 @@ private slots:
         QVERIFY2(other.saveCheque(account, company), qPrintable(other.error()));
         messages->clear();
         throughTheMenu(screen, [&](QWidget *w) {
-            setText(w, "Text1", backup);
-            click(w, "Command3");
+            SetLineText(w, "Text1", backup);
+            ClickButton(w, "Command3");
         });
         QCOMPARE(messages->seen.size(), 1);
         QCOMPARE(messages->seen[0].icon, QMessageBox::Warning);
@@ -165,8 +137,8 @@ private slots:
         messages->clear();
         messages->answerText(QStringLiteral("yes"));
         throughTheMenu(screen, [&](QWidget *w) {
-            setText(w, "Text1", backup);
-            click(w, "Command3");
+            SetLineText(w, "Text1", backup);
+            ClickButton(w, "Command3");
         });
         for (const MessageRequest &m : messages->seen)
             QVERIFY2(m.icon != QMessageBox::Warning && m.icon != QMessageBox::Critical, qPrintable(m.text));

@@ -35,22 +35,6 @@ QByteArray storedContents(const QString &path)
             bytes.replace(from, length, QByteArray(length, '\0'));
     return bytes;
 }
-QString labelText(QWidget *w, const char *name)
-{
-    return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
-}
-
-void click(QWidget *w, const char *name)
-{
-    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void setText(QWidget *w, const char *name, const QString &text)
-{
-    w->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(text);
-}
 
 int companies()
 {
@@ -102,10 +86,10 @@ private slots:
         frmBackup w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Backup & Restore"));
-        setText(&w, "Text2", target.path());
-        click(&w, "Command4");
+        SetLineText(&w, "Text2", target.path());
+        ClickButton(&w, "Command4");
 
-        QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"), labelText(&w, "lbl6")}));
+        QCOMPARE(messages.texts(), (QStringList{LabelText(&w, "lbl3"), LabelText(&w, "lbl6")}));
         QCOMPARE(messages.seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(messages.seen.first().icon, QMessageBox::NoIcon);
         // Both connections stay closed until the window closes.
@@ -119,7 +103,7 @@ private slots:
         QCOMPARE(QFile::permissions(target.filePath(QStringLiteral("Vellumo.mdb"))),
                  QFile::permissions(env.path(QStringLiteral("Vellumo.mdb"))));
 
-        click(&w, "Command1");
+        ClickButton(&w, "Command1");
         QVERIFY(!w.isVisible());
         QVERIFY(MainConnection().isOpen());
         QVERIFY(ImageConnection().isOpen());
@@ -163,15 +147,15 @@ private slots:
         messages.answerButton(answerYes ? QMessageBox::Yes : QMessageBox::No);
         frmBackup w;
         w.show();
-        setText(&w, "Text2", folder);
-        click(&w, "Command4");
+        SetLineText(&w, "Text2", folder);
+        ClickButton(&w, "Command4");
 
         QCOMPARE(messages.seen.size(), expectedLabels.size());
         for (int i = 0; i < expectedLabels.size(); ++i) {
             if (expectedLabels[i] == QLatin1String("Error"))
                 QVERIFY2(messages.seen[i].text.startsWith(QStringLiteral("Error \r\n")), qPrintable(messages.seen[i].text));
             else
-                QCOMPARE(messages.seen[i].text, labelText(&w, qPrintable(expectedLabels[i])));
+                QCOMPARE(messages.seen[i].text, LabelText(&w, qPrintable(expectedLabels[i])));
         }
         QCOMPARE(FilesIn(env.folder()), before);
         QCOMPARE(storedContents(env.path(QStringLiteral("Vellumo.mdb"))), main);
@@ -268,8 +252,8 @@ private slots:
             messages.answerText(typed);
         frmBackup w;
         w.show();
-        setText(&w, "Text1", source);
-        click(&w, "Command3");
+        SetLineText(&w, "Text1", source);
+        ClickButton(&w, "Command3");
 
         QCOMPARE(messages.seen.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
@@ -286,7 +270,7 @@ private slots:
                 QCOMPARE(m.icon, QMessageBox::Warning);
                 QVERIFY2(m.text.contains(e.mid(5)), qPrintable(m.text));
             } else {
-                QCOMPARE(m.text, labelText(&w, qPrintable(e)));
+                QCOMPARE(m.text, LabelText(&w, qPrintable(e)));
                 if (e == QLatin1String("lbl2"))
                     QCOMPARE(m.icon, QMessageBox::Information);
             }
@@ -295,7 +279,7 @@ private slots:
         const bool refusedByName = expected == QStringList{QStringLiteral("Error")};
         QCOMPARE(MainConnection().isOpen(), refusedByName);
 
-        click(&w, "Command1");
+        ClickButton(&w, "Command1");
         QVERIFY(MainConnection().isOpen());
         QVERIFY(ImageConnection().isOpen());
         QCOMPARE(companies(), mainRestored ? 1 : 2);
@@ -334,9 +318,9 @@ private slots:
         messages.answerButton(QMessageBox::Yes);
         frmBackup w;
         w.show();
-        setText(&w, "Text2", target.path());
-        click(&w, "Command4");
-        QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"), labelText(&w, "lbl6")}));
+        SetLineText(&w, "Text2", target.path());
+        ClickButton(&w, "Command4");
+        QCOMPARE(messages.texts(), (QStringList{LabelText(&w, "lbl3"), LabelText(&w, "lbl6")}));
         const std::optional<WorkDone> work = other.finishWork();
         QVERIFY2(work && work->failures.isEmpty(), qPrintable(work ? work->failures.join('\n') : other.error()));
         QVERIFY(!work->cheques.isEmpty());
@@ -352,7 +336,7 @@ private slots:
                 backedUp.insert(q.value(0).toLongLong());
         }
         QVERIFY(backedUp.contains(committed));
-        click(&w, "Command1");
+        ClickButton(&w, "Command1");
         // Nothing in the backup that the register does not hold.
         QSet<qint64> now;
         for (const SqlRow &row : RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet")).rows)
@@ -418,17 +402,22 @@ private slots:
         messages.answerButton(QMessageBox::Yes);
         frmBackup w;
         w.show();
-        setText(&w, "Text2", target.path());
+        SetLineText(&w, "Text2", target.path());
+        // Stop pressed in the named progress window as soon as the copy has begun.
         bool stopped = false;
-        QTimer::singleShot(0, &w, [&] {
-            if (auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("backupProgress"))) {
-                progress->cancel();
-                stopped = true;
-            }
-        });
-        click(&w, "Command4");
+        auto stopIn = [&](const char *progressWindow) {
+            stopped = false;
+            QTimer::singleShot(0, &w, [&, progressWindow] {
+                if (auto *progress = w.findChild<QProgressDialog *>(QString::fromLatin1(progressWindow))) {
+                    progress->cancel();
+                    stopped = true;
+                }
+            });
+        };
+        stopIn("backupProgress");
+        ClickButton(&w, "Command4");
         QVERIFY(stopped);
-        QCOMPARE(messages.texts(), (QStringList{labelText(&w, "lbl3"),
+        QCOMPARE(messages.texts(), (QStringList{LabelText(&w, "lbl3"),
                                                 QStringLiteral("The backup was stopped; nothing in the folder was changed.")}));
         QVERIFY(FilesIn(target.path()).isEmpty());
 
@@ -437,19 +426,13 @@ private slots:
         QVERIFY(env.addCompany(QStringLiteral("Added Later")) > 0);
         messages.clear();
         messages.answerText(QStringLiteral("yes"));
-        setText(&w, "Text1", target.filePath(QStringLiteral("Vellumo.mdb")));
-        stopped = false;
-        QTimer::singleShot(0, &w, [&] {
-            if (auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"))) {
-                progress->cancel();
-                stopped = true;
-            }
-        });
-        click(&w, "Command3");
+        SetLineText(&w, "Text1", target.filePath(QStringLiteral("Vellumo.mdb")));
+        stopIn("restoreProgress");
+        ClickButton(&w, "Command3");
         QVERIFY(stopped);
         QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "),
                                                 QStringLiteral("The restore was stopped; the database was not replaced.")}));
-        click(&w, "Command1");
+        ClickButton(&w, "Command1");
         QCOMPARE(companies(), 2);
     }
 
@@ -474,8 +457,8 @@ private slots:
         MessageRecorder messages;
         frmBackup w;
         w.show();
-        setText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
-        click(&w, "Command3");
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        ClickButton(&w, "Command3");
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(messages.seen[0].icon, QMessageBox::Warning);
         QVERIFY2(messages.seen[0].text.startsWith(QStringLiteral("Another program or workstation is using the database")),
@@ -487,14 +470,14 @@ private slots:
         QVERIFY(QFile::exists(mainPath + QStringLiteral("-wal")));
         messages.clear();
         messages.answerText(QStringLiteral("yes"));
-        click(&w, "Command3");
-        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), labelText(&w, "lbl2"),
-                                                labelText(&w, "lbl2")}));
+        ClickButton(&w, "Command3");
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl2"),
+                                                LabelText(&w, "lbl2")}));
         for (const char *beside : {"-wal", "-shm", "-journal"}) {
             QVERIFY2(!QFile::exists(mainPath + QLatin1String(beside)), beside);
             QVERIFY2(!QFile::exists(env.path(QStringLiteral("imData.mdb")) + QLatin1String(beside)), beside);
         }
-        click(&w, "Command1");
+        ClickButton(&w, "Command1");
         QCOMPARE(companies(), 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), 0);
         QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
@@ -514,8 +497,8 @@ private slots:
             QWidget *w = QApplication::activeModalWidget();
             sawWindow = w && w->objectName() == QLatin1String("frmBackup") && w->isModal();
             if (w) {
-                click(w, "Command4");
-                click(w, "Command1");
+                ClickButton(w, "Command4");
+                ClickButton(w, "Command1");
             }
         });
         QWidget owner;

@@ -11,6 +11,7 @@
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | quit
 #include "app/entry.h"
+#include "numberedcheque.h"
 #include "base/paths.h"
 #include "shell/frmLogin.h"
 #include "storage/cheques.h"
@@ -52,12 +53,6 @@ QString accountLabel(qint32 account)
 // it, as a print that records does: "key number", or why not.
 Result<QString> saveCheque(qint32 account, qint32 company)
 {
-    SqlTransaction transaction;
-    if (!transaction.isActive())
-        return Failure{transaction.error()};
-    const Result<qint64> number = NextChequeNumber(account);
-    if (!number.ok())
-        return Failure{number.error()};
     ChequeRecord cheque;
     cheque.accountKey = account;
     cheque.companyKey = company;
@@ -66,15 +61,12 @@ Result<QString> saveCheque(qint32 account, qint32 company)
     cheque.amount = Amount{12345, 2};
     cheque.accountLabel = accountLabel(account);
     cheque.reference = QStringLiteral("saved by another process");
-    cheque.chequeNumber = number.value();
     cheque.userKey = 1;
     cheque.status = QStringLiteral("Prepared");
-    const Result<qint64> key = AppendCheque(cheque);
-    if (!key.ok())
-        return Failure{key.error()};
-    if (const Result<void> committed = transaction.commit(); !committed.ok())
-        return Failure{committed.error()};
-    return QStringLiteral("%1 %2").arg(key.value()).arg(number.value());
+    const Result<NumberedCheque> saved = SaveNumberedCheque(cheque);
+    if (!saved.ok())
+        return Failure{saved.error()};
+    return QStringLiteral("%1 %2").arg(saved.value().key).arg(saved.value().number);
 }
 
 // A cheque without a number and its payment voucher, numbered by the

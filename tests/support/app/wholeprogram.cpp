@@ -1,5 +1,8 @@
 #include "wholeprogram.h"
 
+#include "base/keyring.h"
+#include "base/settings.h"
+#include "base/timers.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
 #include "shell/frmLogin.h"
@@ -9,6 +12,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+void PrepareProgramRoads()
+{
+    SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+    SetPasswordStore(PasswordStore{});
+    InstallThrowingEndHandler();
+    RegisterForms();
+}
+
+int MakeFreshOffice(TestEnvironment &env)
+{
+    if (!env.createDatabases())
+        return 0;
+    const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+    const QString app = QStringLiteral("Vellumo");
+    WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
+    WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
+    return env.copyShipped(QStringLiteral("LNG/English_lng.ini")) ? company : 0;
+}
 
 frmMain *LogInThroughWindow(const QString &company, const QString &user, const QString &password)
 {

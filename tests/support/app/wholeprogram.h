@@ -5,6 +5,17 @@
 #include "widgets/forms.h"
 
 class frmMain;
+
+// What a road suite's initTestCase() does: the splash hands over at once,
+// no desktop keyring answers (as on a machine without one), EndProgram
+// throws instead of ending the test process, and the program's windows are
+// registered. cleanupTestCase() gives the keyring back (ResetPasswordStore).
+void PrepareProgramRoads();
+
+// A fresh office as a new user meets it: the databases made, "Default
+// Company" whose ADMIN has the password "pw", no reminders at login, the
+// shipped English language file. The company's key; 0 when it was not made.
+int MakeFreshOffice(TestEnvironment &env);
 // Logs in through the login window as a user does (the company typed into
 // its box, user name and password typed) and waits for the cheque screen;
 // nullptr when it does not come.

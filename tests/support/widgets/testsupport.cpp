@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -60,6 +61,26 @@ QString ShownCaption(const QString &caption)
         shown += caption.at(i);
     }
     return shown;
+}
+
+void ClickButton(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void SetLineText(QWidget *window, const char *name, const QString &text)
+{
+    auto *box = window->findChild<QLineEdit *>(QString::fromLatin1(name));
+    QVERIFY2(box, name);
+    box->setText(text);
+}
+
+QString LabelText(QWidget *window, const char *name)
+{
+    const auto *label = window->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
 }
 
 void TypeAndLeave(QWidget *box, const QString &text)

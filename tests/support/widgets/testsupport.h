@@ -55,6 +55,14 @@ public:
     void clear() { seen.clear(); }
 };
 
+// Clicks the window's button of that name with the mouse, as a user does;
+// fails the test when the window has none.
+void ClickButton(QWidget *window, const char *name);
+// Puts a text into the window's one-line box of that name.
+void SetLineText(QWidget *window, const char *name, const QString &text);
+// The text of the window's label of that name (a wording the window keeps hidden).
+QString LabelText(QWidget *window, const char *name);
+
 // Types into a box (a line, a combo's line or a text area) after clearing it
 // and leaves it with Tab, as a user does.
 void TypeAndLeave(QWidget *box, const QString &text);
