@@ -420,7 +420,8 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
         if (!held.ok())
             return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(f.source, held.error())};
         f.copy.emplace(SqliteHandle(f.from->db()), f.source, f.target);
-        if (!f.copy->error().isEmpty())
+        // A step of no pages learns the size, so the progress has its whole from the start.
+        if (!f.copy->step(0))
             return Failure{f.copy->error()};
     }
     // A step at a time, so the window can show how far it came and stop it.

@@ -385,6 +385,7 @@ private slots:
         QVERIFY(shown.size() > 2);
         QVERIFY(shown.first().first < shown.first().second);
         QCOMPARE(shown.last().first, shown.last().second);
+        QCOMPARE(shown.first().second, shown.last().second); // the whole is known from the first step
         QCOMPARE(saved, shown.size());
         QCOMPARE(rowsIn(backup, QStringLiteral("tblChequeDet")), before); // whole, by the integrity check
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), before + saved);
