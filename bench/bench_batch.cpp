@@ -12,7 +12,7 @@
 #include "batch/frmBPrint.h"
 #include "batch/gridprintrun.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/frmPrevew.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
@@ -209,17 +209,17 @@ public:
         // One cheque of the run's kind composed by the screen on the run's
         // account, not recorded; its job gives the form and the row.
         const std::optional<batch::RunPin> pin = batch::GridPrintRun::PinShownAccount(false);
-        ScreenCheque c;
+        ChequeToPrint c;
         if (pin) {
             c.accountKey = pin->accountKey;
             c.accountLabel = pin->accountLabel;
-            c.pinnedLayout = pin->layout;
+            c.pins.pinnedLayout = pin->layout;
         }
         c.payee = QStringLiteral("Flat 12");
         c.date = QDate::currentDate();
         c.amount = QStringLiteral("100.00");
         c.chequeNumber = QStringLiteral("000001");
-        const ScreenPrint p = PrintThroughChequeScreen(ScreenPrintKind::Batch, c);
+        const StoredPrint p = PrintStoredCheque(StoredPrintKind::Batch, c);
         if (p.job) {
             m_cheque = p.job->cheque;
             m_form = MakePrintForm(m_cheque, ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"),

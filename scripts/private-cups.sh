@@ -2,7 +2,8 @@
 # A private CUPS daemon with one cups-pdf queue, for the printing tests.
 #   private-cups.sh start DIR   starts it with every folder under DIR and, once a
 #                               probe job has come out as a PDF, writes DIR/env
-#                               (CUPS_SERVER, VELLUMO_CUPS_QUEUE, VELLUMO_CUPS_PDF_OUT)
+#                               (CUPS_SERVER, VELLUMO_CUPS_QUEUE, VELLUMO_CUPS_PDF_OUT,
+#                               VELLUMO_CUPS_PID: the daemon, for a test that silences it)
 #   private-cups.sh stop DIR    stops it
 # Exits non-zero (and leaves no daemon behind) when any step fails: no cupsd,
 # no cups-pdf backend, or a backend this user may not run.
@@ -125,5 +126,6 @@ cat > "$dir/env" <<ENV
 CUPS_SERVER=$dir/cups.sock
 VELLUMO_CUPS_QUEUE=$QUEUE
 VELLUMO_CUPS_PDF_OUT=$out
+VELLUMO_CUPS_PID=$(cat "$dir/cupsd.pid")
 ENV
 exit 0

@@ -30,6 +30,10 @@ int builtIn(ProgramTimer timer)
         return 500;
     case ProgramTimer::SpoolerWatch:
         return 5000;
+    case ProgramTimer::SpoolerAnswerLimit:
+        return 10 * 60 * 1000;
+    case ProgramTimer::SpoolerWaitShown:
+        return 1000;
     }
     return 1000;
 }

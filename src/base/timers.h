@@ -11,6 +11,8 @@ enum class ProgramTimer {
     TypingPause,    // the pause in typing after which a list follows its filter box
     WorksheetProgress, // how long a worksheet import may take before its progress window shows
     SpoolerWatch,   // how often the spooler is asked about the cheque jobs it took
+    SpoolerAnswerLimit, // how long the spooler may leave a request unanswered before it is given up
+    SpoolerWaitShown,   // how long a copy may wait for the spooler before a window offers Stop
 };
 
 // Interval in milliseconds (the override when one is set).

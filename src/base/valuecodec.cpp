@@ -125,6 +125,11 @@ QDate FromStoredDate(const QVariant &value)
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
+QString StoredDateTime(const QDateTime &moment)
+{
+    return moment.isValid() ? moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
 QDateTime ReadStoredDateTime(const QString &text)
 {
     if (text.size() == 10) {

@@ -182,7 +182,7 @@ RowPrint BatchWindow::printRow(const RunRow &row, const RunPin &pin)
     const auto as = m_printAs.constFind(row.id);
     if (toPrint.registerKey && (as == m_printAs.cend() || as->cells != matchedCells(row.cells)))
         toPrint.registerKey = 0;
-    const RowPrint printed = PrintRowThroughScreen(toPrint, pin);
+    const RowPrint printed = PrintRunRow(toPrint, pin);
     if (toPrint.registerKey && printed.state == RowState::Printed) {
         if (const Result<void> marked = MarkBatchRowPrinted(toPrint.registerKey, QDate::currentDate()); !marked.ok())
             ShowMessage(QStringLiteral("Cheque %1 printed as its register row, but the register could not note its print "

@@ -6,7 +6,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/frmPrevew.h"
 #include "reports/frmReport.h"
 #include "reports/reports.h"

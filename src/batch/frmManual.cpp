@@ -4,7 +4,7 @@
 #include "base/session.h"
 #include "base/state.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
 #include "widgets/controls.h"

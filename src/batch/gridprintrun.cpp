@@ -2,7 +2,7 @@
 
 #include "batch/batchgrid.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/jobprint.h"
 #include "printing/indoubt.h"
 #include "printing/printgate.h"
@@ -53,7 +53,7 @@ RunEnd EndOfRun(const QList<quint64> &rowsNow, const QHash<quint64, RowState> &s
 }
 
 GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
-    : QObject(parent), m_run(timer), m_printRow(&PrintRowThroughScreen)
+    : QObject(parent), m_run(timer), m_printRow(&PrintRunRow)
 {
     m_run.setNextRow([this] { return nextRow(); });
     m_run.setRowsLeft([this] { return rowsLeft(); });
@@ -165,6 +165,7 @@ bool GridPrintRun::start(const RunPin &pin)
         return false;
     m_pin = pin;
     m_pausedOn.clear();
+    m_refusal.clear();
     m_states.clear();
     m_lastEnd = Named();
     // Rows the register check left out count as tried: they stay in the grid and are named at the end.
@@ -213,6 +214,8 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
         if (const int now = gridRowOf(row.id))
             markUnrecorded(now);
     }
+    if (!result.refusal.isEmpty())
+        m_refusal = result.refusal;
     if (result.stopRun)
         m_run.stop();
     return result.state == RowState::Printed ? BatchRun::RowResult::Printed : BatchRun::RowResult::Failed;
@@ -334,8 +337,9 @@ void GridPrintRun::reportEnd(QWidget *parent, bool stopped, const QString &notPr
 {
     const Named &end = m_lastEnd;
     if (!end.notPrinted.isEmpty())
-        ShowMessage(notPrintedText + QLatin1Char('\n') + end.notPrinted.join(QStringLiteral(", ")), QMessageBox::Ok,
-                    QString(), QMessageBox::Warning, parent);
+        ShowMessage(notPrintedText + QLatin1Char('\n') + end.notPrinted.join(QStringLiteral(", "))
+                        + (m_refusal.isEmpty() ? QString() : QLatin1Char('\n') + m_refusal),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
     if (!end.alreadyRecorded.isEmpty()) {
         // Each row with the cheque that holds its number, so the user sees which cheque it would duplicate.
         QStringList lines;
@@ -378,49 +382,57 @@ std::optional<RunPin> GridPrintRun::PinShownAccount(bool record)
     return PinAccountShown(record).valueOr(std::nullopt);
 }
 
-RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin)
+RowPrint PrintRunRow(const RunRow &row, const RunPin &pin)
 {
-    ScreenCheque cheque;
+    ChequeToPrint cheque;
     cheque.accountKey = pin.accountKey;
     cheque.accountLabel = pin.accountLabel;
     cheque.record = pin.record;
-    cheque.pinnedLayout = pin.layout;
+    cheque.pins.pinnedLayout = pin.layout;
     cheque.payee = row.cells.value(ColPayee);
     cheque.date = ParseGridDate(row.cells.value(ColDate)).value_or(QDate());
     cheque.amount = row.cells.value(ColAmount);
     cheque.reference = row.cells.value(ColReference);
     cheque.chequeNumber = row.cells.value(ColNumber);
     cheque.registerKey = row.registerKey;
-    cheque.settings = pin.settings;
-    cheque.stamp = pin.stamp;
-    cheque.companyKey = pin.companyKey;
-    cheque.userKey = pin.userKey;
-    const ScreenPrint printed = PrintStoredCheque(ScreenPrintKind::Batch, cheque);
+    cheque.pins.settings = pin.settings;
+    cheque.pins.stamp = pin.stamp;
+    cheque.pins.companyKey = pin.companyKey;
+    cheque.pins.userKey = pin.userKey;
+    const StoredPrint printed = PrintStoredCheque(StoredPrintKind::Batch, cheque);
     RowPrint result;
     result.job = printed.job;
     result.heldBy = printed.heldBy;
     result.reservedKey = printed.reservedKey;
     switch (printed.result) {
-    case ScreenPrintResult::Printed:
+    case StoredPrintResult::Printed:
         result.state = RowState::Printed;
         break;
-    case ScreenPrintResult::PrintedNotRecorded:
+    case StoredPrintResult::PrintedNotRecorded:
         result.state = RowState::PrintedNotRecorded;
         break;
-    case ScreenPrintResult::AlreadyRecorded:
+    case StoredPrintResult::AlreadyRecorded:
         result.state = RowState::AlreadyRecorded;
         break;
-    case ScreenPrintResult::Busy:
+    case StoredPrintResult::Busy:
         result.busy = true;
         break;
-    case ScreenPrintResult::ReadFailed:
+    case StoredPrintResult::ReadFailed:
         result.pause = printed.error;
         break;
-    case ScreenPrintResult::DesignMode:
-    case ScreenPrintResult::NoAccount:
-    case ScreenPrintResult::AccountMismatch:
-    case ScreenPrintResult::LayoutChanged:
+    case StoredPrintResult::DesignMode:
+    case StoredPrintResult::NoAccount:
+    case StoredPrintResult::LayoutChanged:
+    case StoredPrintResult::InDoubt: // the spooler fell silent: the next rows would wait on it too
         result.stopRun = true;
+        break;
+    case StoredPrintResult::NotPrinted:
+        // A printer that refused this copy refuses the next: the run stops
+        // and names the reason once, the rows left in the grid.
+        if (!printed.error.isEmpty()) {
+            result.stopRun = true;
+            result.refusal = printed.error;
+        }
         break;
     default:
         break;

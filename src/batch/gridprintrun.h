@@ -84,6 +84,7 @@ struct RowPrint
     bool busy = false;    // another print was at work: nothing happened, try later
     QString pause;        // the account could not be read (a busy database): nothing happened, try later
     bool stopRun = false; // nothing else would print either (design mode, account or layout gone)
+    QString refusal;      // the printer refused the copy: the run stops and names it once
     std::optional<PrintJob> job; // the printed job, kept when it is not recorded
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
     qint64 reservedKey = 0;           // PrintedNotRecorded: its register row, left "Printing"
@@ -189,10 +190,11 @@ private:
     QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds
     Named m_lastEnd;
     QString m_pausedOn;       // why the run waits (named once until a row goes through)
+    QString m_refusal;        // why the printer refused, named once at the end
     QPointer<QWidget> m_parent; // the window that started the run, for what it says meanwhile
 };
 
 // Prints a row through the cheque screen on the pinned account.
-RowPrint PrintRowThroughScreen(const RunRow &row, const RunPin &pin);
+RowPrint PrintRunRow(const RunRow &row, const RunPin &pin);
 
 } // namespace batch

@@ -37,7 +37,7 @@ class PictureLabel;
 class ChequeDesignSurface;
 struct ChequeLayout;
 class frmPrevew;
-enum class ScreenPrintResult;
+enum class StoredPrintResult;
 namespace words { struct DecimalText; }
 
 class frmMain : public Window, public SingleInstance<frmMain>
@@ -91,7 +91,7 @@ public:
     // The print request: the user's Print checks the cheque and shows it in
     // the preview as an own print job (refused while another print is at
     // work). Other windows print through PrintStoredCheque
-    // (cheque/screenprint.h), which composes from stored values and never
+    // (cheque/storedprint.h), which composes from stored values and never
     // touches this screen.
     void RequestChequePrint();
     // Another window printed a cheque on the account: when the screen shows
@@ -182,7 +182,7 @@ private:
     // Printing: the cheque from the controls.
     Result<cheque::StoredComposition> BuildComposedCheque() const;
     frmPrevew *showPreview(const cheque::StoredComposition &composed);
-    ScreenPrintResult lastPrintResult() const { return m_printResult; }
+    StoredPrintResult lastPrintResult() const { return m_printResult; }
 
     // Buttons and tray.
     void Command3_Click();
@@ -264,6 +264,6 @@ private:
     // The key press being handed up from the focused control to its parents.
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyTarget;
-    ScreenPrintResult m_printResult{};
+    StoredPrintResult m_printResult{};
     bool m_saving = false; // Save is at work (inside its messages): the number box is its own
 };

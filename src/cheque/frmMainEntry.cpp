@@ -9,7 +9,7 @@
 #include "cheque/composition.h"
 #include "cheque/frmFoil.h"
 #include "cheque/payee.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "widgets/pixels.h"
 #include "widgets/combos.h"
 #include "storage/accounts.h"

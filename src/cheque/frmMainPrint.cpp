@@ -6,7 +6,7 @@
 #include "cheque/storedcheque.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "base/session.h"
 #include "base/twips.h"
 #include "storage/accounts.h"
@@ -88,13 +88,13 @@ frmPrevew *frmMain::showPreview(const cheque::StoredComposition &composed)
 
 void frmMain::RequestChequePrint()
 {
-    m_printResult = ScreenPrintResult::NotPrinted;
+    m_printResult = StoredPrintResult::NotPrinted;
     // Whatever else prints (a batch tick, a register reprint), this is the
     // user's own cheque: checked, previewed, and asked about before it is
     // recorded. While another print is at work it waits for the user to try again.
     if (PrintAtWork()) {
         ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-        m_printResult = ScreenPrintResult::Busy;
+        m_printResult = StoredPrintResult::Busy;
         return;
     }
     // The payee (and Arabic words) filled out to the printed width.
@@ -104,12 +104,12 @@ void frmMain::RequestChequePrint()
     const QString payee = m_payeeBox->currentText().trimmed();
     if (noAccount) {
         ShowMessage(m_noAccountText->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-        m_printResult = ScreenPrintResult::NoAccount;
+        m_printResult = StoredPrintResult::NoAccount;
         return;
     }
     if (payee.isEmpty()) {
         ShowMessage(m_noPayeeText->text(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-        m_printResult = ScreenPrintResult::NoPayee;
+        m_printResult = StoredPrintResult::NoPayee;
         return;
     }
     // Print may come without Words: what the box holds is printed and
@@ -118,7 +118,7 @@ void frmMain::RequestChequePrint()
     // and recorded are the amount the words say, not the text as typed.
     const std::optional<words::DecimalText> amount = acceptedAmount();
     if (!amount) {
-        m_printResult = ScreenPrintResult::AmountRefused;
+        m_printResult = StoredPrintResult::AmountRefused;
         return;
     }
     const QString figures = cheque::AmountFigures(*amount, amountOptions());
@@ -128,7 +128,7 @@ void frmMain::RequestChequePrint()
     const bool wordsHeld = !m_wordsLine1->text().isEmpty() || !m_wordsLine2->toPlainText().isEmpty();
     if (wordsHeld && !m_wordsComposedFor.isEmpty() && m_wordsComposedFor != figures) {
         if (!ComposeAmountInWords()) {
-            m_printResult = ScreenPrintResult::AmountRefused;
+            m_printResult = StoredPrintResult::AmountRefused;
             return;
         }
         changeAlign();
@@ -142,7 +142,7 @@ void frmMain::RequestChequePrint()
         return;
     }
     showPreview(composed.value());
-    m_printResult = ScreenPrintResult::Previewed;
+    m_printResult = StoredPrintResult::Previewed;
 }
 
 void frmMain::ProposeNextNumber(qint32 accountKey)

@@ -207,6 +207,15 @@ AccountOptions optionsFor(const StoredAccount &account, const ComposeChoices &ch
     return opt;
 }
 
+} // namespace
+
+int StoredAccountPlaces(const StoredAccount &account)
+{
+    return DecimalPlaces(account.options ? text(account.options->ar) : QString());
+}
+
+namespace {
+
 AmountOptions amountOptionsFor(const AccountOptions &o, const ComposeChoices &choices)
 {
     AmountOptions a;

@@ -99,6 +99,9 @@ struct StoredComposition
     qint64 number = 0;                    // the cheque number as a number; 0 when none
 };
 
+// The decimal places of the account's amounts (its fraction: 2 or 3).
+int StoredAccountPlaces(const StoredAccount &account);
+
 // A field's font as the cheque carries it.
 FieldFont FieldFontOf(const QFont &font);
 

@@ -1,12 +1,13 @@
 // The print road of every window but the user's own: the cheque is composed
-// from stored values and printed as one job; the cheque screen is not
-// involved beyond being told that a number of its account was used.
+// from stored values and printed as one job; the cheque screen is only told
+// that a number of its account was used.
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "cheque/storedcheque.h"
 #include "base/session.h"
 #include "base/state.h"
+#include "printing/indoubt.h"
 #include "printing/jobprint.h"
 #include "printing/printgate.h"
 #include "storage/accounts.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-ScreenPrint refused(ScreenPrintResult result, const QString &error = QString())
+StoredPrint refused(StoredPrintResult result, const QString &error = QString())
 {
-    ScreenPrint p;
+    StoredPrint p;
     p.result = result;
     p.error = error;
     return p;
@@ -45,124 +46,94 @@ QString noAccountText()
     return QStringLiteral("Please select the bank account of this cheque first.");
 }
 
-// The account a print is on, by key; a label alone is looked up among this company's accounts.
-qint32 accountOf(ScreenPrintKind kind, const ScreenCheque &cheque, qint32 company)
+QString numberText(qint64 number)
 {
-    switch (kind) {
-    case ScreenPrintKind::Batch:
-        return cheque.accountKey;
-    case ScreenPrintKind::Reprint:
-        // Another company's account of that label would print the cheque on
-        // its layout; one that cannot be looked up is none.
-        return cheque.accountKey ? cheque.accountKey : CompanyAccountKey(cheque.accountLabel, company).valueOr(0);
-    case ScreenPrintKind::ChequeWithVoucher:
-        // The voucher's account must be one of the company's laid-out accounts (the Bank menu's).
-        for (const LaidOutAccount &a : ActiveLaidOutAccounts(company))
-            if (cheque.accountKey ? a.key == cheque.accountKey : a.label == cheque.accountLabel)
-                return a.key;
-        return 0;
-    }
-    return 0;
+    return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
 }
 
-} // namespace
-
-ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
+// What a hold refused names, said to the user.
+QString rowRefusalText(const RowReservation &r, qint64 number, const QString &label)
 {
-    // The slot is held from here until the cheque is printed and recorded.
-    PrintSlot slot;
-    if (!slot) {
-        // A batch tick comes again later; a user's request is told why.
-        if (kind != ScreenPrintKind::Batch)
-            tell(BusyPrintMessage(), QMessageBox::Warning);
-        return refused(ScreenPrintResult::Busy);
+    const QString cheque = number > 0 ? QStringLiteral("Cheque %1").arg(numberText(number)) : QStringLiteral("The cheque");
+    const QString of = label.isEmpty() ? QString() : QStringLiteral(" of %1").arg(label);
+    switch (r.refusal) {
+    case RowRefusal::Gone:
+        return QStringLiteral("%1%2 is no longer in the register (it was deleted, or settled on another workstation "
+                              "meanwhile); it was not printed.")
+            .arg(cheque, of);
+    case RowRefusal::BeingPrinted:
+        return QStringLiteral("%1%2 is being printed right now%3; it was not printed here.")
+            .arg(cheque, of,
+                 r.printingOn.isEmpty() ? QString() : QStringLiteral(" on the computer \"%1\"").arg(r.printingOn));
+    case RowRefusal::InDoubt:
+        return QStringLiteral("%1%2 is in doubt: a print of it%3 stopped before it was known whether its paper came "
+                              "out. Say whether it printed when asked (at the next print on the account); it was not "
+                              "printed now.")
+            .arg(cheque, of,
+                 r.printingOn.isEmpty() ? QString() : QStringLiteral(" on the computer \"%1\"").arg(r.printingOn));
+    case RowRefusal::NumberHeld:
+        return r.heldBy ? HeldNumberMessage(*r.heldBy, number, label) : QString();
+    case RowRefusal::None:
+        break;
     }
-    // A layout half designed is not printed on.
-    if (DesignModeFlag) {
-        tell(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
-        return refused(ScreenPrintResult::DesignMode);
-    }
-    const Session &session = CurrentSession();
-    const qint32 company = cheque.companyKey ? cheque.companyKey : session.companyKey;
-    const qint32 user = cheque.userKey ? cheque.userKey : session.userKey;
-    const qint32 key = accountOf(kind, cheque, company);
+    return QString();
+}
 
-    const Result<std::optional<cheque::StoredAccount>> read =
-        key > 0 ? cheque::ReadStoredAccount(key) : Result<std::optional<cheque::StoredAccount>>(std::nullopt);
-    if (!read.ok()) {
-        // Not "no account": the account is there and could not be read. A run tries the row again.
-        if (kind != ScreenPrintKind::Batch)
-            tell(read.error(), QMessageBox::Warning);
-        return refused(ScreenPrintResult::ReadFailed, read.error());
-    }
-    if (!read.value()) {
-        // An account without a layout (or none of the company's) is not printed on.
-        tell(noAccountText());
-        return refused(kind == ScreenPrintKind::Reprint ? ScreenPrintResult::AccountMismatch
-                                                        : ScreenPrintResult::NoAccount);
-    }
-    const cheque::StoredAccount &account = *read.value();
-    if (cheque.pinnedLayout && !(*cheque.pinnedLayout == account.layout)) {
-        tell(QStringLiteral("The cheque layout of %1 changed after printing started; the remaining cheques "
-                            "were not printed.")
-                 .arg(account.label),
-             QMessageBox::Warning);
-        return refused(ScreenPrintResult::LayoutChanged);
-    }
-
-    cheque::ComposeChoices choices = cheque::ReadComposeChoices(cheque::ReadHeaderChoices());
-    if (cheque.stamp)
-        choices.stamp = *cheque.stamp;
+struct Prepared
+{
+    const cheque::StoredAccount *account = nullptr;
     cheque::StoredValues values;
-    values.payee = cheque.payee;
-    values.date = cheque.date;
-    values.amount = cheque.amount;
-    values.reference = cheque.reference;
-    values.chequeNumber = cheque.chequeNumber;
-    // A batch row is never a security cheque, whatever anyone ticked.
-    values.security = cheque.security && kind != ScreenPrintKind::Batch;
-    values.crossed = cheque.crossed;
-    const cheque::StoredComposition composed = cheque::ComposeStoredCheque(account, choices, values);
+    PrintPins pins;
+    qint32 company = 0;
+    qint32 user = 0;
+};
+
+// Composes the cheque, makes its job and prints its one copy; a hold taken
+// for it is settled by the copy, or released when the cheque is refused
+// before any paper.
+StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record, qint64 registerKey,
+                            const std::optional<ReservedCheque> &hold)
+{
+    const cheque::StoredAccount &account = *p.account;
+    auto refuse = [&](StoredPrintResult result, const QString &why) {
+        if (hold)
+            ReleaseReservation(*hold);
+        return refused(result, why);
+    };
+    if (p.pins.pinnedLayout && !(*p.pins.pinnedLayout == account.layout)) {
+        const QString why = QStringLiteral("The cheque layout of %1 changed after printing started; the remaining "
+                                           "cheques were not printed.")
+                                .arg(account.label);
+        tell(why, QMessageBox::Warning);
+        return refuse(StoredPrintResult::LayoutChanged, why);
+    }
+    cheque::ComposeChoices choices = cheque::ReadComposeChoices(cheque::ReadHeaderChoices());
+    if (p.pins.stamp)
+        choices.stamp = *p.pins.stamp;
+    const cheque::StoredComposition composed = cheque::ComposeStoredCheque(account, choices, p.values);
     if (!composed.cheque) {
         // A cheque with an amount no cheque can carry is not printed.
         tell(composed.refusal, QMessageBox::Warning);
-        return refused(ScreenPrintResult::AmountRefused, composed.refusal);
+        return refuse(StoredPrintResult::AmountRefused, composed.refusal);
     }
     if (!composed.converterError.isEmpty())
         tell(composed.converterError);
 
-    // A reprint prints its own row's number: while another issued cheque of
-    // the account holds it too, a second paper under that number is refused.
-    if (kind == ScreenPrintKind::Reprint && cheque.registerKey && composed.number > 0) {
-        const Result<std::optional<HeldNumber>> held =
-            IssuedChequeHolding(account.key, composed.number, cheque.registerKey);
-        if (!held.ok()) {
-            tell(held.error(), QMessageBox::Warning);
-            return refused(ScreenPrintResult::ReadFailed, held.error());
-        }
-        if (held.value()) {
-            const QString why = HeldNumberMessage(*held.value(), composed.number, account.label);
-            tell(why, QMessageBox::Warning);
-            ScreenPrint r = refused(ScreenPrintResult::AlreadyRecorded, why);
-            r.heldBy = held.value();
-            return r;
-        }
-    }
-
     PrintJob job;
     job.cheque = *composed.cheque;
-    job.kind = kind == ScreenPrintKind::Reprint ? PrintKind::Reprint
-               : kind == ScreenPrintKind::Batch ? PrintKind::Batch
+    job.kind = kind == StoredPrintKind::Reprint ? PrintKind::Reprint
+               : kind == StoredPrintKind::Batch ? PrintKind::Batch
                                                  : PrintKind::Voucher;
-    job.record = kind != ScreenPrintKind::Reprint && cheque.record;
-    job.settings = cheque.settings ? *cheque.settings : ReadPrintSettings();
+    job.record = record;
+    job.settings = p.pins.settings ? *p.pins.settings : ReadPrintSettings();
     job.number = composed.number;
     job.amount = composed.amount;
-    job.companyKey = company;
-    job.userKey = user;
-    job.registerKey = cheque.registerKey;
+    job.companyKey = p.company;
+    job.userKey = p.user;
+    job.registerKey = registerKey;
+    job.reserved = hold;
 
-    ScreenPrint result;
+    StoredPrint result;
     result.job = job;
     QWidget *parent = messageParent();
     const CopyOutcome outcome = PrintJobCopy(job, parent);
@@ -171,30 +142,167 @@ ScreenPrint PrintStoredCheque(ScreenPrintKind kind, const ScreenCheque &cheque)
     result.reservedKey = outcome.reservedKey;
     switch (outcome.result) {
     case CopyOutcome::Printed:
-        result.result = ScreenPrintResult::Printed;
+        result.result = StoredPrintResult::Printed;
         break;
     case CopyOutcome::PrintedNotRecorded:
-        result.result = ScreenPrintResult::PrintedNotRecorded;
+        result.result = StoredPrintResult::PrintedNotRecorded;
+        break;
+    case CopyOutcome::InDoubt:
+        result.result = StoredPrintResult::InDoubt;
         break;
     case CopyOutcome::AlreadyRecorded:
-        result.result = ScreenPrintResult::AlreadyRecorded;
+        result.result = StoredPrintResult::AlreadyRecorded;
         break;
     case CopyOutcome::NotPrinted:
     case CopyOutcome::Cancelled:
-        result.result = ScreenPrintResult::NotPrinted;
+        result.result = StoredPrintResult::NotPrinted;
         break;
     }
-    // A batch run names the numbers already recorded once, at its end.
-    if (outcome.result != CopyOutcome::AlreadyRecorded)
+    // A batch run names the numbers already recorded, and a refusing
+    // printer, once at its end or stop.
+    const bool runSaysIt = kind == StoredPrintKind::Batch
+                           && (outcome.result == CopyOutcome::AlreadyRecorded || outcome.result == CopyOutcome::NotPrinted);
+    if (!runSaysIt)
         ReportCopyOutcome(outcome, job, parent);
     // After a print the screen proposes the account's next free number.
-    if (outcome.printed())
+    if (outcome.printed() || outcome.result == CopyOutcome::InDoubt)
         if (frmMain *screen = frmMain::existing())
             screen->ProposeNextNumber(account.key);
     return result;
 }
 
-ScreenPrint PrintThroughChequeScreen(ScreenPrintKind kind, const ScreenCheque &cheque)
+// The account a print is on: one of the company's, with a layout.
+Result<std::optional<cheque::StoredAccount>> readAccount(qint32 key)
 {
-    return PrintStoredCheque(kind, cheque);
+    return key > 0 ? cheque::ReadStoredAccount(key) : Result<std::optional<cheque::StoredAccount>>(std::nullopt);
+}
+
+// Refused before anything is read: another print holds the slot (a batch
+// tick comes again later; a user's request is told why), or a layout is
+// half designed.
+std::optional<StoredPrint> refusedAtStart(StoredPrintKind kind, const PrintSlot &slot)
+{
+    if (!slot) {
+        if (kind != StoredPrintKind::Batch)
+            tell(BusyPrintMessage(), QMessageBox::Warning);
+        return refused(StoredPrintResult::Busy);
+    }
+    if (DesignModeFlag) {
+        tell(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        return refused(StoredPrintResult::DesignMode);
+    }
+    return std::nullopt;
+}
+
+// Who prints for which company: the pins', else the session's.
+Prepared prepared(const PrintPins &pins)
+{
+    const Session &session = CurrentSession();
+    Prepared p;
+    p.pins = pins;
+    p.company = pins.companyKey ? pins.companyKey : session.companyKey;
+    p.user = pins.userKey ? pins.userKey : session.userKey;
+    return p;
+}
+
+} // namespace
+
+StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins)
+{
+    // The slot is held from here until the cheque is printed and recorded.
+    PrintSlot slot;
+    if (const std::optional<StoredPrint> no = refusedAtStart(kind, slot))
+        return *no;
+    Prepared p = prepared(pins);
+
+    // Prints that a stopped program left on the row's account are asked
+    // about first: the row itself may be one of them.
+    const Result<std::optional<StoredEntry>> before = ReadRegisterEntry(registerKey);
+    if (!before.ok()) {
+        if (kind != StoredPrintKind::Batch)
+            tell(before.error(), QMessageBox::Warning);
+        return refused(StoredPrintResult::ReadFailed, before.error());
+    }
+    if (before.value())
+        SettleChequesInDoubt(p.company, before.value()->accountKey, messageParent());
+
+    const Result<RowReservation> reserved = ReserveRegisterRow(registerKey, p.company, p.user);
+    if (!reserved.ok()) {
+        const QString why = QStringLiteral("The cheque could not be reserved in the register, so it was not printed: %1")
+                                .arg(reserved.error());
+        if (kind != StoredPrintKind::Batch)
+            tell(why, QMessageBox::Warning);
+        return refused(StoredPrintResult::ReadFailed, why);
+    }
+    const RowReservation &r = reserved.value();
+    if (!r.reserved) {
+        const qint64 number = r.row ? r.row->number
+                              : before.value() ? before.value()->chequeNumber.toLongLong()
+                                               : 0;
+        const QString label = r.row ? r.row->accountLabel : before.value() ? before.value()->accountLabel : QString();
+        const QString why = rowRefusalText(r, number, label);
+        // A batch run names rows already recorded once, at its end; the
+        // voucher's window names the holder with the next free number.
+        if (!(kind != StoredPrintKind::Reprint && r.refusal == RowRefusal::NumberHeld))
+            tell(why, QMessageBox::Warning);
+        StoredPrint out = refused(r.refusal == RowRefusal::Gone         ? StoredPrintResult::RowGone
+                                  : r.refusal == RowRefusal::NumberHeld ? StoredPrintResult::AlreadyRecorded
+                                                                        : StoredPrintResult::RowBusy,
+                                  why);
+        out.heldBy = r.heldBy;
+        return out;
+    }
+    const RegisterRowToPrint &row = *r.row;
+    const Result<std::optional<cheque::StoredAccount>> account = readAccount(row.accountKey);
+    if (!account.ok() || !account.value()) {
+        ReleaseReservation(*r.reserved);
+        const QString why = account.ok() ? noAccountText() : account.error();
+        if (kind != StoredPrintKind::Batch || account.ok())
+            tell(why, account.ok() ? QMessageBox::NoIcon : QMessageBox::Warning);
+        return refused(account.ok() ? StoredPrintResult::NoAccount : StoredPrintResult::ReadFailed, why);
+    }
+    p.account = &*account.value();
+
+    // The row's own values, its amount at its account's places.
+    const Amount amount = Amount::fromStored(row.amount, cheque::StoredAccountPlaces(*p.account));
+    p.values.payee = row.party;
+    p.values.date = row.chequeDate;
+    p.values.amount = amount.isZero() ? QString() : amount.text();
+    p.values.reference = row.reference;
+    p.values.chequeNumber = row.number > 0 ? numberText(row.number) : QString();
+    p.values.security = row.security && kind != StoredPrintKind::Batch;
+    p.values.crossed = pins.crossed;
+    return composeAndPrint(kind, p, true, registerKey, r.reserved);
+}
+
+StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
+{
+    if (cheque.registerKey != 0)
+        return PrintRegisterRow(kind, cheque.registerKey, cheque.pins);
+    PrintSlot slot;
+    if (const std::optional<StoredPrint> no = refusedAtStart(kind, slot))
+        return *no;
+    Prepared p = prepared(cheque.pins);
+    const Result<std::optional<cheque::StoredAccount>> read = readAccount(cheque.accountKey);
+    if (!read.ok()) {
+        // Not "no account": the account is there and could not be read. A run tries the row again.
+        if (kind != StoredPrintKind::Batch)
+            tell(read.error(), QMessageBox::Warning);
+        return refused(StoredPrintResult::ReadFailed, read.error());
+    }
+    if (!read.value()) {
+        // An account without a layout is not printed on.
+        tell(noAccountText());
+        return refused(StoredPrintResult::NoAccount);
+    }
+    p.account = &*read.value();
+    p.values.payee = cheque.payee;
+    p.values.date = cheque.date;
+    p.values.amount = cheque.amount;
+    p.values.reference = cheque.reference;
+    p.values.chequeNumber = cheque.chequeNumber;
+    p.values.crossed = cheque.pins.crossed;
+    // A batch row is never a security cheque, whatever anyone ticked.
+    p.values.security = false;
+    return composeAndPrint(kind, p, cheque.record, 0, std::nullopt);
 }

@@ -374,6 +374,14 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
     for (int i = 1; i <= copies; ++i) {
         m_copyIndex = i;
         const CopyOutcome outcome = PrintJobCopy(job, this);
+        if (outcome.result == CopyOutcome::InDoubt) {
+            // The copy may still come out: the hold stays, in doubt, and is
+            // asked about like any cheque whose print stopped.
+            LetGoReservation(reserved);
+            ReportCopyOutcome(outcome, job, this);
+            unload();
+            return CopyResult::Failed;
+        }
         if (!outcome.printed()) {
             failure = outcome;
             break;
@@ -418,6 +426,10 @@ frmPrevew::CopyResult frmPrevew::printCopy(const PrintJob &job)
 {
     const CopyOutcome outcome = PrintJobCopy(job, this);
     ReportCopyOutcome(outcome, job, this);
+    if (outcome.result == CopyOutcome::InDoubt) {
+        unload(); // it may still print: never offered again from here
+        return CopyResult::Failed;
+    }
     if (outcome.result == CopyOutcome::Cancelled)
         return CopyResult::Cancelled; // nothing printed, nothing recorded
     if (!outcome.printed())
@@ -431,16 +443,21 @@ void frmPrevew::markPrinted(const PrintJob &job, const ReservedCheque &reserved)
     // The cheque printed, so a failed mark is offered again until it is
     // written or the user gives it up; its row then stays in doubt.
     for (;;) {
-        const Result<void> marked = MarkReservedPrinted(reserved);
-        if (marked.ok())
+        const Result<Settled> marked = MarkReservedPrinted(reserved);
+        if (marked.ok()) {
+            if (marked.value() == Settled::Elsewhere)
+                ShowMessage(RecordPaperSettledElsewhere(job, reserved), QMessageBox::Ok, QString(),
+                            QMessageBox::Warning, this);
             return;
+        }
         const QString text = QStringLiteral("The cheque was printed but could not be recorded in the register: %1\n"
                                             "Try recording it again?")
                                  .arg(marked.error());
         if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, this)
             != QMessageBox::Retry) {
+            LetGoReservation(reserved);
             ShowMessage(QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
-                                       "\"Printing\" (in doubt) and is asked about at the next start.")
+                                       "\"Printing\" (in doubt) and is asked about at the next print on the account.")
                             .arg(job.cheque.chequeNumber),
                         QMessageBox::Ok, QString(), QMessageBox::Warning, this);
             return;
@@ -450,11 +467,18 @@ void frmPrevew::markPrinted(const PrintJob &job, const ReservedCheque &reserved)
 
 void frmPrevew::releaseNumber(const PrintJob &job, const ReservedCheque &reserved)
 {
-    if (const Result<void> freed = ReleaseReservation(reserved); !freed.ok())
+    const Result<Settled> freed = ReleaseReservation(reserved);
+    if (!freed.ok())
         ShowMessage(QStringLiteral("The number of cheque %1 could not be given back in the register: %2\n"
-                                   "Its row stays \"Printing\" (in doubt) and is asked about at the next start.")
+                                   "Its row stays \"Printing\" (in doubt) and is asked about at the next print on the "
+                                   "account.")
                         .arg(job.cheque.chequeNumber, freed.error()),
                     QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    else if (freed.value() == Settled::Elsewhere)
+        ShowMessage(QStringLiteral("Cheque %1 had been answered for on another workstation meanwhile: its register "
+                                   "row is %2.")
+                        .arg(job.cheque.chequeNumber, RegisterRowStanding(reserved.key)),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
 }
 
 void frmPrevew::afterCopy(const PrintJob &job)

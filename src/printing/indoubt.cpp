@@ -9,9 +9,6 @@
 
 namespace {
 
-// A reservation another computer made so lately may still be at work there.
-constexpr qint64 OtherComputerGraceSeconds = 10 * 60;
-
 // Reservations already asked about and left in doubt, by database and row.
 QSet<QString> &leftInDoubt()
 {
@@ -35,15 +32,6 @@ QString doubtKey(const InDoubtCheque &c)
     return GetDatabasePath() + QLatin1Char('#') + QString::number(c.reserved.key);
 }
 
-bool stillAtWork(const InDoubtCheque &c)
-{
-    if (c.atWorkHere)
-        return true;
-    if (c.host == QSysInfo::machineHostName() || !c.reservedOn.isValid())
-        return false;
-    return c.reservedOn.secsTo(QDateTime::currentDateTime()) < OtherComputerGraceSeconds;
-}
-
 } // namespace
 
 QString InDoubtQuestion(const InDoubtCheque &c)
@@ -54,16 +42,23 @@ QString InDoubtQuestion(const InDoubtCheque &c)
     held.chequeDate = c.chequeDate;
     QString cheque = DescribeHeldNumber(held, c.number);
     cheque[0] = cheque[0].toUpper();
+    // An existing row (a voucher's cheque, a reprint) keeps its number either
+    // way: No gives it back its earlier status.
+    const QString no = c.reserved.newRow
+                           ? QStringLiteral("No: it did not print; its row goes and its number is given out again.")
+                           : QStringLiteral("No: it did not print; its row goes back to \"%1\", keeping its number.")
+                                 .arg(c.reserved.previousStatus);
     return QStringLiteral("A print stopped before it was known whether its paper came out:\n"
                           "%1 of %2, printing since %3 on the computer \"%4\".\n\n"
                           "Did this cheque print?\n"
                           "Yes: it printed; it is recorded as printed.\n"
-                          "No: it did not print; its number is given out again.\n"
-                          "Cancel: decide later; its number stays taken.")
+                          "%5\n"
+                          "Cancel: decide later; it stays in doubt and its number stays taken.")
         .arg(cheque,
              c.accountLabel.isEmpty() ? QStringLiteral("the account") : c.accountLabel,
-             c.reservedOn.isValid() ? c.reservedOn.toString(QStringLiteral("dd-MM-yyyy HH:mm")) : QStringLiteral("-"),
-             c.host);
+             c.reservedOn.isValid() ? c.reservedOn.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"))
+                                    : QStringLiteral("-"),
+             c.host, no);
 }
 
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
@@ -76,7 +71,7 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
     }
     bool allSettled = true;
     for (const InDoubtCheque &c : found.value()) {
-        if (stillAtWork(c) || heldPrinted().contains(heldKey(c.reserved.key)))
+        if (c.ownerRunning || heldPrinted().contains(heldKey(c.reserved.key)))
             continue;
         if (leftInDoubt().contains(doubtKey(c))) {
             allSettled = false;
@@ -90,7 +85,8 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
             allSettled = false;
             continue;
         }
-        if (const Result<void> settled = SettleInDoubt(c, answer == QMessageBox::Yes); !settled.ok()) {
+        const Result<Settled> settled = SettleInDoubt(c, answer == QMessageBox::Yes);
+        if (!settled.ok()) {
             ShowMessage(QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
                                        "number stays taken.")
                             .arg(c.number, 6, 10, QLatin1Char('0'))
@@ -98,6 +94,13 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
                         QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
             leftInDoubt().insert(doubtKey(c));
             allSettled = false;
+        } else if (settled.value() == Settled::Elsewhere) {
+            // Another workstation answered first: nothing was written here.
+            ShowMessage(QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; this answer "
+                                       "changed nothing. Its register row is %2.")
+                            .arg(c.number, 6, 10, QLatin1Char('0'))
+                            .arg(RegisterRowStanding(c.reserved.key)),
+                        QMessageBox::Ok, QString(), QMessageBox::Information, parent);
         }
     }
     return allSettled;

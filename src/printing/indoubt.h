@@ -15,8 +15,10 @@ QString InDoubtQuestion(const InDoubtCheque &cheque);
 
 // Names each reservation of the company (of one account when `accountKey`
 // is not 0) that a program no longer at work left behind, and asks whether it
-// printed: Yes marks it "Printed", No frees its number, Cancel leaves it in
-// doubt, its number still taken. Each is asked once per process unless
+// printed: Yes marks it "Printed", No frees its number (a new row) or gives
+// the row its earlier status back, Cancel leaves it in doubt, its number
+// still taken. Only reservations whose program stopped are asked about; an
+// answer another workstation gave first is said and changes nothing. Each is asked once per process unless
 // settled. True when none is left in doubt; false when one stays, or the
 // register could not be read (said to the user).
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent);

@@ -175,31 +175,40 @@ QVariant RecordJob(const PrintJob &job, QString *error)
     if (!row.ok())
         return fail(row.error());
     const qint64 number = JobChequeNumber(job);
-    if (number > 0) {
-        const Result<std::optional<HeldNumber>> held =
-            IssuedChequeHolding(row.value().accountKey, number, job.registerKey);
-        if (!held.ok())
-            return fail(held.error());
-        if (const std::optional<HeldNumber> &h = held.value()) {
-            // This cheque's own reservation, left "Printing" when its mark failed.
-            if (h->status == PrintingStatus() && h->party == row.value().party) {
-                if (const Result<void> marked = MarkReservedPrinted(ReservedCheque{h->key, false, QString()});
-                    !marked.ok())
-                    return fail(marked.error());
-                return QVariant(h->key);
-            }
-            return fail(HeldNumberMessage(*h, number, job.cheque.accountLabel));
-        }
-    }
     if (job.registerKey > 0) {
         const Result<Reservation> own = ReserveChequeNumber(row.value(), job.registerKey);
         if (!own.ok())
             return fail(own.error());
         if (!own.value().reserved)
             return fail(HeldNumberMessage(*own.value().heldBy, number, job.cheque.accountLabel));
-        if (const Result<void> marked = MarkReservedPrinted(*own.value().reserved); !marked.ok())
+        const Result<Settled> marked = MarkReservedPrinted(*own.value().reserved);
+        if (!marked.ok())
             return fail(marked.error());
+        if (marked.value() == Settled::Elsewhere)
+            return fail(QStringLiteral("The register row of this cheque was settled elsewhere meanwhile: it is %1.")
+                            .arg(RegisterRowStanding(job.registerKey)));
         return QVariant(job.registerKey);
+    }
+    if (number > 0) {
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(row.value().accountKey, number);
+        if (!held.ok())
+            return fail(held.error());
+        if (const std::optional<HeldNumber> &h = held.value()) {
+            // This cheque's own hold, left "Printing" when its mark failed.
+            if (h->status == PrintingStatus() && h->party == row.value().party) {
+                const Result<std::optional<ReservedCheque>> hold = HoldOfRow(h->key);
+                if (!hold.ok())
+                    return fail(hold.error());
+                if (hold.value()) {
+                    const Result<Settled> marked = MarkReservedPrinted(*hold.value());
+                    if (!marked.ok())
+                        return fail(marked.error());
+                    if (marked.value() == Settled::Done)
+                        return QVariant(h->key);
+                }
+            }
+            return fail(HeldNumberMessage(*h, number, job.cheque.accountLabel));
+        }
     }
     const Result<qint64> key = AppendCheque(row.value());
     if (!key.ok())
@@ -207,12 +216,112 @@ QVariant RecordJob(const PrintJob &job, QString *error)
     return QVariant(key.value());
 }
 
+QString RecordPaperSettledElsewhere(const PrintJob &job, const ReservedCheque &reserved)
+{
+    const QString number = numberText(JobChequeNumber(job), job);
+    QString text = QStringLiteral("Cheque %1 printed, but meanwhile its register row had been settled on another "
+                                  "workstation (answered for as a cheque in doubt there).")
+                       .arg(number);
+    const Result<ChequeRecord> paper = JobChequeRecord(job);
+    if (!paper.ok())
+        return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(paper.error());
+    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.value());
+    if (!recorded.ok())
+        return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(recorded.error());
+    const PaperRecord &r = recorded.value();
+    if (!r.blockedBy.isEmpty())
+        text += QStringLiteral("\nIts row is being printed again on \"%1\" and was left as it is.").arg(r.blockedBy);
+    else if (r.rewritten)
+        text += QStringLiteral("\nIts row had been removed; the paper is recorded again as printed, as it came out.");
+    else
+        text += QStringLiteral("\nIts row is recorded as printed, as the paper came out.");
+    if (r.sameNumber)
+        text += QStringLiteral("\nThe register also holds %1 (%2) under this number: two papers carry it; cancel "
+                               "one of them.")
+                    .arg(DescribeHeldNumber(*r.sameNumber, JobChequeNumber(job)),
+                         r.sameNumber->status.isEmpty() ? QStringLiteral("no status") : r.sameNumber->status);
+    return text;
+}
+
+namespace {
+
+// Nothing printed: the hold is given back, and a hold settled elsewhere meanwhile is said.
+QString releaseHold(const PrintJob &job, const ReservedCheque &reserved)
+{
+    const Result<Settled> freed = ReleaseReservation(reserved);
+    if (!freed.ok())
+        return QStringLiteral("\nIts number stays reserved in the register (in doubt): %1").arg(freed.error());
+    if (freed.value() == Settled::Elsewhere)
+        return QStringLiteral("\nIts register row had been settled elsewhere meanwhile: it is %1.")
+            .arg(RegisterRowStanding(reserved.key));
+    Q_UNUSED(job);
+    return QString();
+}
+
+// The copy is out: its hold becomes "Printed", or the register is brought
+// to agree with the paper when the hold was settled elsewhere.
+void settlePrinted(const PrintJob &job, const ReservedCheque &reserved, CopyOutcome *done)
+{
+    const Result<Settled> marked = MarkReservedPrinted(reserved);
+    if (!marked.ok()) {
+        LetGoReservation(reserved);
+        done->result = CopyOutcome::PrintedNotRecorded;
+        done->error = marked.error();
+        done->reservedKey = reserved.key;
+    } else if (marked.value() == Settled::Elsewhere) {
+        done->settledElsewhere = RecordPaperSettledElsewhere(job, reserved);
+    }
+}
+
+// What the spooler said after the wait for it was given up: the hold is
+// settled as that answer says, and the user told.
+void settleLateAnswer(const PrintJob &job, const ReservedCheque &reserved, const SpoolAnswer &answer)
+{
+    const QString number = numberText(JobChequeNumber(job), job);
+    QString text;
+    if (answer.taken()) {
+        WatchSpooledJob(answer.jobId, job.settings ? job.settings->printerName : QString(), number,
+                        job.cheque.accountLabel);
+        CopyOutcome done = outcome(CopyOutcome::Printed);
+        settlePrinted(job, reserved, &done);
+        text = QStringLiteral("The printer's spooler took cheque %1 after all (job %2).").arg(number).arg(answer.jobId);
+        if (done.result == CopyOutcome::PrintedNotRecorded)
+            text += QStringLiteral(" It could not be recorded as printed: %1\nIts row stays \"Printing\" (in doubt).")
+                        .arg(done.error);
+        else if (!done.settledElsewhere.isEmpty())
+            text += QLatin1Char('\n') + done.settledElsewhere;
+        else
+            text += QStringLiteral(" It is recorded as printed.");
+    } else if (!answer.unknown) {
+        text = QStringLiteral("Cheque %1 did not print after all: %2").arg(number, answer.error);
+        const QString released = releaseHold(job, reserved);
+        text += released.isEmpty() ? (reserved.newRow ? QStringLiteral("\nIts number is free again.")
+                                                      : QStringLiteral("\nIts row is back to \"%1\".")
+                                                            .arg(reserved.previousStatus))
+                                   : released;
+    } else {
+        text = QStringLiteral("The printer's spooler never answered about cheque %1. It stays \"Printing\" (in "
+                              "doubt) and is asked about at the next print on the account.")
+                   .arg(number);
+    }
+    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, QApplication::activeWindow());
+}
+
+} // namespace
+
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
 {
     // The settings the job was pinned to, or as they stand now.
     const PrintSettings settings = job.settings ? *job.settings : ReadPrintSettings(parent);
+    std::optional<ReservedCheque> reserved = job.kind == PrintKind::Own ? std::nullopt : job.reserved;
+    auto notPrinted = [&](CopyOutcome::Result result, const QString &error) {
+        CopyOutcome o = outcome(result, error);
+        if (reserved)
+            o.error += releaseHold(job, *reserved);
+        return o;
+    };
     if (!settings.unreadable.isEmpty())
-        return outcome(CopyOutcome::NotPrinted, settings.unreadable);
+        return notPrinted(CopyOutcome::NotPrinted, settings.unreadable);
     const PrintForm form = MakePrintForm(job.cheque, settings.printReference);
 
     QPrinter &printer = CurrentChequePrinter();
@@ -220,16 +329,15 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
         const bool chosen = g_dialogHook ? g_dialogHook(printer, parent)
                                          : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
         if (!chosen)
-            return outcome(CopyOutcome::Cancelled);
+            return notPrinted(CopyOutcome::Cancelled, QString());
     } else {
         ChoosePrinterNamed(printer, settings.printerName);
     }
 
-    // A cheque that is recorded takes its number in the register before any
-    // paper; a number another issued cheque of the account holds is refused.
-    std::optional<ReservedCheque> reserved;
+    // A new cheque that is recorded takes its number in the register before
+    // any paper; a number another issued cheque of the account holds is refused.
     const qint64 number = JobChequeNumber(job);
-    if (recordsHere(job)) {
+    if (!reserved && recordsHere(job)) {
         const NumberReservation r = ReserveJobNumber(job, parent);
         if (r.heldBy) {
             CopyOutcome refused = outcome(CopyOutcome::AlreadyRecorded,
@@ -244,18 +352,26 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
 
     if (g_targetHook)
         g_targetHook(printer);
+    std::function<void(const SpoolAnswer &)> late;
+    if (reserved)
+        late = [job, hold = *reserved](const SpoolAnswer &answer) { settleLateAnswer(job, hold, answer); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CopyDocument copy =
-        PrintChequeCopy(printer, form, settings.paperFeed, QStringLiteral("Cheque %1").arg(numberText(number, job)));
+    const CopyDocument copy = PrintChequeCopy(printer, form, settings.paperFeed,
+                                              QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
     QApplication::restoreOverrideCursor();
 
     if (!copy.printed) {
-        CopyOutcome failed = outcome(CopyOutcome::NotPrinted, copy.error);
-        if (reserved)
-            if (const Result<void> freed = ReleaseReservation(*reserved); !freed.ok())
-                failed.error += QStringLiteral("\nIts number stays reserved in the register (in doubt): %1")
-                                    .arg(freed.error());
-        return failed;
+        if (copy.unknown) {
+            // It may still print: the row stays "Printing", in doubt, until
+            // the spooler or the user says what became of it.
+            CopyOutcome doubt = outcome(CopyOutcome::InDoubt, copy.error);
+            if (reserved) {
+                LetGoReservation(*reserved);
+                doubt.reservedKey = reserved->key;
+            }
+            return doubt;
+        }
+        return notPrinted(CopyOutcome::NotPrinted, copy.error);
     }
     CopyOutcome done = outcome(CopyOutcome::Printed);
     done.spoolJobId = copy.spoolJobId;
@@ -264,11 +380,7 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
     if (g_copyOutHook)
         g_copyOutHook(job);
     if (reserved)
-        if (const Result<void> marked = MarkReservedPrinted(*reserved); !marked.ok()) {
-            done.result = CopyOutcome::PrintedNotRecorded;
-            done.error = marked.error();
-            done.reservedKey = reserved->key;
-        }
+        settlePrinted(job, *reserved, &done);
     return done;
 }
 
@@ -277,8 +389,19 @@ QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidg
     QString text;
     switch (outcome.result) {
     case CopyOutcome::Printed:
+        if (outcome.settledElsewhere.isEmpty())
+            return QString();
+        ShowMessage(outcome.settledElsewhere, QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+        return outcome.settledElsewhere;
     case CopyOutcome::Cancelled:
         return QString();
+    case CopyOutcome::InDoubt:
+        text = QStringLiteral("Cheque %1 was sent to the printer, but whether it printed is not known: %2\n"
+                              "Its register row stays \"Printing\" (in doubt): it is settled if the printer still "
+                              "answers, and otherwise asked about at the next print on the account. It will not be "
+                              "printed again meanwhile.")
+                   .arg(numberText(JobChequeNumber(job), job), outcome.error);
+        break;
     case CopyOutcome::NotPrinted:
         text = outcome.error.isEmpty() ? QStringLiteral("The cheque was not printed.") : outcome.error;
         break;

@@ -55,13 +55,16 @@ struct CopyOutcome
         AlreadyRecorded,    // not printed: another issued cheque of the account holds the number (heldBy)
         NotPrinted,         // the printing failed (error says why); nothing recorded
         Cancelled,          // the printer dialog was cancelled; nothing printed, nothing recorded
+        InDoubt,            // sent, but the spooler fell silent (or the wait was stopped): it may print;
+                            // its row stays "Printing" (in doubt) until the spooler answers or the user does
     };
     Result result = NotPrinted;
     QString error;
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the cheque that holds the number
     int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output)
     QString queue;                    // the printer that took it
-    qint64 reservedKey = 0;           // PrintedNotRecorded: the register row left "Printing"
+    qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
+    QString settledElsewhere;         // Printed, though its row had been settled elsewhere: what was done
     bool printed() const { return result == Printed || result == PrintedNotRecorded; }
 };
 
@@ -83,11 +86,14 @@ NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent);
 QString HeldNumberMessage(const HeldNumber &held, qint64 number, const QString &accountLabel);
 
 // Prints one copy of the job on the printer and feed of its settings (after
-// the printer dialog when they ask for one every time). A batch or voucher
-// job that records reserves its number on its account before any paper (a
-// number another issued cheque holds is refused, naming it), then prints,
-// then marks the row "Printed" — or frees the number when nothing printed.
-// The user's own print reserves around its copies itself (frmPrevew).
+// the printer dialog when they ask for one every time). A batch job that
+// records a new cheque reserves its number on its account before any paper
+// (a number another issued cheque holds is refused, naming it); a job of an
+// existing row comes with its hold (job.reserved). Once the copy is out the
+// row becomes "Printed"; when nothing printed the hold is released; when the
+// spooler fell silent the row stays in doubt and is settled by the
+// spooler's late answer. Every settle names the hold it ends. The user's own
+// print reserves around its copies itself (frmPrevew).
 // Shows only the settings' own warnings and the in-doubt questions; the
 // caller reports the outcome.
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);
@@ -96,6 +102,10 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);
 // reservation left "Printing" is marked; a number another issued cheque
 // holds is refused. The new or marked row's key, or invalid with *error.
 QVariant RecordJob(const PrintJob &job, QString *error);
+
+// The register after a paper came out whose hold had been settled elsewhere
+// meanwhile: brought to agree with the paper, and what was done said.
+QString RecordPaperSettledElsewhere(const PrintJob &job, const ReservedCheque &reserved);
 
 // Says what came of a copy that did not simply print (nothing for Printed and
 // Cancelled); returns the text shown.

@@ -109,7 +109,8 @@ bool pdfWrittenWhole(const QString &path)
 
 } // namespace
 
-CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText, const QString &title)
+CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText, const QString &title,
+                             std::function<void(const SpoolAnswer &)> lateAnswer)
 {
     CopyDocument copy;
     const QSizeF page = PreparePrinterForFeed(printer, feedText);
@@ -164,9 +165,19 @@ CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QSt
                          .arg(name);
         return copy;
     }
-    const SpoolAnswer answer = SpoolPdfFile(file.fileName(), copy.queue, pdf.docName(), SpoolOptionsFor(printer));
+    QFile painted(file.fileName());
+    if (!painted.open(QIODevice::ReadOnly)) {
+        copy.error = QStringLiteral("%1 could not start the document: the temporary file could not be read.").arg(name);
+        return copy;
+    }
+    const QByteArray bytes = painted.readAll();
+    painted.close();
+    const QString what = pdf.docName().isEmpty() ? QStringLiteral("the cheque") : pdf.docName().toLower();
+    const SpoolAnswer answer =
+        SpoolPdfWaiting(bytes, copy.queue, pdf.docName(), SpoolOptionsFor(printer), what, std::move(lateAnswer));
     if (!answer.taken()) {
         copy.error = answer.error;
+        copy.unknown = answer.unknown;
         return copy;
     }
     copy.printed = true;

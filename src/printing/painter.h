@@ -2,6 +2,9 @@
 // The one painter of the cheque: draws a placement on a printer page or on a
 // picture of the cheque, converting twips through the device's resolution.
 #include "printing/placement.h"
+#include "printing/spooler.h"
+
+#include <functional>
 
 #include <QImage>
 #include <QSizeF>
@@ -22,6 +25,7 @@ QSizeF PreparePrinterForFeed(QPrinter &printer, const QString &feedText);
 struct CopyDocument
 {
     bool printed = false; // the spooler took it, or its file is written whole
+    bool unknown = false; // not printed as far as is known, yet the spooler may still print it
     int spoolJobId = 0;   // the spooler's job (0 for file output)
     QString queue;        // the printer that took it
     QString error;        // why it did not print
@@ -32,8 +36,12 @@ struct CopyDocument
 // temporary PDF of the printer's paper and orientation, handed over, and
 // printed only when the spooler answers with a job id (its reason otherwise).
 // File output (PDF with a file name) is printed when the file is written whole.
+// A spooler that keeps the copy waiting shows a window with Stop; a copy
+// stopped after it was sent is `unknown`, and `lateAnswer` gets what the
+// spooler says should it still answer.
 CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText,
-                             const QString &title = QString());
+                             const QString &title = QString(),
+                             std::function<void(const SpoolAnswer &)> lateAnswer = {});
 
 // The same, saying only whether it printed (*error says why not).
 bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,

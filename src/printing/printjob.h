@@ -4,6 +4,7 @@
 // register row all read this value; nothing is read back from the windows or
 // from process-wide switches once the job exists.
 #include "printing/composedcheque.h"
+#include "storage/cheques.h"
 #include "words/amount.h"
 
 #include <QString>
@@ -47,4 +48,7 @@ struct PrintJob
     // The register row this print is of (a reprint, the voucher's row, a row
     // added to the register without printing); 0 = a new cheque gets a row.
     qint64 registerKey = 0;
+    // The hold on that row, taken before the job was composed from it: the
+    // copy settles it ("Printed" when out, released when not).
+    std::optional<ReservedCheque> reserved;
 };

@@ -39,18 +39,34 @@ QString AmountToRecord(const ComposedCheque &cheque, const QString &currencySymb
 
 namespace {
 
-Result<ChequeRecord> chequeRecord(const ComposedCheque &cheque, const QDate &today)
+// The register row of a composed cheque; `exact` is the amount as the print
+// job carries it, which then is taken as it is instead of the cheque's text.
+Result<ChequeRecord> chequeRecord(const ComposedCheque &cheque, const QDate &today,
+                                  const std::optional<Amount> &exact = std::nullopt)
 {
-    const QString amount = AmountToRecord(cheque, cheque.currencySymbol);
-    const std::optional<words::DecimalText> value = words::parseDecimalText(amount);
-    if (!value)
-        return Failure{QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text)};
-    if (value->negative && !value->isZero())
-        return Failure{QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative amount.")
-                           .arg(cheque.amount.text)};
     const int places = codec::FractionPlaces(cheque.currencyFraction);
-    if (ExceedsStoredAmount(*value, places))
-        return Failure{StoredAmountTooLargeMessage(places)};
+    Amount recorded;
+    if (exact) {
+        if (exact->isNegative())
+            return Failure{QStringLiteral("The amount %1 is negative; a cheque is not recorded with a negative amount.")
+                               .arg(exact->text())};
+        if (ExceedsStoredAmount(exact->decimal(), exact->places))
+            return Failure{StoredAmountTooLargeMessage(exact->places)};
+        recorded = *exact;
+    } else {
+        const QString amount = AmountToRecord(cheque, cheque.currencySymbol);
+        const std::optional<words::DecimalText> value = words::parseDecimalText(amount);
+        if (!value)
+            return Failure{QStringLiteral("The amount \"%1\" is not a number.").arg(cheque.amount.text)};
+        if (value->negative && !value->isZero())
+            return Failure{QStringLiteral("The amount \"%1\" is negative; a cheque is not recorded with a negative "
+                                          "amount.")
+                               .arg(cheque.amount.text)};
+        if (ExceedsStoredAmount(*value, places))
+            return Failure{StoredAmountTooLargeMessage(places)};
+        // rounded here on the digits, rather than by the database
+        recorded = Amount::fromDecimalOrZero(*value, places);
+    }
 
     // The account the cheque was composed on, by key; its label is looked up
     // only when the key is all the cheque lacks.
@@ -77,8 +93,7 @@ Result<ChequeRecord> chequeRecord(const ComposedCheque &cheque, const QDate &tod
     row.party = cheque.payeeForRecord;
     row.entered = today;
     row.chequeDate = chequeDate;
-    // rounded here on the digits, rather than by the database
-    row.amount = Amount::fromDecimalOrZero(*value, places);
+    row.amount = recorded;
     row.accountLabel = cheque.accountLabel;
     row.reference = cheque.reference.text;
     row.chequeNumber = numberOk ? QVariant(chequeNumber) : QVariant(0);
@@ -108,16 +123,12 @@ QVariant RecordPrintedCheque(const ComposedCheque &cheque, QString *error, const
 
 Result<ChequeRecord> JobChequeRecord(const PrintJob &job, const QDate &today)
 {
-    Result<ChequeRecord> row = chequeRecord(job.cheque, today);
+    // The job's exact amount as it is: no text is parsed back into money.
+    Result<ChequeRecord> row =
+        chequeRecord(job.cheque, today, job.amount.isZero() ? std::nullopt : std::optional<Amount>(job.amount));
     if (!row.ok())
         return row;
     ChequeRecord &r = row.value();
-    if (!job.amount.isZero()) {
-        if (job.amount.isNegative())
-            return Failure{QStringLiteral("The amount %1 is negative; a cheque is not recorded with a negative amount.")
-                               .arg(job.amount.text())};
-        r.amount = job.amount;
-    }
     if (job.number > 0)
         r.chequeNumber = QVariant(job.number);
     if (job.companyKey)

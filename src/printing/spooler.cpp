@@ -3,15 +3,25 @@
 #include "base/timers.h"
 #include "widgets/messages.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
 
 #include <cups/cups.h>
+
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -25,6 +35,67 @@ QString lastCupsError()
     return why.isEmpty() ? QStringLiteral("The spooler gave no reason.") : why;
 }
 
+// A connection to the spooler of its own (libcups keeps one per thread),
+// whose every wait gives up at `limitMs` in all or when `stop` is set.
+class SpoolerConnection
+{
+public:
+    SpoolerConnection(qint64 limitMs, const std::atomic_bool *stop) : m_limitMs(limitMs), m_stop(stop)
+    {
+        m_clock.start();
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              int(qBound(qint64(1000), limitMs, qint64(30000))), nullptr);
+        if (m_http)
+            httpSetTimeout(m_http, 0.5, &SpoolerConnection::stillWaiting, this);
+    }
+    ~SpoolerConnection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    SpoolerConnection(const SpoolerConnection &) = delete;
+    SpoolerConnection &operator=(const SpoolerConnection &) = delete;
+
+    http_t *http() const { return m_http; }
+    bool gaveUp() const { return m_gaveUp; }
+    bool stopped() const { return m_stop && m_stop->load(); }
+
+private:
+    static int stillWaiting(http_t *, void *self)
+    {
+        auto *c = static_cast<SpoolerConnection *>(self);
+        if (c->stopped() || c->m_clock.elapsed() >= c->m_limitMs) {
+            c->m_gaveUp = true;
+            return 0;
+        }
+        return 1;
+    }
+
+    http_t *m_http = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_limitMs = 0;
+    const std::atomic_bool *m_stop = nullptr;
+    bool m_gaveUp = false;
+};
+
+QString silentSpooler(const QString &queue)
+{
+    return QStringLiteral("The printer \"%1\" (its spooler) did not answer.").arg(queue);
+}
+
+// Runs `work` on a thread of its own and gives its result back on the
+// window's thread: waited for here (the window's events go on) until it
+// ends, or until the user stops waiting — then `late` gets it when it ends.
+template <typename T>
+struct OffThread
+{
+    std::mutex lock;
+    bool done = false;
+    bool abandoned = false;
+    T result{};
+    std::function<void(const T &)> late;
+};
+
 struct WatchedJob
 {
     int jobId = 0;
@@ -34,8 +105,15 @@ struct WatchedJob
     int unanswered = 0; // asks the spooler could not answer, one after another
 };
 
-// Asks the spooler about the watched jobs, one short request each, only
-// while any is watched; a tick never runs again while its message is up.
+struct JobAnswer
+{
+    SpoolJobState state = SpoolJobState::Unknown;
+    QString reason;
+};
+
+// Asks the spooler about the watched jobs at the watch interval, only while
+// any is watched, all of them in one request round off the window's thread;
+// a round never starts while the last one or its messages are still at work.
 class SpoolWatcher : public QObject
 {
 public:
@@ -57,38 +135,70 @@ private:
     SpoolWatcher()
     {
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        connect(&m_timer, &QTimer::timeout, this, [this] { ask(); });
     }
 
-    void tick()
+    void ask()
     {
         m_busy = true;
-        QList<WatchedJob> lost;
-        QList<std::pair<SpoolJobState, QString>> why;
-        for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-            QString reason;
-            const SpoolJobState state = SpoolJobStateOf(it->jobId, &reason);
-            // A spooler that stops answering for long is given up on: the
-            // job can no longer be told about.
-            const bool gone = state == SpoolJobState::Unknown && ++it->unanswered >= 60;
-            if (state == SpoolJobState::Cancelled || state == SpoolJobState::Aborted) {
-                lost << *it;
-                why << std::pair{state, reason};
+        QList<int> ids;
+        for (const WatchedJob &j : std::as_const(m_jobs))
+            ids << j.jobId;
+        QPointer<SpoolWatcher> self(this);
+        std::thread([self, ids] {
+            QList<JobAnswer> answers;
+            for (int id : ids) {
+                JobAnswer a;
+                a.state = SpoolJobStateOf(id, &a.reason);
+                answers << a;
             }
-            if (state == SpoolJobState::Waiting)
-                it->unanswered = 0;
-            if (state == SpoolJobState::Done || state == SpoolJobState::Cancelled || state == SpoolJobState::Aborted
-                || gone)
-                it = m_jobs.erase(it);
-            else
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [self, ids, answers] {
+                        if (self)
+                            self->answered(ids, answers);
+                    },
+                    Qt::QueuedConnection);
+        }).detach();
+    }
+
+    void answered(const QList<int> &ids, const QList<JobAnswer> &answers)
+    {
+        // A spooler that stops answering about a job for this long is given
+        // up on, and the user is told the job is no longer watched.
+        const int giveUpAfter = qMax(3, int(TimerInterval(ProgramTimer::SpoolerAnswerLimit)
+                                            / qMax(1, TimerInterval(ProgramTimer::SpoolerWatch))));
+        QList<WatchedJob> lost, unwatched;
+        QList<JobAnswer> why;
+        for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+            const qsizetype i = ids.indexOf(it->jobId);
+            if (i < 0) {
                 ++it;
+                continue;
+            }
+            const JobAnswer &a = answers.at(i);
+            bool ends = a.state == SpoolJobState::Done;
+            if (a.state == SpoolJobState::Cancelled || a.state == SpoolJobState::Aborted) {
+                lost << *it;
+                why << a;
+                ends = true;
+            } else if (a.state == SpoolJobState::Waiting) {
+                it->unanswered = 0;
+            } else if (++it->unanswered >= giveUpAfter) {
+                unwatched << *it;
+                ends = true;
+            }
+            it = ends ? m_jobs.erase(it) : it + 1;
         }
         for (qsizetype i = 0; i < lost.size(); ++i) {
             const WatchedJob &j = lost.at(i);
-            ShowMessage(LostSpoolJobMessage(j.jobId, j.queue, j.chequeNumber, j.accountLabel, why.at(i).first,
-                                            why.at(i).second),
+            ShowMessage(LostSpoolJobMessage(j.jobId, j.queue, j.chequeNumber, j.accountLabel, why.at(i).state,
+                                            why.at(i).reason),
                         QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
         }
+        for (const WatchedJob &j : std::as_const(unwatched))
+            ShowMessage(UnwatchedSpoolJobMessage(j.jobId, j.queue, j.chequeNumber, j.accountLabel), QMessageBox::Ok,
+                        QString(), QMessageBox::Warning, nullptr);
         m_busy = false;
         if (!m_jobs.isEmpty())
             m_timer.start(TimerInterval(ProgramTimer::SpoolerWatch));
@@ -117,7 +227,8 @@ SpoolOptions SpoolOptionsFor(const QPrinter &printer)
     return options;
 }
 
-SpoolAnswer SpoolPdfFile(const QString &file, const QString &queue, const QString &title, const SpoolOptions &options)
+SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
+                     const std::atomic_bool *stop)
 {
     SpoolAnswer answer;
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -129,24 +240,123 @@ SpoolAnswer SpoolPdfFile(const QString &file, const QString &queue, const QStrin
     list.reserve(options.size());
     for (const auto &o : options)
         list.append(cups_option_t{const_cast<char *>(o.first.constData()), const_cast<char *>(o.second.constData())});
-    answer.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(file).constData(),
-                                  title.toUtf8().constData(), int(list.size()), list.isEmpty() ? nullptr : list.data());
-    if (answer.jobId <= 0) {
-        answer.jobId = 0;
-        answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: %2").arg(queue, lastCupsError());
+    SpoolerConnection connection(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
+    if (!connection.http()) {
+        answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: its spooler cannot be reached.")
+                           .arg(queue);
+        return answer;
     }
+    const QByteArray docName = title.toUtf8();
+    const int job = cupsCreateJob(connection.http(), name.constData(), docName.constData(), int(list.size()),
+                                  list.isEmpty() ? nullptr : list.data());
+    if (job <= 0) {
+        // Only the job was asked for, without the cheque: nothing can print.
+        answer.error = connection.gaveUp() ? silentSpooler(queue)
+                                           : QStringLiteral("The printer \"%1\" did not take the cheque: %2")
+                                                 .arg(queue, lastCupsError());
+        return answer;
+    }
+    bool sent = cupsStartDocument(connection.http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
+                == HTTP_STATUS_CONTINUE;
+    // From the first byte of the cheque on, a silent spooler may still print it.
+    answer.unknown = true;
+    sent = sent && cupsWriteRequestData(connection.http(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
+    const ipp_status_t finished = cupsFinishDocument(connection.http(), name.constData());
+    if (sent && finished <= IPP_STATUS_OK_CONFLICTING && !connection.gaveUp()) {
+        answer.unknown = false;
+        answer.jobId = job;
+        return answer;
+    }
+    if (connection.gaveUp()) {
+        answer.error = silentSpooler(queue);
+        return answer;
+    }
+    // The spooler answered no: the half-made job is cancelled, so nothing prints.
+    answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: %2").arg(queue, lastCupsError());
+    SpoolerConnection cancel(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
+    if (cancel.http() && cupsCancelJob2(cancel.http(), name.constData(), job, 0) <= IPP_STATUS_OK_CONFLICTING)
+        answer.unknown = false;
     return answer;
+}
+
+SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
+                            const SpoolOptions &options, const QString &what,
+                            std::function<void(const SpoolAnswer &)> lateAnswer)
+{
+    auto state = std::make_shared<OffThread<SpoolAnswer>>();
+    state->late = std::move(lateAnswer);
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    std::thread([state, stop, waiting, pdf, queue, title, options] {
+        const SpoolAnswer answer = SpoolPdf(pdf, queue, title, options, stop.get());
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->result = answer;
+        state->done = true;
+        if (state->abandoned) {
+            if (state->late && QCoreApplication::instance())
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [state] { state->late(state->result); },
+                                          Qt::QueuedConnection);
+        } else if (QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] {
+                if (waiting)
+                    waiting->quit();
+            }, Qt::QueuedConnection);
+        }
+    }).detach();
+
+    // Quick answers show nothing; a spooler that keeps the copy waiting gets
+    // a window that names it and offers Stop.
+    QProgressDialog window(QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not "
+                                          "answered yet.")
+                               .arg(what, queue),
+                           QStringLiteral("Stop"), 0, 0, QApplication::activeWindow());
+    window.setObjectName(QStringLiteral("SpoolerWait"));
+    window.setWindowTitle(QStringLiteral("Printing"));
+    window.setWindowModality(Qt::ApplicationModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumDuration(std::numeric_limits<int>::max());
+    window.reset();
+    window.hide();
+    QTimer::singleShot(TimerInterval(ProgramTimer::SpoolerWaitShown), &window, [&window, &state] {
+        std::lock_guard<std::mutex> hold(state->lock);
+        if (!state->done)
+            window.show();
+    });
+    QObject::connect(&window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    {
+        std::unique_lock<std::mutex> hold(state->lock);
+        if (!state->done) {
+            hold.unlock();
+            loop.exec();
+        }
+    }
+    window.hide();
+    std::lock_guard<std::mutex> hold(state->lock);
+    if (state->done)
+        return state->result;
+    // Stopped while the spooler was silent: whatever it says later goes to `late`.
+    state->abandoned = true;
+    SpoolAnswer stopped;
+    stopped.unknown = true;
+    stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before its spooler answered.").arg(queue);
+    return stopped;
 }
 
 SpoolJobState SpoolJobStateOf(int jobId, QString *reason)
 {
+    // A short limit: the watcher asks again at its next round.
+    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), nullptr);
+    if (!connection.http())
+        return SpoolJobState::Unknown;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     static const char *const wanted[] = {"job-state", "job-state-message"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t *response = cupsDoRequest(connection.http(), request, "/");
     SpoolJobState state = SpoolJobState::Unknown;
     if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
         if (ipp_attribute_t *a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
@@ -184,6 +394,16 @@ void WatchSpooledJob(int jobId, const QString &queue, const QString &chequeNumbe
 int WatchedSpoolJobs()
 {
     return SpoolWatcher::instance().count();
+}
+
+QString UnwatchedSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
+                                 const QString &accountLabel)
+{
+    return QStringLiteral("The printer \"%1\" has not answered for a long time about the print of cheque %2%3 "
+                          "(job %4); it is no longer watched.\nIf no paper came out, look at the printer's queue; "
+                          "if the cheque did not print, cancel it in the register.")
+        .arg(queue, chequeNumber, accountLabel.isEmpty() ? QString() : QStringLiteral(" of %1").arg(accountLabel))
+        .arg(jobId);
 }
 
 QString LostSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel,

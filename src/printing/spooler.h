@@ -1,13 +1,21 @@
 #pragma once
 // The system's spooler (CUPS), spoken to through libcups: a copy is handed
-// over as a PDF file and counts as printed only when the spooler answers
-// with a job id; its reason is kept when it refuses. A job it took is
-// watched while the program runs, and one it later cancels or aborts is
-// named to the user with its cheque number.
+// over as a PDF and counts as printed only when the spooler answers with a
+// job id; its reason is kept when it refuses. A job it took is watched while
+// the program runs, and one it later cancels or aborts is named to the user
+// with its cheque number.
+//
+// The spooler is another process that may not answer (stopped, hung, far
+// away): every request runs off the window's thread on a connection of its
+// own with a time limit, and a copy the spooler keeps waiting shows a window
+// that names the printer and offers Stop.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <atomic>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -16,8 +24,9 @@ using SpoolOptions = QList<QPair<QByteArray, QByteArray>>;
 
 struct SpoolAnswer
 {
-    int jobId = 0;  // the spooler's job; 0 when it did not take the file
-    QString error;  // the spooler's reason when it did not
+    int jobId = 0;        // the spooler's job; 0 when it did not take the file
+    QString error;        // the spooler's reason when it did not
+    bool unknown = false; // the cheque had been sent when the spooler fell silent: it may print
     bool taken() const { return jobId > 0; }
 };
 
@@ -26,21 +35,36 @@ struct SpoolAnswer
 // dialog chose for this printer.
 SpoolOptions SpoolOptionsFor(const QPrinter &printer);
 
-// Hands the PDF file to the queue (a name "queue/instance" goes to its
-// queue) as one job with this title.
-SpoolAnswer SpoolPdfFile(const QString &file, const QString &queue, const QString &title,
-                         const SpoolOptions &options);
+// Hands the PDF to the queue (a name "queue/instance" goes to its queue) as
+// one job with this title, on the calling thread, within the spooler answer
+// limit (`stop` set ends the wait early).
+SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
+                     const std::atomic_bool *stop = nullptr);
 
-// What the spooler says of a job now.
+// The same off the window's thread: the window's events go on meanwhile, and
+// once the spooler keeps it waiting a window names the printer and offers
+// Stop. A copy stopped before the cheque was sent did not print; one stopped
+// after is `unknown`, and `lateAnswer` (when given) gets the spooler's
+// answer should it still come, on the window's thread.
+SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
+                            const SpoolOptions &options, const QString &what,
+                            std::function<void(const SpoolAnswer &)> lateAnswer = {});
+
+// What the spooler says of a job now (on the calling thread, within a short limit).
 enum class SpoolJobState { Waiting, Done, Cancelled, Aborted, Unknown };
 SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr);
 
 // Keeps the job in view until it is done: if the spooler cancels or aborts
-// it while the program runs, the user is told which cheque it carried.
-// Asked at the spooler-watch interval, only while a job is watched.
+// it while the program runs, the user is told which cheque it carried; if
+// it stops answering about the job for long, the user is told the job is no
+// longer watched. Asked at the spooler-watch interval, only while a job is
+// watched, off the window's thread.
 void WatchSpooledJob(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel);
 // Jobs still in view.
 int WatchedSpoolJobs();
 // The message a cancelled or aborted job gives.
 QString LostSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel,
                             SpoolJobState state, const QString &reason);
+// The message when the spooler did not answer about a job for long.
+QString UnwatchedSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
+                                 const QString &accountLabel);

@@ -5,7 +5,7 @@
 #include "base/state.h"
 #include "cheque/chequeentry.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/printgate.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
@@ -128,10 +128,8 @@ bool frmAdj::saveEntry()
     const std::optional<CheckedDetails> checked = checkedDetails(entry::AmountPlaces(ReportCurrencyFraction));
     if (!checked)
         return false;
-    if (editedKey()) {
-        updateDet(checked->accountKey);
-        return false;
-    }
+    if (editedKey())
+        return updateDet(checked->accountKey);
     const Session &session = CurrentSession();
     const qint32 accountKey = checked->accountKey;
     const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
@@ -173,10 +171,12 @@ bool frmAdj::appendCheque(qint32 accountKey, qint64 chequeNumber)
     e.status = m_statusBox->currentText();
     e.security = m_securityBox->isChecked();
     e.reference2 = m_reference2Box->text();
-    if (const Result<qint64> key = InsertIssuedEntry(e); !key.ok()) {
+    const Result<qint64> key = InsertIssuedEntry(e);
+    if (!key.ok()) {
         tell(key.error());
         return false;
     }
+    m_appendedKey = key.value();
     return true;
 }
 
@@ -186,7 +186,7 @@ bool frmAdj::goAdd(qint32 accountKey)
     return appendCheque(accountKey, 0);
 }
 
-void frmAdj::updateDet(qint32 accountKey)
+bool frmAdj::updateDet(qint32 accountKey)
 {
     RegisterEntry e;
     e.accountKey = accountKey;
@@ -201,9 +201,22 @@ void frmAdj::updateDet(qint32 accountKey)
     e.reference2 = m_reference2Box->text();
     if (const Result<void> updated = UpdateIssuedEntry(*editedKey(), e); !updated.ok()) {
         tell(updated.error());
-        return;
+        return false;
     }
     unload();
+    return true;
+}
+
+bool frmAdj::differsFromStored(const StoredEntry &stored) const
+{
+    const int places = entry::AmountPlaces(ReportCurrencyFraction);
+    const std::optional<words::DecimalText> typed = entry::ReadNumber(m_amountBox->text());
+    const std::optional<Amount> amount = typed ? Amount::fromDecimal(*typed, places) : std::nullopt;
+    const qint32 account = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(-1);
+    return m_payeeBox->currentText() != stored.party || !amount || !(*amount == stored.paid)
+           || m_dateBox->date() != stored.chequeDate
+           || entry::ChequeNumberValue(m_numberBox->text()) != stored.chequeNumber.toLongLong()
+           || account != stored.accountKey;
 }
 
 void frmAdj::PrintEnteredCheque()
@@ -220,27 +233,36 @@ void frmAdj::PrintEnteredCheque()
         tell(BusyPrintMessage());
         return;
     }
-    ScreenCheque cheque;
-    cheque.accountLabel = account;
-    cheque.accountKey = CompanyAccountKey(account, CurrentSession().companyKey).valueOr(0);
-    // Not an account of this company: a key no account has, so the screen
-    // does not look the label up among other companies' accounts; it keeps
-    // its own account and refuses the reprint.
-    if (cheque.accountKey == 0)
-        cheque.accountKey = -1;
-    cheque.payee = m_payeeBox->currentText();
-    cheque.date = m_dateBox->date();
-    cheque.amount = m_amountBox->text();
-    cheque.reference = m_referenceBox->toPlainText();
-    cheque.chequeNumber = m_numberBox->text();
-    // A new entry is saved before it prints, so what was typed is never
-    // dropped with the dialog; a refused save keeps the dialog as it was.
-    if (!editedKey() && !saveEntry())
-        return;
-    // A row being edited prints as that row: refused while another issued cheque holds its number.
-    cheque.registerKey = editedKey().value_or(0);
+    // The cheque prints what the register holds for it. A new entry is saved
+    // first, so what was typed is never dropped with the dialog; an edited
+    // row whose payee, amount, date, number or account were changed is
+    // saved first when the user agrees, else nothing prints.
+    qint64 key = 0;
+    if (const std::optional<qint64> edited = editedKey()) {
+        const Result<std::optional<StoredEntry>> stored = ReadRegisterEntry(*edited);
+        if (!stored.ok()) {
+            tell(stored.error());
+            return;
+        }
+        if (!stored.value()) {
+            tell(QStringLiteral("This cheque is no longer in the register; it was not printed."));
+            return;
+        }
+        if (differsFromStored(*stored.value())
+            && (!ask(QStringLiteral("The payee, amount, date, number or account of this cheque were changed and not "
+                                    "saved. Save the changes and print the cheque as saved?\n"
+                                    "No: nothing is saved or printed."))
+                || !saveEntry()))
+            return;
+        key = *edited;
+    } else {
+        m_appendedKey = 0;
+        if (!saveEntry() || m_appendedKey == 0)
+            return;
+        key = m_appendedKey;
+    }
     unload();
-    PrintThroughChequeScreen(ScreenPrintKind::Reprint, cheque);
+    PrintRegisterRow(StoredPrintKind::Reprint, key);
 }
 
 QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)

@@ -31,11 +31,14 @@ private:
     void unknownAccountLeft() override;
     // Save's checks, question and write; true when a new row was stored.
     bool saveEntry();
-    void updateDet(qint32 accountKey);
+    bool updateDet(qint32 accountKey);
+    // The payee, amount, date, number or account typed differ from the stored row.
+    bool differsFromStored(const StoredEntry &stored) const;
     bool goAdd(qint32 accountKey);
     void lookupCurrency();
     void securityTicked(bool ticked);
     bool appendCheque(qint32 accountKey, qint64 chequeNumber);
+    qint64 m_appendedKey = 0; // the row the last Save added
     // The amount box as stored, in the account's decimals.
     Amount paidAmount() const;
 

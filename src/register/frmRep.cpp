@@ -6,7 +6,7 @@
 #include "base/state.h"
 #include "base/timers.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/printgate.h"
 #include "widgets/formcontracts.h"
 #include "register/gridexport.h"
@@ -998,7 +998,6 @@ void frmRep::PrintSelectedCheques()
     if (!AskYesNo(QStringLiteral("Do you want to print the selected "), QString(), this))
         return;
     // A row not yet in the grid carries no mark: only the rows there are looked at.
-    const qint32 company = CurrentSession().companyKey;
     QList<int> rows;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         if (isMarked(row) && isIssuedRow(row))
@@ -1015,48 +1014,38 @@ void frmRep::PrintSelectedCheques()
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.show();
+    bool stale = false; // a row went or changed elsewhere since the list was made
     for (int i = 0; i < rows.size(); ++i) {
         progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
         progress.setValue(i);
         if (progress.wasCanceled())
             break;
         const int row = rows[i];
-        const QString label = m_grid->textMatrix(row, 5);
         if (!isIssuedRow(row)) // its texts, read only now, say it went since the list was made
             continue;
-        ScreenCheque c;
-        c.accountLabel = label;
-        // Among this company's accounts only; with none found the cheque
-        // screen refuses the row.
-        const Result<qint32> account = RegisterAccountKey(label, company);
-        if (!account.ok()) {
-            // The rows left would fail alike: said once.
-            ShowMessage(account.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-            break;
-        }
-        c.accountKey = account.value();
-        c.payee = m_grid->textMatrix(row, 3);
-        c.date = codec::ReadTypedDate(m_grid->textMatrix(row, 4), codec::DateAccept::Shown).value_or(QDate());
-        const QString amount = m_grid->textMatrix(row, 8);
-        c.amount = valueOf(amount) != 0 ? amount : QString();
-        c.reference = m_grid->textMatrix(row, 10);
-        // The row's own number and key: the job names the row it reprints.
-        c.chequeNumber = m_grid->textMatrix(row, 6);
-        c.registerKey = m_grid->textMatrix(row, 0).toLongLong();
-        c.security = c.date == QDate(2000, 1, 1);
-        // Each cheque is a reprint of its own row: marked "Printed" when it
-        // really printed, never recorded as a new cheque.
-        const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Reprint, c);
-        if (printed.result == ScreenPrintResult::Busy || printed.result == ScreenPrintResult::DesignMode
-            || printed.result == ScreenPrintResult::ReadFailed)
+        bool keyed = false;
+        const qint64 key = m_grid->textMatrix(row, 0).toLongLong(&keyed);
+        if (!keyed || key <= 0)
+            continue;
+        // Each cheque is a reprint of its own row, composed from what the
+        // register holds for it (never from the grid's cells), and marked
+        // "Printed" once its copy is out.
+        const StoredPrint printed = PrintRegisterRow(StoredPrintKind::Reprint, key);
+        if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy)
+            stale = true;
+        if (printed.result == StoredPrintResult::Busy || printed.result == StoredPrintResult::DesignMode
+            || printed.result == StoredPrintResult::ReadFailed || printed.result == StoredPrintResult::InDoubt)
             break; // said why once; the rows left are not tried one message each
-        if (printed.printed()) {
-            if (const Result<void> marked = MarkChequePrinted(m_grid->textMatrix(row, 0).toInt()); !marked.ok())
-                ShowMessage(marked.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-        }
+        if (printed.result == StoredPrintResult::NotPrinted && !printed.error.isEmpty())
+            break; // the printer refused: it would refuse the rest alike
     }
     if (!progress.wasCanceled())
         progress.setValue(int(rows.size()));
+    progress.close();
+    // A row gone or taken by another workstation meanwhile: the list shows
+    // the register as it is now.
+    if (stale)
+        runCurrentTab();
 }
 
 void frmRep::SelectAll()

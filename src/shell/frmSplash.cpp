@@ -275,6 +275,7 @@ void frmSplash::runSchemaProbes()
     RunSchemaProbe(SchemaProbe::Indexes);
     // Where prints keep their number reservations; made without a word.
     RunSchemaProbe(SchemaProbe::PrintReservations);
+    RunSchemaProbe(SchemaProbe::PrintOwners);
 }
 
 void frmSplash::growProgressStrip()

@@ -4,15 +4,15 @@
 
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/printowners.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSysInfo>
 
-#include <cerrno>
 #include <functional>
 #include <limits>
-#include <signal.h>
 
 namespace {
 bool balanceKept();
@@ -52,7 +52,7 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque)
     return ReadLongKey(r.lastInsertId);
 }
 
-Result<qint32> LastIssuedChequeNo(qint32 key)
+Result<qint64> LastIssuedChequeNo(qint32 key)
 {
     // Only issued cheques count (amtRec 0); the newest is the highest counter
     // key. The index on account and amount received holds an account's issued
@@ -67,17 +67,17 @@ Result<qint32> LastIssuedChequeNo(qint32 key)
     if (r.isEmpty())
         return 0;
     bool ok = false;
-    const qint32 n = r.first().text(0).trimmed().toInt(&ok);
-    return ok ? n : 0;
+    const qint64 n = r.first().text(0).trimmed().toLongLong(&ok);
+    return ok && n > 0 ? n : 0;
 }
 
 Result<qint64> NextChequeNumber(qint32 key)
 {
-    const Result<qint32> last = LastIssuedChequeNo(key);
+    const Result<qint64> last = LastIssuedChequeNo(key);
     if (!last.ok())
         return Failure{last.error()};
     if (last.value() > 0)
-        return qint64(last.value()) + 1;
+        return last.value() + 1;
     if (const std::optional<ChequeLayout> layout = ReadChequeLayout(key); layout && layout->cno) {
         bool ok = false;
         const qint64 start = layout->cno->trimmed().toLongLong(&ok);
@@ -91,23 +91,31 @@ Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 
 {
     // The unary plus keeps the planner on the index on account and number;
     // the one on account and amount received would read every issued cheque.
-    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, party, amt, cdate, status FROM tblChequeDet "
-                                              "WHERE AccAutokey = ? AND cno = ? AND +amtRec = 0 AND CAutokey <> ? "
-                                              "ORDER BY CAutokey LIMIT 1"),
+    const SqlResult r = RunSql(QStringLiteral("SELECT c.CAutokey, c.party, c.amt, c.cdate, c.status, %1 "
+                                              "FROM tblChequeDet c "
+                                              "WHERE c.AccAutokey = ? AND c.cno = ? AND +c.amtRec = 0 AND c.CAutokey <> ? "
+                                              "ORDER BY c.CAutokey LIMIT 1")
+                                   .arg(AccountPlacesSql()),
                                {accountKey, number, exceptKey});
     if (!r.ok)
         return Failure{r.error};
     if (r.isEmpty())
         return std::optional<HeldNumber>();
     const SqlRow &row = r.first();
-    const Result<HeldNumber> held = ReadHeldNumber(row.at(0), row.at(1), row.at(2), row.at(3), row.at(4));
+    const Result<HeldNumber> held = ReadHeldNumber(row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5));
     if (!held.ok())
         return Failure{held.error()};
     return std::optional<HeldNumber>(held.value());
 }
 
+QString AccountPlacesSql()
+{
+    return QStringLiteral("(SELECT b.ar FROM tblBankSettings b WHERE b.AccAutokey = c.AccAutokey "
+                          "ORDER BY b.BSAutokey LIMIT 1)");
+}
+
 Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, const QVariant &amount,
-                                  const QVariant &chequeDate, const QVariant &status)
+                                  const QVariant &chequeDate, const QVariant &status, const QVariant &fraction)
 {
     const Result<qint64> k = ReadLongKey(key);
     if (!k.ok())
@@ -115,7 +123,8 @@ Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, co
     HeldNumber held;
     held.key = k.value();
     held.party = party.toString();
-    held.amount = Amount::fromStored(amount, kReadBackPlaces);
+    // Named in messages as the account shows it: 11.11, not 11.110.
+    held.amount = Amount::fromStored(amount, codec::FractionPlaces(fraction.toString()));
     held.chequeDate = codec::FromStoredDate(chequeDate);
     held.status = status.toString();
     return held;
@@ -131,15 +140,180 @@ QString DescribeHeldNumber(const HeldNumber &held, qint64 number)
 
 namespace {
 
-bool processAlive(qint64 pid)
+// Holds this program is printing or keeping right now, by database and
+// reservation: its own owner lock says "at work" for all of them, so only
+// these are passed over when this program itself asks what is in doubt.
+QSet<QString> &holdsAtWorkHere()
 {
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    static QSet<QString> holds;
+    return holds;
+}
+
+QString holdId(qint64 reservation)
+{
+    return GetDatabasePath() + QLatin1Char('#') + QString::number(reservation);
+}
+
+// Notes the hold of row `key` for this program, inside the caller's write.
+Result<qint64> noteHold(qint64 key, const QVariant &previousStatus, qint32 userKey, const QString &owner)
+{
+    const SqlResult kept = InsertRow(QStringLiteral("tblPrintReserve"),
+                                     {{QStringLiteral("CAutokey"), key},
+                                      {QStringLiteral("prevStatus"), previousStatus},
+                                      {QStringLiteral("reservedOn"), codec::StoredDateTime(QDateTime::currentDateTimeUtc())},
+                                      {QStringLiteral("host"), QSysInfo::machineHostName()},
+                                      {QStringLiteral("pid"), QCoreApplication::applicationPid()},
+                                      {QStringLiteral("userAutokey"), userKey},
+                                      {QStringLiteral("owner"), owner}});
+    if (!kept.ok)
+        return Failure{kept.error};
+    return ReadLongKey(kept.lastInsertId);
+}
+
+bool holdRunning(qint64 reservation, const QString &owner)
+{
+    // This program's own holds are at work only while it prints or keeps
+    // them; another program's while its lock says it runs.
+    if (!owner.isEmpty() && owner == OwnPrintOwnerToken())
+        return holdsAtWorkHere().contains(holdId(reservation));
+    return PrintOwnerRunning(owner);
+}
+
+// Whether the program holding a "Printing" row still runs, and its computer.
+struct HoldOwner
+{
+    bool running = false;
+    QString host;
+};
+
+HoldOwner ownerOfHold(qint64 key)
+{
+    HoldOwner o;
+    const SqlResult r = RunSql(QStringLiteral("SELECT prAutokey, owner, host FROM tblPrintReserve WHERE CAutokey = ? "
+                                              "ORDER BY prAutokey DESC LIMIT 1"),
+                               {key});
+    if (!r.ok || r.isEmpty())
+        return o;
+    o.running = holdRunning(r.first().at(0).toLongLong(), r.first().text(1));
+    o.host = r.first().text(2);
+    return o;
+}
+
+Result<RegisterRowToPrint> readRowToPrint(const SqlRow &row)
+{
+    const Result<qint64> key = ReadLongKey(row.at(0));
+    if (!key.ok())
+        return Failure{key.error()};
+    RegisterRowToPrint p;
+    p.key = key.value();
+    qint32 *const keys[] = {&p.accountKey, &p.companyKey, &p.userKey};
+    for (int i = 0; i < 3; ++i) {
+        const Result<qint32> k = ReadKey(row.at(i + 1));
+        if (!k.ok())
+            return Failure{k.error()};
+        *keys[i] = k.value();
+    }
+    p.party = row.text(4);
+    p.chequeDate = codec::FromStoredDate(row.at(5));
+    p.amount = row.at(6);
+    p.accountLabel = row.text(7);
+    p.reference = row.text(8);
+    bool ok = false;
+    const qint64 number = row.text(9).trimmed().toLongLong(&ok);
+    p.number = ok && number > 0 ? number : 0;
+    p.status = row.text(10);
+    p.security = row.text(11).trimmed() == QLatin1String("1");
+    return p;
+}
+
+// Reserves row `key` inside the caller's write (see ReserveRegisterRow).
+Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKey, const QString &owner)
+{
+    RowReservation result;
+    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, AccAutokey, compAutokey, userAutokey, party, cdate, amt, "
+                                              "bank, ref, cno, status, sec FROM tblChequeDet "
+                                              "WHERE CAutokey = ? AND compAutokey = ?"),
+                               {key, companyKey});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty()) {
+        result.refusal = RowRefusal::Gone;
+        return result;
+    }
+    const Result<RegisterRowToPrint> row = readRowToPrint(r.first());
+    if (!row.ok())
+        return Failure{row.error()};
+    result.row = row.value();
+    if (row.value().status == PrintingStatus()) {
+        const HoldOwner holder = ownerOfHold(key);
+        result.refusal = holder.running ? RowRefusal::BeingPrinted : RowRefusal::InDoubt;
+        result.printingOn = holder.host;
+        return result;
+    }
+    if (row.value().number > 0) {
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(row.value().accountKey, row.value().number, key);
+        if (!held.ok())
+            return Failure{held.error()};
+        if (held.value()) {
+            result.refusal = RowRefusal::NumberHeld;
+            result.heldBy = held.value();
+            return result;
+        }
+    }
+    // Turned only from the status just read: a change by another program
+    // in between changes no row here.
+    const SqlResult turned = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
+                                    {PrintingStatus(), key, row.value().status});
+    if (!turned.ok)
+        return Failure{turned.error};
+    if (turned.rowsAffected != 1) {
+        result.refusal = RowRefusal::Gone;
+        return result;
+    }
+    const Result<qint64> hold = noteHold(key, row.value().status, userKey, owner);
+    if (!hold.ok())
+        return Failure{hold.error()};
+    result.reserved = ReservedCheque{key, hold.value(), false, row.value().status};
+    return result;
 }
 
 } // namespace
 
+Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey)
+{
+    const Result<QString> owner = HoldPrintOwnerLock();
+    if (!owner.ok())
+        return Failure{owner.error()};
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    Result<RowReservation> r = reserveRowIn(key, companyKey, userKey, owner.value());
+    if (!r.ok() || !r.value().reserved)
+        return r;
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
+    holdsAtWorkHere().insert(holdId(r.value().reserved->reservation));
+    return r;
+}
+
 Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 existingKey)
 {
+    if (existingKey != 0) {
+        const Result<RowReservation> row = ReserveRegisterRow(existingKey, cheque.companyKey, cheque.userKey);
+        if (!row.ok())
+            return Failure{row.error()};
+        Reservation result;
+        result.reserved = row.value().reserved;
+        result.heldBy = row.value().heldBy;
+        if (!result.reserved && !result.heldBy)
+            return Failure{row.value().refusal == RowRefusal::Gone
+                               ? QStringLiteral("The register row of this cheque is no longer there.")
+                               : QStringLiteral("The register row of this cheque is being printed, or in doubt.")};
+        return result;
+    }
+    const Result<QString> owner = HoldPrintOwnerLock();
+    if (!owner.ok())
+        return Failure{owner.error()};
     bool numbered = false;
     const qint64 number = cheque.chequeNumber.toLongLong(&numbered);
     SqlTransaction write;
@@ -147,7 +321,7 @@ Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 exist
         return Failure{write.error()};
     Reservation result;
     if (numbered && number > 0) {
-        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(cheque.accountKey, number, existingKey);
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(cheque.accountKey, number);
         if (!held.ok())
             return Failure{held.error()};
         if (held.value()) {
@@ -155,116 +329,193 @@ Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 exist
             return result;
         }
     }
-    ReservedCheque reserved;
-    if (existingKey == 0) {
-        ChequeRecord row = cheque;
-        row.status = PrintingStatus();
-        const Result<qint64> key = AppendCheque(row);
-        if (!key.ok())
-            return Failure{key.error()};
-        reserved.key = key.value();
-        reserved.newRow = true;
-    } else {
-        const SqlResult before = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {existingKey});
-        if (!before.ok)
-            return Failure{before.error};
-        if (before.isEmpty())
-            return Failure{QStringLiteral("The register row of this cheque is no longer there.")};
-        reserved.key = existingKey;
-        reserved.previousStatus = before.first().text(0);
-        const SqlResult turned = UpdateRows(QStringLiteral("tblChequeDet"), {{QStringLiteral("status"), PrintingStatus()}},
-                                            QStringLiteral("CAutokey = ?"), {existingKey});
-        if (!turned.ok)
-            return Failure{turned.error};
-    }
-    const SqlResult kept = InsertRow(QStringLiteral("tblPrintReserve"),
-                                     {{QStringLiteral("CAutokey"), reserved.key},
-                                      {QStringLiteral("prevStatus"), reserved.newRow ? QVariant() : QVariant(reserved.previousStatus)},
-                                      {QStringLiteral("reservedOn"), QDateTime::currentDateTime().toString(Qt::ISODate)},
-                                      {QStringLiteral("host"), QSysInfo::machineHostName()},
-                                      {QStringLiteral("pid"), QCoreApplication::applicationPid()},
-                                      {QStringLiteral("userAutokey"), cheque.userKey}});
-    if (!kept.ok)
-        return Failure{kept.error};
+    ChequeRecord row = cheque;
+    row.status = PrintingStatus();
+    const Result<qint64> key = AppendCheque(row);
+    if (!key.ok())
+        return Failure{key.error()};
+    const Result<qint64> hold = noteHold(key.value(), QVariant(), cheque.userKey, owner.value());
+    if (!hold.ok())
+        return Failure{hold.error()};
     if (const Result<void> committed = write.commit(); !committed.ok())
         return Failure{committed.error()};
-    result.reserved = reserved;
+    result.reserved = ReservedCheque{key.value(), hold.value(), true, QString()};
+    holdsAtWorkHere().insert(holdId(hold.value()));
     return result;
 }
 
 namespace {
 
-// Ends a reservation: the row gets `status` (or goes, when `remove`), and its
-// note of the reservation goes, in one write.
-Result<void> endReservation(const ReservedCheque &reserved, const QString &status, bool remove)
+// Ends a hold: the row gets `status` (or goes, when `remove`), and the note
+// of the hold goes, in one write — only while the row is still "Printing"
+// under this same hold. Anything else is Elsewhere and no row is changed.
+Result<Settled> endReservation(const ReservedCheque &reserved, const QString &status, bool remove)
 {
+    holdsAtWorkHere().remove(holdId(reserved.reservation));
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
-    const SqlResult row = remove ? RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?"),
-                                          {reserved.key, PrintingStatus()})
-                                 : UpdateRows(QStringLiteral("tblChequeDet"), {{QStringLiteral("status"), status}},
-                                              QStringLiteral("CAutokey = ?"), {reserved.key});
-    if (!row.ok)
-        return Failure{row.error};
-    // A row settled or removed meanwhile (the user answered for it on another
-    // workstation) is not written again in silence.
-    if (!remove && row.rowsAffected == 0)
-        return Failure{QStringLiteral("The register row of this cheque is no longer there.")};
-    const SqlResult note = RunSql(QStringLiteral("DELETE FROM tblPrintReserve WHERE CAutokey = ?"), {reserved.key});
+    const SqlResult note = RunSql(QStringLiteral("SELECT 1 FROM tblPrintReserve WHERE prAutokey = ? AND CAutokey = ?"),
+                                  {reserved.reservation, reserved.key});
     if (!note.ok)
         return Failure{note.error};
-    return write.commit();
+    if (note.isEmpty())
+        return Settled::Elsewhere;
+    const SqlResult row = remove ? RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?"),
+                                          {reserved.key, PrintingStatus()})
+                                 : RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
+                                          {status, reserved.key, PrintingStatus()});
+    if (!row.ok)
+        return Failure{row.error};
+    const SqlResult gone = RunSql(QStringLiteral("DELETE FROM tblPrintReserve WHERE prAutokey = ?"), {reserved.reservation});
+    if (!gone.ok)
+        return Failure{gone.error};
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
+    // A row no longer "Printing" was changed by someone else: its stale note
+    // went with this write, the row stays as they left it.
+    return row.rowsAffected == 1 ? Settled::Done : Settled::Elsewhere;
 }
 
 } // namespace
 
-Result<void> MarkReservedPrinted(const ReservedCheque &reserved)
+Result<Settled> MarkReservedPrinted(const ReservedCheque &reserved)
 {
-    return endReservation(reserved, QStringLiteral("Printed"), false);
+    // A status the user gave the row ("Issued", "Printed") says more than
+    // that a paper came out: it stays. A prepared or new row is "Printed".
+    const bool keep = !reserved.newRow && !reserved.previousStatus.isEmpty()
+                      && reserved.previousStatus != QLatin1String("Prepared");
+    return endReservation(reserved, keep ? reserved.previousStatus : QStringLiteral("Printed"), false);
 }
 
-Result<void> ReleaseReservation(const ReservedCheque &reserved)
+Result<Settled> ReleaseReservation(const ReservedCheque &reserved)
 {
     return endReservation(reserved, reserved.previousStatus, reserved.newRow);
+}
+
+Result<std::optional<ReservedCheque>> HoldOfRow(qint64 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT prAutokey, prevStatus FROM tblPrintReserve WHERE CAutokey = ? "
+                                              "ORDER BY prAutokey DESC LIMIT 1"),
+                               {key});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.isEmpty())
+        return std::optional<ReservedCheque>();
+    const Result<qint64> hold = ReadLongKey(r.first().at(0));
+    if (!hold.ok())
+        return Failure{hold.error()};
+    return std::optional<ReservedCheque>(
+        ReservedCheque{key, hold.value(), r.first().at(1).isNull(), r.first().text(1)});
+}
+
+void LetGoReservation(const ReservedCheque &reserved)
+{
+    holdsAtWorkHere().remove(holdId(reserved.reservation));
+}
+
+Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeRecord &paper)
+{
+    holdsAtWorkHere().remove(holdId(reserved.reservation));
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    PaperRecord record;
+    const SqlResult now = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reserved.key});
+    if (!now.ok)
+        return Failure{now.error};
+    if (now.isEmpty()) {
+        ChequeRecord row = paper;
+        row.status = QStringLiteral("Printed");
+        const Result<qint64> key = AppendCheque(row);
+        if (!key.ok())
+            return Failure{key.error()};
+        record.key = key.value();
+        record.rewritten = true;
+    } else {
+        record.key = reserved.key;
+        const QString status = now.first().text(0);
+        if (status == PrintingStatus()) {
+            record.blockedBy = ownerOfHold(reserved.key).host;
+            if (record.blockedBy.isEmpty())
+                record.blockedBy = QStringLiteral("another workstation");
+        } else if (status != QLatin1String("Printed")) {
+            const SqlResult marked = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed' "
+                                                           "WHERE CAutokey = ? AND status = ?"),
+                                            {reserved.key, status});
+            if (!marked.ok)
+                return Failure{marked.error};
+            if (marked.rowsAffected != 1)
+                return Failure{QStringLiteral("The register row changed while it was being recorded.")};
+        }
+    }
+    bool numbered = false;
+    const qint64 number = paper.chequeNumber.toLongLong(&numbered);
+    if (numbered && number > 0) {
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(paper.accountKey, number, record.key);
+        if (!held.ok())
+            return Failure{held.error()};
+        record.sameNumber = held.value();
+    }
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
+    return record;
 }
 
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey)
 {
     QList<InDoubtCheque> list;
-    const QString host = QSysInfo::machineHostName();
-    const qint64 self = QCoreApplication::applicationPid();
+    QString failed;
     const Result<void> read = ReadEachRow(
-        QStringLiteral("SELECT r.CAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, c.AccAutokey, c.bank, c.cno, "
-                       "c.party, c.amt, c.cdate FROM tblPrintReserve r JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
-                       "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey"),
+        QStringLiteral("SELECT r.CAutokey, r.prAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, r.owner, c.AccAutokey, "
+                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1 FROM tblPrintReserve r "
+                       "JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
+                       "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey")
+            .arg(AccountPlacesSql()),
         {companyKey, accountKey, accountKey, PrintingStatus()}, [&](const QSqlQuery &q) {
+            const Result<qint32> account = ReadKey(q.value(7));
+            if (!account.ok()) {
+                failed = account.error();
+                return;
+            }
             InDoubtCheque c;
             c.reserved.key = q.value(0).toLongLong();
-            c.reserved.newRow = q.value(1).isNull();
-            c.reserved.previousStatus = q.value(1).toString();
-            c.reservedOn = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
-            c.host = q.value(3).toString();
-            c.pid = q.value(4).toLongLong();
-            c.accountKey = q.value(5).toInt();
-            c.accountLabel = q.value(6).toString();
-            c.number = q.value(7).toLongLong();
-            c.party = q.value(8).toString();
-            c.amount = Amount::fromStored(q.value(9), kReadBackPlaces);
-            c.chequeDate = codec::FromStoredDate(q.value(10));
-            // This program prints one cheque at a time: a reservation of its own
-            // that is still there when it asks is one a failed print left behind.
-            c.atWorkHere = c.host == host && c.pid != self && processAlive(c.pid);
+            c.reserved.reservation = q.value(1).toLongLong();
+            c.reserved.newRow = q.value(2).isNull();
+            c.reserved.previousStatus = q.value(2).toString();
+            c.reservedOn = codec::ReadStoredDateTime(q.value(3).toString());
+            c.host = q.value(4).toString();
+            c.pid = q.value(5).toLongLong();
+            c.accountKey = account.value();
+            c.accountLabel = q.value(8).toString();
+            c.number = q.value(9).toLongLong();
+            c.party = q.value(10).toString();
+            c.amount = Amount::fromStored(q.value(11), codec::FractionPlaces(q.value(13).toString()));
+            c.chequeDate = codec::FromStoredDate(q.value(12));
+            c.ownerRunning = holdRunning(c.reserved.reservation, q.value(6).toString());
             list << c;
         });
     if (!read.ok())
         return Failure{read.error()};
+    if (!failed.isEmpty())
+        return Failure{failed};
+    ClearStoppedPrintOwners();
     return list;
 }
 
-Result<void> SettleInDoubt(const InDoubtCheque &cheque, bool printed)
+Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed)
 {
     return printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
+}
+
+QString RegisterRowStanding(qint64 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key});
+    if (!r.ok)
+        return QStringLiteral("could not be read (%1)").arg(r.error);
+    if (r.isEmpty())
+        return QStringLiteral("no longer in the register");
+    return QStringLiteral("now \"%1\"").arg(r.first().text(0));
 }
 
 bool ReadRegisterState(RegisterState *state)

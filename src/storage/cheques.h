@@ -39,7 +39,7 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque);
 // above 0 (a cheque recorded without a number stores 0 or none, and is passed
 // over); 0 when there is none. A failed lookup is an error, never taken for
 // "no cheque yet".
-Result<qint32> LastIssuedChequeNo(qint32 key);
+Result<qint64> LastIssuedChequeNo(qint32 key);
 
 // The number the account's next cheque takes, one rule for every screen
 // that proposes one: the newest issued number plus one, or, before the
@@ -62,14 +62,20 @@ struct HeldNumber
 {
     qint64 key = 0;
     QString party;
-    Amount amount; // at kReadBackPlaces
+    Amount amount; // at the account's places (two when the read gives no fraction)
     QDate chequeDate;
     QString status;
 };
 
-// A holding cheque from the columns a read gave (key, party, amt, cdate, status).
+// The account's decimal places as a read gives them beside a cheque: the
+// value of AccountPlacesSql for the row aliased `c`.
+QString AccountPlacesSql();
+
+// A holding cheque from the columns a read gave (key, party, amt, cdate,
+// status, and the account's fraction when the read has it).
 Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, const QVariant &amount,
-                                  const QVariant &chequeDate, const QVariant &status);
+                                  const QVariant &chequeDate, const QVariant &status,
+                                  const QVariant &fraction = QVariant());
 
 // The issued cheque of the account, other than the row `exceptKey`, that
 // holds the number; nothing when none does. A failed read is an error.
@@ -78,11 +84,12 @@ Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 
 // "cheque 000044 to Harbour Supplies, 100.000, dated 15-12-2026" as a message names it.
 QString DescribeHeldNumber(const HeldNumber &held, qint64 number);
 
-// A number reserved for a print: the register row that holds it, and what
-// becomes of that row when nothing printed.
+// A number reserved for a print: the register row that holds it, this
+// print's own hold on it, and what becomes of the row when nothing printed.
 struct ReservedCheque
 {
     qint64 key = 0;          // the register row, now in status PrintingStatus()
+    qint64 reservation = 0;  // tblPrintReserve.prAutokey: this print's hold, which every settle names
     bool newRow = false;     // written for this print: removed when nothing printed
     QString previousStatus;  // an existing row's status, given back when nothing printed
 };
@@ -95,19 +102,91 @@ struct Reservation
 
 // Reserves the cheque's number on its account in one write, before any
 // paper: refused (heldBy) when another issued cheque of the account holds it
-// (received cheques never count); else the row is written in status
-// PrintingStatus() — `cheque` as a new row when `existingKey` is 0, or the
-// existing row `existingKey` (a voucher's cheque, a row added to the register
-// without printing) turned to it. This program's process and host are kept
-// with it, so a reservation a crash left behind is known as such.
+// (received cheques never count); else `cheque` is written as a new row in
+// status PrintingStatus(). The hold names this program's owner lock, so
+// other programs know it at work until the program ends. With `existingKey`
+// the row of that key is reserved instead, as ReserveRegisterRow does (a row
+// it refuses is an error here).
 Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 existingKey = 0);
 
-// The copy is out: the row becomes "Printed".
-Result<void> MarkReservedPrinted(const ReservedCheque &reserved);
+// An issued register row as a print of it reads it: the values it stores.
+struct RegisterRowToPrint
+{
+    qint64 key = 0;
+    qint32 accountKey = 0;
+    qint32 companyKey = 0;
+    qint32 userKey = 0;
+    QString party;
+    QDate chequeDate;
+    QVariant amount;         // amt as stored; read at the account's own places
+    QString accountLabel;    // bank
+    QString reference;
+    qint64 number = 0;       // cno; 0 for none
+    QString status;
+    bool security = false;
+};
+
+// Why an existing row was not reserved.
+enum class RowRefusal {
+    None,
+    Gone,         // no such row of the company (deleted, or settled away meanwhile)
+    BeingPrinted, // "Printing" under a print still at work (this or another program)
+    InDoubt,      // "Printing" under a print whose program stopped: it must be answered for first
+    NumberHeld,   // another issued cheque of the account holds its number (heldBy)
+};
+
+struct RowReservation
+{
+    RowRefusal refusal = RowRefusal::None;
+    std::optional<ReservedCheque> reserved; // set when the row is now this print's
+    std::optional<RegisterRowToPrint> row;  // the row as it stood (every refusal but Gone too)
+    std::optional<HeldNumber> heldBy;       // NumberHeld
+    QString printingOn;                     // BeingPrinted, InDoubt: the computer of that print
+};
+
+// Reserves an existing register row of the company for one print, in one
+// write: the row must still be there, not "Printing", and its number held
+// by no other issued cheque of its account. It turns to PrintingStatus()
+// and the hold is noted; the row's values are read in the same write, so
+// the print carries exactly what the register holds.
+Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey);
+
+// What a settle found: the hold was still this print's and the row changed,
+// or the row had been settled (or removed) elsewhere meanwhile and nothing
+// was written.
+enum class Settled { Done, Elsewhere };
+
+// The copy is out: the row becomes "Printed" (an existing row whose earlier
+// status was neither "Prepared" nor empty gets that status back) — only
+// while it is still "Printing" under this very hold.
+Result<Settled> MarkReservedPrinted(const ReservedCheque &reserved);
 
 // Nothing printed: a new row is removed (its number free again), an existing
-// row gets its earlier status back.
-Result<void> ReleaseReservation(const ReservedCheque &reserved);
+// row gets its earlier status back — only while it is still "Printing"
+// under this very hold.
+Result<Settled> ReleaseReservation(const ReservedCheque &reserved);
+
+// The hold a "Printing" row is under now; nothing when it has none.
+Result<std::optional<ReservedCheque>> HoldOfRow(qint64 key);
+
+// This program stops waiting for the print of its hold (it gave up on the
+// spooler, or could not mark the row): from now on the hold is in doubt
+// here too, and asked about like one a stopped program left.
+void LetGoReservation(const ReservedCheque &reserved);
+
+// A paper came out for a hold that was settled elsewhere meanwhile: the
+// register is brought to agree with the paper. The row, where it still
+// stands and no other print holds it, becomes "Printed"; where it went, the
+// paper's cheque is written anew as "Printed". Any other issued cheque of
+// the account that now carries the same number is named.
+struct PaperRecord
+{
+    qint64 key = 0;                     // the row that records the paper; 0 when none could
+    bool rewritten = false;             // the row had gone and was written again
+    QString blockedBy;                  // the row is being printed elsewhere: left as it is
+    std::optional<HeldNumber> sameNumber;
+};
+Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeRecord &paper);
 
 // A register row left in status PrintingStatus() by a print that did not
 // end: a crash, a power cut, a window closed before the copy was known out.
@@ -118,21 +197,25 @@ struct InDoubtCheque
     QString accountLabel;
     qint64 number = 0;
     QString party;
-    Amount amount; // at kReadBackPlaces
+    Amount amount; // at the account's places
     QDate chequeDate;
-    QDateTime reservedOn;
+    QDateTime reservedOn; // UTC
     QString host;  // the computer whose program reserved it
     qint64 pid = 0;
-    bool atWorkHere = false; // reserved by another program still running on this computer
+    bool ownerRunning = false; // the program that holds it still runs: not in doubt
 };
 
 // The company's reservations (of one account when `accountKey` is not 0),
-// oldest first, those of programs still at work on this computer included
-// (atWorkHere) so callers can pass them over.
+// oldest first, those whose program still runs included (ownerRunning) so
+// callers can pass them over.
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey = 0);
 
-// The user says whether the cheque printed: "Printed", or released as when nothing printed.
-Result<void> SettleInDoubt(const InDoubtCheque &cheque, bool printed);
+// The user says whether the cheque printed: "Printed", or released as when
+// nothing printed; Elsewhere when another workstation answered first.
+Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed);
+
+// Where a register row stands now, in words: "now \"Printed\"", "no longer in the register".
+QString RegisterRowStanding(qint64 key);
 
 // Database sums of an account's amounts; null when no row counts.
 struct ChequeSums

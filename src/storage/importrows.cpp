@@ -198,9 +198,10 @@ Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &c
 {
     // Issued as IssuedChequeHolding counts them; the rows compared as the
     // copy's "already there" test compares them (stored date text, stored amount).
-    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, cno, party, amt, cdate, status, "
-                                              "amtRec = 0, compAutokey = ? FROM tblChequeDet "
-                                              "WHERE AccAutokey = ? AND cno > 0 ORDER BY CAutokey"),
+    const SqlResult r = RunSql(QStringLiteral("SELECT c.CAutokey, c.cno, c.party, c.amt, c.cdate, c.status, "
+                                              "c.amtRec = 0, c.compAutokey = ?, %1 FROM tblChequeDet c "
+                                              "WHERE c.AccAutokey = ? AND c.cno > 0 ORDER BY c.CAutokey")
+                                   .arg(AccountPlacesSql()),
                                {target.companyKey, target.accountKey});
     if (!r.ok)
         return Failure{r.error};
@@ -218,7 +219,7 @@ Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &c
             alreadyThere.insert(same(number, row.at(4), row.at(3)));
         if (row.at(6).toInt() != 1 || issued.contains(number))
             continue;
-        const Result<HeldNumber> held = ReadHeldNumber(row.at(0), row.at(2), row.at(3), row.at(4), row.at(5));
+        const Result<HeldNumber> held = ReadHeldNumber(row.at(0), row.at(2), row.at(3), row.at(4), row.at(5), row.at(8));
         if (!held.ok())
             return Failure{held.error()};
         issued.insert(number, held.value());

@@ -577,10 +577,3 @@ Result<bool> DeleteRegisterCheque(qint32 key, qint32 companyKey)
     return r.rowsAffected > 0;
 }
 
-Result<void> MarkChequePrinted(qint32 key)
-{
-    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?"), {key});
-    if (!r.ok)
-        return Failure{r.error};
-    return {};
-}

@@ -152,5 +152,3 @@ QStringList RegisterPayees(qint32 companyKey);
 // Deletes one register row of the company (vouchers stay); tells whether a
 // row went.
 Result<bool> DeleteRegisterCheque(qint32 key, qint32 companyKey);
-// Sets the row's status to "Printed".
-Result<void> MarkChequePrinted(qint32 key);

@@ -93,7 +93,7 @@ QList<TableDef> buildTables()
     t.append({QStringLiteral("tblPrintReserve"), SchemaDatabase::Main,
               {col("prAutokey", T::Counter), col("CAutokey", T::Integer), col("prevStatus", T::Text50),
                col("reservedOn", T::Text), col("host", T::Text), col("pid", T::Integer),
-               col("userAutokey", T::Integer)},
+               col("userAutokey", T::Integer), named("owner", T::Text, S::PrintOwners)},
               S::PrintReservations});
     t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,
               {col("imgAutokey", T::Counter), col("bankautokey", T::Integer), col("imageData", T::Blob)}});

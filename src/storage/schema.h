@@ -22,6 +22,7 @@ enum class SchemaStep {
     VoucherDetailTables, // tblPVDet, tblRVDet
     CurrencyNames,       // tblBankSettings.ar1, Ar2
     PrintReservations,   // tblPrintReserve
+    PrintOwners,         // tblPrintReserve.owner
 };
 
 enum class SchemaDatabase { Main, Image };

@@ -224,6 +224,9 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::PrintReservations:
         queries << QStringLiteral("SELECT * FROM tblPrintReserve LIMIT 0");
         break;
+    case SchemaProbe::PrintOwners:
+        queries << QStringLiteral("SELECT owner FROM tblPrintReserve LIMIT 0");
+        break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
             if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
@@ -263,6 +266,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return AddCurrencyNameColumns();
     case SchemaProbe::PrintReservations:
         return CreatePrintReservationTable();
+    case SchemaProbe::PrintOwners:
+        return AddPrintOwnerColumn();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -324,6 +329,13 @@ UpgradeOutcome CreateVoucherDetailTables()
 UpgradeOutcome CreatePrintReservationTable()
 {
     return createTablesOf(SchemaStep::PrintReservations);
+}
+
+UpgradeOutcome AddPrintOwnerColumn()
+{
+    if (columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintOwners))
+        return updated();
+    return {};
 }
 
 UpgradeOutcome CreateMissingIndexes()

@@ -19,6 +19,7 @@ enum class SchemaProbe {
     CurrencyNames,       // tblBankSettings.ar1, Ar2
     Indexes,             // the declared indexes of the main database
     PrintReservations,   // tblPrintReserve
+    PrintOwners,         // tblPrintReserve.owner
 };
 
 struct UpgradeOutcome {
@@ -46,6 +47,7 @@ UpgradeOutcome AddAmountBlockColumns();
 UpgradeOutcome AddCurrencyNameColumns();
 UpgradeOutcome CreateVoucherDetailTables();
 UpgradeOutcome CreatePrintReservationTable();
+UpgradeOutcome AddPrintOwnerColumn();
 // Makes the declared indexes the file lacks. Without them every query still
 // works, only slower: one that cannot be made (a read-only file) is left out
 // silently (Unchanged) and tried again at the next start.

@@ -450,7 +450,10 @@ Result<std::optional<VoucherChequeRow>> ReadVoucherChequeRow(qint32 chequeKey, q
     c.accountLabel = row.text(6);
     c.reference = row.text(7);
     c.chequeNumber = row.at(8).toLongLong();
-    c.userKey = row.at(9).toInt();
+    const Result<qint32> user = row.at(9).isNull() ? Result<qint32>(0) : ReadKey(row.at(9));
+    if (!user.ok())
+        return Failure{user.error()};
+    c.userKey = user.value();
     return std::optional<VoucherChequeRow>(stored);
 }
 

@@ -4,9 +4,10 @@
 #include "base/valuecodec.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "cheque/chequeentry.h"
 #include "cheque/chequemenu.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/printgate.h"
 #include "reports/frmReport.h"
 #include "reports/reports.h"
@@ -456,6 +457,19 @@ bool frmPVCh::RecordChequeAndVoucher()
         return false;
     }
     const Amount storedAmount = Amount::fromDecimalOrZero(*amount, places());
+    // A number another issued cheque of the account holds (a run may have
+    // printed it meanwhile) is asked about, naming that cheque, as the
+    // cheque screen's Save asks.
+    if (const qint64 number = chequeNumberValue(); number > 0) {
+        const qint32 account = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key;
+        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(account, number, savedKey().value_or(0));
+        if (!held.ok()) {
+            ShowMessage(held.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+            return false;
+        }
+        if (held.value() && !AskYesNo(cheque::HeldNumberQuestion(*held.value(), number), QString(), this))
+            return false;
+    }
     QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
     Result<VoucherSaveResult> result = Failure{};
@@ -573,6 +587,12 @@ void frmPVCh::printCheque()
         const std::optional<VoucherChequeRow> row = storedCheque();
         if (!row)
             return;
+        // A cheque whose print is at work or in doubt: the print of the
+        // row says which, and asks about one whose program stopped.
+        if (row->status == PrintingStatus()) {
+            PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey());
+            return;
+        }
         if (ChequeIsOnPaper(row->status)) {
             reprintCheque(*row);
             return;
@@ -588,24 +608,14 @@ void frmPVCh::printCheque()
         if (!AskYesNo(question, QString(), this) || !RecordChequeAndVoucher())
             return;
     }
-    ScreenCheque cheque;
-    cheque.accountLabel = m_accountBox->currentText();
-    cheque.accountKey = accountNamed(cheque.accountLabel, CurrentSession().companyKey).key;
-    cheque.payee = m_payeeBox->currentText();
-    cheque.date = m_chequeDateBox->date();
-    cheque.amount = m_amountBox->text();
-    cheque.reference = m_beingBox->text();
-    cheque.chequeNumber = m_chequeNumberBox->text();
-    // The number is taken through the register: the voucher's own row is
-    // reserved for the print and becomes "Printed" once the copy is out.
-    cheque.record = true;
-    cheque.registerKey = *savedKey();
-    const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, cheque);
-    if (printed.result == ScreenPrintResult::AlreadyRecorded)
-        numberHeldElsewhere(printed, cheque.accountKey);
+    // The voucher's own register row is reserved for the print, printed as
+    // it is stored, and becomes "Printed" once the copy is out.
+    const StoredPrint printed = PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey());
+    if (printed.result == StoredPrintResult::AlreadyRecorded)
+        numberHeldElsewhere(printed, accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key);
 }
 
-void frmPVCh::numberHeldElsewhere(const ScreenPrint &refused, qint32 accountKey)
+void frmPVCh::numberHeldElsewhere(const StoredPrint &refused, qint32 accountKey)
 {
     const qint64 number = chequeNumberValue();
     QString text = refused.heldBy
@@ -641,16 +651,7 @@ void frmPVCh::reprintCheque(const VoucherChequeRow &row)
                       .arg(number, row.status),
                   QString(), this))
         return;
-    ScreenCheque cheque;
-    cheque.accountKey = row.cheque.accountKey;
-    cheque.accountLabel = row.cheque.accountLabel;
-    cheque.payee = row.cheque.party;
-    cheque.date = row.cheque.chequeDate;
-    cheque.amount = row.cheque.amount.text();
-    cheque.reference = row.cheque.reference;
-    cheque.chequeNumber = number;
-    cheque.registerKey = *savedKey();
-    PrintThroughChequeScreen(ScreenPrintKind::Reprint, cheque);
+    PrintRegisterRow(StoredPrintKind::Reprint, *savedKey());
 }
 
 void frmPVCh::printPV1()
@@ -658,6 +659,24 @@ void frmPVCh::printPV1()
     const std::optional<qint32> key = savedKey();
     if (!key)
         return;
+    // Once its cheque is on paper the voucher prints as saved with it: a
+    // screen showing other entries (a Save refused, changes not saved) is
+    // not printed as though it were that voucher.
+    if (m_editor->editing())
+        m_editor->commitAsTyped();
+    if (enteredValues() != m_savedValues) {
+        const std::optional<VoucherChequeRow> row = storedCheque();
+        if (!row)
+            return;
+        if (ChequeIsOnPaper(row->status)) {
+            ShowMessage(QStringLiteral("The voucher was not printed: its cheque %1 is on paper (\"%2\" in the "
+                                       "register), and the screen shows entries that differ from the voucher saved "
+                                       "with it. Undo the changes, or open the voucher again, to print it as saved.")
+                            .arg(words::padLeft(QString::number(row->cheque.chequeNumber), 6), row->status),
+                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            return;
+        }
+    }
     const qint32 company = CurrentSession().companyKey;
     const VoucherAccount account = accountNamed(m_accountBox->currentText(), company);
     bool ok = false;

@@ -24,7 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-struct ScreenPrint;
+struct StoredPrint;
 struct VoucherChequeEntry;
 struct VoucherChequeRow;
 struct VoucherHeader;
@@ -55,7 +55,7 @@ private:
     void reprintCheque(const VoucherChequeRow &row);
     // The print was refused because another issued cheque holds the number:
     // names it and proposes the next free number.
-    void numberHeldElsewhere(const ScreenPrint &refused, qint32 accountKey);
+    void numberHeldElsewhere(const StoredPrint &refused, qint32 accountKey);
     // The voucher's register row; nothing (the user told why) when it cannot be read or is gone.
     std::optional<VoucherChequeRow> storedCheque();
     // The cheque as the screen shows it now.

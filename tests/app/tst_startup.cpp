@@ -119,7 +119,8 @@ private slots:
         c.userKey = 1;
         const Result<Reservation> r = ReserveChequeNumber(c);
         QVERIFY(r.ok() && r.value().reserved);
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET pid = 0")).ok); // its program is gone
+        // Its program is gone: the hold names an owner whose lock nobody holds.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
 
         MessageRecorder msgs;
         msgs.answerButton(QMessageBox::Yes);

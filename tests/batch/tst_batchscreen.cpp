@@ -521,6 +521,8 @@ private slots:
         QCOMPARE(copies.size(), 0);
     }
 
+    // A printer that fails a copy would fail the next alike: the run stops
+    // there, says so once with the printer's reason, and leaves the rows.
     void failingPrinter()
     {
         frmBPrint *w = openScreen();
@@ -528,13 +530,17 @@ private slots:
         copyFails = [](int copy) { return copy == 2; };
         messages->clear();
         runToEnd(w);
-        QCOMPARE(copies.size(), 3);
-        QCOMPARE(registerCount(), 2);
-        QCOMPARE(registerCount(QStringLiteral("cno IN (42, 44)")), 2);
-        QCOMPARE(grid(w)->rows(), 2);
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(registerCount(), 1);
+        QCOMPARE(registerCount(QStringLiteral("cno = 42")), 1);
+        QCOMPARE(grid(w)->rows(), 3);
         QCOMPARE(cell(w, 1, 5), QStringLiteral("000043"));
+        QCOMPARE(cell(w, 2, 5), QStringLiteral("000044"));
+        // The start's question, then one message for the run.
+        QVERIFY2(messages->texts().size() == 2, qPrintable(messages->texts().join(QStringLiteral(" | "))));
         QVERIFY(messages->texts().last().startsWith(control<QLabel>(w, "lblNotPrinted")->text()));
         QVERIFY(messages->texts().last().contains(QStringLiteral("000043")));
+        QVERIFY2(messages->texts().last().contains(QStringLiteral("could not start the document")), qPrintable(messages->texts().last()));
     }
 
     // A modal window inside a tick (the printer dialog before each copy) runs

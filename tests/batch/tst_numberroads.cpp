@@ -9,7 +9,7 @@
 #include "wholeprogram.h"
 
 #include "batch/gridprintrun.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
 #include "storage/cheques.h"
@@ -57,9 +57,9 @@ private:
         return AppendCheque(c).valueOr(0);
     }
 
-    ScreenCheque request(const QString &payee)
+    ChequeToPrint request(const QString &payee)
     {
-        ScreenCheque c;
+        ChequeToPrint c;
         c.accountKey = account;
         c.accountLabel = Label;
         c.payee = payee;
@@ -130,12 +130,9 @@ private slots:
             refused = preview->startPrint() != frmPrevew::CopyResult::Printed;
             preview->close();
         } else if (road == QLatin1String("voucher") || road == QLatin1String("reprint")) {
-            ScreenCheque c = request(QStringLiteral("Second Payee"));
-            c.registerKey = own;
-            c.record = road == QLatin1String("voucher");
-            const ScreenPrint p = PrintThroughChequeScreen(
-                road == QLatin1String("voucher") ? ScreenPrintKind::ChequeWithVoucher : ScreenPrintKind::Reprint, c);
-            refused = p.result == ScreenPrintResult::AlreadyRecorded && p.heldBy && p.heldBy->key == m_held;
+            const StoredPrint p = PrintRegisterRow(
+                road == QLatin1String("voucher") ? StoredPrintKind::ChequeWithVoucher : StoredPrintKind::Reprint, own);
+            refused = p.result == StoredPrintResult::AlreadyRecorded && p.heldBy && p.heldBy->key == m_held;
         } else {
             // The row as a run of either batch screen prints it.
             RunPin pin = *GridPrintRun::PinShownAccount(true);
@@ -146,7 +143,7 @@ private slots:
             row.cells[ColDate] = ChequeDay.toString(QStringLiteral("dd-MM-yyyy"));
             row.cells[ColNumber] = QStringLiteral("000044");
             row.cells[ColAmount] = QStringLiteral("20");
-            const RowPrint p = PrintRowThroughScreen(row, pin);
+            const RowPrint p = PrintRunRow(row, pin);
             refused = p.state == RowState::AlreadyRecorded && p.heldBy && p.heldBy->key == m_held;
         }
         QVERIFY2(refused, qPrintable(messages->texts().join(QStringLiteral(" | "))));

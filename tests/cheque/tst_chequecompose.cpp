@@ -1054,16 +1054,16 @@ private slots:
         PrintIntoFolder(out.path(), &copies);
         const QDate date(2027, 3, 5);
 
-        ScreenCheque through;
+        ChequeToPrint through;
         through.accountKey = account;
         through.payee = payee;
         through.date = date;
         through.amount = amount;
         through.reference = reference;
         through.chequeNumber = QStringLiteral("000321");
-        const ScreenPrint printed = PrintThroughChequeScreen(ScreenPrintKind::Batch, through);
+        const StoredPrint printed = PrintStoredCheque(StoredPrintKind::Batch, through);
         SetPrintTargetHook({});
-        QCOMPARE(printed.result, ScreenPrintResult::Printed);
+        QCOMPARE(printed.result, StoredPrintResult::Printed);
         QVERIFY(printed.job);
         const ComposedCheque &p = printed.job->cheque;
         QCOMPARE(copies.size(), 1);

@@ -264,7 +264,7 @@ void tst_ChequeEntry::saveOfAnIssuedNumberAsks()
     QCOMPARE(questions.size(), asked ? 1 : 0);
     if (asked)
         QCOMPARE(questions.first(), QStringLiteral("Cheque number 000042 is already in the register of this account: "
-                                                   "cheque 000042 to Harbour Supplies, 100.000, dated 03-02-2027.\r\n"
+                                                   "cheque 000042 to Harbour Supplies, 100.00, dated 03-02-2027.\r\n"
                                                    "Save this cheque under the same number?"));
     QCOMPARE(out.saved, saved);
     QVERIFY(!out.failure);

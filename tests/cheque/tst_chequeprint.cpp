@@ -4,7 +4,7 @@
 // reprints and the cheque-with-voucher print, each on real PDF output.
 #include "chequescreen.h"
 
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "pdfwords.h"
@@ -83,9 +83,9 @@ class tst_ChequePrint : public QObject
 
     SqlResult rows() { return RunSql(QStringLiteral("SELECT * FROM tblChequeDet ORDER BY CAutokey")); }
 
-    ScreenCheque batchCheque(const QString &payee, const QString &amount, const QString &number = QStringLiteral("000500"))
+    ChequeToPrint batchCheque(const QString &payee, const QString &amount, const QString &number = QStringLiteral("000500"))
     {
-        ScreenCheque c;
+        ChequeToPrint c;
         c.payee = payee;
         c.date = ChequeDate;
         c.amount = amount;
@@ -94,11 +94,11 @@ class tst_ChequePrint : public QObject
         return c;
     }
     // A batch row printed on the account the screen shows.
-    ScreenPrintResult printBatchRow(frmMain *w, ScreenCheque c, bool record)
+    StoredPrintResult printBatchRow(frmMain *w, ChequeToPrint c, bool record)
     {
         c.accountKey = w->Label6()->text().isEmpty() ? 0 : w->MBankauto;
         c.record = record;
-        return PrintThroughChequeScreen(ScreenPrintKind::Batch, c).result;
+        return PrintStoredCheque(StoredPrintKind::Batch, c).result;
     }
 
 private slots:
@@ -235,7 +235,7 @@ private slots:
         clickPrint(w);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl3")->text()});
         QCOMPARE(messages->seen.first().icon, QMessageBox::Information);
-        QCOMPARE(ChequeScreenProbe::lastPrintResult(w), ScreenPrintResult::Previewed);
+        QCOMPARE(ChequeScreenProbe::lastPrintResult(w), StoredPrintResult::Previewed);
         QPointer<frmPrevew> preview = frmPrevew::existing();
         QVERIFY(preview);
         QVERIFY(copies.isEmpty()); // the preview waits for Enter
@@ -314,10 +314,10 @@ private slots:
         QTest::addColumn<QString>("payee");
         QTest::addColumn<QString>("message"); // hidden label whose text is shown
         QTest::addColumn<int>("result");
-        QTest::newRow("no account") << false << "Harbour Supplies" << "lbl2" << int(ScreenPrintResult::NoAccount);
-        QTest::newRow("no account, no payee") << false << "" << "lbl2" << int(ScreenPrintResult::NoAccount);
-        QTest::newRow("no payee") << true << "" << "lbl1" << int(ScreenPrintResult::NoPayee);
-        QTest::newRow("payee of blanks") << true << "    " << "lbl1" << int(ScreenPrintResult::NoPayee);
+        QTest::newRow("no account") << false << "Harbour Supplies" << "lbl2" << int(StoredPrintResult::NoAccount);
+        QTest::newRow("no account, no payee") << false << "" << "lbl2" << int(StoredPrintResult::NoAccount);
+        QTest::newRow("no payee") << true << "" << "lbl1" << int(StoredPrintResult::NoPayee);
+        QTest::newRow("payee of blanks") << true << "    " << "lbl1" << int(StoredPrintResult::NoPayee);
     }
 
     void ownPrintChecks()
@@ -367,7 +367,7 @@ private slots:
         clickPrint(w);
         QCOMPARE(messages->seen.size(), 1);
         QVERIFY2(messages->seen.first().text.contains(said), qPrintable(messages->seen.first().text));
-        QCOMPARE(ChequeScreenProbe::lastPrintResult(w), ScreenPrintResult::AmountRefused);
+        QCOMPARE(ChequeScreenProbe::lastPrintResult(w), StoredPrintResult::AmountRefused);
         QCOMPARE(w->focusWidget(), w->Text1());
         QVERIFY(!frmPrevew::existing());
         QVERIFY(copies.isEmpty());
@@ -532,9 +532,9 @@ private slots:
         frmMain *w = openScreen();
         control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("3"));
         QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("First Payee"), QStringLiteral("100.00")), addToReport),
-                 ScreenPrintResult::Printed);
+                 StoredPrintResult::Printed);
         QCOMPARE(printBatchRow(w, batchCheque(QString(), QStringLiteral("250.50"), QStringLiteral("000501")), addToReport),
-                 ScreenPrintResult::Printed);
+                 StoredPrintResult::Printed);
         QVERIFY(!PrintAtWork());
         QCOMPARE(copies.size(), 2);
         QVERIFY(messages->seen.isEmpty()); // an empty payee is printed unchecked
@@ -552,10 +552,10 @@ private slots:
         }
         // An amount Words refuses is not printed; the run goes on.
         QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Zero"), QStringLiteral("0"), QStringLiteral("000502")), addToReport),
-                 ScreenPrintResult::AmountRefused);
+                 StoredPrintResult::AmountRefused);
         QCOMPARE(messages->seen.first().text, QStringLiteral("The amount should be more than zero."));
         QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Next"), QStringLiteral("12"), QStringLiteral("000502")), addToReport),
-                 ScreenPrintResult::Printed);
+                 StoredPrintResult::Printed);
         QCOMPARE(copies.size(), 3);
         QCOMPARE(rows().count(), addToReport ? 3 : 0);
         // With no account shown a batch prints and records nothing.
@@ -565,29 +565,52 @@ private slots:
         SetSession(CurrentSession().withCompany(emptyCompany));
         w = openScreen();
         messages->clear();
-        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Third"), QStringLiteral("5")), true), ScreenPrintResult::NoAccount);
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Third"), QStringLiteral("5")), true), StoredPrintResult::NoAccount);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(copies.size(), 3);
         QCOMPARE(rows().count(), addToReport ? 3 : 0);
     }
 
-    // A reprint prints one copy on the cheque's own account, records nothing,
-    // and leaves the screen on the account the user chose; the user's own
-    // Print afterwards takes its usual path.
+    // A register row of the company, as the register or a voucher stores it.
+    qint64 storedRow(qint32 account, const QString &label, const QString &payee, const QString &amount,
+                     qint32 onCompany = 0)
+    {
+        ChequeRecord r;
+        r.accountKey = account;
+        r.companyKey = onCompany ? onCompany : company;
+        r.party = payee;
+        r.entered = ChequeDate;
+        r.chequeDate = ChequeDate;
+        r.amount = *Amount::fromText(amount, 2);
+        r.accountLabel = label;
+        r.reference = QStringLiteral("B-1");
+        r.chequeNumber = 500;
+        r.userKey = 7;
+        r.status = QStringLiteral("Prepared");
+        return AppendCheque(r).valueOr(0);
+    }
+    QString statusOf(qint64 key)
+    {
+        return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString();
+    }
+
+    // A reprint prints one copy of the row on its own account, adds no row
+    // and marks it "Printed", and leaves the screen on the account the user
+    // chose; the user's own Print afterwards takes its usual path.
     void reprint()
     {
         frmMain *w = openScreen();
         control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("3"));
-        ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
-        c.accountLabel = QStringLiteral("B-2");
-        c.accountKey = b2;
-        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::Reprint, c).result, ScreenPrintResult::Printed);
+        const qint64 key = storedRow(b2, QStringLiteral("B-2"), QStringLiteral("Old Payee"), QStringLiteral("75.00"));
+        QVERIFY(key > 0);
+        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::Printed);
         QVERIFY(!PrintAtWork());
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(w->MBankauto, a1);
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
-        QCOMPARE(rows().count(), 0);
+        QCOMPARE(rows().count(), 1);
+        QCOMPARE(statusOf(key), QStringLiteral("Printed"));
         QVERIFY(!frmPrevew::existing());
         // Printed on B-2's layout: its payee stands further right.
         const PdfWord *payee = ReadPdfWords(copies.first()).find(QStringLiteral("Old"));
@@ -601,39 +624,43 @@ private slots:
         QCOMPARE(copies.size(), 1);
     }
 
+    // A row on an account without a layout, or of another company, is not
+    // printed, and keeps its status.
     void reprintOnAnotherAccountIsRefused()
     {
         frmMain *w = openScreen();
-        ScreenCheque c = batchCheque(QStringLiteral("Old Payee"), QStringLiteral("75.00"));
-        c.accountLabel = QStringLiteral("D-4"); // an account without a layout
-        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::Reprint, c).result, ScreenPrintResult::AccountMismatch);
+        const qint64 key = storedRow(noLayout, QStringLiteral("D-4"), QStringLiteral("Old Payee"), QStringLiteral("75.00"));
+        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::NoAccount);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(statusOf(key), QStringLiteral("Prepared"));
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(w->MBankauto, a1);
         QVERIFY(copies.isEmpty());
         QVERIFY(!frmPrevew::existing());
+
+        messages->clear();
+        const qint64 others = storedRow(otherA1, QStringLiteral("A-1"), QStringLiteral("Old Payee"), QStringLiteral("75.00"),
+                                        otherCompany);
+        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, others).result, StoredPrintResult::RowGone);
+        QCOMPARE(statusOf(others), QStringLiteral("Prepared"));
+        QVERIFY(copies.isEmpty());
     }
 
-    // The cheque-with-voucher print picks its account from the Bank menu,
-    // prints one copy on it, records nothing, and the screen shows its own account again.
+    // The voucher's cheque prints its own row on its account, which becomes
+    // "Printed"; the screen shows its own account again.
     void chequeWithVoucher()
     {
         frmMain *w = openScreen();
-        ScreenCheque c = batchCheque(QStringLiteral("Voucher Payee"), QStringLiteral("20.00"));
-        c.accountLabel = QStringLiteral("B-2");
-        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, c).result, ScreenPrintResult::Printed);
+        const qint64 key = storedRow(b2, QStringLiteral("B-2"), QStringLiteral("Voucher Payee"), QStringLiteral("20.00"));
+        QCOMPARE(PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, key).result, StoredPrintResult::Printed);
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());
-        QCOMPARE(rows().count(), 0);
+        QCOMPARE(rows().count(), 1);
+        QCOMPARE(statusOf(key), QStringLiteral("Printed"));
         QVERIFY(!frmPrevew::existing());
         QVERIFY(!PrintAtWork());
-
-        c.accountLabel = QStringLiteral("Z-9"); // not in the menu
-        QCOMPARE(PrintThroughChequeScreen(ScreenPrintKind::ChequeWithVoucher, c).result, ScreenPrintResult::NoAccount);
-        QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
-        QCOMPARE(copies.size(), 1);
     }
 
     void designModeRefuses()
@@ -641,7 +668,7 @@ private slots:
         frmMain *w = openScreen();
         DesignModeFlag = -1; // as the designer sets it while a layout is being designed
         auto designed = qScopeGuard([] { DesignModeFlag = 0; });
-        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Skipped"), QStringLiteral("9")), true), ScreenPrintResult::DesignMode);
+        QCOMPARE(printBatchRow(w, batchCheque(QStringLiteral("Skipped"), QStringLiteral("9")), true), StoredPrintResult::DesignMode);
         QCOMPARE(messages->texts(), QStringList{DesignModeText});
         QVERIFY(copies.isEmpty());
         QCOMPARE(rows().count(), 0);

@@ -306,9 +306,9 @@ private slots:
         const QStringList seen = messages->texts();
         QCOMPARE(seen.value(0),
                  QStringLiteral("2 of these cheques carry numbers that NBD-1001 already issued:\r\n"
-                                "000101 to Old One: the register holds cheque 000101 to Marina Stores, 50.000, "
+                                "000101 to Old One: the register holds cheque 000101 to Marina Stores, 50.00, "
                                 "dated 10-01-2026\r\n"
-                                "000102 to Old Two: the register holds cheque 000102 to Quay Traders, 60.000, "
+                                "000102 to Old Two: the register holds cheque 000102 to Quay Traders, 60.00, "
                                 "dated 11-01-2026\r\n\r\n"
                                 "Copy them as well? Yes copies every cheque, No copies the others without them, "
                                 "Cancel copies nothing."));

@@ -19,13 +19,21 @@
 #include "teststorage.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSysInfo>
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +114,23 @@ int runChild(int argc, char **argv)
             stop();
         printer.setOutputFileName(folder + QStringLiteral("/killed.pdf"));
     });
+    if (phase == QLatin1String("row")) {
+        // Prints register row argv[5] as its voucher's cheque, holding it
+        // until told to go on (a line on its input).
+        SetPrintTargetHook([&](QPrinter &printer) {
+            std::fputs("STOPPED\n", stdout);
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::exit(5);
+            printer.setOutputFileName(folder + QStringLiteral("/row.pdf"));
+        });
+        PrintJob job = batchJob(1, 400, QStringLiteral("Row Payee"));
+        job.kind = PrintKind::Voucher;
+        job.registerKey = QString::fromLocal8Bit(argv[5]).toLongLong();
+        const CopyOutcome outcome = PrintJobCopy(job, nullptr);
+        return outcome.result == CopyOutcome::Printed ? 0 : 4;
+    }
     SetCopyOutHook([&](const PrintJob &) { stop(); });
     const CopyOutcome outcome = PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee")), nullptr);
     std::fprintf(stderr, "the child was not stopped: %s\n", qPrintable(outcome.error));
@@ -156,8 +181,14 @@ private slots:
     void voucherRowTurnsPrinted();
     void killedBetweenReservationAndPrinted_data();
     void killedBetweenReservationAndPrinted();
+    void liveHoldIsNeverAsked();
+    void silentSpoolerNeverFreezes();
+    void oneExistingRowOnePrintAtATime();
 
 private:
+    // The second program started on this folder in `phase`, stopped where it
+    // reports "STOPPED".
+    bool startChild(QProcess &child, const QString &phase, const QStringList &more = {});
     frmPrevew *showOwn(const ComposedCheque &c, int copies);
     bool cupsAvailable();
 
@@ -207,6 +238,7 @@ void tst_chequenumbers::cleanup()
     SetPrintTargetHook({});
     SetCopyOutHook({});
     SetTimerInterval(ProgramTimer::SpoolerWatch, -1);
+    SetTimerInterval(ProgramTimer::SpoolerWaitShown, -1);
     m_screen.reset();
     m_messages.reset();
     m_env.reset();
@@ -334,7 +366,7 @@ void tst_chequenumbers::ownPrintRefusesAnIssuedNumber()
     QCOMPARE(m_messages->texts().size(), 1);
     const QString text = m_messages->texts().first();
     QVERIFY2(text.startsWith(QStringLiteral("Cheque 000123 is already in the register of NBD-1001")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("Earlier Payee")) && text.contains(QStringLiteral("50.000"))
+    QVERIFY(text.contains(QStringLiteral("Earlier Payee")) && text.contains(QStringLiteral("50.00,"))
             && text.contains(QStringLiteral("02-11-2026")));
     QCOMPARE(rows(), 1);
     QCOMPARE(frmPrevew::existing(), p);
@@ -412,7 +444,7 @@ void tst_chequenumbers::killedBetweenReservationAndPrinted()
     // Named once, whichever asked: number, payee, amount, date and computer.
     QCOMPARE(m_messages->seen.size(), 1);
     const QString question = m_messages->texts().first();
-    QVERIFY2(question.contains(QStringLiteral("Cheque 000300 to Killed Payee, 100.000, dated 05-03-2027 of NBD-1001")),
+    QVERIFY2(question.contains(QStringLiteral("Cheque 000300 to Killed Payee, 100.00, dated 05-03-2027 of NBD-1001")),
              qPrintable(question));
     QVERIFY(question.contains(QSysInfo::machineHostName()));
     QCOMPARE(m_messages->seen.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -433,6 +465,143 @@ void tst_chequenumbers::killedBetweenReservationAndPrinted()
     QCOMPARE(PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Third Try")), nullptr).result,
              CopyOutcome::AlreadyRecorded);
     QCOMPARE(m_messages->seen.size(), 1);
+}
+
+bool tst_chequenumbers::startChild(QProcess &child, const QString &phase, const QStringList &more)
+{
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QLatin1String(ChildFlag), phase, m_env->folder(),
+                                                                     QString::number(CurrentSession().companyKey)}
+                                                             + more);
+    if (!child.waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (child.bytesAvailable() == 0 && child.state() != QProcess::NotRunning && waited.elapsed() < 30000)
+        child.waitForReadyRead(200);
+    return child.readAll() == QByteArray("STOPPED\n");
+}
+
+// A print at work in another program keeps its hold however long it takes
+// (its record question, a printer dialog or a spooler left open): no other
+// program asks about it or takes its number. Only once that program is gone
+// is it asked about, whatever process now carries its old process id.
+void tst_chequenumbers::liveHoldIsNeverAsked()
+{
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    QProcess child;
+    QVERIFY(startChild(child, QStringLiteral("reserved")));
+    QCOMPARE(statusOf(300), PrintingStatus());
+
+    const Result<QList<InDoubtCheque>> listed = ChequesInDoubt(CurrentSession().companyKey);
+    QVERIFY(listed.ok() && listed.value().size() == 1);
+    QVERIFY(listed.value().first().ownerRunning);
+    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QCOMPARE(PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Second Try")), nullptr).result,
+             CopyOutcome::AlreadyRecorded);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY(m_copies.isEmpty());
+
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    // Its process id now names a live process (this one): still in doubt.
+    QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET pid = ?, host = ?"),
+                   {QCoreApplication::applicationPid(), QSysInfo::machineHostName()})
+                .ok);
+    m_messages->answerButton(QMessageBox::Cancel);
+    QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QCOMPARE(m_messages->seen.size(), 1);
+    QVERIFY(m_messages->texts().first().contains(QStringLiteral("Killed Payee")));
+    QCOMPARE(statusOf(300), PrintingStatus());
+}
+
+// A spooler that does not answer (stopped) neither freezes the window nor
+// leaves the print without a way out: the window's events go on while the
+// copy waits, Stop leaves the row in doubt, and once the spooler answers the
+// row is settled by that answer. Watching the job meanwhile blocks nothing.
+void tst_chequenumbers::silentSpoolerNeverFreezes()
+{
+    if (!cupsAvailable() || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_PID"))
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    SetPrintTargetHook({});
+    SetTimerInterval(ProgramTimer::SpoolerWaitShown, 50);
+    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
+    QTRY_VERIFY(QPrinterInfo::availablePrinterNames().contains(queue));
+    // Whatever happens here, the shared daemon runs again.
+    auto resume = qScopeGuard([cupsd] { ::kill(cupsd, SIGCONT); });
+
+    int ticks = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+    beat.start(10);
+    // The user waits a while, then presses Stop in the window that names the printer.
+    QString shown;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SpoolerWait") && w->isVisible() && ticks >= 30) {
+                shown = w->findChild<QLabel *>() ? w->findChild<QLabel *>()->text() : QString();
+                if (auto *stop = w->findChild<QPushButton *>())
+                    stop->click();
+            }
+    });
+    user.start(20);
+
+    QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, 500, QStringLiteral("Silent Spooler"), queue), nullptr);
+    user.stop();
+    QCOMPARE(outcome.result, CopyOutcome::InDoubt);
+    QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");
+    QVERIFY2(shown.contains(queue), qPrintable(shown));
+    QCOMPARE(statusOf(500), PrintingStatus());
+    const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
+    QVERIFY(doubt.ok() && doubt.value().size() == 1 && !doubt.value().first().ownerRunning);
+
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(500), QStringLiteral("Printed"), 60000);
+    QTRY_VERIFY(!m_messages->seen.isEmpty());
+    QVERIFY2(m_messages->texts().last().contains(QStringLiteral("took cheque 000500 after all")),
+             qPrintable(m_messages->texts().join('|')));
+
+    // A job is watched; the spooler falls silent again and the window goes on.
+    WatchSpooledJob(999999, queue, QStringLiteral("000999"), Account);
+    QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    const int before = ticks;
+    QTest::qWait(1000);
+    QVERIFY2(ticks - before >= 30, "the job watch held the window");
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
+}
+
+// Two programs print one register row at once: the second is refused before
+// any paper, naming the row; the first prints it and marks it "Printed".
+void tst_chequenumbers::oneExistingRowOnePrintAtATime()
+{
+    QCOMPARE(m_account, 1);
+    const Result<qint64> key = AppendCheque(issued(m_account, 400, QStringLiteral("Row Payee"), QStringLiteral("Prepared"),
+                                                   QDate(2027, 3, 5), Amount{10000, 2}));
+    QVERIFY(key.ok());
+    QProcess child;
+    QVERIFY(startChild(child, QStringLiteral("row"), {QString::number(key.value())}));
+    QCOMPARE(statusOf(400), PrintingStatus());
+
+    PrintJob mine = batchJob(m_account, 400, QStringLiteral("Row Payee"));
+    mine.kind = PrintKind::Voucher;
+    mine.registerKey = key.value();
+    const CopyOutcome refused = PrintJobCopy(mine, nullptr);
+    QCOMPARE(refused.result, CopyOutcome::NotPrinted);
+    QVERIFY2(refused.error.contains(QStringLiteral("being printed")), qPrintable(refused.error));
+    QCOMPARE(m_targets, 0); // refused before any paper
+    QVERIFY(m_messages->seen.isEmpty()); // a live print is not asked about
+
+    child.write("go\n");
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(QFile::exists(m_env->path(QStringLiteral("row.pdf"))));
+    QCOMPARE(statusOf(400), QStringLiteral("Printed"));
+    QCOMPARE(rows(), 1);
 }
 
 int main(int argc, char *argv[])

@@ -774,12 +774,16 @@ private slots:
     }
 
     // A row that cannot print keeps its status: the cheque screen in design
-    // mode (said once, and the rest of the run stops), or a label that is no
-    // account any more.
+    // mode (said once, and the rest of the run stops), or a number another
+    // issued cheque of the account holds (named).
     void reprintRefusals()
     {
         chequeScreenReady();
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET bank = 'OLD-1' WHERE CAutokey = ?"), {reg.harbour}).ok);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, cno, amt, amtRec, party, status, "
+                                      "cdate) SELECT AccAutokey, compAutokey, cno, 1, 0, 'Holder Payee', 'Printed', cdate "
+                                      "FROM tblChequeDet WHERE CAutokey = ?"),
+                       {reg.harbour})
+                    .ok);
         frmMain *screen = frmMain::instance();
         screen->show();
         frmRep *w = openPreparedOfA1();
@@ -795,8 +799,8 @@ private slots:
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         QCOMPARE(copies.size(), 1); // the security cheque, on A-1
-        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Do you want to print the selected "),
-                                                 control<QLabel>(screen, "lbl2")->text()}));
+        QCOMPARE(messages->texts().size(), 2);
+        QVERIFY2(messages->texts().last().contains(QStringLiteral("Holder Payee")), qPrintable(messages->texts().last()));
         QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toString(),
                  QStringLiteral("Prepared"));
         QVERIFY(!PrintAtWork());

@@ -128,46 +128,82 @@ private slots:
         const Result<Reservation> second = ReserveChequeNumber(cheque(100, QStringLiteral("Someone Else")));
         QVERIFY(second.ok() && !second.value().reserved && second.value().heldBy);
         QCOMPARE(second.value().heldBy->party, QStringLiteral("Harbour Supplies"));
-        QVERIFY(DescribeHeldNumber(*second.value().heldBy, 100).startsWith(QLatin1String("cheque 000100 to Harbour Supplies, 100.000")));
+        QVERIFY(DescribeHeldNumber(*second.value().heldBy, 100).startsWith(QLatin1String("cheque 000100 to Harbour Supplies, 100.00,")));
 
-        // Listed as in doubt.
+        // Listed, but at work here while this program prints it; in doubt once it lets go.
         Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(1);
         QVERIFY(doubt.ok());
         QCOMPARE(doubt.value().size(), 1);
         QCOMPARE(doubt.value().first().number, qint64(100));
-        // Reserved by this program, which prints one cheque at a time: left behind.
-        QVERIFY(!doubt.value().first().atWorkHere);
+        QVERIFY(doubt.value().first().ownerRunning);
+        LetGoReservation(r);
+        QVERIFY(!ChequesInDoubt(1).value().first().ownerRunning);
         QCOMPARE(ChequesInDoubt(1, 2).value().size(), 0);
 
-        // Nothing printed: the row goes and the number is free again.
-        QVERIFY(ReleaseReservation(r).ok());
+        // Nothing printed: the row goes and the number is free again; a second
+        // settle of the same hold changes nothing and says so.
+        QCOMPARE(ReleaseReservation(r).valueOr(Settled::Elsewhere), Settled::Done);
         QVERIFY(RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE CAutokey = ?"), {r.key}).isEmpty());
-        QVERIFY2(!MarkReservedPrinted(r).ok(), "a row released meanwhile is not marked printed in silence");
+        QCOMPARE(MarkReservedPrinted(r).valueOr(Settled::Done), Settled::Elsewhere);
         QVERIFY(ChequesInDoubt(1).value().isEmpty());
 
         // An existing row (a voucher's cheque) turns to printing and back, or to printed.
         ChequeRecord prepared = cheque(101, QStringLiteral("Voucher Payee"));
         prepared.status = QStringLiteral("Prepared");
         const qint64 voucherRow = AppendCheque(prepared).valueOr(0);
-        Result<Reservation> own = ReserveChequeNumber(prepared, voucherRow);
+        Result<RowReservation> own = ReserveRegisterRow(voucherRow, 1, 1);
         QVERIFY2(own.ok() && own.value().reserved, "its own row does not hold its number");
+        QCOMPARE(own.value().row->party, QStringLiteral("Voucher Payee"));
         QCOMPARE(statusOf(voucherRow), PrintingStatus());
-        QVERIFY(ReleaseReservation(*own.value().reserved).ok());
+        // One print at a time per row: at work here, then in doubt once let go.
+        QCOMPARE(ReserveRegisterRow(voucherRow, 1, 1).value().refusal, RowRefusal::BeingPrinted);
+        LetGoReservation(*own.value().reserved);
+        QCOMPARE(ReserveRegisterRow(voucherRow, 1, 1).value().refusal, RowRefusal::InDoubt);
+        QCOMPARE(ReleaseReservation(*own.value().reserved).valueOr(Settled::Elsewhere), Settled::Done);
         QCOMPARE(statusOf(voucherRow), QStringLiteral("Prepared"));
-        own = ReserveChequeNumber(prepared, voucherRow);
+        // Another company's row, and a row that went, are refused.
+        QCOMPARE(ReserveRegisterRow(voucherRow, 2, 1).value().refusal, RowRefusal::Gone);
+        QCOMPARE(ReserveRegisterRow(voucherRow + 1000, 1, 1).value().refusal, RowRefusal::Gone);
+        own = ReserveRegisterRow(voucherRow, 1, 1);
         QVERIFY(own.ok() && own.value().reserved);
-        QVERIFY(MarkReservedPrinted(*own.value().reserved).ok());
+        QCOMPARE(MarkReservedPrinted(*own.value().reserved).valueOr(Settled::Elsewhere), Settled::Done);
         QCOMPARE(statusOf(voucherRow), QStringLiteral("Printed"));
 
-        // A reservation whose program is gone is in doubt until the user settles it.
+        // A reservation whose program stopped (its owner's lock is gone) is
+        // in doubt until the user settles it; the user's No on another
+        // workstation meanwhile makes this program's mark change nothing,
+        // and the paper is then recorded again, naming a cheque that took
+        // the number meanwhile.
         const Result<Reservation> crashed = ReserveChequeNumber(cheque(102, QStringLiteral("Crash")));
         QVERIFY(crashed.ok() && crashed.value().reserved);
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET pid = 0")).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
         doubt = ChequesInDoubt(1, 1);
-        QVERIFY(doubt.ok() && doubt.value().size() == 1 && !doubt.value().first().atWorkHere);
-        QVERIFY(SettleInDoubt(doubt.value().first(), true).ok());
-        QCOMPARE(statusOf(crashed.value().reserved->key), QStringLiteral("Printed"));
+        QVERIFY(doubt.ok() && doubt.value().size() == 1 && !doubt.value().first().ownerRunning);
+        QCOMPARE(SettleInDoubt(doubt.value().first(), false).valueOr(Settled::Elsewhere), Settled::Done);
+        QCOMPARE(SettleInDoubt(doubt.value().first(), true).valueOr(Settled::Done), Settled::Elsewhere);
+        const qint64 taker = AppendCheque(cheque(102, QStringLiteral("Taker"))).valueOr(0);
+        QCOMPARE(MarkReservedPrinted(*crashed.value().reserved).valueOr(Settled::Done), Settled::Elsewhere);
+        const Result<PaperRecord> paper = RecordPaperOut(*crashed.value().reserved, cheque(102, QStringLiteral("Crash")));
+        QVERIFY(paper.ok() && paper.value().rewritten && paper.value().key > 0);
+        QCOMPARE(statusOf(paper.value().key), QStringLiteral("Printed"));
+        QVERIFY(paper.value().sameNumber && paper.value().sameNumber->key == taker);
         QVERIFY(ChequesInDoubt(1).value().isEmpty());
+    }
+
+    // Held numbers are named at their account's own decimals.
+    void heldNumbersAtTheAccountsPlaces()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(InsertRow(QStringLiteral("tblBankSettings"), {{QStringLiteral("AccAutokey"), 1}, {QStringLiteral("ar"), QStringLiteral("100")}}).ok);
+        QVERIFY(InsertRow(QStringLiteral("tblBankSettings"), {{QStringLiteral("AccAutokey"), 2}, {QStringLiteral("ar"), QStringLiteral("1000")}}).ok);
+        for (qint32 account : {1, 2})
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account}, {QStringLiteral("cno"), 7},
+                                                               {QStringLiteral("amt"), 11.11}, {QStringLiteral("amtRec"), 0},
+                                                               {QStringLiteral("party"), QStringLiteral("P")}})
+                        .ok);
+        QCOMPARE(IssuedChequeHolding(1, 7).value()->amount.text(), QStringLiteral("11.11"));
+        QCOMPARE(IssuedChequeHolding(2, 7).value()->amount.text(), QStringLiteral("11.110"));
     }
 };
 

@@ -73,17 +73,17 @@ private slots:
         cheque(unnumbered, 0, 0);          // printed with a number that was none
         const int none = account(1, QStringLiteral("N-1"), QStringLiteral("N"), QStringLiteral("1"));
         cheque(none, 0, 0);
-        QCOMPARE(LastIssuedChequeNo(a).value(), 120);
-        QCOMPARE(LastIssuedChequeNo(received).value(), 0);
+        QCOMPARE(LastIssuedChequeNo(a).value(), qint64(120));
+        QCOMPARE(LastIssuedChequeNo(received).value(), qint64(0));
         // The newest cheques without a number are passed over.
-        QCOMPARE(LastIssuedChequeNo(unnumbered).value(), 120);
-        QCOMPARE(LastIssuedChequeNo(none).value(), 0);
-        const Result<qint32> unknown = LastIssuedChequeNo(4242);
+        QCOMPARE(LastIssuedChequeNo(unnumbered).value(), qint64(120));
+        QCOMPARE(LastIssuedChequeNo(none).value(), qint64(0));
+        const Result<qint64> unknown = LastIssuedChequeNo(4242);
         QVERIFY(unknown.ok());
         QCOMPARE(unknown.value(), 0);
         CloseDatabases();
         // A failed lookup is no number at all: it says why.
-        const Result<qint32> failed = LastIssuedChequeNo(a);
+        const Result<qint64> failed = LastIssuedChequeNo(a);
         QVERIFY(!failed.ok());
         QVERIFY(!failed.error().isEmpty());
     }

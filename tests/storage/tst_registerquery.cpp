@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(keys, (QList<int>{reg.security, reg.harbour, late, early}));
     }
 
-    void deleteAndMarkPrinted()
+    void deleteOwnCompanysRow()
     {
         // Another company's cheque is not this register's to delete.
         Result<bool> deleted = DeleteRegisterCheque(reg.otherDay, reg.company);
@@ -357,10 +357,6 @@ private slots:
         QVERIFY(deleted.value());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toInt(), 0);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {reg.harbour}).scalar().toInt(), 1);
-
-        QVERIFY(MarkChequePrinted(reg.security).ok());
-        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.security}).scalar().toString(),
-                 QStringLiteral("Printed"));
     }
 
     // A cheque number is sought through the number index, also on a file

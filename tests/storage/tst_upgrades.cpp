@@ -40,7 +40,8 @@ QStringList runAllProbes()
 {
     QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
-                          SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations})
+                          SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations,
+                          SchemaProbe::PrintOwners})
         messages << probeMessages(p);
     return messages;
 }
@@ -131,6 +132,7 @@ private slots:
         QTest::newRow("currency names") << int(SchemaStep::CurrencyNames) << int(SchemaProbe::CurrencyNames);
         QTest::newRow("voucher tables") << int(SchemaStep::VoucherDetailTables) << int(SchemaProbe::VoucherDetailTables);
         QTest::newRow("print reservations") << int(SchemaStep::PrintReservations) << int(SchemaProbe::PrintReservations);
+        QTest::newRow("print owners") << int(SchemaStep::PrintOwners) << int(SchemaProbe::PrintOwners);
     }
 
     // A file lacking one item only: one message, and the table's columns end in declared order.

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "cheque/chequemenu.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "printing/printgate.h"
@@ -173,13 +173,10 @@ class tst_VoucherScreens : public QObject
     // The row as its print leaves it: reserved, then "Printed".
     static void markPrinted(int key)
     {
-        const SqlRow row = RunSql(QStringLiteral("SELECT AccAutokey, cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).first();
-        ChequeRecord cheque;
-        cheque.accountKey = row.at(0).toInt();
-        cheque.chequeNumber = row.at(1);
-        const Result<Reservation> reserved = ReserveChequeNumber(cheque, key);
+        const qint32 company = RunSql(QStringLiteral("SELECT compAutokey FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toInt();
+        const Result<RowReservation> reserved = ReserveRegisterRow(key, company, 1);
         QVERIFY2(reserved.ok() && reserved.value().reserved, qPrintable(reserved.error()));
-        QVERIFY(MarkReservedPrinted(*reserved.value().reserved).ok());
+        QCOMPARE(MarkReservedPrinted(*reserved.value().reserved).valueOr(Settled::Elsewhere), Settled::Done);
     }
     static QString registerRow(int key)
     {
@@ -1247,7 +1244,7 @@ private slots:
         click(w, "Command11");
         QCOMPARE(chequePdfs.size(), 0);
         QCOMPARE(messages->seen.size(), 1);
-        QVERIFY2(messages->texts().first().contains(QStringLiteral("cheque 000042 to Quay Traders, 75.000, dated 04-03-2026")),
+        QVERIFY2(messages->texts().first().contains(QStringLiteral("cheque 000042 to Quay Traders, 75.00, dated 04-03-2026")),
                  qPrintable(messages->texts().first()));
         QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000043"));
         QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),

@@ -6,7 +6,7 @@
 #include "cheque/chequemenu.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
-#include "cheque/screenprint.h"
+#include "cheque/storedprint.h"
 #include "printing/composedcheque.h"
 #include "widgets/pictures.h"
 #include "base/settings.h"
@@ -64,7 +64,7 @@ struct ChequeScreenProbe
     // twips and its font read off the widget, its text as shown. What the
     // composer makes is compared with it.
     static ComposedCheque ShownCheque(frmMain *w);
-    static ScreenPrintResult lastPrintResult(frmMain *w) { return w->lastPrintResult(); }
+    static StoredPrintResult lastPrintResult(frmMain *w) { return w->lastPrintResult(); }
     static void SetStatusText(frmMain *w, const QString &text) { w->SetStatusText(text); }
     static void Tray_MouseButton(frmMain *w, int button) { w->Tray_MouseButton(button); }
     static void Tray_Restore(frmMain *w) { w->Tray_Restore(); }

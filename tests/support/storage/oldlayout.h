@@ -14,7 +14,7 @@ inline const QList<SchemaStep> &AllUpgradeSteps()
 {
     static const QList<SchemaStep> steps = {SchemaStep::ChequeStatus, SchemaStep::SecurityCheque, SchemaStep::AmountBlock,
                                             SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames,
-                                            SchemaStep::PrintReservations};
+                                            SchemaStep::PrintReservations, SchemaStep::PrintOwners};
     return steps;
 }
 
