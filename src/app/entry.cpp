@@ -9,9 +9,45 @@
 #include "printing/indoubt.h"
 #include "widgets/databasecheck.h"
 
+#include "cheque/frmMain.h"
+#include "widgets/stacking.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// The window the start-up leaves in front: the last shown window the cheque
+// screen owns (a reminder report, the settings dialog), else the cheque
+// screen; the active window when there is no cheque screen. Told from the
+// windows themselves: the window system may not have made it active yet.
+QWidget *startupFront()
+{
+    frmMain *main = frmMain::existing();
+    if (!main || !main->isVisible())
+        return QApplication::activeWindow();
+    QWidget *front = main;
+    for (QObject *child : main->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow() && w->isVisible()
+                                                      && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            front = w;
+    return front;
+}
+
+// Asks about the cheques left in doubt over the window in front, then puts
+// that window back on top and active: a closed question hands the focus to
+// whichever window the window system picks, such as the header bar.
+void settleAfterLogin()
+{
+    const QPointer<QWidget> front = startupFront();
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, front);
+    if (front && front->isVisible())
+        BringToFront(front);
+}
+
+} // namespace
 
 int RunEntry(QApplication &app)
 {
@@ -31,11 +67,11 @@ int RunEntry(QApplication &app)
     // Once the main windows are up after a good login, the cheques a stopped
     // program left printing in this company are named and settled.
     QObject::connect(login, &frmLogin::loggedIn, &app, [&app] {
-        auto settle = [] { SettleChequesInDoubt(CurrentSession().companyKey, 0, QApplication::activeWindow()); };
         if (frmSplash *splash = frmSplash::existing())
-            QObject::connect(splash, &frmSplash::handedOver, &app, [&app, settle] { QTimer::singleShot(0, &app, settle); });
+            QObject::connect(splash, &frmSplash::handedOver, &app,
+                             [&app] { QTimer::singleShot(0, &app, settleAfterLogin); });
         else
-            QTimer::singleShot(0, &app, settle);
+            QTimer::singleShot(0, &app, settleAfterLogin);
     });
     login->show();
     login->raise();

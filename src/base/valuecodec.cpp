@@ -94,6 +94,17 @@ QString StoredDate(const QDate &date)
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
 
+QString StoredDayEnd(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    const QDate next = date.addDays(1);
+    if (next.year() <= 9999)
+        return StoredDate(next);
+    // No stored date or time text holds this character: it sorts after them all.
+    return StoredDate(date) + QChar(0xFFFF);
+}
+
 QDate FromStoredDate(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDate)

@@ -18,6 +18,11 @@ inline const QString ShownDateFormat = QStringLiteral("dd-MM-yyyy");
 QString ShownDate(const QDate &date);
 // ISO "yyyy-MM-dd", as the database keeps dates; empty for no date.
 QString StoredDate(const QDate &date);
+// The stored text just past every stored form of `date` (the day alone or
+// with a time of day), for "before the end of that day": the next day's ISO
+// text, and after 9999-12-31, whose next day has no ISO form, a text that
+// still sorts after that day's. Empty for no date.
+QString StoredDayEnd(const QDate &date);
 // A stored date: ISO text, perhaps with a time of day after it, or a date
 // value the driver gave; invalid for anything else.
 QDate FromStoredDate(const QVariant &value);

@@ -99,10 +99,24 @@ bool frmUser::adminOnly()
 void frmUser::getusers()
 {
     m_userList->clear();
-    for (const UserRecord &u : CompanyUsers(CurrentSession().companyKey).valueOr({})) { // none listed when unread
+    const Result<CompanyUserList> read = CompanyUsers(CurrentSession().companyKey);
+    if (!read.ok()) {
+        ShowMessage(read.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        return;
+    }
+    for (const UserRecord &u : read.value().users) {
         auto *item = new QListWidgetItem(u.name, m_userList);
         item->setData(Qt::UserRole, u.key);
     }
+    // A user the list cannot hold is named, never dropped in silence.
+    if (const int leftOut = read.value().leftOut; leftOut > 0)
+        ShowMessage(QStringLiteral("%1 of this company's users %2 left out of the list: the stored key of %3 is "
+                                   "larger than a user key can be (32 bits), so %4 cannot be shown or changed here.")
+                        .arg(leftOut)
+                        .arg(leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                             leftOut == 1 ? QStringLiteral("that user") : QStringLiteral("each"),
+                             leftOut == 1 ? QStringLiteral("it") : QStringLiteral("they")),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 bool frmUser::updateMode() const

@@ -110,9 +110,9 @@ QStringList cellsOf(const RegisterRow &r, int number)
             codec::ShownDate(r.chequeDate),
             r.accountLabel,
             r.hasNumber ? chequeNumberText(r.chequeNumber) : QString(),
-            r.hasReceived ? r.received.text() : QString(),
-            r.hasPaid ? r.paid.text() : QString(),
-            r.balance.text(),
+            !r.hasReceived ? QString() : r.receivedAsStored.isEmpty() ? r.received.text() : r.receivedAsStored,
+            !r.hasPaid ? QString() : r.paidAsStored.isEmpty() ? r.paid.text() : r.paidAsStored,
+            r.hasBalance ? r.balance.text() : QString(),
             r.reference,
             r.userName,
             r.status,
@@ -862,6 +862,8 @@ void frmRep::showList(const RegisterIndex &list)
     setfg();
     // The brought-forward row, the total row and an empty last row; the
     // cheques come in between, a page at a time.
+    // Sums that could not be added up are left empty, never shown wrapped or as 0.
+    const bool summed = list.ok && list.sumsError.isEmpty();
     QStringList brought(kColumns), total(kColumns);
     if (list.hasBroughtForward) {
         brought[3] = QStringLiteral("Brought Forward");
@@ -870,11 +872,14 @@ void frmRep::showList(const RegisterIndex &list)
         if (list.broughtPaid)
             brought[8] = list.broughtPaid->text();
     }
-    brought[9] = list.broughtBalance.text();
+    if (list.broughtKnown)
+        brought[9] = list.broughtBalance.text();
     total[3] = QStringLiteral("Total");
-    total[7] = list.totalReceived.text();
-    total[8] = list.totalPaid.text();
-    total[9] = list.totalBalance.text();
+    if (summed) {
+        total[7] = list.totalReceived.text();
+        total[8] = list.totalPaid.text();
+        total[9] = list.totalBalance.text();
+    }
     m_grid->setRowTexts({brought, total, QStringList(kColumns)});
     setCol(1, kSumRow);
     setCol(2, kSumRow);
@@ -884,6 +889,8 @@ void frmRep::showList(const RegisterIndex &list)
     m_grid->setUpdatesEnabled(true);
     if (!list.ok)
         ShowMessage(list.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+    else if (!list.sumsError.isEmpty())
+        ShowMessage(list.sumsError, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 int frmRep::selectedRow() const

@@ -146,25 +146,31 @@ Result<bool> UpdateCompany(const CompanyRecord &company)
 }
 
 namespace {
-QList<UserRecord> usersOf(const SqlResult &r)
+// The rows whose key fits; `leftOut` counts the others.
+QList<UserRecord> usersOf(const SqlResult &r, int *leftOut = nullptr)
 {
     QList<UserRecord> users;
     users.reserve(r.count());
-    for (const SqlRow &row : r.rows)
+    for (const SqlRow &row : r.rows) {
         if (const std::optional<qint32> key = KeyIn(row.at(0)))
             users.append({*key, row.text(1), row.text(2)});
+        else if (leftOut)
+            ++*leftOut;
+    }
     return users;
 }
 } // namespace
 
-Result<QList<UserRecord>> CompanyUsers(qint32 companyKey)
+Result<CompanyUserList> CompanyUsers(qint32 companyKey)
 {
     const SqlResult r = RunSql(QStringLiteral("SELECT UserAutokey, username1, userType FROM tblLogin "
                                               "WHERE compautokey = ? ORDER BY UserAutokey"),
                                {companyKey});
     if (!r.ok)
         return Failure{r.error};
-    return usersOf(r);
+    CompanyUserList list;
+    list.users = usersOf(r, &list.leftOut);
+    return list;
 }
 
 std::optional<UserRecord> FindCompanyUser(qint32 companyKey, const QString &name)

@@ -57,8 +57,14 @@ struct UserRecord
     QString name;
     QString userType;
 };
-// The company's users in key order.
-Result<QList<UserRecord>> CompanyUsers(qint32 companyKey);
+// The company's users in key order, and how many rows were left out because
+// their stored key does not fit a user key (past 32 bits).
+struct CompanyUserList
+{
+    QList<UserRecord> users;
+    int leftOut = 0;
+};
+Result<CompanyUserList> CompanyUsers(qint32 companyKey);
 // The company's first user (by key) of that name, compared case-blind.
 std::optional<UserRecord> FindCompanyUser(qint32 companyKey, const QString &name);
 // The company's user with that key.

@@ -10,13 +10,38 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace {
 
 // The cheque date that stands for "no date": a security cheque.
 const QDate kSecurityDate(2000, 1, 1);
 
 // Sums of the list: past what an amount holds they are refused, never wrapped.
-const QString kSumTooLarge = QStringLiteral("The sums of this list are larger than an amount can hold.");
+const QString kSumTooLarge = QStringLiteral("The sums of this list are larger than an amount can hold: the totals "
+                                            "and the balances from that row on are left empty.");
+const QString kBroughtPastLimit = QStringLiteral("An amount before this period is larger than an amount can hold: "
+                                                 "the sums brought forward, the balances and the totals are left empty.");
+QString amountPastLimit(const QString &asStored)
+{
+    return QStringLiteral("An amount of this list, %1, is larger than an amount can hold: it is shown as stored, and "
+                          "the totals and the balances from its row on are left empty.")
+        .arg(asStored);
+}
+
+// A row's two amounts; one past what an amount holds counts as none and
+// keeps its figure as stored for its cell.
+void readAmounts(RegisterRow &row, const QVariant &paid, const QVariant &received, int places)
+{
+    const std::optional<RegisterAmount> p = RegisterAmount::readStored(paid, places);
+    const std::optional<RegisterAmount> r = RegisterAmount::readStored(received, places);
+    row.paid = p.value_or(RegisterAmount{0, places});
+    row.received = r.value_or(RegisterAmount{0, places});
+    if (!p)
+        row.paidAsStored = StoredNumberText(paid, places);
+    if (!r)
+        row.receivedAsStored = StoredNumberText(received, places);
+}
 
 RegisterAmount sumOf(const RegisterAmount &a, const RegisterAmount &b, bool *overflow)
 {
@@ -37,11 +62,19 @@ RegisterAmount differenceOf(const RegisterAmount &a, const RegisterAmount &b, bo
 const QString kListHead = QStringLiteral(
     "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
     "c.status, c.ref2 FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ");
-// Sums in thousandths of the unit: whole numbers, so a decade of cheques adds
-// up exactly whatever the accounts' fractions. A row whose user is gone counts
-// no more than the list shows it.
+// Sums in whole numbers, so a decade of cheques adds up exactly whatever the
+// accounts' fractions: each amount's whole units, summed in two parts
+// (billions and the rest) that SQLite's integer sum cannot overrun, and its
+// fraction in thousandths (taken apart from the whole units, since an amount
+// times 1000 is past what a double holds exactly). Paid, then received; the
+// last column counts the amounts past what an amount holds, which no sum can
+// take. A row whose user is gone counts no more than the list shows it.
 const QString kBroughtHead = QStringLiteral(
-    "SELECT SUM(CAST(ROUND(c.amt * 1000) AS INTEGER)), SUM(CAST(ROUND(c.amtRec * 1000) AS INTEGER)) "
+    "SELECT SUM(CAST(c.amt AS INTEGER) / 1000000000), SUM(CAST(c.amt AS INTEGER) % 1000000000), "
+    "SUM(CAST(ROUND((c.amt - CAST(c.amt AS INTEGER)) * 1000) AS INTEGER)), "
+    "SUM(CAST(c.amtRec AS INTEGER) / 1000000000), SUM(CAST(c.amtRec AS INTEGER) % 1000000000), "
+    "SUM(CAST(ROUND((c.amtRec - CAST(c.amtRec AS INTEGER)) * 1000) AS INTEGER)), "
+    "SUM(ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15) "
     "FROM tblChequeDet c WHERE c.userAutokey IN (SELECT UserAutokey FROM tblLogin) AND ");
 
 QString iso(const QDate &d)
@@ -68,11 +101,11 @@ struct Conditions
     // A date stored with a time after it still falls on its day.
     void onDay(const QString &column, const QDate &d)
     {
-        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(d), iso(d.addDays(1))});
+        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(d), codec::StoredDayEnd(d)});
     }
     void between(const QString &column, const QDate &from, const QDate &to)
     {
-        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(from), iso(to.addDays(1))});
+        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(from), codec::StoredDayEnd(to)});
     }
     void contains(const QString &column, const QString &typed)
     {
@@ -86,18 +119,21 @@ struct Conditions
     QString joined() const { return text.join(QStringLiteral(" AND ")); }
 };
 
-// Thousandths rounded half away from zero to the shown places.
-RegisterAmount fromThousandths(qint64 thousandths, int places)
+// A sum in its parts (whole units in billions and the rest, and thousandths)
+// rounded half away from zero to the shown places; nothing when it does not fit.
+std::optional<RegisterAmount> fromParts(const QVariant &billions, const QVariant &rest, const QVariant &thousandthParts,
+                                        int places)
 {
+    const __int128 whole = __int128(billions.toLongLong()) * 1000000000 + rest.toLongLong();
+    const __int128 thousandths = whole * 1000 + thousandthParts.toLongLong();
     const qint64 div = 1000 / Amount::scale(places);
-    if (div <= 1)
-        return {thousandths, places};
-    const qint64 q = thousandths / div;
-    const qint64 r = thousandths % div;
-    qint64 units = q;
-    if (2 * qAbs(r) >= div)
+    __int128 units = thousandths / div;
+    const __int128 r = thousandths % div;
+    if (2 * (r < 0 ? -r : r) >= div)
         units += thousandths < 0 ? -1 : 1;
-    return {units, places};
+    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return RegisterAmount{qint64(units), places};
 }
 
 QDate dateOf(const QVariant &v)
@@ -246,54 +282,68 @@ struct KeptSums
     QString sql;
     QVariantList params;
     RegisterState state;
-    QVariant paid, received; // thousandths; null when no cheque counts
+    SqlRow sums; // as kBroughtHead gives them
     bool valid = false;
 };
 KeptSums g_keptSums;
 
-// The sums brought forward in thousandths: paid, then received.
-Result<std::pair<QVariant, QVariant>> broughtSums(const RegisterStatements &s)
+// The sums brought forward as kBroughtHead gives them.
+Result<SqlRow> broughtSums(const RegisterStatements &s)
 {
     RegisterState state;
     const bool known = ReadRegisterState(&state);
     KeptSums &kept = g_keptSums;
     if (known && kept.valid && kept.state == state && kept.sql == s.broughtForward && kept.params == s.broughtParams)
-        return std::pair{kept.paid, kept.received};
+        return kept.sums;
     const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
     if (!bf.ok) {
         kept.valid = false;
         return Failure{bf.error};
     }
     const SqlRow row = bf.rows.value(0);
-    kept = {s.broughtForward, s.broughtParams, state, row.at(0), row.at(1), known};
-    return std::pair{row.at(0), row.at(1)};
+    kept = {s.broughtForward, s.broughtParams, state, row, known};
+    return row;
 }
 
-// The sums brought forward into the list's head; false with the error.
+// The sums brought forward into the list's head; false with the error. When
+// they cannot be added up, *sumsError says why and they stay empty.
 template <typename List>
-bool addBroughtForward(const RegisterStatements &s, int places, List *out)
+bool addBroughtForward(const RegisterStatements &s, int places, List *out, QString *sumsError)
 {
     out->broughtBalance = {0, places};
     if (s.broughtForward.isEmpty())
         return true;
-    const Result<std::pair<QVariant, QVariant>> sums = broughtSums(s);
+    const Result<SqlRow> sums = broughtSums(s);
     if (!sums.ok()) {
         out->error = sums.error();
         return false;
     }
-    const auto &[paid, received] = sums.value();
+    const SqlRow &row = sums.value();
     out->hasBroughtForward = true;
-    if (!paid.isNull() && paid.isValid())
-        out->broughtPaid = fromThousandths(paid.toLongLong(), places);
-    if (!received.isNull() && received.isValid())
-        out->broughtReceived = fromThousandths(received.toLongLong(), places);
-    bool overflow = false;
-    out->broughtBalance = differenceOf(out->broughtReceived.value_or(RegisterAmount{0, places}),
-                                       out->broughtPaid.value_or(RegisterAmount{0, places}), &overflow);
-    if (overflow) {
-        out->error = kSumTooLarge;
-        return false;
+    if (row.at(6).toLongLong() > 0) {
+        *sumsError = kBroughtPastLimit;
+        return true;
     }
+    std::optional<RegisterAmount> paid, received;
+    bool overflow = false;
+    if (!row.at(0).isNull() && row.at(0).isValid()) {
+        paid = fromParts(row.at(0), row.at(1), row.at(2), places);
+        overflow = overflow || !paid;
+    }
+    if (!row.at(3).isNull() && row.at(3).isValid()) {
+        received = fromParts(row.at(3), row.at(4), row.at(5), places);
+        overflow = overflow || !received;
+    }
+    const RegisterAmount balance = overflow ? RegisterAmount{0, places}
+                                            : differenceOf(received.value_or(RegisterAmount{0, places}),
+                                                           paid.value_or(RegisterAmount{0, places}), &overflow);
+    if (overflow) {
+        *sumsError = kSumTooLarge;
+        return true;
+    }
+    out->broughtPaid = paid;
+    out->broughtReceived = received;
+    out->broughtBalance = balance;
     return true;
 }
 
@@ -317,10 +367,9 @@ std::optional<RegisterRow> rowOf(const QSqlQuery &q, int places)
     row.hasNumber = !q.value(5).isNull();
     row.hasPaid = !q.value(6).isNull();
     row.hasReceived = !q.value(9).isNull();
-    row.paid = RegisterAmountOf(q.value(6), places);
+    readAmounts(row, q.value(6), q.value(9), places);
     row.userName = q.value(7).toString();
     row.reference = q.value(8).toString();
-    row.received = RegisterAmountOf(q.value(9), places);
     row.status = q.value(10).toString();
     row.customer = q.value(11).toString();
     return std::optional<RegisterRow>(std::move(row));
@@ -335,8 +384,9 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     out.places = places;
     out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
     const RegisterStatements s = BuildRegisterStatements(f);
-    if (!addBroughtForward(s, places, &out))
+    if (!addBroughtForward(s, places, &out, &out.sumsError))
         return out;
+    out.broughtKnown = out.sumsError.isEmpty();
 
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
@@ -360,13 +410,24 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     qint64 balance = out.broughtBalance.units;
     qint64 paid = out.broughtPaid ? out.broughtPaid->units : 0;
     qint64 received = out.broughtReceived ? out.broughtReceived->units : 0;
+    // Summing stops at the first amount or sum that does not fit; the rows
+    // are still listed.
+    bool summing = out.sumsError.isEmpty();
     while (q.next()) {
-        const qint64 p = RegisterAmountOf(q.value(1), places).units;
-        const qint64 r = RegisterAmountOf(q.value(2), places).units;
-        out.issued.append(r == 0 && !q.value(1).isNull());
-        balance += r - p;
-        paid += p;
-        received += r;
+        const std::optional<RegisterAmount> p = RegisterAmount::readStored(q.value(1), places);
+        const std::optional<RegisterAmount> r = RegisterAmount::readStored(q.value(2), places);
+        out.issued.append(r && r->isZero() && !q.value(1).isNull());
+        if (summing && (!p || !r)) {
+            summing = false;
+            out.sumsError = amountPastLimit(StoredNumberText(p ? q.value(2) : q.value(1), places));
+        }
+        if (summing && (__builtin_add_overflow(balance, r->units, &balance)
+                        || __builtin_sub_overflow(balance, p->units, &balance)
+                        || __builtin_add_overflow(paid, p->units, &paid)
+                        || __builtin_add_overflow(received, r->units, &received))) {
+            summing = false;
+            out.sumsError = kSumTooLarge;
+        }
         const std::optional<qint32> key = KeyIn(q.value(0));
         if (!key) {
             out.error = ReadKey(q.value(0)).error();
@@ -376,7 +437,9 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
             return out;
         }
         out.keys.append(*key);
-        out.balances.append(balance);
+        out.balances.append(summing ? balance : 0);
+        if (summing)
+            out.balancesKnown = out.count();
     }
     if (q.lastError().isValid()) {
         out.error = q.lastError().text();
@@ -385,13 +448,15 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
         out.issued.clear();
         return out;
     }
-    out.totalPaid = {paid, places};
-    out.totalReceived = {received, places};
-    bool overflow = false;
-    out.totalBalance = differenceOf(out.totalReceived, out.totalPaid, &overflow);
-    if (overflow) {
-        out.error = kSumTooLarge;
-        return out;
+    if (summing) {
+        out.totalPaid = {paid, places};
+        out.totalReceived = {received, places};
+        bool overflow = false;
+        out.totalBalance = differenceOf(out.totalReceived, out.totalPaid, &overflow);
+        if (overflow) {
+            out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
+            out.sumsError = kSumTooLarge;
+        }
     }
     out.ok = true;
     return out;
@@ -438,6 +503,7 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
         if (at < 0)
             continue;
         row.balance = {index.balances[at], index.places};
+        row.hasBalance = at < index.balancesKnown;
         found[at - first] = std::move(row);
     }
     rows.reserve(found.size());
@@ -453,8 +519,13 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
     const int places = f.places == 3 ? 3 : 2;
     const RegisterStatements s = BuildRegisterStatements(f);
     out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
-    if (!addBroughtForward(s, places, &out))
+    QString sumsError;
+    if (!addBroughtForward(s, places, &out, &sumsError))
         return out;
+    if (!sumsError.isEmpty()) {
+        out.error = sumsError;
+        return out;
+    }
     RegisterAmount paid = out.broughtPaid.value_or(RegisterAmount{0, places});
     RegisterAmount received = out.broughtReceived.value_or(RegisterAmount{0, places});
 
@@ -482,10 +553,14 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
         row.hasNumber = !q.at(5).isNull();
         row.hasPaid = !q.at(6).isNull();
         row.hasReceived = !q.at(9).isNull();
-        row.paid = RegisterAmountOf(q.at(6), places);
+        readAmounts(row, q.at(6), q.at(9), places);
         row.userName = q.text(7);
         row.reference = q.text(8);
-        row.received = RegisterAmountOf(q.at(9), places);
+        if (!row.paidAsStored.isEmpty() || !row.receivedAsStored.isEmpty()) {
+            out.error = amountPastLimit(row.paidAsStored.isEmpty() ? row.receivedAsStored : row.paidAsStored);
+            out.rows.clear();
+            return out;
+        }
         row.status = q.text(10);
         row.customer = q.text(11);
         bool overflow = false;

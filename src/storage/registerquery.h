@@ -61,6 +61,9 @@ struct RegisterRow
     qint64 chequeNumber = 0;  // cno; 0 for none
     // NULL in the row: the cell stays empty (the amounts count as 0).
     bool hasNumber = true, hasPaid = true, hasReceived = true;
+    // A stored amount past what an amount holds (fifteen whole digits): its
+    // figure as stored, shown in its cell; the amount itself counts as none.
+    QString paidAsStored, receivedAsStored;
     RegisterAmount paid;      // amt
     QString userName;         // username1 of the user who recorded it
     QString reference;        // ref
@@ -68,6 +71,7 @@ struct RegisterRow
     QString status;
     QString customer;         // ref2
     RegisterAmount balance;   // running balance after this row
+    bool hasBalance = true;   // false once the list's sums could not be added up
 
     bool isIssued() const { return received.isZero(); }
 };
@@ -124,6 +128,12 @@ struct RegisterIndex
     RegisterAmount broughtBalance;
     QList<qint32> keys;       // in list order
     QList<qint64> balances;   // units of `places`, after each row
+    // The sums could not be added up exactly: why (ok stays true, the rows
+    // are listed). The balances of rows from balancesKnown on, the sums
+    // brought forward and the totals are then no figures.
+    QString sumsError;
+    int balancesKnown = 0;
+    bool broughtKnown = true; // false: the sums brought forward are no figures either
     // Each row an issued cheque: a paid amount stored and none received at
     // the shown places (RegisterRow::isIssued with hasPaid), so a list can
     // tell which rows may be marked without reading them.

@@ -138,6 +138,7 @@ frmPVCh::frmPVCh()
     m_chequeKey->setObjectName(QStringLiteral("lblRef"));
     m_chequeKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_chequeKey->setGeometry(px(7800), py(240), px(1815), py(285));
+    m_chequeKey->hide(); // the register row's key is the screen's to keep, not the user's to read
     m_storedKey = WordingLabel(this, "lblNew", QString());
     m_fraction = WordingLabel(this, "lbldec", QString());
 
@@ -206,7 +207,11 @@ frmPVCh::frmPVCh()
     connect(m_addRowButton, &QPushButton::clicked, this, [this] { m_editor->addRow(); });
     connect(m_removeRowButton, &QPushButton::clicked, this, [this] { m_editor->removeRow(); });
     connect(m_newButton, &QPushButton::clicked, this, [] { newScreen(); });
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // Close asks as Esc does before unsaved entries are lost.
+    connect(m_closeButton, &QPushButton::clicked, this, [this] {
+        if (m_escapeGuard->closeConfirmed())
+            close();
+    });
     connect(m_editor, &BillGridEditor::linesChanged, this, [this] { getTot(); });
     connect(m_accountBox, &QComboBox::currentTextChanged, this, [this] { accountChanged(); });
 
@@ -226,8 +231,8 @@ frmPVCh::frmPVCh()
     m_unchangedEntries = shownEntries();
     // Esc in a cell cancels the cell (the editor's own), in a drop-down closes
     // the list; on the screen it closes, after asking when entries would be lost.
-    new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
-                           [this] { return shownEntries() != m_unchangedEntries; }});
+    m_escapeGuard = new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
+                                           [this] { return shownEntries() != m_unchangedEntries; }});
 }
 
 QStringList frmPVCh::shownEntries() const
@@ -430,8 +435,10 @@ bool frmPVCh::RecordChequeAndVoucher()
     if (m_editor->editing())
         m_editor->commitAsTyped();
     const auto amount = entry::ReadNumber(m_amountBox->text());
-    if ((!amount || words::roundedTo(*amount, places()).isZero())
-        && !AskYesNo(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"), QString(), this))
+    // A zero amount is the user's to confirm; a text that is no number is
+    // refused below, so it is not offered to go on.
+    if (amount && words::roundedTo(*amount, places()).isZero()
+        && !AskYesNo(QStringLiteral("Amount is Zero. Do you want to continue?"), QString(), this))
         return false;
     if (m_accountBox->currentText().isEmpty() || m_payeeBox->currentText().isEmpty()) {
         ShowMessage(QStringLiteral("Please select bank name and Party Name"), QMessageBox::Ok, QString(),

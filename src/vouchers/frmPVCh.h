@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <optional>
 
+class EscapeGuard;
 class FlexGrid;
 class QCheckBox;
 class QComboBox;
@@ -112,6 +113,7 @@ private:
     // enteredValues() as the last Save stored them; Print Cheque saves first when they differ.
     QStringList m_savedValues;
     QStringList m_unchangedEntries;
+    EscapeGuard *m_escapeGuard = nullptr;
 };
 
 QWidget *OpenChequeWithVoucher(QWidget *owner, FormShow how);

@@ -237,7 +237,11 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
 
     connect(m_saveButton, &QPushButton::clicked, this, [this] { SaveVoucher(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { DeleteVoucher(); });
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { unload(); });
+    // Close asks as Esc does before typed entries are lost.
+    connect(m_closeButton, &QPushButton::clicked, this, [this] {
+        if (m_escapeGuard->closeConfirmed())
+            unload();
+    });
     connect(m_printButton, &QPushButton::clicked, this, [this] { printPV(); });
     connect(m_addRowButton, &QPushButton::clicked, this, [this] { m_editor->addRow(); });
     connect(m_removeRowButton, &QPushButton::clicked, this, [this] { m_editor->removeRow(); });
@@ -256,8 +260,8 @@ VoucherScreen::VoucherScreen(VoucherKind kind, const QString &name, const QStrin
     m_loadedEntries = shownEntries();
     // Esc in the cell editor cancels the cell; on the screen it closes, after
     // asking when typed entries would be lost.
-    new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
-                           [this] { return shownEntries() != m_loadedEntries; }});
+    m_escapeGuard = new EscapeGuard(this, {[this] { return m_editor->cancelOpenEdit(); },
+                                           [this] { return shownEntries() != m_loadedEntries; }});
 }
 
 QStringList VoucherScreen::shownEntries() const

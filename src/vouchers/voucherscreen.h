@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <optional>
 
+class EscapeGuard;
 class FlexGrid;
 class QCheckBox;
 class QDateEdit;
@@ -128,6 +129,7 @@ private:
     QLabel *m_notNumberText = nullptr;      // lbl3: a bill amount that is no number
     QLabel *m_otherChequeText = nullptr;    // lbl4: a cheque that is not the company's
     bool m_unloading = false;
+    EscapeGuard *m_escapeGuard = nullptr;
 };
 
 class frmPV : public VoucherScreen, public SingleInstance<frmPV>

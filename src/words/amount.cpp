@@ -42,14 +42,73 @@ std::optional<Amount> Amount::fromText(const QString &text, int places)
     return fromDecimal(*d, places);
 }
 
+namespace {
+
+// The decimal text a stored value gives: a REAL by its shortest form (a
+// single-precision one by the float's own), number text in any form the
+// database gives back; nothing for null or no number.
+std::optional<words::DecimalText> storedDecimal(const QVariant &stored)
+{
+    if (stored.isNull() || !stored.isValid())
+        return std::nullopt;
+    const int type = stored.typeId();
+    QString text;
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        text = QString::number(stored.toLongLong());
+    else if (type == QMetaType::Float)
+        text = ShortestFloatText(stored.toFloat());
+    else if (type == QMetaType::Double)
+        text = QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
+    else
+        text = stored.toString();
+    if (std::optional<words::DecimalText> d = words::parseDecimalText(text))
+        return d;
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok); // "1e3" given back as text
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return words::parseDecimalText(QString::number(v, 'f', QLocale::FloatingPointShortest));
+}
+
+} // namespace
+
+QString StoredNumberText(const QVariant &stored, int places)
+{
+    const std::optional<words::DecimalText> d = storedDecimal(stored);
+    if (!d)
+        return QString();
+    const words::DecimalText r = words::roundedTo(*d, places);
+    QString text = r.negative && !r.isZero() ? QStringLiteral("-") : QString();
+    text += r.whole;
+    if (places > 0)
+        text += QLatin1Char('.') + r.fractionDigits(places);
+    return text;
+}
+
+std::optional<Amount> Amount::readStored(const QVariant &stored, int places)
+{
+    const Amount a = fromStored(stored, places);
+    if (!a.isZero())
+        return a;
+    // Zero is also what a number past the limit reads as: tell them apart.
+    const std::optional<words::DecimalText> d = storedDecimal(stored);
+    if (d && !fromDecimal(*d, places))
+        return std::nullopt;
+    return a;
+}
+
 Amount Amount::fromStored(const QVariant &stored, int places)
 {
     if (stored.isNull() || !stored.isValid())
         return {0, places};
     QString text;
     const int type = stored.typeId();
-    if (type == QMetaType::LongLong || type == QMetaType::Int)
-        return {stored.toLongLong() * scale(places), places};
+    if (type == QMetaType::LongLong || type == QMetaType::Int) {
+        // Past fifteen whole digits the units would wrap: read as none, as text past them is.
+        const qint64 whole = stored.toLongLong();
+        return whole > -1000000000000000LL && whole < 1000000000000000LL ? Amount{whole * scale(places), places}
+                                                                          : Amount{0, places};
+    }
     if (type == QMetaType::Float)
         text = ShortestFloatText(stored.toFloat());
     else if (type == QMetaType::Double) {

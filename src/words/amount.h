@@ -17,6 +17,10 @@
 // expansion (54321.98828125), which rounds to another amount at three places.
 QString ShortestFloatText(float value);
 
+// A stored number as its decimal text rounded to `places`, whatever its size
+// ("12345678901234567.00"); empty when no number is stored.
+QString StoredNumberText(const QVariant &stored, int places);
+
 struct Amount
 {
     qint64 units = 0;
@@ -34,6 +38,9 @@ struct Amount
     // one by the float's own), an integer, or number text. Null, empty and
     // unreadable values read as 0.
     static Amount fromStored(const QVariant &stored, int places);
+    // The same, but nothing when a number is stored that an amount cannot
+    // hold (past fifteen whole digits): a list can say so instead of showing 0.
+    static std::optional<Amount> readStored(const QVariant &stored, int places);
     // Units in one whole at `places` decimals: 10 to the power `places`.
     static constexpr qint64 scale(int places)
     {

@@ -12,6 +12,9 @@
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "office.h"
+#include "cheque/frmFoil.h"
+#include "register/frmContract.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,6 +154,89 @@ private slots:
         QVERIFY2(named, qPrintable(msgs.texts().join(QLatin1Char('|'))));
         QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 77")).scalar().toString(),
                  QStringLiteral("Printed"));
+    }
+
+    // The contract report that opens at login stays on top and active after
+    // the in-doubt question, even when closing the question handed the focus
+    // to the cheque screen's header bar (as a window system may).
+    void reportStaysInFrontAfterTheQuestion()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        QVERIFY(company > 0);
+        const int account = fixture::addAccount(company, QStringLiteral("NB-7"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 1);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        ChequeRecord c;
+        c.accountKey = account;
+        c.companyKey = company;
+        c.party = QStringLiteral("Left Printing");
+        c.entered = QDate::currentDate();
+        c.chequeDate = QDate::currentDate().addDays(3); // due: the contract report lists it
+        c.amount = Amount{5000, 2};
+        c.accountLabel = QStringLiteral("NB-7");
+        c.chequeNumber = 78;
+        c.userKey = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
+        const Result<Reservation> r = ReserveChequeNumber(c);
+        QVERIFY(r.ok() && r.value().reserved);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET pid = 0")).ok);
+
+        QStringList asked;
+        SetMessageAnswerer([&](const MessageRequest &req) {
+            asked << req.text;
+            if (QWidget *bar = frmFoil::existing()) { // where the closed question left the focus
+                bar->raise();
+                bar->activateWindow();
+            }
+            MessageAnswer a;
+            a.button = QMessageBox::Cancel;
+            return a;
+        });
+        auto noAnswerer = qScopeGuard([] { SetMessageAnswerer({}); });
+        // Which of the two windows was raised last.
+        struct RaiseOrder : QObject
+        {
+            QString last;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::ZOrderChange
+                    && (o->objectName() == QLatin1String("frmFoil") || o->objectName() == QLatin1String("frmContract")))
+                    last = o->objectName();
+                return false;
+            }
+        } order;
+        qApp->installEventFilter(&order);
+        auto noFilter = qScopeGuard([&] { qApp->removeEventFilter(&order); });
+        InstallThrowingEndHandler();
+
+        QString inFront, raisedLast;
+        QTimer drive;
+        drive.setInterval(20);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            frmLogin *login = frmLogin::existing();
+            if (!login || !login->isVisible())
+                return;
+            drive.stop();
+            QTest::keyClicks(control<QLineEdit>(login, "Text2"), QStringLiteral("pw"));
+            QTest::mouseClick(control<QPushButton>(login, "Command1"), Qt::LeftButton);
+            QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000);
+            QTest::qWait(50); // the settle's own last steps, then the window system
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == frmContract::existing(); }, 2000);
+            inFront = QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString();
+            raisedLast = order.last;
+            QCoreApplication::exit(0);
+        });
+        drive.start();
+        QCOMPARE(RunEntry(*qobject_cast<QApplication *>(QCoreApplication::instance())), 0);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().startsWith(QLatin1String("A print stopped")), qPrintable(asked.first()));
+        QVERIFY(frmFoil::existing() && frmFoil::existing()->isVisible());
+        QCOMPARE(inFront, QStringLiteral("frmContract"));
+        QCOMPARE(raisedLast, QStringLiteral("frmContract"));
     }
 };
 

@@ -299,6 +299,37 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("eve"));
     }
 
+    // Rows whose stored key is past 32 bits cannot be listed: the window
+    // says how many were left out and why; the rest are listed as ever.
+    void usersWithKeysPastTheLimit_data()
+    {
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none") << QList<qint64>{} << QString();
+        QTest::newRow("one") << QList<qint64>{4294967296LL}
+                             << QStringLiteral("1 of this company's users is left out of the list: the stored key of "
+                                               "that user is larger than a user key can be (32 bits), so it cannot be "
+                                               "shown or changed here.");
+        QTest::newRow("two") << QList<qint64>{2147483648LL, 9000000000LL}
+                             << QStringLiteral("2 of this company's users are left out of the list: the stored key of "
+                                               "each is larger than a user key can be (32 bits), so they cannot be "
+                                               "shown or changed here.");
+    }
+    void usersWithKeysPastTheLimit()
+    {
+        QFETCH(QList<qint64>, keys);
+        QFETCH(QString, said);
+        addUser(QStringLiteral("BOB"), QStringLiteral("User"));
+        for (const qint64 key : keys)
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblLogin (UserAutokey, username1, userType, compautokey) "
+                                          "VALUES (?, ?, 'User', ?)"),
+                           {key, QStringLiteral("BIG%1").arg(key), office.company})
+                        .ok);
+        QWidget *w = openActive("frmUser");
+        QCOMPARE(listed(w), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BOB")}));
+        QCOMPARE(office.messages->texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+    }
+
     void escapeCloses()
     {
         QWidget *w = openActive("frmUser");

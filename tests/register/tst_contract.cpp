@@ -391,8 +391,29 @@ private slots:
         QVERIFY(issued && zeta && amount);
         QVERIFY(issued->box.top() < zeta->box.top());
         QVERIFY(qAbs(zeta->box.center().y() - amount->box.center().y()) < 2);
-        // The total of the amounts received in the range.
-        QVERIFY(text.find(QStringLiteral("1,509.50")));
+        // Each row's Amount is the cheque's own, received or paid, read in
+        // the Amount column (7400 to 8700 twips past the 720 margin) on the
+        // row's line; the totals received and paid stand apart.
+        auto amountOnLineOf = [&](const QString &first) {
+            const PdfWord *w = nullptr; // the last such word: the totals' captions come after the rows
+            for (const PdfWord &a : text.words)
+                if (a.text == first)
+                    w = &a;
+            if (!w)
+                return QStringLiteral("(no %1)").arg(first);
+            for (const PdfWord &a : text.words)
+                if (qAbs(a.box.center().y() - w->box.center().y()) < 2 && a.box.left() >= (720 + 7400) / 20.0 - 2
+                    && a.box.right() <= (720 + 8700) / 20.0 + 2)
+                    return a.text;
+            return QString();
+        };
+        const QList<std::pair<QString, QString>> amounts{{"Issued", "5.00"},
+                                                          {"O'Neil", "9.00"},
+                                                          {"Zeta", "1,500.50"},
+                                                          {"Received", "1,509.50"},
+                                                          {"Paid", "5.00"}};
+        for (const auto &[first, amount] : amounts)
+            QCOMPARE(amountOnLineOf(first), amount);
     }
 
     // To Excel writes the grid as it stands into a workbook and hands it to the desktop.

@@ -384,6 +384,30 @@ private slots:
         QCOMPARE(cell(w, 2, 8), QStringLiteral("999.000"));
     }
 
+    // An amount past what an amount holds shows as stored; the sums that
+    // cannot take it are left empty with a warning, never shown as 0 or wrapped.
+    void amountPastTheLimitShownAsStored()
+    {
+        const QDate day(2091, 1, 10);
+        const int big = rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Big"), day,
+                                                               rf::Entered, 1e17, 0, QStringLiteral("Printed"), 95,
+                                                               QStringLiteral("B"), {}});
+        frmRep *w = openRegister();
+        clickTab(w, 1);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        control<QDateEdit>(w, "dt1")->setDate(day);
+        messages->clear();
+        control<QDateEdit>(w, "dt2")->setDate(day);
+        QCOMPARE(keysShown(w), QList<int>{big});
+        QCOMPARE(rowCells(w, 2).mid(7, 3), (QStringList{"0.00", "100000000000000000.00", ""}));
+        QCOMPARE(rowCells(w, 3).mid(3, 7), (QStringList{"Total", "", "", "", "", "", ""}));
+        QVERIFY(!messages->seen.isEmpty());
+        for (const MessageRequest &m : messages->seen) {
+            QCOMPARE(m.icon, QMessageBox::Warning);
+            QVERIFY2(m.text.startsWith(QLatin1String("An amount of this list, 100000000000000000.00,")), qPrintable(m.text));
+        }
+    }
+
     void find()
     {
         frmRep *w = openRegister();

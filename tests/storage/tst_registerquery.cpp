@@ -269,6 +269,109 @@ private slots:
         QCOMPARE(RegisterAmountOf(stored, places).text(), shown);
     }
 
+    // Sums past what an amount holds are never shown wrapped: the brought
+    // forward adds up past SQLite's integer range when the units hold it, a
+    // list sum that does not fit is refused with the rows still listed, and
+    // an amount past fifteen whole digits keeps its stored figure for its
+    // cell and stops the sums from its row on.
+    void sumsThatDoNotFit_data()
+    {
+        QTest::addColumn<QList<double>>("before");   // paid, before the period
+        QTest::addColumn<QList<double>>("inPeriod"); // paid, one cheque a day
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("broughtPaid");    // "?" when the sums are no figures
+        QTest::addColumn<QStringList>("paidCells");
+        QTest::addColumn<int>("balancesKnown");
+        QTest::addColumn<QString>("totalPaid");      // "" when no total is given
+        QTest::addColumn<QString>("sumsError");      // how the message begins; "" for none
+        const double most = 999999999999999.0; // fifteen whole digits
+        const QList<double> tenOfTheMost(10, most);
+        QStringList mostCells;
+        for (int i = 0; i < 10; ++i)
+            mostCells << QStringLiteral("999999999999999.000");
+        QTest::newRow("brought forward past SQLite's integers")
+            << tenOfTheMost << QList<double>{1} << 2 << "9999999999999990.00" << QStringList{"1.00"} << 1
+            << "9999999999999991.00" << "";
+        QTest::newRow("list sums past an amount") << QList<double>{} << tenOfTheMost << 3 << "" << mostCells << 9 << ""
+                                                  << "The sums of this list are larger than an amount can hold";
+        QTest::newRow("an amount past fifteen digits")
+            << QList<double>{} << QList<double>{5, 1e17, 7} << 2 << ""
+            << QStringList{"5.00", "100000000000000000.00", "7.00"} << 1 << ""
+            << "An amount of this list, 100000000000000000.00, is larger";
+        QTest::newRow("such an amount before the period") << QList<double>{1e17} << QList<double>{5} << 2 << "?"
+                                                          << QStringList{"5.00"} << 0 << ""
+                                                          << "An amount before this period is larger";
+    }
+    void sumsThatDoNotFit()
+    {
+        QFETCH(QList<double>, before);
+        QFETCH(QList<double>, inPeriod);
+        QFETCH(int, places);
+        QFETCH(QString, broughtPaid);
+        QFETCH(QStringList, paidCells);
+        QFETCH(int, balancesKnown);
+        QFETCH(QString, totalPaid);
+        QFETCH(QString, sumsError);
+        const QDate from(2091, 1, 1);
+        auto add = [&](double paid, const QDate &day) {
+            addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Big"), day, Entered, paid, 0,
+                                               QStringLiteral("Printed"), 90, QStringLiteral("B"), {}});
+        };
+        for (double paid : before)
+            add(paid, from.addDays(-30));
+        for (int i = 0; i < inPeriod.size(); ++i)
+            add(inPeriod[i], from.addDays(i));
+        RegisterFilter f = make(RegisterTab::Interval, reg.company);
+        f.from = from;
+        f.to = from.addDays(27);
+        f.payee = QStringLiteral("Big");
+        f.places = places;
+        const RegisterIndex index = RunRegisterIndex(f);
+        QVERIFY2(index.ok, qPrintable(index.error));
+        QCOMPARE(index.count(), inPeriod.size());
+        QVERIFY2(sumsError.isEmpty() ? index.sumsError.isEmpty() : index.sumsError.startsWith(sumsError),
+                 qPrintable(index.sumsError));
+        QCOMPARE(index.broughtKnown, broughtPaid != QLatin1String("?"));
+        if (index.broughtKnown)
+            QCOMPARE(index.broughtPaid ? index.broughtPaid->text() : QString(), broughtPaid);
+        if (!totalPaid.isEmpty())
+            QCOMPARE(index.totalPaid.text(), totalPaid);
+        QCOMPARE(index.balancesKnown, balancesKnown);
+        const Result<QList<RegisterRow>> rows = ReadRegisterRows(index, 0, index.count());
+        QVERIFY(rows.ok());
+        QStringList cells;
+        for (const RegisterRow &r : rows.value()) {
+            cells << (r.paidAsStored.isEmpty() ? r.paid.text() : r.paidAsStored);
+            QCOMPARE(r.hasBalance, int(cells.size()) <= balancesKnown);
+        }
+        QCOMPARE(cells, paidCells);
+        // The whole list read at once refuses what it cannot add up.
+        QCOMPARE(RunRegisterQuery(f).ok, sumsError.isEmpty());
+    }
+
+    // The last day a date can hold ends a period as any other day does,
+    // with or without a time of day stored after it.
+    void lastDayOfTheCalendar()
+    {
+        const QDate last(9999, 12, 31);
+        QList<int> keys;
+        for (int i = 0; i < 2; ++i)
+            keys << addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("End"), last, Entered,
+                                                       10, 0, QStringLiteral("Printed"), 91 + i, QStringLiteral("E"), {}});
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cdate = '9999-12-31T10:00:00' WHERE CAutokey = ?"),
+                       {keys[1]}).ok);
+        RegisterFilter interval = make(RegisterTab::Interval, reg.company);
+        interval.from = last.addDays(-30);
+        interval.to = last;
+        RegisterFilter day = make(RegisterTab::DayWise, reg.company);
+        day.date = last;
+        for (const RegisterFilter &f : {interval, day}) {
+            const RegisterIndex index = RunRegisterIndex(f);
+            QVERIFY2(index.ok, qPrintable(index.error));
+            QCOMPARE(index.keys, keys);
+        }
+    }
+
     void accountsAndFractionsOfTheCompany()
     {
         QCOMPARE(RegisterAccountKey(QStringLiteral("A-1"), reg.company).value(), reg.a1);

@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -582,6 +583,47 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
     }
 
+    // Close with entries typed asks as Esc does (No by default keeps them);
+    // with nothing typed it closes at once.
+    void closeButtonAsksAsEscape_data() { escapeKeys_data(); }
+    void closeButtonAsksAsEscape()
+    {
+        QFETCH(QString, screen);
+        const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10, 10);
+        auto open = [&]() -> QWidget * {
+            if (screen != QLatin1String("frmPVCh"))
+                return openVoucher(qPrintable(screen), cheque);
+            frmPVCh *w = frmPVCh::instance();
+            w->show();
+            return w;
+        };
+        auto gone = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !frmPV::existing() && !frmRV::existing() && !frmPVCh::existing();
+        };
+
+        QWidget *w = open();
+        QVERIFY(w);
+        click(w, "Command2");
+        QVERIFY(messages->seen.isEmpty());
+        QVERIFY(gone());
+
+        w = open();
+        QTest::keyClicks(control<QLineEdit>(w, "txtBeing"), QStringLiteral(" typed"));
+        messages->answerButton(QMessageBox::No);
+        click(w, "Command2");
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("The entries on this window are not saved. Close it and lose them?")});
+        QCOMPARE(messages->seen.first().defaultButton, QMessageBox::No);
+        QVERIFY(w->isVisible());
+        QVERIFY(control<QLineEdit>(w, "txtBeing")->text().endsWith(QLatin1String(" typed")));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command2");
+        QCOMPARE(messages->seen.size(), 2);
+        QVERIFY(gone());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
+    }
+
     // Every caption of the three screens shows whole ("Voucher Number" in bold).
     void captionsShowWhole()
     {
@@ -822,6 +864,7 @@ private slots:
         QTest::keyClick(control<QLineEdit>(pv, "txtPath"), Qt::Key_Delete);
         QCOMPARE(ReadSetting(QStringLiteral("Vellumo"), QString::number(company), QStringLiteral("Logo")),
                  QStringLiteral("None"));
+        messages->answerButton(QMessageBox::Yes); // the typed lines go unsaved
         click(pv, "Command2"); // Close
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmPV::existing());
@@ -933,7 +976,7 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000001"));
         messages->answerButton(QMessageBox::No);
         click(w, "cmd");
-        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?")});
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Amount is Zero. Do you want to continue?")});
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
         click(w, "cmd");
@@ -976,6 +1019,10 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Prepared' AND amtRec = 0 AND sec = '0'")), 1);
         const int key = control<QLabel>(w, "lblRef")->text().toInt();
         QVERIFY(key > 0);
+        // The row's key stays the screen's own: nothing in the Details frame shows it.
+        for (const QLabel *label : control<QGroupBox>(w, "Frame1")->findChildren<QLabel *>())
+            QVERIFY2(!label->isVisibleTo(w) || label->text().trimmed() != QString::number(key),
+                     qPrintable(label->objectName()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {key}), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPVDet WHERE pvauto = ?"), {key}), 1);
         QVERIFY(control<QPushButton>(w, "Command11")->isVisible());
@@ -1005,6 +1052,41 @@ private slots:
         QCOMPARE(control<QLineEdit>(fresh, "txtNo")->text(), QStringLiteral("00002"));
         QCOMPARE(control<FlexGrid>(fresh, "FG")->rows(), 2);
         QVERIFY(control<QLabel>(fresh, "lblRef")->text().isEmpty());
+    }
+
+    // A zero amount is asked about once (No writes nothing, Yes saves it); a
+    // text that is no number is refused without being offered to go on.
+    void chequeWithVoucherAmountAtSave_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("rows");
+        const QString zero = QStringLiteral("Amount is Zero. Do you want to continue?");
+        const QString saved = QStringLiteral("Record Saved ");
+        QTest::newRow("zero, No") << "0.00" << int(QMessageBox::No) << QStringList{zero} << 0;
+        QTest::newRow("zero, Yes") << "0" << int(QMessageBox::Yes) << QStringList{zero, saved} << 1;
+        QTest::newRow("rounds to zero") << "0.004" << int(QMessageBox::No) << QStringList{zero} << 0;
+        QTest::newRow("no number") << "ten" << int(QMessageBox::Yes)
+                                   << QStringList{QStringLiteral("Cannot Save. Amount Should be numeric")} << 0;
+        QTest::newRow("an amount") << "12.50" << int(QMessageBox::No) << QStringList{saved} << 1;
+    }
+    void chequeWithVoucherAmountAtSave()
+    {
+        QFETCH(QString, amount);
+        QFETCH(int, answer);
+        QFETCH(QStringList, said);
+        QFETCH(int, rows);
+        frmPVCh *w = frmPVCh::instance();
+        w->show();
+        control<QComboBox>(w, "lblBank")->setEditText(QStringLiteral("A-1"));
+        control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), amount);
+        messages->answerButton(QMessageBox::StandardButton(answer));
+        click(w, "cmd");
+        QCOMPARE(messages->texts(), said);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), rows);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), rows);
     }
 
     // Print Cheque prints what the register holds. After a Save with 100,
