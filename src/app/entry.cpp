@@ -8,6 +8,8 @@
 #include "base/session.h"
 #include "printing/indoubt.h"
 #include "widgets/databasecheck.h"
+#include "storage/backup.h"
+#include "storage/database.h"
 
 #include <QApplication>
 #include <QFont>
@@ -17,6 +19,8 @@ int RunEntry(QApplication &app)
 {
     InstallFontSubstitutes();
     RegisterForms();
+    // A restore killed part way is settled before anything opens the files.
+    ClearRestoreLeftovers(GetDatabasePath(), ImageDatabasePath());
     if (!RunFirstRunIfNeeded())
         return 0;
     // An office that cannot record what it prints learns it before printing.

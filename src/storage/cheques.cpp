@@ -129,14 +129,10 @@ QString DescribeHeldNumber(const HeldNumber &held, qint64 number)
              held.chequeDate.isValid() ? held.chequeDate.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("-"));
 }
 
-namespace {
-
-bool processAlive(qint64 pid)
+bool ProcessAlive(qint64 pid)
 {
     return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
-
-} // namespace
 
 Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 existingKey)
 {
@@ -254,7 +250,7 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
             c.chequeDate = codec::FromStoredDate(q.value(10));
             // This program prints one cheque at a time: a reservation of its own
             // that is still there when it asks is one a failed print left behind.
-            c.atWorkHere = c.host == host && c.pid != self && processAlive(c.pid);
+            c.atWorkHere = c.host == host && c.pid != self && ProcessAlive(c.pid);
             list << c;
         });
     if (!read.ok())

@@ -126,6 +126,9 @@ struct InDoubtCheque
     bool atWorkHere = false; // reserved by another program still running on this computer
 };
 
+// Whether a process of this number runs on this computer.
+bool ProcessAlive(qint64 pid);
+
 // The company's reservations (of one account when `accountKey` is not 0),
 // oldest first, those of programs still at work on this computer included
 // (atWorkHere) so callers can pass them over.
