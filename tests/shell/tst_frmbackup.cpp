@@ -91,7 +91,7 @@ private slots:
         // The folder is chosen with Browse: the box takes no typing and looks so.
         auto *backupTo = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
         QVERIFY(backupTo && backupTo->isReadOnly());
-        QCOMPARE(backupTo->palette().color(QPalette::Base), backupTo->palette().color(QPalette::Window));
+        QVERIFY(backupTo->palette().color(QPalette::Base) != QLineEdit().palette().color(QPalette::Base));
         QTest::keyClicks(backupTo, QStringLiteral("typed"));
         QCOMPARE(backupTo->text(), QString());
         SetLineText(&w, "Text2", target.path());

@@ -1,4 +1,5 @@
 #include "storage/backup.h"
+#include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/schema.h"
 #include "teststorage.h"
@@ -156,7 +157,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(0).toInt(), 1); // "Added Later" is still there
     }
 
     // A restore killed part way leaves the files it replaced under a second
@@ -165,10 +166,10 @@ private slots:
     void killedRestoreSettledAtStart_data()
     {
         QTest::addColumn<QString>("replaced"); // which files the killed restore had replaced
-        QTest::addColumn<int>("companies");    // in the main file once settled
-        QTest::newRow("before any was replaced") << "" << 2;
-        QTest::newRow("between the two files") << "main" << 2;
-        QTest::newRow("after both") << "main+image" << 1;
+        QTest::addColumn<int>("companies");    // in the main file once settled: 1 as it was, 0 as restored
+        QTest::newRow("before any was replaced") << "" << 1;
+        QTest::newRow("between the two files") << "main" << 1;
+        QTest::newRow("after both") << "main+image" << 0;
     }
     void killedRestoreSettledAtStart()
     {

@@ -27,6 +27,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTextStream>
