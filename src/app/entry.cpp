@@ -8,6 +8,8 @@
 #include "base/session.h"
 #include "printing/indoubt.h"
 #include "widgets/databasecheck.h"
+#include "storage/backup.h"
+#include "storage/database.h"
 
 #include "cheque/frmMain.h"
 #include "widgets/stacking.h"
@@ -53,6 +55,8 @@ int RunEntry(QApplication &app)
 {
     InstallFontSubstitutes();
     RegisterForms();
+    // A restore killed part way is settled before anything opens the files.
+    ClearRestoreLeftovers(GetDatabasePath(), ImageDatabasePath());
     if (!RunFirstRunIfNeeded())
         return 0;
     // An office that cannot record what it prints learns it before printing.

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -45,7 +46,11 @@ PathFrame pathFrame(QWidget *parent, const char *frameName, const QString &title
     label->setObjectName(QString::fromLatin1(labelName));
     f.path = new QLineEdit(f.frame);
     f.path->setObjectName(QString::fromLatin1(pathName));
+    // Chosen with Browse only, and drawn so: no typing field's white ground.
     f.path->setReadOnly(true);
+    QPalette locked = f.path->palette();
+    locked.setColor(QPalette::Base, locked.color(QPalette::Window));
+    f.path->setPalette(locked);
     f.browse = button(f.frame, browseName, QStringLiteral("Browse"));
     f.action = button(f.frame, actionName, action);
     auto *grid = new QGridLayout(f.frame);
@@ -100,6 +105,14 @@ frmBackup::frmBackup(QWidget *owner)
                         QStringLiteral("The chosen folder holds the database itself. Choose another folder for the backup."));
     lbl5 = WordingLabel(this, "lbl5", QStringLiteral("Choose the folder to back up into first."));
     lbl6 = WordingLabel(this, "lbl6", QStringLiteral("The backup has been made."));
+    lbl7 = WordingLabel(this, "lbl7", QStringLiteral("Backing up the database..."));
+    lbl8 = WordingLabel(this, "lbl8", QStringLiteral("Restoring the database..."));
+    lbl9 = WordingLabel(this, "lbl9", QStringLiteral("Checking the backup before it replaces the database..."));
+    lbl10 = WordingLabel(this, "lbl10", QStringLiteral("Stop"));
+    lbl11 = WordingLabel(this, "lbl11", QStringLiteral("The backup was stopped; nothing in the folder was changed."));
+    lbl12 = WordingLabel(this, "lbl12",
+                         QStringLiteral("The restore was stopped; nothing was replaced: the database and its images are "
+                                        "as they were."));
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -161,10 +174,8 @@ void frmBackup::browseFile()
 
 void frmBackup::backup()
 {
-    CloseDatabases();
-    if (ShowMessage(message(lbl3), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
-        != QMessageBox::Yes)
-        return;
+    CloseDatabasesInTheirMode();
+    // A folder that cannot take the backup is said before anything is asked.
     const QString folder = Text2->text();
     switch (CheckBackupFolder(folder)) {
     case BackupCheck::NoFolder:
@@ -176,9 +187,12 @@ void frmBackup::backup()
     case BackupCheck::Ok:
         break;
     }
+    if (ShowMessage(message(lbl3), QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
+        != QMessageBox::Yes)
+        return;
     // A large register takes a while to copy: the window shows how far the
     // copy has come and Stop ends it, leaving the folder as it was.
-    QProgressDialog progress(QStringLiteral("Backing up the database..."), QStringLiteral("Stop"), 0, 100, this);
+    QProgressDialog progress(message(lbl7), message(lbl10), 0, 100, this);
     progress.setObjectName(QStringLiteral("backupProgress"));
     const Result<bool> copied = BackupDatabases(folder, showProgressIn(progress));
     progress.close();
@@ -188,8 +202,7 @@ void frmBackup::backup()
         return;
     }
     if (!copied.value()) {
-        ShowMessage(QStringLiteral("The backup was stopped; nothing in the folder was changed."), QMessageBox::Ok,
-                    QString(), QMessageBox::Information, this);
+        ShowMessage(message(lbl11), QMessageBox::Ok, QString(), QMessageBox::Information, this);
         return;
     }
     ShowMessage(message(lbl6), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
@@ -199,21 +212,25 @@ void frmBackup::restore()
 {
     const QString source = Text1->text();
     const RestoreCheck check = CheckRestoreSource(source);
-    if (check == RestoreCheck::NoSource || check == RestoreCheck::NotMainFile) {
-        const QString why = check == RestoreCheck::NoSource
-                                ? QStringLiteral("Choose the database file to restore from first.")
-                                : QStringLiteral("The name of the file to restore from must contain \"Vellumo.mdb\".");
+    if (check == RestoreCheck::NoSource || check == RestoreCheck::NotMainFile || check == RestoreCheck::Unfinished) {
+        const QString why =
+            check == RestoreCheck::NoSource      ? QStringLiteral("Choose the database file to restore from first.")
+            : check == RestoreCheck::NotMainFile ? QStringLiteral("The name of the file to restore from must contain \"Vellumo.mdb\".")
+                                                 : QStringLiteral("The file is an unfinished copy left by a backup or "
+                                                                  "restore that did not end, not a backup.");
         ShowMessage(QStringLiteral("Error\r\n") + why, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
-    CloseDatabases();
+    // The files stay in their mode: in write-ahead mode every program that
+    // has them open holds a lock the checks below can see.
+    CloseDatabasesInTheirMode();
     if (check == RestoreCheck::DatabaseInUse) {
         ShowMessage(message(lbl1), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     // Files another program or workstation has open are not replaced: its
     // log would be rolled into a file it does not belong to. Asked before
-    // the confirmation, and again by each copy.
+    // the confirmation, and again when the files are taken to be replaced.
     for (const QString &target : {GetDatabasePath(), ImageDatabasePath()}) {
         if (const Result<void> free = CheckNotInUse(target); !free.ok()) {
             ShowMessage(free.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
@@ -224,39 +241,39 @@ void frmBackup::restore()
     const QString answer = AskText(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), &ok, this);
     if (!ok || answer.toUpper() != QLatin1String("YES"))
         return;
-    // A large file takes a while to copy: the window shows how far it has
-    // come. Stop ends the restore while the main file is copied, before
-    // anything is replaced; once it is in place, the image file follows it.
-    QProgressDialog progress(QStringLiteral("Restoring the database..."), QStringLiteral("Stop"), 0, 100, this);
+    // The main file and its images go together or not at all. The window
+    // shows the copy and the check made before anything is replaced; Stop
+    // (or the close box) ends the restore until then, and is not asked
+    // once the files are being replaced.
+    QProgressDialog progress(message(lbl8), message(lbl10), 0, 100, this);
     progress.setObjectName(QStringLiteral("restoreProgress"));
-    const BackupProgress shown = showProgressIn(progress);
-    if (!RestoreDbase(source, GetDatabasePath(), SchemaDatabase::Main, shown, &progress))
-        return;
-    progress.setCancelButtonText(QString()); // no Stop once the main file is replaced
-    progress.setValue(0);
-    RestoreDbase(RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image, shown, &progress);
-}
-
-bool frmBackup::RestoreDbase(const QString &source, const QString &target, SchemaDatabase which,
-                             const BackupProgress &progress, QProgressDialog *window)
-{
-    if (source.isEmpty())
-        return true;
-    // Only a database of the right kind goes over a database: anything else
-    // would leave the program unable to use its data when this window closes.
-    const Result<bool> restored = RestoreDatabaseFile(source, target, which, progress);
-    window->hide();
+    const BackupProgress copying = showProgressIn(progress);
+    const Result<bool> restored = RestoreDatabaseFiles(
+        {RestoreFile{source, GetDatabasePath(), SchemaDatabase::Main},
+         RestoreFile{RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image}},
+        [&](RestoreStep step, qint64 done, qint64 total) {
+            if (step == RestoreStep::Copying)
+                return copying(done, total);
+            if (progress.maximum() != 0) {
+                progress.setLabelText(message(lbl9));
+                progress.setRange(0, 0); // no measure of a check: the bar only shows it is at work
+                progress.show();
+            }
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.close(); // never over the messages that follow
     if (!restored.ok()) {
         ShowMessage(restored.error(), QMessageBox::Ok, QStringLiteral(" "), QMessageBox::Warning, this);
-        return true;
+        return;
     }
     if (!restored.value()) {
-        ShowMessage(QStringLiteral("The restore was stopped; the database was not replaced."), QMessageBox::Ok,
-                    QString(), QMessageBox::Information, this);
-        return false;
+        ShowMessage(message(lbl12), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+        return;
     }
-    ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
-    return true;
+    // Once for each file restored.
+    for (int file = 0; file < 2; ++file)
+        ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
 }
 
 QWidget *OpenBackupWindow(QWidget *owner, FormShow how)

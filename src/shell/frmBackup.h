@@ -2,8 +2,8 @@
 // Backup and restore of the two database files (window "Backup & Restore").
 // Both shared connections are closed while files are copied and opened again
 // when the window closes. A backup is taken from the database as it runs
-// (other workstations may go on writing); a restore is refused while
-// another program has either file open.
+// (other workstations may go on writing); a restore replaces both files or
+// neither, and is refused while another program has either file open.
 #include "storage/backup.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
@@ -12,7 +12,6 @@
 #include <QString>
 
 class QLabel;
-class QProgressDialog;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -22,12 +21,6 @@ class frmBackup : public FormBase<QDialog>
     Q_OBJECT
 public:
     explicit frmBackup(QWidget *owner = nullptr);
-
-    // Copies one file of a restore and reports the outcome either way; an
-    // empty source does nothing.
-    // One file restored, its outcome said; false when the user stopped it.
-    bool RestoreDbase(const QString &source, const QString &target, SchemaDatabase which,
-                      const BackupProgress &progress, QProgressDialog *window);
 
 public slots:
     void backup();  // Command4
@@ -49,6 +42,12 @@ private:
     QLabel *lbl4 = nullptr;
     QLabel *lbl5 = nullptr;
     QLabel *lbl6 = nullptr;
+    QLabel *lbl7 = nullptr;  // the progress windows' wordings and Stop
+    QLabel *lbl8 = nullptr;
+    QLabel *lbl9 = nullptr;
+    QLabel *lbl10 = nullptr;
+    QLabel *lbl11 = nullptr; // a backup or restore stopped
+    QLabel *lbl12 = nullptr;
     QWidget *Picture1 = nullptr;
 };
 

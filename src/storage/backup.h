@@ -5,6 +5,7 @@
 #include "base/result.h"
 #include "storage/schema.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -29,23 +30,52 @@ QString RestoreImageSource(const QString &mainSource);
 // Success when no other program or workstation has the database open
 // (checked as SQLite itself would before deleting its log: the exclusive
 // lock; in write-ahead mode every open connection holds a shared one), or
-// the file does not exist; otherwise the message that says so. The
-// program's own connections to it must be closed first. A file on a
-// network share kept in the rollback journal shows a peer only while it
-// reads.
+// the file does not exist; otherwise the message that says so, naming the
+// workstations the database says are printing from it. The program's own
+// connections to it must be closed first. The file is back in the mode it
+// had before the check lets it go: a file on a network share kept in the
+// rollback journal shows a peer only while it reads.
 Result<void> CheckNotInUse(const QString &path);
 
-// Puts a copy of `source` in place of `target` when `source` holds the
-// tables of the given database and no other program has `target` open
-// (CheckNotInUse; the lock is held until the copy is in place). No log or
-// shared memory of the replaced file stays beside it to be rolled into the
-// new one. The file it replaces is kept beside it (`target` with
-// ".before-restore") until the new file has been read back, and put back
-// when that fails. `progress` is told the bytes copied (of all); when it
-// answers false the copy stops before anything is replaced. True when
-// restored, false when stopped.
+// What a restore is doing when it tells how far it has come: copying the
+// backup beside the file it replaces (bytes), or checking that copy whole
+// (no measure: `total` is 0).
+enum class RestoreStep { Copying, Checking };
+// False stops the restore; it is asked nothing once replacing has begun.
+using RestoreProgress = std::function<bool(RestoreStep step, qint64 done, qint64 total)>;
+
+// One file of a restore: the backup, the file it replaces, and which of the
+// program's databases it must be.
+struct RestoreFile
+{
+    QString source;
+    QString target;
+    SchemaDatabase which = SchemaDatabase::Main;
+};
+
+// Puts copies of the sources in place of their targets, all or none. Each
+// source must hold the tables of its database, its copy must pass SQLite's
+// integrity check and no other program may have a target open; these are
+// settled, each target held alone, before anything is replaced. A copy
+// arrives in the journal mode its target had, so the file never waits
+// between a check and its use in the rollback journal, where a program
+// keeping it open unseen holds no lock. No log or shared memory of a
+// replaced file stays beside it. Each replaced file stays reachable as
+// `target` with ".before-restore" until all have been replaced and read
+// back, and is put back when any fails. True when restored; false when
+// `progress` stopped it (nothing replaced); otherwise why nothing was
+// replaced (or, should putting back fail, what stands where).
+Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress = {});
+// One file alone, as above.
 Result<bool> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which,
-                                 const BackupProgress &progress = {});
+                                 const RestoreProgress &progress = {});
+
+// What a restore killed part way left beside the database files: the copies
+// it was making, and the names that kept the files it was replacing. A file
+// replaced while its partner was not is put back, so the pair stays whole.
+// Done only while no other program has the database open (another one may
+// be restoring); nothing when nothing is left.
+void ClearRestoreLeftovers(const QString &mainTarget, const QString &imageTarget);
 
 // What stops a backup into `folder`.
 enum class BackupCheck {
@@ -63,8 +93,9 @@ BackupCheck CheckBackupFolder(const QString &folder);
 // meanwhile. Each is written to a temporary file beside its target and
 // both are renamed over the targets once both are whole; a copy stands
 // alone (rollback journal, no log beside it) and keeps its source's
-// permissions. True when made; false when `progress` stopped it (nothing in
-// the folder changed); the reason of the first failure otherwise.
+// permissions. Copies left unfinished in the folder by a backup that was
+// killed go first. True when made; false when `progress` stopped it (nothing
+// in the folder changed); the reason of the first failure otherwise.
 Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progress = {});
 
 // What stops a restore from `source` (a main database file).
@@ -73,5 +104,6 @@ enum class RestoreCheck {
     NoSource,      // no file chosen
     NotMainFile,   // the file's own name does not contain "Vellumo.mdb"
     DatabaseInUse, // the file is the database in use
+    Unfinished,    // a copy a backup or restore was making when it was killed
 };
 RestoreCheck CheckRestoreSource(const QString &source);

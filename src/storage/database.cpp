@@ -599,7 +599,8 @@ bool ApplyJournalMode(QSqlDatabase db, JournalMode mode)
     return q.value(0).toString().toLower() == wanted;
 }
 
-void CloseDatabases()
+namespace {
+void closeDatabases(bool toRollback)
 {
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
@@ -608,7 +609,7 @@ void CloseDatabases()
             // where its folder cannot be written (a log needs a file beside
             // it); the next program to write puts it back. Another program
             // still on the file keeps it in its mode.
-            if (db.isOpen()) {
+            if (toRollback && db.isOpen()) {
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0")); // closing never waits on the others
                 ApplyJournalMode(db, JournalMode::Rollback);
             }
@@ -616,6 +617,17 @@ void CloseDatabases()
             db.close();
         }
     }
+}
+} // namespace
+
+void CloseDatabases()
+{
+    closeDatabases(true);
+}
+
+void CloseDatabasesInTheirMode()
+{
+    closeDatabases(false);
 }
 
 Result<QSqlDatabase> OpenPrivateConnection(const QString &connectionName, bool readOnly)

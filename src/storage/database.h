@@ -76,8 +76,12 @@ QString ImageDatabaseMessage(const QString &reason);
 // The message for a write on a connection whose file was moved, deleted or
 // replaced since it was opened; empty while the path still leads to it.
 QString DatabaseMovedProblem(const QSqlDatabase &db);
-// Closes both shared connections (exit paths, backup and restore).
+// Closes both shared connections (exit paths).
 void CloseDatabases();
+// Closes both shared connections leaving each file in the mode it has
+// (backup and restore): in the rollback journal a program that keeps the
+// file open without reading holds no lock, and a restore could not see it.
+void CloseDatabasesInTheirMode();
 // The program keeps no planner statistics: every statement is written for
 // the plan it needs on a file without them, and statistics sampled from a
 // part of a large file would change those plans from one run to the next.

@@ -7,8 +7,11 @@
 #include "testsupport.h"
 #include "office.h"
 #include "otherprocess.h"
+#include "ownerlock.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +89,12 @@ private slots:
         frmBackup w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Backup & Restore"));
+        // The folder is chosen with Browse: the box takes no typing and looks so.
+        auto *backupTo = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
+        QVERIFY(backupTo && backupTo->isReadOnly());
+        QVERIFY(backupTo->palette().color(QPalette::Base) != QLineEdit().palette().color(QPalette::Base));
+        QTest::keyClicks(backupTo, QStringLiteral("typed"));
+        QCOMPARE(backupTo->text(), QString());
         SetLineText(&w, "Text2", target.path());
         ClickButton(&w, "Command4");
 
@@ -116,11 +125,12 @@ private slots:
         QTest::addColumn<bool>("answerYes");
         QTest::addColumn<QStringList>("expectedLabels"); // label names, or "Error" for a failure text
         QTest::newRow("answered No") << "elsewhere" << false << QStringList{"lbl3"};
-        QTest::newRow("no folder") << "" << true << QStringList{"lbl3", "lbl5"};
-        QTest::newRow("database folder") << "DB" << true << QStringList{"lbl3", "lbl4"};
-        QTest::newRow("database folder spelt with slash") << "DB/" << true << QStringList{"lbl3", "lbl4"};
-        QTest::newRow("database folder spelt with ..") << "DB/sub/.." << true << QStringList{"lbl3", "lbl4"};
-        QTest::newRow("database folder through a link") << "LINK" << true << QStringList{"lbl3", "lbl4"};
+        // A folder that cannot take the backup is said before the question.
+        QTest::newRow("no folder") << "" << true << QStringList{"lbl5"};
+        QTest::newRow("database folder") << "DB" << true << QStringList{"lbl4"};
+        QTest::newRow("database folder spelt with slash") << "DB/" << true << QStringList{"lbl4"};
+        QTest::newRow("database folder spelt with ..") << "DB/sub/.." << true << QStringList{"lbl4"};
+        QTest::newRow("database folder through a link") << "LINK" << true << QStringList{"lbl4"};
         QTest::newRow("folder missing") << "missing" << true << QStringList{"lbl3", "Error"};
     }
     // Nothing is copied, and the program works again once the window closes.
@@ -189,13 +199,13 @@ private slots:
         QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << both << "yes" << QStringList{"Type", "lbl2", "lbl2"} << true << true;
         QTest::newRow("YES, backup names") << "Vellumo.mdb.bak" << "imData.mdb.bak" << both << "YES"
                                            << QStringList{"Type", "lbl2", "lbl2"} << true << true;
-        QTest::newRow("no image beside") << "Vellumo.mdb" << "" << both << "Yes" << QStringList{"Type", "lbl2", "FAIL"} << true << false;
+        // The two files go as a pair: a refusal of either restores neither.
+        QTest::newRow("no image beside") << "Vellumo.mdb" << "" << both << "Yes" << QStringList{"Type", "FAIL:Nothing was restored"} << false << false;
         QTest::newRow("not a database") << "Vellumo.mdb" << "imData.mdb" << "junk+image" << "yes"
-                                        << QStringList{"Type", "FAIL:is not a database", "lbl2"} << false << true;
+                                        << QStringList{"Type", "FAIL:is not a database"} << false << false;
         QTest::newRow("the two files swapped")
             << "Vellumo.mdb.old" << "imData.mdb.old" << "image+main" << "yes"
-            << QStringList{"Type", "FAIL:is not the program's main database", "FAIL:is not the program's image database"}
-            << false << false;
+            << QStringList{"Type", "FAIL:is not the program's main database"} << false << false;
     }
     void restoreCases()
     {
@@ -418,8 +428,7 @@ private slots:
         stopIn("backupProgress");
         ClickButton(&w, "Command4");
         QVERIFY(stopped);
-        QCOMPARE(messages.texts(), (QStringList{LabelText(&w, "lbl3"),
-                                                QStringLiteral("The backup was stopped; nothing in the folder was changed.")}));
+        QCOMPARE(messages.texts(), (QStringList{LabelText(&w, "lbl3"), LabelText(&w, "lbl11")}));
         QVERIFY(FilesIn(target.path()).isEmpty());
 
         EnsureDatabaseOpen(); // the window's backup closed it
@@ -431,8 +440,7 @@ private slots:
         stopIn("restoreProgress");
         ClickButton(&w, "Command3");
         QVERIFY(stopped);
-        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "),
-                                                QStringLiteral("The restore was stopped; the database was not replaced.")}));
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl12")}));
         ClickButton(&w, "Command1");
         QCOMPARE(companies(), 2);
     }
@@ -482,6 +490,124 @@ private slots:
         QCOMPARE(companies(), 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), 0);
         QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+    }
+
+    // The main file taken by another program after the first check, while
+    // the user types the confirmation: the restore is refused as a pair (the
+    // image file stays as it was too), the message names the computer the
+    // database says is printing from it, and says nothing was restored.
+    void pairRefusedWhenTheMainFileIsTaken()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Backed Up"));
+        QVERIFY(company > 0);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+        const LiveOwner till(env.folder()); // a program printing on another computer
+        QVERIFY(till.held);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, reservedOn, host, pid, userAutokey, owner) "
+                                      "VALUES (1, ?, ?, 4242, 1, ?)"),
+                       {QDateTime::currentDateTime().toString(Qt::ISODate), QStringLiteral("TILL-2"), till.token})
+                    .ok);
+        OtherProcess other(env.folder());
+        QList<MessageRequest> seen;
+        bool taken = false;
+        SetMessageAnswerer([&](const MessageRequest &request) {
+            seen << request;
+            MessageAnswer a;
+            if (request.kind == MessageRequest::TextInput) {
+                taken = other.open();
+                a.text = QStringLiteral("yes");
+            }
+            return a;
+        });
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        ClickButton(&w, "Command3");
+        SetMessageAnswerer({});
+        QVERIFY2(taken, qPrintable(other.error()));
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[1].icon, QMessageBox::Warning);
+        QVERIFY2(seen[1].text.startsWith(QStringLiteral("Another program or workstation is using the database"))
+                     && seen[1].text.contains(QStringLiteral("\"TILL-2\""))
+                     && seen[1].text.contains(QStringLiteral("Nothing was restored")),
+                 qPrintable(seen[1].text));
+        ClickButton(&w, "Command1");
+        QCOMPARE(companies(), 2);
+        QCOMPARE(images(), 2);
+    }
+
+    // A tool that opens the file after the window took it over, reads once
+    // and stays open without reading: the file never waits in the rollback
+    // journal, where such a reader holds no lock, so the restore sees it.
+    void readerAfterTheWindowTookTheFilesIsSeen()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createWithCompany(QStringLiteral("Backed Up")) > 0);
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        MessageRecorder messages;
+        messages.answerText(QStringLiteral("no"));
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        ClickButton(&w, "Command3"); // closes the connections, checks, and is answered no
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Type 'Yes' to Restore ")});
+        OtherProcess reader(env.folder());
+        QCOMPARE(reader.peek(), 2);
+        messages.clear();
+        messages.answerText(QStringLiteral("yes"));
+        ClickButton(&w, "Command3");
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY2(messages.seen[0].text.startsWith(QStringLiteral("Another program or workstation is using the database")),
+                 qPrintable(messages.seen[0].text));
+        ClickButton(&w, "Command1");
+        QCOMPARE(companies(), 2);
+    }
+
+    // The progress window closed with its close box while the image file
+    // is copied: neither file is replaced, and the message says so.
+    void closingTheProgressWindowKeepsThePair()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createWithCompany(QStringLiteral("Backed Up")) > 0);
+        // The image file is the larger part of the copy.
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey, imageData) VALUES (1, zeroblob(24000000))"), {},
+                       ImageConnection())
+                    .ok);
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+        MessageRecorder messages;
+        messages.answerText(QStringLiteral("yes"));
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
+            if (!closed && progress && progress->value() >= 50) {
+                progress->close();
+                closed = true;
+            }
+        });
+        watch.start();
+        ClickButton(&w, "Command3");
+        watch.stop();
+        QVERIFY(closed);
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl12")}));
+        ClickButton(&w, "Command1");
+        QCOMPARE(companies(), 2);
+        QCOMPARE(images(), 2);
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
     // Opened modally through its opener, as the cheque screen's menu does;

@@ -9,11 +9,13 @@
 //
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
-//   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | quit
+//   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
+//   backup-half FOLDER | quit
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
 #include "shell/frmLogin.h"
+#include "storage/backup.h"
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -25,6 +27,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTextStream>
 #include <QTimer>
 
@@ -137,6 +142,26 @@ int runStorage()
             for (const SqlRow &row : r.rows)
                 keys << row.at(0).toString();
             reply(r.ok ? Result<QString>(keys.join(QLatin1Char(' '))) : Result<QString>(Failure{r.error}));
+        } else if (command == QLatin1String("peek")) {
+            // Another tool reading the file: a plain connection that changes
+            // nothing about it, kept open (idle) after one read.
+            QSqlDatabase peek = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            peek.setDatabaseName(GetDatabasePath());
+            QSqlQuery q(peek);
+            const bool read = peek.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next();
+            reply(read ? Result<QString>(q.value(0).toString()) : Result<QString>(Failure{q.lastError().text()}));
+        } else if (command == QLatin1String("backup-half")) {
+            // A backup into the folder that is killed part way: it tells the
+            // test once it has begun copying, then waits for its end.
+            static_cast<void>(BackupDatabases(words.value(1), [](qint64 done, qint64 total) {
+                if (done * 2 < total)
+                    return true;
+                answer(QStringLiteral("ok"));
+                for (;;)
+                    QThread::sleep(1);
+                return false;
+            }));
+            answer(QStringLiteral("error the backup ended"));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("work")) {

@@ -154,6 +154,19 @@ std::optional<WorkDone> OtherProcess::finishWork()
     return done;
 }
 
+qint64 OtherProcess::peek()
+{
+    if (!send(QStringLiteral("peek")))
+        return -1;
+    const std::optional<QString> count = answer();
+    return count ? count->toLongLong() : -1;
+}
+
+bool OtherProcess::backupHalfWay(const QString &folder)
+{
+    return send(QStringLiteral("backup-half ") + folder) && answer();
+}
+
 void OtherProcess::crash()
 {
     m_process.kill();

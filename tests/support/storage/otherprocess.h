@@ -73,6 +73,14 @@ public:
     // Waits for the work started to end and tells what it did.
     std::optional<WorkDone> finishWork();
 
+    // Opens the main database file as another tool would (a plain SQLite
+    // connection, its journal mode left as it is), reads it once and keeps
+    // it open without reading: the companies it read; -1 when it could not.
+    qint64 peek();
+    // Starts a backup into `folder` and returns once it has copied half; the
+    // backup then waits, to be ended by crash().
+    bool backupHalfWay(const QString &folder);
+
     // Ends the process at once, as a crash or a power cut would: what it
     // had open (a log not yet folded back) stays as it left it.
     void crash();
