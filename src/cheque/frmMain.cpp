@@ -657,6 +657,9 @@ void frmMain::SelectAccountByMenuIndex(int index)
         getFontData();
         setFormFont();
         setpos();
+        // The totals line was the last account's: emptying the amount box
+        // above reckoned it on that account, or not at all.
+        showAmountStatus(m_options.runningBalance);
     }
     PaintChequeBackground();
 }
