@@ -502,6 +502,8 @@ void frmMain::cngChno()
     // would be refused, so the holder is named and the next free number put
     // in its place.
     GetNewNo();
+    if (m_chequeNumberBox->text() == cheque::FormatChequeNumber(number))
+        return; // the next number could not be read, and that was said
     ShowMessage(QStringLiteral("The given Cheque Number already Exists: %1.\r\nThe next free number %2 is proposed.")
                     .arg(DescribeHeldNumber(*held.value(), number), m_chequeNumberBox->text()),
                 QMessageBox::Ok, QString(), QMessageBox::Warning, this);

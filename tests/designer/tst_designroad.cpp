@@ -40,6 +40,39 @@ class tst_DesignRoad : public QObject
         QTest::keyClicks(box, text);
     }
 
+    // A fresh office printing into a folder on a paper feed, and its ADMIN
+    // logged in through the login window.
+    struct NewOffice
+    {
+        TestEnvironment env;
+        MessageRecorder messages;
+        AccountPicker picker;
+        QTemporaryDir out;
+        QStringList copies;
+        frmMain *w = nullptr;
+    };
+    static void logInToNewOffice(NewOffice &o, const QString &feed)
+    {
+        QVERIFY(MakeFreshOffice(o.env) > 0);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), feed);
+        fixture::PrintIntoFolder(o.out.path(), &o.copies, QStringLiteral("cheque"));
+        o.w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY2(o.w, qPrintable(o.messages.texts().join('|')));
+    }
+
+    // What a road leaves open, closed while its office still stands.
+    static void closeRoad(frmPrevew *preview)
+    {
+        SetPrintTargetHook({});
+        if (frmR1 *r = frmR1::existing())
+            r->close();
+        delete preview;
+        closeScreens();
+        flushDeletes();
+    }
+
     // The account, from the cheque screen's "Create Bank Accounts": Add New,
     // code and number, Save, Close. Its key; 0 when it was not made.
     static qint32 createAccount(frmMain *w, const MessageRecorder &messages)
@@ -88,25 +121,14 @@ private slots:
 
     void designThenPrint()
     {
-        TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        QVERIFY(env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw")) > 0);
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        // The shipped language file, as the program folder holds it.
-        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
-        MessageRecorder messages;
-        AccountPicker picker;
-        QTemporaryDir out;
-        QStringList copies;
-        fixture::PrintIntoFolder(out.path(), &copies, QStringLiteral("cheque"));
-
-        // ADMIN logs in to the new office.
-        frmMain *w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
-        QVERIFY2(w, qPrintable(messages.texts().join('|')));
+        NewOffice office;
+        logInToNewOffice(office, QStringLiteral("Landscape Center"));
+        if (QTest::currentTestFailed())
+            return;
+        MessageRecorder &messages = office.messages;
+        AccountPicker &picker = office.picker;
+        const QStringList &copies = office.copies;
+        frmMain *w = office.w;
         QVERIFY(CurrentSession().isAdmin());
         QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
         QVERIFY(toolbar);
@@ -219,12 +241,7 @@ private slots:
         const PdfWord *words = pdf.find(firstWord);
         landsAt(words, moves[2].to, true);
 
-        SetPrintTargetHook({});
-        if (frmR1 *r = frmR1::existing())
-            r->close();
-        delete preview;
-        closeScreens();
-        flushDeletes();
+        closeRoad(preview);
     }
 
     // A new office's first cheque, printed straight after the account's
@@ -241,19 +258,14 @@ private slots:
     void firstChequeOfNewOffice()
     {
         QFETCH(QString, feed);
-        TestEnvironment env;
-        QVERIFY(MakeFreshOffice(env) > 0);
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), feed);
-        MessageRecorder messages;
-        AccountPicker picker;
-        QTemporaryDir out;
-        QStringList copies;
-        fixture::PrintIntoFolder(out.path(), &copies, QStringLiteral("cheque"));
-
-        frmMain *w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
-        QVERIFY2(w, qPrintable(messages.texts().join('|')));
+        NewOffice office;
+        logInToNewOffice(office, feed);
+        if (QTest::currentTestFailed())
+            return;
+        MessageRecorder &messages = office.messages;
+        AccountPicker &picker = office.picker;
+        const QStringList &copies = office.copies;
+        frmMain *w = office.w;
         const QFont startUp = control<QLineEdit>(w, "Text2")->font();
         const qint32 account = createAccount(w, messages);
         QVERIFY2(account > 0, qPrintable(messages.texts().join('|')));
@@ -316,12 +328,7 @@ private slots:
         QCOMPARE(again1, line1);
         QCOMPARE(again2, line2);
 
-        SetPrintTargetHook({});
-        if (frmR1 *r = frmR1::existing())
-            r->close();
-        delete preview;
-        closeScreens();
-        flushDeletes();
+        closeRoad(preview);
     }
 };
 
