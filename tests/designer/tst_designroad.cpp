@@ -258,25 +258,22 @@ private slots:
     void firstChequeOfNewOffice()
     {
         QFETCH(QString, feed);
-        NewOffice office;
-        logInToNewOffice(office, feed);
+        NewOffice o;
+        logInToNewOffice(o, feed);
         if (QTest::currentTestFailed())
             return;
-        MessageRecorder &messages = office.messages;
-        AccountPicker &picker = office.picker;
-        const QStringList &copies = office.copies;
-        frmMain *w = office.w;
+        frmMain *w = o.w;
         const QFont startUp = control<QLineEdit>(w, "Text2")->font();
-        const qint32 account = createAccount(w, messages);
-        QVERIFY2(account > 0, qPrintable(messages.texts().join('|')));
+        const qint32 account = createAccount(w, o.messages);
+        QVERIFY2(account > 0, qPrintable(o.messages.texts().join('|')));
         // Its first layout: design mode from the menu, left at once with "000100".
-        picker.pick = account;
+        o.picker.pick = account;
         w->menu()->item("newbank")->trigger();
         QVERIFY(w->menu()->designMenuOn());
         w->txtCno()->selectAll();
         QTest::keyClicks(w->txtCno(), QStringLiteral("000100"));
         w->menu()->item("newbank")->trigger();
-        QVERIFY2(!w->menu()->designMenuOn(), qPrintable(messages.texts().join('|')));
+        QVERIFY2(!w->menu()->designMenuOn(), qPrintable(o.messages.texts().join('|')));
         QVERIFY(startUp.pointSizeF() < 12); // else this road shows nothing
         QCOMPARE(control<QLineEdit>(w, "Text2")->font().pointSizeF(), 12.0);
 
@@ -291,18 +288,18 @@ private slots:
         // Too long for one line in the layout's font: words, not only the closing stars, go on.
         QVERIFY2(std::any_of(line2.cbegin(), line2.cend(), [](QChar c) { return c.isLetter(); }),
                  qPrintable(line1 + QStringLiteral(" | ") + line2));
-        messages.clear();
+        o.messages.clear();
         QTest::mouseClick(control<QPushButton>(w, "Command2"), Qt::LeftButton);
         QPointer<frmPrevew> preview = frmPrevew::existing();
-        QVERIFY2(preview, qPrintable(messages.texts().join('|')));
-        messages.answerButton(QMessageBox::Yes);
+        QVERIFY2(preview, qPrintable(o.messages.texts().join('|')));
+        o.messages.answerButton(QMessageBox::Yes);
         QTest::keyClick(preview, Qt::Key_Return);
-        QCOMPARE(copies.size(), 1);
+        QCOMPARE(o.copies.size(), 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 100")).scalar(0).toString(),
                  QStringLiteral("Printed"));
 
         // On paper: every word of both lines, each line on one row, all of it on the page.
-        const PdfText pdf = ReadPdfWords(copies.first());
+        const PdfText pdf = ReadPdfWords(o.copies.first());
         QVERIFY2(pdf.ok, qPrintable(pdf.error));
         const QString all = pdf.texts().join(QLatin1Char(' '));
         QVERIFY2(all.contains(line1) && all.contains(line2), qPrintable(all));
