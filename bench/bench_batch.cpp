@@ -1,7 +1,7 @@
 // Batch printing on the large office (one busy company: 1,000,000 cheques,
 // 200,000 payees, 10,000 accounts): a 600-cheque run on its busiest account through the real print road into PDF
 // files with the timer at zero (time per cheque and memory at 100 and 600
-// cheques), the batch list of 5,000 members against its bare query and as
+// cheques), Start over 1,200 rows whose numbers the account issued, the batch list of 5,000 members against its bare query and as
 // Set Data fills the grid, the receipt voucher queries, and the window's
 // opening and activation with the cheque screen's 200,000 payees. The office
 // file is made on the first run and copied from the benchmark cache after.
@@ -20,6 +20,7 @@
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -334,6 +335,47 @@ void BM_PrintRun(benchmark::State &state)
 // Three runs of each size, each beside its own floor: one run's ratio swings
 // with the disk's syncs (1.2-1.6 on one machine within minutes).
 BENCHMARK(BM_PrintRun)->Arg(100)->Arg(600)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Start over a list whose 1,200 numbers the busiest account issued already
+// (an imported sheet, or another workstation printed the list first), with
+// Add to Report on: every row is checked against the register, named as
+// held, and nothing prints. The time is the click, from press to the
+// window's answer; the file has no statistics.
+void BM_StartOverHeldRows(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    frmBPrint *w = batchScreen();
+    QList<qint64> numbers;
+    for (const SqlRow &r : RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
+                                                 "ORDER BY cno LIMIT ?"),
+                                  {office().accounts.first(), rows})
+                               .rows)
+        numbers << r.at(0).toLongLong();
+    if (numbers.size() != rows) {
+        state.SkipWithError("the busiest account has too few cheques");
+        return;
+    }
+    child<QCheckBox>(w, "Check1")->setChecked(true);
+    auto *grid = child<FlexGrid>(w, "FG");
+    const QString day = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    for (auto _ : state) {
+        grid->setRows(rows + 1);
+        for (int i = 0; i < rows; ++i) {
+            const QStringList cells{QString::number(i + 1), QString(), QStringLiteral("Flat 12"), day, office().label,
+                                    QStringLiteral("%1").arg(numbers[i], 6, 10, QLatin1Char('0')), QString(),
+                                    QStringLiteral("100.00"), QString(), QString()};
+            for (int c = 0; c < cells.size(); ++c)
+                grid->setTextMatrix(i + 1, c, cells[c]);
+        }
+        QCoreApplication::processEvents();
+        const int before = office().copies;
+        state.SetIterationTime(bench::SecondsOf([&] { child<QPushButton>(w, "Command1")->click(); }));
+        if (office().copies != before || child<QPushButton>(w, "cmdStop")->isVisibleTo(w))
+            state.SkipWithError("a held row was printed");
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_StartOverHeldRows)->Arg(1200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -62,9 +62,16 @@ void BatchWindow::GetNewNos()
     // The cheque screen's rule: a new account starts at its cheque book's
     // first number; a number that cannot be read proposes the first.
     m_startNumberBox->setText(batch::ChequeNumberText(NextChequeNumber(key).valueOr(1)));
+    m_proposedNumber = m_startNumberBox->text();
 }
 
-bool BatchWindow::rowsPrintable(const QList<GridRow> &rows, int places, const QString &rowText)
+void BatchWindow::refreshProposedNumber()
+{
+    if (m_startNumberBox->text() == m_proposedNumber && !m_run.isRunning())
+        GetNewNos();
+}
+
+bool BatchWindow::rowsPrintable(const QList<GridRow> &rows, int places, const QString &rowText, bool emptyNumberPrints)
 {
     // A cheque number that is no whole number ("12A" from a worksheet or the
     // clipboard) would be printed and recorded as 0.
@@ -75,7 +82,8 @@ bool BatchWindow::rowsPrintable(const QList<GridRow> &rows, int places, const QS
         const AmountRefusal refusal = amount ? RefuseStoredAmount(*amount, places) : AmountRefusal::None;
         if (refusal != AmountRefusal::None)
             why = AmountRefusalMessage(refusal, places);
-        else if (!digits.match(rows[i].value(ColNumber).trimmed()).hasMatch())
+        else if (!digits.match(rows[i].value(ColNumber).trimmed()).hasMatch()
+                 && !(emptyNumberPrints && rows[i].value(ColNumber).trimmed().isEmpty()))
             why = QStringLiteral("the cheque number \"%1\" is not a number.").arg(rows[i].value(ColNumber));
         if (!why.isEmpty()) {
             ShowMessage(rowText.arg(rowName(rows[i], i), why), QMessageBox::Ok, QString(), QMessageBox::Warning, this);

@@ -39,11 +39,18 @@ protected:
     void guardEscape();
     // Proposes the next cheque number of the account the cheque screen shows.
     void GetNewNos();
+    // Proposes it afresh while the box still shows the last proposal (not a
+    // number the user put there): another workstation may have printed
+    // under it since.
+    void refreshProposedNumber();
 
     // Amounts a register row can carry and cheque numbers that are whole
     // numbers, row by row; false after naming the first row that has neither.
-    // `rowText` is "Row %1: %2" as the window words it.
-    bool rowsPrintable(const QList<batch::GridRow> &rows, int places, const QString &rowText);
+    // `rowText` is "Row %1: %2" as the window words it. With
+    // `emptyNumberPrints` a row without a number passes: printed unrecorded,
+    // it takes the account's next number as the cheque screen proposes it.
+    bool rowsPrintable(const QList<batch::GridRow> &rows, int places, const QString &rowText,
+                       bool emptyNumberPrints = false);
 
     // Before a run, on the account the cheque screen shows: rows whose
     // numbers the account already issued are named and left out; rows that
@@ -73,4 +80,5 @@ private:
     };
     QHash<quint64, PrintAs> m_printAs;
     QList<QPair<QPointer<QWidget>, bool>> m_heldControls;
+    QString m_proposedNumber; // what GetNewNos last put in the starting number box
 };

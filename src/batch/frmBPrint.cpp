@@ -440,6 +440,7 @@ bool frmBPrint::event(QEvent *e)
 
 void frmBPrint::Form_Activate()
 {
+    refreshProposedNumber();
     if (m_activatedOnce && !m_leftForProgramWindow)
         return;
     m_activatedOnce = true;
@@ -573,6 +574,7 @@ void frmBPrint::setDataClicked()
             return;
         }
     }
+    refreshProposedNumber();
     setfg();
     if (m_batchMode->isChecked())
         SetData();

@@ -357,6 +357,7 @@ void frmManual::Form_Load()
 
 void frmManual::Form_Activate()
 {
+    refreshProposedNumber();
     const QColor band = m_bottomBar->palette().color(QPalette::Window);
     for (QWidget *w : std::initializer_list<QWidget *>{m_startButton, m_clearButton, m_setDataButton, m_openButton,
                                                        m_importButton, m_pdcButton, m_periodFrame, m_daysUnit,
@@ -483,6 +484,7 @@ void frmManual::setDataClicked()
         return;
     if (m_amountBox->text() == QLatin1String("0.00"))
         ShowMessage(QStringLiteral("Please check the amount "), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
+    refreshProposedNumber();
     setfg();
     SetData();
     setDate();
@@ -556,10 +558,11 @@ void frmManual::refuseUnreadableRow()
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
 }
 
-bool frmManual::rowsAcceptable(bool adding)
+bool frmManual::rowsAcceptable(bool adding, bool recording)
 {
     const QList<GridRow> rows = gridRows();
-    if (!rowsPrintable(rows, places(), QStringLiteral("Row %1: %2")))
+    // A row printed without "Add to Report" needs no number of its own.
+    if (!rowsPrintable(rows, places(), QStringLiteral("Row %1: %2"), !adding && !recording))
         return false;
     if (!adding)
         return true;
@@ -637,7 +640,8 @@ void frmManual::startPrinting()
     // Without "Add to Report" nothing is recorded, so a number the account
     // already issued would be a second paper the register never hears of:
     // such rows are named and left out either way.
-    if (!rowsAcceptable(false) || !settleRegisteredNumbers(m_addToReportBox->isChecked(), places()))
+    if (!rowsAcceptable(false, m_addToReportBox->isChecked())
+        || !settleRegisteredNumbers(m_addToReportBox->isChecked(), places()))
         return;
     m_run.askAndStart(this, m_addToReportBox->isChecked(),
                       QStringLiteral("Select a bank account on the cheque screen first."),

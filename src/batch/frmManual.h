@@ -88,7 +88,8 @@ private:
 
     // Checks of each row's amount and cheque number (and, when `adding`, its
     // entered date) before rows print or are recorded; false after saying why.
-    bool rowsAcceptable(bool adding);
+    // A print without `recording` takes rows without a number.
+    bool rowsAcceptable(bool adding, bool recording = true);
     // Says that the check refused the grid, naming the first row it refused and why.
     void refuseUnreadableRow();
 

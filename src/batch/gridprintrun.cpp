@@ -393,7 +393,11 @@ RowPrint PrintRunRow(const RunRow &row, const RunPin &pin)
     cheque.date = ParseGridDate(row.cells.value(ColDate)).value_or(QDate());
     cheque.amount = row.cells.value(ColAmount);
     cheque.reference = row.cells.value(ColReference);
-    cheque.chequeNumber = row.cells.value(ColNumber);
+    // A row printed unrecorded without a number takes the account's next
+    // one, as the cheque screen's Words puts it.
+    const QString number = row.cells.value(ColNumber);
+    if (pin.record || !number.trimmed().isEmpty())
+        cheque.chequeNumber = number;
     cheque.registerKey = row.registerKey;
     cheque.pins.settings = pin.settings;
     cheque.pins.stamp = pin.stamp;

@@ -657,6 +657,9 @@ void frmMain::SelectAccountByMenuIndex(int index)
         getFontData();
         setFormFont();
         setpos();
+        // The totals line was the last account's: emptying the amount box
+        // above reckoned it on that account, or not at all.
+        showAmountStatus(m_options.runningBalance);
     }
     PaintChequeBackground();
 }
@@ -681,9 +684,7 @@ void frmMain::getBankDet(qint32 accountKey)
         if (l->chequeHeight)
             mHight = qint16(*l->chequeHeight);
         applyRect(m_referenceBox, l->ref.width, l->ref.height, l->ref.left, l->ref.top);
-        setFontSize(m_referenceBox, l->fontRef);
         applyRect(m_dateBox, l->date.width, l->date.height, l->date.left, l->date.top);
-        setFontSize(m_dateBox, l->fontDate);
         // The payee box keeps the height its font gives it; the designer keeps the stored one.
         applyRect(m_payeeBox, l->payWidth, std::nullopt, l->payLeft, l->payTop);
         m_payHeightTwips = l->payHeight;
@@ -697,16 +698,10 @@ void frmMain::getBankDet(qint32 accountKey)
             if (ok)
                 lnHight = gap;
         }
-        setFontSize(m_payeeBox, l->fontPay);
-        fitComboHeight();
         applyRect(m_wordsLine1, l->words.width, l->words.height, l->words.left, l->words.top);
-        setFontSize(m_wordsLine1, l->fontFigures);
-        if (l->fontFigures && *l->fontFigures > 0)
-            FormFont.setPointSizeF(*l->fontFigures);
-        setFontSize(m_wordsLine2, l->fontFigures);
         applyRect(m_amountBox, l->amount.width, l->amount.height, l->amount.left, l->amount.top);
-        setFontSize(m_amountBox, l->fontAmount);
         applyRect(m_wordsLine2, l->words2.width, l->words2.height, l->words2.left, l->words2.top);
+        applyLayoutFonts(*l);
         if (l->cno)
             m_chequeNumberBox->setText(sixDigits(*l->cno));
         applyRect(m_stamp, std::nullopt, std::nullopt, l->stampLeft, l->stampTop);
@@ -729,6 +724,32 @@ qint32 frmMain::shownAccountKey() const
     if (m_layoutKey && GetAccountName(m_layoutKey) == m_accountLabel->text())
         return m_layoutKey;
     return GetAccountKey(m_accountLabel->text()).valueOr(0); // no account when the lookup fails
+}
+
+// The layout's font sizes on its boxes: the paper prints in them, so the
+// payee and the words are fitted and split in them.
+void frmMain::applyLayoutFonts(const ChequeLayout &l)
+{
+    setFontSize(m_referenceBox, l.fontRef);
+    setFontSize(m_dateBox, l.fontDate);
+    setFontSize(m_payeeBox, l.fontPay);
+    fitComboHeight();
+    setFontSize(m_wordsLine1, l.fontFigures);
+    setFontSize(m_wordsLine2, l.fontFigures);
+    if (l.fontFigures && *l.fontFigures > 0)
+        FormFont.setPointSizeF(*l.fontFigures);
+    setFontSize(m_amountBox, l.fontAmount);
+}
+
+// Read again on every Words: a layout stored since the account was shown
+// (its first design gives it 12-point fonts) prints in its own sizes, not in
+// those the screen started with.
+void frmMain::takeStoredFontSizes()
+{
+    if (DesignMode || m_accountLabel->text().isEmpty())
+        return;
+    if (const std::optional<ChequeLayout> l = ReadChequeLayout(MBankauto))
+        applyLayoutFonts(*l);
 }
 
 void frmMain::fitComboHeight()
@@ -848,6 +869,7 @@ void frmMain::setpos()
 void frmMain::getFontData()
 {
     const qint32 key = m_accountLabel->text().isEmpty() ? 0 : MBankauto;
+    takeStoredFontSizes();
     // Options that cannot be read leave the fonts as they are, as missing ones do.
     const std::optional<AccountOptionsRow> o = ReadAccountOptionsRow(key).valueOr(std::nullopt);
     if (o && o->fontName) {
@@ -991,6 +1013,7 @@ void frmMain::chFont()
         getFontData();
         return;
     }
+    takeStoredFontSizes();
     const QString arabic = QStringLiteral("Arabic Transparent");
     for (QWidget *w : std::initializer_list<QWidget *>{m_payeeBox, m_wordsLine1, m_wordsLine2, m_amountBox, m_dateBox, m_referenceBox})
         setFontFamily(w, arabic);

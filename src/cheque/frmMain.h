@@ -131,6 +131,8 @@ private:
     void applyRect(QWidget *w, const std::optional<double> &width, const std::optional<double> &height,
                    const std::optional<double> &left, const std::optional<double> &top);
     void fitComboHeight();
+    void applyLayoutFonts(const ChequeLayout &l);
+    void takeStoredFontSizes();
     // In the middle of the screen, as each account's layout places it.
     void centre();
 

@@ -462,6 +462,8 @@ void frmMain::RecordChequeEntry()
     m_wordsLine2->clear();
     showToday();
     m_securityBox->setChecked(false);
+    // The number just saved is used: the box offers the next free one.
+    GetNewNo();
 }
 
 // ---------------------------------------------------------- cheque number
@@ -496,10 +498,15 @@ void frmMain::cngChno()
         ShowMessage(held.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
     if (!held.ok() || !held.value())
         return;
-    if (AskYesNo(QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?"), QString(), this))
-        RequestChequePrint();
-    else
-        GetNewNo();
+    // The register gives a number of the account out once: a print under it
+    // would be refused, so the holder is named and the next free number put
+    // in its place.
+    GetNewNo();
+    if (m_chequeNumberBox->text() == cheque::FormatChequeNumber(number))
+        return; // the next number could not be read, and that was said
+    ShowMessage(QStringLiteral("The given Cheque Number already Exists: %1.\r\nThe next free number %2 is proposed.")
+                    .arg(DescribeHeldNumber(*held.value(), number), m_chequeNumberBox->text()),
+                QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 // ------------------------------------------------------------ status line

@@ -79,9 +79,13 @@ frmPrevew *frmMain::showPreview(const cheque::StoredComposition &composed)
     job.copies = frmFoil::existing() ? frmFoil::existing()->copiesPerPrint() : 1;
     frmPrevew *preview = ::ShowChequePreview(job, this);
     QPointer<frmMain> screen(this);
-    preview->setScreenClear([screen] {
-        if (screen)
-            screen->clr1();
+    // After a copy the screen starts the next cheque under the account's
+    // next free number, not the one just printed.
+    preview->setScreenClear([screen, account = job.cheque.accountKey] {
+        if (!screen)
+            return;
+        screen->clr1();
+        screen->ProposeNextNumber(account);
     });
     return preview;
 }

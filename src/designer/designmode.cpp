@@ -210,6 +210,10 @@ void leave(frmMain &screen)
     setText(s.payeeBox(), QString());
 
     screen.admenu();
+    // The stored layout's fonts and options, as choosing the account gives
+    // them: a first design stores sizes the screen has not shown yet.
+    screen.getFontData();
+    screen.setFormFont();
     screen.setpos();
     s.leaveDesignLook();
     DragEngine::of(screen)->ClearSelection();

@@ -160,8 +160,11 @@ Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<Bat
 Result<std::optional<qint64>> UnprintedBatchRow(qint32 accountKey, qint64 number, const QString &party,
                                                 const Amount &amount, const QDate &chequeDate)
 {
+    // The unary plus keeps the planner on the index on account and number,
+    // as in IssuedChequeHolding: without statistics it may take the one on
+    // account and amount received and read every issued cheque of the account.
     const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, amt, cdate FROM tblChequeDet WHERE AccAutokey = ? "
-                                              "AND cno = ? AND amtRec = 0 AND party = ? AND status = 'Printed' "
+                                              "AND cno = ? AND +amtRec = 0 AND party = ? AND status = 'Printed' "
                                               "AND (odate IS NULL OR odate = '') ORDER BY CAutokey"),
                                {accountKey, number, party});
     if (!r.ok)

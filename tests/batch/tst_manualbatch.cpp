@@ -362,6 +362,34 @@ private slots:
         QCOMPARE(registerCount(), 0);
     }
 
+    // Without "Add to Report" a row needs no number of its own: an emptied
+    // number cell prints, under the account's next number, and nothing is
+    // recorded; text that is no number is still refused.
+    void emptyNumberWithoutReportPrints()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        control<QCheckBox>(w, "Check1")->click();
+        twoRows(w);
+        grid(w)->setTextMatrix(2, ColNumber, QStringLiteral("12A"));
+        messages->clear();
+        click(w, "Command1");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Row 2: the cheque number \"12A\" is not a number.")});
+        grid(w)->setTextMatrix(1, ColNumber, QString());
+        grid(w)->setTextMatrix(2, ColNumber, QStringLiteral("  "));
+        messages->clear();
+        runToEnd(w);
+        QVERIFY2(messages->texts() == QStringList{PrintQuestion}, qPrintable(messages->texts().join('|')));
+        QCOMPARE(copies.size(), 2);
+        QVERIFY(ReadPdfWords(copies[0]).find(QStringLiteral("Acme")));
+        QVERIFY(ReadPdfWords(copies[1]).find(QStringLiteral("Blue")));
+        QCOMPARE(registerCount(), 0);
+        QCOMPARE(grid(w)->rows(), 2); // the grid starts afresh
+        QVERIFY(cell(w, 1, ColPayee).isEmpty());
+    }
+
     // Without "Add to Report" nothing is recorded, so a number the account
     // already issued is named with its cheque before anything prints and the
     // row is left out; the other row prints, unrecorded.
@@ -493,6 +521,26 @@ private slots:
         click(w, "Command2"); // Clear Data
         QCOMPARE(grid(w)->rows(), 2);
         QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000042"));
+
+        // Another workstation prints 42 and 43 meanwhile: the proposal is
+        // read again when the window comes back and at Set Data, so the
+        // rows start after them; a number the user put in stays his.
+        QVERIFY(issueCheque(42, QStringLiteral("Acme Trading"), QStringLiteral("10"), QDate(2025, 1, 1)));
+        frmMain::existing()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain::existing()));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000043"));
+        QVERIFY(issueCheque(43, QStringLiteral("Acme Trading"), QStringLiteral("10"), QDate(2025, 1, 1)));
+        control<QLineEdit>(w, "txtAmt")->setText(QStringLiteral("250"));
+        messages->clear();
+        click(w, "Command3");
+        QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000044"));
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), QStringLiteral("000044"));
+        control<QLineEdit>(w, "txtCno")->setText(QStringLiteral("000500"));
+        QVERIFY(issueCheque(44, QStringLiteral("Acme Trading"), QStringLiteral("10"), QDate(2025, 1, 1)));
+        click(w, "Command3");
+        QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000500"));
     }
 
     // The import panel behind the grid, reached by its buttons' names: a

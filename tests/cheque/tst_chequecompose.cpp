@@ -6,6 +6,7 @@
 #include "chequescreen.h"
 
 #include "cheque/composition.h"
+#include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
 #include "printing/placement.h"
 #include "storage/payees.h"
@@ -651,16 +652,15 @@ private slots:
         QCOMPARE(row.text("ref2"), QString());
         QCOMPARE(row.text("bankname"), QStringLiteral("-"));
 
-        // Cleared for the next cheque; reference and number stay.
+        // Cleared for the next cheque; the reference stays and the number
+        // box offers the next free number at once.
         QCOMPARE(w->Combo1()->currentText(), QString());
         QCOMPARE(w->Text1()->text(), QString());
         QCOMPARE(control<QLineEdit>(w, "Text2")->text(), QString());
         QCOMPARE(control<QPlainTextEdit>(w, "Text6")->toPlainText(), QString());
         QCOMPARE(w->dt()->date(), QDate::currentDate());
         QCOMPARE(w->Text3()->toPlainText(), QStringLiteral("INV-7"));
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
-
-        // The next Words proposes the following number.
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
         typeAmount(QStringLiteral("5"));
         pressWords();
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
@@ -757,14 +757,21 @@ private slots:
         QTest::keyClick(w->txtCno(), Qt::Key_Delete);
         QCOMPARE(w->txtCno()->text(), QString());
 
-        // A number of the account: the question; No proposes a new one.
+        // A number the account issued cannot be printed again: its holder is
+        // named and the next free number takes its place, with no question
+        // that would lead to a print the register refuses.
         messages->clear();
-        messages->answerButton(QMessageBox::No);
         w->txtCno()->selectAll();
         QTest::keyClicks(w->txtCno(), QStringLiteral("42"));
         w->Text1()->setFocus();
-        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?")});
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->seen.first().text;
+        QVERIFY2(said.startsWith(QStringLiteral("The given Cheque Number already Exists: cheque 000042 to "))
+                     && said.endsWith(QStringLiteral("\r\nThe next free number 000043 is proposed.")),
+                 qPrintable(said));
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Warning);
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
+        QVERIFY(!frmPrevew::existing());
 
         // A received cheque (another bank's number) holds none of ours.
         QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
@@ -938,6 +945,38 @@ private slots:
         ChequeScreenProbe::Form_Activate(w);
         typeAmount(QStringLiteral("500"));
         QCOMPARE(control<QLabel>(foil, "lblTot")->text(), prefix + QStringLiteral("1360.00"));
+    }
+
+    // The totals line is the shown account's day: choosing another account
+    // and coming back shows each one's own figure, not the last one reckoned.
+    void totalsFollowTheAccountShown()
+    {
+        const int other = addAccount(company, QStringLiteral("ZZ-2"), QStringLiteral("Zulu"), QStringLiteral("2"));
+        addLayout(other);
+        addOptions(other, {{QStringLiteral("symbol"), QStringLiteral("#")}});
+        const QDate today = QDate::currentDate();
+        for (const auto &[key, amt] : {std::pair{account, 100}, std::pair{other, 7}})
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), key},
+                                                               {QStringLiteral("cdate"), today.toString(Qt::ISODate)},
+                                                               {QStringLiteral("amt"), amt},
+                                                               {QStringLiteral("amtRec"), 0}})
+                            .ok);
+        w->admenu();
+        const auto menuIndex = [this](const QString &label) {
+            for (int i = 2; i <= w->menu()->banknameCount(); ++i)
+                if (w->menu()->bankname(i) && ChequeMenu::AccountLabel(w->menu()->bankname(i)) == label)
+                    return i;
+            return -1;
+        };
+        const QString prefix = QStringLiteral("Total Amount On ") + QLocale::system().toString(today, QLocale::ShortFormat) + u' ';
+        auto *totals = control<QLabel>(frmFoil::existing(), "lblTot");
+        for (const auto &[label, figure] : {std::pair{"ZZ-2", "7.00"}, std::pair{"NBD-1001", "100.00"}, std::pair{"ZZ-2", "7.00"}}) {
+            const int index = menuIndex(QString::fromLatin1(label));
+            QVERIFY2(index > 0, label);
+            w->SelectAccountByMenuIndex(index);
+            QCOMPARE(w->Label6()->text(), QString::fromLatin1(label));
+            QCOMPARE(totals->text(), prefix + QString::fromLatin1(figure));
+        }
     }
 
     // `printed` carries what `shown` shows: texts, places and fonts, and on

@@ -264,6 +264,8 @@ private slots:
         QVERIFY(w->Text1()->text().isEmpty());
         QVERIFY(control<QLineEdit>(w, "Text2")->text().isEmpty());
         QCOMPARE(w->dt()->date(), QDate::currentDate());
+        // Under the next free number: the one printed is taken once recorded.
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("%1").arg(number.toInt() + (record ? 1 : 0), 6, 10, QLatin1Char('0')));
 
         const SqlResult r = rows();
         QCOMPARE(r.count(), record ? 1 : 0);

@@ -1,10 +1,12 @@
-// The queries that run while a cheque is typed, saved and numbered, and at
-// start, checked for their plans: each reaches the cheque and payee tables
-// through an index (no scan of either, not even of a whole index) and none
-// sorts in a temporary tree. The statements are taken from SQLite's own trace
+// The queries that run while a cheque is typed, saved and numbered, before a
+// batch starts, and at start, checked for their plans: each reaches the
+// cheque and payee tables through an index (no scan of either, not even of a
+// whole index) and none sorts in a temporary tree; the checks of one number
+// seek on account and number, whatever the file's statistics say. The statements are taken from SQLite's own trace
 // of the shared connection, so the plans are those of what the program runs.
 #include "cheque/chequeentry.h"
 #include "cheque/payee.h"
+#include "storage/batches.h"
 #include "storage/database.h"
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
@@ -44,13 +46,20 @@ private slots:
         QVERIFY(SavePayee(QStringLiteral("Shared"), 0).ok());
 
         const QSqlDatabase db = MainConnection();
+        const QString byNumber = QStringLiteral("idxChequeAccountNumber");
         const struct {
             const char *name;
             std::function<void()> run;
+            QString index; // the index the reads must seek on; empty: any
         } cases[] = {
             {"day total", [&] { cheque::AmountStatusFigure(false, account, day, QStringLiteral("10"), QString()); }},
             {"running balance", [&] { cheque::AmountStatusFigure(true, account, day, QStringLiteral("10"), QString()); }},
-            {"number held", [&] { QVERIFY(IssuedChequeHolding(account, 105).ok()); }},
+            {"number held", [&] { QVERIFY(IssuedChequeHolding(account, 105).ok()); }, byNumber},
+            {"batch row added unprinted",
+             [&] {
+                 QVERIFY(UnprintedBatchRow(account, 105, QStringLiteral("Alpha"), Amount{1500, 2}, day).ok());
+             },
+             byNumber},
             {"next number", [&] { QVERIFY(LastIssuedChequeNo(account).ok()); }},
             {"reminder count", [&] { CountDueCheques(day, day.addDays(3), company); }},
             {"payee list", [&] { QVERIFY(ActivePayees(company).ok()); }},
@@ -70,6 +79,9 @@ private slots:
                     QVERIFY2(!line.contains(QLatin1String("TEMP B-TREE")), qPrintable(shown));
                     QVERIFY2(!line.startsWith(QLatin1String("cannot explain")), qPrintable(shown));
                 }
+                if (!c.index.isEmpty())
+                    QVERIFY2(read.plan.join(QLatin1Char('\n')).contains(QLatin1String("INDEX ") + c.index + QLatin1String(" (AccAutokey=? AND cno=?)")),
+                             qPrintable(shown));
             }
         }
     }

@@ -160,6 +160,7 @@ private slots:
         w->txtCno()->setText(QStringLiteral("000100"));
         const QRect dateBox = s.dateBox()->geometry();
         const QRect payeeBox = s.payeeBox()->geometry();
+        const int payeeHeight = w->Combo1()->height();
         clickDesign();
         QVERIFY(messages->seen.isEmpty());
         QVERIFY(!designing());
@@ -172,6 +173,9 @@ private slots:
         QCOMPARE(w->Combo1()->pos(), payeeBox.topLeft());
         QCOMPARE(w->Combo1()->width(), payeeBox.width());
         QCOMPARE(w->Combo1()->height(), w->Combo1()->sizeHint().height());
+        // The boxes show the fonts the layout was stored with, as choosing the account gives them.
+        for (QWidget *box : std::initializer_list<QWidget *>{w->Combo1(), w->Text1(), w->Text3(), w->dt()})
+            QCOMPARE(box->font().pointSizeF(), 12.0);
         QVERIFY(w->Text1()->text().isEmpty() && w->Text3()->toPlainText().isEmpty() && s.payeeBox()->text().isEmpty());
         QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Kept Payee"));
         for (const char *b : {"Command1", "Command2", "Command3", "Command5"})
@@ -192,7 +196,7 @@ private slots:
         QCOMPARE(row.value("chequeWidth").toDouble(), w->width() * 15.0);
         QCOMPARE(row.value("dateLeft").toDouble(), dateBox.x() * 15.0);
         QCOMPARE(row.value("payWidth").toDouble(), payeeBox.width() * 15.0);
-        QCOMPARE(row.value("payHeight").toDouble(), w->Combo1()->height() * 15.0);
+        QCOMPARE(row.value("payHeight").toDouble(), payeeHeight * 15.0);
         const SqlResult options = RunSql(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {account});
         QCOMPARE(options.count(), 1);
         QCOMPARE(options.first().text("orient"), QStringLiteral("dd-MM-yyyy"));

@@ -3,6 +3,8 @@
 // from the toolbar picking it in the account list, drags the payee, amount,
 // words and date onto the scanned cheque, sets the words' font size, leaves
 // with "000100", and prints a cheque whose fields land where they were dragged.
+// The office's very first cheque, printed straight after the first design,
+// carries its whole amount in words on every paper feed.
 #include "chequescreen.h"
 #include "wholeprogram.h"
 
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,6 +38,66 @@ class tst_DesignRoad : public QObject
         box->setFocus();
         box->clear();
         QTest::keyClicks(box, text);
+    }
+
+    // A fresh office printing into a folder on a paper feed, and its ADMIN
+    // logged in through the login window.
+    struct NewOffice
+    {
+        TestEnvironment env;
+        MessageRecorder messages;
+        AccountPicker picker;
+        QTemporaryDir out;
+        QStringList copies;
+        frmMain *w = nullptr;
+    };
+    static void logInToNewOffice(NewOffice &o, const QString &feed)
+    {
+        QVERIFY(MakeFreshOffice(o.env) > 0);
+        const QString app = QStringLiteral("Vellumo");
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
+        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), feed);
+        fixture::PrintIntoFolder(o.out.path(), &o.copies, QStringLiteral("cheque"));
+        o.w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY2(o.w, qPrintable(o.messages.texts().join('|')));
+    }
+
+    // What a road leaves open, closed while its office still stands.
+    static void closeRoad(frmPrevew *preview)
+    {
+        SetPrintTargetHook({});
+        if (frmR1 *r = frmR1::existing())
+            r->close();
+        delete preview;
+        closeScreens();
+        flushDeletes();
+    }
+
+    // The account, from the cheque screen's "Create Bank Accounts": Add New,
+    // code and number, Save, Close. Its key; 0 when it was not made.
+    static qint32 createAccount(frmMain *w, const MessageRecorder &messages)
+    {
+        w->menu()->item("createacc")->trigger();
+        QPointer<QWidget> list = LoadedForm("frmAccList");
+        if (!list || !list->isVisible())
+            return 0;
+        list->activateWindow();
+        if (!QTest::qWaitForWindowActive(list))
+            return 0;
+        QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
+        QWidget *editor = LoadedForm("frmAccount");
+        if (!editor || !editor->isVisible())
+            return 0;
+        auto *companies = control<QComboBox>(editor, "cmbComp");
+        companies->setCurrentIndex(companies->findText(QStringLiteral("Default Company")));
+        type(editor, "txtBcode", QStringLiteral("gulf"));
+        type(editor, "txtAccNo", QStringLiteral("5521"));
+        QTest::mouseClick(control<QPushButton>(editor, "Command2"), Qt::LeftButton);
+        if (!messages.seen.isEmpty())
+            return 0;
+        QTest::mouseClick(control<QPushButton>(list, "Command1"), Qt::LeftButton);
+        flushDeletes();
+        return list ? 0 : GetAccountKey(QStringLiteral("GULF-5521")).valueOr(0);
     }
 
 private slots:
@@ -58,50 +121,20 @@ private slots:
 
     void designThenPrint()
     {
-        TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        QVERIFY(env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw")) > 0);
-        const QString app = QStringLiteral("Vellumo");
-        WriteSetting(app, QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("No Such Printer"));
-        WriteSetting(app, QStringLiteral("Settings"), QStringLiteral("Orintation"), QStringLiteral("Landscape Center"));
-        // The shipped language file, as the program folder holds it.
-        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
-        MessageRecorder messages;
-        AccountPicker picker;
-        QTemporaryDir out;
-        QStringList copies;
-        fixture::PrintIntoFolder(out.path(), &copies, QStringLiteral("cheque"));
-
-        // ADMIN logs in to the new office.
-        frmMain *w = LogInThroughWindow(QStringLiteral("Default Company"), QStringLiteral("admin"), QStringLiteral("pw"));
-        QVERIFY2(w, qPrintable(messages.texts().join('|')));
+        NewOffice office;
+        logInToNewOffice(office, QStringLiteral("Landscape Center"));
+        if (QTest::currentTestFailed())
+            return;
+        MessageRecorder &messages = office.messages;
+        AccountPicker &picker = office.picker;
+        const QStringList &copies = office.copies;
+        frmMain *w = office.w;
         QVERIFY(CurrentSession().isAdmin());
         QWidget *toolbar = OpenForm(QStringLiteral("frmMdi"), nullptr, FormShow::Hidden);
         QVERIFY(toolbar);
 
-        // The account, from the cheque screen's "Create Bank Accounts": Add New, code and number, Save.
-        w->menu()->item("createacc")->trigger();
-        QPointer<QWidget> list = LoadedForm("frmAccList");
-        QVERIFY(list && list->isVisible());
-        list->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(list));
-        QTest::mouseClick(control<QPushButton>(list, "Command3"), Qt::LeftButton);
-        QWidget *editor = LoadedForm("frmAccount");
-        QVERIFY(editor && editor->isVisible());
-        auto *companies = control<QComboBox>(editor, "cmbComp");
-        companies->setCurrentIndex(companies->findText(QStringLiteral("Default Company")));
-        QVERIFY(companies->currentIndex() >= 0);
-        type(editor, "txtBcode", QStringLiteral("gulf"));
-        type(editor, "txtAccNo", QStringLiteral("5521"));
-        QTest::mouseClick(control<QPushButton>(editor, "Command2"), Qt::LeftButton);
-        QVERIFY2(messages.seen.isEmpty(), qPrintable(messages.texts().join('|')));
-        const qint32 account = GetAccountKey(QStringLiteral("GULF-5521")).value();
-        QVERIFY(account > 0);
-        QTest::mouseClick(control<QPushButton>(list, "Command1"), Qt::LeftButton);
-        flushDeletes();
-        QVERIFY(!list);
+        const qint32 account = createAccount(w, messages);
+        QVERIFY2(account > 0, qPrintable(messages.texts().join('|')));
         QVERIFY(!w->menu()->bankname(2)); // no layout yet: not on the Bank menu
         addImage(account, pngOf(QColor(230, 240, 250), QSize(687, 302))); // the scanned cheque
         RegWriteValue(QStringLiteral("Vellumo"), QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("1"));
@@ -208,12 +241,91 @@ private slots:
         const PdfWord *words = pdf.find(firstWord);
         landsAt(words, moves[2].to, true);
 
-        SetPrintTargetHook({});
-        if (frmR1 *r = frmR1::existing())
-            r->close();
-        delete preview;
-        closeScreens();
-        flushDeletes();
+        closeRoad(preview);
+    }
+
+    // A new office's first cheque, printed straight after the account's
+    // first design (its layout's fonts are 12 points, larger than the
+    // screen's own): the words are split in the layout's fonts, so the
+    // paper carries every word, inside the page, on both lines, and the
+    // lines are those the account gives when it is chosen again.
+    void firstChequeOfNewOffice_data()
+    {
+        QTest::addColumn<QString>("feed");
+        QTest::newRow("portrait") << QStringLiteral("Portrait");
+        QTest::newRow("landscape centre") << QStringLiteral("Landscape Center");
+    }
+    void firstChequeOfNewOffice()
+    {
+        QFETCH(QString, feed);
+        NewOffice o;
+        logInToNewOffice(o, feed);
+        if (QTest::currentTestFailed())
+            return;
+        frmMain *w = o.w;
+        const QFont startUp = control<QLineEdit>(w, "Text2")->font();
+        const qint32 account = createAccount(w, o.messages);
+        QVERIFY2(account > 0, qPrintable(o.messages.texts().join('|')));
+        // Its first layout: design mode from the menu, left at once with "000100".
+        o.picker.pick = account;
+        w->menu()->item("newbank")->trigger();
+        QVERIFY(w->menu()->designMenuOn());
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), QStringLiteral("000100"));
+        w->menu()->item("newbank")->trigger();
+        QVERIFY2(!w->menu()->designMenuOn(), qPrintable(o.messages.texts().join('|')));
+        QVERIFY(startUp.pointSizeF() < 12); // else this road shows nothing
+        QCOMPARE(control<QLineEdit>(w, "Text2")->font().pointSizeF(), 12.0);
+
+        const auto writeCheque = [&] {
+            w->Combo1()->setEditText(QStringLiteral("Harbour Supplies"));
+            w->Text1()->setText(QStringLiteral("987654.32"));
+            QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+            return std::pair{control<QLineEdit>(w, "Text2")->text().simplified(),
+                             control<QPlainTextEdit>(w, "Text6")->toPlainText().simplified()};
+        };
+        const auto [line1, line2] = writeCheque();
+        // Too long for one line in the layout's font: words, not only the closing stars, go on.
+        QVERIFY2(std::any_of(line2.cbegin(), line2.cend(), [](QChar c) { return c.isLetter(); }),
+                 qPrintable(line1 + QStringLiteral(" | ") + line2));
+        o.messages.clear();
+        QTest::mouseClick(control<QPushButton>(w, "Command2"), Qt::LeftButton);
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY2(preview, qPrintable(o.messages.texts().join('|')));
+        o.messages.answerButton(QMessageBox::Yes);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(o.copies.size(), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 100")).scalar(0).toString(),
+                 QStringLiteral("Printed"));
+
+        // On paper: every word of both lines, each line on one row, all of it on the page.
+        const PdfText pdf = ReadPdfWords(o.copies.first());
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        const QString all = pdf.texts().join(QLatin1Char(' '));
+        QVERIFY2(all.contains(line1) && all.contains(line2), qPrintable(all));
+        const QStringList words1 = line1.split(QLatin1Char(' '));
+        const qsizetype start = pdf.texts().indexOf(words1.first());
+        QVERIFY(start >= 0 && start + words1.size() <= pdf.words.size());
+        for (qsizetype i = 0; i < words1.size(); ++i) {
+            const PdfWord &word = pdf.words[start + i];
+            QCOMPARE(word.text, words1[i]);
+            QVERIFY2(qAbs(word.box.top() - pdf.words[start].box.top()) < 1,
+                     qPrintable(QStringLiteral("%1 is off the first words line").arg(word.text)));
+        }
+        const PdfWord *last = pdf.find(line2.section(QLatin1Char(' '), -1));
+        QVERIFY(last);
+        QVERIFY2(last->box.top() > pdf.words[start].box.bottom(), "the end of the words is on the second line");
+        for (const PdfWord &word : pdf.words)
+            QVERIFY2(word.box.right() <= pdf.pages.first().width() && word.box.bottom() <= pdf.pages.first().height(),
+                     qPrintable(QStringLiteral("%1 ends at %2").arg(word.text).arg(word.box.right())));
+
+        // Chosen again, the account splits the same amount the same way.
+        w->menu()->bankname(2)->trigger();
+        const auto [again1, again2] = writeCheque();
+        QCOMPARE(again1, line1);
+        QCOMPARE(again2, line2);
+
+        closeRoad(preview);
     }
 };
 
