@@ -183,7 +183,8 @@ private slots:
         c.userKey = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
         const Result<Reservation> r = ReserveChequeNumber(c);
         QVERIFY(r.ok() && r.value().reserved);
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET pid = 0")).ok);
+        // Its program is gone: the hold names an owner whose lock nobody holds.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
 
         QStringList asked;
         SetMessageAnswerer([&](const MessageRequest &req) {
