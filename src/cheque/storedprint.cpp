@@ -207,7 +207,7 @@ Prepared prepared(const PrintPins &pins)
 
 } // namespace
 
-StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins)
+StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins, qint64 listedNumber)
 {
     // The slot is held from here until the cheque is printed and recorded.
     PrintSlot slot;
@@ -238,7 +238,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     if (!r.reserved) {
         const qint64 number = r.row ? r.row->number
                               : before.value() ? before.value()->chequeNumber.toLongLong()
-                                               : 0;
+                                               : listedNumber;
         const QString label = r.row ? r.row->accountLabel : before.value() ? before.value()->accountLabel : QString();
         const QString why = rowRefusalText(r, number, label);
         // A batch run names rows already recorded once, at its end; the
@@ -278,7 +278,8 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
 StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
 {
     if (cheque.registerKey != 0)
-        return PrintRegisterRow(kind, cheque.registerKey, cheque.pins);
+        return PrintRegisterRow(kind, cheque.registerKey, cheque.pins,
+                                cheque.chequeNumber ? cheque.chequeNumber->trimmed().toLongLong() : 0);
     PrintSlot slot;
     if (const std::optional<StoredPrint> no = refusedAtStart(kind, slot))
         return *no;

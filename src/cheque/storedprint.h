@@ -109,4 +109,6 @@ StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
 // stored: refused before any paper, and said, when the row is gone, is
 // being printed elsewhere or is in doubt, or another issued cheque of its
 // account holds its number. The row becomes "Printed" once the copy is out.
-StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins = {});
+// `listedNumber` names a row that went by the number its window listed.
+StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins = {},
+                             qint64 listedNumber = 0);

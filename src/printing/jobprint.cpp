@@ -324,6 +324,14 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
         return notPrinted(CopyOutcome::NotPrinted, settings.unreadable);
     const PrintForm form = MakePrintForm(job.cheque, settings.printReference);
 
+    // The printer's own queries (the printer made, its list, its dialog)
+    // wait on the spooler without a limit: a spooler that does not answer is
+    // found out first, with a way to stop.
+    if (settings.askPrinter || !settings.printerName.isEmpty())
+        if (const QString silent = SpoolerSilence(settings.printerName.isEmpty() ? QStringLiteral("the printer")
+                                                                                 : settings.printerName);
+            !silent.isEmpty())
+            return notPrinted(CopyOutcome::NotPrinted, silent);
     QPrinter &printer = CurrentChequePrinter();
     if (settings.askPrinter) {
         const bool chosen = g_dialogHook ? g_dialogHook(printer, parent)

@@ -18,8 +18,11 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -90,6 +93,7 @@ template <typename T>
 struct OffThread
 {
     std::mutex lock;
+    std::condition_variable finished;
     bool done = false;
     bool abandoned = false;
     T result{};
@@ -279,52 +283,66 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
     return answer;
 }
 
-SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
-                            const SpoolOptions &options, const QString &what,
-                            std::function<void(const SpoolAnswer &)> lateAnswer)
+namespace {
+
+// Runs `work` off the window's thread and waits for it here, the window's
+// events going on. Quick work shows nothing; work the spooler keeps waiting
+// shows a window with `text` and Stop. Nothing when the user stopped: then
+// `stop` is set when `stopEndsWork`, and otherwise the work goes on and
+// `late` gets its result on the window's thread when it ends.
+template <typename T>
+std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> work, const QString &text,
+                               bool stopEndsWork, std::function<void(const T &)> late = {})
 {
-    auto state = std::make_shared<OffThread<SpoolAnswer>>();
-    state->late = std::move(lateAnswer);
+    auto state = std::make_shared<OffThread<T>>();
+    state->late = std::move(late);
     auto stop = std::make_shared<std::atomic_bool>(false);
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    std::thread([state, stop, waiting, pdf, queue, title, options] {
-        const SpoolAnswer answer = SpoolPdf(pdf, queue, title, options, stop.get());
+    std::thread([state, stop, waiting, work = std::move(work)] {
+        T result = work(stop.get());
         std::lock_guard<std::mutex> hold(state->lock);
-        state->result = answer;
+        state->result = std::move(result);
         state->done = true;
+        state->finished.notify_all();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
         if (state->abandoned) {
-            if (state->late && QCoreApplication::instance())
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [state] { state->late(state->result); },
-                                          Qt::QueuedConnection);
-        } else if (QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] {
+            if (state->late)
+                QMetaObject::invokeMethod(app, [state] { state->late(state->result); }, Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(app, [waiting] {
                 if (waiting)
                     waiting->quit();
             }, Qt::QueuedConnection);
         }
     }).detach();
 
-    // Quick answers show nothing; a spooler that keeps the copy waiting gets
-    // a window that names it and offers Stop.
-    QProgressDialog window(QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not "
-                                          "answered yet.")
-                               .arg(what, queue),
-                           QStringLiteral("Stop"), 0, 0, QApplication::activeWindow());
-    window.setObjectName(QStringLiteral("SpoolerWait"));
-    window.setWindowTitle(QStringLiteral("Printing"));
-    window.setWindowModality(Qt::ApplicationModal);
-    window.setAutoClose(false);
-    window.setAutoReset(false);
-    window.setMinimumDuration(std::numeric_limits<int>::max());
-    window.reset();
-    window.hide();
-    QTimer::singleShot(TimerInterval(ProgramTimer::SpoolerWaitShown), &window, [&window, &state] {
+    // Quick answers (the usual case) are waited for without an event loop.
+    {
+        std::unique_lock<std::mutex> hold(state->lock);
+        if (state->finished.wait_for(hold, std::chrono::milliseconds(200), [&state] { return state->done; }))
+            return state->result;
+    }
+    // Over the window in front, which may go while this waits: then so does
+    // this window, and the wait goes on without it.
+    QPointer<QProgressDialog> window =
+        new QProgressDialog(text, QStringLiteral("Stop"), 0, 0, QApplication::activeWindow());
+    window->setObjectName(QStringLiteral("SpoolerWait"));
+    window->setWindowTitle(QStringLiteral("Printing"));
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAutoClose(false);
+    window->setAutoReset(false);
+    window->setMinimumDuration(std::numeric_limits<int>::max());
+    window->reset();
+    window->hide();
+    QTimer::singleShot(TimerInterval(ProgramTimer::SpoolerWaitShown), window, [window, state] {
         std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->done)
-            window.show();
+        if (!state->done && window)
+            window->show();
     });
-    QObject::connect(&window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     {
         std::unique_lock<std::mutex> hold(state->lock);
         if (!state->done) {
@@ -332,16 +350,74 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
             loop.exec();
         }
     }
-    window.hide();
+    delete window.data();
     std::lock_guard<std::mutex> hold(state->lock);
     if (state->done)
         return state->result;
-    // Stopped while the spooler was silent: whatever it says later goes to `late`.
     state->abandoned = true;
+    if (stopEndsWork)
+        stop->store(true);
+    return std::nullopt;
+}
+
+// Whether the spooler answers a short question about the queue.
+QString askQueue(const QString &queue, const std::atomic_bool *stop)
+{
+    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+    // No spooler at all answers at once, to the printer's own queries too.
+    if (!connection.http())
+        return QString();
+    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ipp_t *response = cupsDoRequest(connection.http(), request, "/");
+    ippDelete(response);
+    if (connection.gaveUp())
+        return silentSpooler(queue);
+    return QString();
+}
+
+} // namespace
+
+std::function<void()> &handOverHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void SetSpoolHandOverHook(std::function<void()> hook)
+{
+    handOverHook() = std::move(hook);
+}
+
+SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
+                            const SpoolOptions &options, const QString &what,
+                            std::function<void(const SpoolAnswer &)> lateAnswer)
+{
+    if (handOverHook())
+        handOverHook()();
+    const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
+        [pdf, queue, title, options](const std::atomic_bool *stop) { return SpoolPdf(pdf, queue, title, options, stop); },
+        QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not answered yet.").arg(what, queue),
+        false, std::move(lateAnswer));
+    if (answer)
+        return *answer;
+    // Stopped while the spooler was silent: whatever it says later goes to `lateAnswer`.
     SpoolAnswer stopped;
     stopped.unknown = true;
     stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before its spooler answered.").arg(queue);
     return stopped;
+}
+
+QString SpoolerSilence(const QString &queue)
+{
+    if (queue.isEmpty())
+        return QString();
+    const std::optional<QString> why = waitOffThread<QString>(
+        [queue](const std::atomic_bool *stop) { return askQueue(queue, stop); },
+        QStringLiteral("Waiting for the printer \"%1\"...\nThe printer's spooler has not answered yet.").arg(queue), true);
+    return why ? *why
+               : QStringLiteral("Waiting for the printer \"%1\" was stopped: its spooler did not answer. Nothing was "
+                                "printed.")
+                     .arg(queue);
 }
 
 SpoolJobState SpoolJobStateOf(int jobId, QString *reason)

@@ -50,6 +50,16 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
                             const SpoolOptions &options, const QString &what,
                             std::function<void(const SpoolAnswer &)> lateAnswer = {});
 
+// Called just before a copy is handed to the spooler: tests silence the
+// spooler there (an empty function removes it).
+void SetSpoolHandOverHook(std::function<void()> hook);
+
+// Asks the spooler a short question before the printer is used (the
+// printer's own queries block until it answers): empty when it answers,
+// else why not — it could not be reached, stayed silent past the limit, or
+// the user pressed Stop in the window that names the printer.
+QString SpoolerSilence(const QString &queue);
+
 // What the spooler says of a job now (on the calling thread, within a short limit).
 enum class SpoolJobState { Waiting, Done, Cancelled, Aborted, Unknown };
 SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr);

@@ -261,8 +261,9 @@ void frmAdj::PrintEnteredCheque()
             return;
         key = m_appendedKey;
     }
+    const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
     unload();
-    PrintRegisterRow(StoredPrintKind::Reprint, key);
+    PrintRegisterRow(StoredPrintKind::Reprint, key, {}, number);
 }
 
 QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)

@@ -1037,7 +1037,8 @@ void frmRep::PrintSelectedCheques()
         // Each cheque is a reprint of its own row, composed from what the
         // register holds for it (never from the grid's cells), and marked
         // "Printed" once its copy is out.
-        const StoredPrint printed = PrintRegisterRow(StoredPrintKind::Reprint, key);
+        const StoredPrint printed =
+            PrintRegisterRow(StoredPrintKind::Reprint, key, {}, m_grid->textMatrix(row, 6).trimmed().toLongLong());
         if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy)
             stale = true;
         if (printed.result == StoredPrintResult::Busy || printed.result == StoredPrintResult::DesignMode

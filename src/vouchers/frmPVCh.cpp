@@ -597,7 +597,7 @@ void frmPVCh::printCheque()
         // A cheque whose print is at work or in doubt: the print of the
         // row says which, and asks about one whose program stopped.
         if (row->status == PrintingStatus()) {
-            PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey());
+            PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey(), {}, chequeNumberValue());
             return;
         }
         if (ChequeIsOnPaper(row->status)) {
@@ -617,7 +617,7 @@ void frmPVCh::printCheque()
     }
     // The voucher's own register row is reserved for the print, printed as
     // it is stored, and becomes "Printed" once the copy is out.
-    const StoredPrint printed = PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey());
+    const StoredPrint printed = PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey(), {}, chequeNumberValue());
     if (printed.result == StoredPrintResult::AlreadyRecorded)
         numberHeldElsewhere(printed, accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key);
 }
@@ -658,7 +658,7 @@ void frmPVCh::reprintCheque(const VoucherChequeRow &row)
                       .arg(number, row.status),
                   QString(), this))
         return;
-    PrintRegisterRow(StoredPrintKind::Reprint, *savedKey());
+    PrintRegisterRow(StoredPrintKind::Reprint, *savedKey(), {}, chequeNumberValue());
 }
 
 void frmPVCh::printPV1()

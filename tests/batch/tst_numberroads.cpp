@@ -12,8 +12,13 @@
 #include "cheque/storedprint.h"
 #include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
+#include "base/state.h"
+#include "ownerlock.h"
+#include "pdfwords.h"
 #include "storage/cheques.h"
+#include "storage/database.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QtTest>
 
@@ -163,6 +168,116 @@ private slots:
         }
         // The cheque screen proposes a number nobody holds.
         QVERIFY(NextChequeNumber(account).valueOr(0) > 44);
+    }
+
+    void existingRowOnePrintAtATime_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("state");
+        const char *roads[] = {"register reprint", "voucher first", "voucher second", "batch row added to the register"};
+        for (const char *road : roads)
+            for (const char *state : {"gone", "printing elsewhere", "in doubt"})
+                QTest::addRow("%s, %s", road, state) << QString::fromLatin1(road) << QString::fromLatin1(state);
+    }
+
+    // A register row is printed by one print at a time: a row gone since it
+    // was listed, one a live program is printing, and one in doubt (its
+    // question left for later) are refused on every road before any paper,
+    // and the row stays as it was.
+    void existingRowOnePrintAtATime()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, state);
+        const bool second = road == QLatin1String("voucher second");
+        ChequeRecord c;
+        c.accountKey = account;
+        c.companyKey = company;
+        c.party = QStringLiteral("Row Payee");
+        c.entered = c.chequeDate = ChequeDay;
+        c.amount = *Amount::fromText(QStringLiteral("30"), 2);
+        c.accountLabel = Label;
+        c.chequeNumber = 61;
+        c.userKey = 1;
+        c.status = second ? QStringLiteral("Printed") : QStringLiteral("Prepared");
+        const qint64 key = AppendCheque(c).valueOr(0);
+        QVERIFY(key > 0);
+        const LiveOwner other(QFileInfo(GetDatabasePath()).absolutePath());
+        QVERIFY(other.held);
+        if (state == QLatin1String("gone")) {
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {key}).ok);
+        } else {
+            // Held by another program: alive (its lock held), or stopped (none).
+            const QString owner = state == QLatin1String("in doubt") ? QStringLiteral("0123456789abcdef0123456789abcdef")
+                                                                    : other.token;
+            QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), key}).ok);
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, "
+                                          "userAutokey, owner) VALUES (?, ?, '2026-12-15 09:00:00', 'TILL-2', 1, 1, ?)"),
+                           {key, c.status, owner})
+                        .ok);
+        }
+        messages->clear();
+        messages->answerButton(QMessageBox::Cancel); // the in-doubt question: decide later
+
+        bool refused = false;
+        if (road == QLatin1String("batch row added to the register")) {
+            RunPin pin = *GridPrintRun::PinShownAccount(true);
+            RunRow row;
+            row.id = 1;
+            row.cells = QStringList(ColAmount + 1);
+            row.cells[ColPayee] = c.party;
+            row.cells[ColDate] = ChequeDay.toString(QStringLiteral("dd-MM-yyyy"));
+            row.cells[ColNumber] = QStringLiteral("000061");
+            row.cells[ColAmount] = QStringLiteral("30");
+            row.registerKey = key;
+            refused = PrintRunRow(row, pin).state == RowState::NotPrinted;
+        } else {
+            const StoredPrintKind kind = road == QLatin1String("voucher first") ? StoredPrintKind::ChequeWithVoucher
+                                                                                : StoredPrintKind::Reprint;
+            const StoredPrint p = PrintRegisterRow(kind, key, {}, 61);
+            refused = p.result == (state == QLatin1String("gone") ? StoredPrintResult::RowGone : StoredPrintResult::RowBusy);
+        }
+        const QString said = messages->texts().join(QStringLiteral(" | "));
+        QVERIFY2(refused, qPrintable(said));
+        QVERIFY2(copies.isEmpty(), "no paper");
+        if (state == QLatin1String("gone")) {
+            QCOMPARE(registerRows(), 1); // the issued 000044 alone
+        } else {
+            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                     PrintingStatus());
+            // A live print is never asked about; a stopped one is, once.
+            const bool asked = said.contains(QStringLiteral("Did this cheque print?"));
+            QCOMPARE(asked, state == QLatin1String("in doubt"));
+        }
+        // The cheque is named: by its number, and where it prints, the computer.
+        QVERIFY2(said.contains(QStringLiteral("000061")), qPrintable(said));
+        if (state == QLatin1String("printing elsewhere"))
+            QVERIFY2(said.contains(QStringLiteral("TILL-2")), qPrintable(said));
+    }
+
+    // A reprint carries the amount the row stores at its account's places,
+    // whatever another window left the process's fraction at.
+    void reprintOfAThreeDecimalCheque()
+    {
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblBankSettings SET ar = '1000' WHERE AccAutokey = ?"), {account}).ok);
+        ReportCurrencyFraction = QStringLiteral("100");
+        ChequeRecord c;
+        c.accountKey = account;
+        c.companyKey = company;
+        c.party = QStringLiteral("Fils Payee");
+        c.entered = c.chequeDate = ChequeDay;
+        c.amount = Amount{12345, 3};
+        c.accountLabel = Label;
+        c.chequeNumber = 62;
+        c.userKey = 1;
+        c.status = QStringLiteral("Prepared");
+        const qint64 key = AppendCheque(c).valueOr(0);
+        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::Printed);
+        QCOMPARE(copies.size(), 1);
+        const PdfText words = ReadPdfWords(copies.first());
+        QVERIFY2(words.texts().join(' ').contains(QStringLiteral("12.345")), qPrintable(words.texts().join(' ')));
+        QVERIFY(!words.texts().join(' ').contains(QStringLiteral("12.350")));
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                 QStringLiteral("Printed"));
     }
 };
 

@@ -530,7 +530,10 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
     QTRY_VERIFY(QPrinterInfo::availablePrinterNames().contains(queue));
     // Whatever happens here, the shared daemon runs again.
-    auto resume = qScopeGuard([cupsd] { ::kill(cupsd, SIGCONT); });
+    auto resume = qScopeGuard([cupsd] {
+        SetSpoolHandOverHook({});
+        ::kill(cupsd, SIGCONT);
+    });
 
     int ticks = 0;
     QTimer beat;
@@ -549,8 +552,21 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     });
     user.start(20);
 
+    // Silent before the printer is used: Stop, and nothing printed or reserved.
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    const CopyOutcome early = PrintJobCopy(batchJob(m_account, 500, QStringLiteral("Silent Spooler"), queue), nullptr);
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    QCOMPARE(early.result, CopyOutcome::NotPrinted);
+    QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");
+    QVERIFY2(shown.contains(queue), qPrintable(shown));
+    QCOMPARE(rows(), 0);
+
+    // Silent once the cheque is handed over: Stop leaves it in doubt.
+    ticks = 0;
+    shown.clear();
+    SetSpoolHandOverHook([cupsd] { ::kill(cupsd, SIGSTOP); });
     const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, 500, QStringLiteral("Silent Spooler"), queue), nullptr);
+    SetSpoolHandOverHook({});
     user.stop();
     QCOMPARE(outcome.result, CopyOutcome::InDoubt);
     QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");

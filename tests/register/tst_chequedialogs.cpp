@@ -725,6 +725,54 @@ private slots:
         QVERIFY(!frmMain::existing());
         QVERIFY(!PrintAtWork());
     }
+
+    // An edited row prints as the register holds it: changes not saved are
+    // saved first when the user agrees (No prints and saves nothing), so the
+    // paper and the register never tell two amounts or numbers.
+    void printEditedRowAsksToSaveFirst()
+    {
+        addLayout(a1);
+        QTemporaryDir out;
+        QStringList copies;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            copies << out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(copies.last());
+        });
+        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     QStringLiteral("No Such Printer"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
+                     QStringLiteral("Landscape Center"));
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 42, 100, 0);
+        QWidget *hidden = OpenForm(QStringLiteral("frmAdj"), nullptr, FormShow::Hidden);
+        control<QLabel>(hidden, "Label4")->setText(QString::number(key));
+        QDialog *w = open("frmAdj");
+        QPointer<QDialog> guard(w);
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("9000"));
+        control<QLineEdit>(w, "txtCno")->setText(QStringLiteral("000043"));
+
+        messages->answerButton(QMessageBox::No);
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        QCOMPARE(copies.size(), 0);
+        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("changed and not saved")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(rows().first().value("amt").toDouble(), 100.0);
+        QCOMPARE(rows().first().value("cno").toInt(), 42);
+        QVERIFY(guard && w->isVisible());
+
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        flushDeletes();
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(rows().count(), 1);
+        QCOMPARE(rows().first().value("amt").toDouble(), 9000.0);
+        QCOMPARE(rows().first().value("cno").toInt(), 43);
+        QCOMPARE(rows().first().text("status"), QStringLiteral("Issued")); // the user's status stays
+        const QString paper = ReadPdfWords(copies.first()).texts().join(' ');
+        QVERIFY2(paper.contains(QStringLiteral("9,000.00")), qPrintable(paper));
+        QVERIFY(!PrintAtWork());
+    }
 };
 
 QTEST_MAIN(tst_ChequeDialogs)

@@ -14,6 +14,9 @@
 #include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "ownerlock.h"
+#include "storage/cheques.h"
+#include "storage/database.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
@@ -32,6 +35,7 @@
 #include "widgets/language.h"
 #include "widgets/theme.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -888,6 +892,37 @@ private slots:
         QCOMPARE(next.first().at(0).toInt(), reg.a1);
         QCOMPARE(next.first().at(1).toInt(), reg.company);
         QCOMPARE(next.first().text(2), QStringLiteral("A-1"));
+    }
+
+    // A listed row another workstation deleted meanwhile, and one it is
+    // printing right now, are refused before any paper, each named; the
+    // list is read again and shows the register as it is.
+    void printSelectedRefusesRowsTakenElsewhere()
+    {
+        chequeScreenReady();
+        frmMain::instance()->show();
+        frmRep *w = openPreparedOfA1();
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+        clickRow(w, 2);
+        clickRow(w, 3);
+        const LiveOwner other(QFileInfo(GetDatabasePath()).absolutePath());
+        QVERIFY(other.held);
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {reg.security}).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), reg.harbour}).ok);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, userAutokey, "
+                                      "owner) VALUES (?, 'Prepared', '2026-12-15 09:00:00', 'TILL-2', 1, 1, ?)"),
+                       {reg.harbour, other.token})
+                    .ok);
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QVERIFY(copies.isEmpty());
+        const QStringList said = messages->texts();
+        QCOMPARE(said.size(), 3);
+        QVERIFY2(said.at(1).contains(QStringLiteral("no longer in the register")), qPrintable(said.at(1)));
+        QVERIFY2(said.at(2).contains(QStringLiteral("being printed")) && said.at(2).contains(QStringLiteral("TILL-2")),
+                 qPrintable(said.at(2)));
+        QCOMPARE(keysShown(w), QList<int>{}); // read again: one went, the other is no longer "Prepared"
+        QVERIFY(!PrintAtWork());
     }
 
     // Many marked rows print under a progress dialog whose Stop ends the run

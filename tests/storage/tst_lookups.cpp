@@ -81,6 +81,11 @@ private slots:
         const Result<qint64> unknown = LastIssuedChequeNo(4242);
         QVERIFY(unknown.ok());
         QCOMPARE(unknown.value(), 0);
+        // Numbers past 32 bits carry on from themselves, not from the book's start.
+        const int big = account(1, QStringLiteral("B-1"), QStringLiteral("B"), QStringLiteral("1"));
+        cheque(big, qint64(3000000000), 0);
+        QCOMPARE(LastIssuedChequeNo(big).value(), qint64(3000000000));
+        QCOMPARE(NextChequeNumber(big).value(), qint64(3000000001));
         CloseDatabases();
         // A failed lookup is no number at all: it says why.
         const Result<qint64> failed = LastIssuedChequeNo(a);

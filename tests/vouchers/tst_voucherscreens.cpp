@@ -1307,20 +1307,26 @@ private slots:
     // the print, names that cheque and proposes the next free number; the
     // next Print Cheque saves and prints under it and the row is "Printed";
     // a Save that then changes the amount is refused.
+    // Another issued cheque of the account, 75.00 on 04-03-2026, takes number 000042.
+    bool issueNumber42(const QString &party)
+    {
+        return InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                          {QStringLiteral("compAutokey"), company},
+                                                          {QStringLiteral("party"), party},
+                                                          {QStringLiteral("cdate"), QStringLiteral("2026-03-04")},
+                                                          {QStringLiteral("amt"), 75.0},
+                                                          {QStringLiteral("amtRec"), 0},
+                                                          {QStringLiteral("cno"), 42},
+                                                          {QStringLiteral("status"), QStringLiteral("Printed")}})
+            .ok;
+    }
+
     void voucherPrintTakesItsNumberThroughTheRegister()
     {
         frmPVCh *w = savedVoucher();
         QVERIFY(w);
         const int key = control<QLabel>(w, "lblRef")->text().toInt();
-        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
-                                                           {QStringLiteral("compAutokey"), company},
-                                                           {QStringLiteral("party"), QStringLiteral("Quay Traders")},
-                                                           {QStringLiteral("cdate"), QStringLiteral("2026-03-04")},
-                                                           {QStringLiteral("amt"), 75.0},
-                                                           {QStringLiteral("amtRec"), 0},
-                                                           {QStringLiteral("cno"), 42},
-                                                           {QStringLiteral("status"), QStringLiteral("Printed")}})
-                    .ok);
+        QVERIFY(issueNumber42(QStringLiteral("Quay Traders")));
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command11");
@@ -1347,6 +1353,34 @@ private slots:
         click(w, "cmd");
         QVERIFY(messages->texts().value(0).contains(QStringLiteral("can no longer change")));
         QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toDouble(), 100.0);
+        // The voucher of a printed cheque prints as saved, never with the refused amount.
+        messages->clear();
+        click(w, "Command12");
+        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("The voucher was not printed")),
+                 qPrintable(messages->texts().join('|')));
+        QVERIFY(!frmRP::existing() || !frmRP::existing()->isVisible());
+    }
+
+    // A Save under a number another issued cheque of the account took
+    // meanwhile (a batch run printed it) asks, naming that cheque.
+    void saveAsksAboutAHeldNumber()
+    {
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        QVERIFY(issueNumber42(QStringLiteral("Run Payee")));
+        TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("120"));
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        click(w, "cmd");
+        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("000042 is already in the register"))
+                     && messages->texts().value(0).contains(QStringLiteral("Run Payee")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toDouble(), 100.0);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "cmd");
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toDouble(), 120.0);
     }
 
     // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.
