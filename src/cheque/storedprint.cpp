@@ -140,6 +140,9 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
     result.error = outcome.error;
     result.heldBy = outcome.heldBy;
     result.reservedKey = outcome.reservedKey;
+    // A cheque printed and not recorded is recorded later through its hold.
+    if (outcome.hold)
+        result.job->reserved = outcome.hold;
     switch (outcome.result) {
     case CopyOutcome::Printed:
         result.result = StoredPrintResult::Printed;

@@ -175,6 +175,15 @@ QVariant RecordJob(const PrintJob &job, QString *error)
     if (!row.ok())
         return fail(row.error());
     const qint64 number = JobChequeNumber(job);
+    if (job.reserved) {
+        const Result<Settled> marked = MarkReservedPrinted(*job.reserved);
+        if (!marked.ok())
+            return fail(marked.error());
+        if (marked.value() == Settled::Elsewhere)
+            return fail(QStringLiteral("The register row of this cheque was settled elsewhere meanwhile: it is %1.")
+                            .arg(RegisterRowStanding(job.reserved->key)));
+        return QVariant(job.reserved->key);
+    }
     if (job.registerKey > 0) {
         const Result<Reservation> own = ReserveChequeNumber(row.value(), job.registerKey);
         if (!own.ok())
@@ -193,22 +202,8 @@ QVariant RecordJob(const PrintJob &job, QString *error)
         const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(row.value().accountKey, number);
         if (!held.ok())
             return fail(held.error());
-        if (const std::optional<HeldNumber> &h = held.value()) {
-            // This cheque's own hold, left "Printing" when its mark failed.
-            if (h->status == PrintingStatus() && h->party == row.value().party) {
-                const Result<std::optional<ReservedCheque>> hold = HoldOfRow(h->key);
-                if (!hold.ok())
-                    return fail(hold.error());
-                if (hold.value()) {
-                    const Result<Settled> marked = MarkReservedPrinted(*hold.value());
-                    if (!marked.ok())
-                        return fail(marked.error());
-                    if (marked.value() == Settled::Done)
-                        return QVariant(h->key);
-                }
-            }
+        if (const std::optional<HeldNumber> &h = held.value())
             return fail(HeldNumberMessage(*h, number, job.cheque.accountLabel));
-        }
     }
     const Result<qint64> key = AppendCheque(row.value());
     if (!key.ok())
@@ -246,7 +241,7 @@ QString RecordPaperSettledElsewhere(const PrintJob &job, const ReservedCheque &r
 namespace {
 
 // Nothing printed: the hold is given back, and a hold settled elsewhere meanwhile is said.
-QString releaseHold(const PrintJob &job, const ReservedCheque &reserved)
+QString releaseHold(const ReservedCheque &reserved)
 {
     const Result<Settled> freed = ReleaseReservation(reserved);
     if (!freed.ok())
@@ -254,7 +249,6 @@ QString releaseHold(const PrintJob &job, const ReservedCheque &reserved)
     if (freed.value() == Settled::Elsewhere)
         return QStringLiteral("\nIts register row had been settled elsewhere meanwhile: it is %1.")
             .arg(RegisterRowStanding(reserved.key));
-    Q_UNUSED(job);
     return QString();
 }
 
@@ -268,6 +262,7 @@ void settlePrinted(const PrintJob &job, const ReservedCheque &reserved, CopyOutc
         done->result = CopyOutcome::PrintedNotRecorded;
         done->error = marked.error();
         done->reservedKey = reserved.key;
+        done->hold = reserved;
     } else if (marked.value() == Settled::Elsewhere) {
         done->settledElsewhere = RecordPaperSettledElsewhere(job, reserved);
     }
@@ -294,7 +289,7 @@ void settleLateAnswer(const PrintJob &job, const ReservedCheque &reserved, const
             text += QStringLiteral(" It is recorded as printed.");
     } else if (!answer.unknown) {
         text = QStringLiteral("Cheque %1 did not print after all: %2").arg(number, answer.error);
-        const QString released = releaseHold(job, reserved);
+        const QString released = releaseHold(reserved);
         text += released.isEmpty() ? (reserved.newRow ? QStringLiteral("\nIts number is free again.")
                                                       : QStringLiteral("\nIts row is back to \"%1\".")
                                                             .arg(reserved.previousStatus))
@@ -317,7 +312,7 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
     auto notPrinted = [&](CopyOutcome::Result result, const QString &error) {
         CopyOutcome o = outcome(result, error);
         if (reserved)
-            o.error += releaseHold(job, *reserved);
+            o.error += releaseHold(*reserved);
         return o;
     };
     if (!settings.unreadable.isEmpty())

@@ -64,6 +64,7 @@ struct CopyOutcome
     int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output)
     QString queue;                    // the printer that took it
     qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
+    std::optional<ReservedCheque> hold; // PrintedNotRecorded: its hold, for recording it later
     QString settledElsewhere;         // Printed, though its row had been settled elsewhere: what was done
     bool printed() const { return result == Printed || result == PrintedNotRecorded; }
 };
@@ -98,9 +99,10 @@ QString HeldNumberMessage(const HeldNumber &held, qint64 number, const QString &
 // caller reports the outcome.
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);
 
-// Records the job's cheque in the register with status "Printed": its own
-// reservation left "Printing" is marked; a number another issued cheque
-// holds is refused. The new or marked row's key, or invalid with *error.
+// Records the job's cheque in the register with status "Printed": the hold
+// it carries (left "Printing" when its mark failed) is marked; a number
+// another issued cheque holds is refused. The new or marked row's key, or
+// invalid with *error.
 QVariant RecordJob(const PrintJob &job, QString *error);
 
 // The register after a paper came out whose hold had been settled elsewhere

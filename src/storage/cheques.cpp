@@ -393,22 +393,6 @@ Result<Settled> ReleaseReservation(const ReservedCheque &reserved)
     return endReservation(reserved, reserved.previousStatus, reserved.newRow);
 }
 
-Result<std::optional<ReservedCheque>> HoldOfRow(qint64 key)
-{
-    const SqlResult r = RunSql(QStringLiteral("SELECT prAutokey, prevStatus FROM tblPrintReserve WHERE CAutokey = ? "
-                                              "ORDER BY prAutokey DESC LIMIT 1"),
-                               {key});
-    if (!r.ok)
-        return Failure{r.error};
-    if (r.isEmpty())
-        return std::optional<ReservedCheque>();
-    const Result<qint64> hold = ReadLongKey(r.first().at(0));
-    if (!hold.ok())
-        return Failure{hold.error()};
-    return std::optional<ReservedCheque>(
-        ReservedCheque{key, hold.value(), r.first().at(1).isNull(), r.first().text(1)});
-}
-
 void LetGoReservation(const ReservedCheque &reserved)
 {
     holdsAtWorkHere().remove(holdId(reserved.reservation));

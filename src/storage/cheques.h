@@ -166,9 +166,6 @@ Result<Settled> MarkReservedPrinted(const ReservedCheque &reserved);
 // under this very hold.
 Result<Settled> ReleaseReservation(const ReservedCheque &reserved);
 
-// The hold a "Printing" row is under now; nothing when it has none.
-Result<std::optional<ReservedCheque>> HoldOfRow(qint64 key);
-
 // This program stops waiting for the print of its hold (it gave up on the
 // spooler, or could not mark the row): from now on the hold is in doubt
 // here too, and asked about like one a stopped program left.

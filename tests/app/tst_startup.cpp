@@ -25,6 +25,38 @@
 class tst_Startup : public QObject
 {
     Q_OBJECT
+
+    // An office whose ADMIN logs in with "pw", and a cheque of account NB-7
+    // that a program which has stopped left printing; `contractReport` is the
+    // setting that opens the contract report at the start.
+    static void leaveChequeInDoubt(TestEnvironment &env, bool contractReport, const QDate &chequeDate, qint64 number,
+                                   int *companyOut)
+    {
+        QVERIFY(env.createDatabases());
+        const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
+        QVERIFY(company > 0);
+        *companyOut = company;
+        const int account = fixture::addAccount(company, QStringLiteral("NB-7"));
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), contractReport ? 1 : 0);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
+        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
+        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
+        ChequeRecord c;
+        c.accountKey = account;
+        c.companyKey = company;
+        c.party = QStringLiteral("Left Printing");
+        c.entered = qMin(QDate::currentDate(), chequeDate);
+        c.chequeDate = chequeDate;
+        c.amount = Amount{5000, 2};
+        c.accountLabel = QStringLiteral("NB-7");
+        c.chequeNumber = number;
+        c.userKey = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
+        const Result<Reservation> r = ReserveChequeNumber(c);
+        QVERIFY(r.ok() && r.value().reserved);
+        // Its program is gone: the hold names an owner whose lock nobody holds.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
+    }
 private slots:
     void cleanup()
     {
@@ -102,28 +134,10 @@ private slots:
     void chequeInDoubtNamedAfterLogin()
     {
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
-        QVERIFY(company > 0);
-        const int account = fixture::addAccount(company, QStringLiteral("NB-7"));
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
-        ChequeRecord c;
-        c.accountKey = account;
-        c.companyKey = company;
-        c.party = QStringLiteral("Left Printing");
-        c.entered = c.chequeDate = QDate(2026, 12, 1);
-        c.amount = Amount{5000, 2};
-        c.accountLabel = QStringLiteral("NB-7");
-        c.chequeNumber = 77;
-        c.userKey = 1;
-        const Result<Reservation> r = ReserveChequeNumber(c);
-        QVERIFY(r.ok() && r.value().reserved);
-        // Its program is gone: the hold names an owner whose lock nobody holds.
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
+        int company = 0;
+        leaveChequeInDoubt(env, false, QDate(2026, 12, 1), 77, &company);
+        if (QTest::currentTestFailed())
+            return;
 
         MessageRecorder msgs;
         msgs.answerButton(QMessageBox::Yes);
@@ -162,29 +176,11 @@ private slots:
     void reportStaysInFrontAfterTheQuestion()
     {
         TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        const int company = env.addCompany(QStringLiteral("Default Company"), QStringLiteral("pw"));
-        QVERIFY(company > 0);
-        const int account = fixture::addAccount(company, QStringLiteral("NB-7"));
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), 0);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Cont"), 1);
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("PDF"));
-        QVERIFY(env.copyShipped(QStringLiteral("LNG/English_lng.ini")));
-        SetTimerInterval(ProgramTimer::SplashHandOver, 50);
-        ChequeRecord c;
-        c.accountKey = account;
-        c.companyKey = company;
-        c.party = QStringLiteral("Left Printing");
-        c.entered = QDate::currentDate();
-        c.chequeDate = QDate::currentDate().addDays(3); // due: the contract report lists it
-        c.amount = Amount{5000, 2};
-        c.accountLabel = QStringLiteral("NB-7");
-        c.chequeNumber = 78;
-        c.userKey = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
-        const Result<Reservation> r = ReserveChequeNumber(c);
-        QVERIFY(r.ok() && r.value().reserved);
-        // Its program is gone: the hold names an owner whose lock nobody holds.
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
+        int company = 0;
+        // Due in three days: the contract report lists it.
+        leaveChequeInDoubt(env, true, QDate::currentDate().addDays(3), 78, &company);
+        if (QTest::currentTestFailed())
+            return;
 
         QStringList asked;
         SetMessageAnswerer([&](const MessageRequest &req) {

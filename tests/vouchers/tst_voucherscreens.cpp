@@ -502,6 +502,17 @@ private slots:
     // open drop-down it closes the list, on a window with nothing typed it
     // closes the window, and with entries typed it asks first (No, the
     // default, keeps the window and the entries).
+    // One of the three voucher screens: payment and receipt on the cheque, or
+    // a fresh cheque with voucher.
+    QWidget *openScreen(const QString &screen, int cheque)
+    {
+        if (screen != QLatin1String("frmPVCh"))
+            return openVoucher(qPrintable(screen), cheque);
+        frmPVCh *w = frmPVCh::instance();
+        w->show();
+        return w;
+    }
+
     void escapeKeys_data()
     {
         QTest::addColumn<QString>("screen");
@@ -513,13 +524,7 @@ private slots:
     {
         QFETCH(QString, screen);
         const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10, 10);
-        auto open = [&]() -> QWidget * {
-            if (screen != QLatin1String("frmPVCh"))
-                return openVoucher(qPrintable(screen), cheque);
-            frmPVCh *w = frmPVCh::instance();
-            w->show();
-            return w;
-        };
+        auto open = [&] { return openScreen(screen, cheque); };
         auto gone = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return screen == QLatin1String("frmPV")   ? !frmPV::existing()
@@ -590,13 +595,7 @@ private slots:
     {
         QFETCH(QString, screen);
         const int cheque = addCheque(company, account, QStringLiteral("Harbour"), 10, 10);
-        auto open = [&]() -> QWidget * {
-            if (screen != QLatin1String("frmPVCh"))
-                return openVoucher(qPrintable(screen), cheque);
-            frmPVCh *w = frmPVCh::instance();
-            w->show();
-            return w;
-        };
+        auto open = [&] { return openScreen(screen, cheque); };
         auto gone = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !frmPV::existing() && !frmRV::existing() && !frmPVCh::existing();
