@@ -138,19 +138,27 @@ QDate FromStoredDate(const QVariant &value)
 
 QString StoredDateTime(const QDateTime &moment)
 {
-    return moment.isValid() ? moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    // The zone is written out: a time stored without one was written by an
+    // older program in its computer's local time, and is read so.
+    return moment.isValid() ? moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('Z')
+                            : QString();
 }
 
 QDateTime ReadStoredDateTime(const QString &text)
 {
-    if (text.size() == 10) {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        return d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime();
+    QString t = text.trimmed();
+    const bool utc = t.endsWith(QLatin1Char('Z'));
+    if (utc)
+        t.chop(1);
+    const Qt::TimeSpec spec = utc ? Qt::UTC : Qt::LocalTime;
+    if (t.size() == 10) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        return d.isValid() ? QDateTime(d, QTime(0, 0), spec) : QDateTime();
     }
     for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
-        QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
+        QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
         if (dt.isValid()) {
-            dt.setTimeSpec(Qt::UTC);
+            dt.setTimeSpec(spec);
             return dt;
         }
     }

@@ -28,9 +28,10 @@ QString StoredDayEnd(const QDate &date);
 QDate FromStoredDate(const QVariant &value);
 
 // A stored date with its time of day ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
-// "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"), as UTC; invalid for anything else.
+// "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"): in UTC when it ends in "Z",
+// else in this computer's local time; invalid for anything else.
 QDateTime ReadStoredDateTime(const QString &text);
-// A moment as it is stored: "yyyy-MM-dd HH:mm:ss" in UTC, so computers in
+// A moment as it is stored: "yyyy-MM-dd HH:mm:ssZ" in UTC, so computers in
 // other time zones read the same moment; empty for none.
 QString StoredDateTime(const QDateTime &moment);
 

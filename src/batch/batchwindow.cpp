@@ -122,8 +122,8 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
         if (!holding.value())
             continue;
         const quint64 id = m_run.rowId(i + 1);
-        if (m_run.isUnrecorded(id))
-            continue; // its own reservation holds the number; it is offered for recording, not printed
+        if (m_run.isUnrecorded(id) || m_run.isSent(id))
+            continue; // its own hold has the number: offered for recording, or waiting on the spooler; not printed
         const QString name = QStringLiteral("%1 (%2)").arg(rowName(row, i), row.value(ColNumber));
         if (record) {
             HeldNumber self; // the row as Add to PDC would have recorded it
@@ -190,15 +190,8 @@ RowPrint BatchWindow::printRow(const RunRow &row, const RunPin &pin)
     const auto as = m_printAs.constFind(row.id);
     if (toPrint.registerKey && (as == m_printAs.cend() || as->cells != matchedCells(row.cells)))
         toPrint.registerKey = 0;
-    const RowPrint printed = PrintRunRow(toPrint, pin);
-    if (toPrint.registerKey && printed.state == RowState::Printed) {
-        if (const Result<void> marked = MarkBatchRowPrinted(toPrint.registerKey, QDate::currentDate()); !marked.ok())
-            ShowMessage(QStringLiteral("Cheque %1 printed as its register row, but the register could not note its print "
-                                       "date: it may be offered for printing again.\n%2")
-                            .arg(row.cells.value(ColNumber), marked.error()),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-    }
-    return printed;
+    // The register row takes its print date as its hold ends printed.
+    return PrintRunRow(toPrint, pin);
 }
 
 void BatchWindow::holdForRun(bool running, const QList<QWidget *> &controls)

@@ -18,6 +18,7 @@ namespace batch {
 namespace {
 constexpr int RowIdRole = Qt::UserRole + 40;
 const QColor UnrecordedColour(255, 200, 200);
+const QColor SentColour(255, 235, 160);
 quint64 s_lastId = 0;
 
 } // namespace
@@ -42,6 +43,12 @@ RunEnd EndOfRun(const QList<quint64> &rowsNow, const QHash<quint64, RowState> &s
         case RowState::PrintedNotRecorded:
             end.printedNotRecorded << id;
             break;
+        case RowState::InDoubt:
+            end.inDoubt << id;
+            break;
+        case RowState::PrintedMeanwhile:
+            end.printedMeanwhile << id;
+            break;
         }
     }
     // A printed cheque that is not in the register is named even when its
@@ -64,12 +71,6 @@ GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
         applyEnd(stopped);
         emit finished(stopped);
     });
-}
-
-GridPrintRun::~GridPrintRun()
-{
-    for (const qint64 key : std::as_const(m_unrecordedRows))
-        LetGoPrintedReservation(key);
 }
 
 quint64 GridPrintRun::rowId(int gridRow)
@@ -145,7 +146,8 @@ int GridPrintRun::nextRow()
     const QList<quint64> &ids = rowIds();
     for (int i = 0; i < ids.size(); ++i) {
         const quint64 id = ids[i];
-        if (!m_unrecorded.contains(id) && m_states.value(id, RowState::Untried) == RowState::Untried)
+        if (!m_unrecorded.contains(id) && !m_sent.contains(id)
+            && m_states.value(id, RowState::Untried) == RowState::Untried)
             return m_grid->fixedRows() + i;
     }
     return 0;
@@ -155,7 +157,8 @@ int GridPrintRun::rowsLeft()
 {
     int n = 0;
     for (const quint64 id : rowIds())
-        n += !m_unrecorded.contains(id) && m_states.value(id, RowState::Untried) == RowState::Untried;
+        n += !m_unrecorded.contains(id) && !m_sent.contains(id)
+             && m_states.value(id, RowState::Untried) == RowState::Untried;
     return n;
 }
 
@@ -164,6 +167,8 @@ bool GridPrintRun::start(const RunPin &pin)
     if (m_run.isRunning() || !m_grid)
         return false;
     m_pin = pin;
+    // A new run the user asked for: cheques left in doubt are asked about again, once.
+    AskAgainAboutLeftInDoubt();
     m_pausedOn.clear();
     m_refusal.clear();
     m_states.clear();
@@ -207,12 +212,15 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
         m_heldBy.insert(row.id, *result.heldBy);
     if (result.state == RowState::PrintedNotRecorded && result.job) {
         m_unrecorded.insert(row.id, *result.job);
-        if (result.reservedKey) {
-            HoldPrintedReservation(result.reservedKey);
-            m_unrecordedRows.insert(row.id, result.reservedKey);
-        }
+        if (result.unrecorded)
+            m_unrecordedHolds.insert(row.id, result.unrecorded);
         if (const int now = gridRowOf(row.id))
             markUnrecorded(now);
+    }
+    if (result.state == RowState::InDoubt) {
+        m_sent.insert(row.id);
+        if (const int now = gridRowOf(row.id))
+            markSent(now);
     }
     if (!result.refusal.isEmpty())
         m_refusal = result.refusal;
@@ -232,6 +240,14 @@ void GridPrintRun::markUnrecorded(int gridRow)
     m_grid->setCellBackColor(gridRow, ColNumber, UnrecordedColour);
     if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
         item->setToolTip(QStringLiteral("Printed, not recorded"));
+}
+
+void GridPrintRun::markSent(int gridRow)
+{
+    m_grid->setCellBackColor(gridRow, ColSerial, SentColour);
+    m_grid->setCellBackColor(gridRow, ColNumber, SentColour);
+    if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
+        item->setToolTip(QStringLiteral("Handed to the printer; whether it printed is not known yet"));
 }
 
 void GridPrintRun::applyEnd(bool)
@@ -261,6 +277,8 @@ void GridPrintRun::applyEnd(bool)
                                              : QString());
     }
     m_lastEnd.printedNotRecorded = names(end.printedNotRecorded);
+    m_lastEnd.inDoubt = names(end.inDoubt);
+    m_lastEnd.printedMeanwhile = names(end.printedMeanwhile);
     for (int r = m_grid->rows() - 1; r >= m_grid->fixedRows(); --r)
         if (end.remove.contains(m_grid->cellData(r, ColSerial, RowIdRole).toULongLong()))
             m_grid->removeRow(r - m_grid->fixedRows());
@@ -271,10 +289,10 @@ QStringList GridPrintRun::recordUnrecorded(QString *error)
     QStringList left;
     for (auto it = m_unrecorded.begin(); it != m_unrecorded.end();) {
         QString why;
-        if (RecordJob(it.value(), &why).isValid()) {
+        if (RecordJob(it.value(), &why, m_unrecordedHolds.value(it.key())).isValid()) {
             if (const int r = gridRowOf(it.key()))
                 m_grid->removeRow(r - m_grid->fixedRows());
-            LetGoPrintedReservation(m_unrecordedRows.take(it.key()));
+            m_unrecordedHolds.remove(it.key());
             it = m_unrecorded.erase(it);
         } else {
             left << it.value().cheque.chequeNumber;
@@ -351,7 +369,19 @@ void GridPrintRun::reportEnd(QWidget *parent, bool stopped, const QString &notPr
                         .arg(m_pin.accountLabel, lines.join(QLatin1Char('\n'))),
                     QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
     }
-    if (end.notPrinted.isEmpty() && end.alreadyRecorded.isEmpty() && stopped && m_grid->rows() > m_grid->fixedRows())
+    if (!end.inDoubt.isEmpty())
+        ShowMessage(QStringLiteral("These cheques were handed to the printer, whose spooler has not answered: whether "
+                                   "they printed is not known yet. They stay in the grid and are not printed again; "
+                                   "each is recorded when the spooler answers, or asked about at the next print on "
+                                   "the account should this program end first:\n%1")
+                        .arg(end.inDoubt.join(QStringLiteral(", "))),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+    if (!end.printedMeanwhile.isEmpty())
+        ShowMessage(QStringLiteral("These cheques had printed meanwhile and were not printed again:\n%1")
+                        .arg(end.printedMeanwhile.join(QStringLiteral(", "))),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, parent);
+    if (end.notPrinted.isEmpty() && end.alreadyRecorded.isEmpty() && end.inDoubt.isEmpty() && stopped
+        && m_grid->rows() > m_grid->fixedRows())
         ShowMessage(stoppedText, QMessageBox::Ok, QString(), QMessageBox::Information, parent);
     offerRecording(parent);
 }
@@ -399,6 +429,8 @@ RowPrint PrintRunRow(const RunRow &row, const RunPin &pin)
     if (pin.record || !number.trimmed().isEmpty())
         cheque.chequeNumber = number;
     cheque.registerKey = row.registerKey;
+    // A row added without printing prints only while it still is one.
+    cheque.pins.onlyAddedUnprinted = row.registerKey != 0;
     cheque.pins.settings = pin.settings;
     cheque.pins.stamp = pin.stamp;
     cheque.pins.companyKey = pin.companyKey;
@@ -408,6 +440,7 @@ RowPrint PrintRunRow(const RunRow &row, const RunPin &pin)
     result.job = printed.job;
     result.heldBy = printed.heldBy;
     result.reservedKey = printed.reservedKey;
+    result.unrecorded = printed.unrecorded;
     switch (printed.result) {
     case StoredPrintResult::Printed:
         result.state = RowState::Printed;
@@ -424,10 +457,19 @@ RowPrint PrintRunRow(const RunRow &row, const RunPin &pin)
     case StoredPrintResult::ReadFailed:
         result.pause = printed.error;
         break;
+    case StoredPrintResult::InDoubt:
+        // The spooler fell silent: the next rows would wait on it too. The
+        // cheque may print: it is named as such and never printed again here.
+        result.state = RowState::InDoubt;
+        result.stopRun = true;
+        break;
+    case StoredPrintResult::AnsweredPrinted:
+    case StoredPrintResult::PrintedMeanwhile:
+        result.state = RowState::PrintedMeanwhile;
+        break;
     case StoredPrintResult::DesignMode:
     case StoredPrintResult::NoAccount:
     case StoredPrintResult::LayoutChanged:
-    case StoredPrintResult::InDoubt: // the spooler fell silent: the next rows would wait on it too
         result.stopRun = true;
         break;
     case StoredPrintResult::NotPrinted:

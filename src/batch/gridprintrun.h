@@ -13,17 +13,20 @@
 #include "base/result.h"
 #include "batch/batchrun.h"
 #include "cheque/storedcheque.h"
+#include "printing/printhold.h"
 #include "printing/printjob.h"
 #include "storage/cheques.h"
 #include "storage/layouts.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FlexGrid;
@@ -37,6 +40,8 @@ enum class RowState {
     PrintedNotRecorded, // printed; its register row could not be written
     NotPrinted,         // tried, not printed
     AlreadyRecorded,    // not printed: the account's register already holds its number
+    InDoubt,            // handed to the printer, whose spooler has not answered: never printed again from here
+    PrintedMeanwhile,   // its register row had printed meanwhile (or was answered as printed): not printed again
 };
 
 // What becomes of the grid's rows at the end of a run.
@@ -46,6 +51,8 @@ struct RunEnd
     QList<quint64> notPrinted;         // tried and not printed: they stay
     QList<quint64> alreadyRecorded;    // their numbers are in the register: they stay, not printed
     QList<quint64> printedNotRecorded; // printed, not in the register: never printed again
+    QList<quint64> inDoubt;            // sent, not known whether they printed: they stay, never printed again
+    QList<quint64> printedMeanwhile;   // printed elsewhere meanwhile: they stay, not printed again
     QList<quint64> untried;            // not reached (the run stopped): they stay
 };
 
@@ -88,6 +95,7 @@ struct RowPrint
     std::optional<PrintJob> job; // the printed job, kept when it is not recorded
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
     qint64 reservedKey = 0;           // PrintedNotRecorded: its register row, left "Printing"
+    std::shared_ptr<PrintHold> unrecorded; // PrintedNotRecorded: its hold, kept for recording it later
 };
 
 class GridPrintRun : public QObject
@@ -98,7 +106,7 @@ public:
 
     explicit GridPrintRun(ProgramTimer timer, QObject *parent = nullptr);
     // The printed cheques it could not record are from now on in doubt, named at the next print.
-    ~GridPrintRun() override;
+    ~GridPrintRun() override = default;
     void setGrid(FlexGrid *grid);
 
     // Prints rows through the cheque screen unless a test puts another printer in.
@@ -120,7 +128,7 @@ public:
     // Set when the run finishes: the rows it leaves, each named "serial (cheque number)".
     struct Named
     {
-        QStringList notPrinted, alreadyRecorded, printedNotRecorded;
+        QStringList notPrinted, alreadyRecorded, printedNotRecorded, inDoubt, printedMeanwhile;
         QStringList alreadyRecordedHolders; // per alreadyRecorded entry: the cheque holding it, or empty
     };
     const Named &lastEnd() const { return m_lastEnd; }
@@ -129,6 +137,8 @@ public:
     int unrecordedCount() const { return int(m_unrecorded.size()); }
     // The row printed and is not in the register yet: it never prints again.
     bool isUnrecorded(quint64 id) const { return m_unrecorded.contains(id); }
+    // The row was handed to the printer and its spooler has not answered: it never prints again from here.
+    bool isSent(quint64 id) const { return m_sent.contains(id); }
     // Records them; those recorded leave the grid. Returns the cheque numbers
     // still not recorded, with the last error in *error.
     QStringList recordUnrecorded(QString *error);
@@ -175,6 +185,7 @@ private:
     int gridRowOf(quint64 id) const;
     QString rowName(int gridRow) const;
     void markUnrecorded(int gridRow);
+    void markSent(int gridRow);
 
     FlexGrid *m_grid = nullptr;
     QList<quint64> m_rowIds;
@@ -184,7 +195,8 @@ private:
     RunPin m_pin;
     QHash<quint64, RowState> m_states;          // this run's rows
     QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
-    QHash<quint64, qint64> m_unrecordedRows;    // their register rows left "Printing", held while the window is
+    QHash<quint64, std::shared_ptr<PrintHold>> m_unrecordedHolds; // their holds, this program's while the window is
+    QSet<quint64> m_sent;                       // sent and not known to have printed, across runs
     QHash<quint64, qint64> m_registerKeys;
     QHash<quint64, HeldNumber> m_leftOut;
     QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds

@@ -6,6 +6,7 @@
 #include "cheque/storedcheque.h"
 #include "cheque/frmFoil.h"
 #include "cheque/frmMain.h"
+#include "printing/printhold.h"
 #include "cheque/storedprint.h"
 #include "base/session.h"
 #include "base/twips.h"
@@ -124,6 +125,17 @@ void frmMain::RequestChequePrint()
     if (!amount) {
         m_printResult = StoredPrintResult::AmountRefused;
         return;
+    }
+    // A payment sent to a spooler that has not answered yet is not offered
+    // for a new print as if nothing had happened.
+    for (const WaitingPrint &w : WaitingPrints()) {
+        const std::optional<Amount> typed = Amount::fromDecimal(*amount, w.amount.places);
+        if (w.accountKey == shownAccountKey() && w.party.compare(payee, Qt::CaseInsensitive) == 0 && typed
+            && *typed == w.amount) {
+            ShowMessage(WaitingPrintMessage(w), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+            m_printResult = StoredPrintResult::InDoubt;
+            return;
+        }
     }
     const QString figures = cheque::AmountFigures(*amount, amountOptions());
     // Words composed for another amount would print words and figures that

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
 
 namespace {
 
@@ -73,6 +74,9 @@ QString rowRefusalText(const RowReservation &r, qint64 number, const QString &la
                  r.printingOn.isEmpty() ? QString() : QStringLiteral(" on the computer \"%1\"").arg(r.printingOn));
     case RowRefusal::NumberHeld:
         return r.heldBy ? HeldNumberMessage(*r.heldBy, number, label) : QString();
+    case RowRefusal::PrintedMeanwhile:
+        return QStringLiteral("%1%2 has printed meanwhile (it is \"%3\" in the register); it was not printed again.")
+            .arg(cheque, of, r.row ? r.row->status : QString());
     case RowRefusal::None:
         break;
     }
@@ -83,6 +87,7 @@ struct Prepared
 {
     const cheque::StoredAccount *account = nullptr;
     cheque::StoredValues values;
+    std::optional<PaperValues> paper; // a register row's values as its hold read them
     PrintPins pins;
     qint32 company = 0;
     qint32 user = 0;
@@ -91,21 +96,16 @@ struct Prepared
 // Composes the cheque, makes its job and prints its one copy; a hold taken
 // for it is settled by the copy, or released when the cheque is refused
 // before any paper.
-StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record, qint64 registerKey,
-                            const std::optional<ReservedCheque> &hold)
+StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record, qint64 registerKey, PrintHold hold)
 {
+    // A cheque refused before any paper leaves its hold here, released.
     const cheque::StoredAccount &account = *p.account;
-    auto refuse = [&](StoredPrintResult result, const QString &why) {
-        if (hold)
-            ReleaseReservation(*hold);
-        return refused(result, why);
-    };
     if (p.pins.pinnedLayout && !(*p.pins.pinnedLayout == account.layout)) {
         const QString why = QStringLiteral("The cheque layout of %1 changed after printing started; the remaining "
                                            "cheques were not printed.")
                                 .arg(account.label);
         tell(why, QMessageBox::Warning);
-        return refuse(StoredPrintResult::LayoutChanged, why);
+        return refused(StoredPrintResult::LayoutChanged, why);
     }
     cheque::ComposeChoices choices = cheque::ReadComposeChoices(cheque::ReadHeaderChoices());
     if (p.pins.stamp)
@@ -114,7 +114,7 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
     if (!composed.cheque) {
         // A cheque with an amount no cheque can carry is not printed.
         tell(composed.refusal, QMessageBox::Warning);
-        return refuse(StoredPrintResult::AmountRefused, composed.refusal);
+        return refused(StoredPrintResult::AmountRefused, composed.refusal);
     }
     if (!composed.converterError.isEmpty())
         tell(composed.converterError);
@@ -131,15 +131,22 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
     job.companyKey = p.company;
     job.userKey = p.user;
     job.registerKey = registerKey;
-    job.reserved = hold;
+    job.afterPaper = p.pins.afterPaper;
+    job.paper = p.paper;
+    if (hold)
+        job.reserved = hold.reserved();
 
     StoredPrint result;
     result.job = job;
     QWidget *parent = messageParent();
-    const CopyOutcome outcome = PrintJobCopy(job, parent);
+    // The hold goes with the copy, which ends it; it names the paper as the job does.
+    if (hold)
+        hold.setPaper(JobHoldPaper(job));
+    const CopyOutcome outcome = PrintJobCopy(job, std::move(hold), parent);
     result.error = outcome.error;
     result.heldBy = outcome.heldBy;
     result.reservedKey = outcome.reservedKey;
+    result.unrecorded = outcome.unrecorded;
     // A cheque printed and not recorded is recorded later through its hold.
     if (outcome.hold)
         result.job->reserved = outcome.hold;
@@ -226,10 +233,18 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
             tell(before.error(), QMessageBox::Warning);
         return refused(StoredPrintResult::ReadFailed, before.error());
     }
+    QSet<qint64> answeredPrinted;
     if (before.value())
-        SettleChequesInDoubt(p.company, before.value()->accountKey, messageParent());
+        SettleChequesInDoubt(p.company, before.value()->accountKey, messageParent(), &answeredPrinted);
+    if (answeredPrinted.contains(registerKey)) {
+        // "Yes, it printed" ends this print: a second paper only through
+        // the window's own reprint question.
+        return refused(StoredPrintResult::AnsweredPrinted,
+                       QStringLiteral("Cheque %1 is recorded as printed, as answered; it was not printed again.")
+                           .arg(numberText(before.value()->chequeNumber.toLongLong())));
+    }
 
-    const Result<RowReservation> reserved = ReserveRegisterRow(registerKey, p.company, p.user);
+    const Result<RowReservation> reserved = ReserveRegisterRow(registerKey, p.company, p.user, pins.onlyAddedUnprinted);
     if (!reserved.ok()) {
         const QString why = QStringLiteral("The cheque could not be reserved in the register, so it was not printed: %1")
                                 .arg(reserved.error());
@@ -244,21 +259,25 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
                                                : listedNumber;
         const QString label = r.row ? r.row->accountLabel : before.value() ? before.value()->accountLabel : QString();
         const QString why = rowRefusalText(r, number, label);
-        // A batch run names rows already recorded once, at its end; the
-        // voucher's window names the holder with the next free number.
-        if (!(kind != StoredPrintKind::Reprint && r.refusal == RowRefusal::NumberHeld))
+        // A batch run names its rows once, at its end; the voucher's window
+        // names the holder with the next free number.
+        const bool runSaysIt = kind == StoredPrintKind::Batch
+                               && (r.refusal == RowRefusal::NumberHeld || r.refusal == RowRefusal::PrintedMeanwhile);
+        if (!runSaysIt && !(kind == StoredPrintKind::ChequeWithVoucher && r.refusal == RowRefusal::NumberHeld))
             tell(why, QMessageBox::Warning);
-        StoredPrint out = refused(r.refusal == RowRefusal::Gone         ? StoredPrintResult::RowGone
-                                  : r.refusal == RowRefusal::NumberHeld ? StoredPrintResult::AlreadyRecorded
-                                                                        : StoredPrintResult::RowBusy,
+        StoredPrint out = refused(r.refusal == RowRefusal::Gone               ? StoredPrintResult::RowGone
+                                  : r.refusal == RowRefusal::NumberHeld       ? StoredPrintResult::AlreadyRecorded
+                                  : r.refusal == RowRefusal::PrintedMeanwhile ? StoredPrintResult::PrintedMeanwhile
+                                                                              : StoredPrintResult::RowBusy,
                                   why);
         out.heldBy = r.heldBy;
         return out;
     }
+    // From here the row is this print's: whatever refuses it before paper gives it back.
+    PrintHold hold(*r.reserved, HoldPaper());
     const RegisterRowToPrint &row = *r.row;
     const Result<std::optional<cheque::StoredAccount>> account = readAccount(row.accountKey);
     if (!account.ok() || !account.value()) {
-        ReleaseReservation(*r.reserved);
         const QString why = account.ok() ? noAccountText() : account.error();
         if (kind != StoredPrintKind::Batch || account.ok())
             tell(why, account.ok() ? QMessageBox::NoIcon : QMessageBox::Warning);
@@ -275,7 +294,13 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     p.values.chequeNumber = row.number > 0 ? numberText(row.number) : QString();
     p.values.security = row.security && kind != StoredPrintKind::Batch;
     p.values.crossed = pins.crossed;
-    return composeAndPrint(kind, p, true, registerKey, r.reserved);
+    PaperValues paper;
+    paper.accountKey = row.accountKey;
+    paper.number = row.number;
+    paper.party = row.party;
+    paper.amount = amount;
+    p.paper = paper;
+    return composeAndPrint(kind, p, true, registerKey, std::move(hold));
 }
 
 StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
@@ -308,5 +333,5 @@ StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
     p.values.crossed = cheque.pins.crossed;
     // A batch row is never a security cheque, whatever anyone ticked.
     p.values.security = false;
-    return composeAndPrint(kind, p, cheque.record, 0, std::nullopt);
+    return composeAndPrint(kind, p, cheque.record, 0, PrintHold());
 }

@@ -20,6 +20,7 @@
 // One print at a time: while another print is at work (inside its message
 // boxes or printer dialog) the request is refused (Busy) and nothing changes.
 #include "cheque/storedcheque.h"
+#include "printing/printhold.h"
 #include "printing/printjob.h"
 #include "storage/cheques.h"
 #include "storage/layouts.h"
@@ -27,6 +28,7 @@
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 
 enum class StoredPrintKind {
@@ -48,6 +50,12 @@ struct PrintPins
     // Who prints, for which company (a run's start); 0: the session's at the print.
     qint32 companyKey = 0;
     qint32 userKey = 0;
+    // The row's status after paper: the issued-cheque dialog leaves a status
+    // the user gave it; every other print records "Printed".
+    AfterPaper afterPaper = AfterPaper::Printed;
+    // The row prints only while it is still one added to the register without
+    // printing (a batch run's Add to PDC rows).
+    bool onlyAddedUnprinted = false;
 };
 
 // A new cheque of a batch run, from the run's values.
@@ -70,7 +78,9 @@ struct ChequeToPrint
 enum class StoredPrintResult {
     Printed,            // one copy printed (and recorded when the job asks for it)
     PrintedNotRecorded, // printed, but its register row could not be written (said why)
-    InDoubt,            // sent, the spooler fell silent: the row stays "Printing" (in doubt); said why
+    InDoubt,            // sent, the spooler fell silent: the hold waits for its answer; said why
+    AnsweredPrinted,    // the row was in doubt and the user answered that it printed: nothing more printed
+    PrintedMeanwhile,   // a row added without printing had printed meanwhile: not printed again
     AlreadyRecorded,    // another issued cheque of the account holds the number; not printed
     RowGone,            // the register row is no longer there; not printed
     RowBusy,            // the register row is being printed elsewhere, or in doubt; not printed
@@ -93,6 +103,7 @@ struct StoredPrint
     QString error;               // why it was not printed or not recorded, when known
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
     qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
+    std::shared_ptr<PrintHold> unrecorded; // PrintedNotRecorded: its hold, for recording it later
     bool printed() const
     {
         return result == StoredPrintResult::Printed || result == StoredPrintResult::PrintedNotRecorded;

@@ -10,6 +10,7 @@
 #include "base/timers.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
+#include "printing/indoubt.h"
 #include "printing/printgate.h"
 #include "printing/recording.h"
 
@@ -356,7 +357,9 @@ frmPrevew::CopyResult frmPrevew::startPrint()
 frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
 {
     // The number is the cheque's before the first copy: none printed under a
-    // number another issued cheque of the account holds.
+    // number another issued cheque of the account holds. Cheques left in
+    // doubt on the account are asked about again first.
+    AskAgainAboutLeftInDoubt();
     const NumberReservation reservation = ReserveJobNumber(job, this);
     if (reservation.heldBy) {
         ShowMessage(HeldNumberMessage(*reservation.heldBy, JobChequeNumber(job), job.cheque.accountLabel),
@@ -367,17 +370,16 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
         ShowMessage(reservation.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return CopyResult::Failed;
     }
-    const ReservedCheque reserved = *reservation.reserved;
+    PrintHold hold(*reservation.reserved, JobHoldPaper(job));
 
     int printed = 0;
     std::optional<CopyOutcome> failure;
     for (int i = 1; i <= copies; ++i) {
         m_copyIndex = i;
-        const CopyOutcome outcome = PrintJobCopy(job, this);
-        if (outcome.result == CopyOutcome::InDoubt) {
-            // The copy may still come out: the hold stays, in doubt, and is
-            // asked about like any cheque whose print stopped.
-            LetGoReservation(reserved);
+        const CopyOutcome outcome = PrintOwnCopy(job, hold, this);
+        if (outcome.result == CopyOutcome::InDoubt && !hold) {
+            // The first copy may still come out: its hold waits for the
+            // spooler's answer, which records it (after the record question).
             ReportCopyOutcome(outcome, job, this);
             unload();
             return CopyResult::Failed;
@@ -397,12 +399,17 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
         // Nothing printed: the number is free again and the preview stays.
         if (failure && failure->result != CopyOutcome::Cancelled)
             ReportCopyOutcome(*failure, job, this);
-        releaseNumber(job, reserved);
+        releaseNumber(hold);
         return failure && failure->result == CopyOutcome::Cancelled ? CopyResult::Cancelled : CopyResult::Failed;
     }
     if (printed < copies) {
         QString text = QStringLiteral("%1 of %2 copies printed.").arg(printed).arg(copies);
-        if (failure)
+        if (failure && failure->result == CopyOutcome::InDoubt)
+            text += QStringLiteral("\nCopy %1 was handed to the printer, whose spooler has not answered: whether it "
+                                   "printed is not known (%2)")
+                        .arg(printed + 1)
+                        .arg(failure->error);
+        else if (failure)
             text += QStringLiteral("\nCopy %1 did not print: %2")
                         .arg(printed + 1)
                         .arg(failure->result == CopyOutcome::Cancelled ? QStringLiteral("the printer dialog was cancelled.")
@@ -413,9 +420,9 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
     if (ShowMessage(QStringLiteral("Do you want to Record this Details?      "), QMessageBox::Yes | QMessageBox::No,
                     QString(), QMessageBox::NoIcon, this)
         == QMessageBox::Yes)
-        markPrinted(job, reserved);
+        markPrinted(job, hold);
     else
-        releaseNumber(job, reserved);
+        releaseNumber(hold);
     // A printed cheque is never offered again, recorded or not.
     unload();
     afterCopy(job);
@@ -438,24 +445,21 @@ frmPrevew::CopyResult frmPrevew::printCopy(const PrintJob &job)
     return outcome.result == CopyOutcome::Printed ? CopyResult::Printed : CopyResult::Failed;
 }
 
-void frmPrevew::markPrinted(const PrintJob &job, const ReservedCheque &reserved)
+void frmPrevew::markPrinted(const PrintJob &job, PrintHold &hold)
 {
     // The cheque printed, so a failed mark is offered again until it is
     // written or the user gives it up; its row then stays in doubt.
     for (;;) {
-        const Result<Settled> marked = MarkReservedPrinted(reserved);
-        if (marked.ok()) {
-            if (marked.value() == Settled::Elsewhere)
-                ShowMessage(RecordPaperSettledElsewhere(job, reserved), QMessageBox::Ok, QString(),
-                            QMessageBox::Warning, this);
+        const HoldEnding ended = hold.printed();
+        if (ended.end != HoldEnd::Open) {
+            if (!ended.note.isEmpty())
+                ShowMessage(ended.note, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
             return;
         }
-        const QString text = QStringLiteral("The cheque was printed but could not be recorded in the register: %1\n"
-                                            "Try recording it again?")
-                                 .arg(marked.error());
+        const QString text = QStringLiteral("%1\nTry recording it again?").arg(ended.note);
         if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, this)
             != QMessageBox::Retry) {
-            LetGoReservation(reserved);
+            hold.inDoubt();
             ShowMessage(QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
                                        "\"Printing\" (in doubt) and is asked about at the next print on the account.")
                             .arg(job.cheque.chequeNumber),
@@ -465,20 +469,12 @@ void frmPrevew::markPrinted(const PrintJob &job, const ReservedCheque &reserved)
     }
 }
 
-void frmPrevew::releaseNumber(const PrintJob &job, const ReservedCheque &reserved)
+void frmPrevew::releaseNumber(PrintHold &hold)
 {
-    const Result<Settled> freed = ReleaseReservation(reserved);
-    if (!freed.ok())
-        ShowMessage(QStringLiteral("The number of cheque %1 could not be given back in the register: %2\n"
-                                   "Its row stays \"Printing\" (in doubt) and is asked about at the next print on the "
-                                   "account.")
-                        .arg(job.cheque.chequeNumber, freed.error()),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-    else if (freed.value() == Settled::Elsewhere)
-        ShowMessage(QStringLiteral("Cheque %1 had been answered for on another workstation meanwhile: its register "
-                                   "row is %2.")
-                        .arg(job.cheque.chequeNumber, RegisterRowStanding(reserved.key)),
-                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    const HoldEnding released = hold.notPrinted();
+    if (!released.note.isEmpty())
+        ShowMessage(released.note, QMessageBox::Ok, QString(),
+                    released.elsewhere ? QMessageBox::Information : QMessageBox::Warning, this);
 }
 
 void frmPrevew::afterCopy(const PrintJob &job)

@@ -5,6 +5,7 @@
 // again, and at the start after a login.
 #include "storage/cheques.h"
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,16 +16,18 @@ QString InDoubtQuestion(const InDoubtCheque &cheque);
 
 // Names each reservation of the company (of one account when `accountKey`
 // is not 0) that a program no longer at work left behind, and asks whether it
-// printed: Yes marks it "Printed", No frees its number (a new row) or gives
+// printed: Yes records it "Printed", No frees its number (a new row) or gives
 // the row its earlier status back, Cancel leaves it in doubt, its number
-// still taken. Only reservations whose program stopped are asked about; an
-// answer another workstation gave first is said and changes nothing. Each is asked once per process unless
-// settled. True when none is left in doubt; false when one stays, or the
-// register could not be read (said to the user).
-bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent);
+// still taken (asked again at the next print the user asks for). Only
+// reservations whose program stopped are asked about: this program's own
+// prints, waiting on the spooler included, never are. An answer another
+// workstation gave first is said, and a Yes after it records the paper. A
+// row that cannot be read is named and passed over. True when none is left
+// in doubt; false when one stays, or the register could not be read (said to
+// the user). The rows answered "it printed" are added to `answeredPrinted`.
+bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
+                          QSet<qint64> *answeredPrinted = nullptr);
 
-// A reservation whose cheque this program knows printed, held by the window
-// that offers to record it: not asked about while that window keeps it.
-void HoldPrintedReservation(qint64 key);
-// The window recorded it or went: from now on it is in doubt like any other.
-void LetGoPrintedReservation(qint64 key);
+// A new print the user asked for: the cheques left in doubt with Cancel are
+// asked about again (a run asks once, not at every row).
+void AskAgainAboutLeftInDoubt();

@@ -164,7 +164,7 @@ NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent)
     return r;
 }
 
-QVariant RecordJob(const PrintJob &job, QString *error)
+QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<PrintHold> &hold)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -175,29 +175,20 @@ QVariant RecordJob(const PrintJob &job, QString *error)
     if (!row.ok())
         return fail(row.error());
     const qint64 number = JobChequeNumber(job);
-    if (job.reserved) {
-        const Result<Settled> marked = MarkReservedPrinted(*job.reserved);
-        if (!marked.ok())
-            return fail(marked.error());
-        if (marked.value() == Settled::Elsewhere)
-            return fail(QStringLiteral("The register row of this cheque was settled elsewhere meanwhile: it is %1.")
-                            .arg(RegisterRowStanding(job.reserved->key)));
-        return QVariant(job.reserved->key);
+    if (hold && hold->holds()) {
+        // Printed earlier and not recorded: its own hold is ended now.
+        const qint64 key = hold->reserved().key;
+        const HoldEnding ended = hold->printed();
+        if (ended.end == HoldEnd::Open)
+            return fail(ended.note);
+        if (!ended.note.isEmpty())
+            ShowMessage(ended.note, QMessageBox::Ok, QString(), QMessageBox::Warning, QApplication::activeWindow());
+        return QVariant(key);
     }
-    if (job.registerKey > 0) {
-        const Result<Reservation> own = ReserveChequeNumber(row.value(), job.registerKey);
-        if (!own.ok())
-            return fail(own.error());
-        if (!own.value().reserved)
-            return fail(HeldNumberMessage(*own.value().heldBy, number, job.cheque.accountLabel));
-        const Result<Settled> marked = MarkReservedPrinted(*own.value().reserved);
-        if (!marked.ok())
-            return fail(marked.error());
-        if (marked.value() == Settled::Elsewhere)
-            return fail(QStringLiteral("The register row of this cheque was settled elsewhere meanwhile: it is %1.")
-                            .arg(RegisterRowStanding(job.registerKey)));
-        return QVariant(job.registerKey);
-    }
+    if (job.registerKey > 0 || job.reserved)
+        return fail(QStringLiteral("Cheque %1 is no longer held by this print: it is %2.")
+                        .arg(numberText(number, job), RegisterRowStanding(job.reserved ? job.reserved->key
+                                                                                       : job.registerKey)));
     if (number > 0) {
         const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(row.value().accountKey, number);
         if (!held.ok())
@@ -211,108 +202,45 @@ QVariant RecordJob(const PrintJob &job, QString *error)
     return QVariant(key.value());
 }
 
-QString RecordPaperSettledElsewhere(const PrintJob &job, const ReservedCheque &reserved)
+HoldPaper JobHoldPaper(const PrintJob &job)
 {
-    const QString number = numberText(JobChequeNumber(job), job);
-    QString text = QStringLiteral("Cheque %1 printed, but meanwhile its register row had been settled on another "
-                                  "workstation (answered for as a cheque in doubt there).")
-                       .arg(number);
-    const Result<ChequeRecord> paper = JobChequeRecord(job);
-    if (!paper.ok())
-        return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(paper.error());
-    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.value());
-    if (!recorded.ok())
-        return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(recorded.error());
-    const PaperRecord &r = recorded.value();
-    if (!r.blockedBy.isEmpty())
-        text += QStringLiteral("\nIts row is being printed again on \"%1\" and was left as it is.").arg(r.blockedBy);
-    else if (r.rewritten)
-        text += QStringLiteral("\nIts row had been removed; the paper is recorded again as printed, as it came out.");
-    else
-        text += QStringLiteral("\nIts row is recorded as printed, as the paper came out.");
-    if (r.sameNumber)
-        text += QStringLiteral("\nThe register also holds %1 (%2) under this number: two papers carry it; cancel "
-                               "one of them.")
-                    .arg(DescribeHeldNumber(*r.sameNumber, JobChequeNumber(job)),
-                         r.sameNumber->status.isEmpty() ? QStringLiteral("no status") : r.sameNumber->status);
-    return text;
+    HoldPaper paper;
+    paper.number = JobChequeNumber(job);
+    paper.numberText = numberText(paper.number, job);
+    paper.accountLabel = job.cheque.accountLabel;
+    paper.after = job.afterPaper;
+    paper.askToRecord = job.kind == PrintKind::Own;
+    const Result<ChequeRecord> row = JobChequeRecord(job);
+    if (row.ok()) {
+        paper.record = row.value();
+        PaperValues values;
+        values.accountKey = row.value().accountKey;
+        values.number = paper.number;
+        values.party = row.value().party;
+        values.amount = row.value().amount;
+        paper.values = values;
+    }
+    // A register row's paper carries what the row held when it was reserved.
+    if (job.paper)
+        paper.values = job.paper;
+    return paper;
 }
 
 namespace {
 
-// Nothing printed: the hold is given back, and a hold settled elsewhere meanwhile is said.
-QString releaseHold(const ReservedCheque &reserved)
-{
-    const Result<Settled> freed = ReleaseReservation(reserved);
-    if (!freed.ok())
-        return QStringLiteral("\nIts number stays reserved in the register (in doubt): %1").arg(freed.error());
-    if (freed.value() == Settled::Elsewhere)
-        return QStringLiteral("\nIts register row had been settled elsewhere meanwhile: it is %1.")
-            .arg(RegisterRowStanding(reserved.key));
-    return QString();
-}
-
-// The copy is out: its hold becomes "Printed", or the register is brought
-// to agree with the paper when the hold was settled elsewhere.
-void settlePrinted(const PrintJob &job, const ReservedCheque &reserved, CopyOutcome *done)
-{
-    const Result<Settled> marked = MarkReservedPrinted(reserved);
-    if (!marked.ok()) {
-        LetGoReservation(reserved);
-        done->result = CopyOutcome::PrintedNotRecorded;
-        done->error = marked.error();
-        done->reservedKey = reserved.key;
-        done->hold = reserved;
-    } else if (marked.value() == Settled::Elsewhere) {
-        done->settledElsewhere = RecordPaperSettledElsewhere(job, reserved);
-    }
-}
-
-// What the spooler said after the wait for it was given up: the hold is
-// settled as that answer says, and the user told.
-void settleLateAnswer(const PrintJob &job, const ReservedCheque &reserved, const SpoolAnswer &answer)
-{
-    const QString number = numberText(JobChequeNumber(job), job);
-    QString text;
-    if (answer.taken()) {
-        WatchSpooledJob(answer.jobId, job.settings ? job.settings->printerName : QString(), number,
-                        job.cheque.accountLabel);
-        CopyOutcome done = outcome(CopyOutcome::Printed);
-        settlePrinted(job, reserved, &done);
-        text = QStringLiteral("The printer's spooler took cheque %1 after all (job %2).").arg(number).arg(answer.jobId);
-        if (done.result == CopyOutcome::PrintedNotRecorded)
-            text += QStringLiteral(" It could not be recorded as printed: %1\nIts row stays \"Printing\" (in doubt).")
-                        .arg(done.error);
-        else if (!done.settledElsewhere.isEmpty())
-            text += QLatin1Char('\n') + done.settledElsewhere;
-        else
-            text += QStringLiteral(" It is recorded as printed.");
-    } else if (!answer.unknown) {
-        text = QStringLiteral("Cheque %1 did not print after all: %2").arg(number, answer.error);
-        const QString released = releaseHold(reserved);
-        text += released.isEmpty() ? (reserved.newRow ? QStringLiteral("\nIts number is free again.")
-                                                      : QStringLiteral("\nIts row is back to \"%1\".")
-                                                            .arg(reserved.previousStatus))
-                                   : released;
-    } else {
-        text = QStringLiteral("The printer's spooler never answered about cheque %1. It stays \"Printing\" (in "
-                              "doubt) and is asked about at the next print on the account.")
-                   .arg(number);
-    }
-    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, QApplication::activeWindow());
-}
-
-} // namespace
-
-CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
+// Prints one copy; `settle` ends the hold as the copy ends (every print but
+// the user's own, whose copies end in the record question).
+CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, bool settle)
 {
     // The settings the job was pinned to, or as they stand now.
     const PrintSettings settings = job.settings ? *job.settings : ReadPrintSettings(parent);
-    std::optional<ReservedCheque> reserved = job.kind == PrintKind::Own ? std::nullopt : job.reserved;
     auto notPrinted = [&](CopyOutcome::Result result, const QString &error) {
         CopyOutcome o = outcome(result, error);
-        if (reserved)
-            o.error += releaseHold(*reserved);
+        if (settle) {
+            const HoldEnding released = hold.notPrinted();
+            if (!released.note.isEmpty())
+                o.error += QLatin1Char('\n') + released.note;
+        }
         return o;
     };
     if (!settings.unreadable.isEmpty())
@@ -340,7 +268,7 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
     // A new cheque that is recorded takes its number in the register before
     // any paper; a number another issued cheque of the account holds is refused.
     const qint64 number = JobChequeNumber(job);
-    if (!reserved && recordsHere(job)) {
+    if (!hold && recordsHere(job)) {
         const NumberReservation r = ReserveJobNumber(job, parent);
         if (r.heldBy) {
             CopyOutcome refused = outcome(CopyOutcome::AlreadyRecorded,
@@ -350,14 +278,20 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
         }
         if (!r.reserved)
             return outcome(CopyOutcome::NotPrinted, r.error);
-        reserved = r.reserved;
+        hold = PrintHold(*r.reserved, JobHoldPaper(job));
     }
 
     if (g_targetHook)
         g_targetHook(printer);
+    // The spooler's late answer ends the hold should it wait for it; a copy
+    // after one already out only says what came of it.
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    cell->queue = settings.printerName;
     std::function<void(const SpoolAnswer &)> late;
-    if (reserved)
-        late = [job, hold = *reserved](const SpoolAnswer &answer) { settleLateAnswer(job, hold, answer); };
+    if (hold && !hold.isPaperOut())
+        late = SpoolerLateAnswer(cell);
+    const bool before = hold.isPaperOut();
+    hold.paperMayBeOut();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CopyDocument copy = PrintChequeCopy(printer, form, settings.paperFeed,
                                               QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
@@ -365,12 +299,13 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
 
     if (!copy.printed) {
         if (copy.unknown) {
-            // It may still print: the row stays "Printing", in doubt, until
-            // the spooler or the user says what became of it.
+            // It may still print: the hold waits for the spooler's answer,
+            // this program's own meanwhile.
             CopyOutcome doubt = outcome(CopyOutcome::InDoubt, copy.error);
-            if (reserved) {
-                LetGoReservation(*reserved);
-                doubt.reservedKey = reserved->key;
+            if (hold) {
+                doubt.reservedKey = hold.reserved().key;
+                if (!before)
+                    hold.waitFor(cell);
             }
             return doubt;
         }
@@ -380,11 +315,45 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
     done.spoolJobId = copy.spoolJobId;
     done.queue = copy.queue;
     WatchSpooledJob(copy.spoolJobId, copy.queue, numberText(number, job), job.cheque.accountLabel);
+    hold.paperOut();
     if (g_copyOutHook)
         g_copyOutHook(job);
-    if (reserved)
-        settlePrinted(job, *reserved, &done);
+    if (settle && hold) {
+        const HoldEnding ended = hold.printed();
+        if (ended.end == HoldEnd::Open) {
+            // Printed and not recorded: the hold stays this program's, for
+            // recording later, until its keeper lets it go (then in doubt).
+            done.result = CopyOutcome::PrintedNotRecorded;
+            done.error = ended.note;
+            done.reservedKey = hold.reserved().key;
+            done.hold = hold.reserved();
+            done.unrecorded = std::make_shared<PrintHold>(std::move(hold));
+        } else {
+            done.settledElsewhere = ended.note;
+        }
+    }
     return done;
+}
+
+} // namespace
+
+CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
+{
+    PrintHold hold;
+    if (job.kind != PrintKind::Own && job.reserved)
+        hold = PrintHold(*job.reserved, JobHoldPaper(job));
+    return printCopy(job, hold, parent, true);
+}
+
+CopyOutcome PrintJobCopy(const PrintJob &job, PrintHold &&hold, QWidget *parent)
+{
+    PrintHold held = std::move(hold);
+    return printCopy(job, held, parent, true);
+}
+
+CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent)
+{
+    return printCopy(job, hold, parent, false);
 }
 
 QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidget *parent)
@@ -399,10 +368,10 @@ QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidg
     case CopyOutcome::Cancelled:
         return QString();
     case CopyOutcome::InDoubt:
-        text = QStringLiteral("Cheque %1 was sent to the printer, but whether it printed is not known: %2\n"
-                              "Its register row stays \"Printing\" (in doubt): it is settled if the printer still "
-                              "answers, and otherwise asked about at the next print on the account. It will not be "
-                              "printed again meanwhile.")
+        text = QStringLiteral("Cheque %1 was handed to the printer, whose spooler has not answered: %2\n"
+                              "This program waits for the spooler's answer and then records what became of the "
+                              "cheque, and says so. It is not printed again meanwhile; should this program end first, "
+                              "the cheque is asked about at the next print on the account.")
                    .arg(numberText(JobChequeNumber(job), job), outcome.error);
         break;
     case CopyOutcome::NotPrinted:

@@ -2,12 +2,14 @@
 // Printing one copy of a print job and recording it. The preview's Enter and
 // every print another window asks of the cheque screen come here, with the
 // job made when their print started.
+#include "printing/printhold.h"
 #include "printing/printjob.h"
 #include "storage/cheques.h"
 
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -56,7 +58,7 @@ struct CopyOutcome
         NotPrinted,         // the printing failed (error says why); nothing recorded
         Cancelled,          // the printer dialog was cancelled; nothing printed, nothing recorded
         InDoubt,            // sent, but the spooler fell silent (or the wait was stopped): it may print;
-                            // its row stays "Printing" (in doubt) until the spooler answers or the user does
+                            // its hold waits for the spooler's answer, this program's own meanwhile
     };
     Result result = NotPrinted;
     QString error;
@@ -65,6 +67,7 @@ struct CopyOutcome
     QString queue;                    // the printer that took it
     qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
     std::optional<ReservedCheque> hold; // PrintedNotRecorded: its hold, for recording it later
+    std::shared_ptr<PrintHold> unrecorded; // PrintedNotRecorded: that hold, kept open while its keeper keeps it
     QString settledElsewhere;         // Printed, though its row had been settled elsewhere: what was done
     bool printed() const { return result == Printed || result == PrintedNotRecorded; }
 };
@@ -86,28 +89,31 @@ NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent);
 // "Cheque 000044 is already in the register of NBD-1001 (cheque 000044 to ...); it was not printed."
 QString HeldNumberMessage(const HeldNumber &held, qint64 number, const QString &accountLabel);
 
+// The paper of the job's hold: what it carries and how messages name it.
+HoldPaper JobHoldPaper(const PrintJob &job);
+
 // Prints one copy of the job on the printer and feed of its settings (after
 // the printer dialog when they ask for one every time). A batch job that
 // records a new cheque reserves its number on its account before any paper
 // (a number another issued cheque holds is refused, naming it); a job of an
-// existing row comes with its hold (job.reserved). Once the copy is out the
-// row becomes "Printed"; when nothing printed the hold is released; when the
-// spooler fell silent the row stays in doubt and is settled by the
-// spooler's late answer. Every settle names the hold it ends. The user's own
-// print reserves around its copies itself (frmPrevew).
+// existing row comes with its hold (job.reserved, or the hold given). The
+// copy ends the hold: printed once the copy is out, released when nothing
+// printed, waiting for the spooler's late answer when it fell silent.
 // Shows only the settings' own warnings and the in-doubt questions; the
 // caller reports the outcome.
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);
+CopyOutcome PrintJobCopy(const PrintJob &job, PrintHold &&hold, QWidget *parent);
+
+// One copy of the user's own print under its hold: the hold stays open for
+// the record question after the last copy, unless the spooler fell silent
+// on the first copy (the hold then waits for its answer, and `hold` is empty).
+CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent);
 
 // Records the job's cheque in the register with status "Printed": the hold
-// it carries (left "Printing" when its mark failed) is marked; a number
-// another issued cheque holds is refused. The new or marked row's key, or
-// invalid with *error.
-QVariant RecordJob(const PrintJob &job, QString *error);
-
-// The register after a paper came out whose hold had been settled elsewhere
-// meanwhile: brought to agree with the paper, and what was done said.
-QString RecordPaperSettledElsewhere(const PrintJob &job, const ReservedCheque &reserved);
+// kept for it when its mark failed is ended as printed; a number another
+// issued cheque holds is refused. The new or marked row's key, or invalid
+// with *error.
+QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<PrintHold> &hold = {});
 
 // Says what came of a copy that did not simply print (nothing for Printed and
 // Cancelled); returns the text shown.

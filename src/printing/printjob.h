@@ -51,4 +51,9 @@ struct PrintJob
     // The hold on that row, taken before the job was composed from it: the
     // copy settles it ("Printed" when out, released when not).
     std::optional<ReservedCheque> reserved;
+    // What that row carried when it was reserved: the paper's values, which
+    // the row must still carry when the hold ends (a new cheque: its record).
+    std::optional<PaperValues> paper;
+    // The row's status once the paper is out.
+    AfterPaper afterPaper = AfterPaper::Printed;
 };

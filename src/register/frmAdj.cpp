@@ -6,6 +6,7 @@
 #include "cheque/chequeentry.h"
 #include "cheque/frmMain.h"
 #include "cheque/storedprint.h"
+#include "printing/indoubt.h"
 #include "printing/printgate.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
@@ -263,7 +264,11 @@ void frmAdj::PrintEnteredCheque()
     }
     const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
     unload();
-    PrintRegisterRow(StoredPrintKind::Reprint, key, {}, number);
+    AskAgainAboutLeftInDoubt();
+    // A status the user gave the row stays once the paper is out.
+    PrintPins pins;
+    pins.afterPaper = AfterPaper::KeepGivenStatus;
+    PrintRegisterRow(StoredPrintKind::Reprint, key, pins, number);
 }
 
 QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)

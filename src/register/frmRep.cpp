@@ -7,6 +7,7 @@
 #include "base/timers.h"
 #include "cheque/frmMain.h"
 #include "cheque/storedprint.h"
+#include "printing/indoubt.h"
 #include "printing/printgate.h"
 #include "widgets/formcontracts.h"
 #include "register/gridexport.h"
@@ -1022,6 +1023,8 @@ void frmRep::PrintSelectedCheques()
     progress.setAutoReset(false);
     progress.show();
     bool stale = false; // a row went or changed elsewhere since the list was made
+    AskAgainAboutLeftInDoubt();
+    QStringList waiting, notTried;
     for (int i = 0; i < rows.size(); ++i) {
         progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
         progress.setValue(i);
@@ -1039,13 +1042,36 @@ void frmRep::PrintSelectedCheques()
         // "Printed" once its copy is out.
         const StoredPrint printed =
             PrintRegisterRow(StoredPrintKind::Reprint, key, {}, m_grid->textMatrix(row, 6).trimmed().toLongLong());
-        if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy)
+        if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy
+            || printed.result == StoredPrintResult::AnsweredPrinted)
             stale = true;
-        if (printed.result == StoredPrintResult::Busy || printed.result == StoredPrintResult::DesignMode
-            || printed.result == StoredPrintResult::ReadFailed || printed.result == StoredPrintResult::InDoubt)
-            break; // said why once; the rows left are not tried one message each
-        if (printed.result == StoredPrintResult::NotPrinted && !printed.error.isEmpty())
-            break; // the printer refused: it would refuse the rest alike
+        if (printed.result == StoredPrintResult::InDoubt)
+            waiting << m_grid->textMatrix(row, 6).trimmed();
+        const bool stop = printed.result == StoredPrintResult::Busy || printed.result == StoredPrintResult::DesignMode
+                          || printed.result == StoredPrintResult::ReadFailed
+                          || printed.result == StoredPrintResult::InDoubt
+                          // the printer refused: it would refuse the rest alike
+                          || (printed.result == StoredPrintResult::NotPrinted && !printed.error.isEmpty());
+        if (stop) {
+            // Said why once; the rows left are not tried one message each.
+            for (int j = i + 1; j < rows.size(); ++j)
+                notTried << m_grid->textMatrix(rows[j], 6).trimmed();
+            break;
+        }
+    }
+    // A cheque waiting on the spooler is named as such, never as not printed,
+    // with the rows the run did not reach after it.
+    if (!waiting.isEmpty()) {
+        QStringList lines;
+        if (!waiting.isEmpty())
+            lines << QStringLiteral("Handed to the printer, whose spooler has not answered (whether it printed is not "
+                                    "known yet; it is recorded when the spooler answers and not printed again "
+                                    "meanwhile): %1")
+                         .arg(waiting.join(QStringLiteral(", ")));
+        if (!notTried.isEmpty())
+            lines << QStringLiteral("Not printed: %1").arg(notTried.join(QStringLiteral(", ")));
+        ShowMessage(lines.join(QLatin1Char('\n')), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        stale = true;
     }
     if (!progress.wasCanceled())
         progress.setValue(int(rows.size()));

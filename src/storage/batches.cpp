@@ -177,16 +177,6 @@ Result<std::optional<qint64>> UnprintedBatchRow(qint32 accountKey, qint64 number
     return std::optional<qint64>();
 }
 
-Result<void> MarkBatchRowPrinted(qint64 key, const QDate &printed)
-{
-    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET odate = ? WHERE CAutokey = ? "
-                                              "AND (odate IS NULL OR odate = '')"),
-                               {codec::StoredDate(printed), key});
-    if (!r.ok)
-        return Failure{r.error};
-    return {};
-}
-
 // ---------------------------------------------------------------- receipt vouchers
 
 Result<qint64> NextReceiptNumber(qint32 companyKey)

@@ -74,9 +74,9 @@ Result<void> AddBatchToRegister(const BatchRecordHeader &header, const QList<Bat
 Result<std::optional<qint64>> UnprintedBatchRow(qint32 accountKey, qint64 number, const QString &party,
                                                 const Amount &amount, const QDate &chequeDate);
 
-// Such a row has now printed: it takes the day of its print as its entry
-// date, as every printed cheque has one, and is never offered again.
-Result<void> MarkBatchRowPrinted(qint64 key, const QDate &printed);
+// Such a row takes the day of its print as its entry date when its print's
+// hold ends printed (storage/cheques.h, EndHoldPrinted), and is never
+// offered again.
 
 // ---------------------------------------------------------------- receipt vouchers
 

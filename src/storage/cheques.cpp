@@ -227,11 +227,12 @@ Result<RegisterRowToPrint> readRowToPrint(const SqlRow &row)
 }
 
 // Reserves row `key` inside the caller's write (see ReserveRegisterRow).
-Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKey, const QString &owner)
+Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKey, const QString &owner,
+                                    bool onlyAddedUnprinted)
 {
     RowReservation result;
     const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, AccAutokey, compAutokey, userAutokey, party, cdate, amt, "
-                                              "bank, ref, cno, status, sec FROM tblChequeDet "
+                                              "bank, ref, cno, status, sec, odate FROM tblChequeDet "
                                               "WHERE CAutokey = ? AND compAutokey = ?"),
                                {key, companyKey});
     if (!r.ok)
@@ -248,6 +249,12 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
         const HoldOwner holder = ownerOfHold(key);
         result.refusal = holder.running ? RowRefusal::BeingPrinted : RowRefusal::InDoubt;
         result.printingOn = holder.host;
+        return result;
+    }
+    // Added to the register without printing: "Printed" and no entry date yet.
+    const bool addedUnprinted = row.value().status == QLatin1String("Printed") && r.first().text(12).trimmed().isEmpty();
+    if (onlyAddedUnprinted && !addedUnprinted) {
+        result.refusal = RowRefusal::PrintedMeanwhile;
         return result;
     }
     if (row.value().number > 0) {
@@ -273,13 +280,13 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
     const Result<qint64> hold = noteHold(key, row.value().status, userKey, owner);
     if (!hold.ok())
         return Failure{hold.error()};
-    result.reserved = ReservedCheque{key, hold.value(), false, row.value().status};
+    result.reserved = ReservedCheque{key, hold.value(), false, row.value().status, addedUnprinted};
     return result;
 }
 
 } // namespace
 
-Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey)
+Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey, bool onlyAddedUnprinted)
 {
     const Result<QString> owner = HoldPrintOwnerLock();
     if (!owner.ok())
@@ -287,7 +294,7 @@ Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
-    Result<RowReservation> r = reserveRowIn(key, companyKey, userKey, owner.value());
+    Result<RowReservation> r = reserveRowIn(key, companyKey, userKey, owner.value(), onlyAddedUnprinted);
     if (!r.ok() || !r.value().reserved)
         return r;
     if (const Result<void> committed = write.commit(); !committed.ok())
@@ -346,25 +353,82 @@ Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 exist
 
 namespace {
 
+// The paper's values the row no longer carries, named "amount 7.77 (the paper: 777.77)".
+Result<QStringList> paperDifferences(qint64 key, const PaperValues &paper)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey, cno, party, amt FROM tblChequeDet WHERE CAutokey = ?"),
+                               {key});
+    if (!r.ok)
+        return Failure{r.error};
+    QStringList differ;
+    if (r.isEmpty())
+        return differ;
+    const SqlRow &row = r.first();
+    if (row.at(0).toLongLong() != paper.accountKey)
+        differ << QStringLiteral("account");
+    bool numbered = false;
+    const qint64 number = row.text(1).trimmed().toLongLong(&numbered);
+    if ((numbered ? number : 0) != paper.number)
+        differ << QStringLiteral("number %1 (the paper: %2)")
+                      .arg(row.text(1).trimmed(), QStringLiteral("%1").arg(paper.number, 6, 10, QLatin1Char('0')));
+    if (row.text(2) != paper.party)
+        differ << QStringLiteral("payee \"%1\" (the paper: \"%2\")").arg(row.text(2), paper.party);
+    const Amount stored = Amount::fromStored(row.at(3), paper.amount.places);
+    if (!(stored == paper.amount))
+        differ << QStringLiteral("amount %1 (the paper: %2)").arg(stored.text(), paper.amount.text());
+    return differ;
+}
+
 // Ends a hold: the row gets `status` (or goes, when `remove`), and the note
 // of the hold goes, in one write — only while the row is still "Printing"
 // under this same hold. Anything else is Elsewhere and no row is changed.
-Result<Settled> endReservation(const ReservedCheque &reserved, const QString &status, bool remove)
+// A printed ending also gives the row its entry date when it had none, and
+// writes the paper's values over any the row no longer carries.
+Result<HoldEnded> endReservation(const ReservedCheque &reserved, const QString &status, bool remove,
+                                 const std::optional<PaperValues> &paper = std::nullopt, bool printed = false)
 {
-    holdsAtWorkHere().remove(holdId(reserved.reservation));
+    // Still this program's own while the write fails: it is tried again, or let go.
+    auto ended = [&](HoldEnded e) -> Result<HoldEnded> {
+        holdsAtWorkHere().remove(holdId(reserved.reservation));
+        return e;
+    };
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
+    HoldEnded result;
     const SqlResult note = RunSql(QStringLiteral("SELECT 1 FROM tblPrintReserve WHERE prAutokey = ? AND CAutokey = ?"),
                                   {reserved.reservation, reserved.key});
     if (!note.ok)
         return Failure{note.error};
-    if (note.isEmpty())
-        return Settled::Elsewhere;
-    const SqlResult row = remove ? RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?"),
-                                          {reserved.key, PrintingStatus()})
-                                 : RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
-                                          {status, reserved.key, PrintingStatus()});
+    if (note.isEmpty()) {
+        result.settled = Settled::Elsewhere;
+        return ended(result);
+    }
+    SqlResult row;
+    if (remove) {
+        row = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?"),
+                     {reserved.key, PrintingStatus()});
+    } else if (printed) {
+        if (paper) {
+            const Result<QStringList> differ = paperDifferences(reserved.key, *paper);
+            if (!differ.ok())
+                return Failure{differ.error()};
+            result.corrected = differ.value();
+        }
+        if (paper && !result.corrected.isEmpty())
+            row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ?, odate = COALESCE(NULLIF(odate, ''), ?), "
+                                        "AccAutokey = ?, cno = ?, party = ?, amt = ? WHERE CAutokey = ? AND status = ?"),
+                         {status, codec::StoredDate(QDate::currentDate()), paper->accountKey,
+                          paper->number > 0 ? QVariant(paper->number) : QVariant(0), paper->party,
+                          paper->amount.stored(), reserved.key, PrintingStatus()});
+        else
+            row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ?, odate = COALESCE(NULLIF(odate, ''), ?) "
+                                        "WHERE CAutokey = ? AND status = ?"),
+                         {status, codec::StoredDate(QDate::currentDate()), reserved.key, PrintingStatus()});
+    } else {
+        row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
+                     {status, reserved.key, PrintingStatus()});
+    }
     if (!row.ok)
         return Failure{row.error};
     const SqlResult gone = RunSql(QStringLiteral("DELETE FROM tblPrintReserve WHERE prAutokey = ?"), {reserved.reservation});
@@ -374,23 +438,41 @@ Result<Settled> endReservation(const ReservedCheque &reserved, const QString &st
         return Failure{committed.error()};
     // A row no longer "Printing" was changed by someone else: its stale note
     // went with this write, the row stays as they left it.
-    return row.rowsAffected == 1 ? Settled::Done : Settled::Elsewhere;
+    if (row.rowsAffected != 1) {
+        result.settled = Settled::Elsewhere;
+        result.corrected.clear();
+    }
+    return ended(result);
+}
+
+Result<Settled> settledOf(const Result<HoldEnded> &ended)
+{
+    if (!ended.ok())
+        return Failure{ended.error()};
+    return ended.value().settled;
 }
 
 } // namespace
 
-Result<Settled> MarkReservedPrinted(const ReservedCheque &reserved)
+Result<HoldEnded> EndHoldPrinted(const ReservedCheque &reserved, const std::optional<PaperValues> &paper,
+                                 AfterPaper after)
 {
     // A status the user gave the row ("Issued", "Printed") says more than
-    // that a paper came out: it stays. A prepared or new row is "Printed".
-    const bool keep = !reserved.newRow && !reserved.previousStatus.isEmpty()
+    // that a paper came out: the issued-cheque dialog leaves it. Everywhere
+    // else, and for a prepared or new row, the row is "Printed".
+    const bool keep = after == AfterPaper::KeepGivenStatus && !reserved.newRow && !reserved.previousStatus.isEmpty()
                       && reserved.previousStatus != QLatin1String("Prepared");
-    return endReservation(reserved, keep ? reserved.previousStatus : QStringLiteral("Printed"), false);
+    return endReservation(reserved, keep ? reserved.previousStatus : QStringLiteral("Printed"), false, paper, true);
+}
+
+Result<Settled> MarkReservedPrinted(const ReservedCheque &reserved)
+{
+    return settledOf(EndHoldPrinted(reserved, std::nullopt, AfterPaper::Printed));
 }
 
 Result<Settled> ReleaseReservation(const ReservedCheque &reserved)
 {
-    return endReservation(reserved, reserved.previousStatus, reserved.newRow);
+    return settledOf(endReservation(reserved, reserved.previousStatus, reserved.newRow));
 }
 
 void LetGoReservation(const ReservedCheque &reserved)
@@ -449,46 +531,46 @@ Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeR
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey)
 {
     QList<InDoubtCheque> list;
-    QString failed;
     const Result<void> read = ReadEachRow(
         QStringLiteral("SELECT r.CAutokey, r.prAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, r.owner, c.AccAutokey, "
-                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1 FROM tblPrintReserve r "
+                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate FROM tblPrintReserve r "
                        "JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
                        "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey")
             .arg(AccountPlacesSql()),
         {companyKey, accountKey, accountKey, PrintingStatus()}, [&](const QSqlQuery &q) {
-            const Result<qint32> account = ReadKey(q.value(7));
-            if (!account.ok()) {
-                failed = account.error();
-                return;
-            }
             InDoubtCheque c;
             c.reserved.key = q.value(0).toLongLong();
             c.reserved.reservation = q.value(1).toLongLong();
             c.reserved.newRow = q.value(2).isNull();
             c.reserved.previousStatus = q.value(2).toString();
+            c.reserved.addedUnprinted = c.reserved.previousStatus == QLatin1String("Printed")
+                                        && q.value(14).toString().trimmed().isEmpty();
             c.reservedOn = codec::ReadStoredDateTime(q.value(3).toString());
             c.host = q.value(4).toString();
             c.pid = q.value(5).toLongLong();
-            c.accountKey = account.value();
             c.accountLabel = q.value(8).toString();
             c.number = q.value(9).toLongLong();
             c.party = q.value(10).toString();
             c.amount = Amount::fromStored(q.value(11), codec::FractionPlaces(q.value(13).toString()));
             c.chequeDate = codec::FromStoredDate(q.value(12));
             c.ownerRunning = holdRunning(c.reserved.reservation, q.value(6).toString());
+            // One row that cannot be read is named; the others are still asked about.
+            const Result<qint32> account = ReadKey(q.value(7));
+            if (account.ok())
+                c.accountKey = account.value();
+            else
+                c.unreadable = account.error();
             list << c;
         });
     if (!read.ok())
         return Failure{read.error()};
-    if (!failed.isEmpty())
-        return Failure{failed};
-    ClearStoppedPrintOwners();
     return list;
 }
 
 Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed)
 {
+    if (!cheque.unreadable.isEmpty())
+        return Failure{cheque.unreadable};
     return printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
 }
 

@@ -92,6 +92,7 @@ struct ReservedCheque
     qint64 reservation = 0;  // tblPrintReserve.prAutokey: this print's hold, which every settle names
     bool newRow = false;     // written for this print: removed when nothing printed
     QString previousStatus;  // an existing row's status, given back when nothing printed
+    bool addedUnprinted = false; // a row added to the register without printing ("Printed", no entry date)
 };
 
 struct Reservation
@@ -133,6 +134,7 @@ enum class RowRefusal {
     BeingPrinted, // "Printing" under a print still at work (this or another program)
     InDoubt,      // "Printing" under a print whose program stopped: it must be answered for first
     NumberHeld,   // another issued cheque of the account holds its number (heldBy)
+    PrintedMeanwhile, // asked only as a row added without printing: it has printed since
 };
 
 struct RowReservation
@@ -148,17 +150,47 @@ struct RowReservation
 // write: the row must still be there, not "Printing", and its number held
 // by no other issued cheque of its account. It turns to PrintingStatus()
 // and the hold is noted; the row's values are read in the same write, so
-// the print carries exactly what the register holds.
-Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey);
+// the print carries exactly what the register holds. With
+// `onlyAddedUnprinted` the row must still be one added to the register
+// without printing (PrintedMeanwhile otherwise).
+Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey,
+                                          bool onlyAddedUnprinted = false);
 
 // What a settle found: the hold was still this print's and the row changed,
 // or the row had been settled (or removed) elsewhere meanwhile and nothing
 // was written.
 enum class Settled { Done, Elsewhere };
 
-// The copy is out: the row becomes "Printed" (an existing row whose earlier
-// status was neither "Prepared" nor empty gets that status back) — only
-// while it is still "Printing" under this very hold.
+// What the paper of a hold carries, which the register row must still
+// carry when the hold ends.
+struct PaperValues
+{
+    qint32 accountKey = 0;
+    qint64 number = 0; // 0: the paper carries none
+    QString party;
+    Amount amount;
+};
+
+// The row's status once its paper came out: "Printed", or (the issued-cheque
+// dialog) a status the user gave it that says more than "Prepared" stays.
+enum class AfterPaper { Printed, KeepGivenStatus };
+
+struct HoldEnded
+{
+    Settled settled = Settled::Done;
+    // Done: what the row no longer carried of the paper (changed by a road
+    // outside the program while it was held), now written as the paper has it.
+    QStringList corrected;
+};
+
+// The copy is out: the row takes its status after paper, its entry date
+// when it had none (a row added without printing now has printed), and the
+// paper's account, number, payee and amount where it no longer carries them
+// — only while it is still "Printing" under this very hold.
+Result<HoldEnded> EndHoldPrinted(const ReservedCheque &reserved, const std::optional<PaperValues> &paper,
+                                 AfterPaper after);
+
+// The copy is out: EndHoldPrinted with status "Printed" and no paper to check.
 Result<Settled> MarkReservedPrinted(const ReservedCheque &reserved);
 
 // Nothing printed: a new row is removed (its number free again), an existing
@@ -200,15 +232,18 @@ struct InDoubtCheque
     QString host;  // the computer whose program reserved it
     qint64 pid = 0;
     bool ownerRunning = false; // the program that holds it still runs: not in doubt
+    QString unreadable;        // the row could not be read (why): named, never settled
 };
 
 // The company's reservations (of one account when `accountKey` is not 0),
 // oldest first, those whose program still runs included (ownerRunning) so
-// callers can pass them over.
+// callers can pass them over. A row that cannot be read is listed with
+// `unreadable` set, so the others are still asked about.
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey = 0);
 
-// The user says whether the cheque printed: "Printed", or released as when
-// nothing printed; Elsewhere when another workstation answered first.
+// The user says whether the cheque printed: "Printed" (whatever status it
+// had), or released as when nothing printed; Elsewhere when another
+// workstation answered first.
 Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed);
 
 // Where a register row stands now, in words: "now \"Printed\"", "no longer in the register".

@@ -8,6 +8,7 @@
 #include "cheque/chequemenu.h"
 #include "cheque/frmMain.h"
 #include "cheque/storedprint.h"
+#include "printing/indoubt.h"
 #include "printing/printgate.h"
 #include "reports/frmReport.h"
 #include "reports/reports.h"
@@ -590,14 +591,21 @@ void frmPVCh::printCheque()
         ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
+    AskAgainAboutLeftInDoubt();
     if (savedKey()) {
         const std::optional<VoucherChequeRow> row = storedCheque();
         if (!row)
             return;
         // A cheque whose print is at work or in doubt: the print of the
-        // row says which, and asks about one whose program stopped.
+        // row says which, and asks about one whose program stopped. "Yes,
+        // it printed" ends there: a second paper only through the reprint
+        // question.
         if (row->status == PrintingStatus()) {
-            PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey(), {}, chequeNumberValue());
+            const StoredPrint printed =
+                PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey(), {}, chequeNumberValue());
+            if (printed.result == StoredPrintResult::AnsweredPrinted)
+                if (const std::optional<VoucherChequeRow> now = storedCheque(); now && ChequeIsOnPaper(now->status))
+                    reprintCheque(*now);
             return;
         }
         if (ChequeIsOnPaper(row->status)) {

@@ -75,8 +75,11 @@ private slots:
         QCOMPARE(codec::FractionPlaces(QStringLiteral(" 1000 ")), 3);
         QCOMPARE(codec::FractionPlaces(QStringLiteral("100")), 2);
         QCOMPARE(codec::FractionPlaces(QString()), 2);
+        // Written without a zone by an older program: its local time.
         QCOMPARE(codec::ReadStoredDateTime(QStringLiteral("2024-02-29 13:05")),
-                 QDateTime(QDate(2024, 2, 29), QTime(13, 5), Qt::UTC));
+                 QDateTime(QDate(2024, 2, 29), QTime(13, 5), Qt::LocalTime));
+        const QDateTime moment(QDate(2024, 2, 29), QTime(13, 5, 7), Qt::UTC);
+        QCOMPARE(codec::ReadStoredDateTime(codec::StoredDateTime(moment)), moment);
     }
 };
 

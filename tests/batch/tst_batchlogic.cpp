@@ -322,6 +322,58 @@ private slots:
         QCOMPARE(grid.rows(), 2);
         QCOMPARE(grid.textMatrix(1, ColNumber), QStringLiteral("000002"));
     }
+
+    // A row handed to a spooler that fell silent is in doubt, never "not
+    // printed": the run stops, names it as such, and no later run prints it
+    // again from the grid.
+    void sentRowIsNamedNeverReprinted()
+    {
+        SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        FlexGrid grid;
+        grid.setCols(ColumnCount);
+        grid.setRows(4);
+        for (int r = 1; r <= 3; ++r) {
+            grid.setTextMatrix(r, ColSerial, QString::number(r));
+            grid.setTextMatrix(r, ColNumber, QStringLiteral("00030%1").arg(r));
+        }
+        GridPrintRun run(ProgramTimer::BatchPrint);
+        run.setGrid(&grid);
+        QStringList printed;
+        run.setPrintRow([&](const RunRow &row, const RunPin &) {
+            RowPrint result;
+            printed << row.cells.value(ColNumber);
+            result.state = RowState::Printed;
+            if (row.cells.value(ColNumber) == QLatin1String("000302")) {
+                result.state = RowState::InDoubt;
+                result.stopRun = true;
+            }
+            return result;
+        });
+        QStringList said;
+        SetMessageAnswerer([&](const MessageRequest &m) {
+            said << m.text;
+            return MessageAnswer{QMessageBox::Ok, QString(), true};
+        });
+        QSignalSpy finished(&run, &GridPrintRun::finished);
+        QVERIFY(run.start(RunPin()));
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(run.lastEnd().inDoubt, QStringList{QStringLiteral("2 (000302)")});
+        QVERIFY(run.lastEnd().notPrinted.isEmpty());
+        run.reportEnd(nullptr, true, QStringLiteral("These cheques did not print"), QStringLiteral("Stopped."));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("whether they printed is not known yet"))
+                     && said.first().contains(QStringLiteral("000302")) && !said.first().contains(QStringLiteral("did not print")),
+                 qPrintable(said.first()));
+
+        printed.clear();
+        finished.clear();
+        QVERIFY(run.start(RunPin()));
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(printed, QStringList{QStringLiteral("000303")});
+        QCOMPARE(grid.rows(), 2); // the sent row stays, marked
+        QCOMPARE(grid.textMatrix(1, ColNumber), QStringLiteral("000302"));
+        SetMessageAnswerer({});
+    }
 };
 
 QTEST_MAIN(tst_BatchLogic)

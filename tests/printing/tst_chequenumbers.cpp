@@ -11,6 +11,8 @@
 #include "printing/frmPrevew.h"
 #include "printing/indoubt.h"
 #include "printing/jobprint.h"
+#include "printing/printhold.h"
+#include "printing/recording.h"
 #include "printing/spooler.h"
 #include "samplecheque.h"
 #include "storage/cheques.h"
@@ -184,6 +186,9 @@ private slots:
     void liveHoldIsNeverAsked();
     void silentSpoolerNeverFreezes();
     void oneExistingRowOnePrintAtATime();
+    void waitingHoldEndsByTheLateAnswer_data();
+    void waitingHoldEndsByTheLateAnswer();
+    void yesAfterAnotherWorkstationsNo();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -572,14 +577,44 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");
     QVERIFY2(shown.contains(queue), qPrintable(shown));
     QCOMPARE(statusOf(500), PrintingStatus());
+    // Waiting on the spooler is this program's own: never asked about here.
     const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
-    QVERIFY(doubt.ok() && doubt.value().size() == 1 && !doubt.value().first().ownerRunning);
+    QVERIFY(doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning);
+    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
 
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(500), QStringLiteral("Printed"), 60000);
     QTRY_VERIFY(!m_messages->seen.isEmpty());
     QVERIFY2(m_messages->texts().last().contains(QStringLiteral("took cheque 000500 after all")),
              qPrintable(m_messages->texts().join('|')));
+    QVERIFY(WaitingPrints().isEmpty());
+
+    // The user's own cheque, the spooler silent at the hand-over: Stop, the
+    // preview goes, and the spooler's late job asks the record question.
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), queue);
+    m_messages->clear();
+    ticks = 0;
+    user.start(20);
+    SetSpoolHandOverHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+    QPointer<frmPrevew> own = showOwn(chequeFor(m_account, 501, QStringLiteral("Own Payee")), 1);
+    QTest::keyClick(own, Qt::Key_Return);
+    SetSpoolHandOverHook({});
+    user.stop();
+    QVERIFY(!own || own->isUnloaded());
+    QCOMPARE(statusOf(501), PrintingStatus());
+    QCOMPARE(WaitingPrints().size(), 1);
+    QCOMPARE(WaitingPrints().first().party, QStringLiteral("Own Payee"));
+    QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("whose spooler has not answered")),
+             qPrintable(m_messages->texts().join('|')));
+    m_messages->clear();
+    m_messages->answerButton(QMessageBox::Yes);
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(501), QStringLiteral("Printed"), 60000);
+    QVERIFY2(m_messages->texts().first().contains(QStringLiteral("took cheque 000501 after all"))
+                 && m_messages->texts().first().contains(QStringLiteral("Record")),
+             qPrintable(m_messages->texts().join('|')));
+    QVERIFY(WaitingPrints().isEmpty());
 
     // A job is watched; the spooler falls silent again and the window goes on.
     WatchSpooledJob(999999, queue, QStringLiteral("000999"), Account);
@@ -618,6 +653,104 @@ void tst_chequenumbers::oneExistingRowOnePrintAtATime()
     QVERIFY(QFile::exists(m_env->path(QStringLiteral("row.pdf"))));
     QCOMPARE(statusOf(400), QStringLiteral("Printed"));
     QCOMPARE(rows(), 1);
+}
+
+void tst_chequenumbers::waitingHoldEndsByTheLateAnswer_data()
+{
+    QTest::addColumn<bool>("refused"); // the spooler refuses late, or never answers
+    QTest::addColumn<bool>("existing"); // a register row of its own, or a new cheque
+    QTest::addColumn<QString>("status"); // the row afterwards; empty: gone
+    QTest::addColumn<QString>("said");
+    QTest::newRow("new cheque, refused later") << true << false << QString() << "did not print after all";
+    QTest::newRow("register row, refused later") << true << true << "Prepared" << "back to \"Prepared\"";
+    QTest::newRow("never answered") << false << false << "Printing" << "never answered about cheque 000700";
+}
+
+// A copy the spooler keeps waiting is this program's own until the answer
+// comes: not asked about here, held against other prints, and ended by the
+// answer as it says, with the user told.
+void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, existing);
+    QFETCH(QString, status);
+    QFETCH(QString, said);
+    PrintJob job = batchJob(m_account, 700, QStringLiteral("Late Payee"));
+    ReservedCheque reserved;
+    if (existing) {
+        const Result<qint64> key = AppendCheque(issued(m_account, 700, QStringLiteral("Late Payee"),
+                                                       QStringLiteral("Prepared"), QDate(2027, 3, 5), Amount{10000, 2}));
+        QVERIFY(key.ok());
+        const Result<RowReservation> row = ReserveRegisterRow(key.value(), CurrentSession().companyKey, 1);
+        QVERIFY(row.ok() && row.value().reserved);
+        reserved = *row.value().reserved;
+    } else {
+        const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+        QVERIFY(fresh.ok() && fresh.value().reserved);
+        reserved = *fresh.value().reserved;
+    }
+    PrintHold hold(reserved, JobHoldPaper(job));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+    QVERIFY(!hold.holds());
+
+    // Waiting: never asked about by this program, and no other print takes it.
+    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QCOMPARE(PrintJobCopy(batchJob(m_account, 700, QStringLiteral("Second Try")), nullptr).result,
+             CopyOutcome::AlreadyRecorded);
+    QVERIFY(m_messages->seen.isEmpty());
+    QCOMPARE(WaitingPrints().size(), 1);
+
+    SpoolAnswer answer;
+    answer.unknown = !refused;
+    answer.error = QStringLiteral("the queue refused it");
+    late(answer);
+    QCOMPARE(m_messages->seen.size(), 1);
+    QVERIFY2(m_messages->texts().first().contains(said), qPrintable(m_messages->texts().first()));
+    QCOMPARE(statusOf(700), status);
+    QVERIFY(WaitingPrints().isEmpty());
+    if (!refused) {
+        // No longer waited on: in doubt here too, and asked about.
+        m_messages->answerButton(QMessageBox::Cancel);
+        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QCOMPARE(m_messages->seen.size(), 2);
+        // Left with Cancel, it is asked again at the next print the user asks for.
+        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QCOMPARE(m_messages->seen.size(), 2);
+        AskAgainAboutLeftInDoubt();
+        m_messages->answerButton(QMessageBox::Cancel);
+        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QCOMPARE(m_messages->seen.size(), 3);
+    }
+}
+
+// Another workstation said a cheque in doubt did not print and printed its
+// number again; this workstation's user knows the first paper came out: the
+// paper is recorded and the two papers under one number are named.
+void tst_chequenumbers::yesAfterAnotherWorkstationsNo()
+{
+    const Result<Reservation> crashed =
+        ReserveChequeNumber(JobChequeRecord(batchJob(m_account, 400, QStringLiteral("First Paper"))).value());
+    QVERIFY(crashed.ok() && crashed.value().reserved);
+    LetGoReservation(*crashed.value().reserved);
+    const Result<QList<InDoubtCheque>> listed = ChequesInDoubt(CurrentSession().companyKey);
+    QVERIFY(listed.ok() && listed.value().size() == 1);
+    // The other workstation's No, then its print of 400 for another payee.
+    QCOMPARE(SettleInDoubt(listed.value().first(), false).valueOr(Settled::Done), Settled::Done);
+    QVERIFY(AppendCheque(issued(m_account, 400, QStringLiteral("Second Paper"), QStringLiteral("Printed"),
+                                QDate(2027, 3, 5), Amount{10000, 2}))
+                .ok());
+
+    const HoldEnding ended = SettleAnsweredInDoubt(listed.value().first(), true);
+    QCOMPARE(ended.end, HoldEnd::Printed);
+    QVERIFY(ended.elsewhere);
+    QVERIFY2(ended.note.contains(QStringLiteral("recorded again as printed"))
+                 && ended.note.contains(QStringLiteral("two papers carry it"))
+                 && ended.note.contains(QStringLiteral("Second Paper")),
+             qPrintable(ended.note));
+    QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 400 AND status = 'Printed'")).scalar().toInt(),
+             2);
 }
 
 int main(int argc, char *argv[])

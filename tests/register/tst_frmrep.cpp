@@ -925,6 +925,44 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // A marked row left in doubt by a stopped print is asked about first:
+    // "Yes, it printed" records it and prints no second paper. A marked row
+    // another workstation cancelled meanwhile prints, and is "Printed" after
+    // its paper, as every Print Selected row is.
+    void printSelectedEndsAsAnswered()
+    {
+        chequeScreenReady();
+        frmMain::instance()->show();
+        frmRep *w = openPreparedOfA1();
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+        clickRow(w, 2);
+        clickRow(w, 3);
+        QString stopped;
+        {
+            const LiveOwner gone(QFileInfo(GetDatabasePath()).absolutePath());
+            stopped = gone.token;
+        } // its program ended: its lock file stays, unlocked
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), reg.security}).ok);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, userAutokey, "
+                                      "owner) VALUES (?, 'Prepared', '2026-12-15 09:00:00Z', 'TILL-3', 1, 1, ?)"),
+                       {reg.security, stopped})
+                    .ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?"), {reg.harbour}).ok);
+        messages->answerButton(QMessageBox::Yes); // print the selected
+        messages->answerButton(QMessageBox::Yes); // it printed
+        click(w, "Command10");
+        const QStringList said = messages->texts();
+        QVERIFY2(said.size() >= 2 && said.at(1).contains(QStringLiteral("Did this cheque print?"))
+                     && said.at(1).contains(QStringLiteral("TILL-3")),
+                 qPrintable(said.join('|')));
+        QCOMPARE(copies.size(), 1); // the cancelled row only: no second paper of the answered one
+        QVERIFY(ReadPdfWords(copies.first()).find(QStringLiteral("Fifty")));
+        for (int key : {reg.security, reg.harbour})
+            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
+                     QStringLiteral("Printed"));
+        QVERIFY(!PrintAtWork());
+    }
+
     // Many marked rows print under a progress dialog whose Stop ends the run
     // between cheques: the cheques after it stay unprinted and "Prepared".
     void printSelectedShowsProgressAndStops()

@@ -1,5 +1,6 @@
 // The running balance kept between key presses never outlives a change to
 // the register, whoever makes it.
+#include "base/valuecodec.h"
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -188,6 +189,107 @@ private slots:
         QCOMPARE(statusOf(paper.value().key), QStringLiteral("Printed"));
         QVERIFY(paper.value().sameNumber && paper.value().sameNumber->key == taker);
         QVERIFY(ChequesInDoubt(1).value().isEmpty());
+    }
+
+    // A hold's printed ending leaves the register agreeing with the paper:
+    // the status after paper, the print date of a row added without
+    // printing (which then prints no more), and the paper's values over a
+    // change made while it was held.
+    void printedEndingAgreesWithThePaper()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        auto row = [](qint64 number, const QString &status, bool entered) {
+            ChequeRecord c;
+            c.accountKey = 1;
+            c.companyKey = 1;
+            c.party = QStringLiteral("Payee %1").arg(number);
+            c.entered = entered ? Day : QDate();
+            c.chequeDate = Day;
+            c.amount = Amount{77777, 2};
+            c.chequeNumber = number;
+            c.status = status;
+            return AppendCheque(c).valueOr(0);
+        };
+        auto column = [](qint64 key, const char *name) {
+            return RunSql(QStringLiteral("SELECT %1 FROM tblChequeDet WHERE CAutokey = ?").arg(QLatin1String(name)), {key})
+                .scalar()
+                .toString();
+        };
+        auto endPrinted = [](qint64 key, AfterPaper after, const std::optional<PaperValues> &paper = std::nullopt) {
+            const Result<RowReservation> r = ReserveRegisterRow(key, 1, 1);
+            if (!r.ok() || !r.value().reserved)
+                return Result<HoldEnded>(Failure{QStringLiteral("not reserved")});
+            return EndHoldPrinted(*r.value().reserved, paper, after);
+        };
+
+        // Status after paper: "Printed" whatever it was, unless the dialog keeps a status the user gave.
+        const struct
+        {
+            const char *before;
+            AfterPaper after;
+            const char *expected;
+        } statuses[] = {{"Cancelled", AfterPaper::Printed, "Printed"},
+                        {"Issued", AfterPaper::Printed, "Printed"},
+                        {"Issued", AfterPaper::KeepGivenStatus, "Issued"},
+                        {"Prepared", AfterPaper::KeepGivenStatus, "Printed"}};
+        qint64 number = 10;
+        for (const auto &c : statuses) {
+            const qint64 key = row(++number, QString::fromLatin1(c.before), true);
+            QVERIFY(endPrinted(key, c.after).ok());
+            QCOMPARE(column(key, "status"), QString::fromLatin1(c.expected));
+        }
+
+        // Added without printing: printed once, then never again as such.
+        const qint64 added = row(40, QStringLiteral("Printed"), false);
+        QVERIFY(column(added, "odate").isEmpty());
+        const Result<RowReservation> once = ReserveRegisterRow(added, 1, 1, true);
+        QVERIFY(once.ok() && once.value().reserved && once.value().reserved->addedUnprinted);
+        QCOMPARE(EndHoldPrinted(*once.value().reserved, std::nullopt, AfterPaper::Printed).value().settled, Settled::Done);
+        QCOMPARE(column(added, "odate"), codec::StoredDate(QDate::currentDate()));
+        QCOMPARE(ReserveRegisterRow(added, 1, 1, true).value().refusal, RowRefusal::PrintedMeanwhile);
+
+        // Changed outside the program while held: the paper's values are recorded, and named.
+        const qint64 held = row(50, QStringLiteral("Prepared"), true);
+        const Result<RowReservation> r = ReserveRegisterRow(held, 1, 1);
+        QVERIFY(r.ok() && r.value().reserved);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 7.77, party = 'Someone' WHERE CAutokey = ?"), {held}).ok);
+        PaperValues paper{1, 50, QStringLiteral("Payee 50"), Amount{77777, 2}};
+        const Result<HoldEnded> ended = EndHoldPrinted(*r.value().reserved, paper, AfterPaper::Printed);
+        QVERIFY(ended.ok());
+        QCOMPARE(ended.value().corrected.size(), 2);
+        QVERIFY2(ended.value().corrected.join('|').contains(QStringLiteral("amount 7.77 (the paper: 777.77)")),
+                 qPrintable(ended.value().corrected.join('|')));
+        QCOMPARE(column(held, "party"), QStringLiteral("Payee 50"));
+        QCOMPARE(Amount::fromStored(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {held}).scalar(), 2),
+                 (Amount{77777, 2}));
+        QCOMPARE(column(held, "status"), QStringLiteral("Printed"));
+    }
+
+    // A hold whose row names an account key past what a key holds is named,
+    // and the others are still listed to be asked about.
+    void unreadableHoldIsNamedNotFatal()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        for (qint64 number : {60, 61}) {
+            ChequeRecord c;
+            c.accountKey = 1;
+            c.companyKey = 1;
+            c.party = QStringLiteral("Payee");
+            c.chequeDate = Day;
+            c.amount = Amount{100, 2};
+            c.chequeNumber = number;
+            QVERIFY(ReserveChequeNumber(c).ok());
+        }
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET AccAutokey = 4294967297 WHERE cno = 60")).ok);
+        const Result<QList<InDoubtCheque>> listed = ChequesInDoubt(1);
+        QVERIFY2(listed.ok(), qPrintable(listed.error()));
+        QCOMPARE(listed.value().size(), 2);
+        QVERIFY(!listed.value().at(0).unreadable.isEmpty());
+        QVERIFY(listed.value().at(1).unreadable.isEmpty());
+        QCOMPARE(listed.value().at(1).number, qint64(61));
+        QVERIFY(!SettleInDoubt(listed.value().at(0), false).ok());
     }
 
     // Held numbers are named at their account's own decimals.

@@ -1,0 +1,321 @@
+#include "printing/printhold.h"
+
+#include "base/session.h"
+#include "storage/database.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+QString holdName(qint64 reservation)
+{
+    return GetDatabasePath() + QLatin1Char('#') + QString::number(reservation);
+}
+
+// The holds this program waits on, by database and hold.
+QHash<QString, WaitingPrint> &waiting()
+{
+    static QHash<QString, WaitingPrint> list;
+    return list;
+}
+
+// Holds answered for here through the in-doubt question.
+QSet<QString> &answeredHere()
+{
+    static QSet<QString> set;
+    return set;
+}
+
+QString cheque(const HoldPaper &paper)
+{
+    return paper.numberText.isEmpty() ? QStringLiteral("the cheque") : QStringLiteral("cheque %1").arg(paper.numberText);
+}
+
+QString Cheque(const HoldPaper &paper)
+{
+    QString c = cheque(paper);
+    c[0] = c[0].toUpper();
+    return c;
+}
+
+// A paper came out for a hold that was settled elsewhere meanwhile: the
+// register is brought to agree with the paper, and what was done is said.
+QString recordPaperSettledElsewhere(const ReservedCheque &reserved, const HoldPaper &paper)
+{
+    QString text = answeredHere().contains(holdName(reserved.reservation))
+                       ? QStringLiteral("%1 printed, but meanwhile its register row had been answered for on this "
+                                        "computer as a cheque in doubt.")
+                             .arg(Cheque(paper))
+                       : QStringLiteral("%1 printed, but meanwhile its register row had been settled on another "
+                                        "workstation (answered for as a cheque in doubt there).")
+                             .arg(Cheque(paper));
+    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.record);
+    if (!recorded.ok())
+        return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(recorded.error());
+    const PaperRecord &r = recorded.value();
+    if (!r.blockedBy.isEmpty())
+        text += QStringLiteral("\nIts row is being printed again on \"%1\" and was left as it is.").arg(r.blockedBy);
+    else if (r.rewritten)
+        text += QStringLiteral("\nIts row had been removed; the paper is recorded again as printed, as it came out.");
+    else
+        text += QStringLiteral("\nIts row is recorded as printed, as the paper came out.");
+    if (r.sameNumber)
+        text += QStringLiteral("\nThe register also holds %1 (%2) under this number: two papers carry it; cancel "
+                               "one of them.")
+                    .arg(DescribeHeldNumber(*r.sameNumber, paper.number),
+                         r.sameNumber->status.isEmpty() ? QStringLiteral("no status") : r.sameNumber->status);
+    return text;
+}
+
+void tell(const QString &text, QMessageBox::Icon icon)
+{
+    ShowMessage(text, QMessageBox::Ok, QString(), icon, QApplication::activeWindow());
+}
+
+// What the spooler said after the wait for it was given up: the hold ends
+// as that answer says, and the user is told.
+void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue)
+{
+    const HoldPaper paper = hold.paper();
+    QString text;
+    if (answer.taken()) {
+        WatchSpooledJob(answer.jobId, queue, paper.numberText, paper.accountLabel);
+        hold.paperOut();
+        text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
+        if (paper.askToRecord
+            && ShowMessage(text + QStringLiteral("\n\nDo you want to Record this Details?"),
+                           QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question,
+                           QApplication::activeWindow())
+                   != QMessageBox::Yes) {
+            const HoldEnding released = hold.notPrinted();
+            text = QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper));
+            if (!released.note.isEmpty())
+                text = released.note;
+            tell(text, QMessageBox::Information);
+            return;
+        }
+        const HoldEnding ended = hold.printed();
+        if (ended.end == HoldEnd::Open) {
+            hold.inDoubt();
+            text += QStringLiteral("\n%1\nIts row stays \"Printing\" (in doubt) and is asked about at the next print "
+                                   "on the account.")
+                        .arg(ended.note);
+        } else if (!ended.note.isEmpty()) {
+            text += QLatin1Char('\n') + ended.note;
+        } else {
+            text += QStringLiteral(" It is recorded as printed.");
+        }
+        if (paper.askToRecord && ended.end == HoldEnd::Printed && ended.note.isEmpty())
+            return; // the user said Yes to recording it: nothing more to say
+    } else if (!answer.unknown) {
+        text = QStringLiteral("%1 did not print after all: %2").arg(Cheque(paper), answer.error);
+        const HoldEnding released = hold.notPrinted();
+        if (!released.note.isEmpty())
+            text += QLatin1Char('\n') + released.note;
+        else
+            text += hold.reserved().newRow ? QStringLiteral("\nIts number is free again.")
+                                           : QStringLiteral("\nIts row is back to \"%1\".").arg(hold.reserved().previousStatus);
+    } else {
+        hold.inDoubt();
+        text = QStringLiteral("The printer's spooler never answered about %1. It stays \"Printing\" (in doubt) and "
+                              "is asked about at the next print on the account.")
+                   .arg(cheque(paper));
+    }
+    tell(text, QMessageBox::Warning);
+}
+
+} // namespace
+
+PrintHold::PrintHold(const ReservedCheque &reserved, HoldPaper paper)
+    : m_reserved(reserved), m_paper(std::move(paper)), m_open(reserved.reservation > 0)
+{
+}
+
+PrintHold::~PrintHold()
+{
+    if (!m_open)
+        return;
+    if (m_mayBeOut)
+        inDoubt();
+    else
+        notPrinted();
+}
+
+PrintHold::PrintHold(PrintHold &&other) noexcept
+    : m_reserved(other.m_reserved), m_paper(std::move(other.m_paper)), m_open(other.m_open),
+      m_mayBeOut(other.m_mayBeOut), m_paperOut(other.m_paperOut)
+{
+    other.m_open = false;
+}
+
+PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
+{
+    if (this != &other) {
+        if (m_open) {
+            if (m_mayBeOut)
+                inDoubt();
+            else
+                notPrinted();
+        }
+        m_reserved = other.m_reserved;
+        m_paper = std::move(other.m_paper);
+        m_open = other.m_open;
+        m_mayBeOut = other.m_mayBeOut;
+        m_paperOut = other.m_paperOut;
+        other.m_open = false;
+    }
+    return *this;
+}
+
+void PrintHold::end()
+{
+    m_open = false;
+    waiting().remove(holdName(m_reserved.reservation));
+}
+
+HoldEnding PrintHold::printed()
+{
+    HoldEnding e;
+    if (!m_open)
+        return e;
+    m_paperOut = m_mayBeOut = true;
+    const Result<HoldEnded> r = EndHoldPrinted(m_reserved, m_paper.values, m_paper.after);
+    if (!r.ok()) {
+        e.note = QStringLiteral("%1 printed, but it could not be recorded as printed in the register: %2")
+                     .arg(Cheque(m_paper), r.error());
+        return e; // still this program's: tried again, or let go in doubt
+    }
+    end();
+    e.end = HoldEnd::Printed;
+    if (r.value().settled == Settled::Elsewhere) {
+        e.elsewhere = true;
+        e.note = recordPaperSettledElsewhere(m_reserved, m_paper);
+    } else if (!r.value().corrected.isEmpty()) {
+        e.note = QStringLiteral("%1 printed, but meanwhile its register row had been changed outside this program: "
+                                "%2. It is recorded as the paper has it.")
+                     .arg(Cheque(m_paper), r.value().corrected.join(QStringLiteral(", ")));
+    }
+    return e;
+}
+
+HoldEnding PrintHold::notPrinted()
+{
+    HoldEnding e;
+    if (!m_open)
+        return e;
+    const Result<Settled> freed = ReleaseReservation(m_reserved);
+    if (!freed.ok()) {
+        LetGoReservation(m_reserved);
+        end();
+        e.end = HoldEnd::InDoubt;
+        e.note = QStringLiteral("The number of %1 could not be given back in the register: %2\nIts row stays "
+                                "\"Printing\" (in doubt) and is asked about at the next print on the account.")
+                     .arg(cheque(m_paper), freed.error());
+        return e;
+    }
+    end();
+    e.end = HoldEnd::NotPrinted;
+    if (freed.value() == Settled::Elsewhere) {
+        e.elsewhere = true;
+        e.note = QStringLiteral("%1 had been answered for elsewhere meanwhile: its register row is %2.")
+                     .arg(Cheque(m_paper), RegisterRowStanding(m_reserved.key));
+    }
+    return e;
+}
+
+HoldEnding PrintHold::inDoubt()
+{
+    HoldEnding e;
+    if (!m_open)
+        return e;
+    LetGoReservation(m_reserved);
+    end();
+    e.end = HoldEnd::InDoubt;
+    return e;
+}
+
+HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
+{
+    HoldEnding e;
+    if (!m_open || !cell)
+        return e;
+    m_mayBeOut = true;
+    WaitingPrint w;
+    w.key = m_reserved.key;
+    w.accountKey = m_paper.record.accountKey;
+    w.party = m_paper.record.party;
+    w.amount = m_paper.record.amount;
+    w.numberText = m_paper.numberText;
+    waiting().insert(holdName(m_reserved.reservation), w);
+    cell->hold = std::move(*this);
+    e.end = HoldEnd::Waiting;
+    if (cell->early) {
+        const SpoolAnswer answer = *cell->early;
+        cell->early.reset();
+        endByLateAnswer(cell->hold, answer, cell->queue);
+    }
+    return e;
+}
+
+std::shared_ptr<PrintHold::Waiting> NewWaitingCell()
+{
+    return std::make_shared<PrintHold::Waiting>();
+}
+
+std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell)
+{
+    return [cell](const SpoolAnswer &answer) {
+        if (!cell->hold.holds()) {
+            cell->early = answer; // the hold is handed over in a moment
+            return;
+        }
+        endByLateAnswer(cell->hold, answer, cell->queue);
+    };
+}
+
+QList<WaitingPrint> WaitingPrints()
+{
+    QList<WaitingPrint> list;
+    const QString prefix = GetDatabasePath() + QLatin1Char('#');
+    for (auto it = waiting().cbegin(); it != waiting().cend(); ++it)
+        if (it.key().startsWith(prefix))
+            list << it.value();
+    return list;
+}
+
+QString WaitingPrintMessage(const WaitingPrint &w)
+{
+    return QStringLiteral("Cheque %1 to %2, %3, was sent to the printer, whose spooler has not answered yet: this "
+                          "program waits for its answer and then says whether it printed. It is not printed again "
+                          "meanwhile.\nTo write another cheque, clear the screen first.")
+        .arg(w.numberText, w.party, w.amount.text());
+}
+
+HoldEnding SettleAnsweredInDoubt(const InDoubtCheque &c, bool printed)
+{
+    HoldPaper paper;
+    paper.numberText = QStringLiteral("%1").arg(c.number, 6, 10, QLatin1Char('0'));
+    paper.accountLabel = c.accountLabel;
+    paper.after = AfterPaper::Printed;
+    paper.number = c.number;
+    // No values to check: the row is recorded as it stands.
+    ChequeRecord &r = paper.record;
+    r.accountKey = c.accountKey;
+    r.companyKey = CurrentSession().companyKey;
+    r.party = c.party;
+    r.entered = QDate::currentDate();
+    r.chequeDate = c.chequeDate;
+    r.amount = c.amount;
+    r.accountLabel = c.accountLabel;
+    r.chequeNumber = c.number > 0 ? QVariant(c.number) : QVariant(0);
+    r.userKey = CurrentSession().userKey;
+    r.status = QStringLiteral("Printed");
+    PrintHold hold(c.reserved, paper);
+    const HoldEnding ended = printed ? hold.printed() : hold.notPrinted();
+    if (!ended.elsewhere)
+        answeredHere().insert(holdName(c.reserved.reservation));
+    return ended;
+}

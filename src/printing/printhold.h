@@ -1,0 +1,133 @@
+#pragma once
+// A print's hold on its register row, and the one place where it ends.
+//
+// Every print that records (a new cheque, a register row, a voucher's row, a
+// batch row, a row added to the register without printing, the user's own
+// print) holds its row from before any paper until it knows what became of
+// the paper. The hold ends in one of four ways, each a compare-and-set on
+// the hold in the register:
+//
+//   printed     the spooler took the job (or the file was written whole)
+//   not printed nothing left the program: the row goes back to what it was
+//   waiting     sent, the spooler silent: this program waits for its answer;
+//               the hold stays this program's own (never asked about here,
+//               at work for every other program) until the answer ends it
+//   in doubt    this program stops waiting: asked about like a hold whose
+//               program stopped
+//
+// A hold that leaves its scope unended ends itself: in doubt once paper may
+// be out, released before. No window ends a hold by hand: each one says
+// what the returned ending tells.
+#include "printing/spooler.h"
+#include "storage/cheques.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+// What the paper of a hold carries and how messages name it.
+struct HoldPaper
+{
+    std::optional<PaperValues> values; // the row must still carry these when the hold ends
+    ChequeRecord record;               // the paper's row, written again if its row went meanwhile
+    qint64 number = 0;                 // the cheque's number; 0 for none
+    QString numberText;                // "000108"
+    QString accountLabel;
+    AfterPaper after = AfterPaper::Printed;
+    bool askToRecord = false; // the user's own print: a paper the spooler took late asks the record question
+};
+
+enum class HoldEnd {
+    Open,       // not ended (a printed ending whose write failed stays open: try again, or let it be in doubt)
+    Printed,    // the register says the paper is out
+    NotPrinted, // released: the row is back to what it was
+    Waiting,    // sent, the spooler silent: ended by its answer later
+    InDoubt,    // asked about at the next print on the account
+};
+
+struct HoldEnding
+{
+    HoldEnd end = HoldEnd::Open;
+    // What the user must be told beyond the ending itself: the row had been
+    // settled elsewhere, it no longer carried the paper's values, the write
+    // failed. Empty when there is nothing more to say.
+    QString note;
+    bool elsewhere = false; // the hold had been settled elsewhere meanwhile
+};
+
+class PrintHold
+{
+public:
+    PrintHold() = default;
+    PrintHold(const ReservedCheque &reserved, HoldPaper paper);
+    ~PrintHold();
+    PrintHold(PrintHold &&other) noexcept;
+    PrintHold &operator=(PrintHold &&other) noexcept;
+    PrintHold(const PrintHold &) = delete;
+    PrintHold &operator=(const PrintHold &) = delete;
+
+    // An open hold.
+    bool holds() const { return m_open; }
+    explicit operator bool() const { return m_open; }
+    const ReservedCheque &reserved() const { return m_reserved; }
+    const HoldPaper &paper() const { return m_paper; }
+    // The paper, once the cheque is composed.
+    void setPaper(HoldPaper paper) { m_paper = std::move(paper); }
+
+    // From here on the cheque may be on paper: an unended hold is in doubt.
+    void paperMayBeOut() { m_mayBeOut = true; }
+    // A copy of it is known to be out.
+    void paperOut() { m_paperOut = m_mayBeOut = true; }
+    bool isPaperOut() const { return m_paperOut; }
+
+    HoldEnding printed();
+    HoldEnding notPrinted();
+    HoldEnding inDoubt();
+
+    // The spooler fell silent with the cheque sent: the hold goes to `cell`,
+    // where the spooler's late answer ends it (see SpoolerLateAnswer).
+    struct Waiting;
+    HoldEnding waitFor(const std::shared_ptr<Waiting> &cell);
+
+private:
+    void end();
+
+    ReservedCheque m_reserved;
+    HoldPaper m_paper;
+    bool m_open = false;
+    bool m_mayBeOut = false;
+    bool m_paperOut = false;
+};
+
+// The place a waiting hold is kept until the spooler answers: made before
+// the copy is sent, so an answer that comes at any moment finds it.
+struct PrintHold::Waiting
+{
+    PrintHold hold;
+    QString queue;                    // the printer the copy went to, for watching its job
+    std::optional<SpoolAnswer> early; // an answer that came before the hold was handed over
+};
+std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
+// The function the spooler's late answer goes to: it ends the hold in
+// `cell` (taken: printed, after the record question of the user's own
+// print; refused: not printed; never answered: in doubt) and tells the user
+// which cheque and what became of it.
+std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell);
+
+// A cheque this program sent and still waits on.
+struct WaitingPrint
+{
+    qint64 key = 0;
+    qint32 accountKey = 0;
+    QString numberText;
+    QString party;
+    Amount amount;
+};
+QList<WaitingPrint> WaitingPrints();
+
+// What the user is told when a print is asked for a payment still waiting.
+QString WaitingPrintMessage(const WaitingPrint &waiting);
+
+// The in-doubt question's answers end their hold here too.
+HoldEnding SettleAnsweredInDoubt(const InDoubtCheque &cheque, bool printed);
