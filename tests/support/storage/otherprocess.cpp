@@ -167,6 +167,12 @@ bool OtherProcess::backupHalfWay(const QString &folder)
     return send(QStringLiteral("backup-half ") + folder) && answer();
 }
 
+bool OtherProcess::restoreHalfWay(const QString &backup, bool hardLinks)
+{
+    return send(QStringLiteral("restore-parted ") + backup + (hardLinks ? QString() : QStringLiteral(" nolinks")))
+           && answer();
+}
+
 void OtherProcess::crash()
 {
     m_process.kill();
