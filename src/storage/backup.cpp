@@ -681,33 +681,89 @@ QString markerPath(const QString &mainReal)
     return mainReal + MarkerSuffix;
 }
 
-// Written whole and on the disk, its folder entry too, before the first
-// file is replaced.
-Result<void> writeMarker(const QString &path, const QList<MarkedFile> &files)
+// The marker of a restore at work: written whole and on the disk (its
+// folder entry too) before the first file is replaced, and locked by the
+// restoring program until it is removed, so others tell a restore at work
+// from one that was killed. Left in place (its lock gone with this object)
+// when the restore could not put the files back.
+class Marker
 {
-    QJsonArray list;
-    for (const MarkedFile &f : files)
-        list.append(QJsonObject{{QStringLiteral("file"), f.real},
-                                {QStringLiteral("kept"), f.kept},
-                                {QStringLiteral("device"), QString::number(f.device)},
-                                {QStringLiteral("inode"), QString::number(f.inode)}});
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(native(path), out.errorString())};
-    Result<void> written = WriteWhole(out, QJsonDocument(QJsonObject{{QStringLiteral("replacing"), list}}).toJson());
-    if (written.ok() && ::fsync(out.handle()) != 0)
-        written = Failure{QString::fromLocal8Bit(std::strerror(errno))};
-    out.close();
-    const int folder = ::open(QFile::encodeName(FolderOfPath(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+public:
+    explicit Marker(const QString &path) : m_path(path) {}
+    ~Marker()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    if (!written.ok()) {
-        QFile::remove(path);
-        return Failure{QStringLiteral("\"%1\" cannot be written: %2").arg(native(path), written.error())};
+    Marker(const Marker &) = delete;
+    Marker &operator=(const Marker &) = delete;
+
+    Result<void> write(const QList<MarkedFile> &files)
+    {
+        QJsonArray list;
+        for (const MarkedFile &f : files)
+            list.append(QJsonObject{{QStringLiteral("file"), f.real},
+                                    {QStringLiteral("kept"), f.kept},
+                                    {QStringLiteral("device"), QString::number(f.device)},
+                                    {QStringLiteral("inode"), QString::number(f.inode)}});
+        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("replacing"), list}}).toJson();
+        const QByteArray name = QFile::encodeName(m_path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return Failure{cannotWrite()};
+        // Where the folder allows no locks, holding the files alone is all
+        // that tells the restore at work.
+        if (!lockFirstByte(m_fd) && (errno == EAGAIN || errno == EACCES)) {
+            const QString why = cannotWrite();
+            remove();
+            return Failure{why};
+        }
+        QFile out;
+        bool whole = out.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+                     && WriteWhole(out, bytes).ok() && ::fsync(m_fd) == 0;
+        const QString why = whole ? QString() : cannotWrite();
+        out.close();
+        const int folder = ::open(QFile::encodeName(FolderOfPath(m_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            whole = ::fsync(folder) == 0 && whole;
+            ::close(folder);
+        }
+        if (!whole) {
+            remove();
+            return Failure{why.isEmpty() ? cannotWrite() : why};
+        }
+        return {};
     }
-    return {};
+    void remove()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(QFile::encodeName(m_path).constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QString cannotWrite() const
+    {
+        return QStringLiteral("\"%1\" cannot be written: %2").arg(native(m_path), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Whether the program that wrote the marker is still at work (it holds the
+// marker's lock). Asked only, never taken: the descriptor is no database's.
+bool markerHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock l = firstByte(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 // What the marker names; nothing when it is unreadable or half written
@@ -738,6 +794,8 @@ QList<MarkedFile> readMarker(const QString &path)
 Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held)
 {
     const bool markerLeft = QFileInfo::exists(marker);
+    if (markerLeft && markerHeld(marker))
+        return Failure{QStringLiteral("Another program is restoring it now.")};
     const QList<MarkedFile> marked = markerLeft ? readMarker(marker) : QList<MarkedFile>();
     QStringList all = reals;
     for (const MarkedFile &m : marked)
@@ -1046,19 +1104,18 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         const auto id = identity(s.copy->partName());
         marked << MarkedFile{s.real, s.kept, id ? quint64(id->first) : 0, id ? quint64(id->second) : 0};
     }
-    if (const Result<void> written = writeMarker(marker, marked); !written.ok()) {
+    Marker marking(marker);
+    if (const Result<void> written = marking.write(marked); !written.ok()) {
         forgetKept();
         return Failure{written.error() + NothingReplaced};
     }
     auto settledBack = [&](const QString &left) {
         forgetKept();
         if (left.isEmpty())
-            QFile::remove(marker);
+            marking.remove();
     };
     for (size_t i = 0; i < staged.size(); ++i) {
         Staged &s = staged[i];
-        if (i > 0 && testHooks().betweenReplacements)
-            testHooks().betweenReplacements();
         if (!renameFile(s.copy->partName(), s.real)) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
             const QString left = putBack(staged);
@@ -1069,6 +1126,8 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         s.copy->placed();
         s.replaced = true;
         s.held->setReplaced(true);
+        if (testHooks().replaced)
+            testHooks().replaced(int(i) + 1);
     }
     for (Staged &s : staged) {
         if (const Result<void> readBack = CheckDatabaseFile(s.real, s.file.which); !readBack.ok()) {
@@ -1080,7 +1139,7 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         }
     }
     forgetKept();
-    QFile::remove(marker);
+    marking.remove();
     return true;
 }
 

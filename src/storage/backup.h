@@ -99,11 +99,11 @@ Result<void> UpgradeRestoredDatabase();
 
 // For tests: a stand-in for making a file's second name with a hard link
 // (true when made; false as on a file system without hard links), and a
-// call made after the pair's first file was replaced and before its second.
+// call made each time a file has been put in place (how many are so far).
 struct RestoreTestHooks
 {
     std::function<bool(const QString &file, const QString &secondName)> link;
-    std::function<void()> betweenReplacements;
+    std::function<void(int replaced)> replaced;
 };
 void SetRestoreTestHooks(RestoreTestHooks hooks);
 

@@ -235,17 +235,21 @@ private slots:
     // file, on a file system with hard links and on one without. While it
     // is at work the pair opens nowhere; once it is dead, the first to come
     // (a program whose backup window closes, or the next start) puts the
-    // pair back as it was, and what is saved into it then stays.
+    // pair back as it was, and what is saved into it then stays. Killed
+    // once both were replaced, the pair stays restored.
     void restoreKilledBetweenTheFiles_data()
     {
+        QTest::addColumn<int>("replaced"); // files the restore had put in place when killed
         QTest::addColumn<bool>("hardLinks");
         QTest::addColumn<bool>("byStart"); // settled by the next start, else by the next opening
-        QTest::newRow("hard links, opened") << true << false;
-        QTest::newRow("no hard links, opened") << false << false;
-        QTest::newRow("no hard links, next start") << false << true;
+        QTest::newRow("hard links, opened") << 1 << true << false;
+        QTest::newRow("no hard links, opened") << 1 << false << false;
+        QTest::newRow("no hard links, next start") << 1 << false << true;
+        QTest::newRow("both replaced, no hard links") << 2 << false << false;
     }
     void restoreKilledBetweenTheFiles()
     {
+        QFETCH(int, replaced);
         QFETCH(bool, hardLinks);
         QFETCH(bool, byStart);
         TestEnvironment env;
@@ -260,7 +264,7 @@ private slots:
         const QString image = env.path(QStringLiteral("imData.mdb"));
         {
             OtherProcess other(env.folder());
-            QVERIFY2(other.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), hardLinks),
+            QVERIFY2(other.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
                      qPrintable(other.error()));
             const Result<void> meanwhile = OpenMainDatabase();
             QVERIFY(!meanwhile.ok());
@@ -273,14 +277,16 @@ private slots:
         const Result<void> opened = OpenMainDatabase();
         QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
         QVERIFY(OpenImageDatabaseFile().ok());
-        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1); // as it was
-        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt(), 2);
+        const bool restored = replaced == 2;
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), restored ? 0 : 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt(),
+                 restored ? 1 : 2);
         env.addCompany(QStringLiteral("Saved After"));
         CloseDatabases();
         ClearRestoreLeftovers(main, image); // the next start
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
         QVERIFY(OpenMainDatabase().ok());
-        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 2);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), restored ? 1 : 2);
         QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
     }
 

@@ -10,7 +10,7 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
-//   backup-half FOLDER | restore-parted FILE [nolinks] | quit
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | quit
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
@@ -164,13 +164,16 @@ int runStorage()
             answer(QStringLiteral("error the backup ended"));
         } else if (command == QLatin1String("restore-parted")) {
             // A restore of the backup FILE (and the image beside it) that
-            // stops for good between replacing the main file and the image
-            // file, to be ended by a kill; "nolinks" makes it work as on a
-            // file system without hard links.
+            // stops for good once it has put N files in place, to be ended
+            // by a kill; "nolinks" makes it work as on a file system
+            // without hard links.
+            const int stopAfter = arg(2);
             RestoreTestHooks hooks;
-            if (words.value(2) == QLatin1String("nolinks"))
+            if (words.value(3) == QLatin1String("nolinks"))
                 hooks.link = [](const QString &, const QString &) { return false; };
-            hooks.betweenReplacements = [] {
+            hooks.replaced = [stopAfter](int replaced) {
+                if (replaced < stopAfter)
+                    return;
                 answer(QStringLiteral("ok"));
                 for (;;)
                     QThread::sleep(1);

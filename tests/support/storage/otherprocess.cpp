@@ -167,9 +167,10 @@ bool OtherProcess::backupHalfWay(const QString &folder)
     return send(QStringLiteral("backup-half ") + folder) && answer();
 }
 
-bool OtherProcess::restoreHalfWay(const QString &backup, bool hardLinks)
+bool OtherProcess::restoreHalfWay(const QString &backup, int replaced, bool hardLinks)
 {
-    return send(QStringLiteral("restore-parted ") + backup + (hardLinks ? QString() : QStringLiteral(" nolinks")))
+    return send(QStringLiteral("restore-parted %1 %2").arg(backup).arg(replaced)
+                + (hardLinks ? QString() : QStringLiteral(" nolinks")))
            && answer();
 }
 
