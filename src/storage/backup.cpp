@@ -7,7 +7,6 @@
 #include "base/filewrite.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -38,8 +37,6 @@
 #include <cstring>
 #include <array>
 #include <deque>
-#include <limits>
-#include <signal.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -643,7 +640,12 @@ QString modeForNewFile(const QString &target)
 QString realPath(const QString &path)
 {
     const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    if (info.exists())
+        return info.canonicalFilePath();
+    // A file yet to be made is named from its folder's real place, so it is
+    // spelt the same once it exists.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
 QString native(const QString &path)
@@ -831,7 +833,8 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
                          .arg(native(m.real), native(m.kept), QString::fromLocal8Bit(std::strerror(errno)));
             continue;
         }
-        held.value(m.real)->setReplaced(true); // the file held is no longer at its path
+        if (SoleUse *h = held.value(m.real))
+            h->setReplaced(true); // the file held is no longer at its path
         if (!m.kept.isEmpty())
             putInMode(m.real, modeForNewFile(m.real));
     }

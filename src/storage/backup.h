@@ -59,8 +59,8 @@ struct RestoreFile
 // log beside it with it (the backup itself left unchanged), and must hold
 // the tables of its database; its copy must pass SQLite's integrity check
 // (a refusal names the backup and the first fault) and no other program
-// may have a target open; these are
-// settled, each target held alone, before anything is replaced. A copy
+// may have a target open; these are settled, each target held alone,
+// before anything is replaced. A copy
 // arrives in the journal mode its target had, so the file never waits
 // between a check and its use in the rollback journal, where a program
 // keeping it open unseen holds no lock. No log or shared memory of a
