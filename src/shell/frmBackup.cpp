@@ -153,6 +153,19 @@ void frmBackup::done(int result)
     // Whatever happened while the window was open, the program goes on with
     // fresh connections to the files as they are now.
     EnsureDatabaseOpen();
+    // A backup made by an older version is brought up to date before
+    // anything reads or saves through it; a file that cannot be is not
+    // worked with half way.
+    if (m_restored) {
+        m_restored = false;
+        if (const Result<void> upgraded = UpgradeRestoredDatabase(); !upgraded.ok()) {
+            ShowMessage(QStringLiteral("The restored database could not be brought up to date for this version of "
+                                       "the program: ")
+                            + upgraded.error() + QStringLiteral(" The program ends now; start it again."),
+                        QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+            EndProgram(1);
+        }
+    }
     OpenImageDatabase();
     QDialog::done(result);
 }
@@ -271,9 +284,9 @@ void frmBackup::restore()
         ShowMessage(message(lbl12), QMessageBox::Ok, QString(), QMessageBox::Information, this);
         return;
     }
-    // Once for each file restored.
-    for (int file = 0; file < 2; ++file)
-        ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    // The pair was restored as one: said once.
+    m_restored = true;
+    ShowMessage(message(lbl2), QMessageBox::Ok, QString(), QMessageBox::Information, this);
 }
 
 QWidget *OpenBackupWindow(QWidget *owner, FormShow how)

@@ -49,6 +49,7 @@ private:
     QLabel *lbl11 = nullptr; // a backup or restore stopped
     QLabel *lbl12 = nullptr;
     QWidget *Picture1 = nullptr;
+    bool m_restored = false; // the files were replaced: brought up to date when the window closes
 };
 
 // Opener for the window list: a fresh window each time.

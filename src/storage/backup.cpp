@@ -3,10 +3,10 @@
 #include "storage/cheques.h"
 #include "storage/database.h"
 #include "storage/printowners.h"
+#include "storage/upgrades.h"
 #include "base/filewrite.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -19,18 +19,24 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
 #include <array>
-#include <limits>
-#include <signal.h>
+#include <deque>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,14 +52,17 @@ bool SamePath(const QString &a, const QString &b)
 namespace {
 // A copy on its way is a hidden file named for what makes it and for the
 // program making it, ".vellumo-backup-<pid>@<host>-XXXXXX": never a name a
-// restore takes for a backup (no "Vellumo.mdb" in it), and known as left
-// behind once its program has stopped.
+// restore takes for a backup (no "Vellumo.mdb" in it). Its writer holds a
+// lock on it from the moment it exists until it is put in place or
+// removed; a copy nobody holds a lock on was left behind, whichever
+// computer made it, whatever the clocks say and whatever the names.
 const QString BackupPart = QStringLiteral(".vellumo-backup-");
 const QString RestorePart = QStringLiteral(".vellumo-restore-");
 // The second name of a file a restore replaces.
 const QString KeptSuffix = QStringLiteral(".before-restore");
-// A copy another computer has not written for this long was left behind.
-constexpr qint64 StaleCopySeconds = 10 * 60;
+// Beside the main database while a restore replaces the pair: what is
+// being replaced, so a restore killed half way is settled as a pair.
+const QString MarkerSuffix = QStringLiteral(".restoring");
 
 QString hostTag()
 {
@@ -64,58 +73,171 @@ QString hostTag()
     return host;
 }
 
-QString UnfinishedCopyTemplate(const QString &folder, bool backup)
+// Only these names are ever cleared away: the copies (this version's and
+// the older ".Vellumo.mdb-XXXXXX"), and the journal, log or shared memory
+// SQLite keeps beside one while it is written.
+const QRegularExpression &leftoverName()
 {
-    return folder + (backup ? BackupPart : RestorePart) + QString::number(QCoreApplication::applicationPid())
-           + QLatin1Char('@') + hostTag() + QStringLiteral("-XXXXXX");
+    static const QRegularExpression name(
+        QStringLiteral("^(\\.vellumo-(backup|restore)-[0-9]+@[^-@/]*-[A-Za-z0-9]{6}|\\.(Vellumo|imData)\\.mdb-[A-Za-z0-9]{6})"
+                       "(-journal|-wal|-shm)?$"));
+    return name;
 }
 
-// Names as an older version left them: ".Vellumo.mdb-XXXXXX".
-bool isOlderCopyName(const QString &name)
+bool isLeftoverName(const QString &name)
 {
-    static const QRegularExpression older(QStringLiteral("^\\.(Vellumo|imData)\\.mdb-[A-Za-z0-9]{6}$"));
-    return older.match(name).hasMatch();
+    return leftoverName().match(name).hasMatch();
 }
 
-bool processAlive(qint64 pid)
+// The copy a companion file (journal, log, shared memory) belongs to; the
+// name itself for a copy.
+QString copyOf(const QString &name)
 {
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return leftoverName().match(name).captured(1);
 }
 
-// Whether a file in a folder is a copy that no program is making any more.
-bool leftBehind(const QFileInfo &file)
+// The writer's lock: the first byte of the file, which SQLite never locks
+// (its own locks lie a gigabyte in), taken as an open-file-description lock
+// so no other descriptor of the process drops it.
+struct flock firstByte(short type)
 {
-    const QString name = file.fileName();
-    const QString &kind = name.startsWith(BackupPart) ? BackupPart : RestorePart;
-    if (!name.startsWith(kind) && !isOlderCopyName(name))
-        return false;
-    const QString owner = name.mid(kind.size()).section(QLatin1Char('-'), 0, 0);
-    if (name.startsWith(kind) && owner.section(QLatin1Char('@'), 1) == hostTag()) {
-        const qint64 pid = owner.section(QLatin1Char('@'), 0, 0).toLongLong();
-        return pid != QCoreApplication::applicationPid() && !processAlive(pid);
+    struct flock l;
+    std::memset(&l, 0, sizeof l);
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 1;
+    return l;
+}
+
+bool lockFirstByte(int fd)
+{
+    struct flock l = firstByte(F_WRLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// The copies this program is writing now: never cleared, never opened by
+// the clearing (a descriptor of its own closed on one would drop the
+// locks SQLite keeps on it).
+QSet<QString> &ownCopies()
+{
+    static QSet<QString> copies;
+    return copies;
+}
+
+bool sameEntry(int fd, const QString &path)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+           && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// A new copy beside its target, made and locked by this program; removed
+// with this object unless it was put in place. Its descriptor is closed
+// only when SQLite's connection to it has gone (the owner closes that first).
+class PartFile
+{
+public:
+    PartFile(const QString &folder, bool backup)
+    {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        const QString stem = folder + (backup ? BackupPart : RestorePart)
+                             + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('@') + hostTag()
+                             + QLatin1Char('-');
+        for (int attempt = 0; attempt < 20 && m_fd < 0; ++attempt) {
+            QString name = stem;
+            for (int i = 0; i < 6; ++i)
+                name += QLatin1Char(letters[QRandomGenerator::system()->bounded(62)]);
+            const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                m_error = QString::fromLocal8Bit(std::strerror(errno));
+                if (errno != EEXIST)
+                    return;
+                continue;
+            }
+            // Another program clearing the folder may have taken the new
+            // file for a leftover between its making and this lock. Where
+            // the folder allows no locks at all, nobody can clear it either.
+            const bool locked = lockFirstByte(fd) || (errno != EAGAIN && errno != EACCES);
+            if (locked && sameEntry(fd, name)) {
+                m_fd = fd;
+                m_name = name;
+                ownCopies().insert(name);
+                m_error.clear();
+            } else {
+                ::close(fd);
+                m_error = QStringLiteral("the new file was taken away");
+            }
+        }
     }
-    return file.lastModified().secsTo(QDateTime::currentDateTime()) > StaleCopySeconds;
+    ~PartFile()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(QFile::encodeName(m_name).constData());
+        ownCopies().remove(m_name);
+        ::close(m_fd);
+    }
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    QString errorString() const { return m_error; }
+    QString fileName() const { return m_name; }
+    // Renamed into place: the name is no longer the copy's. Nothing of
+    // SQLite's has the file open by then, so the descriptor goes at once.
+    void placed()
+    {
+        if (m_fd < 0)
+            return;
+        ownCopies().remove(m_name);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    QString m_name;
+    QString m_error;
+};
+
+// Removes a copy nobody holds: its lock is taken first, so a writer that
+// has just made the file fails to lock it and makes another.
+void removeIfLeft(const QString &path)
+{
+    if (ownCopies().contains(path))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockFirstByte(fd) && sameEntry(fd, path))
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
 }
 
-QFileInfoList unfinishedCopies(const QString &folder)
+// Removes the copies in the folder that a backup or restore killed part way
+// left, and what SQLite kept beside them; a copy its writer still holds stays.
+void ClearUnfinishedCopies(const QString &folder)
 {
-    QFileInfoList left;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (leftBehind(file))
-            left << file;
-    return left;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names)
+        if (isLeftoverName(name) && copyOf(name) == name)
+            removeIfLeft(dir.filePath(name));
+    // A journal, log or shared memory whose copy has gone belongs to nobody.
+    for (const QString &name : names) {
+        const QString copy = copyOf(name);
+        if (isLeftoverName(name) && copy != name && !QFileInfo(dir.filePath(copy)).isSymLink()
+            && !QFileInfo::exists(dir.filePath(copy)))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 bool HasUnfinishedCopies(const QString &folder)
 {
-    return !unfinishedCopies(folder).isEmpty();
-}
-
-// Removes the copies in the folder that a backup or restore killed part way left.
-void ClearUnfinishedCopies(const QString &folder)
-{
-    for (const QFileInfo &file : unfinishedCopies(folder))
-        QFile::remove(file.absoluteFilePath());
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(names.cbegin(), names.cend(), isLeftoverName);
 }
 
 // CopyFileSafely with the bytes copied shown as they go; false when
@@ -232,16 +354,15 @@ private:
 class PagesCopy
 {
 public:
-    PagesCopy(sqlite3 *from, const QString &source, const QString &target)
+    PagesCopy(sqlite3 *from, const QString &source, const QString &target, bool backup = true)
         : m_source(source), m_target(target),
           // Made first, owner-only; SQLite keeps the permissions of a file it finds.
-          m_part(UnfinishedCopyTemplate(FolderOfPath(QFileInfo(target).absoluteFilePath()), true))
+          m_part(FolderOfPath(QFileInfo(target).absoluteFilePath()), backup)
     {
-        if (!m_part.open()) {
+        if (!m_part.isOpen()) {
             m_error = cannotWrite(m_part.errorString());
             return;
         }
-        m_part.close();
         m_to.emplace(m_part.fileName(), QString());
         if (!m_to->error().isEmpty()) {
             m_error = cannotWrite(m_to->error());
@@ -289,13 +410,16 @@ public:
         return m_error.isEmpty();
     }
 
-    // The whole copy, standing alone, put in place of the target.
-    Result<void> putInPlace()
+    // The whole copy, standing alone (in the rollback journal), its
+    // connection closed; it stays beside the target under its own name.
+    Result<void> finish()
     {
         if (m_error.isEmpty() && !m_done)
             m_error = QStringLiteral("\"%1\" was not copied whole.").arg(m_source);
         if (!m_error.isEmpty())
             return Failure{m_error};
+        if (!m_to)
+            return {};
         sqlite3_backup_finish(m_backup);
         m_backup = nullptr;
         // The copy took the source's write-ahead mode with its pages: it is
@@ -306,11 +430,23 @@ public:
         m_to.reset();
         if (!alone.ok())
             return Failure{m_error = cannotWrite(alone.error())};
+        return {};
+    }
+    QString partName() const { return m_part.fileName(); }
+    // Renamed into place by the caller: the new file is no longer this copy's.
+    void placed() { m_part.placed(); }
+
+    // The whole copy, standing alone, put in place of the target.
+    Result<void> putInPlace()
+    {
+        if (const Result<void> finished = finish(); !finished.ok())
+            return finished;
         // The databases are private to their owner; their copies stay so.
         const QString partName = m_part.fileName();
         QFile::setPermissions(partName, QFile::permissions(m_source));
         if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(m_target).constData()) != 0)
             return Failure{m_error = cannotWrite(QString::fromLocal8Bit(std::strerror(errno)))};
+        m_part.placed();
         return {};
     }
 
@@ -321,7 +457,7 @@ private:
     }
 
     QString m_source, m_target;
-    QTemporaryFile m_part; // removes the new file unless it was renamed
+    PartFile m_part; // before the connection, so it is let go after it
     std::optional<OwnConnection> m_to;
     sqlite3_backup *m_backup = nullptr;
     QString m_error;
@@ -333,7 +469,7 @@ private:
 // when that read began.
 Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &target)
 {
-    PagesCopy copy(from, source, target);
+    PagesCopy copy(from, source, target, false);
     copy.step(-1);
     return copy.putInPlace();
 }
@@ -439,6 +575,7 @@ public:
     // Whether another file now stands at the path held: the held one is
     // then let go as it is, nothing written beside the path.
     void setReplaced(bool replaced) { m_replaced = replaced; }
+    bool replaced() const { return m_replaced; }
     // A copy of the held file, read through the connection that holds it.
     Result<void> copyTo(const QString &file) const
     {
@@ -464,11 +601,19 @@ QString keptCopyName(const QString &target)
     return name;
 }
 
+// The device and inode of the file a path leads to, links followed.
+std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto ia = identity(a);
+    return ia && ia == identity(b);
 }
 
 bool renameFile(const QString &from, const QString &to)
@@ -491,76 +636,232 @@ QString modeForNewFile(const QString &target)
     return JournalModeForPath(target) == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
 }
 
-// The second names a restore killed part way left beside files it held (all
-// held by the caller, each by `held` at the same index). Where it replaced
-// one file of the pair and not the other, the replaced one is put back.
-void settleKeptNames(const QStringList &reals, const std::vector<SoleUse *> &held)
-{
-    QList<bool> replaced;
-    bool anyReplaced = false, anyNot = false;
-    for (const QString &real : reals) {
-        const QString kept = real + KeptSuffix;
-        // Only the second name left: it is the file.
-        if (QFileInfo::exists(kept) && !QFileInfo::exists(real))
-            renameFile(kept, real);
-        const bool left = QFileInfo::exists(kept);
-        replaced << (left && !sameFile(kept, real));
-        anyReplaced |= replaced.last();
-        anyNot |= left && !replaced.last();
-    }
-    for (qsizetype i = 0; i < reals.size(); ++i) {
-        const QString kept = reals[i] + KeptSuffix;
-        if (anyReplaced && anyNot && replaced[i] && renameFile(kept, reals[i])) {
-            held[size_t(i)]->setReplaced(true); // the file held is no longer at its path
-            putInMode(reals[i], modeForNewFile(reals[i]));
-        }
-        const QFileInfo real(reals[i]);
-        for (const QFileInfo &left : real.dir().entryInfoList({real.fileName() + KeptSuffix + QLatin1Char('*')},
-                                                              QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(left.absoluteFilePath());
-    }
-}
-
 // Where a file stands that is reached through `path` (symbolic links followed).
 QString realPath(const QString &path)
 {
     const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    if (info.exists())
+        return info.canonicalFilePath();
+    // A file yet to be made is named from its folder's real place, so it is
+    // spelt the same once it exists.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
-// Copies `source` into `part` (opened), telling the bytes as they go; false when stopped.
-Result<bool> copyInto(const QString &source, QFile &part, qint64 &done, qint64 total, const RestoreProgress &progress)
+QString native(const QString &path)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString())};
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString())};
-        if (const Result<void> written = WriteWhole(part, chunk); !written.ok())
-            return Failure{QStringLiteral("\"%1\" cannot be copied beside the database: %2").arg(source, written.error())};
-        done += chunk.size();
-        if (progress && !progress(RestoreStep::Copying, done, std::max(total, done)))
-            return false;
+    return QDir::toNativeSeparators(path);
+}
+
+RestoreTestHooks &testHooks()
+{
+    static RestoreTestHooks hooks;
+    return hooks;
+}
+
+// A second name for a file: a hard link, where the file system has them.
+bool makeLink(const QString &file, const QString &name)
+{
+    if (testHooks().link)
+        return testHooks().link(file, name);
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
+// One file a restore is replacing, as the marker names it: where it
+// stands, its second name (empty: there was no file), and the new file
+// that replaces it (the copy keeps its inode when renamed into place).
+struct MarkedFile
+{
+    QString real;
+    QString kept;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+QString markerPath(const QString &mainReal)
+{
+    return mainReal + MarkerSuffix;
+}
+
+// The marker of a restore at work: written whole and on the disk (its
+// folder entry too) before the first file is replaced, and locked by the
+// restoring program until it is removed, so others tell a restore at work
+// from one that was killed. Left in place (its lock gone with this object)
+// when the restore could not put the files back.
+class Marker
+{
+public:
+    explicit Marker(const QString &path) : m_path(path) {}
+    ~Marker()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    if (!part.flush() || ::fsync(part.handle()) != 0)
-        return Failure{QStringLiteral("\"%1\" cannot be copied beside the database: %2")
-                           .arg(source, QString::fromLocal8Bit(std::strerror(errno)))};
-    return true;
+    Marker(const Marker &) = delete;
+    Marker &operator=(const Marker &) = delete;
+
+    Result<void> write(const QList<MarkedFile> &files)
+    {
+        QJsonArray list;
+        for (const MarkedFile &f : files)
+            list.append(QJsonObject{{QStringLiteral("file"), f.real},
+                                    {QStringLiteral("kept"), f.kept},
+                                    {QStringLiteral("device"), QString::number(f.device)},
+                                    {QStringLiteral("inode"), QString::number(f.inode)}});
+        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("replacing"), list}}).toJson();
+        const QByteArray name = QFile::encodeName(m_path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return Failure{cannotWrite()};
+        // Where the folder allows no locks, holding the files alone is all
+        // that tells the restore at work.
+        if (!lockFirstByte(m_fd) && (errno == EAGAIN || errno == EACCES)) {
+            const QString why = cannotWrite();
+            remove();
+            return Failure{why};
+        }
+        QFile out;
+        bool whole = out.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+                     && WriteWhole(out, bytes).ok() && ::fsync(m_fd) == 0;
+        const QString why = whole ? QString() : cannotWrite();
+        out.close();
+        const int folder = ::open(QFile::encodeName(FolderOfPath(m_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            whole = ::fsync(folder) == 0 && whole;
+            ::close(folder);
+        }
+        if (!whole) {
+            remove();
+            return Failure{why.isEmpty() ? cannotWrite() : why};
+        }
+        return {};
+    }
+    void remove()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(QFile::encodeName(m_path).constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QString cannotWrite() const
+    {
+        return QStringLiteral("\"%1\" cannot be written: %2").arg(native(m_path), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Whether the program that wrote the marker is still at work (it holds the
+// marker's lock). Asked only, never taken: the descriptor is no database's.
+bool markerHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock l = firstByte(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// What the marker names; nothing when it is unreadable or half written
+// (then no file was replaced yet: the marker is whole before the first).
+QList<MarkedFile> readMarker(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonArray list = QJsonDocument::fromJson(in.read(1 << 16)).object().value(QStringLiteral("replacing")).toArray();
+    QList<MarkedFile> files;
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        files << MarkedFile{o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("kept")).toString(),
+                            o.value(QStringLiteral("device")).toString().toULongLong(),
+                            o.value(QStringLiteral("inode")).toString().toULongLong()};
+    }
+    return files;
+}
+
+// Settles what a restore killed part way left beside the files, each held
+// alone meanwhile (by `held`, keyed by where it stands, or here). Where the
+// marker shows the pair parted (one file replaced, the other not), the
+// replaced one is put back from its second name; a pair wholly replaced
+// stays restored. Then the second names and the marker go. The reason when
+// a file is in use, or cannot be put back (the marker then stays, so no
+// program opens the parted pair).
+Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held)
+{
+    const bool markerLeft = QFileInfo::exists(marker);
+    if (markerLeft && markerHeld(marker))
+        return Failure{QStringLiteral("Another program is restoring it now.")};
+    const QList<MarkedFile> marked = markerLeft ? readMarker(marker) : QList<MarkedFile>();
+    QStringList all = reals;
+    for (const MarkedFile &m : marked)
+        if (!all.contains(m.real))
+            all << m.real;
+    std::vector<std::unique_ptr<SoleUse>> own;
+    for (const QString &real : all) {
+        if (held.contains(real))
+            continue;
+        own.push_back(std::make_unique<SoleUse>(real));
+        if (const Result<void> free = own.back()->result(); !free.ok())
+            return free;
+        held.insert(real, own.back().get());
+    }
+    QList<bool> replaced;
+    bool anyReplaced = false, anyNot = false;
+    for (const MarkedFile &m : marked) {
+        // Only the second name left (a putting back cut short): it is the file.
+        if (!m.kept.isEmpty() && !QFileInfo::exists(m.real) && QFileInfo::exists(m.kept))
+            renameFile(m.kept, m.real);
+        const auto now = identity(m.real);
+        replaced << (now && quint64(now->first) == m.device && quint64(now->second) == m.inode);
+        anyReplaced |= replaced.last();
+        anyNot |= !replaced.last();
+    }
+    QString stuck;
+    for (qsizetype i = 0; anyReplaced && anyNot && i < marked.size(); ++i) {
+        const MarkedFile &m = marked[i];
+        if (!replaced[i])
+            continue;
+        if (m.kept.isEmpty() ? !QFile::remove(m.real) : !renameFile(m.kept, m.real)) {
+            stuck += QStringLiteral(" '%1' could not be put back from '%2': %3.")
+                         .arg(native(m.real), native(m.kept), QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        if (SoleUse *h = held.value(m.real))
+            h->setReplaced(true); // the file held is no longer at its path
+        if (!m.kept.isEmpty())
+            putInMode(m.real, modeForNewFile(m.real));
+    }
+    if (!stuck.isEmpty())
+        return Failure{QStringLiteral("A restore that did not end left the database and its images apart:") + stuck};
+    for (const QString &real : all) {
+        const QFileInfo file(real);
+        for (const QFileInfo &left : file.dir().entryInfoList({file.fileName() + KeptSuffix + QLatin1Char('*')},
+                                                              QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(left.absoluteFilePath());
+    }
+    if (markerLeft)
+        QFile::remove(marker);
+    return {};
 }
 
 // SQLite's integrity check of a copy (alone, read only), the window told
-// while it runs; false when stopped.
+// while it runs; false when stopped. A failure names the backup, with the
+// first fault found.
 Result<bool> checkWhole(const QString &copy, const QString &source, const RestoreProgress &progress)
 {
     QUrl uri = QUrl::fromLocalFile(copy);
     uri.setQuery(QStringLiteral("immutable=1"));
     OwnConnection file(uri.toString(QUrl::FullyEncoded), QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    const QString damaged = QStringLiteral("The file '%1' is damaged and cannot be restored: ")
-                                .arg(QDir::toNativeSeparators(source));
+    const QString damaged = QStringLiteral("The backup '%1' is damaged and cannot be restored: ").arg(native(source));
     if (!file.error().isEmpty())
-        return Failure{damaged + file.error()};
+        return Failure{damaged + file.error().replace(native(copy), native(source))};
     struct Watch
     {
         const RestoreProgress &progress;
@@ -583,21 +884,27 @@ Result<bool> checkWhole(const QString &copy, const QString &source, const Restor
             },
             &watch);
     }
-    QStringList found;
+    QString found;
     {
         QSqlQuery q(file.db());
         q.setForwardOnly(true);
-        const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(20)"));
-        while (ran && q.next())
-            found << q.value(0).toString();
+        // The first fault is reason enough; the check stops there.
+        const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
+        if (ran && q.next()) {
+            // Its first line may only say which schema; the fault follows.
+            QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
+            found = lines.join(QLatin1Char(' ')).trimmed();
+        }
         if (!watch.stopped && (!ran || q.lastError().isValid()))
-            found = QStringList{DescribeDatabaseError(q.lastError(), file.db())};
+            found = q.lastError().databaseText();
     }
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     if (watch.stopped)
         return false;
-    if (found != QStringList{QStringLiteral("ok")})
-        return Failure{damaged + QStringLiteral("SQLite's integrity check finds ") + found.join(QStringLiteral("; "))};
+    if (found != QLatin1String("ok"))
+        return Failure{damaged + QStringLiteral("SQLite's integrity check finds: ") + found.replace(native(copy), native(source))
+                       + QLatin1Char('.')};
     return true;
 }
 
@@ -605,15 +912,16 @@ Result<bool> checkWhole(const QString &copy, const QString &source, const Restor
 struct Staged
 {
     RestoreFile file;
-    QString real;                          // where the file replaced lies
+    QString real;                     // where the file replaced lies
     std::unique_ptr<SoleUse> held;
-    std::unique_ptr<QTemporaryFile> part;  // the copy beside it, removed unless renamed
-    QString kept;                          // the replaced file's second name
+    std::optional<OwnConnection> from; // the backup, read through SQLite
+    std::optional<PagesCopy> copy;     // the copy beside the file, removed unless renamed
+    QString kept;                      // the replaced file's second name
     bool replaced = false;
 };
 
 // Puts back what was replaced; what now stands where, when it cannot.
-QString putBack(std::vector<Staged> &files)
+QString putBack(std::deque<Staged> &files)
 {
     QString left;
     for (Staged &s : files) {
@@ -625,7 +933,7 @@ QString putBack(std::vector<Staged> &files)
             s.kept.clear();
         } else {
             left += QStringLiteral(" The restored '%1' stands in place; the file it replaced is kept as '%2'.")
-                        .arg(QDir::toNativeSeparators(s.real), QDir::toNativeSeparators(s.kept));
+                        .arg(native(s.real), native(s.kept));
             s.kept.clear(); // it stays
             continue;
         }
@@ -636,7 +944,23 @@ QString putBack(std::vector<Staged> &files)
 }
 
 const QString NothingReplaced = QStringLiteral(" Nothing was restored: the database in use is as it was.");
+
+// Why a backup could not be read, naming the file (and what lies beside
+// it that SQLite reads with it).
+QString unreadableBackup(const QString &source, const QString &why)
+{
+    QString beside;
+    for (const char *companion : {"-wal", "-journal"})
+        if (QFileInfo::exists(source + QLatin1String(companion)))
+            beside = QStringLiteral(" with '%1' beside it").arg(native(source + QLatin1String(companion)));
+    return QStringLiteral("The backup '%1'%2 cannot be restored: %3").arg(native(source), beside, why);
+}
 } // namespace
+
+void SetRestoreTestHooks(RestoreTestHooks hooks)
+{
+    testHooks() = std::move(hooks);
+}
 
 Result<void> CheckNotInUse(const QString &path)
 {
@@ -645,51 +969,101 @@ Result<void> CheckNotInUse(const QString &path)
 
 Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress)
 {
-    std::vector<Staged> staged;
+    // A backup that is a file in use under another name (a hard or a
+    // symbolic link) is refused before anything opens it: reading it would
+    // read the database being replaced.
     for (const RestoreFile &f : files) {
-        if (const Result<void> checked = CheckDatabaseFile(f.source, f.which); !checked.ok())
-            return Failure{checked.error() + NothingReplaced};
-        staged.push_back(Staged{f, realPath(f.target), {}, {}, {}, false});
+        if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
+            return Failure{readable.error() + NothingReplaced};
+        for (const RestoreFile &t : files)
+            if (sameFile(f.source, t.target))
+                return Failure{QStringLiteral("The file '%1' is the database in use ('%2') under another name, not a "
+                                              "backup of it.")
+                                   .arg(native(f.source), native(t.target))
+                               + NothingReplaced};
+    }
+    // Never moved: each holds connections and a backup between them.
+    std::deque<Staged> staged;
+    for (const RestoreFile &f : files) {
+        Staged &s = staged.emplace_back();
+        s.file = f;
+        s.real = realPath(f.target);
     }
     // Each held alone from here until it is let go, in use by nobody else.
     QStringList reals;
-    std::vector<SoleUse *> holds;
+    QHash<QString, SoleUse *> holds;
     for (Staged &s : staged) {
         s.held = std::make_unique<SoleUse>(s.real);
         if (const Result<void> free = s.held->result(); !free.ok())
             return Failure{free.error() + NothingReplaced};
         reals << s.real;
-        holds.push_back(s.held.get());
+        holds.insert(s.real, s.held.get());
     }
     // What a restore killed part way left is settled first.
-    settleKeptNames(reals, holds);
-    qint64 total = 0, done = 0;
+    const QString marker = markerPath(reals.first());
+    if (const Result<void> settled = settleLeftovers(marker, reals, holds); !settled.ok())
+        return Failure{settled.error() + NothingReplaced};
+    // A file put back by that is held anew: the one held was the discarded one.
+    for (Staged &s : staged) {
+        if (!s.held->replaced())
+            continue;
+        s.held = std::make_unique<SoleUse>(s.real);
+        if (const Result<void> free = s.held->result(); !free.ok())
+            return Failure{free.error() + NothingReplaced};
+    }
     for (Staged &s : staged) {
         // Held alone, the file has no log left; whatever log or shared memory
         // still lies beside it (a program that crashed) belongs to the file
         // being replaced, and the next connection would roll it into the new one.
         for (const char *beside : {"-wal", "-shm"})
             QFile::remove(s.real + QLatin1String(beside));
-        const QString folder = FolderOfPath(s.real);
-        ClearUnfinishedCopies(folder);
-        total += QFileInfo(s.file.source).size();
+        ClearUnfinishedCopies(FolderOfPath(s.real));
     }
-    // Copied beside its target and checked whole, each before any is replaced.
+    // Each backup is read through SQLite, so what its log beside it holds
+    // is part of the copy, under one read held to the end of the copy. The
+    // backup itself is left as it was: nothing is folded into it on close.
     for (Staged &s : staged) {
-        s.part = std::make_unique<QTemporaryFile>(UnfinishedCopyTemplate(FolderOfPath(s.real), false));
-        if (!s.part->open())
-            return Failure{QStringLiteral("\"%1\" cannot be copied beside the database: %2")
-                               .arg(s.file.source, s.part->errorString())
-                           + NothingReplaced};
-        const Result<bool> copied = copyInto(s.file.source, *s.part, done, total, progress);
-        s.part->close();
-        if (!copied.ok())
-            return Failure{copied.error() + NothingReplaced};
-        if (!copied.value())
-            return false;
+        s.from.emplace(s.file.source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        Result<void> readable;
+        if (!s.from->error().isEmpty()) {
+            readable = Failure{s.from->error()};
+        } else {
+            sqlite3_db_config(SqliteHandle(s.from->db()), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (const Result<QString> begun = s.from->run(QStringLiteral("BEGIN")); !begun.ok())
+                readable = Failure{begun.error()};
+            else
+                readable = CheckDatabaseTables(s.from->db(), s.file.which);
+        }
+        if (!readable.ok())
+            return Failure{unreadableBackup(s.file.source, readable.error()) + NothingReplaced};
+        s.copy.emplace(SqliteHandle(s.from->db()), s.file.source, s.real, false);
+        // A step of no pages learns the size, so the progress has its whole from the start.
+        if (!s.copy->step(0))
+            return Failure{unreadableBackup(s.file.source, s.copy->error()) + NothingReplaced};
+    }
+    qint64 total = 0, done = 0;
+    for (const Staged &s : staged)
+        total += s.copy->pageCount();
+    constexpr int PagesPerStep = 2048;
+    for (Staged &s : staged) {
+        const qint64 before = done;
+        while (!s.copy->done()) {
+            if (!s.copy->step(PagesPerStep))
+                return Failure{unreadableBackup(s.file.source, s.copy->error()) + NothingReplaced};
+            done = before + s.copy->pagesCopied();
+            if (progress && !progress(RestoreStep::Copying, done, std::max(total, done)))
+                return false;
+        }
     }
     for (Staged &s : staged) {
-        const Result<bool> whole = checkWhole(s.part->fileName(), s.file.source, progress);
+        if (const Result<void> finished = s.copy->finish(); !finished.ok())
+            return Failure{finished.error() + NothingReplaced};
+        s.from.reset(); // the read of the backup ends
+    }
+    // Checked whole, each before any is replaced.
+    for (Staged &s : staged) {
+        const QString part = s.copy->partName();
+        const Result<bool> whole = checkWhole(part, s.file.source, progress);
         if (!whole.ok())
             return Failure{whole.error() + NothingReplaced};
         if (!whole.value())
@@ -697,11 +1071,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         // It arrives in the mode of the file it replaces, never waiting in
         // the rollback journal for a program that would hold it unseen.
         const QString mode = s.held->modeFound().isEmpty() ? modeForNewFile(s.real) : s.held->modeFound();
-        if ((mode == QLatin1String("wal") || mode == QLatin1String("delete")) && !putInMode(s.part->fileName(), mode))
-            return Failure{QStringLiteral("\"%1\" could not be prepared beside the database.").arg(s.file.source)
+        if ((mode == QLatin1String("wal") || mode == QLatin1String("delete")) && !putInMode(part, mode))
+            return Failure{QStringLiteral("The backup '%1' could not be prepared beside the database.")
+                               .arg(native(s.file.source))
                            + NothingReplaced};
-        QFile::setPermissions(s.part->fileName(), QFileInfo::exists(s.real) ? QFile::permissions(s.real)
-                                                                            : QFile::permissions(s.file.source));
+        QFile::setPermissions(part, QFileInfo::exists(s.real) ? QFile::permissions(s.real)
+                                                              : QFile::permissions(s.file.source));
     }
     // From here nothing is asked: the files are replaced together or not at all.
     // Each file in use stays reachable under a second name until all
@@ -716,7 +1091,7 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!QFileInfo::exists(s.real))
             continue;
         s.kept = keptCopyName(s.real);
-        if (::link(QFile::encodeName(s.real).constData(), QFile::encodeName(s.kept).constData()) != 0) {
+        if (!makeLink(s.real, s.kept)) {
             if (const Result<void> copied = s.held->copyTo(s.kept); !copied.ok()) {
                 s.kept.clear();
                 forgetKept();
@@ -725,27 +1100,49 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
             }
         }
     }
-    for (Staged &s : staged) {
-        if (!renameFile(s.part->fileName(), s.real)) {
+    // The marker says what is being replaced, so a restore killed between
+    // the files is settled as a pair, and no program opens the pair meanwhile.
+    QList<MarkedFile> marked;
+    for (const Staged &s : staged) {
+        const auto id = identity(s.copy->partName());
+        marked << MarkedFile{s.real, s.kept, id ? quint64(id->first) : 0, id ? quint64(id->second) : 0};
+    }
+    Marker marking(marker);
+    if (const Result<void> written = marking.write(marked); !written.ok()) {
+        forgetKept();
+        return Failure{written.error() + NothingReplaced};
+    }
+    auto settledBack = [&](const QString &left) {
+        forgetKept();
+        if (left.isEmpty())
+            marking.remove();
+    };
+    for (size_t i = 0; i < staged.size(); ++i) {
+        Staged &s = staged[i];
+        if (!renameFile(s.copy->partName(), s.real)) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
             const QString left = putBack(staged);
-            forgetKept();
-            return Failure{QStringLiteral("\"%1\" could not be put in place: %2.").arg(s.real, why)
+            settledBack(left);
+            return Failure{QStringLiteral("'%1' could not be put in place: %2.").arg(native(s.real), why)
                            + (left.isEmpty() ? NothingReplaced : left)};
         }
+        s.copy->placed();
         s.replaced = true;
         s.held->setReplaced(true);
+        if (testHooks().replaced)
+            testHooks().replaced(int(i) + 1);
     }
     for (Staged &s : staged) {
         if (const Result<void> readBack = CheckDatabaseFile(s.real, s.file.which); !readBack.ok()) {
             const QString left = putBack(staged);
-            forgetKept();
+            settledBack(left);
             return Failure{QStringLiteral("The restored file could not be read back: ") + readBack.error()
                            + (left.isEmpty() ? QStringLiteral(" The previous files were put back.") + NothingReplaced
                                              : left)};
         }
     }
     forgetKept();
+    marking.remove();
     return true;
 }
 
@@ -757,28 +1154,58 @@ Result<bool> RestoreDatabaseFile(const QString &source, const QString &target, S
 
 void ClearRestoreLeftovers(const QString &mainTarget, const QString &imageTarget)
 {
-    QStringList reals;
-    bool anyLeft = false;
-    for (const QString &target : {mainTarget, imageTarget}) {
-        reals << realPath(target);
-        const QFileInfo real(reals.last());
-        anyLeft |= !real.dir().entryList({real.fileName() + KeptSuffix + QLatin1Char('*')},
+    const QStringList reals{realPath(mainTarget), realPath(imageTarget)};
+    const QString marker = markerPath(reals.first());
+    bool anyLeft = QFileInfo::exists(marker);
+    for (const QString &real : reals) {
+        const QFileInfo file(real);
+        anyLeft |= !file.dir().entryList({file.fileName() + KeptSuffix + QLatin1Char('*')},
                                          QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+        anyLeft |= HasUnfinishedCopies(FolderOfPath(real));
     }
-    anyLeft |= HasUnfinishedCopies(FolderOfPath(reals.first()));
     if (!anyLeft)
         return;
-    std::vector<std::unique_ptr<SoleUse>> held;
-    std::vector<SoleUse *> holds;
-    for (const QString &real : reals) {
-        held.push_back(std::make_unique<SoleUse>(real));
-        if (!held.back()->result().ok())
-            return; // in use: perhaps another program is restoring it now
-        holds.push_back(held.back().get());
-    }
-    settleKeptNames(reals, holds);
+    // Only while no other program has the database open: another one may be restoring.
+    if (!settleLeftovers(marker, reals, {}).ok())
+        return;
     for (const QString &real : reals)
         ClearUnfinishedCopies(FolderOfPath(real));
+}
+
+Result<void> SettleInterruptedRestore()
+{
+    const QString main = GetDatabasePath();
+    const QString marker = markerPath(realPath(main));
+    if (!QFileInfo::exists(marker))
+        return {};
+    if (const Result<void> settled = settleLeftovers(marker, {realPath(main), realPath(ImageDatabasePath())}, {});
+        !settled.ok())
+        return Failure{RestoreUnderWayMessage() + QLatin1Char(' ') + settled.error()};
+    return {};
+}
+
+bool RestoreUnderWay()
+{
+    return QFileInfo::exists(markerPath(realPath(GetDatabasePath())));
+}
+
+QString RestoreUnderWayMessage()
+{
+    return QStringLiteral("A restore of the database '%1' has not ended (another program may be restoring it now): "
+                          "the database is not opened until the restore is finished or undone.")
+        .arg(native(GetDatabasePath()));
+}
+
+Result<void> UpgradeRestoredDatabase()
+{
+    for (const SchemaProbe probe : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
+                                    SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::Indexes,
+                                    SchemaProbe::PrintReservations, SchemaProbe::PrintOwners}) {
+        const UpgradeOutcome outcome = RunSchemaProbe(probe);
+        if (outcome.result == UpgradeOutcome::Failed)
+            return Failure{outcome.error};
+    }
+    return {};
 }
 
 BackupCheck CheckBackupFolder(const QString &folder)
@@ -861,9 +1288,13 @@ RestoreCheck CheckRestoreSource(const QString &source)
     const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
     if (!name.contains(QStringLiteral("Vellumo.mdb"), Qt::CaseSensitive))
         return RestoreCheck::NotMainFile;
-    if (name.startsWith(BackupPart) || name.startsWith(RestorePart) || isOlderCopyName(name))
+    if (isLeftoverName(name))
         return RestoreCheck::Unfinished;
-    if (SamePath(source, GetDatabasePath()))
-        return RestoreCheck::DatabaseInUse;
+    // Either file of the backup may be a file in use under another name (a
+    // hard or symbolic link): told by the files themselves, never opened.
+    const QString image = RestoreImageSource(source);
+    for (const QString &live : {GetDatabasePath(), ImageDatabasePath()})
+        if (SamePath(source, live) || sameFile(source, live) || sameFile(image, live))
+            return RestoreCheck::DatabaseInUse;
     return RestoreCheck::Ok;
 }

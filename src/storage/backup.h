@@ -53,10 +53,14 @@ struct RestoreFile
     SchemaDatabase which = SchemaDatabase::Main;
 };
 
-// Puts copies of the sources in place of their targets, all or none. Each
-// source must hold the tables of its database, its copy must pass SQLite's
-// integrity check and no other program may have a target open; these are
-// settled, each target held alone, before anything is replaced. A copy
+// Puts copies of the sources in place of their targets, all or none. A
+// source that is a target under another name (hard or symbolic link) is
+// refused before anything is opened. Each source is read through SQLite, a
+// log beside it with it (the backup itself left unchanged), and must hold
+// the tables of its database; its copy must pass SQLite's integrity check
+// (a refusal names the backup and the first fault) and no other program
+// may have a target open; these are settled, each target held alone,
+// before anything is replaced. A copy
 // arrives in the journal mode its target had, so the file never waits
 // between a check and its use in the rollback journal, where a program
 // keeping it open unseen holds no lock. No log or shared memory of a
@@ -70,12 +74,38 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
 Result<bool> RestoreDatabaseFile(const QString &source, const QString &target, SchemaDatabase which,
                                  const RestoreProgress &progress = {});
 
-// What a restore killed part way left beside the database files: the copies
-// it was making, and the names that kept the files it was replacing. A file
-// replaced while its partner was not is put back, so the pair stays whole.
-// Done only while no other program has the database open (another one may
-// be restoring); nothing when nothing is left.
+// While a restore replaces the pair it keeps a marker beside the main file
+// naming what it replaces; a restore killed between the two files leaves
+// it. Settling puts a pair parted by the kill back together (the files as
+// they were before the restore) and keeps a pair wholly replaced.
+
+// What a restore killed part way left beside the database files: the
+// marker, the copies it was making, and the names that kept the files it
+// was replacing. Done only while no other program has the database open
+// (another one may be restoring); nothing when nothing is left.
 void ClearRestoreLeftovers(const QString &mainTarget, const QString &imageTarget);
+// Settles a marked pair before a connection opens it; the reason (starting
+// with RestoreUnderWayMessage()) when it cannot be settled now, as while
+// another program is restoring it: then nothing may open it.
+Result<void> SettleInterruptedRestore();
+// Whether the database in use is marked as being replaced by a restore.
+bool RestoreUnderWay();
+QString RestoreUnderWayMessage();
+
+// Brings a restored main database up to the layout this program writes
+// (the start-up's probes and upgrades, on MainConnection): a backup made by
+// an older version is used at once. The first upgrade's failure otherwise.
+Result<void> UpgradeRestoredDatabase();
+
+// For tests: a stand-in for making a file's second name with a hard link
+// (true when made; false as on a file system without hard links), and a
+// call made each time a file has been put in place (how many are so far).
+struct RestoreTestHooks
+{
+    std::function<bool(const QString &file, const QString &secondName)> link;
+    std::function<void(int replaced)> replaced;
+};
+void SetRestoreTestHooks(RestoreTestHooks hooks);
 
 // What stops a backup into `folder`.
 enum class BackupCheck {

@@ -1,5 +1,6 @@
 #include "storage/database.h"
 #include "storage/dataaccess.h"
+#include "storage/backup.h"
 
 #include "base/paths.h"
 #include "base/settings.h"
@@ -115,6 +116,10 @@ void forgetConnection(const QSqlDatabase &db)
 
 Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which)
 {
+    // A pair a restore was replacing is settled first, and never opened
+    // while the restore is at work: the two files may not belong together.
+    if (const Result<void> settled = SettleInterruptedRestore(); !settled.ok())
+        return settled;
     if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
         return readable;
     db.setDatabaseName(path);
@@ -128,6 +133,12 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
     if (!checked.ok()) {
         db.close();
         return checked;
+    }
+    // Read once, the file is held against a restore starting now; one that
+    // began in the moment before has marked the pair by then.
+    if (RestoreUnderWay()) {
+        db.close();
+        return Failure{RestoreUnderWayMessage()};
     }
     g_opened.insert(db.connectionName(), OpenedConnection{fileAt(path), ++g_openings});
     if (!readOnly) {

@@ -8,6 +8,7 @@
 #include "office.h"
 #include "otherprocess.h"
 #include "ownerlock.h"
+#include "oldlayout.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -196,9 +199,14 @@ private slots:
         QTest::newRow("the database in use") << "DB" << "" << both << "yes" << QStringList{"lbl1"} << false << false;
         QTest::newRow("answered Y") << "Vellumo.mdb" << "imData.mdb" << both << "Y" << QStringList{"Type"} << false << false;
         QTest::newRow("cancelled") << "Vellumo.mdb" << "imData.mdb" << both << "<cancel>" << QStringList{"Type"} << false << false;
-        QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << both << "yes" << QStringList{"Type", "lbl2", "lbl2"} << true << true;
+        // The files in use under other names, either of them: hard links.
+        QTest::newRow("a second name of the database in use") << "LINK" << "" << both << "yes" << QStringList{"lbl1"} << false << false;
+        QTest::newRow("its image a second name of the image in use")
+            << "Vellumo.mdb" << "LINK" << both << "yes" << QStringList{"lbl1"} << false << false;
+        // The pair is restored as one: said once.
+        QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << both << "yes" << QStringList{"Type", "lbl2"} << true << true;
         QTest::newRow("YES, backup names") << "Vellumo.mdb.bak" << "imData.mdb.bak" << both << "YES"
-                                           << QStringList{"Type", "lbl2", "lbl2"} << true << true;
+                                           << QStringList{"Type", "lbl2"} << true << true;
         // The two files go as a pair: a refusal of either restores neither.
         QTest::newRow("no image beside") << "Vellumo.mdb" << "" << both << "Yes" << QStringList{"Type", "FAIL:Nothing was restored"} << false << false;
         QTest::newRow("not a database") << "Vellumo.mdb" << "imData.mdb" << "junk+image" << "yes"
@@ -224,7 +232,17 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
         CloseDatabases();
         QTemporaryDir saved;
-        if (!fileName.isEmpty() && fileName != QLatin1String("DB")) {
+        auto secondName = [](const QString &file, const QString &name) {
+            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()), 0);
+        };
+        if (fileName == QLatin1String("LINK")) {
+            fileName = QStringLiteral("Vellumo.mdb");
+            secondName(env.path(fileName), saved.filePath(fileName));
+        } else if (imageName == QLatin1String("LINK")) {
+            imageName.clear();
+            QVERIFY(QFile::copy(env.path(QStringLiteral("Vellumo.mdb")), saved.filePath(fileName)));
+            secondName(env.path(QStringLiteral("imData.mdb")), saved.filePath(QStringLiteral("imData.mdb")));
+        } else if (!fileName.isEmpty() && fileName != QLatin1String("DB")) {
             const QString mainKind = kinds.section(QLatin1Char('+'), 0, 0);
             const QString imageKind = kinds.section(QLatin1Char('+'), 1, 1);
             auto fill = [&](const QString &kind, const QString &target) {
@@ -480,8 +498,7 @@ private slots:
         messages.clear();
         messages.answerText(QStringLiteral("yes"));
         ClickButton(&w, "Command3");
-        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl2"),
-                                                LabelText(&w, "lbl2")}));
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl2")}));
         for (const char *beside : {"-wal", "-shm", "-journal"}) {
             QVERIFY2(!QFile::exists(mainPath + QLatin1String(beside)), beside);
             QVERIFY2(!QFile::exists(env.path(QStringLiteral("imData.mdb")) + QLatin1String(beside)), beside);
@@ -608,6 +625,34 @@ private slots:
         QCOMPARE(companies(), 2);
         QCOMPARE(images(), 2);
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // A backup made by an older version (no status column, no print
+    // reservations) is brought up to date when the window closes: the
+    // program saves into it at once.
+    void olderBackupUsableAtOnce()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved;
+        QString error;
+        QVERIFY2(CreateOldLayoutDatabase(saved.filePath(QStringLiteral("Vellumo.mdb")), AllUpgradeSteps(), &error),
+                 qPrintable(error));
+        QVERIFY(QFile::copy(env.path(QStringLiteral("imData.mdb")), saved.filePath(QStringLiteral("imData.mdb"))));
+        MessageRecorder messages;
+        messages.answerText(QStringLiteral("yes"));
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        ClickButton(&w, "Command3");
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl2")}));
+        ClickButton(&w, "Command1");
+        QCOMPARE(messages.seen.size(), 2);
+        const SqlResult saving = RunSql(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, amt, "
+                                                       "amtRec, cno, status, sec) VALUES (1, 1, 'After', 1, 0, 703, "
+                                                       "'Printed', 0)"));
+        QVERIFY2(saving.ok, qPrintable(saving.error));
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPrintReserve WHERE owner = ''")).ok);
     }
 
     // Opened modally through its opener, as the cheque screen's menu does;

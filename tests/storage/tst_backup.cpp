@@ -4,8 +4,12 @@
 #include "storage/schema.h"
 #include "teststorage.h"
 #include "otherprocess.h"
+#include "office.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -19,34 +23,97 @@ class tst_Backup : public QObject
 {
     Q_OBJECT
 private slots:
-    // The source is judged by what a copy of it would hold: a database still
-    // being written, its tables only in the write-ahead log beside it, is
-    // refused before anything is replaced.
-    void restoreJudgesTheFileAlone()
+    // A data folder copied while a program wrote to it: the main file, its
+    // write-ahead log holding the last 500 committed rows, and the shared
+    // memory. The backup is read through SQLite, so the restore holds every
+    // row the folder holds; the backup's own files are left as they were.
+    void backupWithItsLogRestoresEveryRow()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        env.addCompany(QStringLiteral("In Use"));
-        CloseDatabases();
-        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
-        const QByteArray before = FileContents(target);
-        QTemporaryDir saved;
-        const QString source = saved.filePath(QStringLiteral("Vellumo.mdb"));
+        QTemporaryDir running, copied;
+        QVERIFY(BackupDatabases(running.path()).value());
+        const QString file = running.filePath(QStringLiteral("Vellumo.mdb"));
         {
-            OtherConnection writer(QStringLiteral("writer"), QString(), source);
+            OtherConnection writer(QStringLiteral("writer"), QString(), file);
             QVERIFY(writer.isOpen());
             QSqlQuery q(writer.db());
             QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
             QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-            QVERIFY(CreateSchema(writer.db(), SchemaDatabase::Main).ok());
-            // The writer stays open, so nothing has reached the file itself.
-            const Result<bool> restored = RestoreDatabaseFile(source, target, SchemaDatabase::Main);
-            QVERIFY(!restored.ok());
-            QVERIFY2(restored.error().contains(QStringLiteral("is not the program's main database")),
-                     qPrintable(restored.error()));
+            QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                          "INSERT INTO tblPartyName (compAutokey, partyname) SELECT 1, 'Payee ' || i FROM n")));
+            // Copied as a file manager copies a folder, the writer still at work.
+            for (const char *name : {"Vellumo.mdb", "Vellumo.mdb-wal", "Vellumo.mdb-shm", "imData.mdb"})
+                QVERIFY(QFile::copy(running.filePath(QLatin1String(name)), copied.filePath(QLatin1String(name))));
         }
-        QCOMPARE(FileContents(target), before);
+        const QString backup = copied.filePath(QStringLiteral("Vellumo.mdb"));
+        const QByteArray mainBefore = FileContents(backup), logBefore = FileContents(backup + QStringLiteral("-wal"));
+        QVERIFY(logBefore.size() > 0);
+        CloseDatabases();
+        const Result<bool> restored = RestoreDatabaseFiles(
+            {RestoreFile{backup, env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
+             RestoreFile{copied.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")),
+                         SchemaDatabase::Image}});
+        QVERIFY2(restored.ok() && restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
+        {
+            OtherConnection now(QStringLiteral("now"), QStringLiteral("QSQLITE_OPEN_READONLY"), env.path(QStringLiteral("Vellumo.mdb")));
+            QSqlQuery q(now.db());
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblPartyName")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 500);
+        }
+        QCOMPARE(FileContents(backup), mainBefore);
+        QCOMPARE(FileContents(backup + QStringLiteral("-wal")), logBefore);
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+    }
+
+    // A backup file that is a file in use under another name is refused
+    // before anything opens it, while another program saves into the
+    // database: every one of its saves stays.
+    void linkedSourceRefused_data()
+    {
+        QTest::addColumn<QString>("link"); // which backup file is which live file, and how
+        QTest::newRow("main is a hard link to the main file") << "hard main main";
+        QTest::newRow("image is a symbolic link to the image file") << "soft image image";
+        QTest::newRow("image is a hard link to the main file") << "hard image main";
+    }
+    void linkedSourceRefused()
+    {
+        QFETCH(QString, link);
+        const QStringList how = link.split(QLatin1Char(' '));
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Acme"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        CloseDatabases();
+        auto fileOf = [](const QString &which) {
+            return which == QLatin1String("main") ? QStringLiteral("Vellumo.mdb") : QStringLiteral("imData.mdb");
+        };
+        const QString linked = saved.filePath(fileOf(how[1]));
+        const QString live = env.path(fileOf(how[2]));
+        QVERIFY(QFile::remove(linked));
+        if (how[0] == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(live).constData(), QFile::encodeName(linked).constData()), 0);
+        else
+            QVERIFY(QFile::link(live, linked));
+        const QString backup = saved.filePath(QStringLiteral("Vellumo.mdb"));
+        QCOMPARE(CheckRestoreSource(backup), RestoreCheck::DatabaseInUse);
+
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY(other.startWork(600, account, company));
+        const Result<bool> restored = RestoreDatabaseFiles(
+            {RestoreFile{backup, env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
+             RestoreFile{saved.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")),
+                         SchemaDatabase::Image}});
+        QVERIFY(!restored.ok());
+        QVERIFY2(restored.error().contains(QStringLiteral("is the database in use")), qPrintable(restored.error()));
+        const std::optional<WorkDone> work = other.finishWork();
+        QVERIFY2(work, qPrintable(other.error()));
+        QVERIFY2(work->failures.isEmpty(), qPrintable(work->failures.join('|')));
+        QVERIFY(!work->cheques.isEmpty());
+        QCOMPARE(other.countCheques(), qint64(work->cheques.size() + work->voucherCheques.size()));
     }
 
     // What stands where the database should be and is no database cannot
@@ -146,7 +213,11 @@ private slots:
                 return true;
             });
         QVERIFY(!restored.ok());
-        QVERIFY2(restored.error().contains(QStringLiteral("is damaged")) && restored.error().contains(QStringLiteral("Nothing was restored")),
+        // Named by the backup chosen, with the first fault only.
+        QVERIFY2(restored.error().startsWith(QStringLiteral("The backup '%1' is damaged").arg(backup))
+                     && restored.error().contains(QStringLiteral("Nothing was restored"))
+                     && !restored.error().contains(QStringLiteral(".vellumo-")) && restored.error().count(QLatin1Char('\n')) == 0
+                     && restored.error().size() < 400,
                  qPrintable(restored.error()));
         QCOMPARE(steps, (QList<RestoreStep>{RestoreStep::Copying, RestoreStep::Checking}));
         QCOMPARE(FileContents(main), mainBefore);
@@ -160,71 +231,116 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1); // "Added Later" is still there
     }
 
-    // A restore killed part way leaves the files it replaced under a second
-    // name. The next start settles them: a pair parted by the kill is put
-    // back together, the files as they were; otherwise the names just go.
-    void killedRestoreSettledAtStart_data()
+    // A restore killed after it replaced the main file and before the image
+    // file, on a file system with hard links and on one without. While it
+    // is at work the pair opens nowhere; once it is dead, the first to come
+    // (a program whose backup window closes, or the next start) puts the
+    // pair back as it was, and what is saved into it then stays. Killed
+    // once both were replaced, the pair stays restored.
+    void restoreKilledBetweenTheFiles_data()
     {
-        QTest::addColumn<QString>("replaced"); // which files the killed restore had replaced
-        QTest::addColumn<int>("companies");    // in the main file once settled: 1 as it was, 0 as restored
-        QTest::newRow("before any was replaced") << "" << 1;
-        QTest::newRow("between the two files") << "main" << 1;
-        QTest::newRow("after both") << "main+image" << 0;
+        QTest::addColumn<int>("replaced"); // files the restore had put in place when killed
+        QTest::addColumn<bool>("hardLinks");
+        QTest::addColumn<bool>("byStart"); // settled by the next start, else by the next opening
+        QTest::newRow("hard links, opened") << 1 << true << false;
+        QTest::newRow("no hard links, opened") << 1 << false << false;
+        QTest::newRow("no hard links, next start") << 1 << false << true;
+        QTest::newRow("both replaced, no hard links") << 2 << false << false;
     }
-    void killedRestoreSettledAtStart()
+    void restoreKilledBetweenTheFiles()
     {
-        QFETCH(QString, replaced);
-        QFETCH(int, companies);
+        QFETCH(int, replaced);
+        QFETCH(bool, hardLinks);
+        QFETCH(bool, byStart);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
         QTemporaryDir saved;
         QVERIFY(BackupDatabases(saved.path()).value());
         env.addCompany(QStringLiteral("Added Later"));
-        CloseDatabases();
-        for (const QString name : {QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}) {
-            const QString file = env.path(name);
-            // The second name is a hard link, as the restore makes it.
-            QCOMPARE(::link(QFile::encodeName(file).constData(),
-                            QFile::encodeName(file + QStringLiteral(".before-restore")).constData()),
-                     0);
-            if (replaced.contains(name == QLatin1String("Vellumo.mdb") ? QStringLiteral("main") : QStringLiteral("image"))) {
-                QVERIFY(QFile::remove(file));
-                QVERIFY(QFile::copy(saved.filePath(name), file));
-            }
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+        CloseDatabasesInTheirMode(); // as the backup window leaves them
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        {
+            OtherProcess other(env.folder());
+            QVERIFY2(other.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
+                     qPrintable(other.error()));
+            const Result<void> meanwhile = OpenMainDatabase();
+            QVERIFY(!meanwhile.ok());
+            QVERIFY2(meanwhile.error().startsWith(RestoreUnderWayMessage()), qPrintable(meanwhile.error()));
+            QVERIFY(!MainConnection().isOpen());
+            other.crash();
         }
-        ClearRestoreLeftovers(env.path(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("imData.mdb")));
+        if (byStart)
+            ClearRestoreLeftovers(main, image);
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QVERIFY(OpenImageDatabaseFile().ok());
+        const bool restored = replaced == 2;
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), restored ? 0 : 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt(),
+                 restored ? 1 : 2);
+        env.addCompany(QStringLiteral("Saved After"));
+        CloseDatabases();
+        ClearRestoreLeftovers(main, image); // the next start
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
-        OtherConnection now(QStringLiteral("now"), QStringLiteral("QSQLITE_OPEN_READONLY"), env.path(QStringLiteral("Vellumo.mdb")));
-        QSqlQuery q(now.db());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
-        QCOMPARE(q.value(0).toInt(), companies);
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), restored ? 1 : 2);
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
     }
 
     // A backup killed half way leaves its unfinished copies hidden in the
-    // folder; the next backup there clears them, and none passes for a backup.
-    void killedBackupClearedByTheNext()
+    // folder, and none passes for a backup. The next backup there clears
+    // what no writer holds a lock on, whatever its name says (a process id
+    // that is alive, an older name, a journal beside it), and only files of
+    // that exact pattern: another program's backup at work keeps its
+    // copies, and a user's own file stays.
+    void leftoversClearedByLockNotByName()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
-        // Enough pages that the backup is killed in the middle of copying.
+        // Enough pages that the backups stop in the middle of copying.
         QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                       "INSERT INTO tblPartyName (compAutokey, partyname) SELECT 1, printf('%.3000c', 'x') || i FROM n"))
                     .ok);
         QTemporaryDir target;
         {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.backupHalfWay(target.path()), qPrintable(other.error()));
-            other.crash();
+            OtherProcess killed(env.folder());
+            QVERIFY2(killed.backupHalfWay(target.path()), qPrintable(killed.error()));
+            killed.crash();
         }
-        const QStringList left = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY2(!left.isEmpty(), "the killed backup left nothing to clear");
-        for (const QString &name : left) {
-            QVERIFY2(name.startsWith(QLatin1Char('.')), qPrintable(name));
+        const QStringList deadCopies = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(!deadCopies.isEmpty(), "the killed backup left nothing to clear");
+        for (const QString &name : deadCopies)
             QVERIFY2(CheckRestoreSource(target.filePath(name)) != RestoreCheck::Ok, qPrintable(name));
+        // Named for this computer and a process that runs (pid 1).
+        QString host = QSysInfo::machineHostName();
+        host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._]")), QStringLiteral("_"));
+        const QStringList leftByName{QStringLiteral(".vellumo-backup-1@%1-AbC123").arg(host),
+                                     QStringLiteral(".vellumo-backup-1@%1-AbC123-journal").arg(host),
+                                     QStringLiteral(".Vellumo.mdb-x1Y2z3-journal")};
+        const QStringList users{QStringLiteral(".vellumo-backup-notes.txt"), QStringLiteral(".vellumo-restore-plan")};
+        for (const QString &name : leftByName + users) {
+            QFile f(target.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("left");
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         }
+        OtherProcess live(env.folder());
+        QVERIFY2(live.backupHalfWay(target.path()), qPrintable(live.error()));
+        QStringList liveCopies = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : deadCopies + leftByName + users)
+            liveCopies.removeAll(name);
+        QVERIFY(!liveCopies.isEmpty());
+
         QVERIFY(BackupDatabases(target.path()).value());
-        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QStringList expected = QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")} + users + liveCopies;
+        QStringList now = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+        expected.sort();
+        now.sort();
+        QCOMPARE(now, expected);
+        live.crash();
     }
 
     void imageSourceName_data()

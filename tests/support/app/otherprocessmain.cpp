@@ -10,7 +10,7 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
-//   backup-half FOLDER | quit
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | quit
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
@@ -162,6 +162,27 @@ int runStorage()
                 return false;
             }));
             answer(QStringLiteral("error the backup ended"));
+        } else if (command == QLatin1String("restore-parted")) {
+            // A restore of the backup FILE (and the image beside it) that
+            // stops for good once it has put N files in place, to be ended
+            // by a kill; "nolinks" makes it work as on a file system
+            // without hard links.
+            const int stopAfter = arg(2);
+            RestoreTestHooks hooks;
+            if (words.value(3) == QLatin1String("nolinks"))
+                hooks.link = [](const QString &, const QString &) { return false; };
+            hooks.replaced = [stopAfter](int replaced) {
+                if (replaced < stopAfter)
+                    return;
+                answer(QStringLiteral("ok"));
+                for (;;)
+                    QThread::sleep(1);
+            };
+            SetRestoreTestHooks(hooks);
+            const Result<bool> restored = RestoreDatabaseFiles(
+                {RestoreFile{words.value(1), GetDatabasePath(), SchemaDatabase::Main},
+                 RestoreFile{RestoreImageSource(words.value(1)), ImageDatabasePath(), SchemaDatabase::Image}});
+            answer(QStringLiteral("error the restore ended: ") + (restored.ok() ? QString() : oneLine(restored.error())));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("work")) {

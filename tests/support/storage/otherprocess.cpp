@@ -167,6 +167,13 @@ bool OtherProcess::backupHalfWay(const QString &folder)
     return send(QStringLiteral("backup-half ") + folder) && answer();
 }
 
+bool OtherProcess::restoreHalfWay(const QString &backup, int replaced, bool hardLinks)
+{
+    return send(QStringLiteral("restore-parted %1 %2").arg(backup).arg(replaced)
+                + (hardLinks ? QString() : QStringLiteral(" nolinks")))
+           && answer();
+}
+
 void OtherProcess::crash()
 {
     m_process.kill();

@@ -80,6 +80,12 @@ public:
     // Starts a backup into `folder` and returns once it has copied half; the
     // backup then waits, to be ended by crash().
     bool backupHalfWay(const QString &folder);
+    // Starts a restore of the backup `backup` (and the image file beside
+    // it) over its data folder and returns once it has put `replaced` files
+    // in place (1: the main file and not yet the image file); the restore
+    // then waits, to be ended by crash(). Without `hardLinks` it works as on
+    // a file system without them.
+    bool restoreHalfWay(const QString &backup, int replaced, bool hardLinks);
 
     // Ends the process at once, as a crash or a power cut would: what it
     // had open (a log not yet folded back) stays as it left it.
