@@ -151,12 +151,14 @@ void frmMain::RequestChequePrint()
     } else {
         showAmountFigures(figures);
     }
-    ShowMessage(m_previewHintText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    // Composed before the preview's hint: a cheque that cannot print (figures
+    // past the cheque's edge) is refused without first being announced.
     const Result<cheque::StoredComposition> composed = BuildComposedCheque();
     if (!composed.ok()) {
         ShowMessage(composed.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return;
     }
+    ShowMessage(m_previewHintText->text(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
     showPreview(composed.value());
     m_printResult = StoredPrintResult::Previewed;
 }

@@ -9,6 +9,8 @@
 #include "cheque/chequepictures.h"
 #include "cheque/frmFoil.h"
 #include "cheque/payee.h"
+#include "printing/painter.h"
+#include "printing/placement.h"
 #include "storage/accounts.h"
 #include "storage/cheques.h"
 #include "widgets/fonts.h"
@@ -422,6 +424,17 @@ StoredComposition ComposeStoredCheque(const StoredAccount &account, const Compos
     c.amount.rect = QRectF(g.x(l.amount.left, AmountPlace.left), g.y(l.amount.top, AmountPlace.top), 0, 0);
     c.amount.font = FieldFontOf(fonts.amount);
     c.amount.alignment = Qt::AlignLeft;
+    // The figures print whole from their field's left edge, never wrapped:
+    // figures that would end past the cheque's right edge would be cut, so
+    // they are refused here, before any number is taken for them.
+    if (c.width > 0) {
+        const double inkEnd = c.amount.rect.left() + PrintedInkEndTwips(c.amount.font, PrintedFigures(figures));
+        const QString cut = FiguresPastEdge(figures, inkEnd, c.width, QStringLiteral("cheque"));
+        if (!cut.isEmpty()) {
+            out.refusal = cut;
+            return out;
+        }
+    }
 
     // The second payee line stands under the payee box, 400 twips further left.
     c.payeeLine2.text = payeeLine2;

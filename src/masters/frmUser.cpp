@@ -108,15 +108,25 @@ void frmUser::getusers()
         auto *item = new QListWidgetItem(u.name, m_userList);
         item->setData(Qt::UserRole, u.key);
     }
-    // A user the list cannot hold is named, never dropped in silence.
-    if (const int leftOut = read.value().leftOut; leftOut > 0)
-        ShowMessage(QStringLiteral("%1 of this company's users %2 left out of the list: the stored key of %3 is "
-                                   "larger than a user key can be (32 bits), so %4 cannot be shown or changed here.")
-                        .arg(leftOut)
-                        .arg(leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                             leftOut == 1 ? QStringLiteral("that user") : QStringLiteral("each"),
-                             leftOut == 1 ? QStringLiteral("it") : QStringLiteral("they")),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    // A user the list cannot hold is named, never dropped in silence; once
+    // while the window is open, not again at every change listed afterwards.
+    const QStringList leftOut = read.value().leftOut;
+    if (leftOut.isEmpty() || leftOut == m_leftOutTold)
+        return;
+    m_leftOutTold = leftOut;
+    QStringList names;
+    for (const QString &name : leftOut)
+        names << (name.isEmpty() ? QStringLiteral("(a user without a name)") : name);
+    const QString text =
+        leftOut.size() == 1
+            ? QStringLiteral("The user %1 is left out of the list: its stored key is larger than a user key can be "
+                             "(32 bits), so it cannot be shown or changed here.")
+                  .arg(names.first())
+            : QStringLiteral("These %1 users of this company are left out of the list: %2. The stored key of each is "
+                             "larger than a user key can be (32 bits), so they cannot be shown or changed here.")
+                  .arg(leftOut.size())
+                  .arg(names.join(QStringLiteral(", ")));
+    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 bool frmUser::updateMode() const

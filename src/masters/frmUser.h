@@ -6,6 +6,8 @@
 #include "widgets/masterdialog.h"
 #include "widgets/window.h"
 
+#include <QStringList>
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -51,6 +53,7 @@ private:
     QLabel *m_lastAdminText = nullptr;    // lbl5
     QLabel *m_saveFailedText = nullptr;   // lbl6
     QString m_addCaption;                 // the caption of Command1 in add mode
+    QStringList m_leftOutTold;            // the users left out of the list the window named last
 };
 
 // Refuses a user who is not "Admin" ("Access denied  ") and opens nothing.

@@ -27,6 +27,44 @@ QFont printFont(const FieldFont &f)
 
 } // namespace
 
+double InkEndTwips(const FieldFont &font, const QString &text, const QPaintDevice &device)
+{
+    const double dpi = device.logicalDpiX() > 0 ? device.logicalDpiX() : 1440;
+    return QFontMetricsF(printFont(font), &device).tightBoundingRect(text).right() * 1440.0 / dpi;
+}
+
+double PrintedInkEndTwips(const FieldFont &font, const QString &text)
+{
+    // A picture at a printer's resolution measures as the printer draws.
+    QImage probe(1, 1, QImage::Format_Mono);
+    const int dpm = qRound(1200 / 0.0254);
+    probe.setDotsPerMeterX(dpm);
+    probe.setDotsPerMeterY(dpm);
+    return InkEndTwips(font, text, probe);
+}
+
+QString FiguresPastPage(const ChequePlacement &placement, const QSizeF &pageTwips, const QPaintDevice &device)
+{
+    for (const PlacedItem &item : placement.items) {
+        if (item.kind != PlacedItem::Text || item.name != QLatin1String("Label10"))
+            continue;
+        const double dpi = device.logicalDpiX() > 0 ? device.logicalDpiX() : 1440;
+        const double advance =
+            QFontMetricsF(printFont(item.font), &device).horizontalAdvance(item.text) * 1440.0 / dpi;
+        // Where the text starts: its box's left edge, unless it fits its box and is aligned in it.
+        double start = item.rect.left();
+        if (item.boxed && advance <= item.rect.width()) {
+            if (item.alignment & Qt::AlignRight)
+                start = item.rect.right() - advance;
+            else if (item.alignment & Qt::AlignHCenter)
+                start = item.rect.center().x() - advance / 2;
+        }
+        return FiguresPastEdge(item.text, start + InkEndTwips(item.font, item.text, device), pageTwips.width(),
+                               QStringLiteral("paper"));
+    }
+    return QString();
+}
+
 void PaintChequeItems(QPainter &painter, const ChequePlacement &placement, double dpiX, double dpiY)
 {
     const double sx = dpiX / 1440.0, sy = dpiY / 1440.0;
@@ -41,7 +79,10 @@ void PaintChequeItems(QPainter &painter, const ChequePlacement &placement, doubl
             continue;
         }
         painter.setFont(printFont(item.font));
-        if (item.boxed) {
+        // Figures wider than their box print whole from its left edge below.
+        const bool fits = !item.neverCut
+                          || QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(item.text) <= r.width();
+        if (item.boxed && fits) {
             painter.save();
             painter.setClipRect(r);
             painter.drawText(r, int(item.alignment | Qt::AlignTop | Qt::TextWordWrap), item.text);
@@ -74,8 +115,14 @@ namespace {
 
 // Paints the placement as one document on the device; false with the reason
 // when the document could not be started or finished.
-bool paintDocument(QPrinter &device, const ChequePlacement &placement, const QString &name, QString *error)
+bool paintDocument(QPrinter &device, const ChequePlacement &placement, const QSizeF &page, const QString &name,
+                   QString *error)
 {
+    // Figures that would run off the paper are refused before any ink.
+    if (const QString cut = FiguresPastPage(placement, page, device); !cut.isEmpty()) {
+        *error = cut;
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&device)) {
         *error = QStringLiteral("%1 could not start the document.").arg(name);
@@ -127,7 +174,7 @@ CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QSt
             return copy;
         }
         const QString name = QStringLiteral("The file \"%1\"").arg(file);
-        if (!paintDocument(printer, placement, name, &copy.error))
+        if (!paintDocument(printer, placement, page, name, &copy.error))
             return copy;
         if (!pdfWrittenWhole(file)) {
             copy.error = QStringLiteral("%1 could not be written whole.").arg(name);
@@ -158,7 +205,7 @@ CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QSt
     pdf.setFullPage(true);
     pdf.setPageLayout(printer.pageLayout());
     pdf.setDocName(title.isEmpty() ? QStringLiteral("Cheque") : title);
-    if (!paintDocument(pdf, placement, name, &copy.error))
+    if (!paintDocument(pdf, placement, page, name, &copy.error))
         return copy;
     if (!pdfWrittenWhole(file.fileName())) {
         copy.error = QStringLiteral("%1 could not start the document: the temporary file could not be written.")

@@ -10,12 +10,23 @@
 #include <QSizeF>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
 // Draws the placed items; the painter's origin is the page's (or picture's)
 // top-left corner and dpiX/dpiY its resolution.
 void PaintChequeItems(QPainter &painter, const ChequePlacement &placement, double dpiX, double dpiY);
+
+// Where the ink of a text ends, in twips from where it starts (its blanks
+// draw none), as drawn in the font on that device, or at a printer's
+// resolution.
+double InkEndTwips(const FieldFont &font, const QString &text, const QPaintDevice &device);
+double PrintedInkEndTwips(const FieldFont &font, const QString &text);
+
+// Why the amount in figures would run past the page's right edge when drawn
+// on that device (twips of the page as placed); empty when it fits.
+QString FiguresPastPage(const ChequePlacement &placement, const QSizeF &pageTwips, const QPaintDevice &device);
 
 // Sets the printer up for the feed (full page, no margins, the feed's
 // orientation) and returns the page size in twips, whole numbers.

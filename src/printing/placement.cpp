@@ -68,6 +68,24 @@ QSizeF PictureSizeTwips(const QImage &image)
     return QSizeF(image.width() * 1440.0 / dpiX, image.height() * 1440.0 / dpiY);
 }
 
+QString PrintedFigures(const QString &amountText)
+{
+    QString amount = amountText;
+    amount.replace(QStringLiteral(" . "), QStringLiteral("   "));
+    return amount;
+}
+
+QString FiguresPastEdge(const QString &figures, double inkEnd, double edge, const QString &edgeName)
+{
+    // Half a twip of rounding is no ink past the edge.
+    if (inkEnd <= edge + 0.5)
+        return QString();
+    return QStringLiteral("The figures of the \"Amount\" field, %1, would run past the right edge of the %2 (they "
+                          "would end at %3 twips of its %4) and be cut off, so nothing was printed. Move the "
+                          "\"Amount\" field to the left or make its font smaller in the cheque layout.")
+        .arg(figures.simplified(), edgeName, QString::number(qRound(inkEnd)), QString::number(qRound(edge)));
+}
+
 PrintForm MakePrintForm(const ComposedCheque &c, bool printReference)
 {
     PrintForm form;
@@ -96,11 +114,11 @@ PrintForm MakePrintForm(const ComposedCheque &c, bool printReference)
                                atWithSize(c.date.rect, DateWidth, DateHeight), c.date.font));
     // In decimal-point mode the bar drawn on the cheque stands for the point,
     // so the point itself is left as a gap and the digits keep their places.
-    QString amount = c.amount.text;
-    amount.replace(QStringLiteral(" . "), QStringLiteral("   "));
-    form.controls.append(label(QStringLiteral("Label10"), amount,
-                               atWithSize(c.amount.rect, AmountWidth, AmountHeight), c.amount.font,
-                               c.amount.alignment));
+    PrintControl figures = label(QStringLiteral("Label10"), PrintedFigures(c.amount.text),
+                                 atWithSize(c.amount.rect, AmountWidth, AmountHeight), c.amount.font,
+                                 c.amount.alignment);
+    figures.neverCut = true;
+    form.controls.append(figures);
     form.controls.append(label(QStringLiteral("Label12"), c.wordsLine2.text, c.wordsLine2.rect, c.wordsLine2.font));
     form.controls.append(label(QStringLiteral("Label9"), c.wordsLine1.text, c.wordsLine1.rect, c.wordsLine1.font));
     form.controls.append(label(QStringLiteral("Label8"), c.payee.text,
@@ -159,6 +177,7 @@ ChequePlacement PlaceCheque(const PrintForm &form, const QString &feedText, cons
             item.text = c.caption;
             item.font = c.font;
             item.boxed = boxed && !c.sizedToText;
+            item.neverCut = item.boxed && c.neverCut;
             item.alignment = item.boxed ? c.alignment : Qt::AlignLeft;
         }
         p.items.append(item);

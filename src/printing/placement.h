@@ -34,6 +34,10 @@ struct PrintControl
     FieldFont font;           // labels only
     Qt::Alignment alignment = Qt::AlignLeft; // honoured only by the portrait image
     bool sizedToText = false; // labels: as wide as their caption, so never wrapped or clipped
+    // Labels: aligned in their box while the caption fits it; a wider caption
+    // prints whole on one line from the box's left edge (the figures: a cut
+    // digit would change the amount).
+    bool neverCut = false;
     QImage picture;           // pictures only; null = nothing prints
 };
 
@@ -45,6 +49,15 @@ struct PrintForm
     double height = 3240;
     QList<PrintControl> controls;
 };
+
+// The amount in figures as the print form prints it: in decimal-point mode
+// the bar drawn on the cheque stands for the point, so " . " is left as a gap.
+QString PrintedFigures(const QString &amountText);
+
+// The figures are never cut: why figures ending `inkEnd` twips from the
+// left cannot print where `edgeName` ("cheque", "paper") ends at `edge`
+// twips; empty when they fit.
+QString FiguresPastEdge(const QString &figures, double inkEnd, double edge, const QString &edgeName);
 
 // The copy step: what of the composed cheque is printed, and how.
 // printReference is the Settings/Ref switch (1 prints "Lic No: " + reference).
@@ -62,6 +75,7 @@ struct PlacedItem
     FieldFont font;
     QRectF rect;         // page twips: top-left is where it lands; the box when boxed; a picture's rectangle
     bool boxed = false;  // portrait image: aligned within its box and clipped to it
+    bool neverCut = false; // boxed only while it fits; whole from the box's left edge when wider
     Qt::Alignment alignment = Qt::AlignLeft;
     QImage picture;
 };

@@ -890,8 +890,10 @@ void frmRep::showList(const RegisterIndex &list)
     m_grid->setUpdatesEnabled(true);
     if (!list.ok)
         ShowMessage(list.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
-    else if (!list.sumsError.isEmpty())
+    else if (!list.sumsError.isEmpty() && !m_sumsWarned.contains(list.sumsError)) {
+        m_sumsWarned.insert(list.sumsError);
         ShowMessage(list.sumsError, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    }
 }
 
 int frmRep::selectedRow() const

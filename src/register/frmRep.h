@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <QSet>
 
 class FlexGrid;
 class QComboBox;
@@ -98,6 +99,9 @@ private:
 
     bool m_loading = true;
     QString m_shownHeader;                 // the headings the grid shows
+    // The sums warnings said while the window is open: each is said once, not
+    // again at every filter change that lists the same rows.
+    QSet<QString> m_sumsWarned;
     QDateEdit *m_keyIn = nullptr;          // the date box a key is being typed into
     QDateEdit *m_pendingDate = nullptr;    // the date box waiting for its pause
     void (frmRep::*m_pendingRefresh)() = nullptr;

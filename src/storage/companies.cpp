@@ -146,8 +146,8 @@ Result<bool> UpdateCompany(const CompanyRecord &company)
 }
 
 namespace {
-// The rows whose key fits; `leftOut` counts the others.
-QList<UserRecord> usersOf(const SqlResult &r, int *leftOut = nullptr)
+// The rows whose key fits; `leftOut` gets the names of the others.
+QList<UserRecord> usersOf(const SqlResult &r, QStringList *leftOut = nullptr)
 {
     QList<UserRecord> users;
     users.reserve(r.count());
@@ -155,7 +155,7 @@ QList<UserRecord> usersOf(const SqlResult &r, int *leftOut = nullptr)
         if (const std::optional<qint32> key = KeyIn(row.at(0)))
             users.append({*key, row.text(1), row.text(2)});
         else if (leftOut)
-            ++*leftOut;
+            leftOut->append(row.text(1));
     }
     return users;
 }
@@ -202,6 +202,12 @@ int CountCompanyAdmins(qint32 companyKey)
 Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QString &password,
                               const QString &userType)
 {
+    // The counter follows the largest key ever stored: once a key past 32
+    // bits is there, every new user gets one too. Such a row is rolled back
+    // with its counter, never left behind as a user no window can show.
+    SqlTransaction tx;
+    if (!tx.isActive())
+        return Failure{tx.error()};
     const SqlResult r = InsertRow(QStringLiteral("tblLogin"), {{QStringLiteral("compautokey"), companyKey},
                                                                {QStringLiteral("username1"), name.toUpper()},
                                                                {QStringLiteral("password1"), HashPassword(password)},
@@ -209,7 +215,16 @@ Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QStr
                                                                {QStringLiteral("active"), QStringLiteral("Yes")}});
     if (!r.ok)
         return Failure{r.error};
-    return ReadKey(r.lastInsertId);
+    const Result<qint64> stored = ReadLongKey(r.lastInsertId);
+    if (!stored.ok())
+        return Failure{stored.error()};
+    if (!KeyIn(r.lastInsertId))
+        return Failure{QStringLiteral("The new user would get the key %1, larger than a user key can be (32 bits), "
+                                      "because a user with a key that large is stored already; nothing was added.")
+                           .arg(stored.value())};
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
+    return qint32(stored.value());
 }
 
 Result<bool> UpdateCompanyUser(qint32 userKey, const QString &name, const std::optional<QString> &password,

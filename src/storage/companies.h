@@ -57,12 +57,12 @@ struct UserRecord
     QString name;
     QString userType;
 };
-// The company's users in key order, and how many rows were left out because
+// The company's users in key order, and the names of those left out because
 // their stored key does not fit a user key (past 32 bits).
 struct CompanyUserList
 {
     QList<UserRecord> users;
-    int leftOut = 0;
+    QStringList leftOut;
 };
 Result<CompanyUserList> CompanyUsers(qint32 companyKey);
 // The company's first user (by key) of that name, compared case-blind.
@@ -71,7 +71,8 @@ std::optional<UserRecord> FindCompanyUser(qint32 companyKey, const QString &name
 std::optional<UserRecord> ReadCompanyUser(qint32 companyKey, qint32 userKey);
 // How many users of type "Admin" the company has.
 int CountCompanyAdmins(qint32 companyKey);
-// Adds a user (name upper-cased, password hashed); returns its key.
+// Adds a user (name upper-cased, password hashed); returns its key. All or
+// nothing: a user whose new key would not fit a user key is not stored.
 Result<qint32> AddCompanyUser(qint32 companyKey, const QString &name, const QString &password,
                               const QString &userType);
 // Rewrites the user's name (upper-cased) and type, and its password only

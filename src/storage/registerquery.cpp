@@ -18,15 +18,54 @@ namespace {
 const QDate kSecurityDate(2000, 1, 1);
 
 // Sums of the list: past what an amount holds they are refused, never wrapped.
-const QString kSumTooLarge = QStringLiteral("The sums of this list are larger than an amount can hold: the totals "
-                                            "and the balances from that row on are left empty.");
-const QString kBroughtPastLimit = QStringLiteral("An amount before this period is larger than an amount can hold: "
-                                                 "the sums brought forward, the balances and the totals are left empty.");
-QString amountPastLimit(const QString &asStored)
+// A message names the row that stopped them, never its figure: a stored
+// 1e300 would be three hundred digits long.
+const QString kSumTooLarge = QStringLiteral("The totals of this list are larger than an amount can hold: they are "
+                                            "left empty.");
+const QString kBroughtTooLarge = QStringLiteral("The sums brought forward from before this period are larger than an "
+                                                "amount can hold: they, the balances and the totals are left empty.");
+
+// "cheque 000095 to Harbour on A-1", as far as the row says.
+QString rowNamed(const QVariant &number, const QString &party, const QString &account)
 {
-    return QStringLiteral("An amount of this list, %1, is larger than an amount can hold: it is shown as stored, and "
-                          "the totals and the balances from its row on are left empty.")
-        .arg(asStored);
+    QString text = number.isNull() || number.toString().trimmed().isEmpty()
+                       ? QStringLiteral("the cheque without a number")
+                       : QStringLiteral("cheque %1").arg(number.toLongLong(), 6, 10, QLatin1Char('0'));
+    if (!party.isEmpty())
+        text += QStringLiteral(" to ") + party;
+    if (!account.isEmpty())
+        text += QStringLiteral(" on ") + account;
+    return text;
+}
+
+// The row of that key named so; "a cheque" when it cannot be read.
+QString rowNamed(qint32 key)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT cno, party, bank FROM tblChequeDet WHERE CAutokey = ?"), {key});
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("a cheque");
+    return rowNamed(r.first().at(0), r.first().text(1), r.first().text(2));
+}
+
+QString amountPastLimit(const QString &row)
+{
+    return QStringLiteral("The amount of %1 is larger than an amount can hold: it is shown as stored, and the "
+                          "totals and the balances from its row on are left empty.")
+        .arg(row);
+}
+
+QString sumPastLimitAt(const QString &row)
+{
+    return QStringLiteral("The sums of this list grow larger than an amount can hold at %1: the totals and the "
+                          "balances from that row on are left empty.")
+        .arg(row);
+}
+
+QString broughtPastLimit(const QString &row)
+{
+    return QStringLiteral("The amount of %1, before this period, is larger than an amount can hold: the sums brought "
+                          "forward, the balances and the totals are left empty.")
+        .arg(row);
 }
 
 // A row's two amounts; one past what an amount holds counts as none and
@@ -305,6 +344,19 @@ Result<SqlRow> broughtSums(const RegisterStatements &s)
     return row;
 }
 
+// The first row before the period whose amount no sum can take, named.
+QString firstPastLimitBefore(const RegisterStatements &s)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT c.cno, c.party, c.bank FROM tblChequeDet c WHERE ")
+                                   + s.broughtForward.mid(s.broughtForward.indexOf(QLatin1String(" WHERE ")) + 7)
+                                   + QStringLiteral(" AND (ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15) "
+                                                    "ORDER BY c.cdate, c.CAutokey LIMIT 1"),
+                               s.broughtParams);
+    if (!r.ok || r.isEmpty())
+        return QStringLiteral("a cheque");
+    return rowNamed(r.first().at(0), r.first().text(1), r.first().text(2));
+}
+
 // The sums brought forward into the list's head; false with the error. When
 // they cannot be added up, *sumsError says why and they stay empty.
 template <typename List>
@@ -321,7 +373,7 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out, QStri
     const SqlRow &row = sums.value();
     out->hasBroughtForward = true;
     if (row.at(6).toLongLong() > 0) {
-        *sumsError = kBroughtPastLimit;
+        *sumsError = broughtPastLimit(firstPastLimitBefore(s));
         return true;
     }
     std::optional<RegisterAmount> paid, received;
@@ -338,7 +390,7 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out, QStri
                                             : differenceOf(received.value_or(RegisterAmount{0, places}),
                                                            paid.value_or(RegisterAmount{0, places}), &overflow);
     if (overflow) {
-        *sumsError = kSumTooLarge;
+        *sumsError = kBroughtTooLarge;
         return true;
     }
     out->broughtPaid = paid;
@@ -417,18 +469,18 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
         const std::optional<RegisterAmount> p = RegisterAmount::readStored(q.value(1), places);
         const std::optional<RegisterAmount> r = RegisterAmount::readStored(q.value(2), places);
         out.issued.append(r && r->isZero() && !q.value(1).isNull());
+        const std::optional<qint32> key = KeyIn(q.value(0));
         if (summing && (!p || !r)) {
             summing = false;
-            out.sumsError = amountPastLimit(StoredNumberText(p ? q.value(2) : q.value(1), places));
+            out.sumsError = amountPastLimit(key ? rowNamed(*key) : QStringLiteral("a cheque"));
         }
         if (summing && (__builtin_add_overflow(balance, r->units, &balance)
                         || __builtin_sub_overflow(balance, p->units, &balance)
                         || __builtin_add_overflow(paid, p->units, &paid)
                         || __builtin_add_overflow(received, r->units, &received))) {
             summing = false;
-            out.sumsError = kSumTooLarge;
+            out.sumsError = sumPastLimitAt(key ? rowNamed(*key) : QStringLiteral("a cheque"));
         }
-        const std::optional<qint32> key = KeyIn(q.value(0));
         if (!key) {
             out.error = ReadKey(q.value(0)).error();
             out.keys.clear();
@@ -557,7 +609,7 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
         row.userName = q.text(7);
         row.reference = q.text(8);
         if (!row.paidAsStored.isEmpty() || !row.receivedAsStored.isEmpty()) {
-            out.error = amountPastLimit(row.paidAsStored.isEmpty() ? row.receivedAsStored : row.paidAsStored);
+            out.error = amountPastLimit(rowNamed(q.at(5), row.party, row.accountLabel));
             out.rows.clear();
             return out;
         }
@@ -569,7 +621,7 @@ RegisterList RunRegisterQuery(const RegisterFilter &f)
         paid = sumOf(paid, row.paid, &overflow);
         received = sumOf(received, row.received, &overflow);
         if (overflow) {
-            out.error = kSumTooLarge;
+            out.error = sumPastLimitAt(rowNamed(q.at(5), row.party, row.accountLabel));
             out.rows.clear();
             return out;
         }

@@ -21,6 +21,15 @@ bool EscapeGuard::closeConfirmed() const
 
 bool EscapeGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    // The close box (the window system's close) loses entries as Close does.
+    // A close the program asks for itself is its own: Close and Esc asked already.
+    if (event->type() == QEvent::Close && watched == m_window && event->spontaneous()) {
+        if (!closeConfirmed()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     if (auto *w = qobject_cast<QWidget *>(watched); !w || w->window() != m_window)

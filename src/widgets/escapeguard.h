@@ -2,7 +2,8 @@
 // Esc on a window as a typist expects it: Esc in a cell editor or an open
 // drop-down cancels only that; Esc on the window itself asks before closing
 // when entries are unsaved (No, the default, keeps the window and what was
-// typed) and closes it at once otherwise.
+// typed) and closes it at once otherwise. The window's close box asks the
+// same question: a No keeps the window and its entries.
 //
 //     new EscapeGuard(this, {[this] { return cancelCellEditor(); },
 //                            [this] { return entriesChanged(); }});

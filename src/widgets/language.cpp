@@ -5,10 +5,15 @@
 #include "widgets/messages.h"
 #include "base/state.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QWidget>
@@ -198,6 +203,73 @@ QString LanguageSectionName(const QWidget *form)
     return scope >= 0 ? name.mid(scope + 2) : name;
 }
 
+namespace {
+
+// The caption a control or window had before any language file changed it:
+// an empty value in a file stands for no wording, so it never replaces a
+// caption or message with nothing but brings the built-in one back (the
+// login window applies one file after another).
+const char kBuiltInCaption[] = "vellumoBuiltInCaption";
+
+QString shownCaption(const QObject *control)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(control))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        return button->text();
+    if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+        return frame->title();
+    if (const auto *menu = qobject_cast<const QMenu *>(control))
+        return menu->title();
+    if (const auto *action = qobject_cast<const QAction *>(control))
+        return action->text();
+    return QString();
+}
+
+void restoreCaption(QObject *control, const QString &caption)
+{
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        if (label->pixmap().isNull())
+            label->setText(caption);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        button->setText(caption);
+    } else if (auto *frame = qobject_cast<QGroupBox *>(control)) {
+        frame->setTitle(caption);
+    } else if (auto *menu = qobject_cast<QMenu *>(control)) {
+        menu->setTitle(caption);
+    } else if (auto *action = qobject_cast<QAction *>(control)) {
+        action->setText(caption);
+    }
+}
+
+void setCaptionFromFile(QObject *control, const QString &value)
+{
+    const QVariant builtIn = control->property(kBuiltInCaption);
+    if (value.isEmpty()) {
+        if (builtIn.isValid())
+            restoreCaption(control, builtIn.toString());
+        return;
+    }
+    const QString before = shownCaption(control);
+    if (SetControlCaption(control, value) && !builtIn.isValid())
+        control->setProperty(kBuiltInCaption, before);
+}
+
+void setTitleFromFile(QWidget *form, const QString &value)
+{
+    const QVariant builtIn = form->property(kBuiltInCaption);
+    if (value.isEmpty()) {
+        if (builtIn.isValid())
+            form->setWindowTitle(builtIn.toString());
+        return;
+    }
+    if (!builtIn.isValid())
+        form->setProperty(kBuiltInCaption, form->windowTitle());
+    form->setWindowTitle(value);
+}
+
+} // namespace
+
 void ApplyLanguageCaptions(int languageIndex, QWidget *form)
 {
     if (!form || languageIndex < 0 || languageIndex >= LanguageTable.size())
@@ -213,7 +285,7 @@ void ApplyLanguageCaptions(int languageIndex, QWidget *form)
         return;
 
     const QList<QObject *> controls = FormControls(form);
-    form->setWindowTitle(readString(file, section, keys.first(), QString()));
+    setTitleFromFile(form, readString(file, section, keys.first(), QString()));
     for (const QString &key : std::as_const(keys)) {
         const QString value = readString(file, section, key, QString());
         QString name;
@@ -226,7 +298,7 @@ void ApplyLanguageCaptions(int languageIndex, QWidget *form)
                 continue;
             const QVariant controlIndex = control->property("index");
             if (element ? (controlIndex.isValid() && controlIndex.toInt() == index) : !controlIndex.isValid())
-                SetControlCaption(control, value);
+                setCaptionFromFile(control, value);
         }
     }
 }

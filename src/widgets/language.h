@@ -43,4 +43,6 @@ QString LanguageSectionName(const QWidget *form);
 // Sets the captions of a window's controls from the interface language file
 // at the given position of LanguageTable. Keys that name nothing with a
 // caption are skipped silently; an index outside the table changes nothing.
+// An empty value never blanks a caption or a message: the window's built-in
+// wording stays, or comes back after another file changed it.
 void ApplyLanguageCaptions(int languageIndex, QWidget *form);

@@ -431,6 +431,47 @@ private slots:
         QCOMPARE(r.first().value("amt").toDouble(), recorded);
     }
 
+    // Figures are never cut: a trillion in the layout's figures ends past the
+    // cheque's right edge and is refused before any preview or number, naming
+    // the field; with the field moved left the same amount prints whole, with
+    // its three places, and the register keeps the same amount.
+    void figuresPastTheChequeEdge()
+    {
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblBankSettings SET ar = '1000' WHERE AccAutokey = ?"), {a1}).ok);
+        frmMain *w = openScreen();
+        composeWithWords(w);
+        w->Text1()->setText(QStringLiteral("1234567890123.456"));
+        clickPrint(w);
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->seen.first().text;
+        QVERIFY2(said.startsWith(QLatin1String("The figures of the \"Amount\" field, $1,234,567,890,123.456, would run "
+                                               "past the right edge of the cheque")),
+                 qPrintable(said));
+        QVERIFY(!frmPrevew::existing());
+        QVERIFY(copies.isEmpty());
+        QCOMPARE(rows().count(), 0);
+        QCOMPARE(w->Text1()->text(), QStringLiteral("$1,234,567,890,123.456")); // kept for another try
+
+        closeScreens();
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblBankDetails SET amountLeft = 6000 WHERE AccAutokey = ?"), {a1}).ok);
+        messages->clear();
+        w = openScreen();
+        composeWithWords(w);
+        w->Text1()->setText(QStringLiteral("1234567890123.456"));
+        clickPrint(w);
+        QPointer<frmPrevew> preview = frmPrevew::existing();
+        QVERIFY2(preview, qPrintable(messages->texts().join(u'|')));
+        messages->answerButton(QMessageBox::Yes);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCOMPARE(copies.size(), 1);
+        const PdfText pdf = ReadPdfWords(copies.first());
+        const PdfWord *figures = pdf.find(QStringLiteral("$1,234,567,890,123.456"));
+        QVERIFY2(figures, qPrintable(pdf.texts().join(u' ')));
+        QVERIFY(figures->box.right() <= pdf.pages.first().width());
+        QVERIFY(pdf.find(QStringLiteral("Fifty"))); // the words say the same amount: ... and Four Hundred Fifty Six
+        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet")).scalar().toDouble(), 1234567890123.456);
+    }
+
     // Words, then another amount typed, then Print: the words are composed
     // again for the amount printed, never left saying the earlier one. Print
     // on words lines left empty keeps them empty.

@@ -300,20 +300,21 @@ private slots:
     }
 
     // Rows whose stored key is past 32 bits cannot be listed: the window
-    // says how many were left out and why; the rest are listed as ever.
+    // names them once; the rest are listed as ever. Add then cannot store a
+    // new user (its key would be past the limit too): it says why and stores
+    // nothing, however often it is pressed.
     void usersWithKeysPastTheLimit_data()
     {
         QTest::addColumn<QList<qint64>>("keys");
         QTest::addColumn<QString>("said");
         QTest::newRow("none") << QList<qint64>{} << QString();
         QTest::newRow("one") << QList<qint64>{4294967296LL}
-                             << QStringLiteral("1 of this company's users is left out of the list: the stored key of "
-                                               "that user is larger than a user key can be (32 bits), so it cannot be "
-                                               "shown or changed here.");
+                             << QStringLiteral("The user BIG4294967296 is left out of the list: its stored key is larger "
+                                               "than a user key can be (32 bits), so it cannot be shown or changed here.");
         QTest::newRow("two") << QList<qint64>{2147483648LL, 9000000000LL}
-                             << QStringLiteral("2 of this company's users are left out of the list: the stored key of "
-                                               "each is larger than a user key can be (32 bits), so they cannot be "
-                                               "shown or changed here.");
+                             << QStringLiteral("These 2 users of this company are left out of the list: BIG2147483648, "
+                                               "BIG9000000000. The stored key of each is larger than a user key can be "
+                                               "(32 bits), so they cannot be shown or changed here.");
     }
     void usersWithKeysPastTheLimit()
     {
@@ -325,9 +326,31 @@ private slots:
                                           "VALUES (?, ?, 'User', ?)"),
                            {key, QStringLiteral("BIG%1").arg(key), office.company})
                         .ok);
+        auto rows = [] { return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblLogin")).scalar().toInt(); };
+        const int before = rows();
         QWidget *w = openActive("frmUser");
         QCOMPARE(listed(w), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BOB")}));
         QCOMPARE(office.messages->texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            office.messages->clear();
+            enter(w, QStringLiteral("eve"), QStringLiteral("pw"), QStringLiteral("User"));
+            press(w, "Command1");
+            if (keys.isEmpty())
+                break;
+            QCOMPARE(office.messages->seen.size(), 1);
+            QVERIFY2(office.messages->texts().first().startsWith(QLatin1String("The change could not be stored.\r\n"
+                                                                             "The new user would get the key ")),
+                     qPrintable(office.messages->texts().first()));
+            QCOMPARE(rows(), before);
+            QCOMPARE(listed(w), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BOB")}));
+            QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("eve")); // kept for another try
+        }
+        if (keys.isEmpty()) {
+            QCOMPARE(office.messages->texts(), QStringList{});
+            QCOMPARE(rows(), before + 1);
+            QCOMPARE(listed(w), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BOB"), QStringLiteral("EVE")}));
+        }
     }
 
     void escapeCloses()

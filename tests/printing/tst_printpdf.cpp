@@ -44,6 +44,8 @@ private slots:
     void fieldsWhereThePlacementSays_data();
     void fieldsWhereThePlacementSays();
     void portraitRightAlignedAmount();
+    void figuresNeverCut_data();
+    void figuresNeverCut();
     void eachCopyIsOneDocument();
     void failureIsReported();
     void pictureImage();
@@ -130,6 +132,53 @@ void tst_printpdf::portraitRightAlignedAmount()
     // The reference never prints without the setting.
     QVERIFY(!pdf.find(QStringLiteral("Lic")));
     QVERIFY(!pdf.find(QStringLiteral("R-77")));
+}
+
+// The figures print whole or not at all: wider than their portrait box they
+// print from its left edge instead of being clipped; ending past the paper
+// they are refused, naming the field, and no file is written.
+void tst_printpdf::figuresNeverCut_data()
+{
+    QTest::addColumn<QString>("feed");
+    QTest::addColumn<double>("left"); // the amount field's left edge on the cheque, twips
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("on the page") << QStringLiteral("Landscape Center") << 6240.0 << true;
+    QTest::newRow("portrait, wider than its box") << QStringLiteral("Portrait") << 6240.0 << true;
+    QTest::newRow("past the paper") << QStringLiteral("Landscape Center") << 8000.0 << false;
+}
+
+void tst_printpdf::figuresNeverCut()
+{
+    QFETCH(QString, feed);
+    QFETCH(double, left);
+    QFETCH(bool, fits);
+    const QString figures = QStringLiteral("$1,234,567,890,123.456");
+    ComposedCheque cheque = sampleCheque();
+    cheque.amount.text = figures;
+    cheque.amount.rect.moveLeft(left);
+    const QString file = m_dir.filePath(QStringLiteral("figures-%1.pdf").arg(QTest::currentDataTag()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QString error;
+    const bool printed = PrintChequeDocument(printer, MakePrintForm(cheque, false), feed, &error);
+    QCOMPARE(printed, fits);
+    if (!fits) {
+        QVERIFY2(error.startsWith(QStringLiteral("The figures of the \"Amount\" field, %1, would run past the right "
+                                                 "edge of the paper").arg(figures)),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    const PdfText pdf = ReadPdfWords(file);
+    const PdfWord *w = pdf.find(figures);
+    QVERIFY2(w, qPrintable(pdf.texts().join(' ')));
+    QVERIFY(w->box.right() <= pdf.pages[0].width());
+    const QSizeF page = feed == QLatin1String("Portrait") ? QSizeF(12240, 15840) : QSizeF(15840, 12240);
+    const PlacedItem *item = placed(PlaceCheque(MakePrintForm(cheque, false), feed, page), QStringLiteral("Label10"));
+    QVERIFY(item);
+    QVERIFY2(qAbs(w->box.left() - item->rect.left() / 20.0) <= TolerancePt, qPrintable(QString::number(w->box.left())));
 }
 
 void tst_printpdf::eachCopyIsOneDocument()

@@ -389,27 +389,35 @@ private slots:
     }
 
     // An amount past what an amount holds shows as stored; the sums that
-    // cannot take it are left empty with a warning, never shown as 0 or wrapped.
+    // cannot take it are left empty, never shown as 0 or wrapped. The warning
+    // names the row (never its 301-digit figure) and comes once, not again at
+    // each filter the user sets while the same row is listed.
     void amountPastTheLimitShownAsStored()
     {
         const QDate day(2091, 1, 10);
         const int big = rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Big"), day,
-                                                               rf::Entered, 1e17, 0, QStringLiteral("Printed"), 95,
+                                                               rf::Entered, 1e300, 0, QStringLiteral("Printed"), 95,
                                                                QStringLiteral("B"), {}});
         frmRep *w = openRegister();
+        messages->clear();
         clickTab(w, 1);
         choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
         control<QDateEdit>(w, "dt1")->setDate(day);
-        messages->clear();
         control<QDateEdit>(w, "dt2")->setDate(day);
         QCOMPARE(keysShown(w), QList<int>{big});
-        QCOMPARE(rowCells(w, 2).mid(7, 3), (QStringList{"0.00", "100000000000000000.00", ""}));
+        QCOMPARE(rowCells(w, 2).mid(7, 3),
+                 (QStringList{"0.00", QLatin1Char('1') + QString(300, QLatin1Char('0')) + QStringLiteral(".00"), ""}));
         QCOMPARE(rowCells(w, 3).mid(3, 7), (QStringList{"Total", "", "", "", "", "", ""}));
-        QVERIFY(!messages->seen.isEmpty());
-        for (const MessageRequest &m : messages->seen) {
-            QCOMPARE(m.icon, QMessageBox::Warning);
-            QVERIFY2(m.text.startsWith(QLatin1String("An amount of this list, 100000000000000000.00,")), qPrintable(m.text));
-        }
+        // More filters that still list the row: nothing more is said.
+        control<QDateEdit>(w, "dt2")->setDate(day.addDays(3));
+        control<QDateEdit>(w, "dt1")->setDate(day.addDays(-3));
+        click(w, "cmd2");
+        QCOMPARE(keysShown(w), QList<int>{big});
+        QCOMPARE(messages->seen.size(), 1);
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Warning);
+        QCOMPARE(messages->seen.first().text,
+                 QStringLiteral("The amount of cheque 000095 to Big on A-1 is larger than an amount can hold: it is "
+                                "shown as stored, and the totals and the balances from its row on are left empty."));
     }
 
     void find()

@@ -1,4 +1,6 @@
 #include "shell/frmBackup.h"
+#include "base/state.h"
+#include "widgets/language.h"
 #include "widgets/databasecheck.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -11,6 +13,8 @@
 #include "oldlayout.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QPalette>
 #include <QDir>
@@ -421,11 +425,22 @@ private slots:
     }
 
     // Stop in the progress window: a backup leaves nothing in the folder, a
-    // restore replaces nothing; the window says so.
+    // restore replaces nothing; the window says so. The language file has
+    // the progress window's wordings, Stop and the messages present but
+    // empty: the built-in English ones are shown, never blanks.
     void stopFromTheProgressWindow()
     {
         TestEnvironment env;
         QVERIFY(env.createWithCompany(QStringLiteral("Acme")) > 0);
+        QVERIFY(QDir().mkpath(env.folder() + QStringLiteral("/LNG")));
+        QFile lng(env.folder() + QStringLiteral("/LNG/Blank_lng.ini"));
+        QVERIFY(lng.open(QIODevice::WriteOnly));
+        lng.write("[IDENTIFICATION]\nlanguage=Blank\n[frmBackup]\nTitle=\nlbl7=\nlbl8=\nlbl9=\nlbl10=\nlbl11=\nlbl12=\n");
+        lng.close();
+        QComboBox languages;
+        QVERIFY(FillLanguageList(nullptr, &languages));
+        LanguageIndex = 0;
+        const auto noLanguage = qScopeGuard([] { LanguageTable.clear(); });
         QTemporaryDir target;
         MessageRecorder messages;
         messages.answerButton(QMessageBox::Yes);
@@ -434,10 +449,14 @@ private slots:
         SetLineText(&w, "Text2", target.path());
         // Stop pressed in the named progress window as soon as the copy has begun.
         bool stopped = false;
+        QStringList progressWording;
         auto stopIn = [&](const char *progressWindow) {
             stopped = false;
             QTimer::singleShot(0, &w, [&, progressWindow] {
                 if (auto *progress = w.findChild<QProgressDialog *>(QString::fromLatin1(progressWindow))) {
+                    progressWording << progress->labelText();
+                    if (auto *stop = progress->findChild<QPushButton *>())
+                        progressWording << stop->text();
                     progress->cancel();
                     stopped = true;
                 }
@@ -446,7 +465,9 @@ private slots:
         stopIn("backupProgress");
         ClickButton(&w, "Command4");
         QVERIFY(stopped);
+        QCOMPARE(progressWording, (QStringList{QStringLiteral("Backing up the database..."), QStringLiteral("Stop")}));
         QCOMPARE(messages.texts(), (QStringList{LabelText(&w, "lbl3"), LabelText(&w, "lbl11")}));
+        QCOMPARE(LabelText(&w, "lbl11"), QStringLiteral("The backup was stopped; nothing in the folder was changed."));
         QVERIFY(FilesIn(target.path()).isEmpty());
 
         EnsureDatabaseOpen(); // the window's backup closed it
@@ -459,6 +480,8 @@ private slots:
         ClickButton(&w, "Command3");
         QVERIFY(stopped);
         QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl12")}));
+        QVERIFY(!LabelText(&w, "lbl12").isEmpty());
+        QCOMPARE(progressWording.mid(2), (QStringList{QStringLiteral("Restoring the database..."), QStringLiteral("Stop")}));
         ClickButton(&w, "Command1");
         QCOMPARE(companies(), 2);
     }

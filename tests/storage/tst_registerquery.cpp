@@ -10,6 +10,7 @@
 #include "storage/payees.h"
 #include "sqltrace.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace fixture::chequebook;
@@ -292,15 +293,21 @@ private slots:
         QTest::newRow("brought forward past SQLite's integers")
             << tenOfTheMost << QList<double>{1} << 2 << "9999999999999990.00" << QStringList{"1.00"} << 1
             << "9999999999999991.00" << "";
-        QTest::newRow("list sums past an amount") << QList<double>{} << tenOfTheMost << 3 << "" << mostCells << 9 << ""
-                                                  << "The sums of this list are larger than an amount can hold";
+        QTest::newRow("list sums past an amount")
+            << QList<double>{} << tenOfTheMost << 3 << "" << mostCells << 9 << ""
+            << "The sums of this list grow larger than an amount can hold at cheque 000090 to Big on A-1:";
         QTest::newRow("an amount past fifteen digits")
             << QList<double>{} << QList<double>{5, 1e17, 7} << 2 << ""
             << QStringList{"5.00", "100000000000000000.00", "7.00"} << 1 << ""
-            << "An amount of this list, 100000000000000000.00, is larger";
-        QTest::newRow("such an amount before the period") << QList<double>{1e17} << QList<double>{5} << 2 << "?"
-                                                          << QStringList{"5.00"} << 0 << ""
-                                                          << "An amount before this period is larger";
+            << "The amount of cheque 000090 to Big on A-1 is larger than an amount can hold";
+        // The cell keeps the figure as stored; the message names the row only.
+        QTest::newRow("an amount of 1e300")
+            << QList<double>{} << QList<double>{5, 1e300, 7} << 2 << ""
+            << QStringList{"5.00", QLatin1Char('1') + QString(300, QLatin1Char('0')) + QStringLiteral(".00"), "7.00"}
+            << 1 << "" << "The amount of cheque 000090 to Big on A-1 is larger than an amount can hold";
+        QTest::newRow("such an amount before the period")
+            << QList<double>{1e300} << QList<double>{5} << 2 << "?" << QStringList{"5.00"} << 0 << ""
+            << "The amount of cheque 000090 to Big on A-1, before this period, is larger";
     }
     void sumsThatDoNotFit()
     {
@@ -331,6 +338,7 @@ private slots:
         QCOMPARE(index.count(), inPeriod.size());
         QVERIFY2(sumsError.isEmpty() ? index.sumsError.isEmpty() : index.sumsError.startsWith(sumsError),
                  qPrintable(index.sumsError));
+        QVERIFY2(!index.sumsError.contains(QRegularExpression(QStringLiteral("\\d{7}"))), qPrintable(index.sumsError));
         QCOMPARE(index.broughtKnown, broughtPaid != QLatin1String("?"));
         if (index.broughtKnown)
             QCOMPARE(index.broughtPaid ? index.broughtPaid->text() : QString(), broughtPaid);
@@ -345,8 +353,11 @@ private slots:
             QCOMPARE(r.hasBalance, int(cells.size()) <= balancesKnown);
         }
         QCOMPARE(cells, paidCells);
-        // The whole list read at once refuses what it cannot add up.
-        QCOMPARE(RunRegisterQuery(f).ok, sumsError.isEmpty());
+        // The whole list read at once refuses what it cannot add up, naming the row as well.
+        const RegisterList whole = RunRegisterQuery(f);
+        QCOMPARE(whole.ok, sumsError.isEmpty());
+        if (!sumsError.isEmpty())
+            QVERIFY2(whole.error.startsWith(sumsError), qPrintable(whole.error));
     }
 
     // The last day a date can hold ends a period as any other day does,

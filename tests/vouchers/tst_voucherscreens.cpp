@@ -41,6 +41,8 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QCloseEvent>
+#include <QWindow>
 
 using namespace vouchers;
 
@@ -588,8 +590,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
     }
 
-    // Close with entries typed asks as Esc does (No by default keeps them);
-    // with nothing typed it closes at once.
+    // Close and the close box, with entries typed, ask as Esc does (No by
+    // default keeps them); with nothing typed they close at once.
     void closeButtonAsksAsEscape_data() { escapeKeys_data(); }
     void closeButtonAsksAsEscape()
     {
@@ -619,6 +621,37 @@ private slots:
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command2");
         QCOMPARE(messages->seen.size(), 2);
+        QVERIFY(gone());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
+
+        // The window's close box asks the same question: No keeps the window
+        // and what was typed, Yes closes it; with nothing typed it just closes.
+        // The close event the window system sends to the window when its
+        // close box is clicked (QWindow::close() would be the program's own).
+        auto closeBox = [](QWidget *window) {
+            QVERIFY(window->windowHandle());
+            QCloseEvent fromWindowSystem;
+            QCoreApplication::sendEvent(window->windowHandle(), &fromWindowSystem);
+        };
+        w = open();
+        QTest::keyClicks(control<QLineEdit>(w, "txtBeing"), QStringLiteral(" typed"));
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        closeBox(w);
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("The entries on this window are not saved. Close it and lose them?")});
+        QCOMPARE(messages->seen.first().defaultButton, QMessageBox::No);
+        QVERIFY(w->isVisible());
+        QVERIFY(!gone());
+        QVERIFY(control<QLineEdit>(w, "txtBeing")->text().endsWith(QLatin1String(" typed")));
+        messages->answerButton(QMessageBox::Yes);
+        closeBox(w);
+        QCOMPARE(messages->seen.size(), 2);
+        QVERIFY(gone());
+        w = open();
+        messages->clear();
+        closeBox(w);
+        QVERIFY(messages->seen.isEmpty());
         QVERIFY(gone());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")) + count(QStringLiteral("SELECT COUNT(*) FROM tblRV")), 0);
     }

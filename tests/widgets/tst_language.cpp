@@ -274,6 +274,37 @@ private slots:
         QCOMPARE(f.plain->text(), QString(449, QLatin1Char('z')));
     }
 
+    // A key present with an empty value gives no wording: the window keeps its
+    // built-in caption, message and title, and one that another file changed
+    // (the login window applies one file after another) gets it back.
+    void emptyValuesKeepTheBuiltInWording()
+    {
+        TestEnvironment env;
+        writeFile(lngPath(env, QStringLiteral("A_lng.ini")),
+                  "[IDENTIFICATION]\nlanguage=A\n[frmTest]\nTitle=Sauvegarde\ncommand1=Lancer\nlbl1=Message\n"
+                  "Frame1=Cadre\nmnuOpen=Ouvrir\n");
+        writeFile(lngPath(env, QStringLiteral("B_lng.ini")),
+                  "[IDENTIFICATION]\nlanguage=B\n[frmTest]\nTitle=\ncommand1=\nlbl1=  \nFrame1=\"\"\nmnuOpen=\n"
+                  "Check1=Coche\n");
+        QComboBox combo;
+        QVERIFY(FillLanguageList(nullptr, &combo));
+        auto wording = [](const TestForm &f) {
+            return QStringList{f.form.windowTitle(), f.command1->text(), f.lbl1->text(), f.frame1->title(),
+                               f.item->text(), f.check1->text()};
+        };
+        const QStringList builtIn{"Designed", "Cmd", "built-in message", "Group", "Open", "Coche"};
+
+        TestForm fresh;
+        ApplyLanguageCaptions(1, &fresh.form);
+        QCOMPARE(wording(fresh), builtIn);
+
+        TestForm switched;
+        ApplyLanguageCaptions(0, &switched.form);
+        QCOMPARE(wording(switched), (QStringList{"Sauvegarde", "Lancer", "Message", "Cadre", "Ouvrir", "Tick"}));
+        ApplyLanguageCaptions(1, &switched.form);
+        QCOMPARE(wording(switched), builtIn);
+    }
+
     // Captions as the user sees them: "&" before a blank is an ampersand, not
     // a blank access key, and a menu item captioned "-" is a bare separator.
     void captionsWithAmpersandsAndSeparators()
