@@ -106,7 +106,7 @@ void BM_NextChequeNumber(benchmark::State &state)
 {
     Register &r = reg();
     compare(
-        state, [&] { benchmark::DoNotOptimize(LastIssuedChequeNo(r.account)); },
+        state, [&] { benchmark::DoNotOptimize(NextChequeNumber(r.account)); },
         QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND +cno > 0 "
                        "ORDER BY CAutokey DESC LIMIT 1"),
         {r.account});
@@ -140,14 +140,13 @@ void BM_SaveCheque(benchmark::State &state)
     e.payee = QStringLiteral("Harbour Supplies Trading LLC");
     e.amountBox = QStringLiteral("$1,234.50");
     e.chequeDate = Day;
-    e.chequeNumber = QStringLiteral("900001");
+    qint64 number = NextChequeNumber(r.account).valueOr(900001) - 1;
     compare(
         state,
         [&] {
-            // Every save after the first finds the number issued: the question is answered Yes.
-            if (!cheque::SavePreparedCheque(e, options, r.office.company, 1, Day, QString(),
-                                            [](const QString &) { return true; })
-                     .saved)
+            // Each save under a number of its own, as the screen proposes: a held one is refused.
+            e.chequeNumber = QString::number(++number);
+            if (!cheque::SavePreparedCheque(e, options, r.office.company, 1, Day, QString()).saved)
                 state.SkipWithError("Save failed");
         },
         QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "

@@ -1,7 +1,10 @@
 #include "batch/batchgrid.h"
 #include "base/valuecodec.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <limits>
 
 namespace batch {
 
@@ -135,6 +138,25 @@ QString ChequeNumberText(qint64 number)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+QString SeriesChequeNumberText(qint64 first, qint64 offset)
+{
+    if (offset < 0 || offset > std::numeric_limits<qint64>::max() - first)
+        return QString();
+    return ChequeNumberText(first + offset);
+}
+
+std::optional<qint64> ChequeNumberIn(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (ok)
+        return n;
+    // A run of digits too long for 64 bits is no number, not a rounded one.
+    static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+    return digits.match(t).hasMatch() ? std::nullopt : SeriesCount(t);
+}
+
 QDate SeriesDate(const QDate &start, int index, int interval, bool months)
 {
     const qint64 steps = qint64(index) * interval;
@@ -188,7 +210,7 @@ QList<GridRow> BuildSeriesRows(const SeriesSetup &s)
         const QDate date = SeriesDate(s.start, i, s.interval, s.months);
         row[ColDate] = date.isValid() ? GridDateText(date) : QString();
         row[ColBank] = s.bankLabel;
-        row[ColNumber] = ChequeNumberText(s.firstNumber + i);
+        row[ColNumber] = SeriesChequeNumberText(s.firstNumber, i);
         row[ColReference] = s.reference;
         row[ColAmount] = i == rowsWanted - 1 && last ? *last : amount.value_or(QString());
         row[ColCustomer] = s.customer;
@@ -216,7 +238,7 @@ void Renumber(QList<GridRow> &rows, qint64 start)
         if (rows[i].size() < ColumnCount)
             rows[i] = rows[i] + EmptyRow().mid(rows[i].size());
         rows[i][ColSerial] = QString::number(i + 1);
-        rows[i][ColNumber] = ChequeNumberText(start + i);
+        rows[i][ColNumber] = SeriesChequeNumberText(start, i);
     }
 }
 

@@ -60,6 +60,13 @@ std::optional<QString> LastInstalment(const QString &amountText, const QString &
 
 // Cheque numbers are six digits, zeros in front.
 QString ChequeNumberText(qint64 number);
+// The number `offset` places after `first`, as a cell shows it; empty past
+// the last number a cheque can carry, never wrapped round below zero.
+QString SeriesChequeNumberText(qint64 first, qint64 offset);
+// A cheque number from a cell or a start box: whole digits read exactly over
+// all 64 bits; other numeric text read as a count reads it. Nothing for a
+// text that is no number or one past 64 bits.
+std::optional<qint64> ChequeNumberIn(const QString &text);
 
 // The cheque date of the row at `index` (0 for the first): counted from the
 // start, never from the row before; months keep the day or take the last day

@@ -60,8 +60,13 @@ void BatchWindow::GetNewNos()
     const qint32 key = screen ? screen->MBankauto : 0;
     const QSignalBlocker quiet(m_startNumberBox);
     // The cheque screen's rule: a new account starts at its cheque book's
-    // first number; a number that cannot be read proposes the first.
-    m_startNumberBox->setText(batch::ChequeNumberText(NextChequeNumber(key).valueOr(1)));
+    // first number. A number that cannot be read, or an account past its
+    // last number, is said once and proposes the first.
+    const Result<qint64> next = NextChequeNumber(key);
+    if (!next.ok() && next.error() != m_lastProposalError)
+        ShowMessage(next.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    m_lastProposalError = next.error();
+    m_startNumberBox->setText(batch::ChequeNumberText(next.valueOr(1)));
     m_proposedNumber = m_startNumberBox->text();
 }
 
@@ -75,14 +80,14 @@ bool BatchWindow::rowsPrintable(const QList<GridRow> &rows, int places, const QS
 {
     // A cheque number that is no whole number ("12A" from a worksheet or the
     // clipboard) would be printed and recorded as 0.
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,19}$"));
     for (int i = 0; i < rows.size(); ++i) {
         QString why;
         const std::optional<words::DecimalText> amount = entry::ReadNumber(rows[i].value(ColAmount));
         const AmountRefusal refusal = amount ? RefuseStoredAmount(*amount, places) : AmountRefusal::None;
         if (refusal != AmountRefusal::None)
             why = AmountRefusalMessage(refusal, places);
-        else if (!digits.match(rows[i].value(ColNumber).trimmed()).hasMatch()
+        else if (!(digits.match(rows[i].value(ColNumber).trimmed()).hasMatch() && ChequeNumberIn(rows[i].value(ColNumber)))
                  && !(emptyNumberPrints && rows[i].value(ColNumber).trimmed().isEmpty()))
             why = QStringLiteral("the cheque number \"%1\" is not a number.").arg(rows[i].value(ColNumber));
         if (!why.isEmpty()) {

@@ -81,4 +81,5 @@ private:
     QHash<quint64, PrintAs> m_printAs;
     QList<QPair<QPointer<QWidget>, bool>> m_heldControls;
     QString m_proposedNumber; // what GetNewNos last put in the starting number box
+    QString m_lastProposalError; // why the last proposal failed, said once
 };

@@ -593,7 +593,7 @@ SeriesSetup seriesBase(const QString &amount, const QString &divisor, const QStr
     s.start = start;
     s.interval = int(qBound(qint64(-100000), SeriesCount(interval).value_or(1), qint64(100000)));
     s.months = months;
-    s.firstNumber = SeriesCount(startNumber).value_or(1);
+    s.firstNumber = ChequeNumberIn(startNumber).value_or(1);
     s.places = places;
     s.today = QDate::currentDate();
     if (const frmMain *screen = frmMain::existing())
@@ -679,7 +679,7 @@ void frmBPrint::getSerial()
     QList<GridRow> rows = gridRows();
     if (rows.isEmpty())
         return;
-    Renumber(rows, SeriesCount(m_startNumberBox->text()).value_or(1));
+    Renumber(rows, ChequeNumberIn(m_startNumberBox->text()).value_or(1));
     for (int r = 0; r < rows.size(); ++r) {
         m_grid->setTextMatrix(r + 1, ColSerial, rows[r][ColSerial]);
         m_grid->setTextMatrix(r + 1, ColNumber, rows[r][ColNumber]);
@@ -768,7 +768,7 @@ QList<BatchChequeRow> frmBPrint::recordRows() const
         c.account = row[ColAccount];
         c.party = row[ColPayee];
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
-        c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
+        c.chequeNumber = ChequeNumberIn(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
         c.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row[ColAmount]), p);
         c.customer = row[ColCustomer];

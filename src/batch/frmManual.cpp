@@ -34,8 +34,6 @@ constexpr int ColumnWidths[ManualColumns] = {500, 1200, 2500, 1200, 1000, 1000, 
 const char *const ColumnHeaders[ManualColumns] = {"S N", "Entered Date", "Pay Against", "Cheque Date", "Bank Name",
                                                   "Cheque#", "Ref", "Amount", ""};
 
-// Largest values the numeric cells take.
-constexpr qint64 MaxChequeNumber = 999999;
 
 const frmMain *chequeScreen()
 {
@@ -335,7 +333,7 @@ void frmManual::buildControls()
     connect(m_openButton, &QPushButton::clicked, this, &frmManual::openWorkbook);
     connect(m_importButton, &QPushButton::clicked, this, &frmManual::importSheet);
     connect(m_startNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!SeriesCount(text))
+        if (!ChequeNumberIn(text))
             GetNewNos();
     });
     connect(m_intervalBox, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -437,10 +435,10 @@ void frmManual::deleteCurrentRow()
 
 void frmManual::getSerial()
 {
-    const qint64 start = SeriesCount(m_startNumberBox->text()).value_or(1);
+    const qint64 start = ChequeNumberIn(m_startNumberBox->text()).value_or(1);
     for (int r = 1; r < m_grid->rows(); ++r) {
         m_grid->setTextMatrix(r, ColSerial, QString::number(r));
-        m_grid->setTextMatrix(r, ColNumber, ChequeNumberText(qMin(start + r - 1, MaxChequeNumber)));
+        m_grid->setTextMatrix(r, ColNumber, SeriesChequeNumberText(start, r - 1));
     }
 }
 
@@ -498,7 +496,7 @@ void frmManual::SetData()
         return;
     }
     const QStringList &members = read.value();
-    const qint64 first = SeriesCount(m_startNumberBox->text()).value_or(1);
+    const qint64 first = ChequeNumberIn(m_startNumberBox->text()).value_or(1);
     const QString amount = ImportedAmountText(m_amountBox->text(), 2, 2);
     QList<GridRow> rows;
     for (int i = 0; i < members.size(); ++i) {
@@ -509,7 +507,7 @@ void frmManual::SetData()
         row[ManualColEntered] = GridDateText(QDate::currentDate());
         row[ColPayee] = members[i];
         row[ColBank] = bankLabel();
-        row[ColNumber] = ChequeNumberText(first + i);
+        row[ColNumber] = SeriesChequeNumberText(first, i);
         row[ColReference] = m_refBox->text();
         row[ColAmount] = amount;
         rows << row;
@@ -607,7 +605,7 @@ void frmManual::addToPdc()
         c.party = row[ColPayee];
         c.entryDate = ParseGridDate(row[ManualColEntered]).value_or(QDate());
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
-        c.chequeNumber = SeriesCount(row[ColNumber]).value_or(0);
+        c.chequeNumber = ChequeNumberIn(row[ColNumber]).value_or(0);
         c.reference = row[ColReference];
         c.amount = Amount::fromDecimalOrZero(entry::ReadNumber(row[ColAmount]), p);
         rows << c;

@@ -51,16 +51,9 @@ AmountCheck CheckSaveAmount(const QString &amountBox, const AmountOptions &optio
     return check;
 }
 
-QString HeldNumberQuestion(const HeldNumber &held, qint64 number)
-{
-    return QStringLiteral("Cheque number %1 is already in the register of this account: %2.\r\n"
-                          "Save this cheque under the same number?")
-        .arg(FormatChequeNumber(number), DescribeHeldNumber(held, number));
-}
-
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
                                qint32 companyKey, qint32 userKey, const QDate &today,
-                               const QString &noAccountMessage, const AskQuestion &confirmHeldNumber)
+                               const QString &noAccountMessage)
 {
     SaveOutcome out;
     out.amountBox = entry.amountBox.isEmpty() ? QStringLiteral("0") : entry.amountBox;
@@ -90,8 +83,8 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
             return out;
         }
         number = n;
-        // A number is given out once: the user decides on one the account
-        // already issued (received cheques carry another bank's numbers).
+        // A number is given out once (received cheques carry another bank's
+        // numbers and hold none of ours).
         if (n > 0) {
             const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(entry.accountKey, n);
             if (!held.ok()) {
@@ -99,8 +92,12 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
                 out.message = QStringLiteral("The cheque could not be saved: ") + held.error();
                 return out;
             }
-            if (held.value() && !(confirmHeldNumber && confirmHeldNumber(HeldNumberQuestion(*held.value(), n))))
+            if (held.value()) {
+                out.numberHeld = true;
+                out.message = QStringLiteral("The cheque was not saved: the register of this account already holds %1.")
+                                  .arg(DescribeHeldNumber(*held.value(), n));
                 return out;
+            }
         }
     }
     const QDate chequeDate = entry.security ? SecurityChequeDate : entry.chequeDate;
@@ -131,8 +128,8 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
 
 QString FormatChequeNumber(qint64 number)
 {
-    if (number < 0)
-        return u'-' + words::padLeft(QString::number(-number), 6);
+    if (number < 0) // the lowest number has no positive twin
+        return u'-' + words::padLeft(QString::number(quint64(-(number + 1)) + 1), 6);
     return words::padLeft(QString::number(number), 6);
 }
 

@@ -35,24 +35,19 @@ struct SaveOutcome {
     QString message;        // to show, OK only
     bool failure = false;   // the message reports a failed write
     qint64 chequeKey = 0;   // the new row's key
+    bool numberHeld = false; // refused: another issued cheque of the account holds the number
 };
-
-// Asks the user a Yes/No question; true for Yes.
-using AskQuestion = std::function<bool(const QString &question)>;
 
 // Save: checks the entry (an account, a payee, an amount that is a number,
 // more than zero and within what the words can write and the register
 // holds to the last decimal) and appends one
 // "Prepared" row to the register. A number another issued cheque of the
-// account holds is saved only when `confirmHeldNumber` says Yes to
-// HeldNumberQuestion; No saves nothing and says nothing (message empty).
+// account holds is refused (numberHeld), naming that cheque: the register
+// gives a number out once, and a second row under it could never print.
 // `noAccountMessage` is the screen's own wording for "no account shown".
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
                                qint32 companyKey, qint32 userKey, const QDate &today,
-                               const QString &noAccountMessage, const AskQuestion &confirmHeldNumber);
-
-// The question Save asks before it stores a number another issued cheque holds.
-QString HeldNumberQuestion(const HeldNumber &held, qint64 number);
+                               const QString &noAccountMessage);
 
 // The amount as Save reads it: the symbol and every blank removed, then
 // checked like the composition's amount; "not a number" gets Save's wording.

@@ -24,8 +24,10 @@ QString LeaveChequeNumber(const QString &text)
 qint64 ChequeNumberValue(const QString &text)
 {
     const QString digits = LeaveChequeNumber(text);
-    // A number too long for the column counts as none.
-    return digits.size() > 18 ? 0 : words::digitsValue(digits);
+    // A number past the column's 64 bits counts as none.
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    return ok ? n : 0;
 }
 
 int AmountPlaces(const QString &fraction)

@@ -653,6 +653,11 @@ void frmMain::SelectAccountByMenuIndex(int index)
         // A label that cannot be looked up is no account (key 0), as one that is not there.
         MBankauto = key.isValid() ? key.toInt() : GetAccountKey(ChequeMenu::AccountLabel(item)).valueOr(0);
         getBankDet(MBankauto);
+        // The layout's number is where the cheque book started; the box offers
+        // the account's next free number, so a print without Words is not
+        // refused for a number already issued.
+        if (!m_accountLabel->text().isEmpty())
+            GetNewNo();
         WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("bankname"), ChequeMenu::AccountLabel(item));
         getFontData();
         setFormFont();

@@ -253,7 +253,7 @@ private:
 
     ChequeMenu *m_menu = nullptr;               // bank
     cheque::AccountOptions m_options;
-    qint32 GCno = 0;       // last cheque number proposed
+    qint64 GCno = 0;       // last cheque number proposed
     Flag DesignMode = 0;   // layout design mode (owned by the designer)
     // The window's own font: the one text widths are measured with.
     QFont FormFont;

@@ -447,13 +447,26 @@ void frmMain::RecordChequeEntry()
     const auto saved = qScopeGuard([this] { m_saving = false; });
     const cheque::SaveOutcome out =
         cheque::SavePreparedCheque(e, amountOptions(), CurrentSession().companyKey, CurrentSession().userKey,
-                                   QDate::currentDate(), m_noAccountText->text(),
-                                   [this](const QString &question) { return AskYesNo(question, QString(), this); });
+                                   QDate::currentDate(), m_noAccountText->text());
     if (m_amountBox->text() != out.amountBox)
         m_amountBox->setText(out.amountBox);
-    if (!out.message.isEmpty()) // empty: the user said No to saving an issued number
-        ShowMessage(out.message, QMessageBox::Ok, QString(),
-                    out.failure ? QMessageBox::Critical : QMessageBox::NoIcon, this);
+    if (out.numberHeld) {
+        // The entries stay; the box offers the next free number for the next Save.
+        const Result<qint64> next = NextChequeNumber(MBankauto);
+        QString text = out.message;
+        if (next.ok()) {
+            GCno = next.value();
+            m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
+            text += QStringLiteral("\nThe next free number, %1, is proposed: press Save again to save the cheque "
+                                   "under it.")
+                        .arg(m_chequeNumberBox->text());
+        } else {
+            text += QLatin1Char('\n') + next.error();
+        }
+        ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    ShowMessage(out.message, QMessageBox::Ok, QString(), out.failure ? QMessageBox::Critical : QMessageBox::NoIcon, this);
     if (!out.saved)
         return;
     m_payeeBox->setEditText(QString());
@@ -472,12 +485,12 @@ void frmMain::GetNewNo()
 {
     const Result<qint64> next = NextChequeNumber(MBankauto);
     if (!next.ok()) {
-        // A number proposed from a failed lookup would start again at 000001.
-        ShowMessage(QStringLiteral("The next cheque number could not be read: ") + next.error(), QMessageBox::Ok,
-                    QString(), QMessageBox::Critical, this);
+        // A number proposed from a failed lookup would start again at 000001;
+        // past the last number there is none to propose.
+        ShowMessage(next.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
-    GCno = qint32(qBound(qint64(1), next.value(), qint64(std::numeric_limits<qint32>::max())));
+    GCno = next.value();
     m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
 }
 

@@ -171,6 +171,6 @@ void frmMain::ProposeNextNumber(qint32 accountKey)
     const Result<qint64> next = NextChequeNumber(accountKey);
     if (!next.ok())
         return; // the number shown stays; the next Words reads it again
-    GCno = qint32(qBound(qint64(1), next.value(), qint64(std::numeric_limits<qint32>::max())));
+    GCno = next.value();
     m_chequeNumberBox->setText(cheque::FormatChequeNumber(GCno));
 }

@@ -576,6 +576,8 @@ void frmSettings::getData()
             getImage(m_accountKey);
         }
     }
+    if (!m_hasOptionsRow)
+        showOfficeFont();
     // The hidden logo picture: the file chosen, or the account's stored logo.
     const QString logo = m_logoBox->text();
     if (logo == QLatin1String("Yes")) {
@@ -651,6 +653,22 @@ bool frmSettings::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return FormBase::eventFilter(watched, e);
+}
+
+// Without an account's own row the font boxes show the office's stored font
+// (the options a new account starts from), or the program's own when that
+// cannot be read, never the first family installed and no style.
+void frmSettings::showOfficeFont()
+{
+    const std::optional<AccountOptionsRow> office = ReadAccountOptionsRow(0).valueOr(std::nullopt);
+    const auto stored = [&](const std::optional<QString> &value, const QString &fallback) {
+        return office && value && !value->trimmed().isEmpty() ? *value : fallback;
+    };
+    m_fontBox->setEditText(stored(office ? office->fontName : std::nullopt, QStringLiteral("Arial")));
+    const int style = m_styleBox->findText(stored(office ? office->fontStyle : std::nullopt, QStringLiteral("Normal")),
+                                           Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    m_styleBox->setCurrentIndex(style >= 0 ? style : m_styleBox->findText(QStringLiteral("Normal")));
+    fontPreview();
 }
 
 // ---------------------------------------------------------------- previews

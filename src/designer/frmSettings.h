@@ -77,6 +77,7 @@ private:
     QString shownSymbol() const;
     void enableAccountControls();
     bool refuseUnlessAdmin();
+    void showOfficeFont();
     void fontPreview();
     void alignmentPreview();
     void feedHint();

@@ -62,7 +62,8 @@ QLabel *hiddenLabel(QWidget *parent, const char *name, const QString &text, int 
 // Six digits at least, the sign before them: -5 shows "-000005".
 QString chequeNumberText(qint64 n)
 {
-    const QString digits = QStringLiteral("%1").arg(qAbs(n), 6, 10, QLatin1Char('0'));
+    const quint64 magnitude = n < 0 ? quint64(-(n + 1)) + 1 : quint64(n); // the lowest has no positive twin
+    const QString digits = QStringLiteral("%1").arg(magnitude, 6, 10, QLatin1Char('0'));
     return n < 0 ? QStringLiteral("-") + digits : digits;
 }
 
@@ -801,7 +802,7 @@ void frmRep::FindCheques()
     RegisterFilter f = baseFilter(RegisterTab::Find);
     if (!typed.isEmpty()) {
         bool ok = false;
-        const qint32 n = typed.toInt(&ok);
+        const qint64 n = typed.toLongLong(&ok);
         // A cheque number is a whole number (old rows may hold one below
         // zero); anything else finds nothing.
         if (!ok) {

@@ -71,20 +71,68 @@ Result<qint64> LastIssuedChequeNo(qint32 key)
     return ok && n > 0 ? n : 0;
 }
 
-Result<qint64> NextChequeNumber(qint32 key)
+namespace {
+Failure noNumberAfter(qint64 number)
+{
+    return Failure{QStringLiteral("Cheque number %1 is the last number a cheque can carry: there is no next one. "
+                                  "Type a free number below it.")
+                       .arg(number)};
+}
+
+Failure unreadNextNumber(const QString &why)
+{
+    return Failure{QStringLiteral("The next cheque number could not be read: ") + why};
+}
+} // namespace
+
+Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey)
 {
     const Result<qint64> last = LastIssuedChequeNo(key);
     if (!last.ok())
-        return Failure{last.error()};
-    if (last.value() > 0)
-        return last.value() + 1;
-    if (const std::optional<ChequeLayout> layout = ReadChequeLayout(key); layout && layout->cno) {
+        return unreadNextNumber(last.error());
+    if (last.value() >= LastChequeNumber)
+        return noNumberAfter(last.value()); // never wrapped round to a number below zero
+    qint64 from = 1;
+    if (last.value() > 0) {
+        from = last.value() + 1;
+    } else if (const std::optional<ChequeLayout> layout = ReadChequeLayout(key); layout && layout->cno) {
         bool ok = false;
         const qint64 start = layout->cno->trimmed().toLongLong(&ok);
         if (ok && start > 0)
-            return start;
+            from = start;
     }
-    return qint64(1);
+    return FirstFreeChequeNumber(key, from, exceptKey);
+}
+
+Result<qint64> FirstFreeChequeNumber(qint32 key, qint64 from, qint64 exceptKey)
+{
+    // The unary plus keeps the planner off the index on account and amount
+    // received, as in IssuedChequeHolding.
+    const SqlResult held = RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? "
+                                                 "AND +amtRec = 0 AND CAutokey <> ? LIMIT 1"),
+                                  {key, from, exceptKey});
+    if (!held.ok)
+        return unreadNextNumber(held.error);
+    if (held.isEmpty())
+        return from;
+    // `from` is held: the numbers held from it on, in order, each looked up
+    // for its successor; the first whose successor is free ends the run. A
+    // number stored as text sorts above every integer and is kept out by the
+    // upper bound.
+    const SqlResult r = RunSql(
+        QStringLiteral("SELECT c.cno FROM tblChequeDet c "
+                       "WHERE c.AccAutokey = ? AND c.cno >= ? AND c.cno <= ? AND +c.amtRec = 0 AND c.CAutokey <> ? "
+                       "AND NOT EXISTS (SELECT 1 FROM tblChequeDet d WHERE d.AccAutokey = c.AccAutokey "
+                       "AND d.cno = c.cno + 1 AND +d.amtRec = 0 AND d.CAutokey <> ?) "
+                       "ORDER BY c.cno LIMIT 1"),
+        {key, from, LastChequeNumber, exceptKey, exceptKey});
+    if (!r.ok)
+        return unreadNextNumber(r.error);
+    bool ok = false;
+    const qint64 end = r.isEmpty() ? LastChequeNumber : r.first().at(0).toLongLong(&ok);
+    if (r.isEmpty() || !ok || end >= LastChequeNumber)
+        return noNumberAfter(LastChequeNumber);
+    return end + 1;
 }
 
 Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
+#include <limits>
 #include <optional>
 
 // One issued cheque as the register keeps it.
@@ -41,11 +42,24 @@ Result<qint64> AppendCheque(const ChequeRecord &cheque);
 // "no cheque yet".
 Result<qint64> LastIssuedChequeNo(qint32 key);
 
+// The highest number a cheque can carry: the register keeps 64-bit numbers.
+inline constexpr qint64 LastChequeNumber = std::numeric_limits<qint64>::max();
+
 // The number the account's next cheque takes, one rule for every screen
-// that proposes one: the newest issued number plus one, or, before the
-// account has issued any, the starting number of its cheque book as its
-// layout gives it (1 when it gives none).
-Result<qint64> NextChequeNumber(qint32 key);
+// that proposes one: the first number no issued cheque of the account holds,
+// from the newest issued number plus one on, or, before the account has
+// issued any, from the starting number of its cheque book as its layout
+// gives it (1 when it gives none). Past LastChequeNumber there is none: an
+// error that says so, never a number that wraps round. The row `exceptKey`
+// (a screen's own cheque) holds no number against it.
+Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey = 0);
+
+// The first number from `from` on that no issued cheque of the account
+// holds, the row `exceptKey` set aside (received cheques never count). One
+// seek when `from` is free; else a walk along the numbers held in a row from
+// it, on the index of account and number. An error when every number up to
+// LastChequeNumber is held. Every error is worded for the user as it stands.
+Result<qint64> FirstFreeChequeNumber(qint32 key, qint64 from, qint64 exceptKey = 0);
 
 // ---- The register owns the cheque numbers
 

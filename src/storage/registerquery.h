@@ -37,7 +37,7 @@ struct RegisterFilter
     QString status = kRegisterAll;    // Interval, Prepared
     QString reference;      // Interval "Owner", Find "Ref1": contains (LIKE)
     QString customer;       // Interval "Cust:", Find "Ref2": contains (LIKE)
-    std::optional<qint32> chequeNumber; // Find
+    std::optional<qint64> chequeNumber; // Find
     int places = 2;         // decimals shown: 3 for a "1000" fraction
 };
 

@@ -474,22 +474,7 @@ QString ChequeOnPaperMessage(const VoucherChequeRow &row)
 
 Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey)
 {
-    const Result<qint64> next = NextChequeNumber(accountKey);
-    if (!next.ok())
-        return next;
-    // The issued numbers from there on, in order: the first gap is free.
-    const SqlResult r = RunSql(QStringLiteral("SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND "
-                                              "+amtRec = 0 AND cno >= ? AND CAutokey <> ? ORDER BY cno"),
-                               {accountKey, next.value(), ownKey});
-    if (!r.ok)
-        return Failure{r.error};
-    qint64 free = next.value();
-    for (const SqlRow &row : r.rows) {
-        if (row.at(0).toLongLong() != free)
-            break;
-        ++free;
-    }
-    return free;
+    return NextChequeNumber(accountKey, ownKey);
 }
 
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &c,

@@ -204,8 +204,8 @@ bool PaperFieldsDiffer(const VoucherChequeEntry &stored, const VoucherChequeEntr
 QString ChequeOnPaperMessage(const VoucherChequeRow &row);
 
 // The number the screen proposes when the voucher's number is held by
-// another issued cheque: the account's next number, or the first after it
-// that no issued cheque but the voucher's own (`ownKey`) holds.
+// another issued cheque: the account's next number by the one rule
+// (NextChequeNumber), the voucher's own row (`ownKey`) holding none.
 Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey);
 
 // Deletes the cheque's voucher header (its lines stay until the next save

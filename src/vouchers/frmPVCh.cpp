@@ -346,8 +346,15 @@ void frmPVCh::accountChanged()
 void frmPVCh::GetNewNo()
 {
     const qint32 key = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key;
-    // A number that cannot be read proposes the first, as an account without cheques.
-    m_chequeNumberBox->setText(words::padLeft(QString::number(NextChequeNumber(key).valueOr(1)), 6));
+    const Result<qint64> next = NextChequeNumber(key);
+    if (next.ok()) {
+        m_chequeNumberBox->setText(words::padLeft(QString::number(next.value()), 6));
+        return;
+    }
+    // No number is proposed that the register would refuse (a failed read,
+    // or the account past its last number): the box is left for the user.
+    m_chequeNumberBox->clear();
+    ShowMessage(next.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 void frmPVCh::getTot()
@@ -389,10 +396,18 @@ VoucherHeader frmPVCh::header() const
 
 qint64 frmPVCh::chequeNumberValue() const
 {
+    return typedChequeNumber().value_or(0);
+}
+
+std::optional<qint64> frmPVCh::typedChequeNumber() const
+{
     const auto number = entry::ReadNumber(m_chequeNumberBox->text());
-    return number && !number->negative && number->whole.size() <= 18
-               ? words::digitsValue(words::roundedTo(*number, 0).whole)
-               : 0;
+    if (!number || number->negative)
+        return qint64(0);
+    // Every 64-bit number is a cheque number; one past them is none.
+    bool ok = false;
+    const qint64 n = words::roundedTo(*number, 0).whole.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
 QStringList frmPVCh::enteredValues() const
@@ -465,9 +480,17 @@ bool frmPVCh::RecordChequeAndVoucher()
         return false;
     }
     const Amount storedAmount = Amount::fromDecimalOrZero(*amount, places());
+    if (!typedChequeNumber()) {
+        ShowMessage(QStringLiteral("The cheque number %1 is past the last number a cheque can carry (%2).")
+                        .arg(m_chequeNumberBox->text().trimmed())
+                        .arg(LastChequeNumber),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        m_chequeNumberBox->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     // A number another issued cheque of the account holds (a run may have
-    // printed it meanwhile) is asked about, naming that cheque, as the
-    // cheque screen's Save asks.
+    // printed it meanwhile) is refused, naming that cheque, and the next free
+    // one takes its place: a second row under it could never print.
     if (const qint64 number = chequeNumberValue(); number > 0) {
         const qint32 account = accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key;
         const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(account, number, savedKey().value_or(0));
@@ -475,8 +498,12 @@ bool frmPVCh::RecordChequeAndVoucher()
             ShowMessage(held.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
             return false;
         }
-        if (held.value() && !AskYesNo(cheque::HeldNumberQuestion(*held.value(), number), QString(), this))
+        if (held.value()) {
+            proposeFreeNumber(QStringLiteral("The cheque was not saved: the register of this account already holds %1.")
+                                  .arg(DescribeHeldNumber(*held.value(), number)),
+                              QStringLiteral("press Save again to save the cheque under it"), account);
             return false;
+        }
     }
     QStringList entries = enteredValues();
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
@@ -639,16 +666,20 @@ void frmPVCh::numberHeldElsewhere(const StoredPrint &refused, qint32 accountKey)
                        : QStringLiteral("The cheque was not printed: the register already holds cheque %1 of this "
                                         "account.")
                              .arg(number, 6, 10, QLatin1Char('0'));
-    const Result<qint64> free = FreeVoucherChequeNumber(accountKey, *savedKey());
+    proposeFreeNumber(text, QStringLiteral("press Print Cheque again to save and print the cheque under it"),
+                      accountKey);
+}
+
+void frmPVCh::proposeFreeNumber(QString refusal, const QString &then, qint32 accountKey)
+{
+    const Result<qint64> free = FreeVoucherChequeNumber(accountKey, savedKey().value_or(0));
     if (free.ok()) {
         m_chequeNumberBox->setText(words::padLeft(QString::number(free.value()), 6));
-        text += QStringLiteral("\nThe next free number, %1, is proposed: press Print Cheque again to save and print "
-                               "the cheque under it.")
-                    .arg(m_chequeNumberBox->text());
+        refusal += QStringLiteral("\nThe next free number, %1, is proposed: %2.").arg(m_chequeNumberBox->text(), then);
     } else {
-        text += QStringLiteral("\nThe next free number could not be read: ") + free.error();
+        refusal += QLatin1Char('\n') + free.error();
     }
-    ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    ShowMessage(refusal, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
 }
 
 void frmPVCh::reprintCheque(const VoucherChequeRow &row)

@@ -57,6 +57,9 @@ private:
     // The print was refused because another issued cheque holds the number:
     // names it and proposes the next free number.
     void numberHeldElsewhere(const StoredPrint &refused, qint32 accountKey);
+    // Says why the number was refused and puts the account's next free
+    // number in the box; `then` says what to press next.
+    void proposeFreeNumber(QString refusal, const QString &then, qint32 accountKey);
     // The voucher's register row; nothing (the user told why) when it cannot be read or is gone.
     std::optional<VoucherChequeRow> storedCheque();
     // The cheque as the screen shows it now.
@@ -77,6 +80,8 @@ private:
     VoucherHeader header() const;
     int places() const;
     qint64 chequeNumberValue() const;
+    // The number typed: 0 for none, nothing for one past the last a cheque carries.
+    std::optional<qint64> typedChequeNumber() const;
     QStringList enteredValues() const;
     // The boxes and cells as typed; Esc asks before closing when they differ
     // from what the screen showed when it opened or last saved.

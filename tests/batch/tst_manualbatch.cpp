@@ -38,6 +38,8 @@
 
 #include <xlsxwriter.h>
 
+#include <limits>
+
 using namespace batch;
 
 namespace {
@@ -541,6 +543,54 @@ private slots:
         QVERIFY(issueCheque(44, QStringLiteral("Acme Trading"), QStringLiteral("10"), QDate(2025, 1, 1)));
         click(w, "Command3");
         QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000500"));
+    }
+
+    // The starting number and the rows Set Data numbers from it, over all 64
+    // bits: past 32 bits, the next free number when the newest issued one's
+    // successor is held, and a series that reaches the last number leaves
+    // the rows past it without one (refused when added) instead of wrapping
+    // round below zero.
+    void numbersOver64Bits_data()
+    {
+        constexpr qint64 last = std::numeric_limits<qint64>::max();
+        QTest::addColumn<QList<qint64>>("issued"); // in the order recorded
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("second");       // the second row's number
+        QTest::newRow("past 32 bits") << QList<qint64>{3000000000} << "3000000001" << "3000000002";
+        QTest::newRow("71 recorded before 70") << QList<qint64>{71, 70} << "000072" << "000073";
+        QTest::newRow("up to the last") << QList<qint64>{last - 1} << "9223372036854775807" << "";
+    }
+    void numbersOver64Bits()
+    {
+        QFETCH(QList<qint64>, issued);
+        QFETCH(QString, start);
+        QFETCH(QString, second);
+        for (const qint64 n : issued)
+            QVERIFY(issueCheque(n, QStringLiteral("Acme Trading"), QStringLiteral("10"), QDate(2025, 1, 1)));
+        for (const char *payee : {"Acme Trading", "Blue Sky"})
+            QCOMPARE(AddBatchMember(company, QStringLiteral("TOWER A"), QString::fromLatin1(payee)).value(), BatchMemberAdded::Added);
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), start);
+        control<QComboBox>(w, "cmbBatch")->setCurrentIndex(0);
+        control<QLineEdit>(w, "txtAmt")->setText(QStringLiteral("250"));
+        click(w, "Command3");
+        QCOMPARE(cell(w, 1, ColNumber), start);
+        QCOMPARE(cell(w, 2, ColNumber), second);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command6");
+        const SqlResult added = RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE amt = 250 ORDER BY CAutokey"));
+        if (second.isEmpty()) {
+            QCOMPARE(messages->seen.size(), 1);
+            QVERIFY2(messages->texts().first().endsWith(QStringLiteral("the cheque number \"\" is not a number.")),
+                     qPrintable(messages->texts().first()));
+            QCOMPARE(added.count(), 0);
+            return;
+        }
+        QCOMPARE(added.count(), 2);
+        QCOMPARE(ChequeNumberText(added.rows[0].at(0).toLongLong()), start);
+        QCOMPARE(ChequeNumberText(added.rows[1].at(0).toLongLong()), second);
     }
 
     // The import panel behind the grid, reached by its buttons' names: a

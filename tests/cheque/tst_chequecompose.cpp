@@ -31,6 +31,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace fixture;
 
 namespace {
@@ -666,6 +668,44 @@ private slots:
         QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
     }
 
+    // Save under a number the account issued meanwhile (a batch run printed
+    // it) is refused, naming that cheque, with no question whose Yes would
+    // store a row that can never print; the entries stay and the box offers
+    // the next free number, under which the next Save stores the cheque.
+    void saveRefusesAHeldNumber()
+    {
+        messages->defaultAnswer.button = QMessageBox::No;
+        w->Combo1()->setEditText(QStringLiteral("Alpha"));
+        typeAmount(QStringLiteral("10"));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000042"));
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("compAutokey"), company},
+                                                           {QStringLiteral("party"), QStringLiteral("Run Payee")},
+                                                           {QStringLiteral("cdate"), QStringLiteral("2026-03-04")},
+                                                           {QStringLiteral("amt"), 75.0},
+                                                           {QStringLiteral("amtRec"), 0},
+                                                           {QStringLiteral("cno"), 42},
+                                                           {QStringLiteral("status"), QStringLiteral("Printed")}})
+                    .ok);
+        messages->clear();
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("The cheque was not saved: the register of this account already holds cheque "
+                                            "000042 to Run Payee, 75.00, dated 04-03-2026.\nThe next free number, 000043, "
+                                            "is proposed: press Save again to save the cheque under it.")});
+        QCOMPARE(registerRows(), 1);
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000043"));
+        QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(w->Text1()->text(), QStringLiteral("10"));
+        messages->clear();
+        QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE party = ?"), {QStringLiteral("Alpha")})
+                     .scalar()
+                     .toLongLong(),
+                 qint64(43));
+    }
+
     void saveSecurityCheque()
     {
         w->Combo1()->setEditText(QStringLiteral("Alpha"));
@@ -836,7 +876,65 @@ private slots:
         QCOMPARE(messages->seen.size(), 1);
     }
 
-    // A layout's stored number that is no whole number is not shown either.
+    // The number the box offers at a fresh start and after Words: the
+    // account's next free number over all 64 bits, never an issued one;
+    // past the last number there is none, and that is said.
+    void nextNumberShown_data()
+    {
+        constexpr qint64 last = std::numeric_limits<qint64>::max();
+        QTest::addColumn<QList<qint64>>("issued"); // in the order recorded
+        QTest::addColumn<QString>("typed");        // left in the box after Words; empty: nothing typed
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the layout's number issued") << QList<qint64>{42} << QString() << "000043";
+        QTest::newRow("past 32 bits") << QList<qint64>{3000000000} << QString() << "3000000001";
+        QTest::newRow("71 recorded before 70") << QList<qint64>{71, 70} << "70" << "000072";
+        QTest::newRow("one below the last") << QList<qint64>{last - 1} << QString() << "9223372036854775807";
+        QTest::newRow("the last") << QList<qint64>{last} << QString() << "000042"; // the layout's number stays
+    }
+    void nextNumberShown()
+    {
+        QFETCH(QList<qint64>, issued);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        for (const qint64 n : issued)
+            QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                               {QStringLiteral("cno"), n},
+                                                               {QStringLiteral("amtRec"), 0},
+                                                               {QStringLiteral("status"), QStringLiteral("Printed")}})
+                        .ok);
+        const bool noneLeft = issued.last() == std::numeric_limits<qint64>::max();
+        const auto saidOnlyNoneLeft = [&] {
+            for (const QString &text : messages->texts())
+                if (!text.contains(QStringLiteral("9223372036854775807 is the last number a cheque can carry")))
+                    return false;
+            return messages->texts().isEmpty() != noneLeft;
+        };
+        closeScreens();
+        messages->clear();
+        w = openScreen();
+        QCOMPARE(w->txtCno()->text(), shown);
+        QVERIFY2(saidOnlyNoneLeft(), qPrintable(messages->texts().join(u'|')));
+        messages->clear();
+        typeAmount(QStringLiteral("5"));
+        pressWords();
+        QCOMPARE(w->txtCno()->text(), shown);
+        QVERIFY2(saidOnlyNoneLeft(), qPrintable(messages->texts().join(u'|')));
+        if (typed.isEmpty())
+            return;
+        // A held number typed gives way to the next free one, itself not held.
+        messages->clear();
+        w->txtCno()->setFocus();
+        w->txtCno()->selectAll();
+        QTest::keyClicks(w->txtCno(), typed);
+        w->Text1()->setFocus();
+        QCOMPARE(w->txtCno()->text(), shown);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().endsWith(QStringLiteral("The next free number %1 is proposed.").arg(shown)),
+                 qPrintable(messages->texts().first()));
+    }
+
+    // A layout's stored number that is no whole number is not shown either:
+    // the account's next free number is, counted from the first.
     void layoutNumberThatIsNoNumber_data()
     {
         QTest::addColumn<QString>("stored");
@@ -850,7 +948,8 @@ private slots:
         QVERIFY(UpdateRows(QStringLiteral("tblBankDetails"), {{QStringLiteral("cno"), stored}},
                            QStringLiteral("AccAutokey = ?"), {account}).ok);
         w->SelectAccountByMenuIndex(2);
-        QCOMPARE(w->txtCno()->text(), QString::number(ChequeScreenProbe::GCno(w)));
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("000001"));
+        QCOMPARE(ChequeScreenProbe::GCno(w), 1);
         QVERIFY(messages->seen.isEmpty());
     }
 

@@ -68,8 +68,8 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void failedSaveIsReported();
-    void saveOfAnIssuedNumberAsks_data();
-    void saveOfAnIssuedNumberAsks();
+    void saveOfAnIssuedNumberIsRefused_data();
+    void saveOfAnIssuedNumberIsRefused();
     void chequeNumbers();
     void statusFigure();
     void dateWarnings_data();
@@ -132,7 +132,7 @@ void tst_ChequeEntry::saveStoresOnePreparedRow()
     e.security = security;
     e.reference = QStringLiteral("INV-7");
     e.chequeNumber = QStringLiteral("000042");
-    const SaveOutcome out = SavePreparedCheque(e, accountOptions(fraction), company, 3, QDate(2027, 1, 2), noAccount, {});
+    const SaveOutcome out = SavePreparedCheque(e, accountOptions(fraction), company, 3, QDate(2027, 1, 2), noAccount);
     QVERIFY2(out.saved, qPrintable(out.message));
     QCOMPARE(out.message, QStringLiteral("Record Saved "));
     QCOMPARE(registerRows(), 1);
@@ -191,7 +191,7 @@ void tst_ChequeEntry::saveRefusals()
     e.amountBox = amountBox;
     e.chequeDate = QDate(2027, 3, 5);
     e.chequeNumber = QStringLiteral("000001");
-    const SaveOutcome out = SavePreparedCheque(e, accountOptions(), company, 1, QDate(2027, 1, 2), noAccount, {});
+    const SaveOutcome out = SavePreparedCheque(e, accountOptions(), company, 1, QDate(2027, 1, 2), noAccount);
     QVERIFY(!out.saved);
     QVERIFY(!out.failure);
     QCOMPARE(out.message, message);
@@ -208,35 +208,29 @@ void tst_ChequeEntry::failedSaveIsReported()
     e.payee = QStringLiteral("Alpha");
     e.amountBox = QStringLiteral("10");
     e.chequeDate = QDate(2027, 3, 5);
-    const SaveOutcome out = SavePreparedCheque(e, accountOptions(), company, 1, QDate(2027, 1, 2), noAccount, {});
+    const SaveOutcome out = SavePreparedCheque(e, accountOptions(), company, 1, QDate(2027, 1, 2), noAccount);
     QVERIFY(!out.saved);
     QVERIFY(out.failure);
     QVERIFY2(out.message.startsWith(QStringLiteral("The cheque could not be saved: ")), qPrintable(out.message));
 }
 
-// A number the account already issued is saved only when the user says
-// Yes to a question that names the cheque holding it; received cheques and
-// other accounts' cheques do not hold it.
-void tst_ChequeEntry::saveOfAnIssuedNumberAsks_data()
+// A number the account already issued is refused, naming the cheque that
+// holds it; received cheques and other accounts' cheques do not hold it.
+void tst_ChequeEntry::saveOfAnIssuedNumberIsRefused_data()
 {
     QTest::addColumn<bool>("otherAccount");
     QTest::addColumn<double>("received");
-    QTest::addColumn<bool>("yes");
-    QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("saved");
 
-    QTest::newRow("issued, No") << false << 0.0 << false << true << false;
-    QTest::newRow("issued, Yes") << false << 0.0 << true << true << true;
-    QTest::newRow("received under that number") << false << 250.0 << false << false << true;
-    QTest::newRow("another account's cheque") << true << 0.0 << false << false << true;
+    QTest::newRow("issued") << false << 0.0 << false;
+    QTest::newRow("received under that number") << false << 250.0 << true;
+    QTest::newRow("another account's cheque") << true << 0.0 << true;
 }
 
-void tst_ChequeEntry::saveOfAnIssuedNumberAsks()
+void tst_ChequeEntry::saveOfAnIssuedNumberIsRefused()
 {
     QFETCH(bool, otherAccount);
     QFETCH(double, received);
-    QFETCH(bool, yes);
-    QFETCH(bool, asked);
     QFETCH(bool, saved);
     const qint32 holder = otherAccount ? addAccount(company, QStringLiteral("NBD-2002")) : account;
     QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), holder},
@@ -255,20 +249,13 @@ void tst_ChequeEntry::saveOfAnIssuedNumberAsks()
     e.amountBox = QStringLiteral("1000");
     e.chequeDate = QDate(2027, 3, 5);
     e.chequeNumber = QStringLiteral("000042");
-    QStringList questions;
-    const SaveOutcome out = SavePreparedCheque(e, accountOptions(), company, 1, QDate(2027, 1, 2), noAccount,
-                                               [&](const QString &q) {
-                                                   questions << q;
-                                                   return yes;
-                                               });
-    QCOMPARE(questions.size(), asked ? 1 : 0);
-    if (asked)
-        QCOMPARE(questions.first(), QStringLiteral("Cheque number 000042 is already in the register of this account: "
-                                                   "cheque 000042 to Harbour Supplies, 100.00, dated 03-02-2027.\r\n"
-                                                   "Save this cheque under the same number?"));
+    const SaveOutcome out = SavePreparedCheque(e, accountOptions(), company, 1, QDate(2027, 1, 2), noAccount);
     QCOMPARE(out.saved, saved);
+    QCOMPARE(out.numberHeld, !saved);
     QVERIFY(!out.failure);
-    QCOMPARE(out.message, saved ? QStringLiteral("Record Saved ") : QString());
+    QCOMPARE(out.message, saved ? QStringLiteral("Record Saved ")
+                                : QStringLiteral("The cheque was not saved: the register of this account already "
+                                                 "holds cheque 000042 to Harbour Supplies, 100.00, dated 03-02-2027."));
     QCOMPARE(registerRows(), saved ? 2 : 1);
 }
 

@@ -60,7 +60,10 @@ private slots:
                  QVERIFY(UnprintedBatchRow(account, 105, QStringLiteral("Alpha"), Amount{1500, 2}, day).ok());
              },
              byNumber},
-            {"next number", [&] { QVERIFY(LastIssuedChequeNo(account).ok()); }},
+            {"next number", [&] { QVERIFY(NextChequeNumber(account).ok()); }},
+            // 101 to 104 are issued, 105 was received: the walk stops there.
+            {"next free number past a run", [&] { QCOMPARE(FirstFreeChequeNumber(account, 101).valueOr(0), qint64(105)); },
+             byNumber},
             {"reminder count", [&] { CountDueCheques(day, day.addDays(3), company); }},
             {"payee list", [&] { QVERIFY(ActivePayees(company).ok()); }},
             {"payee lookup", [&] { QVERIFY(CompanyHasPayee(QStringLiteral("alpha"), company).ok()); }},

@@ -187,6 +187,45 @@ private slots:
         QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("Printer1")), QString());
     }
 
+    // Before it reads an account's row (a new workstation, no printer chosen
+    // yet) the dialog shows the office's stored font and style, or the
+    // program's own, never the first family installed with no style.
+    void newWorkstationShowsTheOfficeFont_data()
+    {
+        QTest::addColumn<QString>("storedFont"); // the office's; null: no stored row
+        QTest::addColumn<QString>("storedStyle");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("as first stored") << "Arial" << "Normal" << "Arial" << "Normal";
+        QTest::newRow("the office's own") << "Liberation Serif" << "Italic" << "Liberation Serif" << "Italic";
+        QTest::newRow("stored empty") << "" << "" << "Arial" << "Normal";
+        QTest::newRow("none stored") << QString() << QString() << "Arial" << "Normal";
+    }
+    void newWorkstationShowsTheOfficeFont()
+    {
+        QFETCH(QString, storedFont);
+        QFETCH(QString, storedStyle);
+        QFETCH(QString, font);
+        QFETCH(QString, style);
+        if (storedFont.isNull())
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblBankSettings WHERE AccAutokey = 0")).ok);
+        else
+            QVERIFY(UpdateRows(QStringLiteral("tblBankSettings"),
+                               {{QStringLiteral("fontName"), storedFont}, {QStringLiteral("fontStyle"), storedStyle}},
+                               QStringLiteral("AccAutokey = 0"), {})
+                        .ok);
+        openScreen();
+        frmSettings *d = frmSettings::existing();
+        QVERIFY(d);
+        QCOMPARE(d->accountKey(), 0);
+        QCOMPARE(control<QComboBox>(d, "cmbFont")->currentText(), font);
+        QCOMPARE(control<QComboBox>(d, "cmbSize")->currentText(), style);
+        const QLabel *preview = control<QLabel>(d, "lblTest");
+        QCOMPARE(preview->text(), font);
+        QCOMPARE(preview->font().italic(), style == QLatin1String("Italic"));
+        QVERIFY(!preview->font().bold());
+    }
+
     // Opened on an account, the font preview shows the style its box says.
     void fontPreviewFollowsTheStoredStyle()
     {

@@ -52,6 +52,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace rf = fixture::chequebook;
@@ -441,6 +442,44 @@ private slots:
         click(w, "cmbFind");
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Type the cheque number as a whole number.")});
         QCOMPARE(grid(w)->rows(), 1);
+    }
+
+    // Find over all 64 bits: a number past 32 bits or the last one finds its
+    // cheque; one past the last is no whole number the register holds.
+    void findOver64Bits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // empty: refused
+        QTest::addColumn<int>("found");     // 0: the big cheque, 1: the last, -1: none
+        QTest::newRow("past 32 bits") << "3000000000" << "3000000000" << 0;
+        QTest::newRow("the last") << "9223372036854775807" << "9223372036854775807" << 1;
+        QTest::newRow("past the last") << "9223372036854775808" << "" << -1;
+        QTest::newRow("the lowest") << "-9223372036854775808" << "-9223372036854775808" << -1;
+    }
+    void findOver64Bits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, found);
+        QList<int> keys;
+        for (const qint64 n : {qint64(3000000000), std::numeric_limits<qint64>::max()})
+            keys << rf::addCheque(reg.company, reg.admin,
+                                  {reg.a1, QStringLiteral("A-1"), QStringLiteral("Big Number"), rf::Day, rf::Entered, 8, 0,
+                                   QStringLiteral("Printed"), n, QStringLiteral("B"), {}});
+        frmRep *w = openRegister();
+        clickTab(w, 3);
+        auto *number = control<QLineEdit>(w, "txtCno");
+        number->setText(typed);
+        messages->clear();
+        click(w, "cmbFind");
+        if (shown.isEmpty()) {
+            QCOMPARE(messages->texts(), QStringList{QStringLiteral("Type the cheque number as a whole number.")});
+            QCOMPARE(grid(w)->rows(), 1);
+            return;
+        }
+        QVERIFY(messages->seen.isEmpty());
+        QCOMPARE(number->text(), shown);
+        QCOMPARE(keysShown(w), found < 0 ? QList<int>{} : QList<int>{keys.at(found)});
     }
 
     void selectionMarks()

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 int account(int company, const QString &label, const QString &bank, const QString &accNo, const QVariant &key = {})
 {
@@ -91,6 +93,53 @@ private slots:
         const Result<qint64> failed = LastIssuedChequeNo(a);
         QVERIFY(!failed.ok());
         QVERIFY(!failed.error().isEmpty());
+    }
+
+    // The one rule for the next number: from the newest issued number plus
+    // one (or the cheque book's start), the first number no issued cheque of
+    // the account holds; past the last 64-bit number there is none.
+    void nextChequeNumber_data()
+    {
+        constexpr qint64 last = std::numeric_limits<qint64>::max();
+        QTest::addColumn<QList<qint64>>("issued"); // in the order recorded; below zero: received under that number
+        QTest::addColumn<QString>("bookStart");
+        QTest::addColumn<qint64>("next");          // 0: refused
+        QTest::newRow("nothing issued, no book") << QList<qint64>{} << QString() << qint64(1);
+        QTest::newRow("the book's start") << QList<qint64>{} << QStringLiteral("000100") << qint64(100);
+        QTest::newRow("a received cheque holds none") << QList<qint64>{-100} << QStringLiteral("100") << qint64(100);
+        QTest::newRow("the newest plus one") << QList<qint64>{7, 120} << QStringLiteral("5") << qint64(121);
+        QTest::newRow("past 32 bits") << QList<qint64>{3000000000} << QString() << qint64(3000000001);
+        QTest::newRow("71 recorded before 70") << QList<qint64>{71, 70} << QString() << qint64(72);
+        QTest::newRow("a run held after the newest") << QList<qint64>{4, 5, 6, 9, 3} << QString() << qint64(7);
+        QTest::newRow("the same number twice in the run") << QList<qint64>{5, 5, 6, 4} << QString() << qint64(7);
+        QTest::newRow("received inside the run") << QList<qint64>{5, -6, 4} << QString() << qint64(6);
+        QTest::newRow("one below the last") << QList<qint64>{last - 1} << QString() << last;
+        QTest::newRow("the last") << QList<qint64>{last} << QString() << qint64(0);
+        QTest::newRow("a run up to the last") << QList<qint64>{last, last - 1} << QString() << qint64(0);
+    }
+    void nextChequeNumber()
+    {
+        QFETCH(QList<qint64>, issued);
+        QFETCH(QString, bookStart);
+        QFETCH(qint64, next);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int a = account(1, QStringLiteral("A-1"), QStringLiteral("A"), QStringLiteral("1"));
+        const int other = account(1, QStringLiteral("O-1"), QStringLiteral("O"), QStringLiteral("2"));
+        if (!bookStart.isNull())
+            QVERIFY(InsertRow(QStringLiteral("tblBankDetails"), {{QStringLiteral("AccAutokey"), a}, {QStringLiteral("cno"), bookStart}}).ok);
+        for (const qint64 n : issued)
+            cheque(a, n < 0 ? -n : n, n < 0 ? 50 : 0);
+        cheque(other, next > 0 ? next : 1, 0); // another account's numbers never count
+        const Result<qint64> proposed = NextChequeNumber(a);
+        if (next == 0) {
+            QVERIFY(!proposed.ok());
+            QVERIFY2(proposed.error().contains(QStringLiteral("9223372036854775807 is the last number a cheque can carry")),
+                     qPrintable(proposed.error()));
+        } else {
+            QVERIFY2(proposed.ok(), qPrintable(proposed.error()));
+            QCOMPARE(proposed.value(), next);
+        }
     }
 
     // A key past what a key holds is refused, never read as another row's

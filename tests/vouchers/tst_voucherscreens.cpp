@@ -44,6 +44,8 @@
 #include <QCloseEvent>
 #include <QWindow>
 
+#include <limits>
+
 using namespace vouchers;
 
 namespace {
@@ -154,7 +156,8 @@ class tst_VoucherScreens : public QObject
     }
     // From the cheque screen's menu, a voucher saved with its cheque 000042
     // (the layout's first) on A-1: Harbour Supplies, 100, for Rent; one bill line.
-    frmPVCh *savedVoucher()
+    // The cheque-with-voucher screen opened from the cheque screen and filled, not saved.
+    frmPVCh *filledVoucher()
     {
         chequeScreenReady();
         frmMain *screen = frmMain::instance();
@@ -166,6 +169,13 @@ class tst_VoucherScreens : public QObject
         control<QComboBox>(w, "txtPay")->setEditText(QStringLiteral("Harbour Supplies"));
         TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("100"));
         TypeAndLeave(control<QLineEdit>(w, "txtBeing"), QStringLiteral("Rent"));
+        return w;
+    }
+    frmPVCh *savedVoucher()
+    {
+        frmPVCh *w = filledVoucher();
+        if (!w)
+            return nullptr;
         messages->clear();
         click(w, "cmd");
         if (messages->texts() != QStringList{QStringLiteral("Record Saved ")}
@@ -1394,25 +1404,74 @@ private slots:
     }
 
     // A Save under a number another issued cheque of the account took
-    // meanwhile (a batch run printed it) asks, naming that cheque.
-    void saveAsksAboutAHeldNumber()
+    // meanwhile (a batch run printed it) is refused, naming that cheque, and
+    // the next free number takes its place: a second row under it could
+    // never print. The Save after it stores the cheque under that number.
+    void saveRefusesAHeldNumber_data()
     {
-        frmPVCh *w = savedVoucher();
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("first Save") << false;
+        QTest::newRow("a later Save") << true;
+    }
+    void saveRefusesAHeldNumber()
+    {
+        QFETCH(bool, saved);
+        frmPVCh *w = saved ? savedVoucher() : filledVoucher();
         QVERIFY(w);
-        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000042"));
         QVERIFY(issueNumber42(QStringLiteral("Run Payee")));
         TypeAndLeave(control<QLineEdit>(w, "txtAmount"), QStringLiteral("120"));
+        const int rowsBefore = count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet"));
         messages->clear();
-        messages->answerButton(QMessageBox::No);
         click(w, "cmd");
-        QVERIFY2(messages->texts().value(0).contains(QStringLiteral("000042 is already in the register"))
-                     && messages->texts().value(0).contains(QStringLiteral("Run Payee")),
-                 qPrintable(messages->texts().join('|')));
-        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toDouble(), 100.0);
+        QCOMPARE(messages->seen.size(), 1); // no question
+        QVERIFY2(messages->texts().first().startsWith(
+                     QStringLiteral("The cheque was not saved: the register of this account already holds cheque "
+                                    "000042 to Run Payee, 75.00, dated 04-03-2026."))
+                     && messages->texts().first().endsWith(
+                         QStringLiteral("\nThe next free number, 000043, is proposed: press Save again to save the "
+                                        "cheque under it.")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("000043"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), rowsBefore);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE amt = 120")), 0);
+
         messages->clear();
-        messages->answerButton(QMessageBox::Yes);
         click(w, "cmd");
-        QCOMPARE(RunSql(QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toDouble(), 120.0);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        const SqlRow row = RunSql(QStringLiteral("SELECT cno, amt FROM tblChequeDet WHERE CAutokey = ?"), {key}).first();
+        QCOMPARE(row.at(0).toLongLong(), qint64(43));
+        QCOMPARE(row.at(1).toDouble(), 120.0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 42")), 1);
+    }
+
+    // Cheque numbers over all 64 bits: proposed past 32 bits, the last one
+    // stored exactly, one past it refused with the entries kept.
+    void chequeNumbersOver64Bits()
+    {
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("compAutokey"), company},
+                                                           {QStringLiteral("amtRec"), 0},
+                                                           {QStringLiteral("cno"), qint64(3000000000)},
+                                                           {QStringLiteral("status"), QStringLiteral("Printed")}})
+                    .ok);
+        frmPVCh *w = filledVoucher();
+        QVERIFY(w);
+        QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), QStringLiteral("3000000001"));
+        control<QLineEdit>(w, "lblCNo")->setText(QStringLiteral("9223372036854775808"));
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The cheque number 9223372036854775808 is past the last "
+                                                               "number a cheque can carry (9223372036854775807).")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 1);
+        control<QLineEdit>(w, "lblCNo")->setText(QStringLiteral("9223372036854775807"));
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toLongLong(),
+                 std::numeric_limits<qint64>::max());
     }
 
     // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.

@@ -55,7 +55,7 @@ struct ChequeScreenProbe
     static void chFont(frmMain *w) { w->chFont(); }
     static double formTextWidth(frmMain *w, const QString &text) { return w->formTextWidth(text); }
     static QFont &FormFont(frmMain *w) { return w->FormFont; }
-    static qint32 &GCno(frmMain *w) { return w->GCno; }
+    static qint64 &GCno(frmMain *w) { return w->GCno; }
     static Flag &DesignMode(frmMain *w) { return w->DesignMode; }
     // The cheque the screen's Print composes (an empty one, the test failed,
     // when it refused).
