@@ -642,6 +642,7 @@ private slots:
                      QStringLiteral("Cheque 000012 was printed meanwhile: it is now \"Printed\". It was not deleted")),
                  qPrintable(messages->texts().at(1)));
         messages->clear();
+        messages->answerButton(QMessageBox::Yes);
         clickRow(w, 3);
         click(w, "Command3");
         QCOMPARE(messages->seen.size(), 2);
