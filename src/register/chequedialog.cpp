@@ -177,6 +177,7 @@ std::optional<StoredEntry> ChequeEntryDialog::showEditedRow()
     if (!key)
         return std::nullopt;
     std::optional<StoredEntry> row = ReadRegisterEntry(*key).valueOr(std::nullopt); // unread: nothing shown
+    m_loaded = row;
     if (!row)
         return std::nullopt;
     if (row->chequeDate.isValid())
@@ -187,6 +188,96 @@ std::optional<StoredEntry> ChequeEntryDialog::showEditedRow()
     m_statusBox->setEditText(row->status);
     m_reference2Box->setText(row->reference2);
     return row;
+}
+
+ChequeEntryDialog::ShownFields ChequeEntryDialog::shownNow() const
+{
+    return {m_accountBox->currentText(), m_payeeBox->currentText(), m_numberBox->text(),
+            m_referenceBox->toPlainText(),  m_amountBox->text(),      m_statusBox->currentText(),
+            m_reference2Box->text(),        m_dateBox->date()};
+}
+
+void ChequeEntryDialog::rememberShown()
+{
+    m_shown = shownNow();
+}
+
+bool ChequeEntryDialog::amountChanged() const
+{
+    // By value: the same amount shown again at other places ("12.35",
+    // "12.350") is no change.
+    auto value = [](const QString &text) -> std::optional<Amount> {
+        const std::optional<words::DecimalText> number = entry::ReadNumber(text);
+        return number ? Amount::fromDecimal(*number, kReadBackPlaces) : std::nullopt;
+    };
+    return value(m_amountBox->text()) != value(m_shown.amount);
+}
+
+QStringList ChequeEntryDialog::changedFields() const
+{
+    const ShownFields now = shownNow();
+    QStringList changed;
+    auto note = [&changed](bool differs, const char *caption) {
+        if (differs)
+            changed << QString::fromLatin1(caption);
+    };
+    note(now.account != m_shown.account, "bank account");
+    note(now.date != m_shown.date, "cheque date");
+    note(now.payee != m_shown.payee, "payee");
+    note(entry::ChequeNumberValue(now.number) != entry::ChequeNumberValue(m_shown.number), "cheque number");
+    note(now.reference != m_shown.reference, "reference");
+    note(amountChanged(), "amount");
+    note(now.status != m_shown.status, "status");
+    note(now.reference2 != m_shown.reference2, "Ref2");
+    return changed;
+}
+
+RegisterEntry ChequeEntryDialog::editedEntry(qint32 accountKey) const
+{
+    // Without a loaded row writeBack refuses whatever this gives.
+    const StoredEntry stored = m_loaded.value_or(StoredEntry());
+    const ShownFields now = shownNow();
+    const Session &session = CurrentSession();
+    RegisterEntry e;
+    e.companyKey = session.companyKey;
+    e.userKey = session.userKey;
+    e.entered = QDate::currentDate();
+    const bool accountTyped = now.account != m_shown.account;
+    e.accountKey = accountTyped ? accountKey : stored.accountKey;
+    e.accountLabel = accountTyped ? now.account : stored.accountLabel;
+    e.chequeDate = now.date != m_shown.date ? now.date : stored.chequeDate;
+    e.party = now.payee != m_shown.payee ? now.payee : stored.party;
+    e.chequeNumber = entry::ChequeNumberValue(now.number) != entry::ChequeNumberValue(m_shown.number)
+                         ? entry::ChequeNumberValue(now.number)
+                         : stored.chequeNumber.toLongLong();
+    e.reference = now.reference != m_shown.reference ? now.reference : stored.reference;
+    e.status = now.status != m_shown.status ? now.status : stored.status;
+    e.reference2 = now.reference2 != m_shown.reference2 ? now.reference2 : stored.reference2;
+    e.paid = stored.paid;
+    e.received = stored.received;
+    e.security = stored.isSecurity();
+    return e;
+}
+
+bool ChequeEntryDialog::writeBack(Result<EntryUpdate> (*update)(qint64, const StoredEntry &, const RegisterEntry &),
+                                  const RegisterEntry &entry)
+{
+    if (!m_loaded) {
+        tell(QStringLiteral("This cheque could not be read from the register when the window opened; nothing was "
+                            "saved. Close the window and open the cheque again."));
+        return false;
+    }
+    const Result<EntryUpdate> updated = update(*editedKey(), *m_loaded, entry);
+    if (!updated.ok()) {
+        tell(updated.error());
+        return false;
+    }
+    if (updated.value().outcome != EntryWrite::Written) {
+        tell(EntryUpdateMessage(updated.value(), *m_loaded));
+        return false;
+    }
+    unload();
+    return true;
 }
 
 void ChequeEntryDialog::clr()

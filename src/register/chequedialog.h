@@ -5,10 +5,12 @@
 // the lists copied from the register's choices, the cheque number box's
 // format, the reload of the edited row whenever the dialog becomes active,
 // and the opener that keeps one dialog for the whole program.
+#include "storage/cheques.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 #include "words/decimaltext.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -20,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-struct StoredEntry;
 
 class ChequeEntryDialog : public FormBase<QDialog>
 {
@@ -41,8 +42,26 @@ protected:
     void adcmb1();
     void adcmb2();
     // The edited row's fields both dialogs show alike (date, payee, number,
-    // references, status); nothing when there is no edited row.
+    // references, status); nothing when there is no edited row. The row is
+    // kept as read (loadedRow), for the write back to compare with.
     std::optional<StoredEntry> showEditedRow();
+    // Called once the dialog shows the whole edited row: what it shows now
+    // is "nothing typed" from here on.
+    void rememberShown();
+    const std::optional<StoredEntry> &loadedRow() const { return m_loaded; }
+    // The fields the user changed since the row was shown, by their
+    // captions ("amount", "reference"); empty when nothing was typed.
+    virtual QStringList changedFields() const;
+    // The edited row as Save writes it back: what the user changed, and for
+    // every other field the value stored (never the one merely shown: a
+    // rounded amount, a security cheque's 01-01-2000).
+    RegisterEntry editedEntry(qint32 accountKey) const;
+    bool amountChanged() const;
+    // Writes the edited row back through `update` (the issued or received
+    // write); a refusal or failure is told and the dialog keeps what was
+    // typed. True when written.
+    bool writeBack(Result<EntryUpdate> (*update)(qint64, const StoredEntry &, const RegisterEntry &),
+                   const RegisterEntry &entry);
     // Cheque number "0", amount empty.
     void clr();
     virtual void getData() = 0;
@@ -98,6 +117,16 @@ protected:
     QPushButton *m_closeButton = nullptr;   // Command2
 
 private:
+    // The edited row's fields as the dialog showed them after its load.
+    struct ShownFields
+    {
+        QString account, payee, number, reference, amount, status, reference2;
+        QDate date;
+    };
+    ShownFields shownNow() const;
+    std::optional<StoredEntry> m_loaded;
+    ShownFields m_shown;
+
     QList<QLabel *> m_captions;             // Label1(0..7)
     bool m_checkingAccount = false;
     int m_messagesOpen = 0;          // own message boxes being shown

@@ -108,11 +108,11 @@ void frmAdj::getData()
     lookupCurrency();
     m_amountBox->setText(entry::FormatFixed(row->paid.decimal(), entry::AmountPlaces(ReportCurrencyFraction)));
     // Ticked from here the date turns 01-01-2000, as a security cheque shows.
-    const bool security = row->security.toString().trimmed() == QLatin1String("1");
+    const bool security = row->isSecurity();
     m_securityBox->setChecked(security);
     if (security)
         securityTicked(true); // also when the box was ticked already
-
+    rememberShown();
 }
 
 void frmAdj::save()
@@ -189,35 +189,19 @@ bool frmAdj::goAdd(qint32 accountKey)
 
 bool frmAdj::updateDet(qint32 accountKey)
 {
-    RegisterEntry e;
-    e.accountKey = accountKey;
-    e.party = m_payeeBox->currentText();
-    e.chequeDate = m_dateBox->date();
-    e.paid = paidAmount();
-    e.accountLabel = m_accountBox->currentText();
-    e.reference = m_referenceBox->toPlainText();
-    e.chequeNumber = entry::ChequeNumberValue(m_numberBox->text());
-    e.status = m_statusBox->currentText();
+    RegisterEntry e = editedEntry(accountKey);
+    if (amountChanged())
+        e.paid = paidAmount();
     e.security = m_securityBox->isChecked();
-    e.reference2 = m_reference2Box->text();
-    if (const Result<void> updated = UpdateIssuedEntry(*editedKey(), e); !updated.ok()) {
-        tell(updated.error());
-        return false;
-    }
-    unload();
-    return true;
+    return writeBack(&UpdateIssuedEntry, e);
 }
 
-bool frmAdj::differsFromStored(const StoredEntry &stored) const
+QStringList frmAdj::changedFields() const
 {
-    const int places = entry::AmountPlaces(ReportCurrencyFraction);
-    const std::optional<words::DecimalText> typed = entry::ReadNumber(m_amountBox->text());
-    const std::optional<Amount> amount = typed ? Amount::fromDecimal(*typed, places) : std::nullopt;
-    const qint32 account = CompanyAccountKey(m_accountBox->currentText(), CurrentSession().companyKey).valueOr(-1);
-    return m_payeeBox->currentText() != stored.party || !amount || !(*amount == stored.paid)
-           || m_dateBox->date() != stored.chequeDate
-           || entry::ChequeNumberValue(m_numberBox->text()) != stored.chequeNumber.toLongLong()
-           || account != stored.accountKey;
+    QStringList changed = ChequeEntryDialog::changedFields();
+    if (const std::optional<StoredEntry> &stored = loadedRow(); stored && m_securityBox->isChecked() != stored->isSecurity())
+        changed << QStringLiteral("security mark");
+    return changed;
 }
 
 void frmAdj::PrintEnteredCheque()
@@ -236,8 +220,9 @@ void frmAdj::PrintEnteredCheque()
     }
     // The cheque prints what the register holds for it. A new entry is saved
     // first, so what was typed is never dropped with the dialog; an edited
-    // row whose payee, amount, date, number or account were changed is
-    // saved first when the user agrees, else nothing prints.
+    // row prints only as the dialog showed it: changed elsewhere meanwhile,
+    // it is not printed; changed here in any field the paper or the register
+    // carries, it is saved first when the user agrees, else nothing prints.
     qint64 key = 0;
     if (const std::optional<qint64> edited = editedKey()) {
         const Result<std::optional<StoredEntry>> stored = ReadRegisterEntry(*edited);
@@ -245,14 +230,25 @@ void frmAdj::PrintEnteredCheque()
             tell(stored.error());
             return;
         }
-        if (!stored.value()) {
+        const std::optional<StoredEntry> &shown = loadedRow();
+        if (!stored.value() || !shown) {
             tell(QStringLiteral("This cheque is no longer in the register; it was not printed."));
             return;
         }
-        if (differsFromStored(*stored.value())
-            && (!ask(QStringLiteral("The payee, amount, date, number or account of this cheque were changed and not "
-                                    "saved. Save the changes and print the cheque as saved?\n"
-                                    "No: nothing is saved or printed."))
+        if (stored.value()->columns != shown->columns) {
+            tell(ChangedMeanwhileText(*shown, *stored.value())
+                 + QStringLiteral(" It was not printed; close this window and open the cheque again to print it as "
+                                  "it now stands."));
+            return;
+        }
+        const QStringList changed = changedFields();
+        if (!changed.isEmpty()
+            && (!ask(QStringLiteral("The %1 of this cheque %2 changed and not saved. Save the changes and print the "
+                                    "cheque as saved?\nNo: nothing is saved or printed.")
+                         .arg(changed.size() == 1 ? changed.first()
+                                                  : changed.mid(0, changed.size() - 1).join(QStringLiteral(", "))
+                                                        + QStringLiteral(" and ") + changed.last(),
+                              changed.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")))
                 || !saveEntry()))
             return;
         key = *edited;

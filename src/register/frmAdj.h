@@ -32,8 +32,7 @@ private:
     // Save's checks, question and write; true when a new row was stored.
     bool saveEntry();
     bool updateDet(qint32 accountKey);
-    // The payee, amount, date, number or account typed differ from the stored row.
-    bool differsFromStored(const StoredEntry &stored) const;
+    QStringList changedFields() const override;
     bool goAdd(qint32 accountKey);
     void lookupCurrency();
     void securityTicked(bool ticked);

@@ -56,6 +56,7 @@ void frmRecieve::getData()
     // The stored label itself, even when no account carries it any more.
     m_accountBox->setEditText(row->accountLabel);
     m_amountBox->setText(entry::FormatFixed(row->received.decimal(), 2));
+    rememberShown();
 }
 
 void frmRecieve::save()
@@ -85,12 +86,11 @@ void frmRecieve::save()
     e.status = m_statusBox->currentText();
     e.reference2 = m_reference2Box->text();
 
-    if (const std::optional<qint64> key = editedKey()) {
-        if (const Result<void> updated = UpdateReceivedEntry(*key, e); !updated.ok()) {
-            tell(updated.error());
-            return;
-        }
-        unload();
+    if (editedKey()) {
+        RegisterEntry edited = editedEntry(checked->accountKey);
+        if (amountChanged())
+            edited.received = e.received;
+        writeBack(&UpdateReceivedEntry, edited);
         return;
     }
     // Received cheques are not tested for a repeated number.

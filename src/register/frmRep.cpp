@@ -1181,9 +1181,14 @@ void frmRep::DeleteCheque()
     const int row = selectedRow();
     const QString key = m_grid->textMatrix(row, 0);
     if (row >= 2 && !key.isEmpty() && AskYesNo(m_deleteQuestion->text(), QString(), this)) {
-        // A row already gone is no failure: the list is read again below.
-        if (const Result<bool> deleted = DeleteRegisterCheque(key.toInt(), CurrentSession().companyKey); !deleted.ok())
+        // A row already gone is no failure: the list is read again below. One
+        // a print holds, or printed since the list showed it, stays.
+        const Result<RegisterDeletion> deleted =
+            DeleteRegisterCheque(key.toInt(), CurrentSession().companyKey, m_grid->textMatrix(row, 12));
+        if (!deleted.ok())
             ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
+        else if (const QString refusal = RegisterDeletionMessage(deleted.value()); !refusal.isEmpty())
+            ShowMessage(refusal, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
     }
     runCurrentTab();
 }

@@ -1,6 +1,7 @@
 #include "storage/batches.h"
 #include "base/valuecodec.h"
 
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
@@ -202,6 +203,30 @@ Result<qint64> NextReceiptNumber(qint32 companyKey)
     return qint64(1);
 }
 
+namespace {
+
+// A row of the voucher that a print holds, inside the caller's write: its
+// rows are then neither replaced nor deleted. The refusal, or nothing.
+Result<QString> heldVoucherRow(qint32 companyKey, const QString &voucherNumber)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, cno FROM tblChequeDet WHERE compAutokey = ? AND rvno = ? "
+                                              "AND status = ? ORDER BY CAutokey"),
+                               {companyKey, voucherNumber, PrintingStatus()});
+    if (!r.ok)
+        return Failure{r.error};
+    for (const SqlRow &row : r.rows) {
+        const Result<RowHold> hold = RegisterRowHold(row.at(0).toLongLong());
+        if (!hold.ok())
+            return Failure{hold.error()};
+        if (hold.value().held())
+            return RowHoldMessage(hold.value(), row.at(1).toLongLong())
+                   + QStringLiteral(" The receipt voucher %1 was not changed.").arg(voucherNumber);
+    }
+    return QString();
+}
+
+} // namespace
+
 Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
                                                bool submitted, const QList<BatchChequeRow> &rows)
 {
@@ -226,6 +251,11 @@ Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, 
         }
     }
     if (!loaded.isEmpty()) {
+        const Result<QString> held = heldVoucherRow(header.companyKey, loaded);
+        if (!held.ok())
+            return Failure{held.error()};
+        if (!held.value().isEmpty())
+            return Failure{held.value()};
         const SqlResult d = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
                                    {header.companyKey, loaded});
         if (!d.ok)
@@ -283,10 +313,20 @@ Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumbe
 
 Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber)
 {
+    SqlTransaction tx;
+    if (!tx.isActive())
+        return Failure{tx.error()};
+    const Result<QString> held = heldVoucherRow(companyKey, voucherNumber);
+    if (!held.ok())
+        return Failure{held.error()};
+    if (!held.value().isEmpty())
+        return Failure{held.value()};
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
                                {companyKey, voucherNumber});
     if (!r.ok)
         return Failure{r.error};
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
     return r.rowsAffected;
 }
 

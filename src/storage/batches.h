@@ -110,7 +110,8 @@ struct SavedReceiptVoucher
 // loaded voucher's rows are replaced (under the number in the box, when
 // that one is free); a number that another voucher of the company has is
 // refused, unless it is a proposal that voucher took meanwhile, which
-// becomes the next free number.
+// becomes the next free number. While a print holds any row of the loaded
+// voucher nothing is written and the failure names that print's computer.
 Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
                                                bool submitted, const QList<BatchChequeRow> &rows);
 
@@ -134,7 +135,8 @@ Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QSt
 // True when the company has rows under this voucher number.
 Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber);
 
-// Deletes the company's rows of the voucher; the number deleted.
+// Deletes the company's rows of the voucher, in one write; the number
+// deleted. Refused, nothing deleted, while a print holds any of them.
 Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber);
 
 // The buildings the company's register rows name, each once, in name order.

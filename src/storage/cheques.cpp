@@ -771,6 +771,21 @@ Result<SqlResult> writeInTransaction(const std::function<SqlResult()> &write, Wr
 
 enum class EntryKind { Issued, Received };
 
+// Compared as the register's status column compares, letter case ignored.
+bool isPrintingStatus(const QString &status)
+{
+    return status.compare(PrintingStatus(), Qt::CaseInsensitive) == 0;
+}
+
+// "Printing" belongs to the program's own holds: a row given it by hand
+// would look held by a print that no one can ever settle.
+QString typedPrintingRefusal()
+{
+    return QStringLiteral("The status \"%1\" is kept for a cheque whose print is under way; choose another status. "
+                          "Nothing was saved.")
+        .arg(PrintingStatus());
+}
+
 // The columns a dialog writes: an issued cheque pays (amtRec 0) and carries
 // the security flag; a received one is paid in (amt 0) and leaves sec alone.
 SqlValues entryColumns(const RegisterEntry &e, EntryKind kind)
@@ -794,39 +809,15 @@ SqlValues entryColumns(const RegisterEntry &e, EntryKind kind)
     return v;
 }
 
-// An edit leaves the columns that belong to the first entry: the company
-// and user always, and for an issued cheque the entry date and the amount
-// received too (a received cheque's edit renews its entry date).
-SqlValues editedColumns(const RegisterEntry &e, EntryKind kind)
-{
-    QStringList kept{QStringLiteral("compAutokey"), QStringLiteral("userAutokey")};
-    if (kind == EntryKind::Issued)
-        kept << QStringLiteral("odate") << QStringLiteral("amtRec");
-    SqlValues v = entryColumns(e, kind);
-    v.removeIf([&kept](const std::pair<QString, QVariant> &c) { return kept.contains(c.first); });
-    return v;
-}
-
 Result<qint64> insertEntry(const RegisterEntry &e, EntryKind kind)
 {
+    if (isPrintingStatus(e.status))
+        return Failure{typedPrintingRefusal()};
     const Result<SqlResult> r = writeInTransaction(
         [&] { return InsertRow(QStringLiteral("tblChequeDet"), entryColumns(e, kind)); }, WriteKind::Insert);
     if (!r.ok())
         return Failure{r.error()};
     return ReadLongKey(r.value().lastInsertId);
-}
-
-Result<void> updateEntry(qint64 key, const RegisterEntry &e, EntryKind kind)
-{
-    const Result<SqlResult> r = writeInTransaction(
-        [&] {
-            return UpdateRows(QStringLiteral("tblChequeDet"), editedColumns(e, kind), QStringLiteral("CAutokey = ?"),
-                              {key});
-        },
-        WriteKind::Update);
-    if (!r.ok())
-        return Failure{r.error()};
-    return {};
 }
 
 } // namespace
@@ -841,34 +832,222 @@ Result<qint64> InsertReceivedEntry(const RegisterEntry &e)
     return insertEntry(e, EntryKind::Received);
 }
 
-Result<void> UpdateIssuedEntry(qint64 key, const RegisterEntry &e)
-{
-    return updateEntry(key, e, EntryKind::Issued);
-}
+namespace {
 
-Result<void> UpdateReceivedEntry(qint64 key, const RegisterEntry &e)
-{
-    return updateEntry(key, e, EntryKind::Received);
-}
+// Every column an edit may write, read in this order; the account's places last.
+const QString kEntrySelect = QStringLiteral(
+    "SELECT c.AccAutokey, c.party, c.cdate, c.amt, c.amtRec, c.bank, c.ref, c.cno, c.status, c.sec, c.ref2, "
+    "c.odate, %1 FROM tblChequeDet c WHERE c.CAutokey = ?");
+constexpr int kEntryColumns = 12;
 
-Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
+Result<std::optional<StoredEntry>> readEntry(qint64 key)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, status, "
-                                              "sec, ref2 FROM tblChequeDet WHERE CAutokey = ?"),
-                               {key});
+    const SqlResult r = RunSql(kEntrySelect.arg(AccountPlacesSql()), {key});
     if (!r.ok)
         return Failure{r.error};
     if (r.isEmpty())
         return std::optional<StoredEntry>();
     const SqlRow &row = r.first();
-    const Result<qint32> account = ReadKey(row.at(0));
+    // A row under no account (key null or 0) still loads: its label is all it has.
+    const Result<qint32> account = row.at(0).isNull() ? Result<qint32>(0) : ReadKey(row.at(0));
     if (!account.ok())
         return Failure{account.error()};
+    StoredEntry e;
+    e.accountKey = account.value();
+    e.party = row.text(1);
     // The cheque date is stored ISO, perhaps with a time of day after it.
-    return std::optional<StoredEntry>(StoredEntry{account.value(), row.text(1), codec::FromStoredDate(row.text(2)),
-                                                  Amount::fromStored(row.at(3), kReadBackPlaces),
-                                                  Amount::fromStored(row.at(4), kReadBackPlaces), row.text(5),
-                                                  row.text(6), row.at(7), row.text(8), row.at(9), row.text(10)});
+    e.chequeDate = codec::FromStoredDate(row.text(2));
+    e.paid = Amount::fromStored(row.at(3), kReadBackPlaces);
+    e.received = Amount::fromStored(row.at(4), kReadBackPlaces);
+    e.accountLabel = row.text(5);
+    e.reference = row.text(6);
+    e.chequeNumber = row.at(7);
+    e.status = row.text(8);
+    e.security = row.at(9);
+    e.reference2 = row.text(10);
+    e.places = row.at(12).isNull() ? 2 : codec::FractionPlaces(row.text(12));
+    e.columns = row.values().mid(0, kEntryColumns);
+    return std::optional<StoredEntry>(e);
+}
+
+// The columns of `e` that differ from the row as read: an edit stores what
+// the user changed and nothing else.
+SqlValues changedColumns(const StoredEntry &read, const RegisterEntry &e, EntryKind kind)
+{
+    const bool issued = kind == EntryKind::Issued;
+    SqlValues v;
+    auto put = [&v](const char *column, bool differs, const QVariant &value) {
+        if (differs)
+            v.append({QString::fromLatin1(column), value});
+    };
+    put("AccAutokey", e.accountKey != read.accountKey, e.accountKey);
+    put("party", e.party != read.party, e.party);
+    put("cdate", e.chequeDate != read.chequeDate, codec::StoredDate(e.chequeDate));
+    if (issued)
+        put("amt", !(e.paid == read.paid), e.paid.stored());
+    else
+        put("amtRec", !(e.received == read.received), e.received.stored());
+    put("bank", e.accountLabel != read.accountLabel, e.accountLabel);
+    put("ref", e.reference != read.reference, e.reference);
+    put("cno", e.chequeNumber != read.chequeNumber.toLongLong(), e.chequeNumber);
+    put("status", e.status != read.status, e.status);
+    if (issued)
+        put("sec", e.security != read.isSecurity(), e.security ? QStringLiteral("1") : QStringLiteral("0"));
+    put("ref2", e.reference2 != read.reference2, e.reference2);
+    // A received cheque's edit renews its entry date; one left as it was is no edit.
+    if (!issued && !v.isEmpty())
+        v.append({QStringLiteral("odate"), codec::StoredDate(e.entered)});
+    // The amount a received row does not carry stays 0 as the dialogs keep it.
+    if (!issued && !v.isEmpty() && !read.paid.isZero())
+        v.append({QStringLiteral("amt"), 0});
+    return v;
+}
+
+Result<EntryUpdate> updateEntry(qint64 key, const StoredEntry &read, const RegisterEntry &e, EntryKind kind)
+{
+    // One write: the row is read again, the hold and what changed are judged,
+    // and the row is written, with no other program between.
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    const Result<std::optional<StoredEntry>> now = readEntry(key);
+    if (!now.ok())
+        return Failure{now.error()};
+    EntryUpdate result;
+    if (!now.value()) {
+        result.outcome = EntryWrite::Gone;
+        return result;
+    }
+    result.now = now.value();
+    const Result<RowHold> hold = RegisterRowHold(key);
+    if (!hold.ok())
+        return Failure{hold.error()};
+    if (hold.value().held()) {
+        result.outcome = EntryWrite::Held;
+        result.hold = hold.value();
+        return result;
+    }
+    if (read.columns.isEmpty() || now.value()->columns != read.columns) {
+        result.outcome = EntryWrite::ChangedMeanwhile;
+        return result;
+    }
+    const SqlValues columns = changedColumns(read, e, kind);
+    if (isPrintingStatus(e.status) && !isPrintingStatus(read.status))
+        return Failure{typedPrintingRefusal()};
+    if (!columns.isEmpty()) {
+        const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"), columns, QStringLiteral("CAutokey = ? AND status IS ?"),
+                                       {key, now.value()->columns.at(8)});
+        if (!r.ok)
+            return Failure{r.error};
+        if (r.rowsAffected != 1)
+            return Failure{QStringLiteral("The register row changed while it was being saved; nothing was saved.")};
+    }
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error().isEmpty() ? QStringLiteral("The change could not be committed.")
+                                                   : committed.error()};
+    return result;
+}
+
+QString chequeNamed(const QVariant &number)
+{
+    const qint64 n = number.toLongLong();
+    return n > 0 ? QStringLiteral("Cheque %1").arg(n, 6, 10, QLatin1Char('0')) : QStringLiteral("The cheque");
+}
+
+// 1234567.5 at two places as "1,234,567.50", as the register lists it.
+QString groupedAmount(const Amount &amount)
+{
+    QString text = amount.text();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    for (qsizetype i = (point < 0 ? text.size() : point) - 3; i > 0; i -= 3)
+        text.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+} // namespace
+
+Result<EntryUpdate> UpdateIssuedEntry(qint64 key, const StoredEntry &read, const RegisterEntry &e)
+{
+    return updateEntry(key, read, e, EntryKind::Issued);
+}
+
+Result<EntryUpdate> UpdateReceivedEntry(qint64 key, const StoredEntry &read, const RegisterEntry &e)
+{
+    return updateEntry(key, read, e, EntryKind::Received);
+}
+
+Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key)
+{
+    return readEntry(key);
+}
+
+Result<RowHold> RegisterRowHold(qint64 key)
+{
+    // A "Printing" row without a note of its hold (written so by another
+    // tool) is held by nobody: it may be set right by hand.
+    const SqlResult r = RunSql(QStringLiteral("SELECT r.prAutokey, r.owner, r.host FROM tblChequeDet c "
+                                              "JOIN tblPrintReserve r ON r.CAutokey = c.CAutokey "
+                                              "WHERE c.CAutokey = ? AND c.status = ? ORDER BY r.prAutokey DESC LIMIT 1"),
+                               {key, PrintingStatus()});
+    if (!r.ok)
+        return Failure{r.error};
+    RowHold hold;
+    if (r.isEmpty())
+        return hold;
+    hold.refusal = holdRunning(r.first().at(0).toLongLong(), r.first().text(1)) ? RowRefusal::BeingPrinted
+                                                                                : RowRefusal::InDoubt;
+    hold.printingOn = r.first().text(2);
+    return hold;
+}
+
+QString RowHoldMessage(const RowHold &hold, qint64 number)
+{
+    const QString cheque = chequeNamed(number);
+    const QString on = hold.printingOn.isEmpty() ? QString()
+                                                 : QStringLiteral(" on the computer \"%1\"").arg(hold.printingOn);
+    if (hold.refusal == RowRefusal::BeingPrinted)
+        return QStringLiteral("%1 is being printed%2 right now; it cannot be changed until that print ends.")
+            .arg(cheque, on);
+    if (hold.refusal == RowRefusal::InDoubt)
+        return QStringLiteral("%1 is in doubt: a print of it%2 stopped before it was known whether its paper came "
+                              "out. It cannot be changed until someone says whether it printed (asked at the next "
+                              "print on its account).")
+            .arg(cheque, on);
+    return QString();
+}
+
+QString EntryUpdateMessage(const EntryUpdate &update, const StoredEntry &read)
+{
+    const QString cheque = chequeNamed(read.chequeNumber);
+    switch (update.outcome) {
+    case EntryWrite::Written:
+        return QString();
+    case EntryWrite::Gone:
+        return QStringLiteral("%1 is no longer in the register (it was deleted meanwhile); nothing was saved.").arg(cheque);
+    case EntryWrite::Held:
+        return RowHoldMessage(update.hold, read.chequeNumber.toLongLong()) + QStringLiteral(" Nothing was saved.");
+    case EntryWrite::ChangedMeanwhile:
+        break;
+    }
+    if (!update.now)
+        return QStringLiteral("%1 was changed meanwhile; nothing was saved.").arg(cheque);
+    return ChangedMeanwhileText(read, *update.now)
+           + QStringLiteral(" Nothing was saved; close this window and open the cheque again to change it as it "
+                            "now stands.");
+}
+
+QString ChangedMeanwhileText(const StoredEntry &read, const StoredEntry &now)
+{
+    const bool received = now.paid.isZero() && !now.received.isZero();
+    const int places = received ? 2 : now.places;
+    const Amount amount = Amount::fromStored((received ? now.received : now.paid).stored(), places);
+    const bool printed = now.status == QLatin1String("Printed") && read.status != now.status;
+    return QStringLiteral("%1 was %2 meanwhile: it is now \"%3\", %4 to %5.")
+        .arg(chequeNamed(read.chequeNumber), printed ? QStringLiteral("printed") : QStringLiteral("changed"), now.status,
+             groupedAmount(amount), now.party);
 }
 
 Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number)

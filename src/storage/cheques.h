@@ -324,14 +324,6 @@ struct RegisterEntry
 Result<qint64> InsertIssuedEntry(const RegisterEntry &entry);
 Result<qint64> InsertReceivedEntry(const RegisterEntry &entry);
 
-// Rewrites an issued row: account, payee, cheque date, amount, bank,
-// reference, number, status, sec and ref2; the entry date, company, user and
-// received amount stay. An error when no row was changed.
-Result<void> UpdateIssuedEntry(qint64 key, const RegisterEntry &entry);
-// Rewrites a received row: as above with amt 0 and the received amount, and
-// the entry date renewed; company, user and sec stay.
-Result<void> UpdateReceivedEntry(qint64 key, const RegisterEntry &entry);
-
 // Amounts read back at three places hold either account's decimals exactly;
 // the screens round them to the decimals they show.
 constexpr int kReadBackPlaces = 3;
@@ -350,8 +342,65 @@ struct StoredEntry
     QString status;
     QVariant security;
     QString reference2;
+    int places = 2;          // the account's own decimals, as messages name its amounts
+    // The stored columns as they were read: a write back finds the row
+    // still so, or writes nothing.
+    QVariantList columns;
+
+    bool isSecurity() const { return security.toString().trimmed() == QLatin1String("1"); }
 };
 Result<std::optional<StoredEntry>> ReadRegisterEntry(qint64 key);
+
+// Whether a print holds a register row now: "Printing" under a print at
+// work, here or on another computer (BeingPrinted), or left by a program
+// that stopped (InDoubt), with the computer of that print. Read inside the
+// caller's write, so no print takes the row between the check and the write.
+struct RowHold
+{
+    RowRefusal refusal = RowRefusal::None; // None, BeingPrinted or InDoubt
+    QString printingOn;
+
+    bool held() const { return refusal != RowRefusal::None; }
+};
+Result<RowHold> RegisterRowHold(qint64 key);
+
+// Why a held row cannot be changed: "Cheque 001001 is being printed on the
+// computer "TILL-2" right now; ..." (`number` 0: "The cheque").
+QString RowHoldMessage(const RowHold &hold, qint64 number);
+
+// What a write back of an edited row did.
+enum class EntryWrite {
+    Written,          // the row was still as read; the columns the user changed are stored
+    Gone,             // no longer in the register
+    Held,             // a print holds it (hold)
+    ChangedMeanwhile, // another window or workstation changed it since it was read (now)
+};
+struct EntryUpdate
+{
+    EntryWrite outcome = EntryWrite::Written;
+    RowHold hold;
+    std::optional<StoredEntry> now;
+};
+
+// Writes an edited issued row back, in one write: only while it is not held
+// by a print and still stands exactly as `read` gives it (read by
+// ReadRegisterEntry). Of account, payee, cheque date, amount, bank,
+// reference, number, status, sec and ref2 only the values that differ from
+// `read` are written, so a value shown rounded or replaced (a security
+// cheque's date) is never stored unless the user gave it; the entry date,
+// company, user and received amount stay. Anything else writes nothing and
+// says why.
+Result<EntryUpdate> UpdateIssuedEntry(qint64 key, const StoredEntry &read, const RegisterEntry &entry);
+// The same for a received row: amt 0 and the received amount, and the entry
+// date renewed when anything changed; company, user and sec stay.
+Result<EntryUpdate> UpdateReceivedEntry(qint64 key, const StoredEntry &read, const RegisterEntry &entry);
+
+// The message for a write back that wrote nothing (empty for Written):
+// "Cheque 001001 was printed meanwhile: it is now "Printed", 1,000.00. ..."
+QString EntryUpdateMessage(const EntryUpdate &update, const StoredEntry &read);
+// What became of a row since a window read it: "Cheque 001001 was printed
+// meanwhile: it is now "Printed", 1,000.00 to Harbour Supplies."
+QString ChangedMeanwhileText(const StoredEntry &read, const StoredEntry &now);
 
 // The account key of the first issued cheque of the company and account
 // that carries this number; nothing when there is none.

@@ -695,12 +695,55 @@ QStringList RegisterReferences(qint32 companyKey)
     return distinctOfCompany("ref", companyKey);
 }
 
-Result<bool> DeleteRegisterCheque(qint32 key, qint32 companyKey)
+Result<RegisterDeletion> DeleteRegisterCheque(qint32 key, qint32 companyKey, const std::optional<QString> &shownStatus)
 {
-    const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+    // The hold and the status are judged inside the write that deletes.
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    RegisterDeletion result;
+    const SqlResult r = RunSql(QStringLiteral("SELECT status, cno FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
                                {key, companyKey});
     if (!r.ok)
         return Failure{r.error};
-    return r.rowsAffected > 0;
+    if (r.isEmpty())
+        return result;
+    const QVariant status = r.first().at(0);
+    result.number = r.first().at(1).toLongLong();
+    const Result<RowHold> hold = RegisterRowHold(key);
+    if (!hold.ok())
+        return Failure{hold.error()};
+    if (hold.value().held()) {
+        result.hold = hold.value();
+        return result;
+    }
+    if (shownStatus && status.toString() != *shownStatus) {
+        result.changedTo = status.toString();
+        return result;
+    }
+    const SqlResult d = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ? "
+                                              "AND status IS ?"),
+                               {key, companyKey, status});
+    if (!d.ok)
+        return Failure{d.error};
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
+    result.deleted = d.rowsAffected > 0;
+    return result;
+}
+
+QString RegisterDeletionMessage(const RegisterDeletion &deletion)
+{
+    if (deletion.hold.held())
+        return RowHoldMessage(deletion.hold, deletion.number) + QStringLiteral(" It was not deleted.");
+    if (!deletion.changedTo)
+        return QString();
+    const QString cheque = deletion.number > 0 ? QStringLiteral("Cheque %1").arg(deletion.number, 6, 10, QLatin1Char('0'))
+                                               : QStringLiteral("The cheque");
+    return QStringLiteral("%1 was %2 meanwhile: it is now \"%3\". It was not deleted; the list is read again, "
+                          "so it can be looked at as it now stands.")
+        .arg(cheque,
+             *deletion.changedTo == QLatin1String("Printed") ? QStringLiteral("printed") : QStringLiteral("changed"),
+             *deletion.changedTo);
 }
 

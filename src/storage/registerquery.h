@@ -6,6 +6,7 @@
 // running balance and the totals are sums of what the user sees, never of
 // binary fractions. No widgets: the window only shows what comes back here.
 #include "base/result.h"
+#include "storage/cheques.h"
 #include "words/amount.h"
 
 #include <QDate>
@@ -159,6 +160,20 @@ QStringList RegisterReferences(qint32 companyKey);
 // its own index.
 QStringList RegisterPayees(qint32 companyKey);
 
-// Deletes one register row of the company (vouchers stay); tells whether a
-// row went.
-Result<bool> DeleteRegisterCheque(qint32 key, qint32 companyKey);
+// What a delete of a register row did.
+struct RegisterDeletion
+{
+    bool deleted = false;  // the row went
+    RowHold hold;          // a print holds it: nothing deleted
+    std::optional<QString> changedTo; // no longer the status the list showed: its status now, nothing deleted
+    qint64 number = 0;     // its cheque number, as messages name it
+};
+
+// Deletes one register row of the company (vouchers stay), in one write:
+// not while a print holds it, nor, with `shownStatus` given, once its
+// status is no longer the one the list showed (printed meanwhile).
+Result<RegisterDeletion> DeleteRegisterCheque(qint32 key, qint32 companyKey,
+                                              const std::optional<QString> &shownStatus = std::nullopt);
+
+// Why a row was not deleted; empty when it was, or was not there.
+QString RegisterDeletionMessage(const RegisterDeletion &deletion);

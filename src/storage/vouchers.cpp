@@ -478,7 +478,8 @@ Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey)
 }
 
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &c,
-                                                const VoucherHeader &header, const QList<VoucherLine> &lines)
+                                                const VoucherHeader &header, const QList<VoucherLine> &lines,
+                                                const std::optional<VoucherChequeEntry> &written)
 {
     VoucherHeader settled = header;
     return saveVoucherWith(
@@ -493,6 +494,27 @@ Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherC
                 return Failure{stored.error()};
             if (!stored.value())
                 return VoucherSaveResult::NoSuchCheque;
+            // A print holding the row, here or elsewhere, has it as it was:
+            // neither the row nor its voucher changes under it.
+            const Result<RowHold> hold = RegisterRowHold(chequeKey);
+            if (!hold.ok())
+                return Failure{hold.error()};
+            if (hold.value().held())
+                return Failure{RowHoldMessage(hold.value(), stored.value()->cheque.chequeNumber)
+                               + QStringLiteral(" Nothing was saved.")};
+            // The row is written back only as this screen left it: a change
+            // made elsewhere meanwhile is not overwritten.
+            const VoucherChequeEntry &now = stored.value()->cheque;
+            if (written && !ChequeIsOnPaper(stored.value()->status)
+                && (PaperFieldsDiffer(now, *written) || now.reference != written->reference
+                    || now.accountLabel != written->accountLabel))
+                return Failure{QStringLiteral("The cheque of this voucher was changed in the register meanwhile: "
+                                              "it is now %1, %2 to %3, dated %4. Nothing was saved.")
+                                   .arg(now.chequeNumber > 0
+                                            ? QStringLiteral("%1").arg(now.chequeNumber, 6, 10, QLatin1Char('0'))
+                                            : QStringLiteral("without number"),
+                                        now.amount.text(), now.party,
+                                        now.chequeDate.toString(QStringLiteral("dd-MM-yyyy")))};
             if (ChequeIsOnPaper(stored.value()->status))
                 return PaperFieldsDiffer(stored.value()->cheque, c) ? VoucherSaveResult::ChequeOnPaper
                                                                     : VoucherSaveResult::Saved;

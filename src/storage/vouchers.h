@@ -178,9 +178,13 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
 // entry date and user stay). Once the cheque is on paper its row stays as
 // printed: a save that changes a field the paper carries
 // (PaperFieldsDiffer) is refused whole (ChequeOnPaper), one that does not
-// stores the voucher alone.
+// stores the voucher alone. While a print holds the row (at work anywhere
+// or in doubt), and when the row is no longer as this screen last wrote it
+// (`written`, when known: changed elsewhere meanwhile), nothing is written
+// and the failure says why.
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &cheque,
-                                                const VoucherHeader &header, const QList<VoucherLine> &lines);
+                                                const VoucherHeader &header, const QList<VoucherLine> &lines,
+                                                const std::optional<VoucherChequeEntry> &written = std::nullopt);
 
 // True once the cheque is known to be on paper: its row is no longer
 // "Prepared" (nor without status) — "Printed", "Printing" while a print is

@@ -510,7 +510,7 @@ bool frmPVCh::RecordChequeAndVoucher()
     Result<VoucherSaveResult> result = Failure{};
     const VoucherHeader typed = header();
     if (const std::optional<qint32> key = savedKey()) {
-        result = SaveChequeWithVoucher(*key, chequeEntry(storedAmount), typed, lines);
+        result = SaveChequeWithVoucher(*key, chequeEntry(storedAmount), typed, lines, m_writtenCheque);
     } else {
         const VoucherNumbering numbering =
             typed.number == m_proposedNumber ? VoucherNumbering::Proposed : VoucherNumbering::Typed;
@@ -544,6 +544,9 @@ bool frmPVCh::RecordChequeAndVoucher()
     case VoucherSaveResult::Saved:
         m_savedValues = entries;
         m_unchangedEntries = shownEntries();
+        // The register row as it now stands, unless its paper kept it as printed.
+        if (const std::optional<VoucherChequeRow> row = storedCheque())
+            m_writtenCheque = row->cheque;
         return true;
     case VoucherSaveResult::LineAmountNotNumber:
         ShowMessage(QStringLiteral("Cannot Save. Amount Should be numeric"), QMessageBox::Ok, QString(),

@@ -8,6 +8,7 @@
 // since the last Save are saved first), taking its number through the
 // register and marking its row "Printed"; pressed again it is a reprint.
 // Print PV prints the voucher.
+#include "storage/vouchers.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 #include "words/amount.h"
@@ -112,6 +113,9 @@ private:
     QPushButton *m_closeButton = nullptr; // Command2
     QLabel *m_chequeKey = nullptr;        // lblRef
     QLabel *m_storedKey = nullptr;        // lblNew
+    // The register row as this screen last saved or read it: a later Save
+    // writes it back only while it still stands so.
+    std::optional<VoucherChequeEntry> m_writtenCheque;
     QLabel *m_fraction = nullptr;         // lbldec
     QString m_logoPath = QStringLiteral("None");
     QString m_proposedNumber; // the number getVno put into txtNo

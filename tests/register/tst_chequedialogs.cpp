@@ -2,6 +2,7 @@
 // (frmRecieve), opened by name as the register opens them and driven
 // through their boxes and buttons.
 #include "chequescreen.h"
+#include "otherprocess.h"
 
 #include "base/paths.h"
 #include "base/session.h"
@@ -17,14 +18,18 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using namespace fixture;
 
@@ -87,6 +92,22 @@ class tst_ChequeDialogs : public QObject
                                        {QStringLiteral("sec"), sec},
                                        {QStringLiteral("ref2"), QStringLiteral("Stored ref2")}});
         return r.lastInsertId.toLongLong();
+    }
+
+    // The dialog opened for an edit of row `key`, as the register's Edit opens it.
+    QDialog *openEdit(const char *name, qint64 key)
+    {
+        QWidget *hidden = OpenForm(QLatin1String(name), nullptr, FormShow::Hidden);
+        control<QLabel>(hidden, "Label4")->setText(QString::number(key));
+        return open(name);
+    }
+
+    SqlRow row(qint64 key) { return RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {key}).first(); }
+
+    static void clickSecurity(QDialog *w)
+    {
+        auto *sec = control<QCheckBox>(w, "chkSec");
+        QTest::mouseClick(sec, Qt::LeftButton, {}, QPoint(sec->width() - 8, sec->height() / 2));
     }
 
 private slots:
@@ -659,6 +680,169 @@ private slots:
         QCOMPARE(edited.value("AccAutokey").toInt(), a1);
         QCOMPARE(edited.value("compAutokey").toInt(), company);
         QCOMPARE(edited.value("userAutokey").toInt(), 3);
+    }
+
+    // While another program prints the row (its question still open), or
+    // after it stopped with the row in doubt, neither dialog saves over it:
+    // the user is told which computer prints it and the dialog keeps what
+    // was typed.
+    void saveOfAHeldRowIsRefused_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("inDoubt");
+        QTest::newRow("issued, at work") << QStringLiteral("frmAdj") << false;
+        QTest::newRow("issued, in doubt") << QStringLiteral("frmAdj") << true;
+        QTest::newRow("received, at work") << QStringLiteral("frmRecieve") << false;
+    }
+
+    void saveOfAHeldRowIsRefused()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, inDoubt);
+        const bool issued = dialog == QLatin1String("frmAdj");
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 1001, issued ? 777.77 : 0, issued ? 0 : 777.77);
+        QDialog *w = openEdit(qPrintable(dialog), key);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.holdRow(key, company), qPrintable(other.error()));
+        if (inDoubt)
+            other.crash();
+        const SqlRow held = row(key);
+
+        QPointer<QDialog> guard(w);
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("7.77"));
+        control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Prepared"));
+        clickSave(w);
+        const QString said = messages->texts().join('|');
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(said.contains(QStringLiteral("Cheque 001001"))
+                     && said.contains(QStringLiteral("\"%1\"").arg(QSysInfo::machineHostName()))
+                     && said.contains(inDoubt ? QStringLiteral("in doubt") : QStringLiteral("being printed"))
+                     && said.contains(QStringLiteral("Nothing was saved")),
+                 qPrintable(said));
+        QCOMPARE(row(key).values(), held.values());
+        QVERIFY(guard && w->isVisible());
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("7.77"));
+    }
+
+    // A dialog opened before another program printed the row cannot write
+    // the status and amount it loaded back over the printed cheque: nothing
+    // is written and the user learns what the row is now.
+    void dialogOpenedBeforeAPrintWritesNothing()
+    {
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 1001, 1000, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey = ?"), {key}).ok);
+        QDialog *w = openEdit("frmAdj", key);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.printRow(key, company), qPrintable(other.error()));
+        const SqlRow printed = row(key);
+        QCOMPARE(printed.text("status"), QStringLiteral("Printed"));
+
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("9000"));
+        clickSave(w);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().startsWith(
+                     QStringLiteral("Cheque 001001 was printed meanwhile: it is now \"Printed\", 1,000.00")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(row(key).values(), printed.values());
+        QVERIFY(w->isVisible());
+
+        // Print Cheque does not print the row as the dialog showed it either.
+        messages->clear();
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().contains(QStringLiteral("It was not printed")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(row(key).values(), printed.values());
+        QVERIFY(!PrintAtWork());
+    }
+
+    // Print Cheque on an edited row asks before printing whatever field the
+    // paper or the register carries was changed and not saved; No saves
+    // and prints nothing.
+    void printAsksAboutEveryChangedField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("named");
+        for (const char *f : {"bank account", "cheque date", "payee", "cheque number", "reference", "amount", "status",
+                              "Ref2", "security mark"})
+            QTest::newRow(f) << QString::fromLatin1(f)
+                             // Ticking the mark gives the security date too.
+                             << (qstrcmp(f, "security mark") == 0 ? QStringLiteral("cheque date and security mark")
+                                                                  : QString::fromLatin1(f));
+    }
+
+    void printAsksAboutEveryChangedField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, named);
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 42, 100, 0);
+        const SqlRow before = row(key);
+        QDialog *w = openEdit("frmAdj", key);
+        const QHash<QString, std::function<void()>> change{
+            {QStringLiteral("bank account"), [&] { control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("C-3")); }},
+            {QStringLiteral("cheque date"), [&] { control<QDateEdit>(w, "dts")->setDate(kChequeDate); }},
+            {QStringLiteral("payee"), [&] { control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Other")); }},
+            {QStringLiteral("cheque number"), [&] { control<QLineEdit>(w, "txtCno")->setText(QStringLiteral("000043")); }},
+            {QStringLiteral("reference"), [&] { control<QPlainTextEdit>(w, "txtRef")->setPlainText(QStringLiteral("New ref")); }},
+            {QStringLiteral("amount"), [&] { control<QLineEdit>(w, "Text1")->setText(QStringLiteral("100.01")); }},
+            {QStringLiteral("status"), [&] { control<QComboBox>(w, "cmbStatus")->setEditText(QStringLiteral("Cancelled")); }},
+            {QStringLiteral("Ref2"), [&] { control<QLineEdit>(w, "txtRef2")->setText(QStringLiteral("Cust 2")); }},
+            {QStringLiteral("security mark"), [&] { clickSecurity(w); }},
+        };
+        change.value(field)();
+        messages->answerButton(QMessageBox::No);
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        QCOMPARE(messages->seen.size(), 1);
+        const QString asked = messages->texts().first();
+        QVERIFY2(asked.startsWith(QStringLiteral("The %1 of this cheque").arg(named))
+                     && asked.contains(QStringLiteral("Save the changes and print the cheque as saved?")),
+                 qPrintable(asked));
+        QCOMPARE(row(key).values(), before.values());
+        QVERIFY(w->isVisible());
+        QVERIFY(!PrintAtWork());
+    }
+
+    // Save with nothing typed writes nothing: a security cheque, shown with
+    // 01-01-2000, keeps its own date, and an amount stored at three places
+    // on a two-place account, shown rounded, keeps its third place.
+    void saveWithNothingTypedKeepsTheRow_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("sec");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("received");
+        QTest::newRow("security cheque") << QStringLiteral("frmAdj") << QStringLiteral("1") << 250.0 << 0.0;
+        QTest::newRow("three places") << QStringLiteral("frmAdj") << QStringLiteral("0") << 12.345 << 0.0;
+        QTest::newRow("received, three places") << QStringLiteral("frmRecieve") << QStringLiteral("0") << 0.0 << 12.345;
+    }
+
+    void saveWithNothingTypedKeepsTheRow()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, sec);
+        QFETCH(double, paid);
+        QFETCH(double, received);
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 42, paid, received, 0, sec);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET ref = ? WHERE CAutokey = ?"),
+                       {QStringLiteral("Line one\r\nLine two"), key})
+                    .ok);
+        const SqlRow before = row(key);
+        QDialog *w = openEdit(qPrintable(dialog), key);
+        if (sec == QLatin1String("1"))
+            QCOMPARE(control<QDateEdit>(w, "dts")->date(), QDate(2000, 1, 1));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), paid == 12.345 || received == 12.345 ? QStringLiteral("12.35")
+                                                                                                : QStringLiteral("250.00"));
+        // Through every field with Tab, as a user looking the row over.
+        for (int i = 0; i < 7 && QApplication::focusWidget(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QPointer<QDialog> guard(w);
+        clickSave(w);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        flushDeletes();
+        QVERIFY(!guard);
+        QCOMPARE(row(key).values(), before.values());
     }
 
     // Print Cheque on a new entry saves it as Save does, then hands the

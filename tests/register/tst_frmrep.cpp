@@ -14,6 +14,7 @@
 #include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "otherprocess.h"
 #include "ownerlock.h"
 #include "storage/cheques.h"
 #include "storage/database.h"
@@ -45,6 +46,7 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QProgressDialog>
+#include <QSysInfo>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -663,6 +665,43 @@ private slots:
         click(w, "Command3");
         QVERIFY(messages->seen.isEmpty());
         QCOMPARE(keysShown(w), QList<int>{reg.obrien});
+    }
+
+    // Delete leaves a row another program printed since the list showed it,
+    // and one it is printing now, naming that computer; the list is read again.
+    void deleteLeavesARowPrintedOrHeldElsewhere()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien}));
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.printRow(reg.harbour, reg.company), qPrintable(other.error()));
+        QVERIFY2(other.holdRow(reg.obrien, reg.company), qPrintable(other.error()));
+
+        messages->answerButton(QMessageBox::Yes);
+        clickRow(w, 2);
+        click(w, "Command3");
+        QCOMPARE(messages->seen.size(), 2);
+        QVERIFY2(messages->texts().at(1).startsWith(
+                     QStringLiteral("Cheque 000012 was printed meanwhile: it is now \"Printed\". It was not deleted")),
+                 qPrintable(messages->texts().at(1)));
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        clickRow(w, 3);
+        click(w, "Command3");
+        QCOMPARE(messages->seen.size(), 2);
+        QVERIFY2(messages->texts().at(1).contains(QStringLiteral("Cheque 000013 is being printed on the computer \"%1\"")
+                                                      .arg(QSysInfo::machineHostName())),
+                 qPrintable(messages->texts().at(1)));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey IN (?, ?)"),
+                        {reg.harbour, reg.obrien})
+                     .scalar()
+                     .toInt(),
+                 2);
+        QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien}));
     }
 
     // Vouchers and dialogs are opened by name, with the cheque's key.

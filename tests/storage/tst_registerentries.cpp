@@ -2,11 +2,16 @@
 // list: accounts resolved within the company, writes that leave the columns
 // they do not own, the duplicate-number lookup, and the list's filters with
 // every value bound.
+#include "storage/batches.h"
 #include "storage/cheques.h"
 #include "storage/contracts.h"
 #include "storage/dataaccess.h"
+#include "storage/registerquery.h"
+#include "storage/vouchers.h"
+#include "otherprocess.h"
 #include "teststorage.h"
 
+#include <QSysInfo>
 #include <QtTest>
 
 namespace {
@@ -32,6 +37,35 @@ RegisterEntry entry(int account, const QString &party, const QDate &date, qint64
     e.userKey = 1;
     e.status = QStringLiteral("Issued");
     return e;
+}
+// Cheque 001001 to "Stored", 1,000.00, "Prepared": the row another
+// workstation prints while this one has it open.
+qint64 addPrepared(int account, qint64 cno = 1001)
+{
+    RegisterEntry e = entry(account, QStringLiteral("Stored"), QDate(2026, 2, 1), cno);
+    e.paid = Amount{100000, 2};
+    e.status = QStringLiteral("Prepared");
+    return InsertIssuedEntry(e).value();
+}
+
+VoucherChequeEntry voucherCheque(const StoredEntry &row)
+{
+    VoucherChequeEntry c;
+    c.accountKey = row.accountKey;
+    c.companyKey = 1;
+    c.party = row.party;
+    c.chequeDate = row.chequeDate;
+    c.amount = Amount::fromStored(row.paid.stored(), 2);
+    c.accountLabel = row.accountLabel;
+    c.reference = row.reference;
+    c.chequeNumber = row.chequeNumber.toLongLong();
+    c.userKey = 1;
+    return c;
+}
+
+SqlRow stored(qint64 key)
+{
+    return RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {key}).first();
 }
 } // namespace
 
@@ -67,7 +101,11 @@ private slots:
         changed.userKey = 9;
         changed.entered = QDate(2030, 1, 1);
         changed.security = true;
-        QVERIFY(UpdateIssuedEntry(issued, changed).ok());
+        const std::optional<StoredEntry> issuedRead = ReadRegisterEntry(issued).value();
+        QVERIFY(issuedRead);
+        const Result<EntryUpdate> written = UpdateIssuedEntry(issued, *issuedRead, changed);
+        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QCOMPARE(written.value().outcome, EntryWrite::Written);
         SqlRow row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {issued}).first();
         QCOMPARE(row.text("odate"), QStringLiteral("2026-01-05"));
         QCOMPARE(row.value("compAutokey").toInt(), 1);
@@ -81,7 +119,8 @@ private slots:
         const qint64 received = InsertReceivedEntry(rec).value();
         rec.entered = QDate(2026, 4, 4);
         rec.received = Amount{4100, 2};
-        QVERIFY(UpdateReceivedEntry(received, rec).ok());
+        QCOMPARE(UpdateReceivedEntry(received, *ReadRegisterEntry(received).value(), rec).value().outcome,
+                 EntryWrite::Written);
         row = RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {received}).first();
         QCOMPARE(row.text("odate"), QStringLiteral("2026-04-04"));
         QCOMPARE(row.value("amt").toDouble(), 0.0);
@@ -89,14 +128,163 @@ private slots:
         QVERIFY(row.value("sec").isNull());
 
         // A row that is gone is reported, never taken for done.
-        const Result<void> gone = UpdateIssuedEntry(received + 100, changed);
-        QVERIFY(!gone.ok());
-        QVERIFY(!gone.error().isEmpty());
+        QCOMPARE(UpdateIssuedEntry(received + 100, *issuedRead, changed).value().outcome, EntryWrite::Gone);
         QVERIFY(!ReadRegisterEntry(received + 100).value());
         QCOMPARE(ReadRegisterEntry(issued).value()->party, QStringLiteral("Q"));
         // An account key that is no number is an error, never account 0.
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET AccAutokey = 'x5' WHERE CAutokey = ?"), {issued}).ok);
         QVERIFY(!ReadRegisterEntry(issued).ok());
+    }
+
+    // A row another program holds for a print, at work or left in doubt by
+    // a program that stopped, is changed by no write by hand: the edit, the
+    // delete, the voucher's Save and the receipt voucher's rewrite refuse it
+    // before writing and name the computer printing it.
+    void handWritesRefuseAHeldRow()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const qint64 key = addPrepared(4);
+        RegisterEntry rec = entry(4, QStringLiteral("Tenant"), QDate(2026, 2, 1), 55);
+        rec.received = Amount{5000, 2};
+        rec.status = QStringLiteral("Printed");
+        const qint64 receivedKey = InsertReceivedEntry(rec).value();
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET rvno = '7' WHERE CAutokey = ?"), {receivedKey}).ok);
+        const std::optional<StoredEntry> read = ReadRegisterEntry(key).value();
+        QVERIFY(read);
+
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.holdRow(key, 1), qPrintable(other.error()));
+        QVERIFY2(other.holdRow(receivedKey, 1), qPrintable(other.error()));
+        const SqlRow heldRow = stored(key);
+        QCOMPARE(heldRow.text("status"), PrintingStatus());
+        const QString host = QSysInfo::machineHostName();
+        RegisterEntry typed = entry(4, QStringLiteral("Stored"), QDate(2026, 2, 1), 1001);
+        typed.paid = Amount{777, 2};
+        typed.status = QStringLiteral("Prepared");
+
+        for (const RowRefusal state : {RowRefusal::BeingPrinted, RowRefusal::InDoubt}) {
+            if (state == RowRefusal::InDoubt)
+                other.crash();
+            const Result<EntryUpdate> edit = UpdateIssuedEntry(key, *read, typed);
+            QVERIFY2(edit.ok(), qPrintable(edit.error()));
+            QCOMPARE(edit.value().outcome, EntryWrite::Held);
+            QCOMPARE(edit.value().hold.refusal, state);
+            QCOMPARE(edit.value().hold.printingOn, host);
+            const QString said = EntryUpdateMessage(edit.value(), *read);
+            QVERIFY2(said.contains(QStringLiteral("Cheque 001001")) && said.contains(host), qPrintable(said));
+
+            const Result<RegisterDeletion> deleted = DeleteRegisterCheque(qint32(key), 1, PrintingStatus());
+            QVERIFY(deleted.ok());
+            QVERIFY(!deleted.value().deleted);
+            QCOMPARE(deleted.value().hold.refusal, state);
+            QVERIFY(RegisterDeletionMessage(deleted.value()).contains(host));
+
+            VoucherHeader header;
+            header.number = QStringLiteral("00001");
+            VoucherChequeEntry voucher = voucherCheque(*read);
+            const Result<VoucherSaveResult> voucherSaved = SaveChequeWithVoucher(qint32(key), voucher, header, {}, voucher);
+            QVERIFY(!voucherSaved.ok());
+            QVERIFY2(voucherSaved.error().contains(host), qPrintable(voucherSaved.error()));
+
+            const Result<int> receiptDeleted = DeleteReceiptVoucher(1, QStringLiteral("7"));
+            QVERIFY(!receiptDeleted.ok());
+            QVERIFY2(receiptDeleted.error().contains(host), qPrintable(receiptDeleted.error()));
+            BatchRecordHeader batch;
+            batch.companyKey = 1;
+            QVERIFY(!SaveReceiptVoucher(batch, {7, VoucherNumbering::Typed, QStringLiteral("7")}, false, {}).ok());
+
+            QCOMPARE(stored(key).values(), heldRow.values());
+            QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE rvno = '7'")).scalar().toInt(), 1);
+            QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPV")).scalar().toInt(), 0);
+        }
+    }
+
+    // A window that read the row before another program printed it, or
+    // before another window changed it, writes nothing back and is told what
+    // the row is now; nor is a row deleted once it is no longer as listed.
+    void noWriteBackOfARowChangedMeanwhile()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const qint64 key = addPrepared(4);
+        const std::optional<StoredEntry> read = ReadRegisterEntry(key).value();
+        QVERIFY(read);
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.printRow(key, 1), qPrintable(other.error()));
+        const SqlRow printed = stored(key);
+        QCOMPARE(printed.text("status"), QStringLiteral("Printed"));
+
+        RegisterEntry typed = entry(4, QStringLiteral("Stored"), QDate(2026, 2, 1), 1001);
+        typed.paid = Amount{900000, 2};
+        typed.status = QStringLiteral("Prepared");
+        const Result<EntryUpdate> edit = UpdateIssuedEntry(key, *read, typed);
+        QVERIFY2(edit.ok(), qPrintable(edit.error()));
+        QCOMPARE(edit.value().outcome, EntryWrite::ChangedMeanwhile);
+        const QString said = EntryUpdateMessage(edit.value(), *read);
+        QVERIFY2(said.startsWith(QStringLiteral("Cheque 001001 was printed meanwhile: it is now \"Printed\", 1,000.00")),
+                 qPrintable(said));
+        const Result<RegisterDeletion> deleted = DeleteRegisterCheque(qint32(key), 1, QStringLiteral("Prepared"));
+        QVERIFY(!deleted.value().deleted);
+        QCOMPARE(deleted.value().changedTo, std::optional<QString>(QStringLiteral("Printed")));
+        QVERIFY(RegisterDeletionMessage(deleted.value()).contains(QStringLiteral("printed meanwhile")));
+        QCOMPARE(stored(key).values(), printed.values());
+
+        // Changed by another window, still "Prepared": the voucher's Save
+        // does not put its own amount back over it.
+        const qint64 second = addPrepared(4, 1002);
+        const std::optional<StoredEntry> before = ReadRegisterEntry(second).value();
+        const VoucherChequeEntry written = voucherCheque(*before);
+        RegisterEntry elsewhere = entry(4, QStringLiteral("Stored"), QDate(2026, 2, 1), 1002);
+        elsewhere.paid = Amount{500, 2};
+        elsewhere.status = QStringLiteral("Prepared");
+        QCOMPARE(UpdateIssuedEntry(second, *before, elsewhere).value().outcome, EntryWrite::Written);
+        VoucherChequeEntry screen = written;
+        screen.reference = QStringLiteral("typed on the voucher screen");
+        VoucherHeader header;
+        header.number = QStringLiteral("00001");
+        const Result<VoucherSaveResult> voucherSaved = SaveChequeWithVoucher(qint32(second), screen, header, {}, written);
+        QVERIFY(!voucherSaved.ok());
+        QVERIFY2(voucherSaved.error().contains(QStringLiteral("changed in the register meanwhile")),
+                 qPrintable(voucherSaved.error()));
+        QCOMPARE(stored(second).value("amt").toDouble(), 5.0);
+        // The second of two stale edits finds the first one's change.
+        QCOMPARE(UpdateIssuedEntry(second, *before, typed).value().outcome, EntryWrite::ChangedMeanwhile);
+    }
+
+    // An edit stores only what the user changed: a value read back the same
+    // (an amount at three places on a two-place account, a date) is not
+    // written again, and the status "Printing" cannot be given by hand.
+    void editWritesOnlyWhatChanged()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const qint64 key = addPrepared(4);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 12.345, cdate = '2026-02-01 10:30:00' "
+                                      "WHERE CAutokey = ?"),
+                       {key})
+                    .ok);
+        const SqlRow before = stored(key);
+        const std::optional<StoredEntry> read = ReadRegisterEntry(key).value();
+        RegisterEntry same = entry(4, QStringLiteral("Stored"), QDate(2026, 2, 1), 1001);
+        same.paid = read->paid;
+        same.status = QStringLiteral("Prepared");
+        same.reference = read->reference;
+        same.reference2 = read->reference2;
+        same.accountLabel = read->accountLabel;
+        QCOMPARE(UpdateIssuedEntry(key, *read, same).value().outcome, EntryWrite::Written);
+        QCOMPARE(stored(key).values(), before.values());
+
+        same.status = QStringLiteral("printing");
+        const Result<EntryUpdate> printing = UpdateIssuedEntry(key, *read, same);
+        QVERIFY(!printing.ok());
+        QVERIFY(printing.error().contains(QStringLiteral("\"Printing\"")));
+        QCOMPARE(stored(key).values(), before.values());
+        RegisterEntry fresh = entry(4, QStringLiteral("New"), QDate(2026, 2, 1), 9);
+        fresh.status = PrintingStatus();
+        QVERIFY(!InsertIssuedEntry(fresh).ok());
     }
 
     void issuedNumberLookup()

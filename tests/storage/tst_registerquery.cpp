@@ -462,13 +462,13 @@ private slots:
     void deleteOwnCompanysRow()
     {
         // Another company's cheque is not this register's to delete.
-        Result<bool> deleted = DeleteRegisterCheque(reg.otherDay, reg.company);
+        Result<RegisterDeletion> deleted = DeleteRegisterCheque(reg.otherDay, reg.company);
         QVERIFY(deleted.ok());
-        QVERIFY(!deleted.value());
+        QVERIFY(!deleted.value().deleted);
         QVERIFY(InsertRow(QStringLiteral("tblPV"), {{QStringLiteral("chkAutokey"), reg.harbour}}).ok);
         deleted = DeleteRegisterCheque(reg.harbour, reg.company);
         QVERIFY(deleted.ok());
-        QVERIFY(deleted.value());
+        QVERIFY(deleted.value().deleted);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toInt(), 0);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ?"), {reg.harbour}).scalar().toInt(), 1);
     }

@@ -5,6 +5,7 @@
 // the shipped template, and the cheque with its voucher from the cheque
 // screen's menu (zero amount, all-or-nothing save, paste, printing).
 #include "chequescreen.h"
+#include "otherprocess.h"
 
 #include "base/session.h"
 #include "base/settings.h"
@@ -40,6 +41,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QCloseEvent>
 #include <QWindow>
@@ -1284,6 +1286,42 @@ private slots:
         }
         // The register keeps what the paper carries.
         QCOMPARE(registerRow(key), rowBefore);
+    }
+
+    // A later Save writes neither the voucher nor its cheque's row while
+    // another program prints that row (naming its computer), nor over a
+    // change another window made to the row since this screen saved it.
+    void chequeWithVoucherSaveLeavesAHeldOrChangedRow_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held by another program") << true;
+        QTest::newRow("changed by another window") << false;
+    }
+    void chequeWithVoucherSaveLeavesAHeldOrChangedRow()
+    {
+        QFETCH(bool, held);
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        OtherProcess other(env->folder());
+        if (held) {
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QVERIFY2(other.holdRow(key, company), qPrintable(other.error()));
+        } else {
+            QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 5 WHERE CAutokey = ?"), {key}).ok);
+        }
+        const QString rowBefore = registerRow(key);
+        TypeAndLeave(control<QLineEdit>(w, "txtBeing"), QStringLiteral("Deposit"));
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->texts().first();
+        QVERIFY2(held ? said.contains(QStringLiteral("Cheque 000042 is being printed on the computer \"%1\"")
+                                          .arg(QSysInfo::machineHostName()))
+                      : said.contains(QStringLiteral("changed in the register meanwhile: it is now 000042, 5.00")),
+                 qPrintable(said));
+        QCOMPARE(registerRow(key), rowBefore);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE ref = 'Deposit'")), 0);
     }
 
     // Print Cheque on a printed cheque asks, and Yes prints a reprint of its

@@ -10,7 +10,10 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
-//   backup-half FOLDER | restore-parted FILE N [nolinks] | quit
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY | quit
+// ("hold" reserves a register row for a print and keeps it held while the
+// process runs; "print" reserves it and marks it printed, as a print whose
+// paper came out.)
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
@@ -185,6 +188,18 @@ int runStorage()
             answer(QStringLiteral("error the restore ended: ") + (restored.ok() ? QString() : oneLine(restored.error())));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
+        } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {
+            const Result<RowReservation> held = ReserveRegisterRow(words.value(1).toLongLong(), arg(2), 1);
+            if (!held.ok() || !held.value().reserved) {
+                reply(Failure{held.ok() ? QStringLiteral("the row was not reserved") : held.error()});
+                continue;
+            }
+            if (command == QLatin1String("hold")) {
+                reply(QString::number(held.value().reserved->reservation));
+                continue;
+            }
+            const Result<Settled> printed = MarkReservedPrinted(*held.value().reserved);
+            reply(printed.ok() ? Result<QString>(QString()) : Result<QString>(Failure{printed.error()}));
         } else if (command == QLatin1String("work")) {
             // Cheques and cheques with vouchers by turns, the register read
             // between saves, until the time is up. Told at the end, so a

@@ -114,6 +114,16 @@ std::optional<QList<qint64>> OtherProcess::chequeKeys()
     return list;
 }
 
+bool OtherProcess::holdRow(qint64 key, qint32 company)
+{
+    return send(QStringLiteral("hold %1 %2").arg(key).arg(company)) && answer();
+}
+
+bool OtherProcess::printRow(qint64 key, qint32 company)
+{
+    return send(QStringLiteral("print %1 %2").arg(key).arg(company)) && answer();
+}
+
 std::optional<SavedCheque> OtherProcess::saveCheque(qint32 account, qint32 company)
 {
     if (!send(QStringLiteral("save %1 %2").arg(account).arg(company)))

@@ -66,6 +66,12 @@ public:
     // (NextChequeNumber) in the same write transaction that appends it.
     std::optional<SavedCheque> saveCheque(qint32 account, qint32 company);
 
+    // Reserves register row `key` of the company for a print and keeps it
+    // held, at work, until the process ends (crash() leaves it in doubt).
+    bool holdRow(qint64 key, qint32 company);
+    // Reserves the row and marks it printed, as a print whose paper came out.
+    bool printRow(qint64 key, qint32 company);
+
     // Starts saving for `ms` milliseconds, by turns two numbered cheques
     // and one cheque with a payment voucher (number proposed, settled in
     // its write), reading the register between saves; returns at once.
