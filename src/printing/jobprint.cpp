@@ -12,15 +12,10 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <memory>
 
 namespace {
 
-PrinterDialogHook g_dialogHook;
-PrintTargetHook g_targetHook;
 CopyOutHook g_copyOutHook;
 
 int readNumberSetting(const QString &app, const QString &section, const QString &key, bool *ok)
@@ -64,42 +59,9 @@ PrintSettings ReadPrintSettings()
     return s;
 }
 
-void SetPrinterDialogHook(PrinterDialogHook hook)
-{
-    g_dialogHook = std::move(hook);
-}
-
-void SetPrintTargetHook(PrintTargetHook hook)
-{
-    g_targetHook = std::move(hook);
-}
-
 void SetCopyOutHook(CopyOutHook hook)
 {
     g_copyOutHook = std::move(hook);
-}
-
-bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
-{
-    // Every copy of a batch run comes here: only the printer of that name is
-    // opened, not the description of every installed printer, and none is
-    // asked for when no name is set.
-    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
-        return false;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.printerName() != name)
-        return false;
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(info.printerName());
-    return true;
-}
-
-QPrinter &CurrentChequePrinter()
-{
-    static std::unique_ptr<QPrinter> printer;
-    if (!printer)
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer;
 }
 
 PrintSettings ReadPrintSettings(QWidget *parent)
@@ -319,23 +281,10 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
         return notPrinted(CopyOutcome::NotPrinted, settings.unreadable);
     const PrintForm form = MakePrintForm(job.cheque, settings.printReference);
 
-    // The printer's own queries (the printer made, its list, its dialog)
-    // wait on the spooler without a limit: a spooler that does not answer is
-    // found out first, with a way to stop.
-    if (settings.askPrinter || !settings.printerName.isEmpty())
-        if (const QString silent = SpoolerSilence(settings.printerName.isEmpty() ? QStringLiteral("the printer")
-                                                                                 : settings.printerName);
-            !silent.isEmpty())
-            return notPrinted(CopyOutcome::NotPrinted, silent);
-    QPrinter &printer = CurrentChequePrinter();
-    if (settings.askPrinter) {
-        const bool chosen = g_dialogHook ? g_dialogHook(printer, parent)
-                                         : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
-        if (!chosen)
-            return notPrinted(CopyOutcome::Cancelled, QString());
-    } else {
-        ChoosePrinterNamed(printer, settings.printerName);
-    }
+    // The printer and its paper, found without waiting on the spooler here.
+    const CopyPrinter printer = ChooseCopyPrinter(settings, parent);
+    if (!printer.ready())
+        return notPrinted(printer.cancelled ? CopyOutcome::Cancelled : CopyOutcome::NotPrinted, printer.error);
 
     // A new cheque that is recorded takes its number in the register before
     // any paper; a number another issued cheque of the account holds is refused.
@@ -353,14 +302,12 @@ CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
         reserved = r.reserved;
     }
 
-    if (g_targetHook)
-        g_targetHook(printer);
     std::function<void(const SpoolAnswer &)> late;
     if (reserved)
         late = [job, hold = *reserved](const SpoolAnswer &answer) { settleLateAnswer(job, hold, answer); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CopyDocument copy = PrintChequeCopy(printer, form, settings.paperFeed,
-                                              QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
+    const CopyDocument copy = PrintCopyOn(printer, form, settings.paperFeed,
+                                          QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
     QApplication::restoreOverrideCursor();
 
     if (!copy.printed) {
