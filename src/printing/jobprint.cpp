@@ -12,15 +12,10 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <memory>
 
 namespace {
 
-PrinterDialogHook g_dialogHook;
-PrintTargetHook g_targetHook;
 CopyOutHook g_copyOutHook;
 
 int readNumberSetting(const QString &app, const QString &section, const QString &key, bool *ok)
@@ -64,42 +59,9 @@ PrintSettings ReadPrintSettings()
     return s;
 }
 
-void SetPrinterDialogHook(PrinterDialogHook hook)
-{
-    g_dialogHook = std::move(hook);
-}
-
-void SetPrintTargetHook(PrintTargetHook hook)
-{
-    g_targetHook = std::move(hook);
-}
-
 void SetCopyOutHook(CopyOutHook hook)
 {
     g_copyOutHook = std::move(hook);
-}
-
-bool ChoosePrinterNamed(QPrinter &printer, const QString &name)
-{
-    // Every copy of a batch run comes here: only the printer of that name is
-    // opened, not the description of every installed printer, and none is
-    // asked for when no name is set.
-    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
-        return false;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.printerName() != name)
-        return false;
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(info.printerName());
-    return true;
-}
-
-QPrinter &CurrentChequePrinter()
-{
-    static std::unique_ptr<QPrinter> printer;
-    if (!printer)
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer;
 }
 
 PrintSettings ReadPrintSettings(QWidget *parent)
@@ -247,23 +209,10 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
         return notPrinted(CopyOutcome::NotPrinted, settings.unreadable);
     const PrintForm form = MakePrintForm(job.cheque, settings.printReference);
 
-    // The printer's own queries (the printer made, its list, its dialog)
-    // wait on the spooler without a limit: a spooler that does not answer is
-    // found out first, with a way to stop.
-    if (settings.askPrinter || !settings.printerName.isEmpty())
-        if (const QString silent = SpoolerSilence(settings.printerName.isEmpty() ? QStringLiteral("the printer")
-                                                                                 : settings.printerName);
-            !silent.isEmpty())
-            return notPrinted(CopyOutcome::NotPrinted, silent);
-    QPrinter &printer = CurrentChequePrinter();
-    if (settings.askPrinter) {
-        const bool chosen = g_dialogHook ? g_dialogHook(printer, parent)
-                                         : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
-        if (!chosen)
-            return notPrinted(CopyOutcome::Cancelled, QString());
-    } else {
-        ChoosePrinterNamed(printer, settings.printerName);
-    }
+    // The printer and its paper, found without waiting on the spooler here.
+    const CopyPrinter printer = ChooseCopyPrinter(settings, parent);
+    if (!printer.ready())
+        return notPrinted(printer.cancelled ? CopyOutcome::Cancelled : CopyOutcome::NotPrinted, printer.error);
 
     // A new cheque that is recorded takes its number in the register before
     // any paper; a number another issued cheque of the account holds is refused.
@@ -281,20 +230,18 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
         hold = PrintHold(*r.reserved, JobHoldPaper(job));
     }
 
-    if (g_targetHook)
-        g_targetHook(printer);
     // The spooler's late answer ends the hold should it wait for it; a copy
     // after one already out only says what came of it.
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
-    cell->queue = settings.printerName;
+    cell->queue = printer.fromDialog ? CurrentChequePrinter().printerName() : printer.target.queue;
     std::function<void(const SpoolAnswer &)> late;
     if (hold && !hold.isPaperOut())
         late = SpoolerLateAnswer(cell);
     const bool before = hold.isPaperOut();
     hold.paperMayBeOut();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CopyDocument copy = PrintChequeCopy(printer, form, settings.paperFeed,
-                                              QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
+    const CopyDocument copy = PrintCopyOn(printer, form, settings.paperFeed,
+                                          QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
     QApplication::restoreOverrideCursor();
 
     if (!copy.printed) {

@@ -2,6 +2,7 @@
 // Printing one copy of a print job and recording it. The preview's Enter and
 // every print another window asks of the cheque screen come here, with the
 // job made when their print started.
+#include "printing/printerchoice.h"
 #include "printing/printhold.h"
 #include "printing/printjob.h"
 #include "storage/cheques.h"
@@ -19,29 +20,10 @@ class QWidget;
 // starts, and pinned to its job (no warnings here; an unset feed is "Portrait").
 PrintSettings ReadPrintSettings();
 
-// Shows the printer dialog for the printer; true when the user chose one.
-// Tests install an answer instead (an empty function restores the dialog).
-using PrinterDialogHook = std::function<bool(QPrinter &printer, QWidget *parent)>;
-void SetPrinterDialogHook(PrinterDialogHook hook);
-
-// Called once per copy just before it prints, after the printer is chosen
-// and the job's number reserved: tests send copies to PDF files here (an
-// empty function removes it).
-using PrintTargetHook = std::function<void(QPrinter &printer)>;
-void SetPrintTargetHook(PrintTargetHook hook);
-
 // Called once per copy that printed, before its register row is marked
 // "Printed": tests stop a process there.
 using CopyOutHook = std::function<void(const PrintJob &job)>;
 void SetCopyOutHook(CopyOutHook hook);
-
-// The printer copies go to; kept between copies and previews, as the
-// current printer of the program.
-QPrinter &CurrentChequePrinter();
-
-// Makes the installed printer whose name equals `name` exactly (letter case
-// included) the printer's target; false, changing nothing, when none does.
-bool ChoosePrinterNamed(QPrinter &printer, const QString &name);
 
 // The printer settings as they stand: Settings/Printer, Settings/Orintation,
 // Settings/Ref and vellumo/sec/ask, read once, with the warnings an unset

@@ -2,14 +2,14 @@
 
 #include "printing/spooler.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QStringList>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -102,13 +102,29 @@ void PaintChequeItems(QPainter &painter, const ChequePlacement &placement, doubl
     }
 }
 
+namespace {
+
+QSizeF pageTwips(const QPageLayout &layout)
+{
+    const QRectF mm = layout.fullRect(QPageLayout::Millimeter);
+    return QSizeF(qRound(mm.width() * 1440.0 / 25.4), qRound(mm.height() * 1440.0 / 25.4));
+}
+
+} // namespace
+
 QSizeF PreparePrinterForFeed(QPrinter &printer, const QString &feedText)
 {
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     printer.setPageOrientation(FeedOrientation(PaperFeedFromText(feedText)));
-    const QRectF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter);
-    return QSizeF(qRound(mm.width() * 1440.0 / 25.4), qRound(mm.height() * 1440.0 / 25.4));
+    return pageTwips(printer.pageLayout());
+}
+
+QPageLayout FeedPageLayout(const QPageSize &paper, const QString &feedText)
+{
+    QPageLayout layout(paper, FeedOrientation(PaperFeedFromText(feedText)), QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
 }
 
 namespace {
@@ -184,44 +200,69 @@ CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QSt
         return copy;
     }
 
-    // A printer of the system: the spooler's answer counts, which Qt's own
-    // engine drops, so the copy goes to it from a file of our own.
-    copy.queue = printer.printerName();
+    // A printer of the system (the printer dialog chose it): its page as the
+    // dialog and the feed left it.
+    SpoolTarget target;
+    target.queue = printer.printerName();
+    target.paper = printer.pageLayout().pageSize();
+    target.chosen = DialogSpoolOptions(printer);
+    return PrintChequeToSpooler(target, form, feedText, title, std::move(lateAnswer));
+}
+
+CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &form, const QString &feedText,
+                                  const QString &title, std::function<void(const SpoolAnswer &)> lateAnswer)
+{
+    // The spooler's answer counts, which Qt's own engine drops, so the copy
+    // goes to it as a PDF of our own, painted in memory (nothing of it on disk).
+    CopyDocument copy;
+    copy.queue = target.queue;
     const QString name = QStringLiteral("The printer \"%1\"").arg(copy.queue);
     if (copy.queue.isEmpty()) {
-        copy.error = QStringLiteral("No printer is chosen: select one in the settings.");
+        copy.error = QStringLiteral("No printer is installed or chosen: select one in the settings.");
         return copy;
     }
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vellumo-copy-XXXXXX.pdf"));
-    if (!file.open()) {
-        copy.error = QStringLiteral("%1 could not start the document: no temporary file (%2).")
-                         .arg(name, file.errorString());
+    const QPageLayout layout = FeedPageLayout(target.paper, feedText);
+    const QSizeF page = target.paper.isValid() ? pageTwips(layout) : QSizeF();
+    if (page.isEmpty()) {
+        copy.error = QStringLiteral("%1 reports no page size.").arg(name);
         return copy;
     }
-    file.close();
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file.fileName());
-    pdf.setFullPage(true);
-    pdf.setPageLayout(printer.pageLayout());
-    pdf.setDocName(title.isEmpty() ? QStringLiteral("Cheque") : title);
-    if (!paintDocument(pdf, placement, page, name, &copy.error))
-        return copy;
-    if (!pdfWrittenWhole(file.fileName())) {
-        copy.error = QStringLiteral("%1 could not start the document: the temporary file could not be written.")
-                         .arg(name);
+    const QString docName = title.isEmpty() ? QStringLiteral("Cheque") : title;
+    const ChequePlacement placement = PlaceCheque(form, feedText, page);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(1200);
+        pdf.setPageLayout(layout);
+        pdf.setTitle(docName);
+        pdf.setCreator(QStringLiteral("Vellumo"));
+        // Figures that would run off the paper are refused before any ink.
+        if (const QString cut = FiguresPastPage(placement, page, pdf); !cut.isEmpty()) {
+            copy.error = cut;
+            return copy;
+        }
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            copy.error = QStringLiteral("%1 could not start the document.").arg(name);
+            return copy;
+        }
+        // Full page: the painter's origin is the paper's corner.
+        PaintChequeItems(painter, placement, pdf.resolution(), pdf.resolution());
+        if (!painter.end()) {
+            copy.error = QStringLiteral("%1 could not finish the document.").arg(name);
+            return copy;
+        }
+    }
+    if (!bytes.right(64).contains("%%EOF")) {
+        copy.error = QStringLiteral("%1 could not start the document: it could not be painted whole.").arg(name);
         return copy;
     }
-    QFile painted(file.fileName());
-    if (!painted.open(QIODevice::ReadOnly)) {
-        copy.error = QStringLiteral("%1 could not start the document: the temporary file could not be read.").arg(name);
-        return copy;
-    }
-    const QByteArray bytes = painted.readAll();
-    painted.close();
-    const QString what = pdf.docName().isEmpty() ? QStringLiteral("the cheque") : pdf.docName().toLower();
+    SpoolOptions options = PageSpoolOptions(layout, target.media);
+    options += target.chosen;
     const SpoolAnswer answer =
-        SpoolPdfWaiting(bytes, copy.queue, pdf.docName(), SpoolOptionsFor(printer), what, std::move(lateAnswer));
+        SpoolPdfWaiting(bytes, copy.queue, docName, options, docName.toLower(), std::move(lateAnswer));
     if (!answer.taken()) {
         copy.error = answer.error;
         copy.unknown = answer.unknown;

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 
@@ -32,6 +34,9 @@ QString FiguresPastPage(const ChequePlacement &placement, const QSizeF &pageTwip
 // orientation) and returns the page size in twips, whole numbers.
 QSizeF PreparePrinterForFeed(QPrinter &printer, const QString &feedText);
 
+// The page a feed puts the paper in: the whole paper, no margins, the feed's orientation.
+QPageLayout FeedPageLayout(const QPageSize &paper, const QString &feedText);
+
 // What came of one copy handed to the printer.
 struct CopyDocument
 {
@@ -43,8 +48,8 @@ struct CopyDocument
 };
 
 // Prints one copy of the print form as one printer document. A printer of
-// the system gets it through the spooler: the copy is painted into a private
-// temporary PDF of the printer's paper and orientation, handed over, and
+// the system gets it through the spooler: the copy is painted into a PDF in
+// memory of the printer's paper and orientation, handed over, and
 // printed only when the spooler answers with a job id (its reason otherwise).
 // File output (PDF with a file name) is printed when the file is written whole.
 // A spooler that keeps the copy waiting shows a window with Stop; a copy
@@ -53,6 +58,22 @@ struct CopyDocument
 CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText,
                              const QString &title = QString(),
                              std::function<void(const SpoolAnswer &)> lateAnswer = {});
+
+// A printer of the system as a copy needs it: no printer object of the
+// platform, so nothing here asks the spooler before the hand-over.
+struct SpoolTarget
+{
+    QString queue;       // the spooler's queue ("queue/instance" goes to its queue)
+    QPageSize paper;     // its paper, turned by the feed
+    QByteArray media;    // the paper's name for the spooler; empty: the paper's own name
+    SpoolOptions chosen; // what the printer dialog chose beyond paper, sides and orientation
+};
+
+// Prints one copy on that printer as PrintChequeCopy does: painted into a
+// PDF in memory, handed over, printed only when the spooler answers with a job id.
+CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &form, const QString &feedText,
+                                  const QString &title = QString(),
+                                  std::function<void(const SpoolAnswer &)> lateAnswer = {});
 
 // The same, saying only whether it printed (*error says why not).
 bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,

@@ -9,7 +9,12 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+
+// What the spooler said of the printer (printing/printerchoice.h).
+struct PrinterFound;
+std::shared_ptr<PrinterFound> NewPrinterFound();
 
 enum class PrintKind {
     Own,     // the user's own Print: Enter prints the copies, then asks whether to record
@@ -27,6 +32,10 @@ struct PrintSettings
     bool printReference = false; // Settings/Ref is 1: the reference prints
     bool askPrinter = false;     // vellumo/sec/ask is not 0: the printer dialog before each copy
     QString unreadable;          // a setting that is no number: nothing prints, this says why
+    // The printer the spooler named at the first copy pinned to this reading
+    // of the settings, shared by the copies after it (a run's rows) and
+    // asked for again only after a copy that did not print.
+    std::shared_ptr<PrinterFound> printerFound = NewPrinterFound();
 };
 
 struct PrintJob

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -215,14 +216,19 @@ private:
 
 } // namespace
 
-SpoolOptions SpoolOptionsFor(const QPrinter &printer)
+SpoolOptions PageSpoolOptions(const QPageLayout &page, const QByteArray &media)
 {
     SpoolOptions options;
-    const QPageLayout layout = printer.pageLayout();
-    options.append({QByteArray("media"), layout.pageSize().key().toUtf8()});
+    options.append({QByteArray("media"), media.isEmpty() ? page.pageSize().key().toUtf8() : media});
     options.append({QByteArray("sides"), QByteArray("one-sided")});
-    if (layout.orientation() == QPageLayout::Landscape)
+    if (page.orientation() == QPageLayout::Landscape)
         options.append({QByteArray("landscape"), QByteArray()});
+    return options;
+}
+
+SpoolOptions DialogSpoolOptions(const QPrinter &printer)
+{
+    SpoolOptions options;
     if (QPrintEngine *engine = printer.printEngine()) {
         const QStringList chosen = engine->property(CupsOptionsKey).toStringList();
         for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
@@ -360,19 +366,112 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
     return std::nullopt;
 }
 
-// Whether the spooler answers a short question about the queue.
-QString askQueue(const QString &queue, const std::atomic_bool *stop)
+// One printer of the spooler's list: its exact name and default paper.
+struct ListedPrinter
 {
-    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
-    // No spooler at all answers at once, to the printer's own queries too.
-    if (!connection.http())
-        return QString();
-    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
-    ipp_t *response = cupsDoRequest(connection.http(), request, "/");
+    QString name;
+    QByteArray media;
+};
+
+// The paper the spooler names, by its standard name or an older one.
+QSizeF paperSizeMm(const QByteArray &media)
+{
+    if (media.isEmpty())
+        return QSizeF();
+    const pwg_media_t *size = pwgMediaForPWG(media.constData());
+    if (!size)
+        size = pwgMediaForLegacy(media.constData());
+    if (!size)
+        size = pwgMediaForPPD(media.constData());
+    return size && size->width > 0 && size->length > 0 ? QSizeF(size->width / 100.0, size->length / 100.0) : QSizeF();
+}
+
+// The spooler's printers (and classes) with their default paper, in one request.
+QList<ListedPrinter> listPrinters(http_t *http)
+{
+    QList<ListedPrinter> listed;
+    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char *const wanted[] = {"printer-name", "media-default"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    ListedPrinter one;
+    auto keep = [&] {
+        if (!one.name.isEmpty())
+            listed << one;
+        one = ListedPrinter();
+    };
+    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char *name = ippGetName(a);
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !name) {
+            keep(); // the end of one printer's attributes
+            continue;
+        }
+        if (!qstrcmp(name, "printer-name"))
+            one.name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (!qstrcmp(name, "media-default"))
+            one.media = QByteArray(ippGetString(a, 0, nullptr));
+    }
+    keep();
     ippDelete(response);
+    return listed;
+}
+
+// The printer asked for, as the waiting window and the messages name it.
+QString askedFor(const QString &named, const QString &current)
+{
+    return !named.isEmpty() ? named : !current.isEmpty() ? current : QStringLiteral("the printer");
+}
+
+// What the spooler says of the printer a copy goes to (see FindSpoolerPrinter).
+SpoolerPrinter findPrinter(const QString &named, const QString &current, const std::atomic_bool *stop)
+{
+    SpoolerPrinter found;
+    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+    // No spooler at all answers at once: a copy may still go to a file.
+    if (!connection.http())
+        return found;
+    const QList<ListedPrinter> listed = listPrinters(connection.http());
+    auto silent = [&] {
+        found.error = silentSpooler(askedFor(named, current));
+        return found;
+    };
     if (connection.gaveUp())
-        return silentSpooler(queue);
-    return QString();
+        return silent();
+    found.reached = true;
+    auto listedAs = [&listed](const QString &queue) -> const ListedPrinter * {
+        // A name "queue/instance" is its queue's, with the instance's own options.
+        const QString name = queue.section(QLatin1Char('/'), 0, 0);
+        for (const ListedPrinter &p : listed)
+            if (!name.isEmpty() && p.name == name)
+                return &p;
+        return nullptr;
+    };
+    QString queue = named;
+    const ListedPrinter *printer = listedAs(queue);
+    if (!printer) {
+        queue = current;
+        printer = listedAs(queue);
+    }
+    if (!printer) {
+        const char *byDefault = cupsGetDefault2(connection.http());
+        if (connection.gaveUp())
+            return silent();
+        queue = QString::fromUtf8(byDefault ? byDefault : "");
+        printer = listedAs(queue);
+    }
+    if (!printer)
+        return found;
+    found.queue = queue;
+    found.media = printer->media;
+    found.paperMm = paperSizeMm(printer->media);
+    return found;
+}
+
+std::function<void(const QString &)> &questionHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
 }
 
 } // namespace
@@ -407,17 +506,26 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
     return stopped;
 }
 
-QString SpoolerSilence(const QString &queue)
+void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook)
 {
-    if (queue.isEmpty())
-        return QString();
-    const std::optional<QString> why = waitOffThread<QString>(
-        [queue](const std::atomic_bool *stop) { return askQueue(queue, stop); },
-        QStringLiteral("Waiting for the printer \"%1\"...\nThe printer's spooler has not answered yet.").arg(queue), true);
-    return why ? *why
-               : QStringLiteral("Waiting for the printer \"%1\" was stopped: its spooler did not answer. Nothing was "
-                                "printed.")
-                     .arg(queue);
+    questionHook() = std::move(hook);
+}
+
+SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
+{
+    if (questionHook())
+        questionHook()(named);
+    const QString shown = askedFor(named, current);
+    const std::optional<SpoolerPrinter> found = waitOffThread<SpoolerPrinter>(
+        [named, current](const std::atomic_bool *stop) { return findPrinter(named, current, stop); },
+        QStringLiteral("Waiting for the printer \"%1\"...\nThe printer's spooler has not answered yet.").arg(shown), true);
+    if (found)
+        return *found;
+    SpoolerPrinter stopped;
+    stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped: its spooler did not answer. Nothing was "
+                                   "printed.")
+                        .arg(shown);
+    return stopped;
 }
 
 SpoolJobState SpoolJobStateOf(int jobId, QString *reason)

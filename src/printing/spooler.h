@@ -11,7 +11,9 @@
 // that names the printer and offers Stop.
 #include <QByteArray>
 #include <QList>
+#include <QPageLayout>
 #include <QPair>
+#include <QSizeF>
 #include <QString>
 
 #include <atomic>
@@ -30,10 +32,12 @@ struct SpoolAnswer
     bool taken() const { return jobId > 0; }
 };
 
-// The options that keep the printed page as painted: the printer's paper by
-// its name, one-sided, the page's orientation, and whatever the printer
-// dialog chose for this printer.
-SpoolOptions SpoolOptionsFor(const QPrinter &printer);
+// The options that keep the printed page as painted: the paper by the name
+// given (the page's own name when none is), one-sided, and the page's orientation.
+SpoolOptions PageSpoolOptions(const QPageLayout &page, const QByteArray &media = QByteArray());
+
+// What the printer dialog chose for the printer beyond paper, sides and orientation.
+SpoolOptions DialogSpoolOptions(const QPrinter &printer);
 
 // Hands the PDF to the queue (a name "queue/instance" goes to its queue) as
 // one job with this title, on the calling thread, within the spooler answer
@@ -54,11 +58,27 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
 // spooler there (an empty function removes it).
 void SetSpoolHandOverHook(std::function<void()> hook);
 
-// Asks the spooler a short question before the printer is used (the
-// printer's own queries block until it answers): empty when it answers,
-// else why not — it could not be reached, stayed silent past the limit, or
-// the user pressed Stop in the window that names the printer.
-QString SpoolerSilence(const QString &queue);
+// The printer a copy goes to, as its spooler describes it.
+struct SpoolerPrinter
+{
+    bool reached = false; // a spooler answered; none at all may still leave file output
+    QString queue;        // the printer found ("queue/instance" kept); empty when there is none
+    QByteArray media;     // its default paper by the spooler's name for it
+    QSizeF paperMm;       // that paper's size; empty when the spooler names none it knows
+    QString error;        // the spooler stayed silent or the wait was stopped: nothing may print
+};
+
+// Asks the spooler for a printer: the one named, exactly (letter case
+// included); else the current printer; else the spooler's default. One
+// short request on a connection of its own, off the window's thread and
+// within the spooler's limit: the window's events go on, and once the
+// spooler keeps it waiting a window names the printer and offers Stop.
+SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current);
+
+// Called on the calling thread each time the spooler is asked for a
+// printer: tests count the questions and silence the spooler there (an
+// empty function removes it).
+void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook);
 
 // What the spooler says of a job now (on the calling thread, within a short limit).
 enum class SpoolJobState { Waiting, Done, Cancelled, Aborted, Unknown };

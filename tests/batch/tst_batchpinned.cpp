@@ -12,6 +12,7 @@
 
 #include "base/keyring.h"
 #include "base/timers.h"
+#include "printing/spooler.h"
 #include "storage/database.h"
 #include "storage/layouts.h"
 #include "widgets/flexgrid.h"
@@ -167,6 +168,20 @@ private slots:
         QVERIFY(control<QCheckBox>(screen, "chSec")->isChecked());
         QCOMPARE(screen->txtCno()->text(), QStringLiteral("%1").arg(numbers.last() + 1, 6, 10, QLatin1Char('0')));
         QCOMPARE(screen->Label6()->text(), Label);
+    }
+
+    // A run asks the spooler for its printer once, not at every cheque.
+    void printerFoundOncePerRun()
+    {
+        int asked = 0;
+        SetSpoolerQuestionHook([&asked](const QString &) { ++asked; });
+        auto unhook = qScopeGuard([] { SetSpoolerQuestionHook({}); });
+        frmBPrint *w = screenWithThreeRows();
+        QVERIFY(w);
+        start(w);
+        QTRY_VERIFY_WITH_TIMEOUT(!BatchScreenProbe::isPrinting(w), 20000);
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(asked, 1);
     }
 
     // Another workstation holds the database past the wait while the run is

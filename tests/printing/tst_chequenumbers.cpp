@@ -33,9 +33,12 @@
 #include <QSysInfo>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -165,6 +168,30 @@ public:
     bool made = false;
 };
 
+// The user waiting on a silent spooler: presses Stop in the window that
+// names the printer once it shows (and `ready` says so), keeping its text.
+class UserPressesStop
+{
+public:
+    explicit UserPressesStop(std::function<bool()> ready = {})
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, ready] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("SpoolerWait") && w->isVisible() && (!ready || ready())) {
+                    shown = w->findChild<QLabel *>() ? w->findChild<QLabel *>()->text() : QString();
+                    if (auto *stop = w->findChild<QPushButton *>())
+                        stop->click();
+                }
+        });
+        m_timer.start(20);
+    }
+    void stop() { m_timer.stop(); }
+    QString shown;
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 class tst_chequenumbers : public QObject
@@ -185,6 +212,9 @@ private slots:
     void killedBetweenReservationAndPrinted();
     void liveHoldIsNeverAsked();
     void silentSpoolerNeverFreezes();
+    void silentAtAnyMomentOfACopy_data();
+    void silentAtAnyMomentOfACopy();
+    void printerAskedOncePerPinnedSettings();
     void oneExistingRowOnePrintAtATime();
     void waitingHoldEndsByTheLateAnswer_data();
     void waitingHoldEndsByTheLateAnswer();
@@ -196,6 +226,7 @@ private:
     bool startChild(QProcess &child, const QString &phase, const QStringList &more = {});
     frmPrevew *showOwn(const ComposedCheque &c, int copies);
     bool cupsAvailable();
+    pid_t daemonToSilence();
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<MessageRecorder> m_messages;
@@ -261,6 +292,17 @@ frmPrevew *tst_chequenumbers::showOwn(const ComposedCheque &c, int copies)
 bool tst_chequenumbers::cupsAvailable()
 {
     return !qEnvironmentVariableIsEmpty("CUPS_SERVER") && !qEnvironmentVariableIsEmpty("VELLUMO_CUPS_QUEUE");
+}
+
+// The private daemon's process, readied for a test that silences it (copies
+// go to its queue, the window with Stop shows soon); 0 without one.
+pid_t tst_chequenumbers::daemonToSilence()
+{
+    if (!cupsAvailable() || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_PID"))
+        return 0;
+    SetPrintTargetHook({});
+    SetTimerInterval(ProgramTimer::SpoolerWaitShown, 50);
+    return pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
 }
 
 // A queue that refuses jobs: the batch row and the user's own cheque are
@@ -526,12 +568,10 @@ void tst_chequenumbers::liveHoldIsNeverAsked()
 // row is settled by that answer. Watching the job meanwhile blocks nothing.
 void tst_chequenumbers::silentSpoolerNeverFreezes()
 {
-    if (!cupsAvailable() || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_PID"))
+    const pid_t cupsd = daemonToSilence();
+    if (!cupsd)
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
-    const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
     const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
-    SetPrintTargetHook({});
-    SetTimerInterval(ProgramTimer::SpoolerWaitShown, 50);
     SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
     QTRY_VERIFY(QPrinterInfo::availablePrinterNames().contains(queue));
     // Whatever happens here, the shared daemon runs again.
@@ -545,17 +585,8 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
     beat.start(10);
     // The user waits a while, then presses Stop in the window that names the printer.
-    QString shown;
-    QTimer user;
-    connect(&user, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("SpoolerWait") && w->isVisible() && ticks >= 30) {
-                shown = w->findChild<QLabel *>() ? w->findChild<QLabel *>()->text() : QString();
-                if (auto *stop = w->findChild<QPushButton *>())
-                    stop->click();
-            }
-    });
-    user.start(20);
+    UserPressesStop user([&ticks] { return ticks >= 30; });
+    QString &shown = user.shown;
 
     // Silent before the printer is used: Stop, and nothing printed or reserved.
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
@@ -624,6 +655,114 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY2(ticks - before >= 30, "the job watch held the window");
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
+}
+
+void tst_chequenumbers::silentAtAnyMomentOfACopy_data()
+{
+    QTest::addColumn<int>("delayMs"); // -1: as the printer is asked for
+    QTest::newRow("as the printer is asked for") << -1;
+    for (int ms : {0, 2, 5, 10, 20, 40, 80})
+        QTest::newRow(qPrintable(QStringLiteral("%1 ms into the copy").arg(ms))) << ms;
+}
+
+// The spooler falls silent (its daemon stopped) at some moment of a copy:
+// the window's events go on throughout, and a copy it keeps waiting shows
+// the window that names the printer, whose Stop ends the wait. A copy done
+// before the spooler fell silent printed.
+void tst_chequenumbers::silentAtAnyMomentOfACopy()
+{
+    QFETCH(int, delayMs);
+    const pid_t cupsd = daemonToSilence();
+    if (!cupsd)
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+
+    std::atomic_bool copyDone{false};
+    std::thread stopper;
+    // A copy that froze the window would wait for good: the daemon runs
+    // again after a few seconds whatever happens, and the freeze is measured.
+    std::thread waker([cupsd, &copyDone] {
+        for (int i = 0; i < 80 && !copyDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(cupsd, SIGCONT);
+    });
+    auto resume = qScopeGuard([&] {
+        SetSpoolerQuestionHook({});
+        copyDone = true;
+        if (stopper.joinable())
+            stopper.join();
+        waker.join();
+        ::kill(cupsd, SIGCONT);
+    });
+
+    UserPressesStop user;
+    const QString &shown = user.shown;
+    QElapsedTimer sinceBeat;
+    qint64 longest = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, [&] { longest = qMax(longest, sinceBeat.restart()); });
+    beat.start(5);
+
+    PrintJob job = batchJob(m_account, 600, QStringLiteral("Silent Moment"), queue);
+    job.record = false;
+    if (delayMs < 0)
+        SetSpoolerQuestionHook([cupsd](const QString &) { ::kill(cupsd, SIGSTOP); });
+    sinceBeat.start();
+    if (delayMs >= 0)
+        stopper = std::thread([cupsd, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(cupsd, SIGSTOP);
+        });
+    const CopyOutcome outcome = PrintJobCopy(job, nullptr);
+    longest = qMax(longest, sinceBeat.elapsed());
+    copyDone = true;
+    resume.dismiss();
+    SetSpoolerQuestionHook({});
+    if (stopper.joinable())
+        stopper.join();
+    waker.join();
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+
+    // Quick answers are waited for a moment without the event loop; never longer.
+    QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window's events stopped for %1 ms").arg(longest)));
+    if (shown.isEmpty()) {
+        QVERIFY2(delayMs >= 0, "the window with Stop was not shown");
+        QVERIFY2(outcome.result == CopyOutcome::Printed, qPrintable(outcome.error));
+    } else {
+        QVERIFY2(shown.contains(queue), qPrintable(shown));
+        QVERIFY2(outcome.result == CopyOutcome::NotPrinted || outcome.result == CopyOutcome::InDoubt,
+                 qPrintable(outcome.error));
+    }
+    QCOMPARE(rows(), 0);
+}
+
+// The spooler is asked for the printer once for the copies pinned to one
+// reading of the settings (a run's rows), again after a copy that did not
+// print, and afresh for the next reading.
+void tst_chequenumbers::printerAskedOncePerPinnedSettings()
+{
+    QStringList asked;
+    SetSpoolerQuestionHook([&asked](const QString &named) { asked << named; });
+    auto unhook = qScopeGuard([] { SetSpoolerQuestionHook({}); });
+    m_failCopy = 3;
+    const PrintJob pinned = batchJob(m_account, 700, QStringLiteral("Pinned Payee"), QStringLiteral("Cheque Printer"));
+    const struct
+    {
+        CopyOutcome::Result result;
+        int askedAfter;
+    } copies[] = {{CopyOutcome::Printed, 1}, {CopyOutcome::Printed, 1}, {CopyOutcome::NotPrinted, 1},
+                  {CopyOutcome::Printed, 2}, {CopyOutcome::Printed, 2}};
+    for (int i = 0; i < 5; ++i) {
+        PrintJob job = pinned;
+        job.number = 700 + i;
+        job.cheque.chequeNumber = QStringLiteral("%1").arg(job.number, 6, 10, QLatin1Char('0'));
+        const CopyOutcome outcome = PrintJobCopy(job, nullptr);
+        QVERIFY2(outcome.result == copies[i].result, qPrintable(QStringLiteral("copy %1: %2").arg(i + 1).arg(outcome.error)));
+        QCOMPARE(asked.size(), copies[i].askedAfter);
+    }
+    QCOMPARE(asked.first(), QStringLiteral("Cheque Printer"));
+    QVERIFY(PrintJobCopy(batchJob(m_account, 710, QStringLiteral("Next Run")), nullptr).printed());
+    QCOMPARE(asked.size(), 3);
 }
 
 // Two programs print one register row at once: the second is refused before

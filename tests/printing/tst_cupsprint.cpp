@@ -63,6 +63,11 @@ void tst_cupsprint::printsThroughTheQueueByName()
     // what is checked is one whole page of PDF that came out of it.
     QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);
     QVERIFY(!ReadPdfWords(made).words.isEmpty());
+    // On the paper the spooler names as the queue's default (A4 in its
+    // driver description), whichever way up the queue turned it.
+    const QSizeF paper = ReadPdfWords(made).pages.first();
+    QCOMPARE(qRound(qMin(paper.width(), paper.height())), 595);
+    QCOMPARE(qRound(qMax(paper.width(), paper.height())), 842);
     QFile f(made);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(4), QByteArray("%PDF"));
