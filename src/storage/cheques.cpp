@@ -483,13 +483,17 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
         return Failure{read.error()};
     if (!failed.isEmpty())
         return Failure{failed};
-    ClearStoppedPrintOwners();
+    ClearStoppedPrintOwnersOnce();
     return list;
 }
 
 Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed)
 {
-    return printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
+    const Result<Settled> settled = printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
+    // Its stopped owner's file may be let go now that no hold names it.
+    if (settled.ok())
+        ClearStoppedPrintOwners();
+    return settled;
 }
 
 QString RegisterRowStanding(qint64 key)

@@ -1,5 +1,6 @@
 #include "storage/database.h"
 #include "storage/dataaccess.h"
+#include "storage/printowners.h"
 
 #include "base/paths.h"
 #include "base/settings.h"
@@ -602,6 +603,9 @@ bool ApplyJournalMode(QSqlDatabase db, JournalMode mode)
 namespace {
 void closeDatabases(bool toRollback)
 {
+    // The print owner's lock file belongs to the open database: kept open
+    // after it, it would hold the disk (a read-only remount fails).
+    ReleasePrintOwnerLock();
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);

@@ -10,7 +10,7 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
-//   backup-half FOLDER | quit
+//   backup-half FOLDER | owner TOKEN | doubt COMPANY | quit
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
@@ -19,6 +19,7 @@
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/printowners.h"
 #include "storage/vouchers.h"
 #include "widgets/messages.h"
 
@@ -162,6 +163,19 @@ int runStorage()
                 return false;
             }));
             answer(QStringLiteral("error the backup ended"));
+        } else if (command == QLatin1String("owner")) {
+            // How this program judges a print owner: "running" or "stopped", then what it named.
+            const PrintOwnerState owner = CheckPrintOwner(words.value(1));
+            answer(QStringLiteral("ok %1 %2").arg(owner.running ? QStringLiteral("running") : QStringLiteral("stopped"),
+                                                  oneLine(owner.problem)));
+        } else if (command == QLatin1String("doubt")) {
+            // The holds it lists: "number:running" or "number:stopped", oldest first.
+            const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(arg(1));
+            QStringList listed;
+            for (const InDoubtCheque &c : doubt.valueOr({}))
+                listed << QStringLiteral("%1:%2").arg(c.number).arg(c.ownerRunning ? QStringLiteral("running")
+                                                                                  : QStringLiteral("stopped"));
+            reply(doubt.ok() ? Result<QString>(listed.join(QLatin1Char(' '))) : Result<QString>(Failure{doubt.error()}));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("work")) {
