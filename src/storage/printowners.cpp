@@ -274,12 +274,17 @@ Result<int> openOwnersFolder(const QString &folder, const SharedAs &shared)
             return Failure{QStringLiteral("The folder \"%1\" could not be made (%2): a print cannot be reserved there.")
                                .arg(shown(folder), errorText(errno))};
         fd = openFolder(folder, &error);
-        struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid())
-            shareAs(fd, shared.folderMode, shared.group);
     }
-    if (fd >= 0)
+    if (fd >= 0) {
+        // Made here, or by an older version for its owner alone: shared as
+        // the database is, when it is this program's user's to change.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()
+            && (mode_t(info.st_mode & mode_t(07777)) != shared.folderMode
+                || (shared.group != gid_t(-1) && info.st_gid != shared.group)))
+            shareAs(fd, shared.folderMode, shared.group);
         return fd;
+    }
     if (error == ENOTDIR || error == ELOOP)
         return Failure{notAFolderMessage(folder)};
     return Failure{QStringLiteral("The folder \"%1\" could not be opened (%2): a print cannot be reserved there.")
@@ -381,6 +386,9 @@ void logOnce(const QString &text)
     }
 }
 
+// Closes the owner's lock file, its name going with it.
+void letGoOwnFile();
+
 // Makes sure the owner's lock file is still its own; one that went (or was
 // replaced) is made and locked again under the same name, so the holds that
 // name it stay at work.
@@ -420,12 +428,16 @@ void watchOwnFile()
     if (!watch) {
         watch = new QTimer(app);
         QObject::connect(watch, &QTimer::timeout, [] {
-            if (ownLock().fd < 0) {
-                ownerWatch()->stop();
-                return;
-            }
             ownerWatch()->setInterval(TimerInterval(ProgramTimer::PrintOwnerWatch));
-            if (const Result<void> kept = keepOwnFile(); !kept.ok())
+            const OwnerLock &own = ownLock();
+            // Let go while the database was closed (a backup, a restore):
+            // taken again under the same name once it is open, so the holds
+            // that name it are this program's again.
+            if (own.token.isEmpty() || (own.fd < 0 && !MainConnection().isOpen())
+                || own.databasePath != GetDatabasePath())
+                return;
+            const Result<QString> kept = HoldPrintOwnerLock();
+            if (!kept.ok())
                 logOnce(kept.error());
         });
     }
@@ -576,18 +588,26 @@ Result<QString> HoldPrintOwnerLock()
             return Failure{kept.error()};
         return own.token;
     }
-    ReleasePrintOwnerLock();
+    letGoOwnFile();
+    if (!own.token.isEmpty() && own.databasePath == database) {
+        // The same database opened again: the same name, so the holds made
+        // before it closed are still this program's.
+        const Result<int> dir = openOwnersFolder(own.folder, own.shared);
+        if (!dir.ok())
+            return Failure{dir.error()};
+        const Result<int> taken = takeLockFile(dir.value(), own.folder, lockName(own.token).constData(), own.shared);
+        ::close(dir.value());
+        if (!taken.ok())
+            return Failure{taken.error()};
+        own.fd = taken.value();
+        watchOwnFile();
+        return own.token;
+    }
     const QString folder = ownersFolder();
     const SharedAs shared = sharedAsDatabase();
     const Result<int> dir = openOwnersFolder(folder, shared);
     if (!dir.ok())
         return Failure{dir.error()};
-    // A folder an older version made for its owner alone is shared as the
-    // database is, when it is this program's user's to change.
-    struct stat info {};
-    if (::fstat(dir.value(), &info) == 0 && info.st_uid == ::geteuid()
-        && (mode_t(info.st_mode & mode_t(07777)) != shared.folderMode || info.st_gid != shared.group))
-        shareAs(dir.value(), shared.folderMode, shared.group);
     // A fresh name each time: a file another program is clearing away as
     // stopped is never taken over.
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
@@ -609,7 +629,7 @@ Result<QString> HoldPrintOwnerLock()
 QString OwnPrintOwnerToken()
 {
     const OwnerLock &own = ownLock();
-    return own.fd >= 0 && own.databasePath == GetDatabasePath() ? own.token : QString();
+    return own.databasePath == GetDatabasePath() ? own.token : QString();
 }
 
 PrintOwnerState CheckPrintOwner(const QString &token)
@@ -717,8 +737,12 @@ void ReleasePrintOwnerLock()
         clearing().stop->store(true);
         clearing().next.reset();
     }
-    if (QTimer *watch = ownerWatch(); watch && QThread::currentThread() == watch->thread())
-        watch->stop();
+    letGoOwnFile();
+}
+
+namespace {
+void letGoOwnFile()
+{
     OwnerLock &own = ownLock();
     if (own.fd < 0)
         return;
@@ -730,5 +754,6 @@ void ReleasePrintOwnerLock()
         ::close(dir);
     }
     ::close(own.fd);
-    own = {};
+    own.fd = -1; // the token stays this program's for that database
 }
+} // namespace

@@ -34,7 +34,9 @@
 // naming the cause when the lock cannot be held (nothing may then be reserved).
 Result<QString> HoldPrintOwnerLock();
 
-// This program's token when it already holds its lock; empty otherwise.
+// This program's token for the open database once it took its lock, also
+// while the lock is let go with the database closed (the token is taken
+// again when it opens, by the next hold or the watch); empty otherwise.
 QString OwnPrintOwnerToken();
 
 // Whether the program holding `token` still runs, and what stood in the way
@@ -77,6 +79,9 @@ PrintOwnerClearing PrintOwnerClearingDone();
 // true when none is left.
 bool WaitForPrintOwnerClearing(int milliseconds);
 
-// Gives up this program's lock (its file goes). Reservations it still holds
-// are in doubt from then on. Called when the database closes or the program ends.
+// Gives up this program's lock (its file goes) and stops a clearing under
+// way. Its reservations count as at work elsewhere only while their missing
+// file is given time to come back: when the database opens again the lock is
+// taken again under the same name, otherwise they are in doubt. Called when
+// the database closes and when the program ends.
 void ReleasePrintOwnerLock();

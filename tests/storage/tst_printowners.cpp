@@ -254,7 +254,7 @@ private slots:
     // The folder and its files are shared as the database folder is (its
     // group and permissions, set-group bit included), also a folder an older
     // version made for its owner alone; the lock lets go when the database
-    // closes.
+    // closes and is taken again when it opens.
     void sharedAsTheDatabaseFolder()
     {
         TestEnvironment env;
@@ -270,16 +270,22 @@ private slots:
         QCOMPARE(modeOf(ownersFolder()), 02770);
         QCOMPARE(modeOf(lockFile(token)), 0660);
 
+        // Closed, nothing of the folder stays open; the token stays this
+        // program's, and is taken again once the database opens (the holds
+        // made before are still its own).
         CloseDatabases();
-        QVERIFY(OwnPrintOwnerToken().isEmpty());
         QVERIFY(!QFile::exists(lockFile(token)));
         for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
             QVERIFY2(!fd.symLinkTarget().startsWith(ownersFolder()), qPrintable(fd.symLinkTarget()));
+        QCOMPARE(OwnPrintOwnerToken(), token);
 
         QVERIFY(::chmod(QFile::encodeName(ownersFolder()).constData(), 0755) == 0);
+        SetTimerInterval(ProgramTimer::PrintOwnerWatch, 20);
         QVERIFY(OpenMainDatabase().ok());
-        QVERIFY(reserve(701));
+        QTRY_VERIFY(QFile::exists(lockFile(token)));
         QCOMPARE(modeOf(ownersFolder()), 02770);
+        QVERIFY(reserve(701));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(DISTINCT owner) FROM tblPrintReserve")).scalar().toInt(), 1);
         QVERIFY(::chmod(folder.constData(), 0700) == 0);
     }
 
@@ -375,12 +381,20 @@ private slots:
         QVERIFY(!QFile::exists(lockFile(stopped)));
         QVERIFY(QFile::exists(lockFile(live.token)));
 
-        // The next login lists it again.
+        // The next login lists it again, a print made meanwhile stopping
+        // nothing of it.
         CloseDatabases();
+        for (const QString &token : std::as_const(stale)) {
+            QFile file(lockFile(token));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         QVERIFY(OpenMainDatabase().ok());
         QVERIFY(ChequesInDoubt(1).ok());
+        QVERIFY(reserve(200));
         QVERIFY(WaitForPrintOwnerClearing(30000));
         QCOMPARE(PrintOwnerClearingDone().listings, before + 3);
+        for (const QString &token : std::as_const(stale))
+            QVERIFY(!QFile::exists(lockFile(token)));
     }
 };
 
