@@ -126,12 +126,12 @@ QString notALockFile(const struct stat &info, const std::vector<FileId> &databas
         return QStringLiteral("a socket");
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("no regular file");
-    if (isDatabaseFile(info, database))
-        return QStringLiteral("a database file");
     // A lock file has one name: a second name may belong to any file, the
     // database among them.
     if (info.st_nlink != 1)
         return QStringLiteral("a second name of another file");
+    if (isDatabaseFile(info, database))
+        return QStringLiteral("a database file");
     return {};
 }
 
@@ -161,17 +161,18 @@ struct OpenedEntry
 OpenedEntry openLockFile(int dir, const char *name, int access, const std::vector<FileId> *database)
 {
     OpenedEntry entry;
-    std::vector<FileId> read;
-    if (!database) {
-        read = databaseFiles();
-        database = &read;
-    }
     struct stat seen {};
     if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
         entry.error = errno;
         return entry;
     }
-    entry.notLockFile = notALockFile(seen, *database);
+    // The databases' entries are read only for what may be a lock file.
+    std::vector<FileId> read;
+    if (!database && S_ISREG(seen.st_mode) && seen.st_nlink == 1) {
+        read = databaseFiles();
+        database = &read;
+    }
+    entry.notLockFile = notALockFile(seen, database ? *database : read);
     if (!entry.notLockFile.isEmpty())
         return entry;
     const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -191,7 +191,7 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::newRow("named pipe") << "fifo" << "a named pipe";
         QTest::newRow("link to the database") << "symlink" << "a link";
-        QTest::newRow("second name of the database") << "hardlink" << "a database file";
+        QTest::newRow("second name of the database") << "hardlink" << "a second name of another file";
         QTest::newRow("link to a device") << "device" << "a link";
         QTest::newRow("folder") << "folder" << "a folder";
     }
