@@ -461,6 +461,15 @@ quint64 MainConnectionOpenings()
     return ConnectionOpening(QLatin1String(MainConnectionName));
 }
 
+QList<QPair<quint64, quint64>> OpenedDatabaseFiles()
+{
+    QList<QPair<quint64, quint64>> files;
+    for (const OpenedConnection &opened : std::as_const(g_opened))
+        if (opened.file)
+            files.append({quint64(opened.file->device), quint64(opened.file->inode)});
+    return files;
+}
+
 quint64 ConnectionOpening(const QString &connectionName)
 {
     return g_opened.value(connectionName).opening;

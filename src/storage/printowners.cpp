@@ -87,10 +87,14 @@ bool isLockName(const char *name)
 }
 
 // The files SQLite keeps open for this program's databases, the journals and
-// the shared memory of write-ahead mode among them.
+// the shared memory of write-ahead mode among them. Read on the window's
+// thread (a clearing is given them when it starts).
 std::vector<FileId> databaseFiles()
 {
     std::vector<FileId> ids;
+    // Also those moved away from their names while open.
+    for (const QPair<quint64, quint64> &opened : OpenedDatabaseFiles())
+        ids.push_back({dev_t(opened.first), ino_t(opened.second)});
     for (const QString &base : {GetDatabasePath(), ImageDatabasePath()}) {
         if (base.isEmpty())
             continue;

@@ -194,6 +194,7 @@ private slots:
         QTest::newRow("second name of the database") << "hardlink" << "a second name of another file";
         QTest::newRow("link to a device") << "device" << "a link";
         QTest::newRow("folder") << "folder" << "a folder";
+        QTest::newRow("the database moved in") << "moved" << "a database file";
     }
     void entriesThatAreNoLockFiles()
     {
@@ -216,20 +217,32 @@ private slots:
                 return ::link(database.constData(), path.constData()) == 0;
             if (kind == QLatin1String("device"))
                 return ::symlink("/dev/null", path.constData()) == 0;
+            if (kind == QLatin1String("moved"))
+                return ::rename(database.constData(), path.constData()) == 0;
             return QDir().mkdir(lockFile(token));
         };
         QVERIFY(put(Stranger));
+        // A database moved in under a lock file's name while open is the
+        // same file: its SQLite locks are looked for there.
+        const bool moved = kind == QLatin1String("moved");
+        const QString where = moved ? lockFile(Stranger) : GetDatabasePath();
+        auto moveBack = qScopeGuard([&] {
+            if (moved)
+                ::rename(QFile::encodeName(where).constData(), database.constData());
+        });
         bool answered = false;
         const PrintOwnerState state = checkBounded(Stranger, &answered);
         QVERIFY2(answered, "judging the owner waited");
         QVERIFY(state.running);
         QVERIFY2(state.problem.contains(Stranger + QStringLiteral(".lock\" is ") + named), qPrintable(state.problem));
-        QVERIFY(HoldsLock(GetDatabasePath()));
+        QVERIFY(HoldsLock(where));
 
-        OtherProcess other(env.folder());
-        const std::optional<QString> judged = other.printOwner(Stranger);
-        QVERIFY2(judged, qPrintable(other.error()));
-        QVERIFY2(judged->startsWith(QLatin1String("running ")) && judged->contains(named), qPrintable(*judged));
+        if (!moved) { // another program without it open is not harmed by opening it
+            OtherProcess other(env.folder());
+            const std::optional<QString> judged = other.printOwner(Stranger);
+            QVERIFY2(judged, qPrintable(other.error()));
+            QVERIFY2(judged->startsWith(QLatin1String("running ")) && judged->contains(named), qPrintable(*judged));
+        }
 
         const quint64 listings = PrintOwnerClearingDone().listings;
         ClearStoppedPrintOwners();
@@ -237,7 +250,9 @@ private slots:
         QCOMPARE(PrintOwnerClearingDone().listings, listings + 1);
         QVERIFY(entryThere(lockFile(Stranger)));
         QVERIFY(PrintOwnerClearingDone().named.contains(Stranger + QStringLiteral(".lock: ") + named));
-        QVERIFY(HoldsLock(GetDatabasePath()));
+        QVERIFY(HoldsLock(where));
+        if (moved)
+            return;
 
         // This program's own file swapped for it.
         const Result<QString> own = HoldPrintOwnerLock();
