@@ -34,6 +34,12 @@ int builtIn(ProgramTimer timer)
         return 10 * 60 * 1000;
     case ProgramTimer::SpoolerWaitShown:
         return 1000;
+    case ProgramTimer::PrintOwnerWatch:
+        return 2000;
+    case ProgramTimer::PrintOwnerGone:
+        // Several of the owner's looks, so a window thread held up a while
+        // does not make its prints look stopped.
+        return 20000;
     }
     return 1000;
 }

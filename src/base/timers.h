@@ -13,6 +13,8 @@ enum class ProgramTimer {
     SpoolerWatch,   // how often the spooler is asked about the cheque jobs it took
     SpoolerAnswerLimit, // how long the spooler may leave a request unanswered before it is given up
     SpoolerWaitShown,   // how long a copy may wait for the spooler before a window offers Stop
+    PrintOwnerWatch,    // how often a program that holds prints looks that its lock file is still there
+    PrintOwnerGone,     // how long another program's missing lock file still counts as at work (well above PrintOwnerWatch)
 };
 
 // Interval in milliseconds (the override when one is set).

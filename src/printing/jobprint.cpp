@@ -11,6 +11,8 @@
 #include "printing/spooler.h"
 #include "widgets/messages.h"
 
+#include <QPrinter>
+
 #include <QApplication>
 #include <memory>
 

@@ -612,6 +612,7 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
         });
     if (!read.ok())
         return Failure{read.error()};
+    ClearStoppedPrintOwnersOnce();
     return list;
 }
 
@@ -619,7 +620,11 @@ Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed)
 {
     if (!cheque.unreadable.isEmpty())
         return Failure{cheque.unreadable};
-    return printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
+    const Result<Settled> settled = printed ? MarkReservedPrinted(cheque.reserved) : ReleaseReservation(cheque.reserved);
+    // Its stopped owner's file may be let go now that no hold names it.
+    if (settled.ok())
+        ClearStoppedPrintOwners();
+    return settled;
 }
 
 QString RegisterRowStanding(qint64 key)

@@ -1,6 +1,7 @@
 #include "storage/database.h"
 #include "storage/dataaccess.h"
 #include "storage/backup.h"
+#include "storage/printowners.h"
 
 #include "base/paths.h"
 #include "base/settings.h"
@@ -471,6 +472,15 @@ quint64 MainConnectionOpenings()
     return ConnectionOpening(QLatin1String(MainConnectionName));
 }
 
+QList<QPair<quint64, quint64>> OpenedDatabaseFiles()
+{
+    QList<QPair<quint64, quint64>> files;
+    for (const OpenedConnection &opened : std::as_const(g_opened))
+        if (opened.file)
+            files.append({quint64(opened.file->device), quint64(opened.file->inode)});
+    return files;
+}
+
 quint64 ConnectionOpening(const QString &connectionName)
 {
     return g_opened.value(connectionName).opening;
@@ -613,6 +623,9 @@ bool ApplyJournalMode(QSqlDatabase db, JournalMode mode)
 namespace {
 void closeDatabases(bool toRollback)
 {
+    // The print owner's lock file belongs to the open database: kept open
+    // after it, it would hold the disk (a read-only remount fails).
+    ReleasePrintOwnerLock();
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);

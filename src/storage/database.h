@@ -40,6 +40,10 @@ quint64 MainConnectionOpenings();
 // Which opening of the program's a connection is on (each opening has its
 // own number); 0 for a connection the program did not open or has closed.
 quint64 ConnectionOpening(const QString &connectionName);
+// The files the program's open connections were opened on, as device and
+// inode, wherever they are now (a file moved away keeps them): code that
+// must never open one of them compares with these.
+QList<QPair<quint64, quint64>> OpenedDatabaseFiles();
 // What the user is told when the main database cannot be opened: the
 // connection error, a pointer to database.dat when there is one, the reason.
 QString DatabaseConnectionMessage(const QString &reason);

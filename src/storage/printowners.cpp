@@ -1,38 +1,66 @@
 #include "storage/printowners.h"
 
+#include "base/timers.h"
+#include "storage/dataaccess.h"
 #include "storage/database.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct OwnerLock
+// How many folder entries one step of the clearing reads before it looks
+// whether it should stop.
+constexpr int ClearingStep = 256;
+
+struct FileId
 {
-    QString databasePath; // the database the lock was taken for
-    QString file;
-    QString token;
-    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
-OwnerLock &ownLock()
+bool sameId(const struct stat &a, const struct stat &b)
 {
-    static OwnerLock lock;
-    return lock;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString ownersFolder()
 {
-    return FolderOfPath(GetDatabasePath()) + QStringLiteral("/.vellumo-printing");
+    return QFileInfo(GetDatabasePath()).absolutePath() + QStringLiteral("/.vellumo-printing");
 }
 
 bool isToken(const QString &token)
@@ -41,6 +69,235 @@ bool isToken(const QString &token)
     return form.match(token).hasMatch();
 }
 
+QByteArray lockName(const QString &token)
+{
+    return (token + QStringLiteral(".lock")).toLatin1();
+}
+
+// A lock file's name as the clearing meets it: 32 hex digits and ".lock".
+bool isLockName(const char *name)
+{
+    const size_t length = std::strlen(name);
+    if (length != 37 || std::strcmp(name + 32, ".lock") != 0)
+        return false;
+    for (size_t i = 0; i < 32; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+// The files SQLite keeps open for this program's databases, the journals and
+// the shared memory of write-ahead mode among them. Read on the window's
+// thread (a clearing is given them when it starts).
+std::vector<FileId> databaseFiles()
+{
+    std::vector<FileId> ids;
+    // Also those moved away from their names while open.
+    for (const QPair<quint64, quint64> &opened : OpenedDatabaseFiles())
+        ids.push_back({dev_t(opened.first), ino_t(opened.second)});
+    for (const QString &base : {GetDatabasePath(), ImageDatabasePath()}) {
+        if (base.isEmpty())
+            continue;
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            struct stat info {};
+            if (::stat(QFile::encodeName(base + QLatin1String(suffix)).constData(), &info) == 0)
+                ids.push_back({info.st_dev, info.st_ino});
+        }
+    }
+    return ids;
+}
+
+bool isDatabaseFile(const struct stat &info, const std::vector<FileId> &database)
+{
+    for (const FileId &id : database)
+        if (id.device == info.st_dev && id.inode == info.st_ino)
+            return true;
+    return false;
+}
+
+// Why an entry is not a lock file; empty when it is one.
+QString notALockFile(const struct stat &info, const std::vector<FileId> &database)
+{
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("no regular file");
+    // A lock file has one name: a second name may belong to any file, the
+    // database among them.
+    if (info.st_nlink != 1)
+        return QStringLiteral("a second name of another file");
+    if (isDatabaseFile(info, database))
+        return QStringLiteral("a database file");
+    return {};
+}
+
+// A descriptor that turned out to be on a file that may be a database (its
+// entry was swapped between the look and the open) is never closed: closing
+// it would drop this program's SQLite locks on that file.
+void keepOpenForGood(int fd)
+{
+    static QMutex guard;
+    static std::vector<int> *kept = new std::vector<int>;
+    const QMutexLocker lock(&guard);
+    kept->push_back(fd);
+}
+
+struct OpenedEntry
+{
+    int fd = -1;
+    int error = 0;        // errno of a failed look or open
+    QString notLockFile;  // why the entry is no lock file
+};
+
+// Opens the entry `name` of the folder `dir` only when it is a lock file: a
+// regular file with one name that is no database file, never through a
+// link and never waiting (a named pipe swapped in meanwhile opens at once
+// and is then refused). `database`: the database files' identities; read
+// here when null.
+OpenedEntry openLockFile(int dir, const char *name, int access, const std::vector<FileId> *database)
+{
+    OpenedEntry entry;
+    struct stat seen {};
+    if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.error = errno;
+        return entry;
+    }
+    // The databases' entries are read only for what may be a lock file.
+    std::vector<FileId> read;
+    if (!database && S_ISREG(seen.st_mode) && seen.st_nlink == 1) {
+        read = databaseFiles();
+        database = &read;
+    }
+    entry.notLockFile = notALockFile(seen, database ? *database : read);
+    if (!entry.notLockFile.isEmpty())
+        return entry;
+    const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        entry.error = errno;
+        if (entry.error == ELOOP)
+            entry.notLockFile = QStringLiteral("a link");
+        return entry;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !sameId(seen, opened)) {
+        entry.notLockFile = QStringLiteral("a file that changed while it was opened");
+        if (isDatabaseFile(opened, *database) || opened.st_nlink != 1)
+            keepOpenForGood(fd);
+        else
+            ::close(fd);
+        return entry;
+    }
+    if (const QString why = notALockFile(opened, *database); !why.isEmpty()) {
+        entry.notLockFile = why;
+        keepOpenForGood(fd);
+        return entry;
+    }
+    entry.fd = fd;
+    return entry;
+}
+
+// The entry `name` of `dir` is the file `fd` is open on.
+bool nameLeadsTo(int dir, const char *name, int fd)
+{
+    struct stat named {}, open {};
+    return ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 && sameId(named, open);
+}
+
+// The owners' folder, never through a link; -1 with `error` set otherwise.
+int openFolder(const QString &folder, int *error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    *error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+QString notAFolderMessage(const QString &folder)
+{
+    return QStringLiteral("\"%1\" is not a folder (a file or a link has its name): this program cannot mark its "
+                          "prints as at work there, so nothing is printed that the register would record, and "
+                          "cheques left in doubt cannot be told from prints at work. Remove or rename it; the "
+                          "program makes the folder again.")
+        .arg(shown(folder));
+}
+
+QString notALockFileMessage(const QString &folder, const char *name, const QString &why)
+{
+    return QStringLiteral("\"%1\" is %2, not a print owner's lock file: the prints it names count as at work. "
+                          "Remove it.")
+        .arg(shown(folder + QLatin1Char('/') + QString::fromLatin1(name)), why);
+}
+
+// The database folder's permissions and group: the owners' folder and its
+// files are shared as the database is, so every user who may print from the
+// database may mark and ask about prints at work.
+struct SharedAs
+{
+    mode_t folderMode = 0700;
+    mode_t fileMode = 0600;
+    gid_t group = gid_t(-1);
+};
+
+SharedAs sharedAsDatabase()
+{
+    SharedAs shared;
+    struct stat info {};
+    if (::stat(QFile::encodeName(QFileInfo(GetDatabasePath()).absolutePath()).constData(), &info) != 0)
+        return shared;
+    // The set-user bit means nothing on a folder here; set-group and sticky
+    // carry over as the database folder has them.
+    shared.folderMode = mode_t(info.st_mode & mode_t(07777) & ~mode_t(S_ISUID)) | mode_t(0700);
+    shared.fileMode = mode_t(info.st_mode & mode_t(0666)) | mode_t(0600);
+    shared.group = info.st_gid;
+    return shared;
+}
+
+// Gives a folder or file this program made the shared group and
+// permissions (the group first: changing it may clear a set-group bit).
+void shareAs(int fd, mode_t mode, gid_t group)
+{
+    if (group != gid_t(-1))
+        static_cast<void>(::fchown(fd, uid_t(-1), group)); // not a member of that group: it stays ours
+    static_cast<void>(::fchmod(fd, mode));
+}
+
+// Opens the owners' folder, making it when it is missing.
+Result<int> openOwnersFolder(const QString &folder, const SharedAs &shared)
+{
+    int error = 0;
+    int fd = openFolder(folder, &error);
+    if (fd < 0 && error == ENOENT) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return Failure{QStringLiteral("The folder \"%1\" could not be made (%2): a print cannot be reserved there.")
+                               .arg(shown(folder), errorText(errno))};
+        fd = openFolder(folder, &error);
+    }
+    if (fd >= 0) {
+        // Made here, or by an older version for its owner alone: shared as
+        // the database is, when it is this program's user's to change.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()
+            && (mode_t(info.st_mode & mode_t(07777)) != shared.folderMode
+                || (shared.group != gid_t(-1) && info.st_gid != shared.group)))
+            shareAs(fd, shared.folderMode, shared.group);
+        return fd;
+    }
+    if (error == ENOTDIR || error == ELOOP)
+        return Failure{notAFolderMessage(folder)};
+    return Failure{QStringLiteral("The folder \"%1\" could not be opened (%2): a print cannot be reserved there.")
+                       .arg(shown(folder), errorText(error))};
+}
+
+// An open-file-description lock: it belongs to this one open file, so no
+// other descriptor this program opens or closes can drop it.
 struct flock wholeFile(short type)
 {
     struct flock l;
@@ -52,11 +309,9 @@ struct flock wholeFile(short type)
     return l;
 }
 
-// An open-file-description lock: it belongs to this one open file, so no
-// other descriptor this program opens or closes can drop it.
-bool lockWhole(int fd)
+bool lockWhole(int fd, short type)
 {
-    struct flock l = wholeFile(F_WRLCK);
+    struct flock l = wholeFile(type);
     return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
 }
 
@@ -73,11 +328,258 @@ bool lockedElsewhere(int fd)
     return l.l_type != F_UNLCK;
 }
 
-bool sameFile(int fd, const QString &path)
+// Makes (or takes again) the lock file `name` of `dir` and locks it: its
+// descriptor, the lock held and the name leading to it.
+Result<int> takeLockFile(int dir, const QString &folder, const char *name, const SharedAs &shared)
 {
-    struct stat open {}, named {};
-    return ::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
-           && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    QString why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int fd = ::openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          shared.fileMode);
+        if (fd >= 0) {
+            shareAs(fd, shared.fileMode, shared.group);
+        } else if (errno == EEXIST) {
+            // The name is taken: this program's own file brought back (a
+            // folder sync) is locked again; anything else is named.
+            const OpenedEntry there = openLockFile(dir, name, O_RDWR, nullptr);
+            if (!there.notLockFile.isEmpty())
+                return Failure{notALockFileMessage(folder, name, there.notLockFile)};
+            if (there.fd < 0) {
+                why = errorText(there.error);
+                continue;
+            }
+            fd = there.fd;
+        } else {
+            why = errorText(errno);
+            continue;
+        }
+        // Another program clearing the name away holds it: its file goes,
+        // and the name is made afresh.
+        if (lockWhole(fd, F_WRLCK) && nameLeadsTo(dir, name, fd))
+            return fd;
+        why = QStringLiteral("the lock was not granted");
+        ::close(fd);
+    }
+    return Failure{QStringLiteral("This program could not mark its prints as at work in \"%1\" (%2): nothing is "
+                                  "printed that the register would record.")
+                       .arg(shown(folder), why)};
+}
+
+struct OwnerLock
+{
+    QString databasePath; // the database the lock was taken for
+    QString folder;
+    QString token;
+    int fd = -1;
+    SharedAs shared;
+};
+
+OwnerLock &ownLock()
+{
+    static OwnerLock lock;
+    return lock;
+}
+
+void logOnce(const QString &text)
+{
+    static QMutex guard;
+    static QSet<QString> logged;
+    const QMutexLocker lock(&guard);
+    if (!logged.contains(text)) {
+        logged.insert(text);
+        qWarning("%s", qPrintable(text));
+    }
+}
+
+// Closes the owner's lock file, its name going with it.
+void letGoOwnFile();
+
+// Makes sure the owner's lock file is still its own; one that went (or was
+// replaced) is made and locked again under the same name, so the holds that
+// name it stay at work.
+Result<void> keepOwnFile()
+{
+    OwnerLock &own = ownLock();
+    const Result<int> dir = openOwnersFolder(own.folder, own.shared);
+    if (!dir.ok())
+        return Failure{dir.error()};
+    const QByteArray name = lockName(own.token);
+    if (nameLeadsTo(dir.value(), name.constData(), own.fd)) {
+        ::close(dir.value());
+        return {};
+    }
+    const Result<int> taken = takeLockFile(dir.value(), own.folder, name.constData(), own.shared);
+    ::close(dir.value());
+    if (!taken.ok())
+        return Failure{taken.error()};
+    ::close(own.fd); // its file went: no lock there means anything now
+    own.fd = taken.value();
+    return {};
+}
+
+QPointer<QTimer> &ownerWatch()
+{
+    static QPointer<QTimer> watch;
+    return watch;
+}
+
+// Every few seconds while the lock is held, the file is looked at.
+void watchOwnFile()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    QPointer<QTimer> &watch = ownerWatch();
+    if (!watch) {
+        watch = new QTimer(app);
+        QObject::connect(watch, &QTimer::timeout, [] {
+            ownerWatch()->setInterval(TimerInterval(ProgramTimer::PrintOwnerWatch));
+            const OwnerLock &own = ownLock();
+            // Let go while the database was closed (a backup, a restore):
+            // taken again under the same name once it is open, so the holds
+            // that name it are this program's again.
+            if (own.token.isEmpty() || (own.fd < 0 && !MainConnection().isOpen())
+                || own.databasePath != GetDatabasePath())
+                return;
+            const Result<QString> kept = HoldPrintOwnerLock();
+            if (!kept.ok())
+                logOnce(kept.error());
+        });
+    }
+    watch->start(TimerInterval(ProgramTimer::PrintOwnerWatch));
+}
+
+// When each owner's lock file was first seen missing, by folder and token,
+// on this program's own clock (another computer's clock is never asked).
+QHash<QString, QElapsedTimer> &missingSince()
+{
+    static QHash<QString, QElapsedTimer> missing;
+    return missing;
+}
+
+QMutex &missingGuard()
+{
+    static QMutex guard;
+    return guard;
+}
+
+bool stillCountedRunning(const QString &key)
+{
+    const QMutexLocker lock(&missingGuard());
+    auto it = missingSince().find(key);
+    if (it == missingSince().end()) {
+        missingSince()[key].start();
+        return true;
+    }
+    return it->elapsed() < TimerInterval(ProgramTimer::PrintOwnerGone);
+}
+
+void seenAgain(const QString &key)
+{
+    const QMutexLocker lock(&missingGuard());
+    missingSince().remove(key);
+}
+
+// The clearing of stopped owners' files, run off the window's thread. Its
+// state outlives the program's statics, as a clearing may still run at exit.
+struct ClearingJob
+{
+    QByteArray folder;
+    QSet<QByteArray> kept; // names never removed: this program's, those a hold names
+    std::vector<FileId> database;
+    std::shared_ptr<std::atomic<bool>> stop;
+};
+
+struct ClearingState
+{
+    std::mutex guard;
+    std::condition_variable idle;
+    bool running = false;
+    std::shared_ptr<ClearingJob> next; // asked for while one ran
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    PrintOwnerClearing done;
+};
+
+ClearingState &clearing()
+{
+    static ClearingState *state = new ClearingState;
+    return *state;
+}
+
+void clearOne(int dir, const char *name, const ClearingJob &job, QStringList *named, quint64 *removed)
+{
+    const OpenedEntry entry = openLockFile(dir, name, O_RDONLY, &job.database);
+    if (!entry.notLockFile.isEmpty()) {
+        *named << QString::fromLatin1(name) + QStringLiteral(": ") + entry.notLockFile;
+        return;
+    }
+    if (entry.fd < 0)
+        return;
+    // Taken before it goes: an owner setting up a file of that name fails
+    // to lock it and makes it afresh once it went.
+    if (lockWhole(entry.fd, F_RDLCK) && nameLeadsTo(dir, name, entry.fd) && ::unlinkat(dir, name, 0) == 0)
+        ++*removed;
+    ::close(entry.fd);
+}
+
+void clearFolder(const ClearingJob &job)
+{
+    const int fd = ::open(job.folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(clearing().guard);
+        ++clearing().done.listings;
+    }
+    const int dir = ::dirfd(listing);
+    QStringList named;
+    quint64 removed = 0;
+    bool more = true;
+    std::vector<QByteArray> step;
+    while (more && !job.stop->load()) {
+        step.clear();
+        while (step.size() < size_t(ClearingStep)) {
+            const struct dirent *entry = ::readdir(listing);
+            if (!entry) {
+                more = false;
+                break;
+            }
+            // Only names of lock files are looked at: files of other names
+            // cost no more than their entry in the listing.
+            if (!isLockName(entry->d_name))
+                continue;
+            const QByteArray name(entry->d_name);
+            if (!job.kept.contains(name))
+                step.push_back(name);
+        }
+        for (const QByteArray &name : step)
+            clearOne(dir, name.constData(), job, &named, &removed);
+    }
+    ::closedir(listing);
+    const std::lock_guard<std::mutex> lock(clearing().guard);
+    clearing().done.removed += removed;
+    clearing().done.named = named;
+    for (const QString &entry : std::as_const(named))
+        qWarning("Not a print owner's lock file: %s", qPrintable(QString::fromLocal8Bit(job.folder) + QLatin1Char('/') + entry));
+}
+
+void runClearings(std::shared_ptr<ClearingJob> job)
+{
+    for (;;) {
+        clearFolder(*job);
+        const std::lock_guard<std::mutex> lock(clearing().guard);
+        if (!clearing().next) {
+            clearing().running = false;
+            clearing().idle.notify_all();
+            return;
+        }
+        job = std::move(clearing().next);
+    }
 }
 
 } // namespace
@@ -86,90 +588,177 @@ Result<QString> HoldPrintOwnerLock()
 {
     OwnerLock &own = ownLock();
     const QString database = GetDatabasePath();
-    if (own.fd >= 0 && own.databasePath == database)
+    if (own.fd >= 0 && own.databasePath == database) {
+        if (const Result<void> kept = keepOwnFile(); !kept.ok())
+            return Failure{kept.error()};
         return own.token;
-    ReleasePrintOwnerLock();
+    }
+    letGoOwnFile();
+    if (!own.token.isEmpty() && own.databasePath == database) {
+        // The same database opened again: the same name, so the holds made
+        // before it closed are still this program's.
+        const Result<int> dir = openOwnersFolder(own.folder, own.shared);
+        if (!dir.ok())
+            return Failure{dir.error()};
+        const Result<int> taken = takeLockFile(dir.value(), own.folder, lockName(own.token).constData(), own.shared);
+        ::close(dir.value());
+        if (!taken.ok())
+            return Failure{taken.error()};
+        own.fd = taken.value();
+        watchOwnFile();
+        return own.token;
+    }
     const QString folder = ownersFolder();
-    if (!QDir().mkpath(folder))
-        return Failure{QStringLiteral("The folder \"%1\" could not be made: a print cannot be reserved there.")
-                           .arg(QDir::toNativeSeparators(folder))};
-    QString why;
+    const SharedAs shared = sharedAsDatabase();
+    const Result<int> dir = openOwnersFolder(folder, shared);
+    if (!dir.ok())
+        return Failure{dir.error()};
     // A fresh name each time: a file another program is clearing away as
     // stopped is never taken over.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString token = QUuid::createUuid().toString(QUuid::Id128);
-        const QString file = folder + QLatin1Char('/') + token + QStringLiteral(".lock");
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
-            continue;
-        }
-        if (lockWhole(fd) && sameFile(fd, file)) {
-            own = {database, file, token, fd};
-            // A program that ends in order takes its file with it.
-            static const bool cleared = [] {
-                qAddPostRoutine(ReleasePrintOwnerLock);
-                return true;
-            }();
-            Q_UNUSED(cleared);
-            return token;
-        }
-        why = QStringLiteral("the lock was not granted");
-        ::close(fd);
-    }
-    return Failure{QStringLiteral("This program could not mark its prints as at work in \"%1\" (%2): nothing is "
-                                  "printed that the register would record.")
-                       .arg(QDir::toNativeSeparators(folder), why)};
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    const Result<int> taken = takeLockFile(dir.value(), folder, lockName(token).constData(), shared);
+    ::close(dir.value());
+    if (!taken.ok())
+        return Failure{taken.error()};
+    own = {database, folder, token, taken.value(), shared};
+    // A program that ends in order takes its file with it.
+    static const bool cleared = [] {
+        qAddPostRoutine(ReleasePrintOwnerLock);
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    watchOwnFile();
+    return token;
 }
 
 QString OwnPrintOwnerToken()
 {
     const OwnerLock &own = ownLock();
-    return own.fd >= 0 && own.databasePath == GetDatabasePath() ? own.token : QString();
+    return own.databasePath == GetDatabasePath() ? own.token : QString();
+}
+
+PrintOwnerState CheckPrintOwner(const QString &token)
+{
+    if (!isToken(token))
+        return {false, {}}; // no owner named: nothing holds it
+    if (token == OwnPrintOwnerToken())
+        return {true, {}};
+    const QString folder = ownersFolder();
+    const QString key = folder + QLatin1Char('/') + token;
+    int error = 0;
+    const int dir = openFolder(folder, &error);
+    if (dir < 0) {
+        if (error == ENOENT)
+            return {stillCountedRunning(key), {}};
+        if (error == ENOTDIR || error == ELOOP)
+            return {true, notAFolderMessage(folder)};
+        return {true, QStringLiteral("The folder \"%1\" cannot be read (%2): the prints it names count as at work.")
+                          .arg(shown(folder), errorText(error))};
+    }
+    const QByteArray name = lockName(token);
+    const OpenedEntry entry = openLockFile(dir, name.constData(), O_RDONLY, nullptr);
+    ::close(dir);
+    if (!entry.notLockFile.isEmpty())
+        return {true, notALockFileMessage(folder, name.constData(), entry.notLockFile)};
+    if (entry.fd < 0) {
+        if (entry.error == ENOENT)
+            return {stillCountedRunning(key), {}};
+        return {true, QStringLiteral("\"%1\" cannot be read (%2): the prints it names count as at work.")
+                          .arg(shown(folder + QLatin1Char('/') + QString::fromLatin1(name)), errorText(entry.error))};
+    }
+    const bool held = lockedElsewhere(entry.fd);
+    ::close(entry.fd);
+    seenAgain(key);
+    return {held, {}};
 }
 
 bool PrintOwnerRunning(const QString &token)
 {
-    if (!isToken(token))
-        return false; // no owner named: nothing holds it
-    if (token == OwnPrintOwnerToken())
-        return true;
-    const QString file = ownersFolder() + QLatin1Char('/') + token + QStringLiteral(".lock");
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT;
-    const bool held = lockedElsewhere(fd);
-    ::close(fd);
-    return held;
+    const PrintOwnerState state = CheckPrintOwner(token);
+    if (!state.problem.isEmpty())
+        logOnce(state.problem);
+    return state.running;
 }
 
 void ClearStoppedPrintOwners()
 {
-    const QString own = OwnPrintOwnerToken();
-    const QDir folder(ownersFolder());
-    const QStringList files = folder.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : files) {
-        const QString token = name.chopped(5);
-        if (!isToken(token) || token == own)
-            continue;
-        const QString file = folder.filePath(name);
-        // Taken before it goes: the owner of a file still being set up
-        // fails to lock it and chooses another name.
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (lockWhole(fd))
-            ::unlink(QFile::encodeName(file).constData());
-        ::close(fd);
+    if (!MainConnection().isOpen())
+        return;
+    // The files that reservations name stay, whether their owner runs or
+    // stopped: a hold in doubt is told by its unlocked file, not by a file
+    // that is missing (which is taken for at work for a while).
+    const SqlResult named = RunSql(QStringLiteral("SELECT DISTINCT owner FROM tblPrintReserve WHERE owner IS NOT NULL"));
+    if (!named.ok)
+        return;
+    auto job = std::make_shared<ClearingJob>();
+    job->folder = QFile::encodeName(ownersFolder());
+    for (const SqlRow &row : named.rows)
+        if (const QString token = row.text(0); isToken(token))
+            job->kept.insert(lockName(token));
+    if (const QString own = OwnPrintOwnerToken(); !own.isEmpty())
+        job->kept.insert(lockName(own));
+    job->database = databaseFiles();
+    ClearingState &state = clearing();
+    const std::lock_guard<std::mutex> lock(state.guard);
+    if (state.stop->load())
+        state.stop = std::make_shared<std::atomic<bool>>(false);
+    job->stop = state.stop;
+    if (state.running) {
+        state.next = job;
+        return;
     }
+    state.running = true;
+    std::thread(runClearings, job).detach();
+}
+
+void ClearStoppedPrintOwnersOnce()
+{
+    static quint64 clearedFor = 0;
+    const quint64 opening = MainConnectionOpenings();
+    if (opening == 0 || opening == clearedFor)
+        return;
+    clearedFor = opening;
+    ClearStoppedPrintOwners();
+}
+
+PrintOwnerClearing PrintOwnerClearingDone()
+{
+    const std::lock_guard<std::mutex> lock(clearing().guard);
+    return clearing().done;
+}
+
+bool WaitForPrintOwnerClearing(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(clearing().guard);
+    return clearing().idle.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return !clearing().running; });
 }
 
 void ReleasePrintOwnerLock()
 {
+    {
+        // A clearing under way stops at its next step: nothing of the folder
+        // stays open once the database closed.
+        const std::lock_guard<std::mutex> lock(clearing().guard);
+        clearing().stop->store(true);
+        clearing().next.reset();
+    }
+    letGoOwnFile();
+}
+
+namespace {
+void letGoOwnFile()
+{
     OwnerLock &own = ownLock();
     if (own.fd < 0)
         return;
-    ::unlink(QFile::encodeName(own.file).constData());
+    int error = 0;
+    const QByteArray name = lockName(own.token);
+    if (const int dir = openFolder(own.folder, &error); dir >= 0) {
+        if (nameLeadsTo(dir, name.constData(), own.fd))
+            ::unlinkat(dir, name.constData(), 0);
+        ::close(dir);
+    }
     ::close(own.fd);
-    own = {};
+    own.fd = -1; // the token stays this program's for that database
 }
+} // namespace

@@ -3,38 +3,85 @@
 //
 // Each program that reserves a cheque number holds a lock on a small file of
 // its own in a hidden folder beside the database ("<token>.lock"), from its
-// first reservation until it ends. The lock is the kernel's, tied to the
-// program's open file: it goes when the program ends in any way (a crash, a
-// kill, a power cut of that computer), as SQLite's own locks do, and it
-// means the same on every computer that shares the folder, whatever their
-// clocks say or whichever process ids they reuse. A reservation names its
-// owner by the token, so any program can tell a live print from one whose
-// owner stopped by asking whether that file is still locked.
+// first reservation until the database closes. The lock is the kernel's,
+// tied to the program's open file: it goes when the program ends in any way
+// (a crash, a kill, a power cut of that computer), as SQLite's own locks do,
+// and it means the same on every computer that shares the folder, whatever
+// their clocks say or whichever process ids they reuse. A reservation names
+// its owner by the token, so any program can tell a live print from one
+// whose owner stopped by asking whether that file is still locked.
 //
-// The lock files are never the database files: opening and closing them
-// touches none of SQLite's locks.
+// The file can be taken away under a live owner (a tidy-up of hidden files,
+// a folder sync): the owner looks at it before each reservation and every
+// few seconds while it holds it, and makes and locks it again under the same
+// name. Meanwhile another program takes a missing file for a live owner
+// until it has stayed away for longer than that.
+//
+// Only regular files of that folder are ever opened, locked or removed,
+// without following links and without waiting: a named pipe, a device, a
+// link or a second name of another file in a lock file's place is named and
+// counts as at work. No database file is ever opened here: closing it would
+// drop this program's SQLite locks on it.
 #include "base/result.h"
 
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 // This program's owner token for the open database, its lock taken (and the
-// folder made) on the first call; an error when the lock cannot be held
-// (nothing may then be reserved).
+// folder made with the database folder's group and permissions) on the first
+// call and its file checked to be still its own at every call; an error
+// naming the cause when the lock cannot be held (nothing may then be reserved).
 Result<QString> HoldPrintOwnerLock();
 
-// This program's token when it already holds its lock; empty otherwise.
+// This program's token for the open database once it took its lock, also
+// while the lock is let go with the database closed (the token is taken
+// again when it opens, by the next hold or the watch); empty otherwise.
 QString OwnPrintOwnerToken();
 
-// True while the program that holds `token` still runs: its lock file is
-// locked. This program's own token counts as running. A token without a
-// lock file, or with an unlocked one, has stopped; a file that cannot be
-// asked (no rights) counts as running, so nobody is asked about a print
-// that may be at work.
+// Whether the program holding `token` still runs, and what stood in the way
+// of asking when something did.
+struct PrintOwnerState
+{
+    bool running = false;
+    // What is wrong in the owner's place (not a lock file, no rights, the
+    // folder is not a folder); empty when the answer is plain.
+    QString problem;
+};
+// The owner's lock file is locked: running. This program's own token counts
+// as running. A token without a lock file counts as running until its file
+// has been missing for a while (the owner makes it again meanwhile), then as
+// stopped; an unlocked file has stopped. Anything that cannot be asked (no
+// rights, not a regular file) counts as running, so nobody is asked about a
+// print that may be at work.
+PrintOwnerState CheckPrintOwner(const QString &token);
+// The same answer alone; a problem goes to the program's log.
 bool PrintOwnerRunning(const QString &token);
 
-// Removes the lock files of programs that stopped (never this program's).
+// Starts clearing away the lock files of programs that stopped (never this
+// program's, never one a reservation still names) on a thread of its own, in
+// steps of a few hundred entries; returns at once. A clearing asked for while
+// one runs follows it once.
 void ClearStoppedPrintOwners();
+// The same, the first time only for each opening of the main database (the
+// login); later calls do nothing.
+void ClearStoppedPrintOwnersOnce();
 
-// Gives up this program's lock (its file goes). Reservations it still holds
-// are in doubt from then on. Called when the database closes or the program ends.
+// What the clearing has done since the program started, for tests and timing.
+struct PrintOwnerClearing
+{
+    quint64 listings = 0; // times the folder was listed
+    quint64 removed = 0;  // stopped owners' files removed
+    QStringList named;    // entries of the last listing that are not lock files
+};
+PrintOwnerClearing PrintOwnerClearingDone();
+// Waits up to `milliseconds` for a clearing that runs or is asked for to end;
+// true when none is left.
+bool WaitForPrintOwnerClearing(int milliseconds);
+
+// Gives up this program's lock (its file goes) and stops a clearing under
+// way. Its reservations count as at work elsewhere only while their missing
+// file is given time to come back: when the database opens again the lock is
+// taken again under the same name, otherwise they are in doubt. Called when
+// the database closes and when the program ends.
 void ReleasePrintOwnerLock();

@@ -12,6 +12,7 @@
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "office.h"
+#include "ownerlock.h"
 #include "cheque/frmFoil.h"
 #include "register/frmContract.h"
 #include "widgets/messages.h"
@@ -55,7 +56,7 @@ class tst_Startup : public QObject
         const Result<Reservation> r = ReserveChequeNumber(c);
         QVERIFY(r.ok() && r.value().reserved);
         // Its program is gone: the hold names an owner whose lock nobody holds.
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath())}).ok);
     }
 private slots:
     void cleanup()

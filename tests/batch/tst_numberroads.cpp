@@ -206,8 +206,8 @@ private slots:
         if (state == QLatin1String("gone")) {
             QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {key}).ok);
         } else {
-            // Held by another program: alive (its lock held), or stopped (none).
-            const QString owner = state == QLatin1String("in doubt") ? QStringLiteral("0123456789abcdef0123456789abcdef")
+            // Held by another program: alive (its lock held), or stopped (its file left unlocked).
+            const QString owner = state == QLatin1String("in doubt") ? StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath())
                                                                     : other.token;
             QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), key}).ok);
             QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, "

@@ -626,12 +626,12 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), queue);
     m_messages->clear();
     ticks = 0;
-    user.start(20);
+    UserPressesStop ownStop([&ticks] { return ticks >= 30; });
     SetSpoolHandOverHook([cupsd] { ::kill(cupsd, SIGSTOP); });
     QPointer<frmPrevew> own = showOwn(chequeFor(m_account, 501, QStringLiteral("Own Payee")), 1);
     QTest::keyClick(own, Qt::Key_Return);
     SetSpoolHandOverHook({});
-    user.stop();
+    ownStop.stop();
     QVERIFY(!own || own->isUnloaded());
     QCOMPARE(statusOf(501), PrintingStatus());
     QCOMPARE(WaitingPrints().size(), 1);

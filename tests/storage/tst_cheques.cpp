@@ -5,6 +5,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "teststorage.h"
+#include "ownerlock.h"
 
 #include <QFile>
 #include <QtTest>
@@ -177,7 +178,7 @@ private slots:
         // the number meanwhile.
         const Result<Reservation> crashed = ReserveChequeNumber(cheque(102, QStringLiteral("Crash")));
         QVERIFY(crashed.ok() && crashed.value().reserved);
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {QStringLiteral("0123456789abcdef0123456789abcdef")}).ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath())}).ok);
         doubt = ChequesInDoubt(1, 1);
         QVERIFY(doubt.ok() && doubt.value().size() == 1 && !doubt.value().first().ownerRunning);
         QCOMPARE(SettleInDoubt(doubt.value().first(), false).valueOr(Settled::Elsewhere), Settled::Done);

@@ -10,7 +10,8 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
-//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY | quit
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY |
+//   owner TOKEN | doubt COMPANY | quit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs; "print" reserves it and marks it printed, as a print whose
 // paper came out.)
@@ -22,6 +23,7 @@
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/printowners.h"
 #include "storage/vouchers.h"
 #include "widgets/messages.h"
 
@@ -186,6 +188,19 @@ int runStorage()
                 {RestoreFile{words.value(1), GetDatabasePath(), SchemaDatabase::Main},
                  RestoreFile{RestoreImageSource(words.value(1)), ImageDatabasePath(), SchemaDatabase::Image}});
             answer(QStringLiteral("error the restore ended: ") + (restored.ok() ? QString() : oneLine(restored.error())));
+        } else if (command == QLatin1String("owner")) {
+            // How this program judges a print owner: "running" or "stopped", then what it named.
+            const PrintOwnerState owner = CheckPrintOwner(words.value(1));
+            answer(QStringLiteral("ok %1 %2").arg(owner.running ? QStringLiteral("running") : QStringLiteral("stopped"),
+                                                  oneLine(owner.problem)));
+        } else if (command == QLatin1String("doubt")) {
+            // The holds it lists: "number:running" or "number:stopped", oldest first.
+            const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(arg(1));
+            QStringList listed;
+            for (const InDoubtCheque &c : doubt.valueOr({}))
+                listed << QStringLiteral("%1:%2").arg(c.number).arg(c.ownerRunning ? QStringLiteral("running")
+                                                                                  : QStringLiteral("stopped"));
+            reply(doubt.ok() ? Result<QString>(listed.join(QLatin1Char(' '))) : Result<QString>(Failure{doubt.error()}));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {

@@ -135,6 +135,24 @@ std::optional<SavedCheque> OtherProcess::saveCheque(qint32 account, qint32 compa
                        saved->section(QLatin1Char(' '), 1, 1).toLongLong()};
 }
 
+std::optional<QString> OtherProcess::printOwner(const QString &token)
+{
+    if (!send(QStringLiteral("owner ") + token))
+        return std::nullopt;
+    const std::optional<QString> judged = answer();
+    return judged ? std::optional<QString>(judged->trimmed()) : std::nullopt;
+}
+
+std::optional<QStringList> OtherProcess::chequesInDoubt(qint32 company)
+{
+    if (!send(QStringLiteral("doubt %1").arg(company)))
+        return std::nullopt;
+    const std::optional<QString> listed = answer();
+    if (!listed)
+        return std::nullopt;
+    return listed->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 bool OtherProcess::startWork(int ms, qint32 account, qint32 company)
 {
     return send(QStringLiteral("work %1 %2 %3").arg(ms).arg(account).arg(company));

@@ -93,6 +93,13 @@ public:
     // a file system without them.
     bool restoreHalfWay(const QString &backup, int replaced, bool hardLinks);
 
+    // How it judges the print owner `token` now: "running" or "stopped",
+    // followed by what it named about the owner's lock file, if anything.
+    std::optional<QString> printOwner(const QString &token);
+    // The company's cheques in doubt as it lists them, oldest first, each
+    // "number:running" or "number:stopped" (open() first).
+    std::optional<QStringList> chequesInDoubt(qint32 company);
+
     // Ends the process at once, as a crash or a power cut would: what it
     // had open (a log not yet folded back) stays as it left it.
     void crash();

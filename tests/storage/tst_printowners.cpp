@@ -1,0 +1,417 @@
+// The print owners' lock files: kept by a live owner whatever happens to
+// them, judged by the others without waiting or touching a database file,
+// shared as the database folder is, and cleared once per login off the
+// window's thread.
+#include "base/timers.h"
+#include "storage/cheques.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "storage/printowners.h"
+#include "otherprocess.h"
+#include "ownerlock.h"
+#include "teststorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString Stranger = QStringLiteral("fedcba9876543210fedcba9876543210");
+
+QString databaseFolder()
+{
+    return QFileInfo(GetDatabasePath()).absolutePath();
+}
+
+QString ownersFolder()
+{
+    return databaseFolder() + QStringLiteral("/.vellumo-printing");
+}
+
+QString lockFile(const QString &token)
+{
+    return ownersFolder() + QLatin1Char('/') + token + QStringLiteral(".lock");
+}
+
+std::optional<ReservedCheque> reserve(qint64 number)
+{
+    ChequeRecord c;
+    c.accountKey = 1;
+    c.companyKey = 1;
+    c.userKey = 1;
+    c.party = QStringLiteral("Payee %1").arg(number);
+    c.entered = c.chequeDate = QDate(2026, 3, 10);
+    c.amount = Amount{10000, 2};
+    c.chequeNumber = QString::number(number);
+    c.status = QStringLiteral("Printed");
+    const Result<Reservation> r = ReserveChequeNumber(c);
+    return r.ok() ? r.value().reserved : std::nullopt;
+}
+
+// Whether the entry exists, links and pipes included (never opened).
+bool entryThere(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Runs `check` on a thread of its own: a call that waits on a named pipe
+// fails the test instead of hanging it.
+PrintOwnerState checkBounded(const QString &token, bool *answered)
+{
+    struct Shared
+    {
+        std::atomic<bool> done{false};
+        PrintOwnerState state;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, token] {
+        shared->state = CheckPrintOwner(token);
+        shared->done = true;
+    }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    while (!shared->done && waited.elapsed() < 5000)
+        QThread::msleep(5);
+    *answered = shared->done;
+    return *answered ? shared->state : PrintOwnerState{};
+}
+
+} // namespace
+
+class tst_PrintOwners : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        SetTimerInterval(ProgramTimer::PrintOwnerWatch, -1);
+        SetTimerInterval(ProgramTimer::PrintOwnerGone, -1);
+        QVERIFY(WaitForPrintOwnerClearing(10000));
+    }
+
+    // The owner's file (or its whole folder) taken away while it holds a
+    // print: the other program keeps the print as at work, and the owner
+    // makes and locks the file again under the same name, by its watch and
+    // before its next hold.
+    void ownerKeepsItsFile_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("lock file removed") << false;
+        QTest::newRow("owners' folder removed") << true;
+    }
+    void ownerKeepsItsFile()
+    {
+        QFETCH(bool, wholeFolder);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        const std::optional<ReservedCheque> held = reserve(2500);
+        QVERIFY(held);
+        const QString token = OwnPrintOwnerToken();
+        QVERIFY(QFile::exists(lockFile(token)));
+        const QStringList atWork{QStringLiteral("2500:running")};
+        QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}), atWork);
+
+        auto takeAway = [&] {
+            return wholeFolder ? QDir(ownersFolder()).removeRecursively() : QFile::remove(lockFile(token));
+        };
+        // No event runs here until the other program has answered: the file
+        // is still missing when it looks.
+        QVERIFY(takeAway());
+        QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}), atWork);
+        SetTimerInterval(ProgramTimer::PrintOwnerWatch, 20);
+        QTRY_VERIFY(QFile::exists(lockFile(token)));
+        QCOMPARE(OwnPrintOwnerToken(), token);
+        // It saw the file missing, and now finds it locked again.
+        QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}), atWork);
+
+        // Before a hold the file is looked at too: the second hold names the
+        // same owner, whose file is there again.
+        SetTimerInterval(ProgramTimer::PrintOwnerWatch, 60000);
+        QTest::qWait(50); // the fast tick that was due has run
+        QVERIFY(takeAway());
+        QVERIFY(reserve(2501));
+        QVERIFY(QFile::exists(lockFile(token)));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(DISTINCT owner) FROM tblPrintReserve")).scalar().toInt(), 1);
+        QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}),
+                 (QStringList{QStringLiteral("2500:running"), QStringLiteral("2501:running")}));
+    }
+
+    // Another owner's file missing counts as at work until it has stayed away
+    // for a while; one that comes back starts that wait again. An unlocked
+    // file is a stopped owner at once.
+    void missingFileCountsAsAtWorkForAWhile()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        SetTimerInterval(ProgramTimer::PrintOwnerGone, 1000);
+        {
+            const LiveOwner owner(databaseFolder());
+            QVERIFY(owner.held);
+            QVERIFY(CheckPrintOwner(owner.token).running);
+            QVERIFY(QFile::remove(lockFile(owner.token)));
+            QVERIFY(CheckPrintOwner(owner.token).running);
+            QTest::qWait(500);
+            QVERIFY(CheckPrintOwner(owner.token).running);
+            {
+                const LiveOwner back(databaseFolder(), owner.token); // made and locked again
+                QVERIFY(back.held);
+                QVERIFY(CheckPrintOwner(owner.token).running);
+                QTest::qWait(700);
+                QVERIFY(QFile::remove(lockFile(owner.token)));
+                QVERIFY(CheckPrintOwner(owner.token).running); // seen missing afresh
+                QTest::qWait(1100);
+                QVERIFY(!CheckPrintOwner(owner.token).running);
+            }
+        }
+        const QString stopped = StoppedOwnerToken(databaseFolder());
+        const PrintOwnerState state = CheckPrintOwner(stopped);
+        QVERIFY(!state.running);
+        QVERIFY(state.problem.isEmpty());
+    }
+
+    // A named pipe, a device, a link or a second name of the database in a
+    // lock file's place: nothing waits, no descriptor of the database is
+    // opened and closed (its SQLite locks stay), the entry is named and its
+    // prints count as at work; the clearing leaves it. The owner whose own
+    // name is taken so refuses to hold new prints, naming it.
+    void entriesThatAreNoLockFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("named pipe") << "fifo" << "a named pipe";
+        QTest::newRow("link to the database") << "symlink" << "a link";
+        QTest::newRow("second name of the database") << "hardlink" << "a second name of another file";
+        QTest::newRow("link to a device") << "device" << "a link";
+        QTest::newRow("folder") << "folder" << "a folder";
+        QTest::newRow("the database moved in") << "moved" << "a database file";
+    }
+    void entriesThatAreNoLockFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QByteArray database = QFile::encodeName(GetDatabasePath());
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).ok);
+        QVERIFY2(HoldsLock(GetDatabasePath()), "the connection holds its read lock in write-ahead mode");
+        QVERIFY(QDir().mkpath(ownersFolder()));
+
+        auto put = [&](const QString &token) {
+            const QByteArray path = QFile::encodeName(lockFile(token));
+            if (kind == QLatin1String("fifo"))
+                return ::mkfifo(path.constData(), 0644) == 0;
+            if (kind == QLatin1String("symlink"))
+                return ::symlink(database.constData(), path.constData()) == 0;
+            if (kind == QLatin1String("hardlink"))
+                return ::link(database.constData(), path.constData()) == 0;
+            if (kind == QLatin1String("device"))
+                return ::symlink("/dev/null", path.constData()) == 0;
+            if (kind == QLatin1String("moved"))
+                return ::rename(database.constData(), path.constData()) == 0;
+            return QDir().mkdir(lockFile(token));
+        };
+        QVERIFY(put(Stranger));
+        // A database moved in under a lock file's name while open is the
+        // same file: its SQLite locks are looked for there.
+        const bool moved = kind == QLatin1String("moved");
+        const QString where = moved ? lockFile(Stranger) : GetDatabasePath();
+        auto moveBack = qScopeGuard([&] {
+            if (moved)
+                ::rename(QFile::encodeName(where).constData(), database.constData());
+        });
+        bool answered = false;
+        const PrintOwnerState state = checkBounded(Stranger, &answered);
+        QVERIFY2(answered, "judging the owner waited");
+        QVERIFY(state.running);
+        QVERIFY2(state.problem.contains(Stranger + QStringLiteral(".lock\" is ") + named), qPrintable(state.problem));
+        QVERIFY(HoldsLock(where));
+
+        if (!moved) { // another program without it open is not harmed by opening it
+            OtherProcess other(env.folder());
+            const std::optional<QString> judged = other.printOwner(Stranger);
+            QVERIFY2(judged, qPrintable(other.error()));
+            QVERIFY2(judged->startsWith(QLatin1String("running ")) && judged->contains(named), qPrintable(*judged));
+        }
+
+        const quint64 listings = PrintOwnerClearingDone().listings;
+        ClearStoppedPrintOwners();
+        QVERIFY(WaitForPrintOwnerClearing(10000));
+        QCOMPARE(PrintOwnerClearingDone().listings, listings + 1);
+        QVERIFY(entryThere(lockFile(Stranger)));
+        QVERIFY(PrintOwnerClearingDone().named.contains(Stranger + QStringLiteral(".lock: ") + named));
+        QVERIFY(HoldsLock(where));
+        if (moved)
+            return;
+
+        // This program's own file swapped for it.
+        const Result<QString> own = HoldPrintOwnerLock();
+        QVERIFY(own.ok());
+        QVERIFY(QFile::remove(lockFile(own.value())));
+        QVERIFY(put(own.value()));
+        const Result<QString> again = HoldPrintOwnerLock();
+        QVERIFY(!again.ok());
+        QVERIFY2(again.error().contains(own.value() + QStringLiteral(".lock\" is ") + named), qPrintable(again.error()));
+        QVERIFY(HoldsLock(GetDatabasePath()));
+        QVERIFY(QFileInfo(GetDatabasePath()).exists());
+    }
+
+    // The folder and its files are shared as the database folder is (its
+    // group and permissions, set-group bit included), also a folder an older
+    // version made for its owner alone; the lock lets go when the database
+    // closes and is taken again when it opens.
+    void sharedAsTheDatabaseFolder()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QByteArray folder = QFile::encodeName(databaseFolder());
+        QVERIFY(::chmod(folder.constData(), 02770) == 0);
+        auto modeOf = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QVERIFY(reserve(700));
+        const QString token = OwnPrintOwnerToken();
+        QCOMPARE(modeOf(ownersFolder()), 02770);
+        QCOMPARE(modeOf(lockFile(token)), 0660);
+
+        // Closed, nothing of the folder stays open; the token stays this
+        // program's, and is taken again once the database opens (the holds
+        // made before are still its own).
+        CloseDatabases();
+        QVERIFY(!QFile::exists(lockFile(token)));
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            QVERIFY2(!fd.symLinkTarget().startsWith(ownersFolder()), qPrintable(fd.symLinkTarget()));
+        QCOMPARE(OwnPrintOwnerToken(), token);
+
+        QVERIFY(::chmod(QFile::encodeName(ownersFolder()).constData(), 0755) == 0);
+        SetTimerInterval(ProgramTimer::PrintOwnerWatch, 20);
+        QVERIFY(OpenMainDatabase().ok());
+        QTRY_VERIFY(QFile::exists(lockFile(token)));
+        QCOMPARE(modeOf(ownersFolder()), 02770);
+        QVERIFY(reserve(701));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(DISTINCT owner) FROM tblPrintReserve")).scalar().toInt(), 1);
+        QVERIFY(::chmod(folder.constData(), 0700) == 0);
+    }
+
+    // A ".vellumo-printing" that is no folder is named where a print
+    // reserves (the path written once, without a doubled separator), and the
+    // holds it would judge count as at work, naming it.
+    void folderThatIsNoFolder_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to a device") << true;
+    }
+    void folderThatIsNoFolder()
+    {
+        QFETCH(bool, link);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QByteArray path = QFile::encodeName(ownersFolder());
+        if (link) {
+            QVERIFY(::symlink("/dev/null", path.constData()) == 0);
+        } else {
+            QFile file(ownersFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ChequeRecord c;
+        c.accountKey = c.companyKey = c.userKey = 1;
+        c.party = QStringLiteral("Anyone");
+        c.chequeDate = c.entered = QDate(2026, 3, 10);
+        c.amount = Amount{100, 2};
+        c.chequeNumber = QStringLiteral("900");
+        const Result<Reservation> r = ReserveChequeNumber(c);
+        QVERIFY(!r.ok());
+        const QString expected = QLatin1Char('"') + QDir::toNativeSeparators(ownersFolder()) + QStringLiteral("\" is not a folder");
+        QVERIFY2(r.error().contains(expected), qPrintable(r.error()));
+        QVERIFY(!r.error().contains(QStringLiteral("//")));
+        QVERIFY(RunSql(QStringLiteral("SELECT 1 FROM tblChequeDet")).isEmpty());
+        const PrintOwnerState state = CheckPrintOwner(Stranger);
+        QVERIFY(state.running);
+        QVERIFY2(state.problem.contains(expected), qPrintable(state.problem));
+    }
+
+    // The folder is listed once per login and after a settle, never on each
+    // print, however many files of other names it holds; the listing removes
+    // the files of stopped owners that no hold names, and keeps the live
+    // owners', the held ones' and everything else.
+    void clearedOncePerLogin()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(QDir().mkpath(ownersFolder()));
+        for (int i = 0; i < 3000; ++i) {
+            QFile other(ownersFolder() + QStringLiteral("/synced-%1.tmp").arg(i));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
+        QStringList stale;
+        for (int i = 0; i < 40; ++i) {
+            stale << QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('a'));
+            QFile file(lockFile(stale.last()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const LiveOwner live(databaseFolder());
+        QVERIFY(live.held);
+        // A stopped owner whose hold is still in doubt: its file tells so.
+        const std::optional<ReservedCheque> crashed = reserve(41);
+        QVERIFY(crashed);
+        const QString stopped = StoppedOwnerToken(databaseFolder());
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {stopped}).ok);
+
+        const quint64 before = PrintOwnerClearingDone().listings;
+        const quint64 removedBefore = PrintOwnerClearingDone().removed;
+        for (int print = 0; print < 20; ++print) {
+            QVERIFY(ChequesInDoubt(1).ok());
+            QVERIFY(reserve(100 + print));
+        }
+        QVERIFY(WaitForPrintOwnerClearing(30000));
+        QCOMPARE(PrintOwnerClearingDone().listings, before + 1);
+        QCOMPARE(PrintOwnerClearingDone().removed, removedBefore + 40);
+        for (const QString &token : std::as_const(stale))
+            QVERIFY(!QFile::exists(lockFile(token)));
+        QVERIFY(QFile::exists(lockFile(live.token)));
+        QVERIFY(QFile::exists(lockFile(stopped)));
+        QVERIFY(QFile::exists(lockFile(OwnPrintOwnerToken())));
+        QVERIFY(QFile::exists(ownersFolder() + QStringLiteral("/synced-2999.tmp")));
+
+        // The user settles the stopped owner's hold: its file goes.
+        const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(1);
+        QVERIFY(doubt.ok());
+        QCOMPARE(doubt.value().first().number, qint64(41));
+        QVERIFY(!doubt.value().first().ownerRunning);
+        QCOMPARE(SettleInDoubt(doubt.value().first(), false).valueOr(Settled::Elsewhere), Settled::Done);
+        QVERIFY(WaitForPrintOwnerClearing(30000));
+        QCOMPARE(PrintOwnerClearingDone().listings, before + 2);
+        QVERIFY(!QFile::exists(lockFile(stopped)));
+        QVERIFY(QFile::exists(lockFile(live.token)));
+
+        // The next login lists it again, a print made meanwhile stopping
+        // nothing of it.
+        CloseDatabases();
+        for (const QString &token : std::as_const(stale)) {
+            QFile file(lockFile(token));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(ChequesInDoubt(1).ok());
+        QVERIFY(reserve(200));
+        QVERIFY(WaitForPrintOwnerClearing(30000));
+        QCOMPARE(PrintOwnerClearingDone().listings, before + 3);
+        for (const QString &token : std::as_const(stale))
+            QVERIFY(!QFile::exists(lockFile(token)));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PrintOwners)
+#include "tst_printowners.moc"
