@@ -237,8 +237,20 @@ SpoolOptions DialogSpoolOptions(const QPrinter &printer)
     return options;
 }
 
+std::function<void()> &sendingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+namespace {
+// Where a hand-over stands, between the worker that sends the cheque and the
+// window whose user may stop waiting: whichever moves it first decides.
+constexpr int HandOverPending = 0, HandOverSending = 1, HandOverStopped = 2;
+} // namespace
+
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
-                     const std::atomic_bool *stop)
+                     const std::atomic_bool *stop, std::atomic_int *handOver)
 {
     SpoolAnswer answer;
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -266,6 +278,17 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
                                                  .arg(queue, lastCupsError());
         return answer;
     }
+    // The wait was given up before the cheque went: the job goes, the cheque never.
+    if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
+        SpoolerConnection cancel(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
+        if (cancel.http())
+            cupsCancelJob2(cancel.http(), name.constData(), job, 0);
+        answer.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before the cheque was sent to it.")
+                           .arg(queue);
+        return answer;
+    }
+    if (sendingHook())
+        sendingHook()();
     bool sent = cupsStartDocument(connection.http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
                 == HTTP_STATUS_CONTINUE;
     // From the first byte of the cheque on, a silent spooler may still print it.
@@ -487,22 +510,39 @@ void SetSpoolHandOverHook(std::function<void()> hook)
     handOverHook() = std::move(hook);
 }
 
+void SetSpoolSendingHook(std::function<void()> hook)
+{
+    sendingHook() = std::move(hook);
+}
+
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
                             const SpoolOptions &options, const QString &what,
                             std::function<void(const SpoolAnswer &)> lateAnswer)
 {
     if (handOverHook())
         handOverHook()();
+    auto handOver = std::make_shared<std::atomic_int>(HandOverPending);
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
-        [pdf, queue, title, options](const std::atomic_bool *stop) { return SpoolPdf(pdf, queue, title, options, stop); },
+        [pdf, queue, title, options, handOver](const std::atomic_bool *stop) {
+            return SpoolPdf(pdf, queue, title, options, stop, handOver.get());
+        },
         QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not answered yet.").arg(what, queue),
         false, std::move(lateAnswer));
     if (answer)
         return *answer;
-    // Stopped while the spooler was silent: whatever it says later goes to `lateAnswer`.
     SpoolAnswer stopped;
+    // Stopped before the cheque went (the job was being made): it never goes.
+    if (int before = HandOverPending; handOver->compare_exchange_strong(before, HandOverStopped)) {
+        stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before the cheque was sent to it: "
+                                       "it was not printed.")
+                            .arg(queue);
+        return stopped;
+    }
+    // Stopped once the cheque was on its way: whatever the spooler says later goes to `lateAnswer`.
     stopped.unknown = true;
-    stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before its spooler answered.").arg(queue);
+    stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped after the cheque was sent to it, before "
+                                   "its spooler answered.")
+                        .arg(queue);
     return stopped;
 }
 

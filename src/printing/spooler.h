@@ -43,7 +43,7 @@ SpoolOptions DialogSpoolOptions(const QPrinter &printer);
 // one job with this title, on the calling thread, within the spooler answer
 // limit (`stop` set ends the wait early).
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
-                     const std::atomic_bool *stop = nullptr);
+                     const std::atomic_bool *stop = nullptr, std::atomic_int *handOver = nullptr);
 
 // The same off the window's thread: the window's events go on meanwhile, and
 // once the spooler keeps it waiting a window names the printer and offers
@@ -57,6 +57,9 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
 // Called just before a copy is handed to the spooler: tests silence the
 // spooler there (an empty function removes it).
 void SetSpoolHandOverHook(std::function<void()> hook);
+// Called off the window's thread just before the cheque's bytes go to the
+// spooler (the job is made): tests silence the spooler there.
+void SetSpoolSendingHook(std::function<void()> hook);
 
 // The printer a copy goes to, as its spooler describes it.
 struct SpoolerPrinter

@@ -577,6 +577,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     // Whatever happens here, the shared daemon runs again.
     auto resume = qScopeGuard([cupsd] {
         SetSpoolHandOverHook({});
+        SetSpoolSendingHook({});
         ::kill(cupsd, SIGCONT);
     });
 
@@ -597,12 +598,23 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY2(shown.contains(queue), qPrintable(shown));
     QCOMPARE(rows(), 0);
 
-    // Silent once the cheque is handed over: Stop leaves it in doubt.
+    // Silent while its job is made: Stop, and the cheque is never sent.
     ticks = 0;
     shown.clear();
     SetSpoolHandOverHook([cupsd] { ::kill(cupsd, SIGSTOP); });
-    const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, 500, QStringLiteral("Silent Spooler"), queue), nullptr);
+    const CopyOutcome unsent = PrintJobCopy(batchJob(m_account, 500, QStringLiteral("Silent Spooler"), queue), nullptr);
     SetSpoolHandOverHook({});
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    QCOMPARE(unsent.result, CopyOutcome::NotPrinted);
+    QVERIFY2(unsent.error.contains(QStringLiteral("before the cheque was sent")), qPrintable(unsent.error));
+    QCOMPARE(rows(), 0);
+
+    // Silent once the cheque is on its way: Stop, and this program waits for the answer.
+    ticks = 0;
+    shown.clear();
+    SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+    const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, 500, QStringLiteral("Silent Spooler"), queue), nullptr);
+    SetSpoolSendingHook({});
     user.stop();
     QCOMPARE(outcome.result, CopyOutcome::InDoubt);
     QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");
@@ -627,10 +639,10 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     m_messages->clear();
     ticks = 0;
     UserPressesStop ownStop([&ticks] { return ticks >= 30; });
-    SetSpoolHandOverHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+    SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
     QPointer<frmPrevew> own = showOwn(chequeFor(m_account, 501, QStringLiteral("Own Payee")), 1);
     QTest::keyClick(own, Qt::Key_Return);
-    SetSpoolHandOverHook({});
+    SetSpoolSendingHook({});
     ownStop.stop();
     QVERIFY(!own || own->isUnloaded());
     QCOMPARE(statusOf(501), PrintingStatus());
