@@ -5,6 +5,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -136,7 +137,9 @@ PrintHold::PrintHold(const ReservedCheque &reserved, HoldPaper paper)
 
 PrintHold::~PrintHold()
 {
-    if (!m_open)
+    // After the program's end (a spooler worker letting go late) the owner
+    // lock is gone already: the hold is in doubt for every program anyway.
+    if (!m_open || !QCoreApplication::instance())
         return;
     if (m_mayBeOut)
         inDoubt();
