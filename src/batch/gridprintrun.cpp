@@ -215,12 +215,12 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
         if (result.unrecorded)
             m_unrecordedHolds.insert(row.id, result.unrecorded);
         if (const int now = gridRowOf(row.id))
-            markUnrecorded(now);
+            markRow(now, UnrecordedColour, QStringLiteral("Printed, not recorded"));
     }
     if (result.state == RowState::InDoubt) {
         m_sent.insert(row.id);
         if (const int now = gridRowOf(row.id))
-            markSent(now);
+            markRow(now, SentColour, QStringLiteral("Handed to the printer; whether it printed is not known yet"));
     }
     if (!result.refusal.isEmpty())
         m_refusal = result.refusal;
@@ -234,20 +234,12 @@ QString GridPrintRun::rowName(int gridRow) const
     return QStringLiteral("%1 (%2)").arg(m_grid->textMatrix(gridRow, ColSerial), m_grid->textMatrix(gridRow, ColNumber));
 }
 
-void GridPrintRun::markUnrecorded(int gridRow)
+void GridPrintRun::markRow(int gridRow, const QColor &colour, const QString &tip)
 {
-    m_grid->setCellBackColor(gridRow, ColSerial, UnrecordedColour);
-    m_grid->setCellBackColor(gridRow, ColNumber, UnrecordedColour);
+    m_grid->setCellBackColor(gridRow, ColSerial, colour);
+    m_grid->setCellBackColor(gridRow, ColNumber, colour);
     if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
-        item->setToolTip(QStringLiteral("Printed, not recorded"));
-}
-
-void GridPrintRun::markSent(int gridRow)
-{
-    m_grid->setCellBackColor(gridRow, ColSerial, SentColour);
-    m_grid->setCellBackColor(gridRow, ColNumber, SentColour);
-    if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
-        item->setToolTip(QStringLiteral("Handed to the printer; whether it printed is not known yet"));
+        item->setToolTip(tip);
 }
 
 void GridPrintRun::applyEnd(bool)

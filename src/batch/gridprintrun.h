@@ -30,6 +30,7 @@
 #include <optional>
 
 class FlexGrid;
+class QColor;
 class QWidget;
 
 namespace batch {
@@ -184,8 +185,8 @@ private:
     void applyEnd(bool stopped);
     int gridRowOf(quint64 id) const;
     QString rowName(int gridRow) const;
-    void markUnrecorded(int gridRow);
-    void markSent(int gridRow);
+    // Marks a row the run keeps from printing again, saying why.
+    void markRow(int gridRow, const QColor &colour, const QString &tip);
 
     FlexGrid *m_grid = nullptr;
     QList<quint64> m_rowIds;

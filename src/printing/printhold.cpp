@@ -139,7 +139,13 @@ PrintHold::~PrintHold()
 {
     // After the program's end (a spooler worker letting go late) the owner
     // lock is gone already: the hold is in doubt for every program anyway.
-    if (!m_open || !QCoreApplication::instance())
+    if (QCoreApplication::instance())
+        endUnended();
+}
+
+void PrintHold::endUnended()
+{
+    if (!m_open)
         return;
     if (m_mayBeOut)
         inDoubt();
@@ -157,12 +163,7 @@ PrintHold::PrintHold(PrintHold &&other) noexcept
 PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
 {
     if (this != &other) {
-        if (m_open) {
-            if (m_mayBeOut)
-                inDoubt();
-            else
-                notPrinted();
-        }
+        endUnended();
         m_reserved = other.m_reserved;
         m_paper = std::move(other.m_paper);
         m_open = other.m_open;

@@ -92,6 +92,8 @@ public:
 
 private:
     void end();
+    // Leaving its scope unended: in doubt once paper may be out, released before.
+    void endUnended();
 
     ReservedCheque m_reserved;
     HoldPaper m_paper;

@@ -1,4 +1,5 @@
 #include "storage/backup.h"
+#include "storage/filelocks.h"
 
 #include "storage/cheques.h"
 #include "storage/database.h"
@@ -97,23 +98,11 @@ QString copyOf(const QString &name)
 }
 
 // The writer's lock: the first byte of the file, which SQLite never locks
-// (its own locks lie a gigabyte in), taken as an open-file-description lock
-// so no other descriptor of the process drops it.
-struct flock firstByte(short type)
-{
-    struct flock l;
-    std::memset(&l, 0, sizeof l);
-    l.l_type = type;
-    l.l_whence = SEEK_SET;
-    l.l_start = 0;
-    l.l_len = 1;
-    return l;
-}
-
+// (its own locks lie a gigabyte in), an open-file-description lock so no
+// other descriptor of the process drops it.
 bool lockFirstByte(int fd)
 {
-    struct flock l = firstByte(F_WRLCK);
-    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+    return TakeFileLock(fd, F_WRLCK, 0, 1);
 }
 
 // The copies this program is writing now: never cleared, never opened by
@@ -762,8 +751,7 @@ bool markerHeld(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock l = firstByte(F_WRLCK);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    const bool held = LockedElsewhere(fd, 0, 1, false);
     ::close(fd);
     return held;
 }

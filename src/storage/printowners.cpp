@@ -3,6 +3,7 @@
 #include "base/timers.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/filelocks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -296,36 +297,16 @@ Result<int> openOwnersFolder(const QString &folder, const SharedAs &shared)
                        .arg(shown(folder), errorText(error))};
 }
 
-// An open-file-description lock: it belongs to this one open file, so no
-// other descriptor this program opens or closes can drop it.
-struct flock wholeFile(short type)
-{
-    struct flock l;
-    std::memset(&l, 0, sizeof l);
-    l.l_type = type;
-    l.l_whence = SEEK_SET;
-    l.l_start = 0;
-    l.l_len = 0; // to the end, however long
-    return l;
-}
-
 bool lockWhole(int fd, short type)
 {
-    struct flock l = wholeFile(type);
-    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+    return TakeFileLock(fd, type, 0, 0);
 }
 
 // Whether another open file holds a lock on the file `fd` is open on; an
 // error (a file system without such locks) counts as held.
 bool lockedElsewhere(int fd)
 {
-    struct flock l = wholeFile(F_WRLCK);
-    if (::fcntl(fd, F_OFD_GETLK, &l) != 0) {
-        l = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_GETLK, &l) != 0)
-            return true;
-    }
-    return l.l_type != F_UNLCK;
+    return LockedElsewhere(fd, 0, 0, true);
 }
 
 // Makes (or takes again) the lock file `name` of `dir` and locks it: its

@@ -215,6 +215,16 @@ class tst_frmRep : public QObject
         QTest::keyClick(preview, Qt::Key_Return);
     }
 
+    // The row as a print of the program `owner` on the computer `host` holds it.
+    static bool holdAsPrinting(int key, const QString &owner, const QString &host)
+    {
+        return RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), key}).ok
+               && RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, "
+                                        "userAutokey, owner) VALUES (?, 'Prepared', '2026-12-15 09:00:00Z', ?, 1, 1, ?)"),
+                         {key, host, owner})
+                      .ok;
+    }
+
     void standIn(const QString &name)
     {
         // Stands in for a window another part of the program builds: it
@@ -994,11 +1004,7 @@ private slots:
         const LiveOwner other(QFileInfo(GetDatabasePath()).absolutePath());
         QVERIFY(other.held);
         QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {reg.security}).ok);
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), reg.harbour}).ok);
-        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, userAutokey, "
-                                      "owner) VALUES (?, 'Prepared', '2026-12-15 09:00:00', 'TILL-2', 1, 1, ?)"),
-                       {reg.harbour, other.token})
-                    .ok);
+        QVERIFY(holdAsPrinting(reg.harbour, other.token, QStringLiteral("TILL-2")));
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         QVERIFY(copies.isEmpty());
@@ -1023,16 +1029,9 @@ private slots:
         QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
         clickRow(w, 2);
         clickRow(w, 3);
-        QString stopped;
-        {
-            const LiveOwner gone(QFileInfo(GetDatabasePath()).absolutePath());
-            stopped = gone.token;
-        } // its program ended: its lock file stays, unlocked
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {PrintingStatus(), reg.security}).ok);
-        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, userAutokey, "
-                                      "owner) VALUES (?, 'Prepared', '2026-12-15 09:00:00Z', 'TILL-3', 1, 1, ?)"),
-                       {reg.security, stopped})
-                    .ok);
+        // Its program ended: its lock file stays, unlocked.
+        QVERIFY(holdAsPrinting(reg.security, StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath()),
+                               QStringLiteral("TILL-3")));
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?"), {reg.harbour}).ok);
         messages->answerButton(QMessageBox::Yes); // print the selected
         messages->answerButton(QMessageBox::Yes); // it printed
