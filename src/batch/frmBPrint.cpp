@@ -918,11 +918,13 @@ void frmBPrint::saveReceived()
     ReceiptVoucherTarget target;
     target.number = *number;
     target.loaded = m_voucherShown->text();
+    target.read = m_voucherRead;
     target.numbering = m_voucherBox->text().trimmed() == m_proposedVoucher ? VoucherNumbering::Proposed
                                                                             : VoucherNumbering::Typed;
     const Result<SavedReceiptVoucher> saved =
         SaveReceiptVoucher(recordHeader(), target, m_submittedBox->isChecked(), recordRows());
     if (!saved.ok()) {
+        // The grid keeps what the user typed; nothing of it was stored.
         ShowMessage(saved.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
@@ -945,6 +947,7 @@ void frmBPrint::saveReceived()
     ShowMessage(QStringLiteral("Saved Successfully"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     m_printRvButton->setEnabled(true);
     m_voucherShown->setText(voucher);
+    m_voucherRead = saved.value().rows;
     m_saveReceivedButton->setEnabled(false);
     keepRows();
 }
@@ -992,6 +995,7 @@ void frmBPrint::getVData(qint64 voucherNumber)
     m_customerBankBox->setText(last.cheque.customerBank);
     m_voucherBox->setText(last.voucherNumber);
     m_voucherShown->setText(last.voucherNumber);
+    m_voucherRead = rows;
     m_submittedBox->setChecked(last.submitted);
     m_settingDates = true;
     if (last.contractFrom)
@@ -1047,6 +1051,7 @@ void frmBPrint::addNew()
     if (refusedWhilePrinting())
         return;
     m_voucherShown->clear();
+    m_voucherRead.clear();
     getRVNo();
     m_submittedBox->setChecked(false);
     clearData();
@@ -1061,11 +1066,19 @@ void frmBPrint::deleteVoucher()
     if (!AskYesNo(QStringLiteral("Do you want to delete the selected voucher"), QString(), this))
         return;
     if (const std::optional<qint64> n = voucherNumber(m_voucherBox->text(), true)) {
-        if (const Result<int> deleted = DeleteReceiptVoucher(CurrentSession().companyKey, QString::number(*n));
+        // The voucher shown here goes only as it was loaded; another one by
+        // its number, as the user asked.
+        const QString number = QString::number(*n);
+        const bool shown = number == m_voucherShown->text().trimmed();
+        if (const Result<int> deleted =
+                DeleteReceiptVoucher(CurrentSession().companyKey, number,
+                                     shown ? std::optional<QList<ReceiptVoucherRow>>(m_voucherRead) : std::nullopt);
             !deleted.ok()) {
             ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
             return;
         }
+        if (shown)
+            m_voucherRead.clear();
     }
     setfg();
     getRVNo();

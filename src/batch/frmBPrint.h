@@ -6,6 +6,7 @@
 // saved as received cheques under a receipt voucher, which it also finds,
 // steps through, deletes and prints.
 #include "batch/batchwindow.h"
+#include "storage/batches.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -159,6 +160,9 @@ private:
     QPlainTextEdit *m_pasteBox = nullptr;    // Text2: the clipboard text passes through it
     QLabel *m_voucherShown = nullptr;        // lblRef
     QString m_proposedVoucher;               // the number getRVNo last put into txtRV
+    // The rows of the voucher in lblRef as loaded or last saved here: a
+    // Save or Delete writes only while it still holds exactly these.
+    QList<ReceiptVoucherRow> m_voucherRead;
     QList<QLabel *> m_wording;               // lbl(0) .. lbl(7)
     QLabel *m_gridFormat = nullptr;          // lbl8
     QLabel *m_noAccountText = nullptr;       // lblAccount

@@ -5,9 +5,13 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -205,77 +209,21 @@ Result<qint64> NextReceiptNumber(qint32 companyKey)
 
 namespace {
 
-// A row of the voucher that a print holds, inside the caller's write: its
-// rows are then neither replaced nor deleted. The refusal, or nothing.
-Result<QString> heldVoucherRow(qint32 companyKey, const QString &voucherNumber)
-{
-    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, cno FROM tblChequeDet WHERE compAutokey = ? AND rvno = ? "
-                                              "AND status = ? ORDER BY CAutokey"),
-                               {companyKey, voucherNumber, PrintingStatus()});
-    if (!r.ok)
-        return Failure{r.error};
-    for (const SqlRow &row : r.rows) {
-        const Result<RowHold> hold = RegisterRowHold(row.at(0).toLongLong());
-        if (!hold.ok())
-            return Failure{hold.error()};
-        if (hold.value().held())
-            return RowHoldMessage(hold.value(), row.at(1).toLongLong())
-                   + QStringLiteral(" The receipt voucher %1 was not changed.").arg(voucherNumber);
-    }
-    return QString();
-}
+// Every stored column of a voucher row, the key last. The first fifteen are
+// those the screen shows, in this order.
+const QString kVoucherSelect = QStringLiteral(
+    "SELECT account, party, cdate, cno, ref, amtRec, ref2, bankname, bank, rvno, isSubmitted, fromDate, toDate, "
+    "bldg, address, AccAutokey, compAutokey, odate, amt, userAutokey, spareNumber, status, sec, CAutokey "
+    "FROM tblChequeDet WHERE compAutokey = ? AND rvno = ? ORDER BY CAutokey");
+constexpr int kVoucherColumns = 23;
+constexpr int kAmountPaid = 18;
+constexpr int kStatus = 21;
 
 } // namespace
 
-Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
-                                               bool submitted, const QList<BatchChequeRow> &rows)
-{
-    SqlTransaction tx;
-    if (!tx.isActive())
-        return Failure{tx.error()};
-    SavedReceiptVoucher result{true, target.number};
-    const QString loaded = target.loaded.trimmed();
-    if (QString::number(target.number) != loaded) {
-        const Result<bool> taken = ReceiptVoucherExists(header.companyKey, QString::number(target.number));
-        if (!taken.ok())
-            return Failure{taken.error()};
-        if (taken.value()) {
-            if (!loaded.isEmpty() || target.numbering == VoucherNumbering::Typed)
-                return SavedReceiptVoucher{false, target.number};
-            // Read inside this write transaction: no other workstation can
-            // store the same number before this one commits.
-            const Result<qint64> next = NextReceiptNumber(header.companyKey);
-            if (!next.ok())
-                return Failure{next.error()};
-            result.number = next.value();
-        }
-    }
-    if (!loaded.isEmpty()) {
-        const Result<QString> held = heldVoucherRow(header.companyKey, loaded);
-        if (!held.ok())
-            return Failure{held.error()};
-        if (!held.value().isEmpty())
-            return Failure{held.value()};
-        const SqlResult d = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
-                                   {header.companyKey, loaded});
-        if (!d.ok)
-            return Failure{d.error};
-    }
-    if (const Result<void> inserted =
-            insertRows(header, rows, RowKind::Received, QString::number(result.number), submitted);
-        !inserted.ok())
-        return Failure{inserted.error()};
-    if (const Result<void> committed = tx.commit(); !committed.ok())
-        return Failure{committed.error()};
-    return result;
-}
-
 Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QString &voucherNumber, int places)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT account, party, cdate, cno, ref, amtRec, ref2, bankname, bank, "
-                                              "rvno, isSubmitted, fromDate, toDate, bldg, address FROM tblChequeDet "
-                                              "WHERE compAutokey = ? AND rvno = ? ORDER BY CAutokey"),
-                               {companyKey, voucherNumber});
+    const SqlResult r = RunSql(kVoucherSelect, {companyKey, voucherNumber});
     if (!r.ok)
         return Failure{r.error};
     QList<ReceiptVoucherRow> out;
@@ -297,9 +245,229 @@ Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QSt
         v.contractTo = storedDate(row.at(12));
         v.building = row.text(13);
         v.address = row.text(14);
+        v.key = row.at(kVoucherColumns).toLongLong();
+        v.columns = row.values().mid(0, kVoucherColumns);
         out << v;
     }
     return out;
+}
+
+namespace {
+
+// A row of the voucher that a print holds, inside the caller's write: its
+// rows are then neither replaced nor deleted. The refusal, or nothing.
+Result<QString> heldVoucherRow(qint32 companyKey, const QString &voucherNumber)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, cno FROM tblChequeDet WHERE compAutokey = ? AND rvno = ? "
+                                              "AND status = ? ORDER BY CAutokey"),
+                               {companyKey, voucherNumber, PrintingStatus()});
+    if (!r.ok)
+        return Failure{r.error};
+    for (const SqlRow &row : r.rows) {
+        const Result<RowHold> hold = RegisterRowHold(row.at(0).toLongLong());
+        if (!hold.ok())
+            return Failure{hold.error()};
+        if (hold.value().held())
+            return RowHoldMessage(hold.value(), row.at(1).toLongLong())
+                   + QStringLiteral(" The receipt voucher %1 was not changed.").arg(voucherNumber);
+    }
+    return QString();
+}
+
+// "Row 2, cheque 000102," as the voucher's grid numbered it.
+QString voucherRowNamed(qsizetype position, const ReceiptVoucherRow &row)
+{
+    const QString name = QStringLiteral("Row %1").arg(position);
+    return row.cheque.chequeNumber > 0
+               ? name + QStringLiteral(", cheque %1,").arg(row.cheque.chequeNumber, 6, 10, QLatin1Char('0'))
+               : name;
+}
+
+// What the row holds, as the register's messages say it.
+QString voucherRowText(const ReceiptVoucherRow &row)
+{
+    StoredEntry e;
+    e.party = row.cheque.party;
+    e.paid = Amount::fromStored(row.columns.value(kAmountPaid), kReadBackPlaces);
+    e.received = Amount::fromStored(row.columns.value(5), kReadBackPlaces);
+    e.status = row.columns.value(kStatus).toString();
+    return RegisterRowText(e);
+}
+
+// The names of the stored columns that differ, as the screens call them.
+QString changedFields(const QVariantList &was, const QVariantList &now)
+{
+    static const char *const names[kVoucherColumns] = {
+        "account",      "unit",           "cheque date",  "cheque number", "owner",     "amount",
+        "customer",     "customer's bank", "deposit bank", "voucher number", "documents submitted",
+        "contract from", "contract to",   "building",     "customer address", "deposit account",
+        "company",      "entry date",     "paid amount",  "user",          "spare number", "status",
+        "security cheque"};
+    QStringList fields;
+    for (int i = 0; i < kVoucherColumns; ++i) {
+        if (was.value(i) != now.value(i))
+            fields << QString::fromLatin1(names[i]);
+    }
+    return fields.join(QStringLiteral(", "));
+}
+
+// Inside the caller's write: the voucher as it stands now, and what differs
+// from the rows a screen read of it (empty when it holds exactly those rows,
+// each as read).
+struct VoucherNow
+{
+    QList<ReceiptVoucherRow> rows;
+    QString changed;
+};
+
+Result<VoucherNow> voucherAgainstRead(qint32 companyKey, const QString &voucherNumber,
+                                      const QList<ReceiptVoucherRow> &read)
+{
+    const Result<QList<ReceiptVoucherRow>> current = ReadReceiptVoucher(companyKey, voucherNumber, 2);
+    if (!current.ok())
+        return Failure{current.error()};
+    VoucherNow now{current.value(), QString()};
+    QHash<qint64, qsizetype> nowAt;
+    for (qsizetype i = 0; i < now.rows.size(); ++i)
+        nowAt.insert(now.rows[i].key, i);
+    QStringList differences;
+    QSet<qint64> readKeys;
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        const ReceiptVoucherRow &was = read[k];
+        readKeys.insert(was.key);
+        const auto at = nowAt.constFind(was.key);
+        if (at == nowAt.cend())
+            differences << QStringLiteral("%1 is no longer in it (it held %2).")
+                               .arg(voucherRowNamed(k + 1, was), voucherRowText(was));
+        else if (now.rows[*at].columns != was.columns)
+            differences << QStringLiteral("%1 was changed (%2): it now holds %3 (loaded as %4).")
+                               .arg(voucherRowNamed(k + 1, was), changedFields(was.columns, now.rows[*at].columns),
+                                    voucherRowText(now.rows[*at]), voucherRowText(was));
+    }
+    for (qsizetype i = 0; i < now.rows.size(); ++i) {
+        if (!readKeys.contains(now.rows[i].key))
+            differences << QStringLiteral("%1 was added: %2.")
+                               .arg(voucherRowNamed(i + 1, now.rows[i]), voucherRowText(now.rows[i]));
+    }
+    if (differences.isEmpty())
+        return now;
+    constexpr qsizetype named = 3;
+    const qsizetype more = differences.size() - named;
+    if (more > 0) {
+        differences = differences.mid(0, named);
+        differences << QStringLiteral("(and %1 more)").arg(more);
+    }
+    now.changed = QStringLiteral("The receipt voucher %1 was changed on another workstation or window since it was "
+                                 "loaded here: %2")
+                      .arg(voucherNumber, differences.join(QLatin1Char(' ')));
+    return now;
+}
+
+// The rows of one voucher held or changed since `read`: the refusal, or nothing.
+Result<VoucherNow> voucherStillAsRead(qint32 companyKey, const QString &voucherNumber,
+                                      const QList<ReceiptVoucherRow> &read, const QString &nothingDone)
+{
+    const Result<QString> held = heldVoucherRow(companyKey, voucherNumber);
+    if (!held.ok())
+        return Failure{held.error()};
+    if (!held.value().isEmpty())
+        return Failure{held.value()};
+    Result<VoucherNow> now = voucherAgainstRead(companyKey, voucherNumber, read);
+    if (now.ok() && !now.value().changed.isEmpty())
+        return Failure{now.value().changed + QLatin1Char(' ') + nothingDone};
+    return now;
+}
+
+QString changedWhileSaving(const QString &voucherNumber)
+{
+    return QStringLiteral("The receipt voucher %1 changed while it was being saved; nothing was saved.")
+        .arg(voucherNumber);
+}
+
+// A grid row written over a stored row of the voucher: the columns an insert
+// writes, and those it leaves empty emptied, so the row stands as a new one
+// would but keeps its key; only while it is still the voucher's row as read
+// (status included).
+Result<void> writeOver(const ReceiptVoucherRow &stored, const QString &voucherNumber, const SqlValues &values)
+{
+    SqlValues v = values;
+    v.append({QStringLiteral("sec"), QVariant(QMetaType(QMetaType::QString))});
+    v.append({QStringLiteral("spareNumber"), QVariant(QMetaType(QMetaType::Double))});
+    if (std::none_of(v.cbegin(), v.cend(), [](const auto &c) { return c.first == QLatin1String("odate"); }))
+        v.append({QStringLiteral("odate"), QVariant(QMetaType(QMetaType::QString))});
+    const SqlResult r = UpdateRows(QStringLiteral("tblChequeDet"), v,
+                                   QStringLiteral("CAutokey = ? AND rvno = ? AND status IS ?"),
+                                   {stored.key, voucherNumber, stored.columns.value(kStatus)});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.rowsAffected != 1)
+        return Failure{changedWhileSaving(voucherNumber)};
+    return {};
+}
+
+} // namespace
+
+Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
+                                               bool submitted, const QList<BatchChequeRow> &rows)
+{
+    SqlTransaction tx;
+    if (!tx.isActive())
+        return Failure{tx.error()};
+    SavedReceiptVoucher result{true, target.number, {}};
+    const QString loaded = target.loaded.trimmed();
+    if (QString::number(target.number) != loaded) {
+        const Result<bool> taken = ReceiptVoucherExists(header.companyKey, QString::number(target.number));
+        if (!taken.ok())
+            return Failure{taken.error()};
+        if (taken.value()) {
+            if (!loaded.isEmpty() || target.numbering == VoucherNumbering::Typed)
+                return SavedReceiptVoucher{false, target.number, {}};
+            // Read inside this write transaction: no other workstation can
+            // store the same number before this one commits.
+            const Result<qint64> next = NextReceiptNumber(header.companyKey);
+            if (!next.ok())
+                return Failure{next.error()};
+            result.number = next.value();
+        }
+    }
+    const QString number = QString::number(result.number);
+    QList<ReceiptVoucherRow> stored;
+    if (!loaded.isEmpty()) {
+        const Result<VoucherNow> now =
+            voucherStillAsRead(header.companyKey, loaded, target.read,
+                               QStringLiteral("Nothing was saved; the grid keeps what you typed. Load the voucher "
+                                              "again (Find) to change it as it now stands."));
+        if (!now.ok())
+            return Failure{now.error()};
+        stored = now.value().rows;
+    }
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (i < rows.size()) {
+            if (const Result<void> written =
+                    writeOver(stored[i], loaded, registerValues(header, rows[i], RowKind::Received, number, submitted));
+                !written.ok())
+                return Failure{written.error()};
+            continue;
+        }
+        const SqlResult d =
+            RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND rvno = ? AND status IS ?"),
+                   {stored[i].key, loaded, stored[i].columns.value(kStatus)});
+        if (!d.ok)
+            return Failure{d.error};
+        if (d.rowsAffected != 1)
+            return Failure{changedWhileSaving(loaded)};
+    }
+    if (const Result<void> inserted =
+            insertRows(header, rows.mid(std::min(stored.size(), rows.size())), RowKind::Received, number, submitted);
+        !inserted.ok())
+        return Failure{inserted.error()};
+    const Result<QList<ReceiptVoucherRow>> saved = ReadReceiptVoucher(header.companyKey, number, 2);
+    if (!saved.ok())
+        return Failure{saved.error()};
+    result.rows = saved.value();
+    if (const Result<void> committed = tx.commit(); !committed.ok())
+        return Failure{committed.error()};
+    return result;
 }
 
 Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber)
@@ -311,16 +479,25 @@ Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumbe
     return !r.isEmpty();
 }
 
-Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber)
+Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber,
+                                 const std::optional<QList<ReceiptVoucherRow>> &read)
 {
     SqlTransaction tx;
     if (!tx.isActive())
         return Failure{tx.error()};
-    const Result<QString> held = heldVoucherRow(companyKey, voucherNumber);
-    if (!held.ok())
-        return Failure{held.error()};
-    if (!held.value().isEmpty())
-        return Failure{held.value()};
+    if (read) {
+        if (const Result<VoucherNow> now = voucherStillAsRead(
+                companyKey, voucherNumber, *read,
+                QStringLiteral("Nothing was deleted. Load the voucher again (Find) to see it as it now stands."));
+            !now.ok())
+            return Failure{now.error()};
+    } else {
+        const Result<QString> held = heldVoucherRow(companyKey, voucherNumber);
+        if (!held.ok())
+            return Failure{held.error()};
+        if (!held.value().isEmpty())
+            return Failure{held.value()};
+    }
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno = ?"),
                                {companyKey, voucherNumber});
     if (!r.ok)

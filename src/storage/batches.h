@@ -89,32 +89,6 @@ inline constexpr qint64 LargestReceiptNumber = 2147483647;
 // LargestReceiptNumber, so no proposal is one Save refuses); 1 for the first.
 Result<qint64> NextReceiptNumber(qint32 companyKey);
 
-// What Save Received stores: the number in the box, how it came there, and
-// the voucher the screen loaded or last saved (empty for a new one).
-struct ReceiptVoucherTarget
-{
-    qint64 number = 0;
-    VoucherNumbering numbering = VoucherNumbering::Typed;
-    QString loaded;
-};
-
-struct SavedReceiptVoucher
-{
-    bool saved = false;   // false: the number belongs to another voucher, nothing was written
-    qint64 number = 0;    // the number the rows were stored under
-};
-
-// Saves the rows as received cheques (amount in amtRec, status "Printed") in
-// one write transaction that also settles the number, so two workstations
-// never store one number twice and no voucher is merged into another: the
-// loaded voucher's rows are replaced (under the number in the box, when
-// that one is free); a number that another voucher of the company has is
-// refused, unless it is a proposal that voucher took meanwhile, which
-// becomes the next free number. While a print holds any row of the loaded
-// voucher nothing is written and the failure names that print's computer.
-Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
-                                               bool submitted, const QList<BatchChequeRow> &rows);
-
 // One row of a stored voucher, as the screen shows it.
 struct ReceiptVoucherRow
 {
@@ -126,7 +100,45 @@ struct ReceiptVoucherRow
     std::optional<QDate> contractTo;
     QString building;
     QString address;
+    qint64 key = 0;          // CAutokey
+    // Every stored column as it was read: a write finds the row still so,
+    // or writes nothing.
+    QVariantList columns;
 };
+
+// What Save Received stores: the number in the box, how it came there, and
+// the voucher the screen loaded or last saved (empty for a new one) with its
+// rows as the screen read them (ReadReceiptVoucher) or its last save left them.
+struct ReceiptVoucherTarget
+{
+    qint64 number = 0;
+    VoucherNumbering numbering = VoucherNumbering::Typed;
+    QString loaded;
+    QList<ReceiptVoucherRow> read;
+};
+
+struct SavedReceiptVoucher
+{
+    bool saved = false;   // false: the number belongs to another voucher, nothing was written
+    qint64 number = 0;    // the number the rows were stored under
+    QList<ReceiptVoucherRow> rows; // the voucher as stored, for the next write to find so
+};
+
+// Saves the rows as received cheques (amount in amtRec, status "Printed") in
+// one write transaction that also settles the number, so two workstations
+// never store one number twice and no voucher is merged into another: the
+// loaded voucher's rows are replaced (under the number in the box, when
+// that one is free); a number that another voucher of the company has is
+// refused, unless it is a proposal that voucher took meanwhile, which
+// becomes the next free number. The loaded voucher must still hold exactly
+// the rows `read` gives, each as read: a row changed, added or removed
+// meanwhile fails the save naming that row and what it now holds, and
+// nothing is written. Its rows keep their keys: grid row k is written over
+// the k-th row read, rows beyond the grid are deleted and rows beyond those
+// read are added. While a print holds any row of the loaded voucher nothing
+// is written and the failure names that print's computer.
+Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
+                                               bool submitted, const QList<BatchChequeRow> &rows);
 
 // The company's rows of the voucher (rvno equal to the text), in key order,
 // amounts in `places` decimals; empty when there is none.
@@ -136,8 +148,11 @@ Result<QList<ReceiptVoucherRow>> ReadReceiptVoucher(qint32 companyKey, const QSt
 Result<bool> ReceiptVoucherExists(qint32 companyKey, const QString &voucherNumber);
 
 // Deletes the company's rows of the voucher, in one write; the number
-// deleted. Refused, nothing deleted, while a print holds any of them.
-Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber);
+// deleted. Refused, nothing deleted, while a print holds any of them, and,
+// given the rows a screen read of it (`read`), when the voucher no longer
+// holds exactly those rows as read (the failure names the row).
+Result<int> DeleteReceiptVoucher(qint32 companyKey, const QString &voucherNumber,
+                                 const std::optional<QList<ReceiptVoucherRow>> &read = std::nullopt);
 
 // The buildings the company's register rows name, each once, in name order.
 Result<QStringList> RecordedBuildings(qint32 companyKey);

@@ -1046,13 +1046,18 @@ QString EntryUpdateMessage(const EntryUpdate &update, const StoredEntry &read)
 
 QString ChangedMeanwhileText(const StoredEntry &read, const StoredEntry &now)
 {
-    const bool received = now.paid.isZero() && !now.received.isZero();
-    const int places = received ? 2 : now.places;
-    const Amount amount = Amount::fromStored((received ? now.received : now.paid).stored(), places);
     const bool printed = now.status == QLatin1String("Printed") && read.status != now.status;
-    return QStringLiteral("%1 was %2 meanwhile: it is now \"%3\", %4 to %5.")
-        .arg(chequeNamed(read.chequeNumber), printed ? QStringLiteral("printed") : QStringLiteral("changed"), now.status,
-             groupedAmount(amount), now.party);
+    return QStringLiteral("%1 was %2 meanwhile: it is now %3.")
+        .arg(chequeNamed(read.chequeNumber), printed ? QStringLiteral("printed") : QStringLiteral("changed"),
+             RegisterRowText(now));
+}
+
+QString RegisterRowText(const StoredEntry &row)
+{
+    const bool received = row.paid.isZero() && !row.received.isZero();
+    const int places = received ? 2 : row.places;
+    const Amount amount = Amount::fromStored((received ? row.received : row.paid).stored(), places);
+    return QStringLiteral("\"%1\", %2 to %3").arg(row.status, groupedAmount(amount), row.party);
 }
 
 Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number)

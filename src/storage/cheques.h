@@ -401,6 +401,9 @@ QString EntryUpdateMessage(const EntryUpdate &update, const StoredEntry &read);
 // What became of a row since a window read it: "Cheque 001001 was printed
 // meanwhile: it is now "Printed", 1,000.00 to Harbour Supplies."
 QString ChangedMeanwhileText(const StoredEntry &read, const StoredEntry &now);
+// What a register row holds, as those messages name it: "Printed", 1,000.00
+// to Harbour Supplies (quotes included).
+QString RegisterRowText(const StoredEntry &row);
 
 // The account key of the first issued cheque of the company and account
 // that carries this number; nothing when there is none.

@@ -1007,6 +1007,76 @@ private slots:
         QCOMPARE(NextReceiptNumber(company + 1).value(), qint64(1));
     }
 
+    // Another desk changes the loaded voucher between the load and Save
+    // Received or Delete Voucher: both are refused naming the row and what it
+    // holds now, nothing is written, and the grid keeps what the user typed.
+    // Reloaded, the voucher saves; the voucher this screen saved deletes.
+    void receiptVoucherChangedByAnotherDesk()
+    {
+        BatchRecordHeader h;
+        h.companyKey = company;
+        QList<BatchChequeRow> rows(2);
+        for (int i = 0; i < 2; ++i) {
+            rows[i].party = QStringLiteral("Flat %1").arg(i + 1);
+            rows[i].chequeNumber = 101 + i;
+            rows[i].amount = Amount{75000, 2};
+            rows[i].chequeDate = QDate(2024, 3, 1);
+        }
+        QVERIFY(SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}, {}}, false, rows).ok());
+        frmBPrint *w = openScreen();
+        messages->answerText(QStringLiteral("1"));
+        click(w, "Command13");
+        QCOMPARE(grid(w)->rows(), 3);
+        grid(w)->setTextMatrix(1, 7, QStringLiteral("700.00"));
+
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amtRec = 725, status = 'Cleared' WHERE cno = 102")).ok);
+        const QString dump = QStringLiteral("SELECT group_concat(CAutokey || ':' || amtRec || ':' || status || ':' || "
+                                            "rvno, ';') FROM tblChequeDet");
+        const QString before = RunSql(dump).scalar().toString();
+        for (const char *button : {"Command10", "Command12"}) {
+            messages->clear();
+            messages->answerButton(QMessageBox::Yes);
+            click(w, button);
+            const QString said = messages->texts().last();
+            QVERIFY2(said.contains(QStringLiteral("Row 2, cheque 000102, was changed (amount, status): it now holds "
+                                                  "\"Cleared\", 725.00")),
+                     qPrintable(said));
+            QCOMPARE(RunSql(dump).scalar().toString(), before);
+            QCOMPARE(cell(w, 1, 7), QStringLiteral("700.00"));
+            QCOMPARE(grid(w)->rows(), 3);
+            QVERIFY(control<QPushButton>(w, "Command10")->isEnabled());
+        }
+
+        // Reloaded: the other desk's change shows, the user's change saves.
+        messages->answerText(QStringLiteral("1"));
+        click(w, "Command13");
+        QCOMPARE(cell(w, 2, 7), QStringLiteral("725.00"));
+        grid(w)->setTextMatrix(1, 7, QStringLiteral("700.00"));
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts().last(), QStringLiteral("Saved Successfully"));
+        QCOMPARE(registerCount(QStringLiteral("rvno = '1' AND amtRec = 700")), 1);
+
+        // A cheque another desk adds under the voucher after this save is
+        // never deleted unseen; once gone again, the saved voucher deletes.
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno, party, cno, amt, amtRec, status) "
+                                      "VALUES (?, '1', 'Flat 3', 103, 0, 300, 'Printed')"),
+                       {company})
+                    .ok);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command12");
+        QVERIFY2(messages->texts().last().contains(QStringLiteral("Row 3, cheque 000103, was added")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(registerCount(QStringLiteral("rvno = '1'")), 3);
+        QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE cno = 103")).ok);
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command12");
+        QCOMPARE(registerCount(QStringLiteral("rvno = '1'")), 0);
+        QCOMPARE(grid(w)->rows(), 1);
+    }
+
     // Print RV of another company: its own template (a copy of company 1's)
     // lists its own cheques of that number, never company 1's; a copy that
     // still fixes company 1 is refused instead of printing the wrong rows.

@@ -1,6 +1,7 @@
 // Batch lists and the register rows a batch screen writes: company limits,
 // bound names, duplicates, all-or-nothing writes and receipt numbering.
 #include "storage/batches.h"
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "teststorage.h"
@@ -53,6 +54,22 @@ ReceiptVoucherTarget newVoucher(qint64 number, VoucherNumbering numbering = Vouc
 ReceiptVoucherTarget loadedVoucher(qint64 number, qint64 typed = 0)
 {
     return {typed ? typed : number, VoucherNumbering::Typed, QString::number(number)};
+}
+
+// The target with the voucher's rows as a screen loads them now.
+ReceiptVoucherTarget asRead(ReceiptVoucherTarget target)
+{
+    target.read = ReadReceiptVoucher(1, target.loaded, 2).value();
+    return target;
+}
+
+// Every column of every register row, in key order: what a refused write must leave.
+QList<QVariantList> registerDump()
+{
+    QList<QVariantList> rows;
+    for (const SqlRow &row : RunSql(QStringLiteral("SELECT * FROM tblChequeDet ORDER BY CAutokey")).rows)
+        rows << row.values();
+    return rows;
 }
 
 // The parties of the company's voucher, in key order.
@@ -168,7 +185,7 @@ private slots:
         QCOMPARE(NextReceiptNumber(2).value(), qint64(41));
 
         // Saved under 5 with two rows, the header repeated in each.
-        QVERIFY(SaveReceiptVoucher(header(1), loadedVoucher(5), true,
+        QVERIFY(SaveReceiptVoucher(header(1), asRead(loadedVoucher(5)), true,
                                    {cheque(QStringLiteral("R1"), 11, 10.5), cheque(QStringLiteral("R2"), 12, 20)}).ok());
         const QList<ReceiptVoucherRow> rows = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
         QCOMPARE(rows.size(), 2);
@@ -191,8 +208,11 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuseX BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'X' "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
                     .ok);
-        QVERIFY(!SaveReceiptVoucher(header(1), loadedVoucher(3), false, {cheque(QStringLiteral("X"), 1, 1)}).ok());
-        QCOMPARE(ReadReceiptVoucher(1, QStringLiteral("3"), 2).value().size(), 1);
+        // (Its row written over first, then the refused row added.)
+        QVERIFY(!SaveReceiptVoucher(header(1), asRead(loadedVoucher(3)), false,
+                                    {cheque(QStringLiteral("Y"), 1, 1), cheque(QStringLiteral("X"), 1, 1)})
+                     .ok());
+        QCOMPARE(partiesOf(1, 3), QStringList{QStringLiteral("P")});
     }
 
     // A save replaces only the voucher that was loaded: a number in the box
@@ -231,6 +251,8 @@ private slots:
         // Another company's voucher 6 is no obstacle and never touched.
         QVERIFY(SaveReceiptVoucher(header(2), newVoucher(6), false, {cheque(QStringLiteral("O"), 4, 4)}).ok());
 
+        if (!target.loaded.isEmpty())
+            target = asRead(target);
         const Result<SavedReceiptVoucher> r = SaveReceiptVoucher(header(1), target, false, {cheque(QStringLiteral("G"), 9, 9)});
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(r.value().saved, saved);
@@ -240,6 +262,131 @@ private slots:
         QCOMPARE(partiesOf(1, 5), five);
         QCOMPARE(partiesOf(1, 6), six);
         QCOMPARE(partiesOf(2, 6), QStringList{QStringLiteral("O")});
+    }
+
+    // A save over a loaded voucher keeps its rows' keys in grid order: rows
+    // beyond the grid go, grid rows beyond the voucher are added, and each
+    // row stands as a new one would (what the grid does not carry emptied).
+    // A received-cheque dialog that read a row before is told it changed,
+    // not that it was deleted.
+    void receiptVoucherKeepsItsRows()
+    {
+        QVERIFY(SaveReceiptVoucher(header(1), newVoucher(5), false,
+                                   {cheque(QStringLiteral("A"), 1, 1), cheque(QStringLiteral("B"), 2, 2),
+                                    cheque(QStringLiteral("C"), 3, 3)})
+                    .ok());
+        const QList<ReceiptVoucherRow> first = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = '1', odate = '2024-02-02', status = 'Cleared' "
+                                      "WHERE CAutokey = ?"),
+                       {first[0].key})
+                    .ok);
+        const std::optional<StoredEntry> dialogRead = ReadRegisterEntry(first[1].key).value();
+        QVERIFY(dialogRead);
+
+        const Result<SavedReceiptVoucher> two = SaveReceiptVoucher(
+            header(1), asRead(loadedVoucher(5)), false, {cheque(QStringLiteral("A2"), 1, 1), cheque(QStringLiteral("B2"), 2, 2)});
+        QVERIFY2(two.ok(), qPrintable(two.error()));
+        QList<ReceiptVoucherRow> now = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
+        QCOMPARE(now.size(), 2);
+        QCOMPARE(now[0].key, first[0].key);
+        QCOMPARE(now[1].key, first[1].key);
+        QCOMPARE(partiesOf(1, 5), (QStringList{QStringLiteral("A2"), QStringLiteral("B2")}));
+        QCOMPARE(count(QStringLiteral("CAutokey = ? AND sec IS NULL AND odate IS NULL AND status = 'Printed'"),
+                       {first[0].key}),
+                 1);
+        // What the save returns is the voucher as stored: the next save starts from it.
+        QCOMPARE(two.value().rows.size(), 2);
+        QCOMPARE(two.value().rows[1].columns, now[1].columns);
+
+        RegisterEntry edit;
+        edit.accountKey = dialogRead->accountKey;
+        edit.party = dialogRead->party;
+        edit.chequeDate = dialogRead->chequeDate;
+        edit.received = dialogRead->received;
+        edit.accountLabel = dialogRead->accountLabel;
+        edit.reference = dialogRead->reference;
+        edit.chequeNumber = dialogRead->chequeNumber.toLongLong();
+        edit.status = dialogRead->status;
+        edit.reference2 = QStringLiteral("Ref2 from the dialog");
+        edit.entered = QDate(2024, 3, 3);
+        const Result<EntryUpdate> dialog = UpdateReceivedEntry(first[1].key, *dialogRead, edit);
+        QVERIFY(dialog.ok());
+        QCOMPARE(dialog.value().outcome, EntryWrite::ChangedMeanwhile);
+        QVERIFY2(EntryUpdateMessage(dialog.value(), *dialogRead).contains(QStringLiteral("B2")),
+                 qPrintable(EntryUpdateMessage(dialog.value(), *dialogRead)));
+
+        ReceiptVoucherTarget again = loadedVoucher(5);
+        again.read = two.value().rows;
+        const Result<SavedReceiptVoucher> four = SaveReceiptVoucher(
+            header(1), again, false,
+            {cheque(QStringLiteral("A3"), 1, 1), cheque(QStringLiteral("B3"), 2, 2), cheque(QStringLiteral("C3"), 3, 3),
+             cheque(QStringLiteral("D3"), 4, 4)});
+        QVERIFY2(four.ok(), qPrintable(four.error()));
+        now = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
+        QCOMPARE(partiesOf(1, 5), (QStringList{QStringLiteral("A3"), QStringLiteral("B3"), QStringLiteral("C3"),
+                                               QStringLiteral("D3")}));
+        QCOMPARE(now[1].key, first[1].key);
+        QVERIFY(now[2].key > first[2].key);
+    }
+
+    // A voucher changed, added to or shortened by another desk since it was
+    // loaded: Save and Delete both refuse, naming the row and what it holds
+    // now, and write nothing. Rows of other vouchers and companies are no change.
+    void receiptVoucherChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("otherDesk");
+        QTest::addColumn<QString>("named"); // empty: no change to this voucher, the write goes ahead
+        QTest::newRow("amount and status") << QStringLiteral("UPDATE tblChequeDet SET amtRec = 725, status = 'Cleared' "
+                                                             "WHERE cno = 12")
+                                           << QStringLiteral("Row 2, cheque 000012, was changed (amount, status): it "
+                                                             "now holds \"Cleared\", 725.00 to R2 (loaded as "
+                                                             "\"Printed\", 20.00 to R2).");
+        QTest::newRow("customer") << QStringLiteral("UPDATE tblChequeDet SET ref2 = 'Other' WHERE cno = 13")
+                                  << QStringLiteral("Row 3, cheque 000013, was changed (customer)");
+        QTest::newRow("added") << QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno, party, cno, amt, amtRec, "
+                                                 "status) VALUES (1, '5', 'Late', 99, 0, 300, 'Printed')")
+                               << QStringLiteral("Row 4, cheque 000099, was added: \"Printed\", 300.00 to Late.");
+        QTest::newRow("removed") << QStringLiteral("DELETE FROM tblChequeDet WHERE cno = 11")
+                                 << QStringLiteral("Row 1, cheque 000011, is no longer in it (it held \"Printed\", "
+                                                   "10.00 to R1).");
+        QTest::newRow("moved to voucher 6") << QStringLiteral("UPDATE tblChequeDet SET rvno = '6' WHERE cno = 11")
+                                            << QStringLiteral("Row 1, cheque 000011, is no longer in it");
+        QTest::newRow("another company's voucher 5")
+            << QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno, party) VALUES (2, '5', 'Theirs')") << QString();
+        QTest::newRow("voucher 6 changed") << QStringLiteral("UPDATE tblChequeDet SET amtRec = 1 WHERE rvno = '6'")
+                                           << QString();
+    }
+    void receiptVoucherChangedMeanwhile()
+    {
+        QFETCH(QString, otherDesk);
+        QFETCH(QString, named);
+        for (const bool deleting : {false, true}) {
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet")).ok);
+            QVERIFY(SaveReceiptVoucher(header(1), newVoucher(5), false,
+                                       {cheque(QStringLiteral("R1"), 11, 10), cheque(QStringLiteral("R2"), 12, 20),
+                                        cheque(QStringLiteral("R3"), 13, 30)})
+                        .ok());
+            QVERIFY(SaveReceiptVoucher(header(1), newVoucher(6), false, {cheque(QStringLiteral("S"), 14, 40)}).ok());
+            const ReceiptVoucherTarget loaded = asRead(loadedVoucher(5));
+            QVERIFY(RunSql(otherDesk).ok);
+            const QList<QVariantList> before = registerDump();
+
+            const Result<int> deleted =
+                deleting ? DeleteReceiptVoucher(1, QStringLiteral("5"), loaded.read) : Result<int>(0);
+            const Result<SavedReceiptVoucher> saved =
+                deleting ? Result<SavedReceiptVoucher>(SavedReceiptVoucher{})
+                         : SaveReceiptVoucher(header(1), loaded, false, {cheque(QStringLiteral("G"), 1, 1)});
+            const QString error = deleting ? deleted.error() : saved.error();
+            if (named.isEmpty()) {
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+                QCOMPARE(partiesOf(1, 5), deleting ? QStringList{} : QStringList{QStringLiteral("G")});
+                continue;
+            }
+            QVERIFY2(error.contains(QStringLiteral("The receipt voucher 5 was changed")) && error.contains(named)
+                         && error.contains(deleting ? QStringLiteral("Nothing was deleted") : QStringLiteral("Nothing was saved")),
+                     qPrintable(error));
+            QCOMPARE(registerDump(), before);
+        }
     }
 
     // The lists the screens offer, each company's own.
