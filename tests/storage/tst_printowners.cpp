@@ -235,13 +235,15 @@ private slots:
     // and is judged stopped once the wait is over.
     void endedOwnerAskedAtOnce_data()
     {
-        QTest::addColumn<bool>("killed");
-        QTest::newRow("ended in order") << false;
-        QTest::newRow("killed") << true;
+        QTest::addColumn<QString>("end");
+        QTest::newRow("returns from its main") << "quit";
+        QTest::newRow("ends through exit()") << "exit";
+        QTest::newRow("killed") << "kill";
     }
     void endedOwnerAskedAtOnce()
     {
-        QFETCH(bool, killed);
+        QFETCH(QString, end);
+        const bool killed = end == QLatin1String("kill");
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, 60000);
@@ -260,7 +262,9 @@ private slots:
 
         if (killed)
             other->crash();
-        other.reset(); // a program still running is told to quit, and ends in order
+        else if (end == QLatin1String("exit"))
+            other->exitProgram();
+        other.reset(); // a program still running is told to quit, and returns from its main
         QVERIFY(!lockedNow(lockFile(token)));
         QCOMPARE(ownerRunning(), killed);
         if (killed) {
