@@ -114,9 +114,10 @@ title="vellumo-probe-$$-$(date +%N)"
 request=$(printf 'probe\n' | lp -d "$QUEUE" -t "$title") || { echo "private CUPS: lp failed" >&2; stop; exit 1; }
 job=$(printf '%s\n' "$request" | sed -n "s/^request id is $QUEUE-\([0-9][0-9]*\) .*/\1/p")
 [ -n "$job" ] || { echo "private CUPS: lp named no job ($request)" >&2; stop; exit 1; }
-# The backend adds the document's own title to the job's before the job id.
+# The backend adds the document's own title to the job's, and the job id
+# before or after it as its configuration says; the title is this start's own.
 probeFile() {
-    for f in "$out/$title"*"-job_$job.pdf"; do
+    for f in "$out"/*"$title"*.pdf; do
         [ -f "$f" ] && printf '%s\n' "$f" && return 0
     done
     return 1
@@ -127,7 +128,7 @@ i=0
 until probe=$(probeFile) && ! lpstat -W not-completed -o "$QUEUE" 2>/dev/null | grep -q "^$QUEUE-$job "; do
     i=$((i + 1))
     if [ $i -gt 300 ]; then
-        echo "private CUPS: the probe job $job gave no PDF $out/$title...-job_$job.pdf" >&2
+        echo "private CUPS: the probe job $job gave no PDF named $title in $out" >&2
         stop
         exit 1
     fi
