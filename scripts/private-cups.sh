@@ -105,22 +105,36 @@ out=$(sed -n 's/^[[:space:]]*Out[[:space:]]\{1,\}//p' /etc/cups/cups-pdf.conf 2>
 [ -n "$out" ] || out='/var/spool/cups-pdf/${USER}'
 out=$(printf '%s' "$out" | sed -e "s|\${HOME}|$home|g" -e "s|\${USER}|$user|g")
 
-# One probe job must come out as a PDF, or the queue is of no use here.
-before=$(ls "$out" 2>/dev/null | wc -l)
-printf 'probe\n' | lp -d "$QUEUE" -t vellumo-probe >/dev/null || { echo "private CUPS: lp failed" >&2; stop; exit 1; }
+# One probe job must come out as a PDF, or the queue is of no use here. The
+# folder is shared by every daemon of the machine and job ids start at 1 in
+# each, so the probe is known by a title of its own and its job id, and only
+# its own file is waited for and removed: a probe left by a start that failed
+# half-way, or one of a daemon starting beside this one, changes nothing.
+title="vellumo-probe-$$-$(date +%N)"
+request=$(printf 'probe\n' | lp -d "$QUEUE" -t "$title") || { echo "private CUPS: lp failed" >&2; stop; exit 1; }
+job=$(printf '%s\n' "$request" | sed -n "s/^request id is $QUEUE-\([0-9][0-9]*\) .*/\1/p")
+[ -n "$job" ] || { echo "private CUPS: lp named no job ($request)" >&2; stop; exit 1; }
+# The backend adds the document's own title to the job's, and the job id
+# before or after it as its configuration says; the title is this start's own.
+probeFile() {
+    for f in "$out"/*"$title"*.pdf; do
+        [ -f "$f" ] && printf '%s\n' "$f" && return 0
+    done
+    return 1
+}
 i=0
-while [ "$(ls "$out" 2>/dev/null | wc -l)" -le "$before" ]; do
+# Removed only once the spooler calls the job done: the backend is through
+# with its file by then.
+until probe=$(probeFile) && ! lpstat -W not-completed -o "$QUEUE" 2>/dev/null | grep -q "^$QUEUE-$job "; do
     i=$((i + 1))
     if [ $i -gt 300 ]; then
-        echo "private CUPS: the probe job gave no PDF in $out" >&2
+        echo "private CUPS: the probe job $job gave no PDF named $title in $out" >&2
         stop
         exit 1
     fi
     sleep 0.1
 done
-# Leave the folder as it was: drop the probe's file.
-probe=$(ls -t "$out" | head -n 1)
-[ -n "$probe" ] && rm -f "$out/$probe"
+rm -f "$probe"
 
 cat > "$dir/env" <<ENV
 CUPS_SERVER=$dir/cups.sock

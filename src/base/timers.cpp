@@ -37,8 +37,10 @@ int builtIn(ProgramTimer timer)
     case ProgramTimer::PrintOwnerWatch:
         return 2000;
     case ProgramTimer::PrintOwnerGone:
+    case ProgramTimer::PrintOwnerUnlocked:
         // Several of the owner's looks, so a window thread held up a while
-        // does not make its prints look stopped.
+        // does not make its prints look stopped: a file taken away or
+        // swapped under a live owner is its own again at its next look.
         return 20000;
     }
     return 1000;

@@ -15,6 +15,7 @@ enum class ProgramTimer {
     SpoolerWaitShown,   // how long a copy may wait for the spooler before a window offers Stop
     PrintOwnerWatch,    // how often a program that holds prints looks that its lock file is still there
     PrintOwnerGone,     // how long another program's missing lock file still counts as at work (well above PrintOwnerWatch)
+    PrintOwnerUnlocked, // how long another program's unlocked lock file still counts as at work (above PrintOwnerWatch)
 };
 
 // Interval in milliseconds (the override when one is set).

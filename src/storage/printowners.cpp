@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -297,6 +298,18 @@ Result<int> openOwnersFolder(const QString &folder, const SharedAs &shared)
                        .arg(shown(folder), errorText(error))};
 }
 
+// What an owner that ended in order leaves in its file: its prints are in
+// doubt at once, not after the wait given to a file that looks unlocked
+// (which may be a copy swapped under a live owner).
+constexpr char EndedMark[] = "ended\n";
+constexpr size_t EndedLength = sizeof EndedMark - 1;
+
+bool markedEnded(int fd)
+{
+    char read[EndedLength + 1] = {};
+    return ::pread(fd, read, sizeof read, 0) == ssize_t(EndedLength) && std::memcmp(read, EndedMark, EndedLength) == 0;
+}
+
 bool lockWhole(int fd, short type)
 {
     return TakeFileLock(fd, type, 0, 0);
@@ -353,6 +366,7 @@ struct OwnerLock
     QString token;
     int fd = -1;
     SharedAs shared;
+    bool ended = false; // the program ends: the file is marked so and never taken again
 };
 
 OwnerLock &ownLock()
@@ -419,7 +433,7 @@ void watchOwnFile()
             // Let go while the database was closed (a backup, a restore):
             // taken again under the same name once it is open, so the holds
             // that name it are this program's again.
-            if (own.token.isEmpty() || (own.fd < 0 && !MainConnection().isOpen())
+            if (own.token.isEmpty() || own.ended || (own.fd < 0 && !MainConnection().isOpen())
                 || own.databasePath != GetDatabasePath())
                 return;
             const Result<QString> kept = HoldPrintOwnerLock();
@@ -430,8 +444,9 @@ void watchOwnFile()
     watch->start(TimerInterval(ProgramTimer::PrintOwnerWatch));
 }
 
-// When each owner's lock file was first seen missing, by folder and token,
-// on this program's own clock (another computer's clock is never asked).
+// When each owner's lock file was first seen missing or unlocked (and not
+// locked since), by folder and token, on this program's own clock (another
+// computer's clock is never asked).
 QHash<QString, QElapsedTimer> &missingSince()
 {
     static QHash<QString, QElapsedTimer> missing;
@@ -444,15 +459,18 @@ QMutex &missingGuard()
     return guard;
 }
 
-bool stillCountedRunning(const QString &key)
+// An owner whose file is not seen locked counts as at work until it has
+// been seen so for `grace` milliseconds: its watch makes a file taken away
+// again, and takes the lock of one swapped under it, by then.
+bool stillCountedRunning(const QString &key, int grace)
 {
     const QMutexLocker lock(&missingGuard());
     auto it = missingSince().find(key);
     if (it == missingSince().end()) {
-        missingSince()[key].start();
-        return true;
+        it = missingSince().insert(key, QElapsedTimer());
+        it->start();
     }
-    return it->elapsed() < TimerInterval(ProgramTimer::PrintOwnerGone);
+    return it->elapsed() < grace;
 }
 
 void seenAgain(const QString &key)
@@ -563,12 +581,23 @@ void runClearings(std::shared_ptr<ClearingJob> job)
     }
 }
 
+// A clearing under way stops at its next step: nothing of the folder stays
+// open once the database closed.
+void stopClearing()
+{
+    const std::lock_guard<std::mutex> lock(clearing().guard);
+    clearing().stop->store(true);
+    clearing().next.reset();
+}
+
 } // namespace
 
 Result<QString> HoldPrintOwnerLock()
 {
     OwnerLock &own = ownLock();
     const QString database = GetDatabasePath();
+    if (own.ended && own.databasePath == database)
+        return Failure{QStringLiteral("The program is ending: no print is reserved now.")};
     if (own.fd >= 0 && own.databasePath == database) {
         if (const Result<void> kept = keepOwnFile(); !kept.ok())
             return Failure{kept.error()};
@@ -602,12 +631,14 @@ Result<QString> HoldPrintOwnerLock()
     if (!taken.ok())
         return Failure{taken.error()};
     own = {database, folder, token, taken.value(), shared};
-    // A program that ends in order takes its file with it.
-    static const bool cleared = [] {
-        qAddPostRoutine(ReleasePrintOwnerLock);
+    // A program that ends in order marks its file so, whether it returns
+    // from its main or ends through exit().
+    static const bool ending = [] {
+        qAddPostRoutine(EndPrintOwnerLock);
+        std::atexit(EndPrintOwnerLock);
         return true;
     }();
-    Q_UNUSED(cleared);
+    Q_UNUSED(ending);
     watchOwnFile();
     return token;
 }
@@ -630,7 +661,7 @@ PrintOwnerState CheckPrintOwner(const QString &token)
     const int dir = openFolder(folder, &error);
     if (dir < 0) {
         if (error == ENOENT)
-            return {stillCountedRunning(key), {}};
+            return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerGone)), {}};
         if (error == ENOTDIR || error == ELOOP)
             return {true, notAFolderMessage(folder)};
         return {true, QStringLiteral("The folder \"%1\" cannot be read (%2): the prints it names count as at work.")
@@ -643,12 +674,15 @@ PrintOwnerState CheckPrintOwner(const QString &token)
         return {true, notALockFileMessage(folder, name.constData(), entry.notLockFile)};
     if (entry.fd < 0) {
         if (entry.error == ENOENT)
-            return {stillCountedRunning(key), {}};
+            return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerGone)), {}};
         return {true, QStringLiteral("\"%1\" cannot be read (%2): the prints it names count as at work.")
                           .arg(shown(folder + QLatin1Char('/') + QString::fromLatin1(name)), errorText(entry.error))};
     }
     const bool held = lockedElsewhere(entry.fd);
+    const bool ended = !held && markedEnded(entry.fd);
     ::close(entry.fd);
+    if (!held && !ended)
+        return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerUnlocked)), {}};
     seenAgain(key);
     return {held, {}};
 }
@@ -716,14 +750,43 @@ bool WaitForPrintOwnerClearing(int milliseconds)
 
 void ReleasePrintOwnerLock()
 {
-    {
-        // A clearing under way stops at its next step: nothing of the folder
-        // stays open once the database closed.
-        const std::lock_guard<std::mutex> lock(clearing().guard);
-        clearing().stop->store(true);
-        clearing().next.reset();
-    }
+    stopClearing();
     letGoOwnFile();
+}
+
+void EndPrintOwnerLock()
+{
+    stopClearing();
+    OwnerLock &own = ownLock();
+    if (own.token.isEmpty() || own.ended)
+        return;
+    own.ended = true;
+    // The folder is not made again for it: without it the prints count as
+    // at work for a while, as for any file taken away.
+    int error = 0;
+    if (const int dir = openFolder(own.folder, &error); dir >= 0) {
+        const QByteArray name = lockName(own.token);
+        int fd = own.fd;
+        // Let go when the database closed, or taken away meanwhile: made
+        // (or locked) again under its name only to be marked.
+        if (fd < 0 || !nameLeadsTo(dir, name.constData(), fd)) {
+            const Result<int> taken = takeLockFile(dir, own.folder, name.constData(), own.shared);
+            fd = taken.ok() ? taken.value() : -1;
+        }
+        // Marked while still locked, so nobody sees it unlocked unmarked.
+        const bool marked = fd >= 0 && ::pwrite(fd, EndedMark, EndedLength, 0) == ssize_t(EndedLength)
+                            && ::ftruncate(fd, off_t(EndedLength)) == 0;
+        if (fd >= 0 && !marked)
+            logOnce(QStringLiteral("\"%1\" could not be marked as ended (%2): the prints it names are asked about "
+                                   "once it has stayed unlocked for a while.")
+                        .arg(shown(own.folder + QLatin1Char('/') + QString::fromLatin1(name)), errorText(errno)));
+        if (fd >= 0 && fd != own.fd)
+            ::close(fd);
+        ::close(dir);
+    }
+    if (own.fd >= 0)
+        ::close(own.fd);
+    own.fd = -1;
 }
 
 namespace {

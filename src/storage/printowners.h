@@ -11,11 +11,14 @@
 // its owner by the token, so any program can tell a live print from one
 // whose owner stopped by asking whether that file is still locked.
 //
-// The file can be taken away under a live owner (a tidy-up of hidden files,
-// a folder sync): the owner looks at it before each reservation and every
-// few seconds while it holds it, and makes and locks it again under the same
-// name. Meanwhile another program takes a missing file for a live owner
-// until it has stayed away for longer than that.
+// The file can be taken away under a live owner, or replaced by a copy
+// nobody locks (a tidy-up of hidden files, a folder sync): the owner looks
+// at it before each reservation and every few seconds while it holds it,
+// and makes or locks it again under the same name when the name no longer
+// leads to the file it holds. Meanwhile another program takes a missing or
+// unlocked file for a live owner until it has been seen so for longer than
+// that. A program that ends in order marks its file as ended, so its prints
+// left in doubt are asked about at once.
 //
 // Only regular files of that folder are ever opened, locked or removed,
 // without following links and without waiting: a named pipe, a device, a
@@ -49,11 +52,12 @@ struct PrintOwnerState
     QString problem;
 };
 // The owner's lock file is locked: running. This program's own token counts
-// as running. A token without a lock file counts as running until its file
-// has been missing for a while (the owner makes it again meanwhile), then as
-// stopped; an unlocked file has stopped. Anything that cannot be asked (no
-// rights, not a regular file) counts as running, so nobody is asked about a
-// print that may be at work.
+// as running. A file its owner marked as ended when it ended in order:
+// stopped. A token whose file is missing or unlocked counts as running until
+// its file has been seen so for a while (the owner makes or locks it again
+// meanwhile), then as stopped. Anything that cannot be asked (no rights, not
+// a regular file) counts as running, so nobody is asked about a print that
+// may be at work.
 PrintOwnerState CheckPrintOwner(const QString &token);
 // The same answer alone; a problem goes to the program's log.
 bool PrintOwnerRunning(const QString &token);
@@ -83,5 +87,12 @@ bool WaitForPrintOwnerClearing(int milliseconds);
 // way. Its reservations count as at work elsewhere only while their missing
 // file is given time to come back: when the database opens again the lock is
 // taken again under the same name, otherwise they are in doubt. Called when
-// the database closes and when the program ends.
+// the database closes.
 void ReleasePrintOwnerLock();
+
+// The program ends in order: its lock file (made again when it went) is
+// marked as ended and let go, so other programs ask about the prints it
+// left at once, and this program takes no lock for that database again.
+// Runs by itself when the program returns from its main or calls exit();
+// a program killed leaves its file unmarked.
+void EndPrintOwnerLock();

@@ -1317,7 +1317,8 @@ private slots:
         const QStringList payees = printedPayees();
         std::optional<double> batchLeft;
         for (int i = 0; i < copies.size(); ++i) {
-            const PdfWord *word = ReadPdfWords(copies[i]).find(payees[i]);
+            const PdfText pdf = ReadPdfWords(copies[i]);
+            const PdfWord *word = pdf.find(payees[i]);
             QVERIFY(word);
             if (payees[i] == QLatin1String("P-ISSUED"))
                 continue;

@@ -656,7 +656,8 @@ private slots:
         QCOMPARE(statusOf(key), QStringLiteral("Printed"));
         QVERIFY(!frmPrevew::existing());
         // Printed on B-2's layout: its payee stands further right.
-        const PdfWord *payee = ReadPdfWords(copies.first()).find(QStringLiteral("Old"));
+        const PdfText pdf = ReadPdfWords(copies.first());
+        const PdfWord *payee = pdf.find(QStringLiteral("Old"));
         QVERIFY(payee);
         QVERIFY(qAbs(payee->box.left() - (15840 - 10000 + 2400) / 20.0) < 0.7);
 

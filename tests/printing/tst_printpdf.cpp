@@ -176,7 +176,8 @@ void tst_printpdf::figuresNeverCut()
     QVERIFY2(w, qPrintable(pdf.texts().join(' ')));
     QVERIFY(w->box.right() <= pdf.pages[0].width());
     const QSizeF page = feed == QLatin1String("Portrait") ? QSizeF(12240, 15840) : QSizeF(15840, 12240);
-    const PlacedItem *item = placed(PlaceCheque(MakePrintForm(cheque, false), feed, page), QStringLiteral("Label10"));
+    const ChequePlacement placement = PlaceCheque(MakePrintForm(cheque, false), feed, page);
+    const PlacedItem *item = placed(placement, QStringLiteral("Label10"));
     QVERIFY(item);
     QVERIFY2(qAbs(w->box.left() - item->rect.left() / 20.0) <= TolerancePt, qPrintable(QString::number(w->box.left())));
 }

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -41,7 +42,7 @@ QString lockFile(const QString &token)
     return ownersFolder() + QLatin1Char('/') + token + QStringLiteral(".lock");
 }
 
-std::optional<ReservedCheque> reserve(qint64 number)
+ChequeRecord cheque(qint64 number, const QString &status)
 {
     ChequeRecord c;
     c.accountKey = 1;
@@ -51,9 +52,39 @@ std::optional<ReservedCheque> reserve(qint64 number)
     c.entered = c.chequeDate = QDate(2026, 3, 10);
     c.amount = Amount{10000, 2};
     c.chequeNumber = QString::number(number);
-    c.status = QStringLiteral("Printed");
-    const Result<Reservation> r = ReserveChequeNumber(c);
+    c.status = status;
+    return c;
+}
+
+std::optional<ReservedCheque> reserve(qint64 number)
+{
+    const Result<Reservation> r = ReserveChequeNumber(cheque(number, QStringLiteral("Printed")));
     return r.ok() ? r.value().reserved : std::nullopt;
+}
+
+// Whether a program holds the lock of the file the path leads to now (an
+// open file's lock meets another open file's, in this process too).
+bool lockedNow(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// Puts an unlocked file in place of the lock file, as a folder sync moves
+// its copy over it.
+bool replaceUnlocked(const QString &path)
+{
+    const QString copy = path + QStringLiteral(".synced");
+    QFile file(copy);
+    return file.open(QIODevice::WriteOnly)
+           && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // Whether the entry exists, links and pipes included (never opened).
@@ -95,24 +126,30 @@ private slots:
     {
         SetTimerInterval(ProgramTimer::PrintOwnerWatch, -1);
         SetTimerInterval(ProgramTimer::PrintOwnerGone, -1);
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, -1);
         QVERIFY(WaitForPrintOwnerClearing(10000));
     }
 
-    // The owner's file (or its whole folder) taken away while it holds a
-    // print: the other program keeps the print as at work, and the owner
-    // makes and locks the file again under the same name, by its watch and
-    // before its next hold.
+    // The owner's file (or its whole folder) taken away, or swapped for an
+    // unlocked copy, while it holds a print: the other program keeps the
+    // print as at work, and the owner makes or locks the file again under
+    // the same name, by its watch and before its next hold.
     void ownerKeepsItsFile_data()
     {
         QTest::addColumn<bool>("wholeFolder");
-        QTest::newRow("lock file removed") << false;
-        QTest::newRow("owners' folder removed") << true;
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("lock file removed") << false << false;
+        QTest::newRow("owners' folder removed") << true << false;
+        QTest::newRow("lock file replaced by an unlocked one") << false << true;
+        QTest::newRow("owners' folder made again with an unlocked copy") << true << true;
     }
     void ownerKeepsItsFile()
     {
         QFETCH(bool, wholeFolder);
+        QFETCH(bool, swapped);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, -1);
         OtherProcess other(env.folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
         const std::optional<ReservedCheque> held = reserve(2500);
@@ -123,14 +160,18 @@ private slots:
         QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}), atWork);
 
         auto takeAway = [&] {
-            return wholeFolder ? QDir(ownersFolder()).removeRecursively() : QFile::remove(lockFile(token));
+            if (!swapped)
+                return wholeFolder ? QDir(ownersFolder()).removeRecursively() : QFile::remove(lockFile(token));
+            if (wholeFolder && !(QDir(ownersFolder()).removeRecursively() && QDir().mkpath(ownersFolder())))
+                return false;
+            return replaceUnlocked(lockFile(token)) && !lockedNow(lockFile(token));
         };
         // No event runs here until the other program has answered: the file
-        // is still missing when it looks.
+        // is still missing or unlocked when it looks.
         QVERIFY(takeAway());
         QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}), atWork);
         SetTimerInterval(ProgramTimer::PrintOwnerWatch, 20);
-        QTRY_VERIFY(QFile::exists(lockFile(token)));
+        QTRY_VERIFY(lockedNow(lockFile(token)));
         QCOMPARE(OwnPrintOwnerToken(), token);
         // It saw the file missing, and now finds it locked again.
         QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}), atWork);
@@ -141,43 +182,118 @@ private slots:
         QTest::qWait(50); // the fast tick that was due has run
         QVERIFY(takeAway());
         QVERIFY(reserve(2501));
-        QVERIFY(QFile::exists(lockFile(token)));
+        QVERIFY(lockedNow(lockFile(token)));
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(DISTINCT owner) FROM tblPrintReserve")).scalar().toInt(), 1);
         QCOMPARE(other.chequesInDoubt(1).value_or(QStringList{}),
                  (QStringList{QStringLiteral("2500:running"), QStringLiteral("2501:running")}));
     }
 
-    // Another owner's file missing counts as at work until it has stayed away
-    // for a while; one that comes back starts that wait again. An unlocked
-    // file is a stopped owner at once.
-    void missingFileCountsAsAtWorkForAWhile()
+    // Another owner's file missing, or there but unlocked (a copy swapped
+    // under it), counts as at work until it has been seen so for a while;
+    // one locked again meanwhile starts that wait again.
+    void notLockedCountsAsAtWorkForAWhile_data()
     {
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("missing") << false;
+        QTest::newRow("unlocked") << true;
+    }
+    void notLockedCountsAsAtWorkForAWhile()
+    {
+        QFETCH(bool, swapped);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         SetTimerInterval(ProgramTimer::PrintOwnerGone, 1000);
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, 1000);
+        const LiveOwner owner(databaseFolder());
+        QVERIFY(owner.held);
+        auto takeAway = [&] {
+            return swapped ? replaceUnlocked(lockFile(owner.token)) : QFile::remove(lockFile(owner.token));
+        };
+        QVERIFY(CheckPrintOwner(owner.token).running);
+        QVERIFY(takeAway());
+        QVERIFY(CheckPrintOwner(owner.token).running);
+        QTest::qWait(500);
+        QVERIFY(CheckPrintOwner(owner.token).running);
         {
-            const LiveOwner owner(databaseFolder());
-            QVERIFY(owner.held);
+            QVERIFY(QFile::remove(lockFile(owner.token)) || !swapped);
+            const LiveOwner back(databaseFolder(), owner.token); // made and locked again
+            QVERIFY(back.held);
             QVERIFY(CheckPrintOwner(owner.token).running);
-            QVERIFY(QFile::remove(lockFile(owner.token)));
-            QVERIFY(CheckPrintOwner(owner.token).running);
-            QTest::qWait(500);
-            QVERIFY(CheckPrintOwner(owner.token).running);
-            {
-                const LiveOwner back(databaseFolder(), owner.token); // made and locked again
-                QVERIFY(back.held);
-                QVERIFY(CheckPrintOwner(owner.token).running);
-                QTest::qWait(700);
-                QVERIFY(QFile::remove(lockFile(owner.token)));
-                QVERIFY(CheckPrintOwner(owner.token).running); // seen missing afresh
-                QTest::qWait(1100);
-                QVERIFY(!CheckPrintOwner(owner.token).running);
-            }
+            QTest::qWait(700);
+            QVERIFY(takeAway());
+            QVERIFY(CheckPrintOwner(owner.token).running); // seen so afresh
+            QTest::qWait(1100);
+            const PrintOwnerState state = CheckPrintOwner(owner.token);
+            QVERIFY(!state.running);
+            QVERIFY(state.problem.isEmpty());
         }
-        const QString stopped = StoppedOwnerToken(databaseFolder());
-        const PrintOwnerState state = CheckPrintOwner(stopped);
-        QVERIFY(!state.running);
-        QVERIFY(state.problem.isEmpty());
+    }
+
+    // A program that ends in order leaves its lock file unlocked and marked
+    // as ended: the prints it left are asked about at once, however long an
+    // unlocked file is waited for. One that was killed leaves it unmarked,
+    // and is judged stopped once the wait is over.
+    void endedOwnerAskedAtOnce_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("returns from its main") << "quit";
+        QTest::newRow("ends through exit()") << "exit";
+        QTest::newRow("killed") << "kill";
+    }
+    void endedOwnerAskedAtOnce()
+    {
+        QFETCH(QString, end);
+        const bool killed = end == QLatin1String("kill");
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, 60000);
+        const qint64 key = AppendCheque(cheque(3100, QStringLiteral("Prepared"))).valueOr(0);
+        QVERIFY(key > 0);
+        auto other = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY2(other->holdRow(key, 1), qPrintable(other->error()));
+        auto ownerRunning = [] {
+            const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(1);
+            return doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning;
+        };
+        QVERIFY(ownerRunning());
+        const QString token = RunSql(QStringLiteral("SELECT owner FROM tblPrintReserve")).scalar().toString();
+        QVERIFY(lockedNow(lockFile(token)));
+
+        if (killed)
+            other->crash();
+        else if (end == QLatin1String("exit"))
+            other->exitProgram();
+        other.reset(); // a program still running is told to quit, and returns from its main
+        QVERIFY(!lockedNow(lockFile(token)));
+        QCOMPARE(ownerRunning(), killed);
+        if (killed) {
+            SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, 200);
+            QTRY_VERIFY(!ownerRunning());
+        }
+        QVERIFY(CheckPrintOwner(token).problem.isEmpty());
+    }
+
+    // This program's own end, after its database closed (as Exit closes it):
+    // its file, gone with the database, is made again marked as ended, never
+    // locked, and no print is reserved for that database afterwards.
+    void ownEndMarksItsFile()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(reserve(3200));
+        const QString token = OwnPrintOwnerToken();
+        CloseDatabases();
+        QVERIFY(!QFile::exists(lockFile(token)));
+        EndPrintOwnerLock();
+        QVERIFY(QFile::exists(lockFile(token)));
+        QVERIFY(!lockedNow(lockFile(token)));
+        OtherProcess other(env.folder());
+        const std::optional<QString> judged = other.printOwner(token);
+        QVERIFY2(judged && judged->startsWith(QLatin1String("stopped")), qPrintable(judged.value_or(other.error())));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(!HoldPrintOwnerLock().ok());
+        QVERIFY(!lockedNow(lockFile(token)));
     }
 
     // A named pipe, a device, a link or a second name of the database in a

@@ -11,10 +11,11 @@
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY |
-//   owner TOKEN | doubt COMPANY | quit
+//   owner TOKEN | doubt COMPANY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs; "print" reserves it and marks it printed, as a print whose
-// paper came out.)
+// paper came out. "quit" returns from main; "exit" ends through the
+// program's own end, exit() from the middle of its work.)
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
@@ -132,6 +133,8 @@ int runStorage()
         auto arg = [&words](int i) { return qint32(words.value(i).toInt()); };
         if (command == QLatin1String("quit"))
             break;
+        if (command == QLatin1String("exit"))
+            EndProgram(0);
         if (command == QLatin1String("open")) {
             const Result<void> opened = OpenMainDatabase();
             reply(opened.ok() ? Result<QString>(QString()) : Result<QString>(Failure{opened.error()}));

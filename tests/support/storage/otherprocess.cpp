@@ -208,6 +208,13 @@ void OtherProcess::crash()
     m_process.waitForFinished(5000);
 }
 
+void OtherProcess::exitProgram()
+{
+    send(QStringLiteral("exit"));
+    if (!m_process.waitForFinished(10000))
+        crash();
+}
+
 bool HoldsLock(const QString &path, qint64 pid)
 {
     // This process as /proc numbers it, also inside another pid namespace.

@@ -103,6 +103,10 @@ public:
     // Ends the process at once, as a crash or a power cut would: what it
     // had open (a log not yet folded back) stays as it left it.
     void crash();
+    // Ends the process as the program's Exit does (exit() from the middle of
+    // its work, its databases left open); the destructor instead lets it
+    // return from its main.
+    void exitProgram();
 
 private:
     bool send(const QString &line);

@@ -1,11 +1,16 @@
 #include "teststorage.h"
 
+#include "base/timers.h"
 #include "storage/companies.h"
 #include "storage/database.h"
 
 TestEnvironment::TestEnvironment()
 {
     CloseDatabases();
+    // A stopped owner is made by leaving its lock file unlocked (or killing
+    // the program that holds it): judged stopped at once here. The suites
+    // that test the wait given to an unlocked file set it.
+    SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, 0);
 }
 
 TestEnvironment::~TestEnvironment()
