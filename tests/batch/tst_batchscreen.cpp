@@ -40,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace batch;
 
 namespace {
@@ -1317,6 +1319,64 @@ private slots:
         QCOMPARE(registerCount(QStringLiteral("cno = ?"), {first.toInt()}), 1);
         SetMessageAnswerer({});
         w->close();
+    }
+
+    // The same with the real spooler: its daemon stops as the first row's
+    // bytes go, the user presses Stop in the window that names the printer,
+    // and the daemon comes back: the row is recorded, marked printed and
+    // left out of the next Start, which says so; the other row prints.
+    void silentSpoolerAnswersLate()
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_QUEUE")
+            || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_PID"))
+            QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+        const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+        SetPrintTargetHook({});
+        SetTimerInterval(ProgramTimer::SpoolerWaitShown, 50);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     qEnvironmentVariable("VELLUMO_CUPS_QUEUE"));
+        // Whatever happens here, the shared daemon runs again.
+        auto resume = qScopeGuard([cupsd] {
+            SetSpoolSendingHook({});
+            ::kill(cupsd, SIGCONT);
+            SetTimerInterval(ProgramTimer::SpoolerWaitShown, -1);
+        });
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 7"), QStringLiteral("200"), QStringLiteral("2"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        const QString first = cell(w, 1, ColNumber);
+        QTimer user; // presses Stop in the spooler's window once it shows
+        connect(&user, &QTimer::timeout, [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String("SpoolerWait") && t->isVisible())
+                    if (auto *stop = t->findChild<QPushButton *>())
+                        stop->click();
+        });
+        user.start(20);
+        SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+        modalMessages();
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 30000));
+        SetSpoolSendingHook({});
+        user.stop();
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = ?"), {first.toInt(), PrintingStatus()}), 1);
+        QCOMPARE(grid(w)->rows(), 3);
+        QVERIFY2(seenContaining(QStringLiteral("whose spooler has not answered")), qPrintable(messages->texts().join('|')));
+
+        messages->clear();
+        QVERIFY(::kill(cupsd, SIGCONT) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {first.toInt()}), 1, 60000);
+        QVERIFY(grid(w)->item(0, ColNumber)->toolTip().startsWith(QLatin1String("Printed")));
+        QVERIFY(seenContaining(QStringLiteral("after all")));
+
+        messages->clear();
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 30000));
+        QVERIFY2(seenContaining(QStringLiteral("These rows are not printed again:\n1 (%1): printed").arg(first)),
+                 qPrintable(messages->texts().join('|')));
+        QTRY_COMPARE(registerCount(QStringLiteral("status = 'Printed'")), 2);
+        QCOMPARE(grid(w)->rows(), 1);
+        SetMessageAnswerer({});
     }
 
     // The batch screen and the manual batch screen print at once, a message
