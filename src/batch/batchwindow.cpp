@@ -51,7 +51,41 @@ void BatchWindow::closeEvent(QCloseEvent *e)
 
 void BatchWindow::guardEscape()
 {
-    new EscapeGuard(this, {{}, [this] { return batch::RowsEntered(gridRows(), m_keptRows); }, batch::UnsavedRowsQuestion});
+    EscapeGuard::Hooks hooks;
+    hooks.ask = [this] { return closeQuestion(); };
+    m_guard = new EscapeGuard(this, hooks);
+}
+
+void BatchWindow::closeAsked()
+{
+    if (!m_guard || m_guard->closeConfirmed())
+        close();
+}
+
+QString BatchWindow::closeQuestion()
+{
+    // Only rows never handed to a printer can be lost: the others are the
+    // register's or the spooler's now, and are compared without them.
+    const QList<GridRow> rows = gridRows();
+    QList<GridRow> notHanded;
+    QList<GridRow> handed;
+    QList<int> gridIndex;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (m_run.wasHandedOver(m_run.rowId(i + 1))) {
+            handed << rows[i];
+        } else {
+            notHanded << rows[i];
+            if (batch::RowsEntered({rows[i]}, {}))
+                gridIndex << i + 1;
+        }
+    }
+    QList<GridRow> kept;
+    for (const GridRow &row : std::as_const(m_keptRows))
+        if (!handed.contains(row))
+            kept << row;
+    if (!batch::RowsEntered(notHanded, kept))
+        return QString();
+    return m_run.closeQuestion(gridIndex);
 }
 
 void BatchWindow::GetNewNos()
@@ -127,8 +161,8 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
         if (!holding.value())
             continue;
         const quint64 id = m_run.rowId(i + 1);
-        if (m_run.isUnrecorded(id) || m_run.isSent(id))
-            continue; // its own hold has the number: offered for recording, or waiting on the spooler; not printed
+        if (m_run.wasHandedOver(id))
+            continue; // its own print has the number (waiting, printed, or offered for recording): the start names it
         const QString name = QStringLiteral("%1 (%2)").arg(rowName(row, i), row.value(ColNumber));
         if (record) {
             HeldNumber self; // the row as Add to PDC would have recorded it

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <memory>
 
+class EscapeGuard;
 class FlexGrid;
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,10 @@ protected:
     // Last, once every control is made: Esc closes the window, asking first
     // while rows were typed and not kept.
     void guardEscape();
+    // Close, Esc and the close box: asks first while closing would lose rows
+    // never handed to a printer, naming the rows handed over as what they are.
+    void closeAsked();
+    QString closeQuestion();
     // Proposes the next cheque number of the account the cheque screen shows.
     void GetNewNos();
     // Proposes it afresh while the box still shows the last proposal (not a
@@ -80,6 +85,7 @@ private:
     };
     QHash<quint64, PrintAs> m_printAs;
     QList<QPair<QPointer<QWidget>, bool>> m_heldControls;
+    EscapeGuard *m_guard = nullptr;
     QString m_proposedNumber; // what GetNewNos last put in the starting number box
     QString m_lastProposalError; // why the last proposal failed, said once
 };

@@ -368,7 +368,7 @@ void frmBPrint::buildControls()
     connect(m_addRowButton, &QPushButton::clicked, this, &frmBPrint::addRow);
     connect(m_deleteRowButton, &QPushButton::clicked, this, [this] { deleteRow(false); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run.stop(); });
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_closeButton, &QPushButton::clicked, this, &frmBPrint::closeAsked);
     connect(m_hiddenClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &FlexGrid::cellDoubleClicked, this, [this] { editRow(); });
 

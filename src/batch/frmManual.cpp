@@ -325,7 +325,7 @@ void frmManual::buildControls()
     connect(m_addRowButton, &QPushButton::clicked, this, &frmManual::addRow);
     connect(m_startButton, &QPushButton::clicked, this, &frmManual::startPrinting);
     connect(m_pdcButton, &QPushButton::clicked, this, &frmManual::addToPdc);
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_closeButton, &QPushButton::clicked, this, &frmManual::closeAsked);
     connect(m_hiddenClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run.stop(); });
     connect(m_setDataButton, &QPushButton::clicked, this, &frmManual::setDataClicked);

@@ -19,6 +19,7 @@ namespace {
 constexpr int RowIdRole = Qt::UserRole + 40;
 const QColor UnrecordedColour(255, 200, 200);
 const QColor SentColour(255, 235, 160);
+const QColor PrintedColour(200, 235, 200);
 quint64 s_lastId = 0;
 
 } // namespace
@@ -71,6 +72,54 @@ GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
         applyEnd(stopped);
         emit finished(stopped);
     });
+    WatchLateEndings(this, [this](const LateEnding &ending) {
+        for (auto it = m_sentKeys.cbegin(); it != m_sentKeys.cend(); ++it)
+            if (it.value() == ending.key) {
+                followLateEnding(it.key(), ending);
+                return;
+            }
+    });
+}
+
+bool GridPrintRun::printable(quint64 id) const
+{
+    return !m_unrecorded.contains(id) && !m_sent.contains(id) && !m_printedLate.contains(id);
+}
+
+void GridPrintRun::followLateEnding(quint64 id, const LateEnding &ending)
+{
+    const int r = m_grid ? gridRowOf(id) : 0;
+    switch (ending.end) {
+    case HoldEnd::Printed:
+        // On paper and recorded: a printed row, never printed again, gone at the end of the next run.
+        m_sent.remove(id);
+        m_sentKeys.remove(id);
+        m_printedLate.insert(id, ending.jobId);
+        if (m_states.contains(id))
+            m_states.insert(id, RowState::Printed);
+        if (r)
+            markRow(r, PrintedColour,
+                    QStringLiteral("Printed: the printer's spooler took it after all (job %1)").arg(ending.jobId));
+        break;
+    case HoldEnd::NotPrinted:
+        // Nothing came out: the row is a cheque to print like any other.
+        m_sent.remove(id);
+        m_sentKeys.remove(id);
+        m_states.remove(id);
+        if (r)
+            unmarkRow(r);
+        break;
+    case HoldEnd::InDoubt:
+        m_leftInDoubt.insert(id);
+        m_sentKeys.remove(id);
+        if (r)
+            markRow(r, SentColour,
+                    QStringLiteral("Handed to the printer, whose spooler never answered: in doubt, asked about at the "
+                                   "next print on the account"));
+        break;
+    default:
+        break;
+    }
 }
 
 quint64 GridPrintRun::rowId(int gridRow)
@@ -146,8 +195,7 @@ int GridPrintRun::nextRow()
     const QList<quint64> &ids = rowIds();
     for (int i = 0; i < ids.size(); ++i) {
         const quint64 id = ids[i];
-        if (!m_unrecorded.contains(id) && !m_sent.contains(id)
-            && m_states.value(id, RowState::Untried) == RowState::Untried)
+        if (printable(id) && m_states.value(id, RowState::Untried) == RowState::Untried)
             return m_grid->fixedRows() + i;
     }
     return 0;
@@ -157,8 +205,7 @@ int GridPrintRun::rowsLeft()
 {
     int n = 0;
     for (const quint64 id : rowIds())
-        n += !m_unrecorded.contains(id) && !m_sent.contains(id)
-             && m_states.value(id, RowState::Untried) == RowState::Untried;
+        n += printable(id) && m_states.value(id, RowState::Untried) == RowState::Untried;
     return n;
 }
 
@@ -219,8 +266,15 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
     }
     if (result.state == RowState::InDoubt) {
         m_sent.insert(row.id);
+        m_leftInDoubt.remove(row.id);
         if (const int now = gridRowOf(row.id))
             markRow(now, SentColour, QStringLiteral("Handed to the printer; whether it printed is not known yet"));
+        if (result.reservedKey > 0) {
+            m_sentKeys.insert(row.id, result.reservedKey);
+            // The answer may have come while the print was still saying what became of it.
+            if (const std::optional<LateEnding> ended = LateEndingOf(result.reservedKey))
+                followLateEnding(row.id, *ended);
+        }
     }
     if (!result.refusal.isEmpty())
         m_refusal = result.refusal;
@@ -240,6 +294,79 @@ void GridPrintRun::markRow(int gridRow, const QColor &colour, const QString &tip
     m_grid->setCellBackColor(gridRow, ColNumber, colour);
     if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
         item->setToolTip(tip);
+}
+
+void GridPrintRun::unmarkRow(int gridRow)
+{
+    for (int col : {int(ColSerial), int(ColNumber)})
+        if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), col))
+            item->setData(Qt::BackgroundRole, QVariant());
+    if (QTableWidgetItem *item = m_grid->item(gridRow - m_grid->fixedRows(), ColNumber))
+        item->setToolTip(QString());
+}
+
+QStringList GridPrintRun::rowsNotPrintedAgain()
+{
+    QStringList out;
+    if (!m_grid)
+        return out;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        const quint64 id = rowId(r);
+        QString why;
+        if (m_printedLate.contains(id))
+            why = QStringLiteral("printed: the printer's spooler took it after all (job %1)").arg(m_printedLate.value(id));
+        else if (isLeftInDoubt(id))
+            why = QStringLiteral("handed to the printer, whose spooler never answered: it may have printed, and is "
+                                 "asked about at the next print on the account");
+        else if (m_sent.contains(id))
+            why = QStringLiteral("handed to the printer, whose spooler has not answered yet: it may still print");
+        else if (m_unrecorded.contains(id))
+            why = QStringLiteral("printed, and not recorded in the register yet");
+        if (!why.isEmpty())
+            out << QStringLiteral("%1: %2").arg(rowName(r), why);
+    }
+    return out;
+}
+
+QString GridPrintRun::closeQuestion(const QList<int> &lose)
+{
+    QStringList waiting, doubt, printed, unrecorded, lost;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        const quint64 id = rowId(r);
+        if (m_printedLate.contains(id))
+            printed << rowName(r);
+        else if (isLeftInDoubt(id))
+            doubt << rowName(r);
+        else if (m_sent.contains(id))
+            waiting << rowName(r);
+        else if (m_unrecorded.contains(id))
+            unrecorded << rowName(r);
+        else if (lose.contains(r))
+            lost << rowName(r);
+    }
+    if (lost.isEmpty())
+        return QString(); // nothing is lost: the rows handed over are the register's or the spooler's now
+    if (waiting.isEmpty() && doubt.isEmpty() && printed.isEmpty() && unrecorded.isEmpty())
+        return UnsavedRowsQuestion;
+    QStringList lines;
+    lines << QStringLiteral("These cheques in the grid have not been printed or recorded: %1. Close the window and "
+                            "lose them?")
+                 .arg(lost.join(QStringLiteral(", ")));
+    if (!waiting.isEmpty())
+        lines << QStringLiteral("Handed to the printer, whose spooler has not answered yet (this program records what "
+                                "became of it when the spooler answers): %1")
+                     .arg(waiting.join(QStringLiteral(", ")));
+    if (!doubt.isEmpty())
+        lines << QStringLiteral("Handed to the printer, whose spooler never answered (it may have printed; asked about "
+                                "at the next print on the account): %1")
+                     .arg(doubt.join(QStringLiteral(", ")));
+    if (!unrecorded.isEmpty())
+        lines << QStringLiteral("Printed, not recorded in the register yet (asked about at the next print on the "
+                                "account): %1")
+                     .arg(unrecorded.join(QStringLiteral(", ")));
+    if (!printed.isEmpty())
+        lines << QStringLiteral("Printed and recorded: %1").arg(printed.join(QStringLiteral(", ")));
+    return lines.join(QStringLiteral("\n\n"));
 }
 
 void GridPrintRun::applyEnd(bool)
@@ -271,9 +398,13 @@ void GridPrintRun::applyEnd(bool)
     m_lastEnd.printedNotRecorded = names(end.printedNotRecorded);
     m_lastEnd.inDoubt = names(end.inDoubt);
     m_lastEnd.printedMeanwhile = names(end.printedMeanwhile);
+    // Rows the spooler took after all leave with the printed ones.
     for (int r = m_grid->rows() - 1; r >= m_grid->fixedRows(); --r)
-        if (end.remove.contains(m_grid->cellData(r, ColSerial, RowIdRole).toULongLong()))
+        if (const quint64 id = m_grid->cellData(r, ColSerial, RowIdRole).toULongLong();
+            end.remove.contains(id) || m_printedLate.contains(id)) {
+            m_printedLate.remove(id);
             m_grid->removeRow(r - m_grid->fixedRows());
+        }
 }
 
 QStringList GridPrintRun::recordUnrecorded(QString *error)
@@ -334,6 +465,18 @@ void GridPrintRun::askAndStart(QWidget *parent, bool record, const QString &noAc
     }
     m_parent = parent;
     offerRecording(parent);
+    // Rows handed to a printer before are left out, and said so.
+    const QStringList skipped = rowsNotPrintedAgain();
+    if (!skipped.isEmpty()) {
+        int toPrint = 0;
+        for (const quint64 id : rowIds())
+            toPrint += printable(id) && !m_leftOut.contains(id);
+        ShowMessage(QStringLiteral("These rows are not printed again:\n%1").arg(skipped.join(QLatin1Char('\n')))
+                        + (toPrint ? QString() : QStringLiteral("\n\nNo cheque of this list is left to print.")),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, parent);
+        if (!toPrint)
+            return;
+    }
     if (ShowMessage(QStringLiteral("Do you want to Print these cheques"), QMessageBox::Yes | QMessageBox::No, QString(),
                     QMessageBox::Question, parent)
         != QMessageBox::Yes)

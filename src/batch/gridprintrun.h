@@ -140,6 +140,21 @@ public:
     bool isUnrecorded(quint64 id) const { return m_unrecorded.contains(id); }
     // The row was handed to the printer and its spooler has not answered: it never prints again from here.
     bool isSent(quint64 id) const { return m_sent.contains(id); }
+    // The row's hold ended in doubt: the spooler never answered (asked about at the next print on the account).
+    bool isLeftInDoubt(quint64 id) const { return m_sent.contains(id) && m_leftInDoubt.contains(id); }
+    // The spooler took the row's cheque after all: it is printed and never prints again.
+    bool isPrintedLate(quint64 id) const { return m_printedLate.contains(id); }
+    // Handed to a printer in a run of this window (sent, printed late, or printed and not recorded).
+    bool wasHandedOver(quint64 id) const { return isSent(id) || isPrintedLate(id) || isUnrecorded(id); }
+
+    // The rows a start leaves out because they were handed to a printer
+    // already, each "serial (cheque number): why"; empty when none is.
+    QStringList rowsNotPrintedAgain();
+    // What closing the window would lose and what it would not: the rows
+    // never handed to a printer among `lose`, named with the rows handed
+    // over (sent, printed late, printed not recorded) as what they are.
+    // Empty when nothing else than rows handed over is in the grid.
+    QString closeQuestion(const QList<int> &lose);
     // Records them; those recorded leave the grid. Returns the cheque numbers
     // still not recorded, with the last error in *error.
     QStringList recordUnrecorded(QString *error);
@@ -187,6 +202,10 @@ private:
     QString rowName(int gridRow) const;
     // Marks a row the run keeps from printing again, saying why.
     void markRow(int gridRow, const QColor &colour, const QString &tip);
+    void unmarkRow(int gridRow);
+    // The spooler's late answer ended the hold of a row handed to it.
+    void followLateEnding(quint64 id, const LateEnding &ending);
+    bool printable(quint64 id) const;
 
     FlexGrid *m_grid = nullptr;
     QList<quint64> m_rowIds;
@@ -198,6 +217,9 @@ private:
     QHash<quint64, PrintJob> m_unrecorded;      // printed, not recorded, across runs
     QHash<quint64, std::shared_ptr<PrintHold>> m_unrecordedHolds; // their holds, this program's while the window is
     QSet<quint64> m_sent;                       // sent and not known to have printed, across runs
+    QHash<quint64, qint64> m_sentKeys;          // their register rows, whose holds the spooler's answer ends
+    QSet<quint64> m_leftInDoubt;                // sent, and the spooler never answered
+    QHash<quint64, int> m_printedLate;          // sent, and the spooler took them after all (its job)
     QHash<quint64, qint64> m_registerKeys;
     QHash<quint64, HeldNumber> m_leftOut;
     QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds

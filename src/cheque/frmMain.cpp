@@ -164,6 +164,7 @@ frmMain::frmMain(QWidget *owner) : Window(QStringLiteral("frmMain"), owner, Qt::
     m_dateBox->setDate(QDate::currentDate());
     connect(m_securityBox, &QCheckBox::toggled, this, &frmMain::chSec_Click);
     wireEntryFields();
+    followLateEndings();
 
     resize(px(10305), py(4530));
     centre();

@@ -184,6 +184,10 @@ private:
     // Printing: the cheque from the controls.
     Result<cheque::StoredComposition> BuildComposedCheque() const;
     frmPrevew *showPreview(const cheque::StoredComposition &composed);
+    // The spooler's late answer to the user's own print: once the cheque is
+    // recorded or the record question's No frees its number, the screen
+    // starts the next cheque as after a print, if it still shows that one.
+    void followLateEndings();
     StoredPrintResult lastPrintResult() const { return m_printResult; }
 
     // Buttons and tray.

@@ -91,6 +91,25 @@ frmPrevew *frmMain::showPreview(const cheque::StoredComposition &composed)
     return preview;
 }
 
+void frmMain::followLateEndings()
+{
+    WatchLateEndings(this, [this](const LateEnding &e) {
+        if (!e.ownPrint || !e.taken || (e.end != HoldEnd::Printed && e.end != HoldEnd::NotPrinted))
+            return;
+        // The screen still shows the payment that waited (not a cheque typed meanwhile).
+        const cheque::AmountCheck typed = cheque::CheckChequeAmount(m_amountBox->text(), amountOptions());
+        const std::optional<Amount> amount =
+            typed.ok() ? Amount::fromDecimal(typed.value, e.amount.places) : std::nullopt;
+        if (shownAccountKey() != e.accountKey || !amount || *amount != e.amount
+            || m_payeeBox->currentText().trimmed().compare(e.party, Qt::CaseInsensitive) != 0)
+            return;
+        clr1();
+        ProposeNextNumber(e.accountKey);
+        m_dateBox->setDate(QDate::currentDate());
+        m_payeeBox->setFocus();
+    });
+}
+
 void frmMain::RequestChequePrint()
 {
     m_printResult = StoredPrintResult::NotPrinted;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -71,6 +72,48 @@ QString recordPaperSettledElsewhere(const ReservedCheque &reserved, const HoldPa
     return text;
 }
 
+struct LateWatcher
+{
+    QPointer<QObject> context;
+    std::function<void(const LateEnding &)> notice;
+};
+
+QList<LateWatcher> &lateWatchers()
+{
+    static QList<LateWatcher> list;
+    return list;
+}
+
+// Late endings by database and hold's row, for a window that learns of its
+// waiting hold only after the answer came (a message box open meanwhile).
+QHash<QString, LateEnding> &lateEndings()
+{
+    static QHash<QString, LateEnding> list;
+    return list;
+}
+
+// Tells the windows that follow late endings how this one ended.
+void noticeLateEnding(const ReservedCheque &reserved, const HoldPaper &paper, HoldEnd end, const SpoolAnswer &answer)
+{
+    LateEnding e;
+    e.key = reserved.key;
+    e.end = end;
+    e.taken = answer.taken();
+    e.jobId = answer.jobId;
+    e.ownPrint = paper.askToRecord;
+    e.accountKey = paper.record.accountKey;
+    e.party = paper.record.party;
+    e.amount = paper.record.amount;
+    e.numberText = paper.numberText;
+    lateEndings().insert(GetDatabasePath() + QLatin1Char('#') + QString::number(reserved.key), e);
+    QList<LateWatcher> &watchers = lateWatchers();
+    watchers.removeIf([](const LateWatcher &w) { return !w.context; });
+    const QList<LateWatcher> now = watchers; // a notice may add or drop watchers
+    for (const LateWatcher &w : now)
+        if (w.context)
+            w.notice(e);
+}
+
 void tell(const QString &text, QMessageBox::Icon icon)
 {
     ShowMessage(text, QMessageBox::Ok, QString(), icon, QApplication::activeWindow());
@@ -81,17 +124,24 @@ void tell(const QString &text, QMessageBox::Icon icon)
 void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue)
 {
     const HoldPaper paper = hold.paper();
+    const ReservedCheque reserved = hold.reserved();
+    const auto notice = [&](HoldEnd end) { noticeLateEnding(reserved, paper, end, answer); };
     QString text;
     if (answer.taken()) {
         WatchSpooledJob(answer.jobId, queue, paper.numberText, paper.accountLabel);
         hold.paperOut();
         text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
+        // The user's own print: said plainly that the paper is out before the question.
         if (paper.askToRecord
-            && ShowMessage(text + QStringLiteral("\n\nDo you want to Record this Details?"),
+            && ShowMessage(QStringLiteral("The printer's spooler took %1 after all (job %2): the cheque is on "
+                                          "paper.\n\nDo you want to Record this Details?")
+                               .arg(cheque(paper))
+                               .arg(answer.jobId),
                            QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question,
                            QApplication::activeWindow())
                    != QMessageBox::Yes) {
             const HoldEnding released = hold.notPrinted();
+            notice(released.end);
             text = QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper));
             if (!released.note.isEmpty())
                 text = released.note;
@@ -109,6 +159,7 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
         } else {
             text += QStringLiteral(" It is recorded as printed.");
         }
+        notice(ended.end == HoldEnd::Open ? HoldEnd::InDoubt : ended.end);
         if (paper.askToRecord && ended.end == HoldEnd::Printed && ended.note.isEmpty())
             return; // the user said Yes to recording it: nothing more to say
     } else if (!answer.unknown) {
@@ -117,10 +168,12 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
         if (!released.note.isEmpty())
             text += QLatin1Char('\n') + released.note;
         else
-            text += hold.reserved().newRow ? QStringLiteral("\nIts number is free again.")
-                                           : QStringLiteral("\nIts row is back to \"%1\".").arg(hold.reserved().previousStatus);
+            text += reserved.newRow ? QStringLiteral("\nIts number is free again.")
+                                    : QStringLiteral("\nIts row is back to \"%1\".").arg(reserved.previousStatus);
+        notice(released.end);
     } else {
         hold.inDoubt();
+        notice(HoldEnd::InDoubt);
         text = QStringLiteral("The printer's spooler never answered about %1. It stays \"Printing\" (in doubt) and "
                               "is asked about at the next print on the account.")
                    .arg(cheque(paper));
@@ -254,6 +307,7 @@ HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
     w.amount = m_paper.record.amount;
     w.numberText = m_paper.numberText;
     waiting().insert(holdName(m_reserved.reservation), w);
+    lateEndings().remove(GetDatabasePath() + QLatin1Char('#') + QString::number(m_reserved.key)); // an earlier print's
     cell->hold = std::move(*this);
     e.end = HoldEnd::Waiting;
     if (cell->early) {
@@ -278,6 +332,19 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
         }
         endByLateAnswer(cell->hold, answer, cell->queue);
     };
+}
+
+void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> notice)
+{
+    lateWatchers().append({QPointer<QObject>(context), std::move(notice)});
+}
+
+std::optional<LateEnding> LateEndingOf(qint64 key)
+{
+    const auto it = lateEndings().constFind(GetDatabasePath() + QLatin1Char('#') + QString::number(key));
+    if (it == lateEndings().cend())
+        return std::nullopt;
+    return *it;
 }
 
 QList<WaitingPrint> WaitingPrints()

@@ -21,10 +21,12 @@
 #include "printing/spooler.h"
 #include "storage/cheques.h"
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the paper of a hold carries and how messages name it.
 struct HoldPaper
@@ -116,6 +118,28 @@ std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
 // print; refused: not printed; never answered: in doubt) and tells the user
 // which cheque and what became of it.
 std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell);
+
+// How a waiting hold ended on the spooler's late answer: what the windows
+// showing its cheque need to follow it.
+struct LateEnding
+{
+    qint64 key = 0;          // the register row
+    HoldEnd end = HoldEnd::Open;
+    bool taken = false;      // the spooler took the job (a Record question's No still ends it not printed)
+    int jobId = 0;
+    bool ownPrint = false;   // the user's own print, which asked the record question
+    qint32 accountKey = 0;
+    QString party;
+    Amount amount;
+    QString numberText;
+};
+// `notice` hears, on the window's thread and while `context` lives, every
+// waiting hold of this program that the spooler's late answer ends, before
+// the user is told.
+void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> notice);
+// How the hold of the register row `key` (of the open database) ended on a
+// late answer in this program; nothing while it waits or when it never did.
+std::optional<LateEnding> LateEndingOf(qint64 key);
 
 // A cheque this program sent and still waits on.
 struct WaitingPrint

@@ -1015,6 +1015,20 @@ void frmRep::PrintSelectedCheques()
             rows << row;
     if (rows.isEmpty())
         return;
+    // Cheques left in doubt on the accounts printed are asked about before
+    // the progress window shows: no question comes up under it.
+    AskAgainAboutLeftInDoubt();
+    QSet<qint64> answeredPrinted;
+    {
+        QSet<qint32> accounts;
+        for (const int row : std::as_const(rows)) {
+            const Result<std::optional<StoredEntry>> entry = ReadRegisterEntry(m_grid->textMatrix(row, 0).toLongLong());
+            if (entry.ok() && entry.value() && !accounts.contains(entry.value()->accountKey)) {
+                accounts.insert(entry.value()->accountKey);
+                SettleChequesInDoubt(CurrentSession().companyKey, entry.value()->accountKey, this, &answeredPrinted);
+            }
+        }
+    }
     // A long run shows how far it is and stops between cheques when asked.
     QProgressDialog progress(QStringLiteral("Printing the selected cheques..."), QStringLiteral("Stop"), 0,
                              int(rows.size()), this);
@@ -1025,8 +1039,7 @@ void frmRep::PrintSelectedCheques()
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.show();
-    bool stale = false; // a row went or changed elsewhere since the list was made
-    AskAgainAboutLeftInDoubt();
+    bool stale = !answeredPrinted.isEmpty(); // a row went or changed elsewhere since the list was made
     QStringList waiting, notTried;
     for (int i = 0; i < rows.size(); ++i) {
         progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
@@ -1040,6 +1053,8 @@ void frmRep::PrintSelectedCheques()
         const qint64 key = m_grid->textMatrix(row, 0).toLongLong(&keyed);
         if (!keyed || key <= 0)
             continue;
+        if (answeredPrinted.contains(key))
+            continue; // "Yes, it printed" just now: recorded as printed, not printed again
         // Each cheque is a reprint of its own row, composed from what the
         // register holds for it (never from the grid's cells), and marked
         // "Printed" once its copy is out.

@@ -16,6 +16,10 @@ EscapeGuard::EscapeGuard(QWidget *window, Hooks hooks) : QObject(window), m_wind
 
 bool EscapeGuard::closeConfirmed() const
 {
+    if (m_hooks.ask) {
+        const QString question = m_hooks.ask();
+        return question.isEmpty() || AskYesNoDefaultNo(question, QString(), m_window);
+    }
     return !(m_hooks.unsaved && m_hooks.unsaved()) || AskYesNoDefaultNo(m_hooks.question, QString(), m_window);
 }
 

@@ -30,6 +30,9 @@ public:
         std::function<bool()> unsaved;
         // Asked before closing with unsaved entries.
         QString question = QStringLiteral("The entries on this window are not saved. Close it and lose them?");
+        // When set, replaces `unsaved` and `question`: the question for what
+        // closing now would lose, empty when nothing would be.
+        std::function<QString()> ask;
     };
 
     EscapeGuard(QWidget *window, Hooks hooks);

@@ -15,6 +15,8 @@ struct BatchScreenProbe
     static QList<batch::GridRow> gridRows(const Screen *w) { return w->gridRows(); }
     template <class Screen>
     static bool checkValid(Screen *w) { return w->checkValid(); }
+    template <class Screen>
+    static batch::GridPrintRun &run(Screen *w) { return w->m_run; }
 };
 
 // Esc as the keyboard delivers it, through the window system (shortcuts

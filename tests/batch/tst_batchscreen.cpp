@@ -9,6 +9,7 @@
 #include "chequescreen.h"
 #include "wholeprogram.h"
 #include "pdfwords.h"
+#include "silentspooler.h"
 
 #include "base/keyring.h"
 #include "base/session.h"
@@ -38,6 +39,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace batch;
 
@@ -625,6 +628,12 @@ private slots:
         QCOMPARE(messages->seen[0].defaultButton, QMessageBox::No);
         QVERIFY(w->isVisible());
         QCOMPARE(grid(w)->rows(), 4);
+        // Close, which Esc presses, asks the same.
+        messages->clear();
+        messages->answerButton(QMessageBox::No);
+        click(w, "Command5");
+        QCOMPARE(messages->texts(), QStringList{UnsavedRowsQuestion});
+        QVERIFY(w->isVisible());
 
         // Recorded, the rows are kept: Esc closes without a word.
         messages->answerButton(QMessageBox::Yes);
@@ -1218,6 +1227,226 @@ private slots:
         QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {doubtful.toInt()}), 1);
         QCOMPARE(copies.size(), 3);
         checkEachOnce(account);
+    }
+
+    // The first row's copy went to the spooler, which fell silent; the wait
+    // was stopped and the run ended. Until the spooler answers, the row is
+    // named as handed to the printer (never as not printed) and Start says
+    // it leaves it out; once it answers, the grid follows: taken, the row is
+    // printed and recorded and leaves with the next run's printed rows;
+    // refused, it is a row to print like any other.
+    void spoolerAnswersLate_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("batch screen, taken") << false << true;
+        QTest::newRow("batch screen, refused") << false << false;
+        QTest::newRow("manual batch screen, taken") << true << true;
+        QTest::newRow("manual batch screen, refused") << true << false;
+    }
+    void spoolerAnswersLate()
+    {
+        QFETCH(bool, manual);
+        QFETCH(bool, taken);
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QWidget *w = nullptr;
+        FlexGrid *g = nullptr;
+        if (manual) {
+            SetTimerInterval(ProgramTimer::ManualBatchPrint, 0);
+            w = manualWithRows({QStringLiteral("000501"), QStringLiteral("000502"), QStringLiteral("000503")});
+            g = control<FlexGrid>(w, "fg");
+        } else {
+            frmBPrint *b = openScreen();
+            companySeries(b, QStringLiteral("Flat 9"), QStringLiteral("300"), QStringLiteral("3"), QDate(2027, 1, 1));
+            nameRowsByNumber(b);
+            w = b;
+            g = grid(b);
+        }
+        QVERIFY(w && g && g->rows() == 4);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        g->setFocus();
+        const QString first = g->textMatrix(1, ColNumber);
+        // The first row's copy waits on a silent spooler: its number held,
+        // its hold handed to the spooler's late answer. Every other print is real.
+        std::function<void(const SpoolAnswer &)> late;
+        GridPrintRun &run = manual ? BatchScreenProbe::run(qobject_cast<frmManual *>(w))
+                                   : BatchScreenProbe::run(qobject_cast<frmBPrint *>(w));
+        run.setPrintRow([&](const RunRow &row, const RunPin &pin) {
+            if (late || row.cells.value(ColNumber) != first)
+                return PrintRunRow(row, pin);
+            ChequeRecord c;
+            c.accountKey = account;
+            c.companyKey = company;
+            c.party = row.cells.value(ColPayee);
+            c.entered = QDate::currentDate();
+            c.chequeDate = QDate(2027, 1, 1);
+            c.amount = *Amount::fromText(row.cells.value(ColAmount), 2);
+            c.accountLabel = Label;
+            c.chequeNumber = first.toLongLong();
+            c.userKey = 1;
+            c.status = QStringLiteral("Printed");
+            RowPrint result;
+            const std::optional<SilentSpoolerPrint> waiting = PrintToSilentSpooler(c);
+            if (!waiting)
+                return result;
+            late = waiting->answer;
+            result.state = RowState::InDoubt;
+            result.reservedKey = waiting->key;
+            result.stopRun = true; // as a silent spooler stops the run
+            return result;
+        });
+        bool startYes = true;
+        SetMessageAnswerer([&](const MessageRequest &req) {
+            messages->seen.append(req);
+            MessageAnswer a;
+            if (req.text == PrintQuestion && startYes)
+                a.button = QMessageBox::Yes;
+            return a;
+        });
+        auto printing = [w, manual] {
+            return manual ? BatchScreenProbe::isPrinting(qobject_cast<frmManual *>(w))
+                          : BatchScreenProbe::isPrinting(qobject_cast<frmBPrint *>(w));
+        };
+        auto asked = [this](const QString &part) {
+            QStringList found;
+            for (const QString &t : messages->texts())
+                if (t.contains(part))
+                    found << t;
+            return found.size() == 1 ? found.first() : QString();
+        };
+        const QString firstName = QStringLiteral("1 (%1)").arg(first);
+        const char *startButton = "Command1";
+        click(w, startButton);
+        QVERIFY(QTest::qWaitFor([&] { return !printing(); }, 20000));
+        QVERIFY(late);
+        QCOMPARE(copies.size(), 0);
+        QCOMPARE(g->rows(), 4);
+
+        // Waiting: the close question names it as handed over, the rest as not printed.
+        messages->clear();
+        PressEscape();
+        QVERIFY(w->isVisible());
+        QString question = asked(QStringLiteral("Close the window"));
+        QVERIFY2(!question.isEmpty(), qPrintable(messages->texts().join('|')));
+        const QString lostLine = question.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(!lostLine.contains(firstName) && lostLine.contains(QStringLiteral("2 (")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("spooler has not answered yet")) && question.contains(firstName),
+                 qPrintable(question));
+        // Start says what it leaves out.
+        messages->clear();
+        startYes = false;
+        click(w, startButton);
+        QString skipped = asked(QStringLiteral("not printed again"));
+        QVERIFY2(skipped.contains(firstName) && skipped.contains(QStringLiteral("has not answered yet")),
+                 qPrintable(messages->texts().join('|')));
+
+        // The spooler answers.
+        messages->clear();
+        if (taken) {
+            SpoolAnswer answer;
+            answer.jobId = 77;
+            late(answer);
+        } else {
+            SpoolAnswer answer;
+            answer.error = QStringLiteral("The printer refused the job.");
+            late(answer);
+        }
+        QVERIFY(WaitingPrints().isEmpty());
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {first.toInt()}), taken ? 1 : 0);
+        QCOMPARE(registerCount(QStringLiteral("cno = ?"), {first.toInt()}), taken ? 1 : 0);
+        QCOMPARE(g->textMatrix(1, ColNumber), first);
+        QCOMPARE(g->cellBackColor(1, ColNumber).isValid(), taken);
+        QCOMPARE(g->item(0, ColNumber)->toolTip().startsWith(QLatin1String("Printed")), taken);
+
+        // The close question never calls it not printed once it is printed.
+        messages->clear();
+        PressEscape();
+        QVERIFY(w->isVisible());
+        question = asked(QStringLiteral("Close the window"));
+        if (taken)
+            QVERIFY2(!question.section(QLatin1Char('\n'), 0, 0).contains(firstName)
+                         && question.contains(QStringLiteral("Printed and recorded: ") + firstName),
+                     qPrintable(question));
+        else
+            QCOMPARE(question, UnsavedRowsQuestion); // a row to print like the others
+
+        // Start: a printed row is named and left out; a refused one prints.
+        messages->clear();
+        startYes = true;
+        click(w, startButton);
+        QVERIFY(QTest::qWaitFor([&] { return !printing(); }, 20000));
+        skipped = asked(QStringLiteral("not printed again"));
+        QCOMPARE(skipped.contains(firstName), taken);
+        if (taken)
+            QVERIFY2(skipped.contains(QStringLiteral("job 77")), qPrintable(skipped));
+        QCOMPARE(copies.size(), taken ? 2 : 3);
+        // Printed rows leave, the one printed late with them (the manual screen keeps a row to type in).
+        QCOMPARE(g->rows(), manual ? 2 : 1);
+        QVERIFY(g->textMatrix(1, ColNumber).isEmpty());
+        QCOMPARE(registerCount(QStringLiteral("status = 'Printed'")), 3);
+        QCOMPARE(registerCount(QStringLiteral("cno = ?"), {first.toInt()}), 1);
+        SetMessageAnswerer({});
+        w->close();
+    }
+
+    // The same with the real spooler: its daemon stops as the first row's
+    // bytes go, the user presses Stop in the window that names the printer,
+    // and the daemon comes back: the row is recorded, marked printed and
+    // left out of the next Start, which says so; the other row prints.
+    void silentSpoolerAnswersLate()
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_QUEUE")
+            || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_PID"))
+            QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+        const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+        SetPrintTargetHook({});
+        SetTimerInterval(ProgramTimer::SpoolerWaitShown, 50);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     qEnvironmentVariable("VELLUMO_CUPS_QUEUE"));
+        // Whatever happens here, the shared daemon runs again.
+        auto resume = qScopeGuard([cupsd] {
+            SetSpoolSendingHook({});
+            ::kill(cupsd, SIGCONT);
+            SetTimerInterval(ProgramTimer::SpoolerWaitShown, -1);
+        });
+        frmBPrint *w = openScreen();
+        companySeries(w, QStringLiteral("Flat 7"), QStringLiteral("200"), QStringLiteral("2"), QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        const QString first = cell(w, 1, ColNumber);
+        QTimer user; // presses Stop in the spooler's window once it shows
+        connect(&user, &QTimer::timeout, [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String("SpoolerWait") && t->isVisible())
+                    if (auto *stop = t->findChild<QPushButton *>())
+                        stop->click();
+        });
+        user.start(20);
+        SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+        modalMessages();
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 30000));
+        SetSpoolSendingHook({});
+        user.stop();
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = ?"), {first.toInt(), PrintingStatus()}), 1);
+        QCOMPARE(grid(w)->rows(), 3);
+        QVERIFY2(seenContaining(QStringLiteral("whose spooler has not answered")), qPrintable(messages->texts().join('|')));
+
+        messages->clear();
+        QVERIFY(::kill(cupsd, SIGCONT) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {first.toInt()}), 1, 60000);
+        QVERIFY(grid(w)->item(0, ColNumber)->toolTip().startsWith(QLatin1String("Printed")));
+        QVERIFY(seenContaining(QStringLiteral("after all")));
+
+        messages->clear();
+        click(w, "Command1");
+        QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 30000));
+        QVERIFY2(seenContaining(QStringLiteral("These rows are not printed again:\n1 (%1): printed").arg(first)),
+                 qPrintable(messages->texts().join('|')));
+        QTRY_COMPARE(registerCount(QStringLiteral("status = 'Printed'")), 2);
+        QCOMPARE(grid(w)->rows(), 1);
+        SetMessageAnswerer({});
     }
 
     // The batch screen and the manual batch screen print at once, a message

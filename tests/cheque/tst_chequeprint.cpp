@@ -11,6 +11,8 @@
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
 #include "printing/printgate.h"
+#include "silentspooler.h"
+#include "storage/database.h"
 #include "base/session.h"
 
 #include <QCheckBox>
@@ -705,6 +707,83 @@ private slots:
         QCOMPARE(statusOf(key), QStringLiteral("Printed"));
         QVERIFY(!frmPrevew::existing());
         QVERIFY(!PrintAtWork());
+    }
+
+    // The user's own cheque went to a spooler that fell silent (the wait
+    // stopped, its hold waiting on the spooler's answer), and the spooler
+    // answers late. Exit meanwhile names the cheque that waits; the record
+    // question says the cheque is on paper; after Yes or No the screen
+    // starts the next cheque as after a print, unless another was typed meanwhile.
+    void lateAnswerToOwnPrint_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("typedMeanwhile");
+        QTest::newRow("Yes records, the screen is cleared") << true << false;
+        QTest::newRow("No records nothing, the screen is cleared") << false << false;
+        QTest::newRow("another cheque typed meanwhile stays") << true << true;
+    }
+    void lateAnswerToOwnPrint()
+    {
+        QFETCH(bool, record);
+        QFETCH(bool, typedMeanwhile);
+        frmMain *w = openScreen();
+        composeWithWords(w);
+        const QString numberText = w->txtCno()->text();
+        const qint64 number = numberText.toLongLong();
+        ChequeRecord c;
+        c.accountKey = a1;
+        c.companyKey = company;
+        c.party = QStringLiteral("Harbour Supplies");
+        c.entered = QDate::currentDate();
+        c.chequeDate = ChequeDate;
+        c.amount = *Amount::fromText(QStringLiteral("1234.50"), 2);
+        c.accountLabel = QStringLiteral("A-1");
+        c.chequeNumber = number;
+        c.userKey = 7;
+        c.status = QStringLiteral("Printed");
+        const std::optional<SilentSpoolerPrint> waiting = PrintToSilentSpooler(c, true);
+        QVERIFY(waiting);
+
+        // Exit names the cheque that waits; the user may stay (or go).
+        messages->answerButton(QMessageBox::No);
+        w->menu()->ConfirmAndExit();
+        QCOMPARE(messages->seen.size(), 1);
+        const QString exit = messages->seen.first().text;
+        QVERIFY2(exit.contains(QStringLiteral("Cheque %1 to Harbour Supplies").arg(numberText))
+                     && exit.contains(QStringLiteral("other workstations"))
+                     && exit.endsWith(control<QLabel>(w, "lblExit")->text()),
+                 qPrintable(exit));
+        QCOMPARE(messages->seen.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(MainConnection().isOpen());
+
+        if (typedMeanwhile)
+            w->Combo1()->setEditText(QStringLiteral("Another Payee"));
+        messages->clear();
+        messages->answerButton(record ? QMessageBox::Yes : QMessageBox::No);
+        SpoolAnswer answer;
+        answer.jobId = 12;
+        waiting->answer(answer);
+        QVERIFY(WaitingPrints().isEmpty());
+        QVERIFY(!messages->seen.isEmpty());
+        const QString asked = messages->seen.first().text;
+        QVERIFY2(asked.contains(QStringLiteral("job 12")) && asked.contains(QStringLiteral("on paper"))
+                     && asked.indexOf(QStringLiteral("on paper")) < asked.indexOf(QStringLiteral("Record this Details")),
+                 qPrintable(asked));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = ? AND status = 'Printed'"), {number})
+                     .scalar(0)
+                     .toInt(),
+                 record ? 1 : 0);
+        QCOMPARE(rows().count(), record ? 1 : 0);
+        if (typedMeanwhile) {
+            QCOMPARE(w->Combo1()->currentText(), QStringLiteral("Another Payee"));
+            QCOMPARE(w->Text1()->text(), QStringLiteral("$1,234.50"));
+            return;
+        }
+        QVERIFY(w->Combo1()->currentText().isEmpty());
+        QVERIFY(w->Text1()->text().isEmpty());
+        QVERIFY(control<QLineEdit>(w, "Text2")->text().isEmpty());
+        QCOMPARE(w->dt()->date(), QDate::currentDate());
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("%1").arg(number + (record ? 1 : 0), 6, 10, QLatin1Char('0')));
     }
 
     void designModeRefuses()

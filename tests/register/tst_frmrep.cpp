@@ -1033,10 +1033,26 @@ private slots:
         QVERIFY(holdAsPrinting(reg.security, StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath()),
                                QStringLiteral("TILL-3")));
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?"), {reg.harbour}).ok);
-        messages->answerButton(QMessageBox::Yes); // print the selected
-        messages->answerButton(QMessageBox::Yes); // it printed
+        // Yes to print the selected and to "it printed"; the question comes
+        // before the progress window, never under it.
+        QStringList said;
+        bool progressShownAtQuestion = false;
+        SetMessageAnswerer([&](const MessageRequest &req) {
+            said << req.text;
+            MessageAnswer a;
+            if (req.text.contains(QStringLiteral("Did this cheque print?"))) {
+                const auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("PrintSelectedProgress"));
+                progressShownAtQuestion = progress && progress->isVisible();
+                a.button = QMessageBox::Yes;
+            } else if (req.text.startsWith(QLatin1String("Do you want to print the selected"))) {
+                a.button = QMessageBox::Yes;
+            }
+            return a;
+        });
         click(w, "Command10");
-        const QStringList said = messages->texts();
+        messages.reset();
+        messages = std::make_unique<MessageRecorder>();
+        QVERIFY(!progressShownAtQuestion);
         QVERIFY2(said.size() >= 2 && said.at(1).contains(QStringLiteral("Did this cheque print?"))
                      && said.at(1).contains(QStringLiteral("TILL-3")),
                  qPrintable(said.join('|')));
