@@ -4,6 +4,7 @@
 // by the window-free code in cheque/composition, cheque/payee and
 // cheque/chequeentry; these handlers read the screen and write it back.
 #include "cheque/frmMain.h"
+#include "cheque/entryformats.h"
 
 #include "cheque/chequeentry.h"
 #include "cheque/composition.h"
@@ -106,12 +107,7 @@ int shownTextWidth(const QLineEdit *box)
 // exponent, "inf" or "nan", which a number parser would let through.
 bool isChequeNumber(const QString &text)
 {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
+    return entry::IsChequeDigits(text);
 }
 
 } // namespace

@@ -315,10 +315,11 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
             return result;
         }
     }
-    // Turned only from the status just read: a change by another program
-    // in between changes no row here.
-    const SqlResult turned = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
-                                    {PrintingStatus(), key, row.value().status});
+    // Turned only from the status just read, no status (NULL, left by an
+    // upgrade's back-fill stopped half-way) included: a change by another
+    // program in between changes no row here.
+    const SqlResult turned = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status IS ?"),
+                                    {PrintingStatus(), key, r.first().at(10)});
     if (!turned.ok)
         return Failure{turned.error};
     if (turned.rowsAffected != 1) {
