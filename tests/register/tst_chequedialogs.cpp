@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 using namespace fixture;
 
@@ -362,6 +363,59 @@ private slots:
         QCOMPARE(rows().count(), 0);
         QVERIFY(w->isVisible());
         QCOMPARE(control<QLineEdit>(w, "Text1")->text(), amount);
+    }
+
+    // A cheque number past what the register holds is refused, naming the
+    // box, never stored as no number: new entries and edits of both
+    // dialogs, and the issued dialog's Print of an edited row without a
+    // number, which saves first. The last number is stored as it is.
+    void numberPastTheRegister_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<qint64>("stored");  // -1: a new entry
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button"); // Save or Print
+        const QString past = QStringLiteral("9223372036854775808");
+        QTest::newRow("issued, new") << "frmAdj" << qint64(-1) << past << "Command1";
+        QTest::newRow("received, new") << "frmRecieve" << qint64(-1) << past << "Command1";
+        QTest::newRow("issued, edit") << "frmAdj" << qint64(44) << past << "Command1";
+        QTest::newRow("received, edit") << "frmRecieve" << qint64(44) << past << "Command1";
+        QTest::newRow("issued, Print of a row without a number") << "frmAdj" << qint64(0) << past << "Command4";
+        QTest::newRow("twenty digits") << "frmAdj" << qint64(-1) << "99999999999999999999" << "Command1";
+        QTest::newRow("the last number") << "frmAdj" << qint64(-1) << "9223372036854775807" << "Command1";
+    }
+    void numberPastTheRegister()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(qint64, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        const bool received = dialog == QLatin1String("frmRecieve");
+        const qint64 key = stored < 0 ? 0 : addRow(a1, QStringLiteral("A-1"), stored, received ? 0 : 5, received ? 5 : 0);
+        QDialog *w = key ? openEdit(dialog.toLatin1().constData(), key) : open(dialog.toLatin1().constData());
+        QVERIFY(w);
+        if (!key)
+            fill(w, QStringLiteral("A-1"), QStringLiteral("Payee"), QString(), QStringLiteral("5"),
+                 received ? QStringLiteral("Received") : QStringLiteral("Issued"));
+        TypeAndLeave(control<QLineEdit>(w, "txtCno"), typed);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), typed);
+        messages->answerButton(QMessageBox::Yes); // Print: save the change first
+        QTest::mouseClick(control<QPushButton>(w, button.toLatin1().constData()), Qt::LeftButton);
+        flushDeletes();
+        if (typed == QLatin1String("9223372036854775807")) {
+            QCOMPARE(rows().count(), 1);
+            QCOMPARE(rows().first().value("cno").toLongLong(), std::numeric_limits<qint64>::max());
+            return;
+        }
+        QCOMPARE(messages->texts().last(),
+                 QStringLiteral("The cheque number %1 is past the last number a cheque can carry "
+                                "(9223372036854775807).")
+                     .arg(typed));
+        QCOMPARE(rows().count(), key ? 1 : 0);
+        if (key)
+            QCOMPARE(rows().first().value("cno").toLongLong(), stored);
+        QVERIFY(w->isVisible());
+        QVERIFY(!PrintAtWork());
     }
 
     void duplicateNumber_data()
