@@ -964,6 +964,63 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // The issued dialog's Print of a stored row: a row without a status
+    // (NULL, as a status back-fill stopped half-way leaves it) prints as an
+    // empty one and becomes "Printed"; a row whose amount carries more
+    // decimals than its account is refused before any paper, naming both,
+    // and keeps its status: the paper and the register carry one amount.
+    void printStoredRow_data()
+    {
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("prints");
+        QTest::newRow("no status") << QVariant() << 12.34 << true;
+        QTest::newRow("empty status") << QVariant(QString()) << 12.34 << true;
+        QTest::newRow("Prepared") << QVariant(QStringLiteral("Prepared")) << 12.34 << true;
+        QTest::newRow("three decimals on two") << QVariant(QStringLiteral("Prepared")) << 12.345 << false;
+        QTest::newRow("three decimals, no status") << QVariant() << 0.005 << false;
+    }
+    void printStoredRow()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(double, amount);
+        QFETCH(bool, prints);
+        addLayout(a1);
+        QTemporaryDir out;
+        QStringList copies;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            copies << out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(copies.last());
+        });
+        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     QStringLiteral("No Such Printer"));
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 44, amount, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {status, key}).ok);
+        QDialog *w = openEdit("frmAdj", key);
+        QVERIFY(w);
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(!PrintAtWork());
+        const QVariant now = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar();
+        if (prints) {
+            QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(now.toString(), QStringLiteral("Printed"));
+            const QString paper = ReadPdfWords(copies.first()).texts().join(' ');
+            QVERIFY2(paper.contains(QStringLiteral("12.34")) && !paper.contains(QStringLiteral("12.35")), qPrintable(paper));
+            return;
+        }
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("Cheque 000044 of A-1 was not printed: the register holds its amount as %1, "
+                                            "and the account carries 2 decimal places, so the cheque would show another "
+                                            "amount. Correct the amount in the register first.")
+                                 .arg(QString::number(amount))});
+        QCOMPARE(copies.size(), 0);
+        QCOMPARE(now.toString(), status.toString());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPrintReserve")).scalar().toInt(), 0);
+    }
+
     // An edited row prints as the register holds it: changes not saved are
     // saved first when the user agrees (No prints and saves nothing), so the
     // paper and the register never tell two amounts or numbers.
