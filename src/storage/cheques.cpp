@@ -326,10 +326,14 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
         result.refusal = RowRefusal::Gone;
         return result;
     }
-    const Result<qint64> hold = noteHold(key, row.value().status, userKey, owner);
+    // A row without a status is noted as one with an empty status: a NULL
+    // earlier status marks a row the print added, which a "did not print"
+    // would remove.
+    const QString previous = row.value().status.isNull() ? QStringLiteral("") : row.value().status;
+    const Result<qint64> hold = noteHold(key, previous, userKey, owner);
     if (!hold.ok())
         return Failure{hold.error()};
-    result.reserved = ReservedCheque{key, hold.value(), false, row.value().status, addedUnprinted};
+    result.reserved = ReservedCheque{key, hold.value(), false, previous, addedUnprinted};
     return result;
 }
 
