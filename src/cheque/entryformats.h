@@ -1,6 +1,6 @@
 #pragma once
-// How the issued and received cheque dialogs read and rewrite what is typed
-// into their number and amount boxes. Texts are read as exact decimals
+// How the screens and dialogs read and rewrite what is typed into their
+// cheque number and amount boxes: one reading of a cheque number for all. Texts are read as exact decimals
 // (never through binary floating point) with explicit rules, not the locale.
 #include "base/result.h"
 #include "words/amount.h"
