@@ -45,6 +45,8 @@ void settleAfterLogin()
 {
     const QPointer<QWidget> front = startupFront();
     SettleChequesInDoubt(CurrentSession().companyKey, 0, front);
+    if (frmMain *screen = frmMain::existing())
+        screen->ProposeFreedNumber();
     if (front && front->isVisible())
         BringToFront(front);
 }

@@ -1,5 +1,6 @@
 #include "batch/batchwindow.h"
 
+#include "cheque/entryformats.h"
 #include "cheque/frmMain.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
@@ -108,6 +109,19 @@ void BatchWindow::refreshProposedNumber()
 {
     if (m_startNumberBox->text() == m_proposedNumber && !m_run.isRunning())
         GetNewNos();
+}
+
+std::optional<qint64> BatchWindow::startNumber()
+{
+    const QString field = QStringLiteral("Starting CNo.");
+    const Result<std::optional<qint64>> read = entry::ReadChequeNumber(m_startNumberBox->text(), field);
+    if (read.ok() && read.value())
+        return read.value();
+    ShowMessage(read.ok() ? QStringLiteral("The %1 box is empty: give the number of the first cheque.").arg(field)
+                          : read.error(),
+                QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    m_startNumberBox->setFocus(Qt::OtherFocusReason);
+    return std::nullopt;
 }
 
 bool BatchWindow::rowsPrintable(const QList<GridRow> &rows, int places, const QString &rowText, bool emptyNumberPrints)

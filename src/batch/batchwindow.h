@@ -48,6 +48,10 @@ protected:
     // number the user put there): another workstation may have printed
     // under it since.
     void refreshProposedNumber();
+    // The starting number the box holds; nothing, after saying so and naming
+    // the box, when it holds no cheque number: rows are never numbered from
+    // a number other than the one shown.
+    std::optional<qint64> startNumber();
 
     // Amounts a register row can carry and cheque numbers that are whole
     // numbers, row by row; false after naming the first row that has neither.

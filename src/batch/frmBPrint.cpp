@@ -379,8 +379,10 @@ void frmBPrint::buildControls()
         if (!entry::ReadNumber(text))
             m_intervalBox->setText(QStringLiteral("1"));
     });
+    // Only an emptied box is proposed again; any other text stays as typed
+    // for Set Data to take or refuse, never replaced unsaid.
     connect(m_startNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!entry::ReadNumber(text))
+        if (text.trimmed().isEmpty())
             GetNewNos();
     });
     connect(m_voucherBox, &QLineEdit::editingFinished, this, [this] {
@@ -575,16 +577,21 @@ void frmBPrint::setDataClicked()
         }
     }
     refreshProposedNumber();
+    // A starting number that is no cheque number is refused before the grid
+    // is touched: nothing typed is lost, no row numbered from another one.
+    const std::optional<qint64> first = startNumber();
+    if (!first)
+        return;
     setfg();
     if (m_batchMode->isChecked())
-        SetData();
+        SetData(*first);
     else
-        SetData1();
+        SetData1(*first);
     setDate();
 }
 
 namespace {
-SeriesSetup seriesBase(const QString &amount, const QString &divisor, const QString &startNumber, const QDate &start,
+SeriesSetup seriesBase(const QString &amount, const QString &divisor, qint64 firstNumber, const QDate &start,
                        const QString &interval, bool months, int places)
 {
     SeriesSetup s;
@@ -593,7 +600,7 @@ SeriesSetup seriesBase(const QString &amount, const QString &divisor, const QStr
     s.start = start;
     s.interval = int(qBound(qint64(-100000), SeriesCount(interval).value_or(1), qint64(100000)));
     s.months = months;
-    s.firstNumber = ChequeNumberIn(startNumber).value_or(1);
+    s.firstNumber = firstNumber;
     s.places = places;
     s.today = QDate::currentDate();
     if (const frmMain *screen = frmMain::existing())
@@ -602,9 +609,9 @@ SeriesSetup seriesBase(const QString &amount, const QString &divisor, const QStr
 }
 } // namespace
 
-void frmBPrint::SetData()
+void frmBPrint::SetData(qint64 firstNumber)
 {
-    SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), m_startNumberBox->text(), m_dateBox->date(),
+    SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), firstNumber, m_dateBox->date(),
                                m_intervalBox->text(), m_monthUnit->isChecked(), places());
     s.batchMode = true;
     const Result<QStringList> members = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText());
@@ -617,9 +624,9 @@ void frmBPrint::SetData()
     setGridRows(BuildSeriesRows(s));
 }
 
-void frmBPrint::SetData1()
+void frmBPrint::SetData1(qint64 firstNumber)
 {
-    SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), m_startNumberBox->text(), m_dateBox->date(),
+    SeriesSetup s = seriesBase(m_amountBox->text(), m_countBox->text(), firstNumber, m_dateBox->date(),
                                m_intervalBox->text(), m_monthUnit->isChecked(), places());
     s.count = wholeNumber(m_countBox->text()).value_or(0);
     s.unit = m_batchBox->currentText();
@@ -679,7 +686,10 @@ void frmBPrint::getSerial()
     QList<GridRow> rows = gridRows();
     if (rows.isEmpty())
         return;
-    Renumber(rows, ChequeNumberIn(m_startNumberBox->text()).value_or(1));
+    const std::optional<qint64> first = startNumber();
+    if (!first)
+        return;
+    Renumber(rows, *first);
     for (int r = 0; r < rows.size(); ++r) {
         m_grid->setTextMatrix(r + 1, ColSerial, rows[r][ColSerial]);
         m_grid->setTextMatrix(r + 1, ColNumber, rows[r][ColNumber]);

@@ -36,8 +36,8 @@ private:
     explicit frmBPrint(QWidget *owner);
     // The grid and its procedures.
     void setfg();
-    void SetData();
-    void SetData1();
+    void SetData(qint64 firstNumber);
+    void SetData1(qint64 firstNumber);
     void setDate();
     void AddBatch();
     void addcomp();

@@ -74,8 +74,8 @@ QString ManualChequeNumberText(const QString &text)
 }
 
 ManualGridDelegate::ManualGridDelegate(QObject *parent, std::function<QStringList()> payees,
-                                       std::function<int()> places)
-    : QStyledItemDelegate(parent), m_payees(std::move(payees)), m_places(std::move(places))
+                                       std::function<int()> places, std::function<void(const QString &)> refused)
+    : QStyledItemDelegate(parent), m_payees(std::move(payees)), m_places(std::move(places)), m_refused(std::move(refused))
 {
 }
 
@@ -88,9 +88,11 @@ QWidget *ManualGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         return nullptr; // numbered and filled by the screen
     case ManualColEntered:
     case ColDate: {
-        auto *e = new QDateEdit(parent);
-        e->setDisplayFormat(GridDateFormat);
-        e->setCalendarPopup(true);
+        // A date is typed as text and read whole when the edit ends: a date
+        // picker takes typed digits section by section and kept only the
+        // day of a typed "10-01-2027".
+        auto *e = new QLineEdit(parent);
+        e->setPlaceholderText(GridDateFormat);
         return e;
     }
     case ColPayee: {
@@ -122,9 +124,7 @@ QWidget *ManualGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 void ManualGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QString text = index.data().toString();
-    if (auto *d = qobject_cast<QDateEdit *>(editor)) {
-        d->setDate(ParseGridDate(text).value_or(QDate::currentDate()));
-    } else if (auto *c = qobject_cast<QComboBox *>(editor)) {
+    if (auto *c = qobject_cast<QComboBox *>(editor)) {
         c->setCurrentIndex(c->findText(text));
     } else if (auto *l = qobject_cast<QLineEdit *>(editor)) {
         l->setText(text);
@@ -136,9 +136,20 @@ void ManualGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index
 
 void ManualGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *d = qobject_cast<QDateEdit *>(editor))
-        model->setData(index, GridDateText(d->date()));
-    else if (auto *c = qobject_cast<QComboBox *>(editor)) {
+    const bool dateCell = index.column() == ManualColEntered || index.column() == ColDate;
+    if (auto *l = qobject_cast<QLineEdit *>(editor); l && dateCell) {
+        // Taken whole, or refused: the cell keeps the date it had.
+        const QString typed = l->text().trimmed();
+        if (const std::optional<QDate> date = ParseGridDate(typed))
+            model->setData(index, GridDateText(*date));
+        else if (m_refused)
+            m_refused(QStringLiteral("Row %1, %2: \"%3\" is not a date. Type the date as day-month-year "
+                                     "(31-01-2027); the cell keeps %4.")
+                          .arg(index.row() + 1)
+                          .arg(QString::fromLatin1(ColumnHeaders[index.column()]), typed,
+                               index.data().toString().isEmpty() ? QStringLiteral("no date")
+                                                                 : index.data().toString()));
+    } else if (auto *c = qobject_cast<QComboBox *>(editor)) {
         if (c->currentIndex() >= 0)
             model->setData(index, c->currentText());
     } else
@@ -291,7 +302,13 @@ void frmManual::buildControls()
                     payees << screen->Combo1()->itemText(i);
             return payees;
         },
-        [this] { return places(); }));
+        [this] { return places(); },
+        [this](const QString &why) {
+            // Said once the edit has ended, not from inside it.
+            QMetaObject::invokeMethod(
+                this, [this, why] { ShowMessage(why, QMessageBox::Ok, QString(), QMessageBox::Warning, this); },
+                Qt::QueuedConnection);
+        }));
     m_grid->installEventFilter(this);
     m_grid->raise();
 
@@ -332,8 +349,10 @@ void frmManual::buildControls()
     connect(m_clearButton, &QPushButton::clicked, this, &frmManual::clearData);
     connect(m_openButton, &QPushButton::clicked, this, &frmManual::openWorkbook);
     connect(m_importButton, &QPushButton::clicked, this, &frmManual::importSheet);
+    // Only an emptied box is proposed again; any other text stays as typed
+    // for Set Data to take or refuse, never replaced unsaid.
     connect(m_startNumberBox, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!ChequeNumberIn(text))
+        if (text.trimmed().isEmpty())
             GetNewNos();
     });
     connect(m_intervalBox, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -435,10 +454,12 @@ void frmManual::deleteCurrentRow()
 
 void frmManual::getSerial()
 {
-    const qint64 start = ChequeNumberIn(m_startNumberBox->text()).value_or(1);
+    const std::optional<qint64> start = startNumber();
     for (int r = 1; r < m_grid->rows(); ++r) {
         m_grid->setTextMatrix(r, ColSerial, QString::number(r));
-        m_grid->setTextMatrix(r, ColNumber, SeriesChequeNumberText(start, r - 1));
+        // Without a starting number the rows keep the numbers they have.
+        if (start)
+            m_grid->setTextMatrix(r, ColNumber, SeriesChequeNumberText(*start, r - 1));
     }
 }
 
@@ -483,12 +504,17 @@ void frmManual::setDataClicked()
     if (m_amountBox->text() == QLatin1String("0.00"))
         ShowMessage(QStringLiteral("Please check the amount "), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
     refreshProposedNumber();
+    // A starting number that is no cheque number is refused before the grid
+    // is touched: nothing typed is lost, no row numbered from another one.
+    const std::optional<qint64> first = startNumber();
+    if (!first)
+        return;
     setfg();
-    SetData();
+    SetData(*first);
     setDate();
 }
 
-void frmManual::SetData()
+void frmManual::SetData(qint64 first)
 {
     const Result<QStringList> read = BatchMembers(CurrentSession().companyKey, m_batchBox->currentText());
     if (!read.ok()) {
@@ -496,7 +522,6 @@ void frmManual::SetData()
         return;
     }
     const QStringList &members = read.value();
-    const qint64 first = ChequeNumberIn(m_startNumberBox->text()).value_or(1);
     const QString amount = ImportedAmountText(m_amountBox->text(), 2, 2);
     QList<GridRow> rows;
     for (int i = 0; i < members.size(); ++i) {

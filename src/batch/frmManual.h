@@ -19,14 +19,16 @@ inline constexpr int ManualColEntered = ColAccount; // "Entered Date"
 // worth, far above a day's cheques, and a grid that still scrolls and prints.
 inline constexpr int ManualMaxRows = 10000;
 
-// The entry of each cell of the manual grid: dates picked, the payee chosen
+// The entry of each cell of the manual grid: dates typed whole, the payee chosen
 // from the cheque screen's list, bounded numbers; and the formats a row's
 // amount and cheque number take when an edit ends.
 class ManualGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    ManualGridDelegate(QObject *parent, std::function<QStringList()> payees, std::function<int()> places);
+    // `refused` is told why a typed date was not taken (the cell keeps its date).
+    ManualGridDelegate(QObject *parent, std::function<QStringList()> payees, std::function<int()> places,
+                       std::function<void(const QString &)> refused);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
@@ -34,6 +36,7 @@ public:
 private:
     std::function<QStringList()> m_payees;
     std::function<int()> m_places;
+    std::function<void(const QString &)> m_refused;
 };
 
 // The cheque number cell after an edit: a number six digits long, other text as it stands.
@@ -59,7 +62,7 @@ private:
     // The procedures the window's buttons run.
     void setfg();
     void AddBatch();
-    void SetData();
+    void SetData(qint64 firstNumber);
     void setDate();
     bool checkValid() const;
     void getSerial();

@@ -1,4 +1,5 @@
 #include "cheque/chequeentry.h"
+#include "cheque/entryformats.h"
 
 #include "storage/cheques.h"
 
@@ -73,15 +74,14 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
     }
 
     QVariant number; // an empty number box stores no number
-    const QString cno = entry.chequeNumber.trimmed();
-    if (!cno.isEmpty()) {
-        bool ok = false;
-        const qlonglong n = cno.toLongLong(&ok);
-        if (!ok || n < 0) {
-            out.failure = true;
-            out.message = QStringLiteral("The cheque could not be saved: the cheque number \"%1\" is not a number.").arg(cno);
-            return out;
-        }
+    const Result<std::optional<qint64>> typed = entry::ReadChequeNumber(entry.chequeNumber, QStringLiteral("cheque number"));
+    if (!typed.ok()) {
+        out.failure = true;
+        out.message = QStringLiteral("The cheque could not be saved. ") + typed.error();
+        return out;
+    }
+    if (const std::optional<qint64> cno = typed.value()) {
+        const qint64 n = *cno;
         number = n;
         // A number is given out once (received cheques carry another bank's
         // numbers and hold none of ours).

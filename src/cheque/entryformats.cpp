@@ -1,5 +1,6 @@
 #include "cheque/entryformats.h"
 #include "base/valuecodec.h"
+#include "storage/cheques.h"
 
 
 namespace entry {
@@ -10,6 +11,34 @@ std::optional<words::DecimalText> ReadNumber(const QString &text)
     // "1,250.50" is twelve hundred and fifty, not one.
     t.remove(u',');
     return words::parseDecimalText(t);
+}
+
+bool IsChequeDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+Result<std::optional<qint64>> ReadChequeNumber(const QString &text, const QString &field)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::optional<qint64>();
+    if (!IsChequeDigits(t))
+        return Failure{QStringLiteral("The %1 \"%2\" is not a cheque number: a cheque number is written with the "
+                                      "digits 0 to 9 only.")
+                           .arg(field, t)};
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return Failure{QStringLiteral("The %1 %2 is past the last number a cheque can carry (%3).")
+                           .arg(field, t)
+                           .arg(LastChequeNumber)};
+    return std::optional<qint64>(n);
 }
 
 QString LeaveChequeNumber(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
-// How the issued and received cheque dialogs read and rewrite what is typed
-// into their number and amount boxes. Texts are read as exact decimals
+// How the screens and dialogs read and rewrite what is typed into their
+// cheque number and amount boxes: one reading of a cheque number for all. Texts are read as exact decimals
 // (never through binary floating point) with explicit rules, not the locale.
+#include "base/result.h"
 #include "words/amount.h"
 #include "words/decimaltext.h"
 
@@ -14,6 +15,16 @@ namespace entry {
 // A number typed into a box: blanks around it, thousands separators and one
 // point allowed, an optional sign. Nothing for any other text.
 std::optional<words::DecimalText> ReadNumber(const QString &text);
+
+// A cheque number as a box or cell holds it: the digits 0 to 9 only (blanks
+// around them allowed), at most the last number a cheque can carry. Nothing
+// for empty text. Anything else ("-5", "4 2", "1e5", digits of another
+// script, a number past 64 bits) is refused, the message naming `field`:
+// a number must never turn into another one, or into none, unsaid.
+Result<std::optional<qint64>> ReadChequeNumber(const QString &text, const QString &field);
+// True when `text` is digits 0 to 9 and nothing else (what a cheque number
+// box lets be typed).
+bool IsChequeDigits(const QString &text);
 
 // The cheque number box when it is left: a number becomes six digits
 // ("000012"), anything else (empty, a word, a negative number) "0".

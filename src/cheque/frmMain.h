@@ -98,6 +98,11 @@ public:
     // that account and is not saving, its number box proposes the account's
     // next free number. Nothing else on the screen changes.
     void ProposeNextNumber(qint32 accountKey);
+    // Cheques in doubt were settled, and one answered "did not print" may
+    // have given its number out again: while the number box still shows
+    // this screen's own proposal, the account's next free number is
+    // proposed afresh. A number the user typed stays.
+    void ProposeFreedNumber();
 
     // The menu `bank` and the items other windows trigger.
     ChequeMenu *menu() const { return m_menu; }

@@ -4,6 +4,7 @@
 // by the window-free code in cheque/composition, cheque/payee and
 // cheque/chequeentry; these handlers read the screen and write it back.
 #include "cheque/frmMain.h"
+#include "cheque/entryformats.h"
 
 #include "cheque/chequeentry.h"
 #include "cheque/composition.h"
@@ -102,18 +103,6 @@ int shownTextWidth(const QLineEdit *box)
     return std::max(0, contents.width() - lineEditMargins - caret - rounding - overhangs);
 }
 
-// A cheque number is written with ASCII digits only: no sign, point,
-// exponent, "inf" or "nan", which a number parser would let through.
-bool isChequeNumber(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 } // namespace
 
 double frmMain::twipsWide(const QWidget *w) const
@@ -173,12 +162,12 @@ void frmMain::wireEntryFields()
     // number to six digits.
     auto kept = std::make_shared<QString>(m_chequeNumberBox->text());
     connect(m_chequeNumberBox, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (!text.isEmpty() && !isChequeNumber(text))
+        if (!text.isEmpty() && !entry::IsChequeDigits(text))
             ShowMessage(QStringLiteral("The cheque number takes digits only."), QMessageBox::Ok, QString(),
                         QMessageBox::Warning, this);
     });
     connect(m_chequeNumberBox, &QLineEdit::textChanged, this, [this, kept](const QString &text) {
-        if (text.isEmpty() || isChequeNumber(text))
+        if (text.isEmpty() || entry::IsChequeDigits(text))
             *kept = text;
         else
             m_chequeNumberBox->setText(m_chequeNumberBox->isModified() ? *kept : QString::number(GCno));
@@ -186,7 +175,7 @@ void frmMain::wireEntryFields()
     new FieldEvents(m_chequeNumberBox, [this](QEvent *e) {
         if (leaves(e) && DesignMode) {
             const QString text = m_chequeNumberBox->text();
-            if (isChequeNumber(text) && text.size() < 6)
+            if (entry::IsChequeDigits(text) && text.size() < 6)
                 m_chequeNumberBox->setText(text.rightJustified(6, u'0'));
         } else if (leaves(e)) {
             cngChno();

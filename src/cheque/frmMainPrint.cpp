@@ -182,6 +182,12 @@ void frmMain::RequestChequePrint()
     m_printResult = StoredPrintResult::Previewed;
 }
 
+void frmMain::ProposeFreedNumber()
+{
+    if (m_chequeNumberBox->text() == cheque::FormatChequeNumber(GCno))
+        ProposeNextNumber(shownAccountKey());
+}
+
 void frmMain::ProposeNextNumber(qint32 accountKey)
 {
     // Only the number box of the account shown; a Save at work keeps its number.

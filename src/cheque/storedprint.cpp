@@ -234,8 +234,11 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
         return refused(StoredPrintResult::ReadFailed, before.error());
     }
     QSet<qint64> answeredPrinted;
-    if (before.value())
+    if (before.value()) {
         SettleChequesInDoubt(p.company, before.value()->accountKey, messageParent(), &answeredPrinted);
+        if (frmMain *screen = frmMain::existing())
+            screen->ProposeFreedNumber();
+    }
     if (answeredPrinted.contains(registerKey)) {
         // "Yes, it printed" ends this print: a second paper only through
         // the window's own reprint question.
@@ -285,8 +288,22 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     }
     p.account = &*account.value();
 
-    // The row's own values, its amount at its account's places.
-    const Amount amount = Amount::fromStored(row.amount, cheque::StoredAccountPlaces(*p.account));
+    // The row's own values, its amount at its account's places. A row that
+    // carries more decimals than its account (12.345 on an account of two)
+    // is refused: the paper would carry another amount than the register.
+    const int places = cheque::StoredAccountPlaces(*p.account);
+    if (const std::optional<QString> stored = StoredPastPlaces(row.amount, places)) {
+        const QString why = QStringLiteral("%1 of %2 was not printed: the register holds its amount as %3, and the "
+                                           "account carries %4 decimal places, so the cheque would show another "
+                                           "amount. Correct the amount in the register first.")
+                                .arg(row.number > 0 ? QStringLiteral("Cheque %1").arg(numberText(row.number))
+                                                    : QStringLiteral("The cheque"),
+                                     p.account->label, *stored)
+                                .arg(places);
+        tell(why, QMessageBox::Warning);
+        return refused(StoredPrintResult::AmountRefused, why);
+    }
+    const Amount amount = Amount::fromStored(row.amount, places);
     p.values.payee = row.party;
     p.values.date = row.chequeDate;
     p.values.amount = amount.isZero() ? QString() : amount.text();

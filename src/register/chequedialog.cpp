@@ -29,6 +29,20 @@
 
 namespace {
 
+// The number box as leaving it reads it (anything but a number is 0);
+// refused, naming the box, when it is past what the register holds.
+Result<std::optional<qint64>> readBoxNumber(const QString &text)
+{
+    return entry::ReadChequeNumber(entry::LeaveChequeNumber(text), QStringLiteral("cheque number"));
+}
+
+// The same as a value to compare: nothing for a number past the register's.
+std::optional<qint64> boxNumber(const QString &text)
+{
+    const Result<std::optional<qint64>> n = readBoxNumber(text);
+    return n.ok() ? std::optional<qint64>(n.value().value_or(0)) : std::nullopt;
+}
+
 constexpr int kCaptionLeft = 120;
 constexpr int kFieldLeft = 1920;
 constexpr int kBarHeight = 615;
@@ -224,7 +238,7 @@ QStringList ChequeEntryDialog::changedFields() const
     note(now.account != m_shown.account, "bank account");
     note(now.date != m_shown.date, "cheque date");
     note(now.payee != m_shown.payee, "payee");
-    note(entry::ChequeNumberValue(now.number) != entry::ChequeNumberValue(m_shown.number), "cheque number");
+    note(boxNumber(now.number) != boxNumber(m_shown.number), "cheque number");
     note(now.reference != m_shown.reference, "reference");
     note(amountChanged(), "amount");
     note(now.status != m_shown.status, "status");
@@ -354,6 +368,12 @@ std::optional<ChequeEntryDialog::CheckedDetails> ChequeEntryDialog::checkedDetai
     }
     if (const AmountRefusal refusal = RefuseStoredAmount(*amount, places); refusal != AmountRefusal::None) {
         tell(AmountRefusalMessage(refusal, places));
+        return std::nullopt;
+    }
+    // A number past what the register holds is refused, not stored as none.
+    if (const Result<std::optional<qint64>> number = readBoxNumber(m_numberBox->text()); !number.ok()) {
+        tell(number.error());
+        m_numberBox->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
     }
     return CheckedDetails{*amount, account.value()};

@@ -315,20 +315,25 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
             return result;
         }
     }
-    // Turned only from the status just read: a change by another program
-    // in between changes no row here.
-    const SqlResult turned = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
-                                    {PrintingStatus(), key, row.value().status});
+    // Turned only from the status just read, no status (NULL, left by an
+    // upgrade's back-fill stopped half-way) included: a change by another
+    // program in between changes no row here.
+    const SqlResult turned = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status IS ?"),
+                                    {PrintingStatus(), key, r.first().at(10)});
     if (!turned.ok)
         return Failure{turned.error};
     if (turned.rowsAffected != 1) {
         result.refusal = RowRefusal::Gone;
         return result;
     }
-    const Result<qint64> hold = noteHold(key, row.value().status, userKey, owner);
+    // A row without a status is noted as one with an empty status: a NULL
+    // earlier status marks a row the print added, which a "did not print"
+    // would remove.
+    const QString previous = row.value().status.isNull() ? QStringLiteral("") : row.value().status;
+    const Result<qint64> hold = noteHold(key, previous, userKey, owner);
     if (!hold.ok())
         return Failure{hold.error()};
-    result.reserved = ReservedCheque{key, hold.value(), false, row.value().status, addedUnprinted};
+    result.reserved = ReservedCheque{key, hold.value(), false, previous, addedUnprinted};
     return result;
 }
 

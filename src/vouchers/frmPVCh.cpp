@@ -396,18 +396,14 @@ VoucherHeader frmPVCh::header() const
 
 qint64 frmPVCh::chequeNumberValue() const
 {
-    return typedChequeNumber().value_or(0);
+    // Save refuses a number that does not read before anything prints or is stored.
+    const Result<std::optional<qint64>> number = typedChequeNumber();
+    return number.ok() ? number.value().value_or(0) : 0;
 }
 
-std::optional<qint64> frmPVCh::typedChequeNumber() const
+Result<std::optional<qint64>> frmPVCh::typedChequeNumber() const
 {
-    const auto number = entry::ReadNumber(m_chequeNumberBox->text());
-    if (!number || number->negative)
-        return qint64(0);
-    // Every 64-bit number is a cheque number; one past them is none.
-    bool ok = false;
-    const qint64 n = words::roundedTo(*number, 0).whole.toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    return entry::ReadChequeNumber(m_chequeNumberBox->text(), QStringLiteral("cheque number"));
 }
 
 QStringList frmPVCh::enteredValues() const
@@ -480,11 +476,8 @@ bool frmPVCh::RecordChequeAndVoucher()
         return false;
     }
     const Amount storedAmount = Amount::fromDecimalOrZero(*amount, places());
-    if (!typedChequeNumber()) {
-        ShowMessage(QStringLiteral("The cheque number %1 is past the last number a cheque can carry (%2).")
-                        .arg(m_chequeNumberBox->text().trimmed())
-                        .arg(LastChequeNumber),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    if (const Result<std::optional<qint64>> number = typedChequeNumber(); !number.ok()) {
+        ShowMessage(number.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         m_chequeNumberBox->setFocus(Qt::OtherFocusReason);
         return false;
     }

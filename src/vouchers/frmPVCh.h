@@ -81,8 +81,9 @@ private:
     VoucherHeader header() const;
     int places() const;
     qint64 chequeNumberValue() const;
-    // The number typed: 0 for none, nothing for one past the last a cheque carries.
-    std::optional<qint64> typedChequeNumber() const;
+    // The number typed: nothing for an empty box; refused, naming the box,
+    // for a text that is no cheque number.
+    Result<std::optional<qint64>> typedChequeNumber() const;
     QStringList enteredValues() const;
     // The boxes and cells as typed; Esc asks before closing when they differ
     // from what the screen showed when it opened or last saved.

@@ -85,6 +85,20 @@ QString StoredNumberText(const QVariant &stored, int places)
     return text;
 }
 
+std::optional<QString> StoredPastPlaces(const QVariant &stored, int places)
+{
+    const std::optional<words::DecimalText> d = storedDecimal(stored);
+    if (!d)
+        return std::nullopt;
+    qsizetype used = d->fraction.size();
+    while (used > 0 && d->fraction.at(used - 1) == u'0')
+        --used;
+    if (used <= places)
+        return std::nullopt;
+    return (d->negative ? QStringLiteral("-") : QString()) + (d->whole.isEmpty() ? QStringLiteral("0") : d->whole)
+           + u'.' + d->fraction.left(used);
+}
+
 std::optional<Amount> Amount::readStored(const QVariant &stored, int places)
 {
     const Amount a = fromStored(stored, places);

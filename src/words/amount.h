@@ -21,6 +21,11 @@ QString ShortestFloatText(float value);
 // ("12345678901234567.00"); empty when no number is stored.
 QString StoredNumberText(const QVariant &stored, int places);
 
+// A stored number's own decimal text ("12.345") when it carries a digit
+// other than zero past `places` decimals: read at `places` it would be
+// another amount. Nothing when it reads at `places` as it stands.
+std::optional<QString> StoredPastPlaces(const QVariant &stored, int places);
+
 struct Amount
 {
     qint64 units = 0;

@@ -131,19 +131,44 @@ private slots:
     }
 
     // A cheque a stopped program left printing is named once the user has
-    // logged in, before anything prints; Yes records it as printed.
+    // logged in, before anything prints; Yes records it as printed, No
+    // removes its row and the cheque screen proposes its number again.
+    void chequeInDoubtNamedAfterLogin_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");       // rows numbered 77 afterwards
+        QTest::addColumn<QString>("proposed"); // the cheque screen's number box
+        QTest::newRow("it printed") << int(QMessageBox::Yes) << 1 << "000078";
+        QTest::newRow("it did not print") << int(QMessageBox::No) << 0 << "000077";
+    }
     void chequeInDoubtNamedAfterLogin()
     {
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        QFETCH(QString, proposed);
         TestEnvironment env;
         int company = 0;
         leaveChequeInDoubt(env, false, QDate(2026, 12, 1), 77, &company);
         if (QTest::currentTestFailed())
             return;
 
+        // The cheque screen opens on the cheque's account, laid out, whose
+        // cheque 76 printed before.
+        const int account = RunSql(QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE cno = 77")).scalar().toInt();
+        fixture::addLayout(account);
+        QVERIFY(InsertRow(QStringLiteral("tblChequeDet"), {{QStringLiteral("AccAutokey"), account},
+                                                           {QStringLiteral("compAutokey"), company},
+                                                           {QStringLiteral("cno"), 76},
+                                                           {QStringLiteral("amt"), 10},
+                                                           {QStringLiteral("amtRec"), 0},
+                                                           {QStringLiteral("status"), QStringLiteral("Printed")}})
+                    .ok);
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("NB-7"));
         MessageRecorder msgs;
-        msgs.answerButton(QMessageBox::Yes);
+        msgs.answerButton(QMessageBox::StandardButton(answer));
         InstallThrowingEndHandler();
         bool named = false;
+        QString shown;
         bool loggedIn = false;
         QTimer drive; // the user at the login window, once it is up
         drive.setInterval(20);
@@ -161,14 +186,23 @@ private slots:
                         return true;
                 return false;
             }, 10000);
+            auto numberBox = [] {
+                QWidget *screen = OpenForm(QStringLiteral("frmMain"), nullptr, FormShow::Hidden);
+                return screen ? screen->findChild<QLineEdit *>(QStringLiteral("txtCno")) : nullptr;
+            };
+            QTest::qWaitFor([&] { return numberBox() && numberBox()->text() == proposed; }, 5000);
+            shown = numberBox() ? numberBox()->text() : QString();
             QCoreApplication::exit(0);
         });
         drive.start();
         QCOMPARE(RunEntry(*qobject_cast<QApplication *>(QCoreApplication::instance())), 0);
         QVERIFY(loggedIn);
         QVERIFY2(named, qPrintable(msgs.texts().join(QLatin1Char('|'))));
-        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 77")).scalar().toString(),
-                 QStringLiteral("Printed"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 77")).scalar().toInt(), rows);
+        if (rows)
+            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 77")).scalar().toString(),
+                     QStringLiteral("Printed"));
+        QCOMPARE(shown, proposed);
     }
 
     // The contract report that opens at login stays on top and active after

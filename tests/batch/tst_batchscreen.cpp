@@ -396,6 +396,52 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lblCount")->text()});
     }
 
+    // The starting number as typed: only a cheque number numbers the rows.
+    // Anything else stays in the box as typed and Set Data refuses it,
+    // naming the box, with the grid as it was; the last 64-bit number is one.
+    void startNumberTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said"); // empty: taken
+        const QString notNumber = QStringLiteral("The Starting CNo. \"%1\" is not a cheque number: a cheque number is "
+                                                 "written with the digits 0 to 9 only.");
+        QTest::newRow("last number") << "9223372036854775807" << QString();
+        QTest::newRow("word") << "x" << notNumber.arg("x");
+        QTest::newRow("negative") << "-5" << notNumber.arg("-5");
+        QTest::newRow("exponent") << "1e5" << notNumber.arg("1e5");
+        QTest::newRow("fraction") << "41.5" << notNumber.arg("41.5");
+        QTest::newRow("inner blank") << "4 2" << notNumber.arg("4 2");
+        QTest::newRow("one past the last")
+            << "9223372036854775808"
+            << "The Starting CNo. 9223372036854775808 is past the last number a cheque can carry (9223372036854775807).";
+        QTest::newRow("twenty digits")
+            << "99999999999999999999"
+            << "The Starting CNo. 99999999999999999999 is past the last number a cheque can carry (9223372036854775807).";
+    }
+    void startNumberTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        frmBPrint *w = openScreen();
+        messages->clear();
+        companySeries(w, QStringLiteral("Flat 1"), QStringLiteral("100"), QStringLiteral("2"), QDate(2024, 1, 1));
+        QCOMPARE(cell(w, 1, 5), QStringLiteral("000042"));
+        type(w, "txtCno", typed);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), typed);
+        click(w, "Command3");
+        if (said.isEmpty()) {
+            QVERIFY(messages->seen.isEmpty());
+            QCOMPARE(cell(w, 1, 5), typed);
+            QCOMPARE(cell(w, 2, 5), QString()); // no number past the last, never wrapped round
+            return;
+        }
+        QCOMPARE(messages->texts(), QStringList{said});
+        QCOMPARE(grid(w)->rows(), 3);
+        QCOMPARE(cell(w, 1, 5), QStringLiteral("000042"));
+        QCOMPARE(cell(w, 2, 5), QStringLiteral("000043"));
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), typed);
+    }
+
     // Coming back from another window of the program empties the amount
     // and the unit but keeps the grid; a zero amount is said once and the
     // grid is made all the same; a new "From" date moves "To" 365 days on.

@@ -593,6 +593,82 @@ private slots:
         QCOMPARE(ChequeNumberText(added.rows[1].at(0).toLongLong()), second);
     }
 
+    // A starting number that is no cheque number stays as typed and Set Data
+    // refuses it, naming the box; the grid keeps its rows and numbers.
+    void startNumberRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("exponent") << "1e5"
+                                  << "The Starting CNo. \"1e5\" is not a cheque number: a cheque number is written with "
+                                     "the digits 0 to 9 only.";
+        QTest::newRow("one past the last")
+            << "9223372036854775808"
+            << "The Starting CNo. 9223372036854775808 is past the last number a cheque can carry (9223372036854775807).";
+    }
+    void startNumberRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        for (const char *payee : {"Acme Trading", "Blue Sky"})
+            QCOMPARE(AddBatchMember(company, QStringLiteral("TOWER A"), QString::fromLatin1(payee)).value(), BatchMemberAdded::Added);
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        control<QComboBox>(w, "cmbBatch")->setCurrentIndex(0);
+        control<QLineEdit>(w, "txtAmt")->setText(QStringLiteral("250"));
+        click(w, "Command3");
+        QCOMPARE(cell(w, 2, ColNumber), QStringLiteral("000043"));
+        QLineEdit *start = control<QLineEdit>(w, "txtCno");
+        start->setFocus();
+        start->selectAll();
+        QTest::keyClicks(start, typed);
+        QCOMPARE(start->text(), typed);
+        messages->clear();
+        click(w, "Command3");
+        QCOMPARE(messages->texts(), QStringList{said});
+        QCOMPARE(grid(w)->rows(), 3);
+        QCOMPARE(cell(w, 1, ColNumber), QStringLiteral("000042"));
+        QCOMPARE(cell(w, 2, ColNumber), QStringLiteral("000043"));
+    }
+
+    // A date typed into a date cell is taken whole (the day, month and
+    // year typed), or refused and said, the cell keeping its date.
+    void dateCellTyped_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("cheque date") << int(ColDate) << "10-01-2027" << true;
+        QTest::newRow("entered date") << int(ManualColEntered) << "28-02-2025" << true;
+        QTest::newRow("blanks around") << int(ColDate) << " 01-12-2026 " << true;
+        QTest::newRow("month 13") << int(ColDate) << "10-13-2027" << false;
+        QTest::newRow("31 February") << int(ManualColEntered) << "31-02-2027" << false;
+        QTest::newRow("day only") << int(ColDate) << "10" << false;
+        QTest::newRow("year first") << int(ColDate) << "2027-01-10" << false;
+    }
+    void dateCellTyped()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        frmManual *w = openFromMenu();
+        QVERIFY(w);
+        grid(w)->setTextMatrix(1, column, QStringLiteral("05-06-2025"));
+        messages->clear();
+        editCell(w, 1, column, typed);
+        if (taken) {
+            QCOMPARE(cell(w, 1, column), typed.trimmed());
+            QTest::qWait(10); // a refusal would be said once the edit has ended
+            QVERIFY(messages->seen.isEmpty());
+            return;
+        }
+        const QString header = column == ColDate ? QStringLiteral("Cheque Date") : QStringLiteral("Entered Date");
+        QTRY_COMPARE(messages->texts(), QStringList{QStringLiteral("Row 1, %1: \"%2\" is not a date. Type the date as "
+                                                                   "day-month-year (31-01-2027); the cell keeps 05-06-2025.")
+                                                        .arg(header, typed.trimmed())});
+        QCOMPARE(cell(w, 1, column), QStringLiteral("05-06-2025"));
+    }
+
     // The import panel behind the grid, reached by its buttons' names: a
     // workbook whose used range starts at column B, with a title row.
     void worksheetImport()

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 using namespace fixture;
 
@@ -362,6 +363,59 @@ private slots:
         QCOMPARE(rows().count(), 0);
         QVERIFY(w->isVisible());
         QCOMPARE(control<QLineEdit>(w, "Text1")->text(), amount);
+    }
+
+    // A cheque number past what the register holds is refused, naming the
+    // box, never stored as no number: new entries and edits of both
+    // dialogs, and the issued dialog's Print of an edited row without a
+    // number, which saves first. The last number is stored as it is.
+    void numberPastTheRegister_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<qint64>("stored");  // -1: a new entry
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button"); // Save or Print
+        const QString past = QStringLiteral("9223372036854775808");
+        QTest::newRow("issued, new") << "frmAdj" << qint64(-1) << past << "Command1";
+        QTest::newRow("received, new") << "frmRecieve" << qint64(-1) << past << "Command1";
+        QTest::newRow("issued, edit") << "frmAdj" << qint64(44) << past << "Command1";
+        QTest::newRow("received, edit") << "frmRecieve" << qint64(44) << past << "Command1";
+        QTest::newRow("issued, Print of a row without a number") << "frmAdj" << qint64(0) << past << "Command4";
+        QTest::newRow("twenty digits") << "frmAdj" << qint64(-1) << "99999999999999999999" << "Command1";
+        QTest::newRow("the last number") << "frmAdj" << qint64(-1) << "9223372036854775807" << "Command1";
+    }
+    void numberPastTheRegister()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(qint64, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        const bool received = dialog == QLatin1String("frmRecieve");
+        const qint64 key = stored < 0 ? 0 : addRow(a1, QStringLiteral("A-1"), stored, received ? 0 : 5, received ? 5 : 0);
+        QDialog *w = key ? openEdit(dialog.toLatin1().constData(), key) : open(dialog.toLatin1().constData());
+        QVERIFY(w);
+        if (!key)
+            fill(w, QStringLiteral("A-1"), QStringLiteral("Payee"), QString(), QStringLiteral("5"),
+                 received ? QStringLiteral("Received") : QStringLiteral("Issued"));
+        TypeAndLeave(control<QLineEdit>(w, "txtCno"), typed);
+        QCOMPARE(control<QLineEdit>(w, "txtCno")->text(), typed);
+        messages->answerButton(QMessageBox::Yes); // Print: save the change first
+        QTest::mouseClick(control<QPushButton>(w, button.toLatin1().constData()), Qt::LeftButton);
+        flushDeletes();
+        if (typed == QLatin1String("9223372036854775807")) {
+            QCOMPARE(rows().count(), 1);
+            QCOMPARE(rows().first().value("cno").toLongLong(), std::numeric_limits<qint64>::max());
+            return;
+        }
+        QCOMPARE(messages->texts().last(),
+                 QStringLiteral("The cheque number %1 is past the last number a cheque can carry "
+                                "(9223372036854775807).")
+                     .arg(typed));
+        QCOMPARE(rows().count(), key ? 1 : 0);
+        if (key)
+            QCOMPARE(rows().first().value("cno").toLongLong(), stored);
+        QVERIFY(w->isVisible());
+        QVERIFY(!PrintAtWork());
     }
 
     void duplicateNumber_data()
@@ -908,6 +962,63 @@ private slots:
         QCOMPARE(copies.size(), 1);
         QVERIFY(!frmMain::existing());
         QVERIFY(!PrintAtWork());
+    }
+
+    // The issued dialog's Print of a stored row: a row without a status
+    // (NULL, as a status back-fill stopped half-way leaves it) prints as an
+    // empty one and becomes "Printed"; a row whose amount carries more
+    // decimals than its account is refused before any paper, naming both,
+    // and keeps its status: the paper and the register carry one amount.
+    void printStoredRow_data()
+    {
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("prints");
+        QTest::newRow("no status") << QVariant() << 12.34 << true;
+        QTest::newRow("empty status") << QVariant(QString()) << 12.34 << true;
+        QTest::newRow("Prepared") << QVariant(QStringLiteral("Prepared")) << 12.34 << true;
+        QTest::newRow("three decimals on two") << QVariant(QStringLiteral("Prepared")) << 12.345 << false;
+        QTest::newRow("three decimals, no status") << QVariant() << 0.005 << false;
+    }
+    void printStoredRow()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(double, amount);
+        QFETCH(bool, prints);
+        addLayout(a1);
+        QTemporaryDir out;
+        QStringList copies;
+        SetPrintTargetHook([&](QPrinter &printer) {
+            copies << out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
+            printer.setOutputFileName(copies.last());
+        });
+        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     QStringLiteral("No Such Printer"));
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 44, amount, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {status, key}).ok);
+        QDialog *w = openEdit("frmAdj", key);
+        QVERIFY(w);
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(!PrintAtWork());
+        const QVariant now = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar();
+        if (prints) {
+            QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(now.toString(), QStringLiteral("Printed"));
+            const QString paper = ReadPdfWords(copies.first()).texts().join(' ');
+            QVERIFY2(paper.contains(QStringLiteral("12.34")) && !paper.contains(QStringLiteral("12.35")), qPrintable(paper));
+            return;
+        }
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("Cheque 000044 of A-1 was not printed: the register holds its amount as %1, "
+                                            "and the account carries 2 decimal places, so the cheque would show another "
+                                            "amount. Correct the amount in the register first.")
+                                 .arg(QString::number(amount))});
+        QCOMPARE(copies.size(), 0);
+        QCOMPARE(now.toString(), status.toString());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPrintReserve")).scalar().toInt(), 0);
     }
 
     // An edited row prints as the register holds it: changes not saved are

@@ -1064,6 +1064,26 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // A marked row whose status went missing meanwhile (NULL, as a status
+    // back-fill stopped half-way leaves it) prints as any other row and is
+    // "Printed" after its paper, never refused as gone from the register.
+    void printSelectedRowWithoutStatus()
+    {
+        chequeScreenReady();
+        frmMain::instance()->show();
+        frmRep *w = openPreparedOfA1();
+        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
+        clickRow(w, 3);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = NULL WHERE CAutokey = ?"), {reg.harbour}).ok);
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toString(),
+                 QStringLiteral("Printed"));
+        QVERIFY(!PrintAtWork());
+    }
+
     // Many marked rows print under a progress dialog whose Stop ends the run
     // between cheques: the cheques after it stay unprinted and "Prepared".
     void printSelectedShowsProgressAndStops()

@@ -192,6 +192,49 @@ private slots:
         QVERIFY(ChequesInDoubt(1).value().isEmpty());
     }
 
+    // A row without a status (NULL, left by a status back-fill stopped
+    // half-way) is held as one with an empty status: printed it becomes
+    // "Printed"; answered "did not print" in doubt it stays in the register,
+    // keeping its number, never removed as a row the print added.
+    void rowWithoutStatusIsHeld()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        ChequeRecord old;
+        old.accountKey = 1;
+        old.companyKey = 1;
+        old.party = QStringLiteral("Old Row");
+        old.entered = Day;
+        old.chequeDate = Day;
+        old.amount = Amount{10000, 2};
+        old.chequeNumber = 120;
+        const qint64 key = AppendCheque(old).valueOr(0);
+        QVERIFY(key > 0);
+        auto statusOf = [](qint64 key) {
+            return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString();
+        };
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = NULL WHERE CAutokey = ?"), {key}).ok);
+        Result<RowReservation> r = ReserveRegisterRow(key, 1, 1);
+        QVERIFY2(r.ok() && r.value().reserved, qPrintable(r.error()));
+        QVERIFY(!r.value().reserved->newRow);
+        QCOMPARE(statusOf(key), PrintingStatus());
+        LetGoReservation(*r.value().reserved);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"),
+                       {StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath())})
+                    .ok);
+        const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(1, 1);
+        QVERIFY(doubt.ok() && doubt.value().size() == 1 && !doubt.value().first().reserved.newRow);
+        QCOMPARE(SettleInDoubt(doubt.value().first(), false).valueOr(Settled::Elsewhere), Settled::Done);
+        QCOMPARE(statusOf(key), QString());
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toInt(), 120);
+
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = NULL WHERE CAutokey = ?"), {key}).ok);
+        r = ReserveRegisterRow(key, 1, 1);
+        QVERIFY(r.ok() && r.value().reserved);
+        QCOMPARE(MarkReservedPrinted(*r.value().reserved).valueOr(Settled::Elsewhere), Settled::Done);
+        QCOMPARE(statusOf(key), QStringLiteral("Printed"));
+    }
+
     // A hold's printed ending leaves the register agreeing with the paper:
     // the status after paper, the print date of a row added without
     // printing (which then prints no more), and the paper's values over a

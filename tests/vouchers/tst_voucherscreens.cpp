@@ -29,6 +29,7 @@
 #include "widgets/forms.h"
 #include "widgets/language.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1510,6 +1511,63 @@ private slots:
         const int key = control<QLabel>(w, "lblRef")->text().toInt();
         QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toLongLong(),
                  std::numeric_limits<qint64>::max());
+    }
+
+    // The cheque number as typed: digits 0 to 9 only (blanks around them
+    // allowed) are saved as that number; anything else is refused naming the
+    // box, nothing written, the entries kept, and Print Cheque prints nothing.
+    void chequeWithVoucherNumberTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("stored"); // -1: refused
+        QTest::newRow("digits") << "000077" << qint64(77);
+        QTest::newRow("blanks around") << " 78 " << qint64(78);
+        QTest::newRow("empty: no number") << "" << qint64(0);
+        QTest::newRow("negative") << "-5" << qint64(-1);
+        QTest::newRow("inner blank") << "4 2" << qint64(-1);
+        QTest::newRow("exponent") << "1e5" << qint64(-1);
+        QTest::newRow("point") << "12.0" << qint64(-1);
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0664\u0662") << qint64(-1);
+        QTest::newRow("full-width digits") << QString::fromUtf8("\uFF14\uFF12") << qint64(-1);
+    }
+    void chequeWithVoucherNumberTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, stored);
+        frmPVCh *w = filledVoucher();
+        QVERIFY(w);
+        auto *box = control<QLineEdit>(w, "lblCNo");
+        if (std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 128; })) {
+            TypeAndLeave(box, typed);
+        } else { // digits of other scripts come as an input method puts them
+            box->setFocus();
+            box->clear();
+            box->insert(typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+        QCOMPARE(box->text(), typed);
+        messages->clear();
+        click(w, "cmd");
+        if (stored < 0) {
+            const QStringList refused{QStringLiteral("The cheque number \"%1\" is not a cheque number: a cheque number "
+                                                     "is written with the digits 0 to 9 only.")
+                                          .arg(typed.trimmed())};
+            QCOMPARE(messages->texts(), refused);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV")), 0);
+            QCOMPARE(control<QLineEdit>(w, "lblCNo")->text(), typed);
+            // Print Cheque saves first, through the same refusal.
+            messages->clear();
+            messages->answerButton(QMessageBox::Yes);
+            click(w, "Command11");
+            QCOMPARE(messages->texts().mid(1), refused);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")), 0);
+            return;
+        }
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Record Saved ")});
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toLongLong(),
+                 stored);
     }
 
     // Paste Excel: TAB cells, lines ending CR LF or LF give the same grid and total.
