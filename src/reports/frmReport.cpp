@@ -1,11 +1,11 @@
 #include "reports/frmReport.h"
 
+#include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/stacking.h"
 #include "reports/reports.h"
 #include "base/state.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPrintDialog>
@@ -133,9 +133,9 @@ void frmReport::exportClicked()
     if (g_pathChooser)
         path = g_pathChooser(this);
     else
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"),
-                                            QFileInfo(m_report->fileName()).completeBaseName() + QStringLiteral(".pdf"),
-                                            QStringLiteral("PDF files (*.pdf)"));
+        path = AskSaveFileName(QStringLiteral("Export PDF"),
+                               QFileInfo(m_report->fileName()).completeBaseName() + QStringLiteral(".pdf"),
+                               {QStringLiteral("PDF files (*.pdf)")}, this);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

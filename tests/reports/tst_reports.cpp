@@ -4,6 +4,8 @@
 #include "reports/reports.h"
 #include "reports/frmReport.h"
 #include "base/state.h"
+#include "office.h"
+#include "otherprocess.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -275,6 +277,33 @@ private slots:
         QVERIFY(allText.contains("2,355.50"));
         // The window went on showing the report it was given, now dropped.
         QCOMPARE(w->reportSource(), nullptr);
+        delete w;
+    }
+
+    // Export PDF through the real save dialog, taken to the data folder:
+    // the file is written there, and the dialog read none of the database's
+    // files, so the program keeps its locks and another program saving
+    // beside it loses nothing.
+    void exportIntoTheDataFolderKeepsLocks()
+    {
+        TestEnvironment env;
+        const int company = env.createWithCompany(QStringLiteral("Acme Trading"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        MessageRecorder messages;
+        QVERIFY(OpenReportTemplate(sampleTemplate(), QString(), {company, account}));
+        frmReport *w = ShowOpenedReport();
+        QVERIFY(w);
+        {
+            FileDialogUser user(env.folder(), QStringLiteral("register.pdf"));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdExportPdf")), Qt::LeftButton);
+            QVERIFY(user.answered);
+            QCOMPARE(user.title, QStringLiteral("Export PDF"));
+        }
+        QVERIFY(QFile::exists(env.path(QStringLiteral("register.pdf"))));
+        QVERIFY(messages.seen.isEmpty());
+        const QString kept = SharingKept(env.folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
         delete w;
     }
 
