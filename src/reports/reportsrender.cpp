@@ -350,6 +350,12 @@ bool ReportDocument::print(QPrinter *printer) const
 
 bool ReportDocument::exportPdf(const QString &path, QString *error) const
 {
+    // Never written over a file of the database in use under another name.
+    if (const QString live = LiveFileRefusal(path); !live.isEmpty()) {
+        if (error)
+            *error = live;
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);

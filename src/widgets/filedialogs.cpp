@@ -1,6 +1,7 @@
 #include "widgets/filedialogs.h"
 
 #include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -27,6 +28,26 @@ public:
 
 private:
     QFileIconProvider m_icons; // its icons by kind read no file
+};
+
+// Gives every file dialog that is about to show for the first time the
+// provider above, unless it has one of that kind already.
+class FileDialogGuard : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched))
+                if (!dynamic_cast<NameOnlyIconProvider *>(dialog->iconProvider())) {
+                    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+                    dialog->setIconProvider(&m_icons);
+                }
+        return false;
+    }
+
+private:
+    NameOnlyIconProvider m_icons;
 };
 
 QString askUser(const FileDialogRequest &request, QWidget *parent)
@@ -71,6 +92,18 @@ QString askUser(const FileDialogRequest &request, QWidget *parent)
     return dialog.selectedFiles().value(0);
 }
 } // namespace
+
+void GuardAllFileDialogs()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    static const bool installed = [] {
+        auto *guard = new FileDialogGuard;
+        guard->setParent(qApp); // goes with the application
+        qApp->installEventFilter(guard);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 void SetFileDialogAnswerer(FileDialogAnswerer answerer)
 {

@@ -34,5 +34,11 @@ QString AskSaveFileName(const QString &title, const QString &suggested, const QS
 // Asks for an existing folder; empty when the user cancelled.
 QString AskExistingFolder(const QString &title, const QString &folder, QWidget *parent = nullptr);
 
+// Makes every file dialog of the process safe, also those Qt opens by
+// itself (the print dialog's chooser of a file to print to): never the
+// desktop's native dialog, and each one naming files from their names alone
+// from before it is first shown. Called once, after the application is made.
+void GuardAllFileDialogs();
+
 // Installs (or with an empty function removes) the answerer used instead of the dialog.
 void SetFileDialogAnswerer(FileDialogAnswerer answerer);

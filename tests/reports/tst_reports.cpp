@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -302,6 +303,14 @@ private slots:
         }
         QVERIFY(QFile::exists(env.path(QStringLiteral("register.pdf"))));
         QVERIFY(messages.seen.isEmpty());
+        // Nor is a second name of the database written over.
+        const QString link = SecondNameOfDatabase(QStringLiteral("over.pdf"));
+        QVERIFY(!link.isEmpty());
+        const qint64 size = QFileInfo(link).size();
+        QString error;
+        QVERIFY(!OpenedReport->exportPdf(link, &error));
+        QVERIFY2(error.contains(link), qPrintable(error));
+        QCOMPARE(QFileInfo(link).size(), size);
         const QString kept = SharingKept(env.folder(), account, company);
         QVERIFY2(kept.isEmpty(), qPrintable(kept));
         delete w;

@@ -8,6 +8,7 @@
 #include "otherprocess.h"
 #include "testsupport.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -25,6 +26,8 @@ private slots:
         QTest::newRow("open a file, one chosen") << int(FileDialogRequest::OpenFile) << "notes.txt";
         QTest::newRow("save a file") << int(FileDialogRequest::SaveFile) << "report.pdf";
         QTest::newRow("choose a folder, cancelled") << int(FileDialogRequest::Folder) << QString();
+        // Last: the guard stays for the rest of the process.
+        QTest::newRow("Qt's own static chooser, as the print dialog opens one") << -1 << "print.pdf";
     }
     void dataFolderShownKeepsLocks()
     {
@@ -47,7 +50,10 @@ private slots:
 
         FileDialogUser user(env.folder(), pick);
         QString chosen;
-        switch (FileDialogRequest::Kind(kind)) {
+        if (kind == -1) {
+            GuardAllFileDialogs();
+            chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Print To File ..."), env.path(pick));
+        } else switch (FileDialogRequest::Kind(kind)) {
         case FileDialogRequest::OpenFile:
             chosen = AskOpenFileName(QStringLiteral("Open"), QString(), {QStringLiteral("All Files (*)")});
             break;
@@ -61,9 +67,8 @@ private slots:
         QVERIFY(user.answered);
         QCOMPARE(chosen, pick.isEmpty() ? QString() : env.path(pick));
 
-        QCOMPARE(DatabaseFilesUnlocked(), QStringList());
-        const QString lost = SavesOfTwoProgramsKept(env.folder(), account, company);
-        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        const QString kept = SharingKept(env.folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
         QCOMPARE(DatabaseFilesUnlocked(), QStringList());
     }
 };
