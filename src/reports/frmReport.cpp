@@ -1,5 +1,6 @@
 #include "reports/frmReport.h"
 
+#include "base/livefiles.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/stacking.h"
@@ -115,6 +116,11 @@ void frmReport::printClicked()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted || !m_report)
         return;
+    // A file to print to is never a file of the database in use under another name.
+    if (const QString live = LiveFileRefusal(printer.outputFileName()); !live.isEmpty()) {
+        ShowMessage(live, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
     if (!m_report->print(&printer))
         ShowMessage(QStringLiteral("The report could not be printed."), QMessageBox::Ok, QString(),
                     QMessageBox::Warning, this);
