@@ -1,4 +1,5 @@
 #include "app/entry.h"
+#include "widgets/filedialogs.h"
 #include "widgets/fonts.h"
 
 #include "shell/frmFirstRun.h"
@@ -56,6 +57,7 @@ void settleAfterLogin()
 int RunEntry(QApplication &app)
 {
     InstallFontSubstitutes();
+    GuardAllFileDialogs();
     RegisterForms();
     // A restore killed part way is settled before anything opens the files.
     ClearRestoreLeftovers(GetDatabasePath(), ImageDatabasePath());

@@ -1,6 +1,7 @@
 #include "designer/chequeimage.h"
 
 #include "base/filewrite.h"
+#include "base/livefiles.h"
 #include "base/state.h"
 #include "widgets/picturefiles.h"
 
@@ -44,6 +45,8 @@ bool ReadPictureFile(const QString &path, QByteArray *bytes, QString *error, QIm
         return fail(QStringLiteral("The file %1 does not exist.").arg(path));
     if (!info.isFile())
         return fail(QStringLiteral("%1 is not a file.").arg(path));
+    if (const QString live = LiveFileRefusal(path); !live.isEmpty())
+        return fail(live);
     // Told before anything is read: a picture for a cheque is far smaller.
     if (info.size() > MaxPictureFileBytes)
         return fail(QStringLiteral("%1 is larger than %2 (%3).")

@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -267,7 +266,7 @@ bool frmUpgrade::connected()
 
 void frmUpgrade::chooseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("(*.mdb) (*.mdb)"));
+    const QString file = AskOpenFileName(QString(), QString(), {QStringLiteral("(*.mdb) (*.mdb)")}, this);
     if (!file.isEmpty())
         m_path->setText(file);
 }

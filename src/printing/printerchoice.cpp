@@ -1,5 +1,6 @@
 #include "printing/printerchoice.h"
 
+#include "base/livefiles.h"
 #include "printing/placement.h"
 
 #include <QPageSize>
@@ -98,6 +99,12 @@ CopyPrinter ChooseCopyPrinter(const PrintSettings &settings, QWidget *parent)
                                            : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
         if (!accepted) {
             chosen.cancelled = true;
+            return chosen;
+        }
+        // A file to print to is never a file of the database in use under
+        // another name: writing it would destroy the database.
+        if (const QString live = LiveFileRefusal(printer.outputFileName()); !live.isEmpty()) {
+            chosen.error = live;
             return chosen;
         }
         chosen.fromDialog = true;

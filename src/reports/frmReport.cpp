@@ -1,11 +1,12 @@
 #include "reports/frmReport.h"
 
+#include "base/livefiles.h"
+#include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "widgets/stacking.h"
 #include "reports/reports.h"
 #include "base/state.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPrintDialog>
@@ -115,6 +116,11 @@ void frmReport::printClicked()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted || !m_report)
         return;
+    // A file to print to is never a file of the database in use under another name.
+    if (const QString live = LiveFileRefusal(printer.outputFileName()); !live.isEmpty()) {
+        ShowMessage(live, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
     if (!m_report->print(&printer))
         ShowMessage(QStringLiteral("The report could not be printed."), QMessageBox::Ok, QString(),
                     QMessageBox::Warning, this);
@@ -133,9 +139,9 @@ void frmReport::exportClicked()
     if (g_pathChooser)
         path = g_pathChooser(this);
     else
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"),
-                                            QFileInfo(m_report->fileName()).completeBaseName() + QStringLiteral(".pdf"),
-                                            QStringLiteral("PDF files (*.pdf)"));
+        path = AskSaveFileName(QStringLiteral("Export PDF"),
+                               QFileInfo(m_report->fileName()).completeBaseName() + QStringLiteral(".pdf"),
+                               {QStringLiteral("PDF files (*.pdf)")}, this);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -1,6 +1,7 @@
 // Laying a report out in pages and drawing them: one painter serves the
 // viewer, the printer and PDF files alike.
 #include "reports/reports.h"
+#include "base/livefiles.h"
 
 #include <QDate>
 #include <QDir>
@@ -229,7 +230,10 @@ private:
                     file = rawValue(item, detailRow).toString();
                 if (!file.isEmpty() && QFileInfo(file).isRelative())
                     file = QFileInfo(m_doc.fileName()).absoluteDir().filePath(file);
-                p.imageFile = file;
+                // A picture named by a setting or a row is never read from a
+                // file of the database in use (that would drop its locks).
+                if (LiveFileRefusal(file).isEmpty())
+                    p.imageFile = file;
                 break;
             }
             case ReportItem::Line:
@@ -346,6 +350,12 @@ bool ReportDocument::print(QPrinter *printer) const
 
 bool ReportDocument::exportPdf(const QString &path, QString *error) const
 {
+    // Never written over a file of the database in use under another name.
+    if (const QString live = LiveFileRefusal(path); !live.isEmpty()) {
+        if (error)
+            *error = live;
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);

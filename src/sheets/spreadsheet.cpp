@@ -1,4 +1,5 @@
 #include "sheets/spreadsheet.h"
+#include "base/livefiles.h"
 #include "base/regularfile.h"
 
 #include <QDate>
@@ -103,11 +104,14 @@ QString sizeText(qint64 bytes)
 }
 
 // Only a regular file is opened: a pipe or a device named like a workbook
-// would hang the reader or feed it for ever.
+// would hang the reader or feed it for ever. Nor a file of the database in
+// use: closing a descriptor of ours on it would drop SQLite's locks.
 Result<void> checkRegularFile(const QString &path)
 {
     if (const QString why = NotARegularFile(path); !why.isEmpty())
         return fail(path, why);
+    if (const QString live = LiveFileRefusal(path); !live.isEmpty())
+        return Failure{live};
     return {};
 }
 

@@ -1,13 +1,13 @@
 #include "shell/frmBackup.h"
 #include "widgets/controls.h"
 #include "widgets/databasecheck.h"
+#include "widgets/filedialogs.h"
 #include "widgets/forms.h"
 #include "widgets/window.h"
 
 #include "storage/database.h"
 #include "widgets/messages.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -172,17 +172,23 @@ void frmBackup::done(int result)
 
 void frmBackup::browseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Click on a directory to Backup "),
-                                                             Text2->text(), QFileDialog::ShowDirsOnly);
+    const QString folder = AskExistingFolder(QStringLiteral("Click on a directory to Backup "), Text2->text(), this);
     if (!folder.isEmpty())
         Text2->setText(folder);
 }
 
 void frmBackup::browseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), Text1->text(), QStringLiteral("*.mdb"));
-    if (!file.isEmpty())
-        Text1->setText(file);
+    const QString file = AskOpenFileName(QString(), Text1->text(), {QStringLiteral("*.mdb")}, this);
+    if (file.isEmpty())
+        return;
+    // A second name of a file in use is no backup, and reading it would drop
+    // the program's locks on it.
+    if (const QString live = LiveFileRefusal(file); !live.isEmpty()) {
+        ShowMessage(live, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    Text1->setText(file);
 }
 
 void frmBackup::backup()

@@ -3,6 +3,7 @@
 #include "storage/backup.h"
 #include "storage/printowners.h"
 
+#include "base/livefiles.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/state.h"
@@ -53,6 +54,7 @@ struct OpenedConnection
 {
     std::optional<OpenedFile> file;
     quint64 opening = 0;
+    QString path;
 };
 QHash<QString, OpenedConnection> g_opened;
 quint64 g_openings = 0;
@@ -141,7 +143,9 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         db.close();
         return Failure{RestoreUnderWayMessage()};
     }
-    g_opened.insert(db.connectionName(), OpenedConnection{fileAt(path), ++g_openings});
+    g_opened.insert(db.connectionName(), OpenedConnection{fileAt(path), ++g_openings, path});
+    static const bool liveFilesKnown = (SetLiveFileSource(LiveDatabaseFiles), true);
+    Q_UNUSED(liveFilesKnown);
     if (!readOnly) {
         // Write-ahead logging only where the log can be written beside the
         // file: a file that cannot be changed keeps its journal, so that it
@@ -478,6 +482,29 @@ QList<QPair<quint64, quint64>> OpenedDatabaseFiles()
     for (const OpenedConnection &opened : std::as_const(g_opened))
         if (opened.file)
             files.append({quint64(opened.file->device), quint64(opened.file->inode)});
+    return files;
+}
+
+QList<LiveFile> LiveDatabaseFiles()
+{
+    QList<LiveFile> files;
+    const auto add = [&files](const QString &path) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+            files.append({quint64(info.st_dev), quint64(info.st_ino), path});
+    };
+    QStringList bases{GetDatabasePath(), ImageDatabasePath()};
+    for (const OpenedConnection &opened : std::as_const(g_opened)) {
+        // Also a file moved away from its name while a connection holds it.
+        if (opened.file)
+            files.append({quint64(opened.file->device), quint64(opened.file->inode), opened.path});
+        bases.append(opened.path);
+    }
+    bases.removeAll(QString());
+    bases.removeDuplicates();
+    for (const QString &base : std::as_const(bases))
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            add(base + QLatin1String(suffix));
     return files;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Where the two databases live and the two shared connections to them.
+#include "base/livefiles.h"
 #include "base/paths.h"
 #include "base/result.h"
 #include "storage/schema.h"
@@ -44,6 +45,10 @@ quint64 ConnectionOpening(const QString &connectionName);
 // inode, wherever they are now (a file moved away keeps them): code that
 // must never open one of them compares with these.
 QList<QPair<quint64, quint64>> OpenedDatabaseFiles();
+// Those files and the journal, log and shared memory beside each, and the
+// two databases' files under their names: the files a reader of a file the
+// user names must never open (base/livefiles.h asks here).
+QList<LiveFile> LiveDatabaseFiles();
 // What the user is told when the main database cannot be opened: the
 // connection error, a pointer to database.dat when there is one, the reason.
 QString DatabaseConnectionMessage(const QString &reason);

@@ -1,4 +1,5 @@
 #include "vouchers/voucherscreen.h"
+#include "base/livefiles.h"
 #include "base/valuecodec.h"
 
 #include "base/session.h"
@@ -464,8 +465,14 @@ void VoucherScreen::ChooseVoucherLogo()
 {
     const QString file = AskOpenFileName(QStringLiteral("Voucher Logo"), QString(),
                                          {QStringLiteral("Pictures (*.jpg *.jpeg)")}, this);
-    if (!file.isEmpty())
-        storeLogo(file);
+    if (file.isEmpty())
+        return;
+    // The logo is read at every print: never a second name of a database file.
+    if (const QString live = LiveFileRefusal(file); !live.isEmpty()) {
+        ShowMessage(live, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
+    storeLogo(file);
 }
 
 bool VoucherScreen::eventFilter(QObject *watched, QEvent *event)

@@ -15,6 +15,7 @@
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
+#include "otherprocess.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -159,6 +160,26 @@ private slots:
         SetTimerInterval(ProgramTimer::WorksheetProgress, -1); // process-wide: not left to the next test
         closeOffice();
         VerifyNoWindowLeftOpen();
+    }
+
+    // The real file dialog shown the data folder, where a second name of the
+    // database in use waits as a workbook: refused by name before anything
+    // reads it; the program keeps its locks and another program saving
+    // beside it loses nothing.
+    void liveDatabaseUnderAnotherNameRefused()
+    {
+        const QString link = SecondNameOfDatabase(QStringLiteral("cheques.xlsx"));
+        QVERIFY(!link.isEmpty());
+        frmBPrint *w = openScreen();
+        QVERIFY(w);
+        FileDialogUser user(env->folder(), QStringLiteral("cheques.xlsx"));
+        control<QPushButton>(w, "Command8")->click();
+        QVERIFY(user.answered);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen.first().text.contains(link), qPrintable(messages->seen.first().text));
+        QCOMPARE(control<QComboBox>(w, "Combo1")->count(), 0);
+        const QString kept = SharingKept(env->folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
     }
 
     void worksheetByColumnMap()

@@ -13,6 +13,7 @@
 #include "printing/frmPrevew.h"
 #include "widgets/filedialogs.h"
 #include "widgets/forms.h"
+#include "otherprocess.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -327,6 +328,34 @@ private slots:
         chooseAccount(QStringLiteral("A-1"));
         w->resize(w->width() + 10, w->height());
         QCOMPARE(messages->seen.size(), 1);
+    }
+
+    // The real file dialog shown the data folder, where a second name of the
+    // database in use waits as a picture: the logo and the scanned cheque
+    // each refuse it by name before anything reads it; the program keeps
+    // its locks and another program saving beside it loses nothing.
+    void liveDatabaseUnderAnotherNameRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("logo") << "FrameCommand3";
+        QTest::newRow("scanned cheque") << "FrameCommand4";
+    }
+    void liveDatabaseUnderAnotherNameRefused()
+    {
+        QFETCH(QString, button);
+        const QString link = SecondNameOfDatabase(QStringLiteral("picture.jpg"));
+        QVERIFY(!link.isEmpty());
+        frmSettings *d = openDialog();
+        QVERIFY(d);
+        FileDialogUser user(env->folder(), QStringLiteral("picture.jpg"));
+        QTest::mouseClick(control<QPushButton>(d, qPrintable(button)), Qt::LeftButton);
+        QVERIFY(user.answered);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().contains(link), qPrintable(messages->texts().first()));
+        QVERIFY(!control<QLineEdit>(d, "txtLogo")->text().endsWith(QStringLiteral(".jpg")));
+        QCOMPARE(imageRows().rows.size(), 0);
+        const QString kept = SharingKept(env->folder(), a1, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
     }
 
     // A logo that cannot be copied is not flagged, and the user is told;

@@ -12,7 +12,9 @@
 #include "cheque/frmMain.h"
 #include "importer/frmUpgrade.h"
 #include "chequescreen.h"
+#include "office.h"
 #include "oldfixture.h"
+#include "otherprocess.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "storage/accounts.h"
@@ -347,6 +349,32 @@ private slots:
         QVERIFY(messages->seen[0].text.contains(QStringLiteral("\"details\"")));
         QVERIFY(control<QComboBox>(w, "cmbBank")->isEnabled());
         QCOMPARE(control<QComboBox>(w, "cmbBank")->count(), 0);
+    }
+
+    // The real file dialog shown the data folder, where a second name of the
+    // database in use waits as an old database: Connect refuses it by name
+    // before anything reads it; the program keeps its locks and another
+    // program saving beside it loses nothing.
+    void liveDatabaseUnderAnotherNameRefused()
+    {
+        SetSession({company, 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        const QString link = SecondNameOfDatabase(QStringLiteral("old.mdb"));
+        QVERIFY(!link.isEmpty());
+        QWidget *w = OpenForm(QStringLiteral("frmUpgrade"), nullptr, FormShow::Modeless);
+        QVERIFY(w);
+        {
+            FileDialogUser user(env->folder(), QStringLiteral("old.mdb"));
+            click(w, "Command1");
+            QVERIFY(user.answered);
+        }
+        QCOMPARE(control<QLineEdit>(w, "txtPath")->text(), link);
+        click(w, "Command2");
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen[0].text.contains(link), qPrintable(messages->seen[0].text));
+        QVERIFY(!frmUpgrade::connection());
+        const QString kept = SharingKept(env->folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
     }
 
     // A reading that takes longer than its time is named so (the file may

@@ -16,6 +16,8 @@
 #include "widgets/filedialogs.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
+#include "office.h"
+#include "otherprocess.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -239,15 +242,20 @@ class tst_PayeeImport : public QObject
         return messages->seen.size() == 2 ? messages->seen.last().text : QStringLiteral("<%1 messages>").arg(messages->seen.size());
     }
 
+    void answerFileDialogs()
+    {
+        SetFileDialogAnswerer([this](const FileDialogRequest &request) {
+            dialogs << request;
+            return chosenFile;
+        });
+    }
+
 private slots:
     void initTestCase()
     {
         InstallThrowingEndHandler();
         RegisterMastersForms();
-        SetFileDialogAnswerer([this](const FileDialogRequest &request) {
-            dialogs << request;
-            return chosenFile;
-        });
+        answerFileDialogs();
     }
 
     void init()
@@ -396,6 +404,28 @@ private slots:
         readSheet(w, QStringLiteral("Payees"));
         QCOMPARE(entries(control<QListView>(w, "Lstcomp")),
                  QStringList({"Gulf Bank", "Harbour Bank", "Gulf Bank", "Harbour Bank"}) + kPayeeColumn);
+    }
+
+    // The real file dialog shown the data folder, where a second name of the
+    // database in use waits as a workbook: it is refused by name before
+    // anything reads it, and the program keeps its locks, so another
+    // program saving beside it loses nothing.
+    void liveDatabaseUnderAnotherNameRefused()
+    {
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        const QString link = SecondNameOfDatabase(QStringLiteral("Payees.xlsx"));
+        QVERIFY(!link.isEmpty());
+        frmImportComp *w = openImport();
+        SetFileDialogAnswerer({});
+        const auto answerAgain = qScopeGuard([this] { answerFileDialogs(); });
+        FileDialogUser user(env->folder(), QStringLiteral("Payees.xlsx"));
+        click(w, "Command8");
+        QVERIFY(user.answered);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen.first().text.contains(link), qPrintable(messages->seen.first().text));
+        QCOMPARE(control<QComboBox>(w, "Combo1")->count(), 0);
+        const QString kept = SharingKept(env->folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
     }
 
     // A damaged file and a zip bomb are refused with a message: no sheet or

@@ -7,13 +7,16 @@
 #include "base/timers.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/printerchoice.h"
 #include "printing/printgate.h"
 #include "samplecheque.h"
+#include "otherprocess.h"
 #include "testsupport.h"
 #include "base/session.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -307,6 +310,24 @@ void tst_preview::printerDialog()
     QCOMPARE(rows(), 0);
     QCOMPARE(frmPrevew::existing(), p);
     QCOMPARE(m_screen->cleared, 0);
+
+    // A file to print to that is a second name of the database in use:
+    // refused by name before anything is written or recorded.
+    const QString link = SecondNameOfDatabase(QStringLiteral("cheque.pdf"));
+    QVERIFY(!link.isEmpty());
+    const qint64 size = QFileInfo(link).size();
+    SetPrinterDialogHook([&link](QPrinter &printer, QWidget *) {
+        printer.setOutputFileName(link);
+        return true;
+    });
+    pressEnter(p);
+    QVERIFY(m_copies.isEmpty());
+    QCOMPARE(m_messages->seen.size(), 1);
+    QVERIFY2(m_messages->seen.first().text.contains(link), qPrintable(m_messages->seen.first().text));
+    QCOMPARE(QFileInfo(link).size(), size);
+    QCOMPARE(rows(), 0);
+    m_messages->clear();
+    CurrentChequePrinter().setOutputFileName(QString());
 
     // Accepted at every copy: the dialog comes once per copy.
     asked = 0;

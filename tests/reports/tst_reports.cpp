@@ -4,10 +4,13 @@
 #include "reports/reports.h"
 #include "reports/frmReport.h"
 #include "base/state.h"
+#include "office.h"
+#include "otherprocess.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -275,6 +278,41 @@ private slots:
         QVERIFY(allText.contains("2,355.50"));
         // The window went on showing the report it was given, now dropped.
         QCOMPARE(w->reportSource(), nullptr);
+        delete w;
+    }
+
+    // Export PDF through the real save dialog, taken to the data folder:
+    // the file is written there, and the dialog read none of the database's
+    // files, so the program keeps its locks and another program saving
+    // beside it loses nothing.
+    void exportIntoTheDataFolderKeepsLocks()
+    {
+        TestEnvironment env;
+        const int company = env.createWithCompany(QStringLiteral("Acme Trading"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        MessageRecorder messages;
+        QVERIFY(OpenReportTemplate(sampleTemplate(), QString(), {company, account}));
+        frmReport *w = ShowOpenedReport();
+        QVERIFY(w);
+        {
+            FileDialogUser user(env.folder(), QStringLiteral("register.pdf"));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdExportPdf")), Qt::LeftButton);
+            QVERIFY(user.answered);
+            QCOMPARE(user.title, QStringLiteral("Export PDF"));
+        }
+        QVERIFY(QFile::exists(env.path(QStringLiteral("register.pdf"))));
+        QVERIFY(messages.seen.isEmpty());
+        // Nor is a second name of the database written over.
+        const QString link = SecondNameOfDatabase(QStringLiteral("over.pdf"));
+        QVERIFY(!link.isEmpty());
+        const qint64 size = QFileInfo(link).size();
+        QString error;
+        QVERIFY(!OpenedReport->exportPdf(link, &error));
+        QVERIFY2(error.contains(link), qPrintable(error));
+        QCOMPARE(QFileInfo(link).size(), size);
+        const QString kept = SharingKept(env.folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
         delete w;
     }
 

@@ -126,6 +126,41 @@ private slots:
         QCOMPARE(companies(), 1);
     }
 
+    // Browse shows the real dialogs on the data folder (a program started
+    // from its own folder keeps its data there): they read none of the
+    // database's files, so the program keeps its locks and another program
+    // saving meanwhile loses nothing. A second name of the database in use
+    // chosen as the backup to restore is refused by name and not taken.
+    void browsingTheDataFolderKeepsLocks()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Acme"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        const QString link = SecondNameOfDatabase(QStringLiteral("backup.mdb"));
+        QVERIFY(!link.isEmpty());
+        MessageRecorder messages;
+        frmBackup w;
+        w.show();
+        {
+            FileDialogUser user(env.folder());
+            ClickButton(&w, "Command5");
+            QVERIFY(user.answered);
+            QCOMPARE(user.title, QStringLiteral("Click on a directory to Backup "));
+        }
+        {
+            FileDialogUser user(env.folder(), QStringLiteral("backup.mdb"));
+            ClickButton(&w, "Command2");
+            QVERIFY(user.answered);
+        }
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY2(messages.seen.first().text.contains(link), qPrintable(messages.seen.first().text));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), QString());
+        const QString kept = SharingKept(env.folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        ClickButton(&w, "Command1");
+    }
+
     void backupRefusals_data()
     {
         QTest::addColumn<QString>("folder"); // "DB" stands for the database folder

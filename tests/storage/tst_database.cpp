@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <unistd.h>
 
 class tst_Database : public QObject
 {
@@ -529,6 +530,53 @@ private slots:
         saveRows(600); // about 4,000 pages alone
         QVERIFY2(QFileInfo(log).size() <= heldSize + 1100 * pageSize,
                  qPrintable(QStringLiteral("log %1 bytes").arg(QFileInfo(log).size())));
+    }
+    // A file of the databases in use is known under any name, by stat
+    // alone: readers of files the user names refuse it before opening it.
+    void liveFileUnderAnyName_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("live"); // the live file it is, in the data folder; empty: none
+        QTest::newRow("the main file") << "main" << "Vellumo.mdb";
+        QTest::newRow("its path spelt with ..") << "dots" << "Vellumo.mdb";
+        QTest::newRow("a symbolic link to the image file") << "symlink" << "imData.mdb";
+        QTest::newRow("a hard link to the main file") << "hard:Vellumo.mdb" << "Vellumo.mdb";
+        QTest::newRow("a hard link to the main file's shared memory") << "hard:Vellumo.mdb-shm" << "Vellumo.mdb-shm";
+        QTest::newRow("a hard link to the image file's log") << "hard:imData.mdb-wal" << "imData.mdb-wal";
+        QTest::newRow("the main file moved away while open") << "moved" << "Vellumo.mdb";
+        QTest::newRow("a copy of the main file") << "copy" << "";
+        QTest::newRow("a file that does not exist") << "missing" << "";
+    }
+    void liveFileUnderAnyName()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, live);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(QFileInfo::exists(env.path(QStringLiteral("Vellumo.mdb-shm"))));
+        QVERIFY(QDir(env.folder()).mkpath(QStringLiteral("elsewhere")));
+        const QString elsewhere = env.path(QStringLiteral("elsewhere/picked.xlsx"));
+        QString path = elsewhere;
+        if (form == QLatin1String("main"))
+            path = GetDatabasePath();
+        else if (form == QLatin1String("dots"))
+            path = env.path(QStringLiteral("elsewhere/../Vellumo.mdb"));
+        else if (form == QLatin1String("symlink"))
+            QVERIFY(QFile::link(ImageDatabasePath(), path));
+        else if (form.startsWith(QLatin1String("hard:")))
+            QCOMPARE(::link(QFile::encodeName(env.path(form.mid(5))).constData(), QFile::encodeName(path).constData()), 0);
+        else if (form == QLatin1String("moved"))
+            QVERIFY(QFile::rename(GetDatabasePath(), path));
+        else if (form == QLatin1String("copy"))
+            QVERIFY(QFile::copy(GetDatabasePath(), path));
+
+        const std::optional<QString> found = LiveFileBehind(path);
+        QCOMPARE(found.value_or(QString()), live.isEmpty() ? QString() : env.path(live));
+        const QString refusal = LiveFileRefusal(path);
+        QCOMPARE(refusal.isEmpty(), live.isEmpty());
+        if (!live.isEmpty())
+            QVERIFY2(refusal.contains(QDir::toNativeSeparators(path)), qPrintable(refusal));
+        QVERIFY(MainConnection().isOpen());
     }
 };
 

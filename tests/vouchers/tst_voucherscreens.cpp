@@ -927,6 +927,30 @@ private slots:
                  QString());
     }
 
+    // The real file dialog shown the data folder, where a second name of the
+    // database in use waits as a picture: the logo refuses it by name and
+    // keeps the one it had; the program keeps its locks and another program
+    // saving beside it loses nothing.
+    void liveDatabaseAsLogoRefused()
+    {
+        const QString link = SecondNameOfDatabase(QStringLiteral("logo.jpg"));
+        QVERIFY(!link.isEmpty());
+        VoucherScreen *pv = openVoucher("frmPV", addCheque(company, account, QStringLiteral("Harbour"), 10));
+        QVERIFY(pv);
+        const QString before = control<QLineEdit>(pv, "txtPath")->text();
+        messages->clear();
+        {
+            FileDialogUser user(env->folder(), QStringLiteral("logo.jpg"));
+            click(pv, "Command4");
+            QVERIFY(user.answered);
+        }
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen.first().text.contains(link), qPrintable(messages->seen.first().text));
+        QCOMPARE(control<QLineEdit>(pv, "txtPath")->text(), before);
+        const QString kept = SharingKept(env->folder(), account, company);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+    }
+
     // The printed words and figures by fraction, Cash and thousands, at the form's places.
     void printedVoucher_data()
     {

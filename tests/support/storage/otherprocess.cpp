@@ -1,10 +1,14 @@
 #include "otherprocess.h"
+#include "numberedcheque.h"
+#include "storage/database.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/sysmacros.h>
 
 namespace {
@@ -264,4 +268,77 @@ bool RunProgramToLoginAndExit(const QString &programFolder, QString *error)
     if (!why.isEmpty() && error)
         *error = why + (err.isEmpty() ? QString() : QStringLiteral(" [its stderr: ") + err + QLatin1Char(']'));
     return why.isEmpty();
+}
+
+QStringList DatabaseFilesUnlocked()
+{
+    QStringList unlocked;
+    const std::pair<QSqlDatabase, QString> databases[] = {{MainConnection(), GetDatabasePath()},
+                                                          {ImageConnection(), ImageDatabasePath()}};
+    for (const auto &[connection, path] : databases) {
+        if (!connection.isOpen())
+            continue;
+        QStringList files{path};
+        if (QFileInfo::exists(path + QStringLiteral("-shm")))
+            files << path + QStringLiteral("-shm");
+        for (const QString &file : std::as_const(files))
+            if (!HoldsLock(file))
+                unlocked << QFileInfo(file).fileName();
+    }
+    return unlocked;
+}
+
+QString SavesOfTwoProgramsKept(const QString &programFolder, qint32 account, qint32 company)
+{
+    qint64 theirs = 0;
+    {
+        OtherProcess other(programFolder);
+        if (!other.open())
+            return QStringLiteral("the other program could not open the database: ") + other.error();
+        const std::optional<SavedCheque> saved = other.saveCheque(account, company);
+        if (!saved)
+            return QStringLiteral("the other program could not save: ") + other.error();
+        theirs = saved->key;
+        if (!other.close())
+            return QStringLiteral("the other program could not close: ") + other.error();
+    }
+    ChequeRecord cheque;
+    cheque.accountKey = account;
+    cheque.companyKey = company;
+    cheque.party = QStringLiteral("Harbour Supplies");
+    cheque.entered = cheque.chequeDate = QDate(2026, 3, 10);
+    cheque.amount = Amount{25000, 2};
+    cheque.userKey = 1;
+    cheque.status = QStringLiteral("Prepared");
+    const Result<NumberedCheque> ours = SaveNumberedCheque(cheque);
+    if (!ours.ok())
+        return QStringLiteral("this program could not save after the other one: ") + ours.error();
+    OtherProcess third(programFolder);
+    if (!third.open())
+        return QStringLiteral("a third program could not open the database: ") + third.error();
+    const std::optional<QList<qint64>> keys = third.chequeKeys();
+    if (!keys)
+        return QStringLiteral("a third program could not read the register: ") + third.error();
+    QStringList lost;
+    if (!keys->contains(theirs))
+        lost << QStringLiteral("the other program's cheque %1").arg(theirs);
+    if (!keys->contains(ours.value().key))
+        lost << QStringLiteral("this program's cheque %1").arg(ours.value().key);
+    return lost.isEmpty() ? QString() : QStringLiteral("lost: ") + lost.join(QStringLiteral(", "));
+}
+
+QString SecondNameOfDatabase(const QString &name)
+{
+    const QString main = GetDatabasePath();
+    const QString link = QFileInfo(main).absoluteDir().filePath(name);
+    if (::link(QFile::encodeName(main).constData(), QFile::encodeName(link).constData()) != 0)
+        return QString();
+    return link;
+}
+
+QString SharingKept(const QString &programFolder, qint32 account, qint32 company)
+{
+    if (const QStringList unlocked = DatabaseFilesUnlocked(); !unlocked.isEmpty())
+        return QStringLiteral("this program holds no lock on ") + unlocked.join(QStringLiteral(", "));
+    return SavesOfTwoProgramsKept(programFolder, account, company);
 }

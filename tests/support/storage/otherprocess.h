@@ -129,3 +129,23 @@ bool RunProgramToLoginAndExit(const QString &programFolder, QString *error = nul
 // read lock on the database file for as long as a connection has it open
 // and has read.
 bool HoldsLock(const QString &path, qint64 pid = 0);
+
+// The files of this program's open databases on which it holds no lock now,
+// as the system lists them: the main and the image file and, in
+// write-ahead mode, the shared memory of each. Empty when all are held.
+QStringList DatabaseFilesUnlocked();
+
+// A second name of the main database file in use: a hard link called
+// `name` in the data folder, as a user may be given one. Its path; empty
+// when it could not be made.
+QString SecondNameOfDatabase(const QString &name);
+
+// Another program on `programFolder` saves a cheque of the account and
+// closes the database (where a program that believes itself the last folds
+// the log back and removes it); then this program saves one. Empty when a
+// third program reads both; otherwise what was lost or failed.
+QString SavesOfTwoProgramsKept(const QString &programFolder, qint32 account, qint32 company);
+
+// Both of the above: this program holds all its locks, and another program
+// saving beside it loses nothing. Empty, or what went wrong.
+QString SharingKept(const QString &programFolder, qint32 account, qint32 company);

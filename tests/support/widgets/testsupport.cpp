@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -134,4 +137,54 @@ void VerifyNoWindowLeftOpen()
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QFAIL(qPrintable(QStringLiteral("windows left open: ") + names.join(QStringLiteral(", "))));
+}
+
+FileDialogUser::FileDialogUser(const QString &folder, const QString &pick) : m_folder(folder), m_pick(pick)
+{
+    auto *timer = new QTimer;
+    m_timer.reset(timer);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [this] { answer(); });
+    timer->start();
+}
+
+FileDialogUser::~FileDialogUser() = default;
+
+void FileDialogUser::answer()
+{
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog || answered)
+        return;
+    answered = true;
+    static_cast<QTimer *>(m_timer.get())->stop();
+    title = dialog->windowTitle();
+    // The folder is read as a user looking into it has it read: every entry
+    // listed, named and given its type and icon.
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    bool loaded = false;
+    if (model)
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&loaded, this](const QString &path) {
+            loaded = loaded || QFileInfo(path) == QFileInfo(m_folder);
+        });
+    // A dialog that starts where the last one was has read the folder already.
+    if (model && QFileInfo(dialog->directory().path()) == QFileInfo(m_folder))
+        loaded = model->rowCount(model->index(m_folder)) > 0;
+    dialog->setDirectory(m_folder);
+    static_cast<void>(QTest::qWaitFor([&loaded] { return loaded; }, 5000));
+    if (model) {
+        const QModelIndex root = model->index(m_folder);
+        for (int row = 0; row < model->rowCount(root); ++row)
+            static_cast<void>(model->data(model->index(row, 2, root), Qt::DisplayRole));
+    }
+    QTest::qWait(300);
+    if (m_pick.isEmpty()) {
+        dialog->reject();
+        return;
+    }
+    // Typed into the file name box, as selectFile() leaves a box with the
+    // focus as it is.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(m_pick);
+    QMetaObject::invokeMethod(dialog, "accept"); // as the dialog's Open or Save button does
 }

@@ -81,6 +81,29 @@ void InstallThrowingEndHandler();
 // character as the access key and is not drawn, "&&" draws one "&".
 QString ShownCaption(const QString &caption);
 
+// A user at the program's own file dialog (widgets/filedialogs.h) as it
+// really shows, with no answerer installed: the next dialog that opens is
+// taken to `folder`, its reading of that folder is waited for, and then
+// `pick` (a file's name there) is chosen, or Cancel pressed when it is empty.
+class FileDialogUser
+{
+public:
+    explicit FileDialogUser(const QString &folder, const QString &pick = QString());
+    ~FileDialogUser();
+    FileDialogUser(const FileDialogUser &) = delete;
+    FileDialogUser &operator=(const FileDialogUser &) = delete;
+
+    // Whether a dialog showed and was answered; its title.
+    bool answered = false;
+    QString title;
+
+private:
+    void answer();
+    QString m_folder;
+    QString m_pick;
+    std::unique_ptr<QObject> m_timer;
+};
+
 // Passes a model on and counts how many item texts are read through it.
 class TextReadCounter : public QIdentityProxyModel
 {
