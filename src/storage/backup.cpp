@@ -1,5 +1,6 @@
 #include "storage/backup.h"
 #include "storage/filelocks.h"
+#include "storage/folderfiles.h"
 
 #include "storage/cheques.h"
 #include "storage/database.h"
@@ -20,6 +21,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +66,8 @@ const QString KeptSuffix = QStringLiteral(".before-restore");
 // Beside the main database while a restore replaces the pair: what is
 // being replaced, so a restore killed half way is settled as a pair.
 const QString MarkerSuffix = QStringLiteral(".restoring");
+// Why a pair is not settled while the restore that marked it is at work.
+const QString RestoringNow = QStringLiteral("Another program is restoring it now.");
 
 QString hostTag()
 {
@@ -121,6 +125,57 @@ bool sameEntry(int fd, const QString &path)
            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// What a second computer on the same folder also sees of a database file,
+// whatever its mount path and device numbers: its size and a checksum of
+// its bytes, leaving out the header's bytes that SQLite rewrites when it
+// changes the journal mode (the format versions, the change counter, the
+// version that last wrote it).
+struct FilePrint
+{
+    qint64 size = -1;
+    QByteArray sum; // hexadecimal; empty when the file could not be read
+    bool known() const { return !sum.isEmpty(); }
+    bool operator==(const FilePrint &other) const { return size == other.size && sum == other.sum; }
+};
+
+// Reads `length` bytes at `offset` into `buffer`; false when it cannot.
+using ReadAt = std::function<bool(char *buffer, qint64 length, qint64 offset)>;
+
+FilePrint printOf(qint64 size, const ReadAt &read)
+{
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += chunk.size()) {
+        const qint64 length = std::min<qint64>(chunk.size(), size - at);
+        if (!read(chunk.data(), length, at))
+            return {};
+        if (at == 0)
+            for (const auto &[from, to] : {std::pair{18, 20}, std::pair{24, 28}, std::pair{92, 100}})
+                for (int i = from; i < to && i < length; ++i)
+                    chunk[i] = 0;
+        sum.addData(QByteArrayView(chunk.constData(), length));
+    }
+    return FilePrint{size, sum.result().toHex()};
+}
+
+// The print of a file read through a descriptor that only this program's
+// copy has open.
+FilePrint printOfDescriptor(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return {};
+    return printOf(info.st_size, [fd](char *buffer, qint64 length, qint64 offset) {
+        for (qint64 done = 0; done < length;) {
+            const ssize_t got = ::pread(fd, buffer + done, size_t(length - done), off_t(offset + done));
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return true;
+    });
+}
+
 // A new copy beside its target, made and locked by this program; removed
 // with this object unless it was put in place. Its descriptor is closed
 // only when SQLite's connection to it has gone (the owner closes that first).
@@ -171,6 +226,7 @@ public:
     PartFile &operator=(const PartFile &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
     QString errorString() const { return m_error; }
     QString fileName() const { return m_name; }
     // Renamed into place: the name is no longer the copy's. Nothing of
@@ -191,29 +247,37 @@ private:
 };
 
 // Removes a copy nobody holds: its lock is taken first, so a writer that
-// has just made the file fails to lock it and makes another.
-void removeIfLeft(const QString &path)
+// has just made the file fails to lock it and makes another. Opened only as
+// a file of the program's own: what is not one (a second name of a database
+// file among them) is left unopened, and said why.
+QString removeIfLeft(const QString &path, const std::vector<DatabaseFileId> &database)
 {
     if (ownCopies().contains(path))
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockFirstByte(fd) && sameEntry(fd, path))
+        return {};
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDWR, database);
+    if (opened.fd < 0)
+        return opened.notOwnFile.isEmpty() ? QString()
+                                            : QStringLiteral("'%1' is %2").arg(QDir::toNativeSeparators(path), opened.notOwnFile);
+    if (lockFirstByte(opened.fd) && sameEntry(opened.fd, path))
         ::unlink(QFile::encodeName(path).constData());
-    ::close(fd);
+    ::close(opened.fd);
+    return {};
 }
 
 // Removes the copies in the folder that a backup or restore killed part way
-// left, and what SQLite kept beside them; a copy its writer still holds stays.
-void ClearUnfinishedCopies(const QString &folder)
+// left, and what SQLite kept beside them; a copy its writer still holds
+// stays. `held`: database files held through connections of the caller's
+// own. What carries a copy's name and is no copy stays, named in the answer.
+QStringList ClearUnfinishedCopies(const QString &folder, const QStringList &held = {})
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const std::vector<DatabaseFileId> database = DatabaseFileIds(held);
+    QStringList refused;
     for (const QString &name : names)
         if (isLeftoverName(name) && copyOf(name) == name)
-            removeIfLeft(dir.filePath(name));
+            if (const QString why = removeIfLeft(dir.filePath(name), database); !why.isEmpty())
+                refused << why;
     // A journal, log or shared memory whose copy has gone belongs to nobody.
     for (const QString &name : names) {
         const QString copy = copyOf(name);
@@ -221,6 +285,15 @@ void ClearUnfinishedCopies(const QString &folder)
             && !QFileInfo::exists(dir.filePath(copy)))
             QFile::remove(dir.filePath(name));
     }
+    return refused;
+}
+
+// Why a copy's leftovers stop a backup or restore: each named, with what to do.
+QString leftoversRefused(const QStringList &refused)
+{
+    return QStringLiteral("%1 (named like a copy a backup or restore left, but not one): it is left as it is. "
+                          "Remove or rename it, then try again.")
+        .arg(refused.join(QStringLiteral("; ")));
 }
 
 bool HasUnfinishedCopies(const QString &folder)
@@ -422,6 +495,8 @@ public:
         return {};
     }
     QString partName() const { return m_part.fileName(); }
+    // The copy's descriptor, kept open by this program until it is put in place.
+    int partDescriptor() const { return m_part.descriptor(); }
     // Renamed into place by the caller: the new file is no longer this copy's.
     void placed() { m_part.placed(); }
 
@@ -565,6 +640,22 @@ public:
     // then let go as it is, nothing written beside the path.
     void setReplaced(bool replaced) { m_replaced = replaced; }
     bool replaced() const { return m_replaced; }
+    // The file's print, read through the connection that holds it (never
+    // through a descriptor of this program's own); unknown when not held.
+    FilePrint print() const
+    {
+        sqlite3 *handle = m_connection ? SqliteHandle(m_connection->db()) : nullptr;
+        sqlite3_file *file = nullptr;
+        if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            return {};
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            return {};
+        return printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
+            return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
+        });
+    }
     // A copy of the held file, read through the connection that holds it.
     Result<void> copyTo(const QString &file) const
     {
@@ -625,6 +716,13 @@ QString modeForNewFile(const QString &target)
     return JournalModeForPath(target) == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
 }
 
+// Whether anything has the name, a link leading nowhere too; nothing is opened.
+bool entryExists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 // Where a file stands that is reached through `path` (symbolic links followed).
 QString realPath(const QString &path)
 {
@@ -657,20 +755,24 @@ bool makeLink(const QString &file, const QString &name)
 }
 
 // One file a restore is replacing, as the marker names it: where it
-// stands, its second name (empty: there was no file), and the new file
-// that replaces it (the copy keeps its inode when renamed into place).
+// stands, its second name (empty: there was no file), and the print of the
+// new file that replaces it. The marker itself holds names relative to its
+// folder, so another computer that sees the folder under another path (and
+// other device numbers) judges it alike.
 struct MarkedFile
 {
     QString real;
     QString kept;
-    quint64 device = 0;
-    quint64 inode = 0;
+    FilePrint placed;
 };
 
 QString markerPath(const QString &mainReal)
 {
     return mainReal + MarkerSuffix;
 }
+
+// The marker's form: names relative to its folder, the new files' prints.
+constexpr int MarkerFormat = 2;
 
 // The marker of a restore at work: written whole and on the disk (its
 // folder entry too) before the first file is replaced, and locked by the
@@ -691,15 +793,17 @@ public:
 
     Result<void> write(const QList<MarkedFile> &files)
     {
+        const QDir folder(FolderOfPath(m_path));
         QJsonArray list;
         for (const MarkedFile &f : files)
-            list.append(QJsonObject{{QStringLiteral("file"), f.real},
-                                    {QStringLiteral("kept"), f.kept},
-                                    {QStringLiteral("device"), QString::number(f.device)},
-                                    {QStringLiteral("inode"), QString::number(f.inode)}});
-        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("replacing"), list}}).toJson();
+            list.append(QJsonObject{{QStringLiteral("name"), folder.relativeFilePath(f.real)},
+                                    {QStringLiteral("kept"), f.kept.isEmpty() ? QString() : folder.relativeFilePath(f.kept)},
+                                    {QStringLiteral("size"), QString::number(f.placed.size)},
+                                    {QStringLiteral("sha256"), QString::fromLatin1(f.placed.sum)}});
+        const QByteArray bytes =
+            QJsonDocument(QJsonObject{{QStringLiteral("format"), MarkerFormat}, {QStringLiteral("replacing"), list}}).toJson();
         const QByteArray name = QFile::encodeName(m_path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return Failure{cannotWrite()};
         // Where the folder allows no locks, holding the files alone is all
@@ -714,10 +818,10 @@ public:
                      && WriteWhole(out, bytes).ok() && ::fsync(m_fd) == 0;
         const QString why = whole ? QString() : cannotWrite();
         out.close();
-        const int folder = ::open(QFile::encodeName(FolderOfPath(m_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            whole = ::fsync(folder) == 0 && whole;
-            ::close(folder);
+        const int dir = ::open(QFile::encodeName(FolderOfPath(m_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            whole = ::fsync(dir) == 0 && whole;
+            ::close(dir);
         }
         if (!whole) {
             remove();
@@ -729,7 +833,8 @@ public:
     {
         if (m_fd < 0)
             return;
-        ::unlink(QFile::encodeName(m_path).constData());
+        if (sameEntry(m_fd, m_path))
+            ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
         m_fd = -1;
     }
@@ -744,55 +849,150 @@ private:
     int m_fd = -1;
 };
 
-// Whether the program that wrote the marker is still at work (it holds the
-// marker's lock). Asked only, never taken: the descriptor is no database's.
-bool markerHeld(const QString &path)
+// What lies at the marker's name.
+struct MarkerFound
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = LockedElsewhere(fd, 0, 1, false);
-    ::close(fd);
-    return held;
+    bool present = false;
+    bool atWork = false;     // a restore holds it now
+    QString notMarker;       // why it is no marker of this program's, unopened or unread
+    QString cannotJudge;     // why a marker's words cannot be judged here
+    QList<MarkedFile> files; // what a marker left by a killed restore names
+};
+
+// A second name the restore gives `real`: its name, ".before-restore" and
+// perhaps "-<number>", beside it.
+bool isKeptName(const QString &kept, const QString &real)
+{
+    static const QRegularExpression number(QStringLiteral("^(-[0-9]+)?$"));
+    const QString base = real + KeptSuffix;
+    return kept.startsWith(base) && number.match(kept.mid(base.size())).hasMatch();
 }
 
-// What the marker names; nothing when it is unreadable or half written
-// (then no file was replaced yet: the marker is whole before the first).
-QList<MarkedFile> readMarker(const QString &path)
+// Reads the marker as a file of the program's own (never a pipe, a link, a
+// second name or a database file; never waiting) and checks what it names:
+// only the pair's own files and their second names, in their own folders.
+MarkerFound readMarker(const QString &path, const QStringList &reals)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonArray list = QJsonDocument::fromJson(in.read(1 << 16)).object().value(QStringLiteral("replacing")).toArray();
-    QList<MarkedFile> files;
-    for (const QJsonValue &v : list) {
-        const QJsonObject o = v.toObject();
-        files << MarkedFile{o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("kept")).toString(),
-                            o.value(QStringLiteral("device")).toString().toULongLong(),
-                            o.value(QStringLiteral("inode")).toString().toULongLong()};
+    MarkerFound found;
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, DatabaseFileIds(reals));
+    if (opened.fd < 0 && opened.notOwnFile.isEmpty() && opened.error == ENOENT)
+        return found;
+    found.present = true;
+    if (opened.fd < 0) {
+        found.notMarker = opened.notOwnFile.isEmpty()
+                              ? QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error)))
+                              : QStringLiteral("is %1").arg(opened.notOwnFile);
+        return found;
     }
-    return files;
+    found.atWork = LockedElsewhere(opened.fd, 0, 1, false);
+    QByteArray bytes;
+    constexpr qint64 Most = 1 << 16;
+    char buffer[4096];
+    for (ssize_t got = 0; bytes.size() <= Most && (got = ::read(opened.fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(opened.fd);
+    // Made and not yet written when its restore was killed: nothing was
+    // replaced then (the marker is on the disk before the first file is).
+    if (found.atWork || bytes.isEmpty())
+        return found;
+    const QJsonObject marker = QJsonDocument::fromJson(bytes).object();
+    if (marker.value(QStringLiteral("format")).toInt() != MarkerFormat) {
+        found.cannotJudge = marker.contains(QStringLiteral("replacing"))
+                                ? QStringLiteral("it was written by an earlier version, which named files by device numbers")
+                                : QStringLiteral("it is no marker this program wrote");
+        return found;
+    }
+    const QDir folder(FolderOfPath(path));
+    for (const QJsonValue &v : marker.value(QStringLiteral("replacing")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        const QString kept = o.value(QStringLiteral("kept")).toString();
+        MarkedFile file{QDir::cleanPath(folder.absoluteFilePath(name)),
+                        kept.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(kept)),
+                        FilePrint{o.value(QStringLiteral("size")).toString().toLongLong(),
+                                  o.value(QStringLiteral("sha256")).toString().toLatin1()}};
+        bool sizeRead = false;
+        o.value(QStringLiteral("size")).toString().toLongLong(&sizeRead);
+        const bool own = !name.isEmpty() && reals.contains(file.real)
+                         && (file.kept.isEmpty() || isKeptName(file.kept, file.real));
+        if (!own || !sizeRead || file.placed.sum.size() != 64) {
+            found.cannotJudge = QStringLiteral("it names '%1', which is not one of the database's files").arg(name);
+            found.files.clear();
+            return found;
+        }
+        found.files << file;
+    }
+    return found;
 }
+
+// The pair's files and the second names a restore left of them, for the user
+// to put back by hand.
+QString filesToPutBack(const QStringList &reals)
+{
+    QStringList named;
+    for (const QString &real : reals) {
+        const QFileInfo file(real);
+        QStringList kept;
+        for (const QFileInfo &left : file.dir().entryInfoList({file.fileName() + KeptSuffix + QLatin1Char('*')},
+                                                              QDir::Files | QDir::Hidden | QDir::System))
+            kept << QStringLiteral("'%1'").arg(native(left.absoluteFilePath()));
+        named << (kept.isEmpty() ? QStringLiteral("'%1' (no copy of it as it was before the restore is left)").arg(native(real))
+                                 : QStringLiteral("'%1' (as it was before the restore: %2)")
+                                       .arg(native(real), kept.join(QStringLiteral(", "))));
+    }
+    return named.join(QStringLiteral("; "));
+}
+
+// Whether a connection of this program is open on one of the files.
+bool openHere(const QStringList &reals)
+{
+    const QList<QPair<quint64, quint64>> opened = OpenedDatabaseFiles();
+    for (const QString &real : reals) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(real).constData(), &info) == 0
+            && opened.contains(QPair<quint64, quint64>(quint64(info.st_dev), quint64(info.st_ino))))
+            return true;
+    }
+    return false;
+}
+
+// How one marked file is found: the new file put in place, the file it was
+// to replace, or something this program cannot tell.
+enum class Found { Replaced, NotReplaced, Unknown };
 
 // Settles what a restore killed part way left beside the files, each held
 // alone meanwhile (by `held`, keyed by where it stands, or here). Where the
 // marker shows the pair parted (one file replaced, the other not), the
 // replaced one is put back from its second name; a pair wholly replaced
 // stays restored. Then the second names and the marker go. The reason when
-// a file is in use, or cannot be put back (the marker then stays, so no
-// program opens the parted pair).
+// a file is in use, when the marker cannot be judged (it stays, so no
+// program opens a pair that may be parted), or when a file cannot be put
+// back. Only the pair's own names are ever renamed or removed.
 Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held)
 {
-    const bool markerLeft = QFileInfo::exists(marker);
-    if (markerLeft && markerHeld(marker))
-        return Failure{QStringLiteral("Another program is restoring it now.")};
-    const QList<MarkedFile> marked = markerLeft ? readMarker(marker) : QList<MarkedFile>();
-    QStringList all = reals;
-    for (const MarkedFile &m : marked)
-        if (!all.contains(m.real))
-            all << m.real;
+    const MarkerFound found = readMarker(marker, reals);
+    if (!found.notMarker.isEmpty())
+        return Failure{QStringLiteral("'%1' %2, not a marker a restore of this program leaves: the database is not "
+                                      "opened while it lies there. Remove it (only that name goes; a file it may lead "
+                                      "to stays), then open the database again.")
+                           .arg(native(marker), found.notMarker)};
+    if (found.atWork)
+        return Failure{RestoringNow};
+    if (!found.cannotJudge.isEmpty())
+        return Failure{QStringLiteral("A restore of the database that did not end left '%1', which this program cannot "
+                                      "judge (%2): the database is not opened, so that its main file and its image "
+                                      "file are never used apart. Put back by hand the files you want to keep — %3 — "
+                                      "then remove '%1'.")
+                           .arg(native(marker), found.cannotJudge, filesToPutBack(reals))};
+    // This program's own connections hold the files: the restore that did
+    // not end is settled once they are closed, at the next start.
+    if (found.present && held.isEmpty() && openHere(reals))
+        return Failure{QStringLiteral("A restore of the database that did not end left '%1', and this program has "
+                                      "the database open: it is settled when the program starts again. Close every "
+                                      "program using the database, then start this one again.")
+                           .arg(native(marker))};
     std::vector<std::unique_ptr<SoleUse>> own;
-    for (const QString &real : all) {
+    for (const QString &real : reals) {
         if (held.contains(real))
             continue;
         own.push_back(std::make_unique<SoleUse>(real));
@@ -800,21 +1000,37 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             return free;
         held.insert(real, own.back().get());
     }
-    QList<bool> replaced;
-    bool anyReplaced = false, anyNot = false;
-    for (const MarkedFile &m : marked) {
-        // Only the second name left (a putting back cut short): it is the file.
-        if (!m.kept.isEmpty() && !QFileInfo::exists(m.real) && QFileInfo::exists(m.kept))
-            renameFile(m.kept, m.real);
-        const auto now = identity(m.real);
-        replaced << (now && quint64(now->first) == m.device && quint64(now->second) == m.inode);
-        anyReplaced |= replaced.last();
-        anyNot |= !replaced.last();
+    QList<Found> how;
+    bool anyReplaced = false, anyNot = false, anyUnknown = false;
+    for (const MarkedFile &m : found.files) {
+        Found now = Found::Unknown;
+        if (!QFileInfo::exists(m.real) && !QFileInfo(m.real).isSymLink()) {
+            // Only the second name left (a putting back cut short): it is the
+            // file as it was; with none, the restore had not made the file yet.
+            if (m.kept.isEmpty())
+                now = Found::NotReplaced;
+            else if (QFileInfo::exists(m.kept) && renameFile(m.kept, m.real))
+                now = Found::NotReplaced;
+        } else if (const SoleUse *h = held.value(m.real)) {
+            const FilePrint print = h->print();
+            if (print.known())
+                now = print == m.placed ? Found::Replaced : m.kept.isEmpty() ? Found::Unknown : Found::NotReplaced;
+        }
+        how << now;
+        anyReplaced |= now == Found::Replaced;
+        anyNot |= now == Found::NotReplaced;
+        anyUnknown |= now == Found::Unknown;
     }
+    if (anyUnknown)
+        return Failure{QStringLiteral("A restore of the database that did not end left '%1', and this program cannot "
+                                      "tell which of the files it names were replaced: the database is not opened, "
+                                      "so that its main file and its image file are never used apart. Put back by "
+                                      "hand the files you want to keep — %2 — then remove '%1'.")
+                           .arg(native(marker), filesToPutBack(reals))};
     QString stuck;
-    for (qsizetype i = 0; anyReplaced && anyNot && i < marked.size(); ++i) {
-        const MarkedFile &m = marked[i];
-        if (!replaced[i])
+    for (qsizetype i = 0; anyReplaced && anyNot && i < found.files.size(); ++i) {
+        const MarkedFile &m = found.files[i];
+        if (how[i] != Found::Replaced)
             continue;
         if (m.kept.isEmpty() ? !QFile::remove(m.real) : !renameFile(m.kept, m.real)) {
             stuck += QStringLiteral(" '%1' could not be put back from '%2': %3.")
@@ -828,13 +1044,14 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
     }
     if (!stuck.isEmpty())
         return Failure{QStringLiteral("A restore that did not end left the database and its images apart:") + stuck};
-    for (const QString &real : all) {
+    for (const QString &real : reals) {
         const QFileInfo file(real);
         for (const QFileInfo &left : file.dir().entryInfoList({file.fileName() + KeptSuffix + QLatin1Char('*')},
                                                               QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(left.absoluteFilePath());
+            if (isKeptName(left.absoluteFilePath(), real))
+                QFile::remove(left.absoluteFilePath());
     }
-    if (markerLeft)
+    if (found.present)
         QFile::remove(marker);
     return {};
 }
@@ -1005,7 +1222,9 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         // being replaced, and the next connection would roll it into the new one.
         for (const char *beside : {"-wal", "-shm"})
             QFile::remove(s.real + QLatin1String(beside));
-        ClearUnfinishedCopies(FolderOfPath(s.real));
+        // Nothing named like a copy is opened that could drop the holds.
+        if (const QStringList refused = ClearUnfinishedCopies(FolderOfPath(s.real), reals); !refused.isEmpty())
+            return Failure{leftoversRefused(refused) + NothingReplaced};
     }
     // Each backup is read through SQLite, so what its log beside it holds
     // is part of the copy, under one read held to the end of the copy. The
@@ -1092,8 +1311,14 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     // the files is settled as a pair, and no program opens the pair meanwhile.
     QList<MarkedFile> marked;
     for (const Staged &s : staged) {
-        const auto id = identity(s.copy->partName());
-        marked << MarkedFile{s.real, s.kept, id ? quint64(id->first) : 0, id ? quint64(id->second) : 0};
+        const FilePrint placed = printOfDescriptor(s.copy->partDescriptor());
+        if (!placed.known()) {
+            forgetKept();
+            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
+                               .arg(native(s.file.source))
+                           + NothingReplaced};
+        }
+        marked << MarkedFile{s.real, s.kept, placed};
     }
     Marker marking(marker);
     if (const Result<void> written = marking.write(marked); !written.ok()) {
@@ -1144,7 +1369,7 @@ void ClearRestoreLeftovers(const QString &mainTarget, const QString &imageTarget
 {
     const QStringList reals{realPath(mainTarget), realPath(imageTarget)};
     const QString marker = markerPath(reals.first());
-    bool anyLeft = QFileInfo::exists(marker);
+    bool anyLeft = entryExists(marker);
     for (const QString &real : reals) {
         const QFileInfo file(real);
         anyLeft |= !file.dir().entryList({file.fileName() + KeptSuffix + QLatin1Char('*')},
@@ -1164,17 +1389,19 @@ Result<void> SettleInterruptedRestore()
 {
     const QString main = GetDatabasePath();
     const QString marker = markerPath(realPath(main));
-    if (!QFileInfo::exists(marker))
+    if (!entryExists(marker))
         return {};
     if (const Result<void> settled = settleLeftovers(marker, {realPath(main), realPath(ImageDatabasePath())}, {});
         !settled.ok())
-        return Failure{RestoreUnderWayMessage() + QLatin1Char(' ') + settled.error()};
+        return Failure{settled.error() == RestoringNow
+                           ? RestoreUnderWayMessage() + QLatin1Char(' ') + settled.error()
+                           : settled.error()};
     return {};
 }
 
 bool RestoreUnderWay()
 {
-    return QFileInfo::exists(markerPath(realPath(GetDatabasePath())));
+    return entryExists(markerPath(realPath(GetDatabasePath())));
 }
 
 QString RestoreUnderWayMessage()
@@ -1217,7 +1444,8 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
     std::array<File, 2> files{File{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}},
                               File{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}}};
     // What a backup killed part way left here goes before this one begins.
-    ClearUnfinishedCopies(dir);
+    if (const QStringList refused = ClearUnfinishedCopies(dir); !refused.isEmpty())
+        return Failure{leftoversRefused(refused)};
     for (File &f : files) {
         if (!QFileInfo(f.source).isFile())
             return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(f.source)};

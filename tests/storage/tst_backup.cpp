@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <cstring>
 
 class tst_Backup : public QObject
@@ -236,41 +238,64 @@ private slots:
     // is at work the pair opens nowhere; once it is dead, the first to come
     // (a program whose backup window closes, or the next start) puts the
     // pair back as it was, and what is saved into it then stays. Killed
-    // once both were replaced, the pair stays restored.
+    // once both were replaced, the pair stays restored. Killed on another
+    // computer, the folder seen here as that computer does not see it
+    // (another path, every file another inode: the files copied here, links
+    // broken), the pair is judged alike, never opened mixed.
     void restoreKilledBetweenTheFiles_data()
     {
         QTest::addColumn<int>("replaced"); // files the restore had put in place when killed
         QTest::addColumn<bool>("hardLinks");
         QTest::addColumn<bool>("byStart"); // settled by the next start, else by the next opening
-        QTest::newRow("hard links, opened") << 1 << true << false;
-        QTest::newRow("no hard links, opened") << 1 << false << false;
-        QTest::newRow("no hard links, next start") << 1 << false << true;
-        QTest::newRow("both replaced, no hard links") << 2 << false << false;
+        QTest::addColumn<bool>("elsewhere"); // killed in a folder copied here afterwards
+        QTest::newRow("hard links, opened") << 1 << true << false << false;
+        QTest::newRow("no hard links, opened") << 1 << false << false << false;
+        QTest::newRow("no hard links, next start") << 1 << false << true << false;
+        QTest::newRow("both replaced, no hard links") << 2 << false << false << false;
+        QTest::newRow("elsewhere, hard links") << 1 << true << true << true;
+        QTest::newRow("elsewhere, no hard links") << 1 << false << false << true;
+        QTest::newRow("elsewhere, both replaced, hard links") << 2 << true << true << true;
+        QTest::newRow("elsewhere, both replaced, no hard links") << 2 << false << false << true;
     }
     void restoreKilledBetweenTheFiles()
     {
         QFETCH(int, replaced);
         QFETCH(bool, hardLinks);
         QFETCH(bool, byStart);
+        QFETCH(bool, elsewhere);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
-        QTemporaryDir saved;
+        QTemporaryDir saved, other;
         QVERIFY(BackupDatabases(saved.path()).value());
         env.addCompany(QStringLiteral("Added Later"));
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
         CloseDatabasesInTheirMode(); // as the backup window leaves them
-        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
-        const QString image = env.path(QStringLiteral("imData.mdb"));
+        const QStringList pair{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")};
+        const QString main = env.path(pair[0]);
+        const QString image = env.path(pair[1]);
+        const QString folder = elsewhere ? other.path() : env.folder();
+        for (const QString &name : elsewhere ? pair : QStringList())
+            QVERIFY(QFile::copy(env.path(name), other.filePath(name)));
         {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
-                     qPrintable(other.error()));
-            const Result<void> meanwhile = OpenMainDatabase();
-            QVERIFY(!meanwhile.ok());
-            QVERIFY2(meanwhile.error().startsWith(RestoreUnderWayMessage()), qPrintable(meanwhile.error()));
-            QVERIFY(!MainConnection().isOpen());
-            other.crash();
+            OtherProcess restoring(folder);
+            QVERIFY2(restoring.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
+                     qPrintable(restoring.error()));
+            if (!elsewhere) {
+                const Result<void> meanwhile = OpenMainDatabase();
+                QVERIFY(!meanwhile.ok());
+                QVERIFY2(meanwhile.error().startsWith(RestoreUnderWayMessage()), qPrintable(meanwhile.error()));
+                QVERIFY(!MainConnection().isOpen());
+            }
+            restoring.crash();
+        }
+        if (elsewhere) {
+            const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            QVERIFY2(left.contains(QStringLiteral("Vellumo.mdb.restoring")), qPrintable(left.join(' ')));
+            for (const QString &name : FilesIn(env.folder()))
+                QVERIFY(QFile::remove(env.path(name)));
+            for (const QString &name : left)
+                QVERIFY(QFile::copy(QDir(folder).filePath(name), env.path(name)));
         }
         if (byStart)
             ClearRestoreLeftovers(main, image);
@@ -284,10 +309,119 @@ private slots:
         env.addCompany(QStringLiteral("Saved After"));
         CloseDatabases();
         ClearRestoreLeftovers(main, image); // the next start
-        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QCOMPARE(FilesIn(env.folder()), pair);
         QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), restored ? 1 : 2);
         QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+    }
+
+    // Whatever stands at the marker's name that is no marker this program
+    // can judge (a pipe, links to the database files, a folder, a device,
+    // a marker naming files outside the pair, an earlier version's marker,
+    // garbage) is named with its path, at once, while the program runs and
+    // at the next start: no lock of the program's is dropped, nothing
+    // outside the pair's names goes, and the database opens once the user
+    // removed it. An empty valid marker left while the program runs is
+    // settled at the next start, never blamed on "another program".
+    void markerNotJudgedIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opensAtStart");
+        for (const char *kind : {"pipe", "symbolic link to main", "hard link to main", "hard link to image", "folder",
+                                 "device", "names a file outside", "keeps a file outside", "earlier version", "garbage"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        QTest::newRow("left by a killed restore") << QStringLiteral("left") << true;
+    }
+    void markerNotJudgedIsNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opensAtStart);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        const QString marker = main + QStringLiteral(".restoring");
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim"));
+        const QString victimKept = main + QStringLiteral(".before-restore");
+        for (const QString &file : {victim, victimKept}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        struct stat victimInfo {};
+        QCOMPARE(::stat(QFile::encodeName(victim).constData(), &victimInfo), 0);
+        const QString relativeVictim = QDir(env.folder()).relativeFilePath(victim);
+        auto write = [&](const QByteArray &bytes) {
+            QFile f(marker);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const QByteArray sum(64, 'a');
+        const QByteArray name = QFile::encodeName(marker);
+        bool placed = false;
+        if (kind == QLatin1String("pipe"))
+            placed = ::mkfifo(name.constData(), 0600) == 0;
+        else if (kind == QLatin1String("symbolic link to main"))
+            placed = QFile::link(main, marker);
+        else if (kind.startsWith(QLatin1String("hard link")))
+            placed = ::link(QFile::encodeName(kind.endsWith(QLatin1String("main")) ? main : image).constData(),
+                            name.constData())
+                     == 0;
+        else if (kind == QLatin1String("folder"))
+            placed = QDir().mkdir(marker);
+        else if (kind == QLatin1String("device")) {
+            if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP("making a device needs more rights");
+            placed = true;
+        } else if (kind == QLatin1String("names a file outside"))
+            placed = write(QStringLiteral(R"({"format": 2, "replacing": [{"name": "%1", "kept": "", "size": "7", "sha256": "%2"}]})")
+                               .arg(relativeVictim, QString::fromLatin1(sum))
+                               .toUtf8());
+        else if (kind == QLatin1String("keeps a file outside"))
+            placed = write(QStringLiteral(R"({"format": 2, "replacing": [{"name": "Vellumo.mdb", "kept": "%1", "size": "7", "sha256": "%2"}]})")
+                               .arg(relativeVictim, QString::fromLatin1(sum))
+                               .toUtf8());
+        else if (kind == QLatin1String("earlier version"))
+            placed = write(QStringLiteral(R"({"replacing": [{"file": "%1", "kept": "%2", "device": "%3", "inode": "%4"}]})")
+                               .arg(victim, victimKept)
+                               .arg(quint64(victimInfo.st_dev))
+                               .arg(quint64(victimInfo.st_ino))
+                               .toUtf8());
+        else if (kind == QLatin1String("garbage"))
+            placed = write(QByteArray("\x01\x02 not a marker"));
+        else
+            placed = write(QByteArray(R"({"format": 2, "replacing": []})"));
+        QVERIFY(placed);
+
+        // While the program runs: a new connection is refused at once and
+        // every lock the open ones hold stays.
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).ok);
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).ok);
+        QVERIFY(HoldsLock(main) && HoldsLock(image));
+        const Result<QSqlDatabase> another = OpenPrivateConnection(QStringLiteral("another"));
+        ClosePrivateConnection(QStringLiteral("another"));
+        QVERIFY(!another.ok());
+        QVERIFY2(another.error().contains(QDir::toNativeSeparators(marker)), qPrintable(another.error()));
+        QVERIFY2(!another.error().contains(QStringLiteral("Another program")), qPrintable(another.error()));
+        QVERIFY(HoldsLock(main) && HoldsLock(image));
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).ok);
+
+        // At the next start.
+        CloseDatabases();
+        ClearRestoreLeftovers(main, image);
+        const Result<void> started = OpenMainDatabase();
+        QCOMPARE(started.ok(), opensAtStart);
+        if (!opensAtStart) {
+            QVERIFY2(started.error().contains(QDir::toNativeSeparators(marker)), qPrintable(started.error()));
+            QCOMPARE(FileContents(victim), QByteArray("keep me"));
+            QCOMPARE(FileContents(victimKept), QByteArray("keep me"));
+            QVERIFY(QFileInfo(marker).isDir() ? QDir(marker).removeRecursively() : QFile::remove(marker));
+            const Result<void> cleared = OpenMainDatabase();
+            QVERIFY2(cleared.ok(), qPrintable(cleared.ok() ? QString() : cleared.error()));
+        }
+        QVERIFY(OpenImageDatabaseFile().ok());
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+        QCOMPARE(FileContents(victim), QByteArray("keep me"));
     }
 
     // A backup killed half way leaves its unfinished copies hidden in the
@@ -341,6 +475,63 @@ private slots:
         now.sort();
         QCOMPARE(now, expected);
         live.crash();
+    }
+
+    // A second name of a live database file, named like a copy a backup or
+    // restore left, is never opened by the clearing of leftovers (closing
+    // it would drop the locks SQLite holds on the file): the backup or
+    // restore names it and stops, the program's locks all held, the file
+    // and its name left as they were.
+    void leftoverThatIsALiveFileIsLeft_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<bool>("restore");
+        const QString host = QSysInfo::machineHostName().replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._]")),
+                                                                 QStringLiteral("_"));
+        const QString backup = QStringLiteral(".vellumo-backup-1@%1-abcdef").arg(host);
+        const QString restore = QStringLiteral(".vellumo-restore-1@%1-abcdef").arg(host);
+        QTest::newRow("backup's copy, main, backing up") << backup << "Vellumo.mdb" << false;
+        QTest::newRow("older copy, image, backing up") << ".imData.mdb-abcdef" << "imData.mdb" << false;
+        QTest::newRow("restore's copy, main, restoring") << restore << "Vellumo.mdb" << true;
+        QTest::newRow("older copy, image, restoring") << ".Vellumo.mdb-abcdef" << "imData.mdb" << true;
+    }
+    void leftoverThatIsALiveFileIsLeft()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, live);
+        QFETCH(bool, restore);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        const QString folder = restore ? env.folder() : saved.path();
+        const QString link = QDir(folder).filePath(name);
+        QCOMPARE(::link(QFile::encodeName(env.path(live)).constData(), QFile::encodeName(link).constData()), 0);
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).ok);
+        QString error;
+        if (restore) {
+            CloseDatabases();
+            const Result<bool> restored = RestoreDatabaseFiles(
+                {RestoreFile{saved.filePath(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("Vellumo.mdb")),
+                             SchemaDatabase::Main},
+                 RestoreFile{saved.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")),
+                             SchemaDatabase::Image}});
+            QVERIFY(!restored.ok());
+            error = restored.error();
+            QVERIFY(OpenMainDatabase().ok());
+        } else {
+            QVERIFY(HoldsLock(env.path(live)));
+            const Result<bool> made = BackupDatabases(saved.path());
+            QVERIFY(HoldsLock(env.path(live)));
+            QVERIFY(!made.ok());
+            error = made.error();
+        }
+        QVERIFY2(error.contains(QDir::toNativeSeparators(link)), qPrintable(error));
+        QVERIFY(QFileInfo(link).isFile());
+        QCOMPARE(QFileInfo(link).size(), QFileInfo(env.path(live)).size());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1);
     }
 
     void imageSourceName_data()
