@@ -254,7 +254,7 @@ QString removeIfLeft(const QString &path, const std::vector<DatabaseFileId> &dat
 {
     if (ownCopies().contains(path))
         return {};
-    const OwnFileOpened opened = OpenOwnFile(path, O_RDWR, database);
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDWR, &database);
     if (opened.fd < 0)
         return opened.notOwnFile.isEmpty() ? QString()
                                             : QStringLiteral("'%1' is %2").arg(QDir::toNativeSeparators(path), opened.notOwnFile);
@@ -874,7 +874,8 @@ bool isKeptName(const QString &kept, const QString &real)
 MarkerFound readMarker(const QString &path, const QStringList &reals)
 {
     MarkerFound found;
-    const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, DatabaseFileIds(reals));
+    const std::vector<DatabaseFileId> database = DatabaseFileIds(reals);
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, &database);
     if (opened.fd < 0 && opened.notOwnFile.isEmpty() && opened.error == ENOENT)
         return found;
     found.present = true;

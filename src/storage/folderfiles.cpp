@@ -69,19 +69,24 @@ QString NotAnOwnFile(const struct stat &info, const std::vector<DatabaseFileId> 
     return {};
 }
 
-OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<DatabaseFileId> &database)
+OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vector<DatabaseFileId> *database)
 {
     OwnFileOpened entry;
-    const QByteArray name = QFile::encodeName(path);
     struct stat seen {};
-    if (::lstat(name.constData(), &seen) != 0) {
+    if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
         entry.error = errno;
         return entry;
     }
-    entry.notOwnFile = NotAnOwnFile(seen, database);
+    // The databases' entries are read only for what may be a file of ours.
+    std::vector<DatabaseFileId> read;
+    if (!database && S_ISREG(seen.st_mode) && seen.st_nlink == 1)
+        read = DatabaseFileIds();
+    if (!database)
+        database = &read;
+    entry.notOwnFile = NotAnOwnFile(seen, *database);
     if (!entry.notOwnFile.isEmpty())
         return entry;
-    const int fd = ::open(name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         entry.error = errno;
         if (entry.error == ELOOP)
@@ -91,17 +96,22 @@ OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<Dat
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
         entry.notOwnFile = QStringLiteral("a file that changed while it was opened");
-        if (isDatabaseFile(opened, database) || opened.st_nlink != 1)
+        if (isDatabaseFile(opened, *database) || opened.st_nlink != 1)
             keepOpenForGood(fd);
         else
             ::close(fd);
         return entry;
     }
-    if (const QString why = NotAnOwnFile(opened, database); !why.isEmpty()) {
+    if (const QString why = NotAnOwnFile(opened, *database); !why.isEmpty()) {
         entry.notOwnFile = why;
         keepOpenForGood(fd);
         return entry;
     }
     entry.fd = fd;
     return entry;
+}
+
+OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<DatabaseFileId> *database)
+{
+    return OpenOwnFile(AT_FDCWD, QFile::encodeName(path).constData(), access, database);
 }

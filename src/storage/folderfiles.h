@@ -22,7 +22,8 @@ struct DatabaseFileId
 // The files SQLite may hold open for this program: the program's databases
 // and `alsoHeld` (files a backup or restore holds through connections of its
 // own), each with its journal, log and shared memory, and every file an open
-// connection was opened on, wherever it is now.
+// connection was opened on, wherever it is now. Read on the window's thread
+// (a worker is given them when it starts).
 std::vector<DatabaseFileId> DatabaseFileIds(const QStringList &alsoHeld = {});
 
 // Why the entry described by `info` (lstat) is not a file of the program's
@@ -36,7 +37,11 @@ struct OwnFileOpened
     int error = 0;      // errno of a failed look or open (ENOENT: nothing there)
     QString notOwnFile; // why the entry was refused, unopened
 };
-// Opens `path` (O_RDONLY or O_RDWR) only when it may be a file of the
-// program's own; the caller closes `fd`. A file that turned out to be a
-// database file between the look and the open is kept open for good.
-OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<DatabaseFileId> &database);
+// Opens the entry `name` of the folder open as `dir` (AT_FDCWD: `name` is a
+// path) with `access` (O_RDONLY or O_RDWR) only when it may be a file of the
+// program's own; the caller closes `fd`. `database`: the database files'
+// identities, read here (only for an entry that may be such a file) when
+// null. A file that turned out to be a database file between the look and
+// the open is kept open for good.
+OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vector<DatabaseFileId> *database = nullptr);
+OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<DatabaseFileId> *database = nullptr);
