@@ -580,7 +580,9 @@ QString workstationsNamed(const QString &path)
 class SoleUse
 {
 public:
-    explicit SoleUse(const QString &path)
+    // Holds the file; `alone`: and puts it in the rollback journal at once
+    // (see takeAlone), else nothing of it is changed yet.
+    explicit SoleUse(const QString &path, bool alone = true) : m_path(path)
     {
         if (!QFileInfo::exists(path))
             return; // nothing to hold; SQLite would make an empty file here
@@ -590,40 +592,50 @@ public:
             m_connection.reset();
             return;
         }
+        // The exclusive lock, taken without a write: in write-ahead mode the
+        // first read takes it (every other connection holds a shared one);
+        // in the rollback journal a reader holds a shared one while it reads.
         Result<QString> step = m_connection->run(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("COMMIT"));
         if (step.ok())
             step = m_connection->run(QStringLiteral("PRAGMA journal_mode"));
         if (step.ok())
             m_mode = step.value().toLower();
-        // Back in the rollback journal: the log is folded into the file and
-        // deleted, and the shared memory with it; the first write keeps the
-        // lock for as long as the connection is open.
-        if (step.ok())
-            step = m_connection->run(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        const bool alone = step.ok() && step.value().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-        if (alone)
-            step = m_connection->run(QStringLiteral("BEGIN EXCLUSIVE"));
-        if (alone && step.ok())
-            step = m_connection->run(QStringLiteral("COMMIT"));
-        if (alone && step.ok())
-            return;
-        // SQLite keeps its log, saying nothing, when it cannot have the file alone.
-        const int code = step.ok() ? SQLITE_BUSY : m_connection->lastCode();
-        const QString why = step.ok() ? QString() : step.error();
-        m_connection.reset(); // before the file is read again below
-        // A file that is no database cannot be in use by a database.
-        if (code == SQLITE_NOTADB)
-            return;
-        m_error = code == SQLITE_BUSY || code == SQLITE_LOCKED
-                      ? QStringLiteral("Another program or workstation is using the database '%1'%2: close the "
-                                       "program there (and any other program that reads the file), then try again.")
-                            .arg(QDir::toNativeSeparators(path), workstationsNamed(path))
-                      : why;
+        if (!step.ok())
+            fail(step);
+        else if (alone)
+            static_cast<void>(takeAlone());
     }
     ~SoleUse()
     {
-        if (m_connection && !m_replaced && m_mode == QLatin1String("wal"))
+        if (m_connection && m_switched && !m_replaced && m_mode == QLatin1String("wal"))
             static_cast<void>(m_connection->run(QStringLiteral("PRAGMA journal_mode = WAL")));
+    }
+    // Back in the rollback journal, held: the log is folded into the file
+    // and deleted, and the shared memory with it; the first write keeps the
+    // lock for as long as the connection is open. The only change a hold
+    // makes to the file, made once every file of a restore is held.
+    Result<void> takeAlone()
+    {
+        if (!m_connection || m_switched)
+            return result();
+        Result<QString> step = m_connection->run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        m_switched = step.ok();
+        // SQLite keeps its log, saying nothing, when it cannot have the file alone.
+        if (step.ok() && step.value().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            step = Failure{QString()};
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("COMMIT"));
+        if (!step.ok())
+            fail(step);
+        return result();
     }
     SoleUse(const SoleUse &) = delete;
     SoleUse &operator=(const SoleUse &) = delete;
@@ -665,9 +677,27 @@ public:
     }
 
 private:
+    // Lets the file go, saying why it could not be held.
+    void fail(const Result<QString> &step)
+    {
+        const int code = step.ok() || step.error().isEmpty() ? SQLITE_BUSY : m_connection->lastCode();
+        const QString why = step.ok() ? QString() : step.error();
+        m_connection.reset(); // before the file is read again below
+        // A file that is no database cannot be in use by a database.
+        if (code == SQLITE_NOTADB)
+            return;
+        m_error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                      ? QStringLiteral("Another program or workstation is using the database '%1'%2: close the "
+                                       "program there (and any other program that reads the file), then try again.")
+                            .arg(QDir::toNativeSeparators(m_path), workstationsNamed(m_path))
+                      : why;
+    }
+
+    QString m_path;
     std::optional<OwnConnection> m_connection;
     QString m_error;
     QString m_mode;
+    bool m_switched = false;
     bool m_replaced = false;
 };
 
@@ -1170,7 +1200,7 @@ void SetRestoreTestHooks(RestoreTestHooks hooks)
 
 Result<void> CheckNotInUse(const QString &path)
 {
-    return SoleUse(path).result();
+    return SoleUse(path, false).result();
 }
 
 Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress)
@@ -1199,12 +1229,16 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     QStringList reals;
     QHash<QString, SoleUse *> holds;
     for (Staged &s : staged) {
-        s.held = std::make_unique<SoleUse>(s.real);
+        s.held = std::make_unique<SoleUse>(s.real, false);
         if (const Result<void> free = s.held->result(); !free.ok())
             return Failure{free.error() + NothingReplaced};
         reals << s.real;
         holds.insert(s.real, s.held.get());
     }
+    // Nothing of the files has changed until every one is held.
+    for (Staged &s : staged)
+        if (const Result<void> alone = s.held->takeAlone(); !alone.ok())
+            return Failure{alone.error() + NothingReplaced};
     // What a restore killed part way left is settled first.
     const QString marker = markerPath(reals.first());
     if (const Result<void> settled = settleLeftovers(marker, reals, holds); !settled.ok())

@@ -477,6 +477,46 @@ private slots:
         live.crash();
     }
 
+    // Another program with one of the files open is seen before anything of
+    // the live files changes, in write-ahead mode (open, idle) and in the
+    // rollback journal (while it reads): the refused restore leaves every
+    // byte of both files as it was.
+    void refusedRestoreChangesNothing_data()
+    {
+        QTest::addColumn<bool>("writeAhead");
+        QTest::addColumn<QString>("file"); // the file the other program has open
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("write-ahead, image open") << true << "imData.mdb" << false;
+        QTest::newRow("rollback journal, image read") << false << "imData.mdb" << true;
+        QTest::newRow("rollback journal, main read") << false << "Vellumo.mdb" << true;
+    }
+    void refusedRestoreChangesNothing()
+    {
+        QFETCH(bool, writeAhead);
+        QFETCH(QString, file);
+        QFETCH(bool, reading);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        const QString mode = writeAhead ? QStringLiteral("wal") : QStringLiteral("delete");
+        for (QSqlDatabase db : {MainConnection(), ImageConnection()})
+            QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode = ") + mode, {}, db).scalar().toString(), mode);
+        CloseDatabasesInTheirMode();
+        const QStringList pair{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")};
+        OtherProcess other(env.folder());
+        QVERIFY2(other.peek(env.path(file), reading) > 0, qPrintable(other.error()));
+        const QByteArray main = FileContents(env.path(pair[0])), image = FileContents(env.path(pair[1]));
+        const Result<bool> restored = RestoreDatabaseFiles(
+            {RestoreFile{saved.filePath(pair[0]), env.path(pair[0]), SchemaDatabase::Main},
+             RestoreFile{saved.filePath(pair[1]), env.path(pair[1]), SchemaDatabase::Image}});
+        QVERIFY(!restored.ok());
+        QVERIFY2(restored.error().contains(QStringLiteral("is using the database '%1'").arg(env.path(file))),
+                 qPrintable(restored.error()));
+        QVERIFY(FileContents(env.path(pair[0])) == main);
+        QVERIFY(FileContents(env.path(pair[1])) == image);
+    }
+
     // A second name of a live database file, named like a copy a backup or
     // restore left, is never opened by the clearing of leftovers (closing
     // it would drop the locks SQLite holds on the file): the backup or
