@@ -296,6 +296,27 @@ QString leftoversRefused(const QStringList &refused)
         .arg(refused.join(QStringLiteral("; ")));
 }
 
+// Whether another backup is writing its copies into the folder now (it
+// holds a lock on each): this program's own copies are not counted.
+bool otherBackupAtWork(const QString &folder)
+{
+    const QDir dir(folder);
+    const std::vector<DatabaseFileId> database = DatabaseFileIds();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (!name.startsWith(BackupPart) || !isLeftoverName(name) || copyOf(name) != name || ownCopies().contains(path))
+            continue;
+        const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, &database);
+        if (opened.fd < 0)
+            continue;
+        const bool held = LockedElsewhere(opened.fd, 0, 1, false);
+        ::close(opened.fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
 bool HasUnfinishedCopies(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -1504,6 +1525,15 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
         if (!f.copy->step(0))
             return Failure{f.copy->error()};
     }
+    // Two backups into one folder at once would each put its pair in place,
+    // the one begun first (the older) perhaps last. Looked for once this
+    // one's copies are made and held, so of two begun together neither
+    // misses the other.
+    if (otherBackupAtWork(dir))
+        return Failure{QStringLiteral("Another backup into the folder \"%1\" is under way (from this computer or "
+                                      "another): this one was not made, so that an older copy never replaces a "
+                                      "newer one. Try again once that backup has ended.")
+                           .arg(QDir::toNativeSeparators(folder))};
     // A step at a time, so the window can show how far it came and stop it.
     constexpr int PagesPerStep = 2048;
     auto copied = [&] {

@@ -131,7 +131,9 @@ BackupCheck CheckBackupFolder(const QString &folder);
 // alone (rollback journal, no log beside it) and keeps its source's
 // permissions. Copies left unfinished in the folder by a backup that was
 // killed go first; what carries such a name and is no such copy (a second
-// name of a database file) is never opened, and stops the backup, named. True when made; false when `progress` stopped it (nothing
+// name of a database file) is never opened, and stops the backup, named.
+// While another backup writes into the folder (from any computer; it holds
+// its copies) this one is refused, so the older of two never lands last. True when made; false when `progress` stopped it (nothing
 // in the folder changed); the reason of the first failure otherwise.
 Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progress = {});
 

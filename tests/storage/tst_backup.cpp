@@ -429,7 +429,9 @@ private slots:
     // what no writer holds a lock on, whatever its name says (a process id
     // that is alive, an older name, a journal beside it), and only files of
     // that exact pattern: another program's backup at work keeps its
-    // copies, and a user's own file stays.
+    // copies, and a user's own file stays. While that other backup is at
+    // work this one is refused, naming it, and the pair in the folder stays
+    // (of two backups at once, the older never lands last).
     void leftoversClearedByLockNotByName()
     {
         TestEnvironment env;
@@ -438,7 +440,7 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                       "INSERT INTO tblPartyName (compAutokey, partyname) SELECT 1, printf('%.3000c', 'x') || i FROM n"))
                     .ok);
-        QTemporaryDir target;
+        QTemporaryDir target, saved;
         {
             OtherProcess killed(env.folder());
             QVERIFY2(killed.backupHalfWay(target.path()), qPrintable(killed.error()));
@@ -468,13 +470,22 @@ private slots:
             liveCopies.removeAll(name);
         QVERIFY(!liveCopies.isEmpty());
 
-        QVERIFY(BackupDatabases(target.path()).value());
+        QVERIFY(BackupDatabases(saved.path()).value());
+        for (const char *name : {"Vellumo.mdb", "imData.mdb"})
+            QVERIFY(QFile::copy(saved.filePath(QLatin1String(name)), target.filePath(QLatin1String(name))));
+        const QByteArray pairBefore = FileContents(target.filePath(QStringLiteral("Vellumo.mdb")));
+        const Result<bool> meanwhile = BackupDatabases(target.path());
+        QVERIFY(!meanwhile.ok());
+        QVERIFY2(meanwhile.error().contains(QStringLiteral("Another backup into the folder")), qPrintable(meanwhile.error()));
+        QVERIFY(FileContents(target.filePath(QStringLiteral("Vellumo.mdb"))) == pairBefore);
         QStringList expected = QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")} + users + liveCopies;
         QStringList now = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
         expected.sort();
         now.sort();
         QCOMPARE(now, expected);
         live.crash();
+        QVERIFY(BackupDatabases(target.path()).value());
+        QCOMPARE(FilesIn(target.path()).size(), 2 + users.size());
     }
 
     // Another program with one of the files open is seen before anything of
