@@ -443,7 +443,10 @@ public:
           m_part(FolderOfPath(QFileInfo(target).absoluteFilePath()), backup)
     {
         if (!m_part.isOpen()) {
-            m_error = cannotWrite(m_part.errorString());
+            // No new file can be made beside the target: the folder is the cause.
+            m_error = QStringLiteral("The folder \"%1\" cannot be written (no new file can be made in it): %2")
+                          .arg(QDir::toNativeSeparators(FolderOfPath(QFileInfo(target).absoluteFilePath())),
+                               m_part.errorString());
             return;
         }
         m_to.emplace(m_part.fileName(), QString());
@@ -1479,6 +1482,54 @@ Result<void> UpgradeRestoredDatabase()
     return {};
 }
 
+namespace {
+// Whether a journal or log with content lies beside `file` (what SQLite
+// would play onto whatever file has that name when it is next opened).
+bool companionsLeft(const QString &file)
+{
+    for (const char *beside : {"-journal", "-wal"}) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(file + QLatin1String(beside)).constData(), &info) == 0
+            && (!S_ISREG(info.st_mode) || info.st_size > 0))
+            return true;
+    }
+    return false;
+}
+
+// A journal or log left beside an earlier backup belongs to that file: it is
+// settled there through SQLite (a hot journal rolled back, a log folded in)
+// before the new copy takes the name, or SQLite would play it onto the new
+// copy. Beside no file it belongs to nothing and goes.
+Result<void> settleEarlierCopy(const QString &target)
+{
+    if (!companionsLeft(target))
+        return {};
+    if (!entryExists(target)) {
+        for (const char *beside : {"-journal", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(beside));
+        return {};
+    }
+    QString why;
+    {
+        OwnConnection earlier(target, QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        Result<QString> settled = earlier.error().isEmpty() ? earlier.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))
+                                                            : Result<QString>(Failure{earlier.error()});
+        if (settled.ok())
+            settled = earlier.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        if (!settled.ok())
+            why = settled.error();
+    }
+    if (why.isEmpty() && companionsLeft(target))
+        why = QStringLiteral("another program is writing to it.");
+    if (why.isEmpty())
+        return {};
+    return Failure{QStringLiteral("The earlier backup \"%1\" in the folder has a journal or log beside it that a program "
+                                  "writing to it left, and it cannot be settled: %2 Close the program using that backup, "
+                                  "or move the earlier backup's files away, then try again.")
+                       .arg(QDir::toNativeSeparators(target), why)};
+}
+} // namespace
+
 BackupCheck CheckBackupFolder(const QString &folder)
 {
     if (folder.isEmpty())
@@ -1509,6 +1560,8 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
             return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(f.source, f.target)};
         if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
             return Failure{readable.error()};
+        if (const Result<void> settled = settleEarlierCopy(f.target); !settled.ok())
+            return Failure{settled.error()};
         f.from.emplace(f.source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!f.from->error().isEmpty())
             return Failure{f.from->error()};

@@ -585,6 +585,40 @@ private slots:
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1);
     }
 
+    // An earlier backup in the folder that a program was writing to when it
+    // was killed has its log beside it: that log is settled into the earlier
+    // file before the new copy takes its name, never played onto the new
+    // copy, and nothing of it stays beside the new pair.
+    void backupOverALogLeftBeside()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Acme"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        QTemporaryDir target;
+        QVERIFY(BackupDatabases(target.path()).value());
+        {
+            OtherProcess writer(target.path());
+            QVERIFY2(writer.open(), qPrintable(writer.error()));
+            QVERIFY(writer.startWork(3000, account, company));
+            QTest::qWait(700);
+            writer.crash();
+        }
+        QVERIFY(QFileInfo(target.filePath(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
+        env.addCompany(QStringLiteral("Added Later"));
+        const Result<bool> made = BackupDatabases(target.path());
+        QVERIFY2(made.ok() && made.value(), qPrintable(made.ok() ? QString() : made.error()));
+        QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        OtherConnection copy(QStringLiteral("copy"), QString(), target.filePath(QStringLiteral("Vellumo.mdb")));
+        QSqlQuery q(copy.db());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
     void imageSourceName_data()
     {
         QTest::addColumn<QString>("main");
