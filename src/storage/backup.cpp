@@ -21,6 +21,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
@@ -1174,6 +1175,7 @@ struct Staged
     RestoreFile file;
     QString real;                     // where the file replaced lies
     std::unique_ptr<SoleUse> held;
+    std::unique_ptr<QTemporaryDir> aside; // a copy of the backup, when it cannot be read where it lies
     std::optional<OwnConnection> from; // the backup, read through SQLite
     std::optional<PagesCopy> copy;     // the copy beside the file, removed unless renamed
     QString kept;                      // the replaced file's second name
@@ -1204,6 +1206,35 @@ QString putBack(std::deque<Staged> &files)
 }
 
 const QString NothingReplaced = QStringLiteral(" Nothing was restored: the database in use is as it was.");
+
+// Whether a new file can be made in the folder of `file`.
+bool folderWritable(const QString &file)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(FolderOfPath(QFileInfo(file).absoluteFilePath())).constData(), W_OK,
+                       AT_EACCESS)
+           == 0;
+}
+
+// The backup and its log copied into a private temporary folder, where
+// SQLite can read the log; the copy's path.
+Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> &aside)
+{
+    aside = std::make_unique<QTemporaryDir>();
+    if (!aside->isValid())
+        return Failure{QStringLiteral("its folder cannot be written, and no temporary folder could be made to read it "
+                                      "from: %1")
+                           .arg(aside->errorString())};
+    const QString copy = aside->filePath(QFileInfo(backup).fileName());
+    for (const char *beside : {"", "-wal"}) {
+        const QString from = backup + QLatin1String(beside);
+        if ((*beside && !QFileInfo::exists(from)))
+            continue;
+        if (const Result<void> copied = CopyFileSafely(from, copy + QLatin1String(beside)); !copied.ok())
+            return Failure{QStringLiteral("its folder cannot be written, and it could not be copied to be read: ")
+                           + copied.error()};
+    }
+    return copy;
+}
 
 // Why a backup could not be read, naming the file (and what lies beside
 // it that SQLite reads with it).
@@ -1288,17 +1319,26 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     // Each backup is read through SQLite, so what its log beside it holds
     // is part of the copy, under one read held to the end of the copy. The
     // backup itself is left as it was: nothing is folded into it on close.
+    auto openBackup = [](Staged &s, const QString &file) -> Result<void> {
+        s.from.emplace(file, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!s.from->error().isEmpty())
+            return Failure{s.from->error()};
+        sqlite3_db_config(SqliteHandle(s.from->db()), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (const Result<QString> begun = s.from->run(QStringLiteral("BEGIN")); !begun.ok())
+            return Failure{begun.error()};
+        return CheckDatabaseTables(s.from->db(), s.file.which);
+    };
     for (Staged &s : staged) {
-        s.from.emplace(s.file.source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        Result<void> readable;
-        if (!s.from->error().isEmpty()) {
-            readable = Failure{s.from->error()};
-        } else {
-            sqlite3_db_config(SqliteHandle(s.from->db()), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            if (const Result<QString> begun = s.from->run(QStringLiteral("BEGIN")); !begun.ok())
-                readable = Failure{begun.error()};
+        Result<void> readable = openBackup(s, s.file.source);
+        // A backup in write-ahead mode on a folder nothing can be written to
+        // (a read-only medium): SQLite reads its log only with shared memory
+        // made beside it, so it is read from a copy of its own instead.
+        if (!readable.ok() && !folderWritable(s.file.source)) {
+            s.from.reset();
+            if (const Result<QString> aside = copyAside(s.file.source, s.aside); aside.ok())
+                readable = openBackup(s, aside.value());
             else
-                readable = CheckDatabaseTables(s.from->db(), s.file.which);
+                readable = Failure{aside.error()};
         }
         if (!readable.ok())
             return Failure{unreadableBackup(s.file.source, readable.error()) + NothingReplaced};

@@ -56,7 +56,8 @@ struct RestoreFile
 // Puts copies of the sources in place of their targets, all or none. A
 // source that is a target under another name (hard or symbolic link) is
 // refused before anything is opened. Each source is read through SQLite, a
-// log beside it with it (the backup itself left unchanged), and must hold
+// log beside it with it (the backup itself left unchanged; on a folder that
+// cannot be written, from a private copy of the two), and must hold
 // the tables of its database; its copy must pass SQLite's integrity check
 // (a refusal names the backup and the first fault) and no other program
 // may have a target open; these are settled, each target held alone,

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -617,6 +618,43 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 2);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // A backup in write-ahead mode with its log, on a read-only medium
+    // (SQLite cannot make its shared memory there): restored whole, the
+    // log's rows with it, and the medium left as it was.
+    void writeAheadBackupOnReadOnlyMedium()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir medium;
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("none"),
+                                                        medium.path()})
+            != 0)
+            QSKIP("a read-only medium needs the rights to mount one");
+        struct Unmount
+        {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+        } unmount{medium.path()};
+        {
+            OtherConnection writer(QStringLiteral("writer"), QString(), env.path(QStringLiteral("Vellumo.mdb")));
+            QSqlQuery q(writer.db());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname) VALUES (1, 'In the log')")));
+            for (const char *name : {"Vellumo.mdb", "Vellumo.mdb-wal", "imData.mdb"})
+                QVERIFY(QFile::copy(env.path(QLatin1String(name)), medium.filePath(QLatin1String(name))));
+        }
+        QVERIFY(QFileInfo(medium.filePath(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), medium.path()}), 0);
+        CloseDatabases();
+        const Result<bool> restored = RestoreDatabaseFiles(
+            {RestoreFile{medium.filePath(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
+             RestoreFile{medium.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")), SchemaDatabase::Image}});
+        QVERIFY2(restored.ok() && restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(RunSql(QStringLiteral("SELECT partyname FROM tblPartyName")).scalar().toString(), QStringLiteral("In the log"));
+        QCOMPARE(QDir(medium.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     void imageSourceName_data()
