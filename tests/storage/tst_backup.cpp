@@ -242,28 +242,35 @@ private slots:
     // once both were replaced, the pair stays restored. Killed on another
     // computer, the folder seen here as that computer does not see it
     // (another path, every file another inode: the files copied here, links
-    // broken), the pair is judged alike, never opened mixed.
+    // broken), the pair is judged alike, never opened mixed; killed while
+    // working on the folder under another mount path of this computer, it
+    // is settled here, never blamed on "another program" that is this one.
     void restoreKilledBetweenTheFiles_data()
     {
         QTest::addColumn<int>("replaced"); // files the restore had put in place when killed
         QTest::addColumn<bool>("hardLinks");
         QTest::addColumn<bool>("byStart"); // settled by the next start, else by the next opening
-        QTest::addColumn<bool>("elsewhere"); // killed in a folder copied here afterwards
-        QTest::newRow("hard links, opened") << 1 << true << false << false;
-        QTest::newRow("no hard links, opened") << 1 << false << false << false;
-        QTest::newRow("no hard links, next start") << 1 << false << true << false;
-        QTest::newRow("both replaced, no hard links") << 2 << false << false << false;
-        QTest::newRow("elsewhere, hard links") << 1 << true << true << true;
-        QTest::newRow("elsewhere, no hard links") << 1 << false << false << true;
-        QTest::newRow("elsewhere, both replaced, hard links") << 2 << true << true << true;
-        QTest::newRow("elsewhere, both replaced, no hard links") << 2 << false << false << true;
+        // "here", "copied" (killed in another folder whose files were copied
+        // here afterwards) or "mounted" (killed under another mount path)
+        QTest::addColumn<QString>("where");
+        QTest::newRow("hard links, opened") << 1 << true << false << "here";
+        QTest::newRow("no hard links, opened") << 1 << false << false << "here";
+        QTest::newRow("no hard links, next start") << 1 << false << true << "here";
+        QTest::newRow("both replaced, no hard links") << 2 << false << false << "here";
+        QTest::newRow("copied, hard links") << 1 << true << true << "copied";
+        QTest::newRow("copied, no hard links") << 1 << false << false << "copied";
+        QTest::newRow("copied, both replaced, hard links") << 2 << true << true << "copied";
+        QTest::newRow("copied, both replaced, no hard links") << 2 << false << false << "copied";
+        QTest::newRow("mounted, no hard links, next start") << 1 << false << true << "mounted";
+        QTest::newRow("mounted, hard links, opened") << 1 << true << false << "mounted";
     }
     void restoreKilledBetweenTheFiles()
     {
         QFETCH(int, replaced);
         QFETCH(bool, hardLinks);
         QFETCH(bool, byStart);
-        QFETCH(bool, elsewhere);
+        QFETCH(QString, where);
+        const bool elsewhere = where != QLatin1String("here");
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
@@ -276,8 +283,22 @@ private slots:
         const QString main = env.path(pair[0]);
         const QString image = env.path(pair[1]);
         const QString folder = elsewhere ? other.path() : env.folder();
-        for (const QString &name : elsewhere ? pair : QStringList())
+        for (const QString &name : where == QLatin1String("copied") ? pair : QStringList())
             QVERIFY(QFile::copy(env.path(name), other.filePath(name)));
+        struct Unmount
+        {
+            QString path;
+            ~Unmount()
+            {
+                if (!path.isEmpty())
+                    QProcess::execute(QStringLiteral("umount"), {path});
+            }
+        } unmount;
+        if (where == QLatin1String("mounted")) {
+            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), env.folder(), folder}) != 0)
+                QSKIP("another mount path needs the rights to mount one");
+            unmount.path = folder;
+        }
         {
             OtherProcess restoring(folder);
             QVERIFY2(restoring.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
@@ -290,7 +311,7 @@ private slots:
             }
             restoring.crash();
         }
-        if (elsewhere) {
+        if (where == QLatin1String("copied")) {
             const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
             QVERIFY2(left.contains(QStringLiteral("Vellumo.mdb.restoring")), qPrintable(left.join(' ')));
             for (const QString &name : FilesIn(env.folder()))
