@@ -771,6 +771,13 @@ QString modeForNewFile(const QString &target)
     return JournalModeForPath(target) == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
 }
 
+// Whether the name is a regular file's own (no link); nothing is opened.
+bool regularEntry(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // Whether anything has the name, a link leading nowhere too; nothing is opened.
 bool entryExists(const QString &path)
 {
@@ -1065,7 +1072,7 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             // file as it was; with none, the restore had not made the file yet.
             if (m.kept.isEmpty())
                 now = Found::NotReplaced;
-            else if (QFileInfo::exists(m.kept) && renameFile(m.kept, m.real))
+            else if (regularEntry(m.kept) && renameFile(m.kept, m.real))
                 now = Found::NotReplaced;
         } else if (const SoleUse *h = held.value(m.real)) {
             const FilePrint print = h->print();
@@ -1088,9 +1095,12 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
         const MarkedFile &m = found.files[i];
         if (how[i] != Found::Replaced)
             continue;
-        if (m.kept.isEmpty() ? !QFile::remove(m.real) : !renameFile(m.kept, m.real)) {
-            stuck += QStringLiteral(" '%1' could not be put back from '%2': %3.")
-                         .arg(native(m.real), native(m.kept), QString::fromLocal8Bit(std::strerror(errno)));
+        // A second name that is no regular file (a link) is never put in place.
+        const bool back = m.kept.isEmpty() ? QFile::remove(m.real) : regularEntry(m.kept) && renameFile(m.kept, m.real);
+        if (!back) {
+            const QString why = !m.kept.isEmpty() && !regularEntry(m.kept) ? QStringLiteral("it is no regular file")
+                                                                            : QString::fromLocal8Bit(std::strerror(errno));
+            stuck += QStringLiteral(" '%1' could not be put back from '%2': %3.").arg(native(m.real), native(m.kept), why);
             continue;
         }
         if (SoleUse *h = held.value(m.real))
@@ -1551,7 +1561,9 @@ Result<void> settleEarlierCopy(const QString &target)
     }
     QString why;
     {
-        OwnConnection earlier(target, QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        // Never waited for: a journal is left for settling only by a writer
+        // that has stopped, and one at work is named instead.
+        OwnConnection earlier(target, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         Result<QString> settled = earlier.error().isEmpty() ? earlier.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))
                                                             : Result<QString>(Failure{earlier.error()});
         if (settled.ok())
