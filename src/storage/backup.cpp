@@ -446,7 +446,7 @@ public:
         if (!m_part.isOpen()) {
             // No new file can be made beside the target: the folder is the cause.
             m_error = QStringLiteral("The folder \"%1\" cannot be written (no new file can be made in it): %2")
-                          .arg(QDir::toNativeSeparators(FolderOfPath(QFileInfo(target).absoluteFilePath())),
+                          .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
                                m_part.errorString());
             return;
         }

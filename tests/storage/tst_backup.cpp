@@ -22,6 +22,35 @@
 #include <sys/sysmacros.h>
 #include <cstring>
 
+namespace {
+// A folder mounted for a test (another mount path of a folder, a medium that
+// becomes read-only), unmounted with this object; needs the rights to mount.
+class Mount
+{
+public:
+    // mount ARGUMENTS... POINT; false when the system refused.
+    bool at(const QString &point, const QStringList &arguments)
+    {
+        if (QProcess::execute(QStringLiteral("mount"), arguments + QStringList{point}) != 0)
+            return false;
+        m_point = point;
+        return true;
+    }
+    bool readOnly() const
+    {
+        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_point}) == 0;
+    }
+    ~Mount()
+    {
+        if (!m_point.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {m_point});
+    }
+
+private:
+    QString m_point;
+};
+} // namespace
+
 class tst_Backup : public QObject
 {
     Q_OBJECT
@@ -285,20 +314,9 @@ private slots:
         const QString folder = elsewhere ? other.path() : env.folder();
         for (const QString &name : where == QLatin1String("copied") ? pair : QStringList())
             QVERIFY(QFile::copy(env.path(name), other.filePath(name)));
-        struct Unmount
-        {
-            QString path;
-            ~Unmount()
-            {
-                if (!path.isEmpty())
-                    QProcess::execute(QStringLiteral("umount"), {path});
-            }
-        } unmount;
-        if (where == QLatin1String("mounted")) {
-            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), env.folder(), folder}) != 0)
-                QSKIP("another mount path needs the rights to mount one");
-            unmount.path = folder;
-        }
+        Mount mount;
+        if (where == QLatin1String("mounted") && !mount.at(folder, {QStringLiteral("--bind"), env.folder()}))
+            QSKIP("another mount path needs the rights to mount one");
         {
             OtherProcess restoring(folder);
             QVERIFY2(restoring.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
@@ -649,15 +667,9 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir medium;
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("none"),
-                                                        medium.path()})
-            != 0)
+        Mount mount;
+        if (!mount.at(medium.path(), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("none")}))
             QSKIP("a read-only medium needs the rights to mount one");
-        struct Unmount
-        {
-            QString path;
-            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
-        } unmount{medium.path()};
         {
             OtherConnection writer(QStringLiteral("writer"), QString(), env.path(QStringLiteral("Vellumo.mdb")));
             QSqlQuery q(writer.db());
@@ -667,7 +679,7 @@ private slots:
                 QVERIFY(QFile::copy(env.path(QLatin1String(name)), medium.filePath(QLatin1String(name))));
         }
         QVERIFY(QFileInfo(medium.filePath(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
-        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), medium.path()}), 0);
+        QVERIFY(mount.readOnly());
         CloseDatabases();
         const Result<bool> restored = RestoreDatabaseFiles(
             {RestoreFile{medium.filePath(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
@@ -676,6 +688,28 @@ private slots:
         QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT partyname FROM tblPartyName")).scalar().toString(), QStringLiteral("In the log"));
         QCOMPARE(QDir(medium.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    // A backup into a folder on a read-only medium names the folder and why;
+    // the earlier backup there stays.
+    void backupIntoReadOnlyFolderNamesIt()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir medium;
+        Mount mount;
+        if (!mount.at(medium.path(), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("none")}))
+            QSKIP("a read-only medium needs the rights to mount one");
+        QVERIFY(BackupDatabases(medium.path()).value());
+        const QByteArray earlier = FileContents(medium.filePath(QStringLiteral("Vellumo.mdb")));
+        QVERIFY(mount.readOnly());
+        env.addCompany(QStringLiteral("Added Later"));
+        const Result<bool> made = BackupDatabases(medium.path());
+        QVERIFY(!made.ok());
+        QVERIFY2(made.error().contains(QStringLiteral("The folder \"%1\" cannot be written").arg(medium.path()))
+                     && made.error().contains(QString::fromLocal8Bit(std::strerror(EROFS))),
+                 qPrintable(made.error()));
+        QVERIFY(FileContents(medium.filePath(QStringLiteral("Vellumo.mdb"))) == earlier);
     }
 
     void imageSourceName_data()
