@@ -386,6 +386,13 @@ QString RestoreImageSource(const QString &mainSource)
 }
 
 namespace {
+// Why nothing can be written into a backup's folder, naming it.
+QString folderNotWritable(const QString &folder, const QString &why)
+{
+    return QStringLiteral("The folder \"%1\" cannot be written (no new file can be made in it): %2")
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), why);
+}
+
 // An SQLite connection of a backup or restore's own, closed and let go
 // with this object.
 class OwnConnection
@@ -445,9 +452,7 @@ public:
     {
         if (!m_part.isOpen()) {
             // No new file can be made beside the target: the folder is the cause.
-            m_error = QStringLiteral("The folder \"%1\" cannot be written (no new file can be made in it): %2")
-                          .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
-                               m_part.errorString());
+            m_error = folderNotWritable(QFileInfo(target).absolutePath(), m_part.errorString());
             return;
         }
         m_to.emplace(m_part.fileName(), QString());
@@ -1602,6 +1607,9 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
     };
     std::array<File, 2> files{File{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}},
                               File{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}}};
+    // A folder nothing can be written to is said first, as the cause of all else.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK, AT_EACCESS) != 0)
+        return Failure{folderNotWritable(dir, QString::fromLocal8Bit(std::strerror(errno)))};
     // What a backup killed part way left here goes before this one begins.
     if (const QStringList refused = ClearUnfinishedCopies(dir); !refused.isEmpty())
         return Failure{leftoversRefused(refused)};

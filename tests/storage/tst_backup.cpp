@@ -659,10 +659,11 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 0);
     }
 
-    // A backup in write-ahead mode with its log, on a read-only medium
-    // (SQLite cannot make its shared memory there): restored whole, the
-    // log's rows with it, and the medium left as it was.
-    void writeAheadBackupOnReadOnlyMedium()
+    // A read-only medium holding a copy of the live file in write-ahead mode
+    // with its log (SQLite cannot make its shared memory there): a backup
+    // into it names the folder and why, leaving what it holds; a restore
+    // from it restores the pair whole, the log's rows with it.
+    void readOnlyMedium()
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
@@ -679,7 +680,15 @@ private slots:
                 QVERIFY(QFile::copy(env.path(QLatin1String(name)), medium.filePath(QLatin1String(name))));
         }
         QVERIFY(QFileInfo(medium.filePath(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
+        const QByteArray copied = FileContents(medium.filePath(QStringLiteral("Vellumo.mdb")));
         QVERIFY(mount.readOnly());
+
+        const Result<bool> made = BackupDatabases(medium.path());
+        QVERIFY(!made.ok());
+        QVERIFY2(made.error().contains(QStringLiteral("The folder \"%1\" cannot be written").arg(medium.path()))
+                     && made.error().contains(QString::fromLocal8Bit(std::strerror(EROFS))),
+                 qPrintable(made.error()));
+
         CloseDatabases();
         const Result<bool> restored = RestoreDatabaseFiles(
             {RestoreFile{medium.filePath(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
@@ -688,28 +697,7 @@ private slots:
         QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT partyname FROM tblPartyName")).scalar().toString(), QStringLiteral("In the log"));
         QCOMPARE(QDir(medium.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
-    }
-
-    // A backup into a folder on a read-only medium names the folder and why;
-    // the earlier backup there stays.
-    void backupIntoReadOnlyFolderNamesIt()
-    {
-        TestEnvironment env;
-        QVERIFY(env.createDatabases());
-        QTemporaryDir medium;
-        Mount mount;
-        if (!mount.at(medium.path(), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("none")}))
-            QSKIP("a read-only medium needs the rights to mount one");
-        QVERIFY(BackupDatabases(medium.path()).value());
-        const QByteArray earlier = FileContents(medium.filePath(QStringLiteral("Vellumo.mdb")));
-        QVERIFY(mount.readOnly());
-        env.addCompany(QStringLiteral("Added Later"));
-        const Result<bool> made = BackupDatabases(medium.path());
-        QVERIFY(!made.ok());
-        QVERIFY2(made.error().contains(QStringLiteral("The folder \"%1\" cannot be written").arg(medium.path()))
-                     && made.error().contains(QString::fromLocal8Bit(std::strerror(EROFS))),
-                 qPrintable(made.error()));
-        QVERIFY(FileContents(medium.filePath(QStringLiteral("Vellumo.mdb"))) == earlier);
+        QVERIFY(FileContents(medium.filePath(QStringLiteral("Vellumo.mdb"))) == copied);
     }
 
     void imageSourceName_data()
