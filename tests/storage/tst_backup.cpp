@@ -361,8 +361,9 @@ private slots:
     // garbage) is named with its path, at once, while the program runs and
     // at the next start: no lock of the program's is dropped, nothing
     // outside the pair's names goes, and the database opens once the user
-    // removed it. An empty valid marker left while the program runs is
-    // settled at the next start, never blamed on "another program".
+    // removed it. A marker a killed restore left (naming nothing replaced,
+    // or not yet written) while the program runs is settled at the next
+    // start, never blamed on "another program".
     void markerNotJudgedIsNamed_data()
     {
         QTest::addColumn<QString>("kind");
@@ -371,6 +372,7 @@ private slots:
                                  "device", "names a file outside", "keeps a file outside", "earlier version", "garbage"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
         QTest::newRow("left by a killed restore") << QStringLiteral("left") << true;
+        QTest::newRow("killed while it was written") << QStringLiteral("empty") << true;
     }
     void markerNotJudgedIsNamed()
     {
@@ -429,6 +431,8 @@ private slots:
                                .toUtf8());
         else if (kind == QLatin1String("garbage"))
             placed = write(QByteArray("\x01\x02 not a marker"));
+        else if (kind == QLatin1String("empty"))
+            placed = write(QByteArray());
         else
             placed = write(QByteArray(R"({"format": 2, "replacing": []})"));
         QVERIFY(placed);
