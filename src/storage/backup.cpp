@@ -1,5 +1,6 @@
 #include "storage/backup.h"
 #include "storage/filelocks.h"
+#include "storage/folderfiles.h"
 
 #include "storage/cheques.h"
 #include "storage/database.h"
@@ -20,6 +21,8 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +67,8 @@ const QString KeptSuffix = QStringLiteral(".before-restore");
 // Beside the main database while a restore replaces the pair: what is
 // being replaced, so a restore killed half way is settled as a pair.
 const QString MarkerSuffix = QStringLiteral(".restoring");
+// Why a pair is not settled while the restore that marked it is at work.
+const QString RestoringNow = QStringLiteral("Another program is restoring it now.");
 
 QString hostTag()
 {
@@ -121,6 +126,57 @@ bool sameEntry(int fd, const QString &path)
            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// What a second computer on the same folder also sees of a database file,
+// whatever its mount path and device numbers: its size and a checksum of
+// its bytes, leaving out the header's bytes that SQLite rewrites when it
+// changes the journal mode (the format versions, the change counter, the
+// version that last wrote it).
+struct FilePrint
+{
+    qint64 size = -1;
+    QByteArray sum; // hexadecimal; empty when the file could not be read
+    bool known() const { return !sum.isEmpty(); }
+    bool operator==(const FilePrint &other) const { return size == other.size && sum == other.sum; }
+};
+
+// Reads `length` bytes at `offset` into `buffer`; false when it cannot.
+using ReadAt = std::function<bool(char *buffer, qint64 length, qint64 offset)>;
+
+FilePrint printOf(qint64 size, const ReadAt &read)
+{
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += chunk.size()) {
+        const qint64 length = std::min<qint64>(chunk.size(), size - at);
+        if (!read(chunk.data(), length, at))
+            return {};
+        if (at == 0)
+            for (const auto &[from, to] : {std::pair{18, 20}, std::pair{24, 28}, std::pair{92, 100}})
+                for (int i = from; i < to && i < length; ++i)
+                    chunk[i] = 0;
+        sum.addData(QByteArrayView(chunk.constData(), length));
+    }
+    return FilePrint{size, sum.result().toHex()};
+}
+
+// The print of a file read through a descriptor that only this program's
+// copy has open.
+FilePrint printOfDescriptor(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return {};
+    return printOf(info.st_size, [fd](char *buffer, qint64 length, qint64 offset) {
+        for (qint64 done = 0; done < length;) {
+            const ssize_t got = ::pread(fd, buffer + done, size_t(length - done), off_t(offset + done));
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return true;
+    });
+}
+
 // A new copy beside its target, made and locked by this program; removed
 // with this object unless it was put in place. Its descriptor is closed
 // only when SQLite's connection to it has gone (the owner closes that first).
@@ -171,6 +227,7 @@ public:
     PartFile &operator=(const PartFile &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
     QString errorString() const { return m_error; }
     QString fileName() const { return m_name; }
     // Renamed into place: the name is no longer the copy's. Nothing of
@@ -191,29 +248,37 @@ private:
 };
 
 // Removes a copy nobody holds: its lock is taken first, so a writer that
-// has just made the file fails to lock it and makes another.
-void removeIfLeft(const QString &path)
+// has just made the file fails to lock it and makes another. Opened only as
+// a file of the program's own: what is not one (a second name of a database
+// file among them) is left unopened, and said why.
+QString removeIfLeft(const QString &path, const std::vector<DatabaseFileId> &database)
 {
     if (ownCopies().contains(path))
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockFirstByte(fd) && sameEntry(fd, path))
+        return {};
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDWR, &database);
+    if (opened.fd < 0)
+        return opened.notOwnFile.isEmpty() ? QString()
+                                            : QStringLiteral("'%1' is %2").arg(QDir::toNativeSeparators(path), opened.notOwnFile);
+    if (lockFirstByte(opened.fd) && sameEntry(opened.fd, path))
         ::unlink(QFile::encodeName(path).constData());
-    ::close(fd);
+    ::close(opened.fd);
+    return {};
 }
 
 // Removes the copies in the folder that a backup or restore killed part way
-// left, and what SQLite kept beside them; a copy its writer still holds stays.
-void ClearUnfinishedCopies(const QString &folder)
+// left, and what SQLite kept beside them; a copy its writer still holds
+// stays. `held`: database files held through connections of the caller's
+// own. What carries a copy's name and is no copy stays, named in the answer.
+QStringList ClearUnfinishedCopies(const QString &folder, const QStringList &held = {})
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const std::vector<DatabaseFileId> database = DatabaseFileIds(held);
+    QStringList refused;
     for (const QString &name : names)
         if (isLeftoverName(name) && copyOf(name) == name)
-            removeIfLeft(dir.filePath(name));
+            if (const QString why = removeIfLeft(dir.filePath(name), database); !why.isEmpty())
+                refused << why;
     // A journal, log or shared memory whose copy has gone belongs to nobody.
     for (const QString &name : names) {
         const QString copy = copyOf(name);
@@ -221,6 +286,36 @@ void ClearUnfinishedCopies(const QString &folder)
             && !QFileInfo::exists(dir.filePath(copy)))
             QFile::remove(dir.filePath(name));
     }
+    return refused;
+}
+
+// Why a copy's leftovers stop a backup or restore: each named, with what to do.
+QString leftoversRefused(const QStringList &refused)
+{
+    return QStringLiteral("%1 (named like a copy a backup or restore left, but not one): it is left as it is. "
+                          "Remove or rename it, then try again.")
+        .arg(refused.join(QStringLiteral("; ")));
+}
+
+// Whether another backup is writing its copies into the folder now (it
+// holds a lock on each): this program's own copies are not counted.
+bool otherBackupAtWork(const QString &folder)
+{
+    const QDir dir(folder);
+    const std::vector<DatabaseFileId> database = DatabaseFileIds();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (!name.startsWith(BackupPart) || !isLeftoverName(name) || copyOf(name) != name || ownCopies().contains(path))
+            continue;
+        const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, &database);
+        if (opened.fd < 0)
+            continue;
+        const bool held = LockedElsewhere(opened.fd, 0, 1, false);
+        ::close(opened.fd);
+        if (held)
+            return true;
+    }
+    return false;
 }
 
 bool HasUnfinishedCopies(const QString &folder)
@@ -291,6 +386,13 @@ QString RestoreImageSource(const QString &mainSource)
 }
 
 namespace {
+// Why nothing can be written into a backup's folder, naming it.
+QString folderNotWritable(const QString &folder, const QString &why)
+{
+    return QStringLiteral("The folder \"%1\" cannot be written (no new file can be made in it): %2")
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), why);
+}
+
 // An SQLite connection of a backup or restore's own, closed and let go
 // with this object.
 class OwnConnection
@@ -349,7 +451,8 @@ public:
           m_part(FolderOfPath(QFileInfo(target).absoluteFilePath()), backup)
     {
         if (!m_part.isOpen()) {
-            m_error = cannotWrite(m_part.errorString());
+            // No new file can be made beside the target: the folder is the cause.
+            m_error = folderNotWritable(QFileInfo(target).absolutePath(), m_part.errorString());
             return;
         }
         m_to.emplace(m_part.fileName(), QString());
@@ -422,6 +525,8 @@ public:
         return {};
     }
     QString partName() const { return m_part.fileName(); }
+    // The copy's descriptor, kept open by this program until it is put in place.
+    int partDescriptor() const { return m_part.descriptor(); }
     // Renamed into place by the caller: the new file is no longer this copy's.
     void placed() { m_part.placed(); }
 
@@ -505,7 +610,9 @@ QString workstationsNamed(const QString &path)
 class SoleUse
 {
 public:
-    explicit SoleUse(const QString &path)
+    // Holds the file; `alone`: and puts it in the rollback journal at once
+    // (see takeAlone), else nothing of it is changed yet.
+    explicit SoleUse(const QString &path, bool alone = true) : m_path(path)
     {
         if (!QFileInfo::exists(path))
             return; // nothing to hold; SQLite would make an empty file here
@@ -515,40 +622,50 @@ public:
             m_connection.reset();
             return;
         }
+        // The exclusive lock, taken without a write: in write-ahead mode the
+        // first read takes it (every other connection holds a shared one);
+        // in the rollback journal a reader holds a shared one while it reads.
         Result<QString> step = m_connection->run(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("COMMIT"));
         if (step.ok())
             step = m_connection->run(QStringLiteral("PRAGMA journal_mode"));
         if (step.ok())
             m_mode = step.value().toLower();
-        // Back in the rollback journal: the log is folded into the file and
-        // deleted, and the shared memory with it; the first write keeps the
-        // lock for as long as the connection is open.
-        if (step.ok())
-            step = m_connection->run(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        const bool alone = step.ok() && step.value().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-        if (alone)
-            step = m_connection->run(QStringLiteral("BEGIN EXCLUSIVE"));
-        if (alone && step.ok())
-            step = m_connection->run(QStringLiteral("COMMIT"));
-        if (alone && step.ok())
-            return;
-        // SQLite keeps its log, saying nothing, when it cannot have the file alone.
-        const int code = step.ok() ? SQLITE_BUSY : m_connection->lastCode();
-        const QString why = step.ok() ? QString() : step.error();
-        m_connection.reset(); // before the file is read again below
-        // A file that is no database cannot be in use by a database.
-        if (code == SQLITE_NOTADB)
-            return;
-        m_error = code == SQLITE_BUSY || code == SQLITE_LOCKED
-                      ? QStringLiteral("Another program or workstation is using the database '%1'%2: close the "
-                                       "program there (and any other program that reads the file), then try again.")
-                            .arg(QDir::toNativeSeparators(path), workstationsNamed(path))
-                      : why;
+        if (!step.ok())
+            fail(step);
+        else if (alone)
+            static_cast<void>(takeAlone());
     }
     ~SoleUse()
     {
-        if (m_connection && !m_replaced && m_mode == QLatin1String("wal"))
+        if (m_connection && m_switched && !m_replaced && m_mode == QLatin1String("wal"))
             static_cast<void>(m_connection->run(QStringLiteral("PRAGMA journal_mode = WAL")));
+    }
+    // Back in the rollback journal, held: the log is folded into the file
+    // and deleted, and the shared memory with it; the first write keeps the
+    // lock for as long as the connection is open. The only change a hold
+    // makes to the file, made once every file of a restore is held.
+    Result<void> takeAlone()
+    {
+        if (!m_connection || m_switched)
+            return result();
+        Result<QString> step = m_connection->run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        m_switched = step.ok();
+        // SQLite keeps its log, saying nothing, when it cannot have the file alone.
+        if (step.ok() && step.value().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            step = Failure{QString()};
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (step.ok())
+            step = m_connection->run(QStringLiteral("COMMIT"));
+        if (!step.ok())
+            fail(step);
+        return result();
     }
     SoleUse(const SoleUse &) = delete;
     SoleUse &operator=(const SoleUse &) = delete;
@@ -565,6 +682,22 @@ public:
     // then let go as it is, nothing written beside the path.
     void setReplaced(bool replaced) { m_replaced = replaced; }
     bool replaced() const { return m_replaced; }
+    // The file's print, read through the connection that holds it (never
+    // through a descriptor of this program's own); unknown when not held.
+    FilePrint print() const
+    {
+        sqlite3 *handle = m_connection ? SqliteHandle(m_connection->db()) : nullptr;
+        sqlite3_file *file = nullptr;
+        if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            return {};
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            return {};
+        return printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
+            return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
+        });
+    }
     // A copy of the held file, read through the connection that holds it.
     Result<void> copyTo(const QString &file) const
     {
@@ -574,9 +707,27 @@ public:
     }
 
 private:
+    // Lets the file go, saying why it could not be held.
+    void fail(const Result<QString> &step)
+    {
+        const int code = step.ok() || step.error().isEmpty() ? SQLITE_BUSY : m_connection->lastCode();
+        const QString why = step.ok() ? QString() : step.error();
+        m_connection.reset(); // before the file is read again below
+        // A file that is no database cannot be in use by a database.
+        if (code == SQLITE_NOTADB)
+            return;
+        m_error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                      ? QStringLiteral("Another program or workstation is using the database '%1'%2: close the "
+                                       "program there (and any other program that reads the file), then try again.")
+                            .arg(QDir::toNativeSeparators(m_path), workstationsNamed(m_path))
+                      : why;
+    }
+
+    QString m_path;
     std::optional<OwnConnection> m_connection;
     QString m_error;
     QString m_mode;
+    bool m_switched = false;
     bool m_replaced = false;
 };
 
@@ -625,6 +776,20 @@ QString modeForNewFile(const QString &target)
     return JournalModeForPath(target) == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
 }
 
+// Whether the name is a regular file's own (no link); nothing is opened.
+bool regularEntry(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether anything has the name, a link leading nowhere too; nothing is opened.
+bool entryExists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 // Where a file stands that is reached through `path` (symbolic links followed).
 QString realPath(const QString &path)
 {
@@ -657,20 +822,24 @@ bool makeLink(const QString &file, const QString &name)
 }
 
 // One file a restore is replacing, as the marker names it: where it
-// stands, its second name (empty: there was no file), and the new file
-// that replaces it (the copy keeps its inode when renamed into place).
+// stands, its second name (empty: there was no file), and the print of the
+// new file that replaces it. The marker itself holds names relative to its
+// folder, so another computer that sees the folder under another path (and
+// other device numbers) judges it alike.
 struct MarkedFile
 {
     QString real;
     QString kept;
-    quint64 device = 0;
-    quint64 inode = 0;
+    FilePrint placed;
 };
 
 QString markerPath(const QString &mainReal)
 {
     return mainReal + MarkerSuffix;
 }
+
+// The marker's form: names relative to its folder, the new files' prints.
+constexpr int MarkerFormat = 2;
 
 // The marker of a restore at work: written whole and on the disk (its
 // folder entry too) before the first file is replaced, and locked by the
@@ -691,15 +860,17 @@ public:
 
     Result<void> write(const QList<MarkedFile> &files)
     {
+        const QDir folder(FolderOfPath(m_path));
         QJsonArray list;
         for (const MarkedFile &f : files)
-            list.append(QJsonObject{{QStringLiteral("file"), f.real},
-                                    {QStringLiteral("kept"), f.kept},
-                                    {QStringLiteral("device"), QString::number(f.device)},
-                                    {QStringLiteral("inode"), QString::number(f.inode)}});
-        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("replacing"), list}}).toJson();
+            list.append(QJsonObject{{QStringLiteral("name"), folder.relativeFilePath(f.real)},
+                                    {QStringLiteral("kept"), f.kept.isEmpty() ? QString() : folder.relativeFilePath(f.kept)},
+                                    {QStringLiteral("size"), QString::number(f.placed.size)},
+                                    {QStringLiteral("sha256"), QString::fromLatin1(f.placed.sum)}});
+        const QByteArray bytes =
+            QJsonDocument(QJsonObject{{QStringLiteral("format"), MarkerFormat}, {QStringLiteral("replacing"), list}}).toJson();
         const QByteArray name = QFile::encodeName(m_path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return Failure{cannotWrite()};
         // Where the folder allows no locks, holding the files alone is all
@@ -714,10 +885,10 @@ public:
                      && WriteWhole(out, bytes).ok() && ::fsync(m_fd) == 0;
         const QString why = whole ? QString() : cannotWrite();
         out.close();
-        const int folder = ::open(QFile::encodeName(FolderOfPath(m_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            whole = ::fsync(folder) == 0 && whole;
-            ::close(folder);
+        const int dir = ::open(QFile::encodeName(FolderOfPath(m_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            whole = ::fsync(dir) == 0 && whole;
+            ::close(dir);
         }
         if (!whole) {
             remove();
@@ -729,7 +900,8 @@ public:
     {
         if (m_fd < 0)
             return;
-        ::unlink(QFile::encodeName(m_path).constData());
+        if (sameEntry(m_fd, m_path))
+            ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
         m_fd = -1;
     }
@@ -744,55 +916,151 @@ private:
     int m_fd = -1;
 };
 
-// Whether the program that wrote the marker is still at work (it holds the
-// marker's lock). Asked only, never taken: the descriptor is no database's.
-bool markerHeld(const QString &path)
+// What lies at the marker's name.
+struct MarkerFound
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = LockedElsewhere(fd, 0, 1, false);
-    ::close(fd);
-    return held;
+    bool present = false;
+    bool atWork = false;     // a restore holds it now
+    QString notMarker;       // why it is no marker of this program's, unopened or unread
+    QString cannotJudge;     // why a marker's words cannot be judged here
+    QList<MarkedFile> files; // what a marker left by a killed restore names
+};
+
+// A second name the restore gives `real`: its name, ".before-restore" and
+// perhaps "-<number>", beside it.
+bool isKeptName(const QString &kept, const QString &real)
+{
+    static const QRegularExpression number(QStringLiteral("^(-[0-9]+)?$"));
+    const QString base = real + KeptSuffix;
+    return kept.startsWith(base) && number.match(kept.mid(base.size())).hasMatch();
 }
 
-// What the marker names; nothing when it is unreadable or half written
-// (then no file was replaced yet: the marker is whole before the first).
-QList<MarkedFile> readMarker(const QString &path)
+// Reads the marker as a file of the program's own (never a pipe, a link, a
+// second name or a database file; never waiting) and checks what it names:
+// only the pair's own files and their second names, in their own folders.
+MarkerFound readMarker(const QString &path, const QStringList &reals)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonArray list = QJsonDocument::fromJson(in.read(1 << 16)).object().value(QStringLiteral("replacing")).toArray();
-    QList<MarkedFile> files;
-    for (const QJsonValue &v : list) {
-        const QJsonObject o = v.toObject();
-        files << MarkedFile{o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("kept")).toString(),
-                            o.value(QStringLiteral("device")).toString().toULongLong(),
-                            o.value(QStringLiteral("inode")).toString().toULongLong()};
+    MarkerFound found;
+    const std::vector<DatabaseFileId> database = DatabaseFileIds(reals);
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, &database);
+    if (opened.fd < 0 && opened.notOwnFile.isEmpty() && opened.error == ENOENT)
+        return found;
+    found.present = true;
+    if (opened.fd < 0) {
+        found.notMarker = opened.notOwnFile.isEmpty()
+                              ? QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error)))
+                              : QStringLiteral("is %1").arg(opened.notOwnFile);
+        return found;
     }
-    return files;
+    found.atWork = LockedElsewhere(opened.fd, 0, 1, false);
+    QByteArray bytes;
+    constexpr qint64 Most = 1 << 16;
+    char buffer[4096];
+    for (ssize_t got = 0; bytes.size() <= Most && (got = ::read(opened.fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(opened.fd);
+    // Made and not yet written when its restore was killed: nothing was
+    // replaced then (the marker is on the disk before the first file is).
+    if (found.atWork || bytes.isEmpty())
+        return found;
+    const QJsonObject marker = QJsonDocument::fromJson(bytes).object();
+    if (marker.value(QStringLiteral("format")).toInt() != MarkerFormat) {
+        found.cannotJudge = marker.contains(QStringLiteral("replacing"))
+                                ? QStringLiteral("it was written by an earlier version, which named files by device numbers")
+                                : QStringLiteral("it is no marker this program wrote");
+        return found;
+    }
+    const QDir folder(FolderOfPath(path));
+    for (const QJsonValue &v : marker.value(QStringLiteral("replacing")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        const QString kept = o.value(QStringLiteral("kept")).toString();
+        MarkedFile file{QDir::cleanPath(folder.absoluteFilePath(name)),
+                        kept.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(kept)),
+                        FilePrint{o.value(QStringLiteral("size")).toString().toLongLong(),
+                                  o.value(QStringLiteral("sha256")).toString().toLatin1()}};
+        bool sizeRead = false;
+        o.value(QStringLiteral("size")).toString().toLongLong(&sizeRead);
+        const bool own = !name.isEmpty() && reals.contains(file.real)
+                         && (file.kept.isEmpty() || isKeptName(file.kept, file.real));
+        if (!own || !sizeRead || file.placed.sum.size() != 64) {
+            found.cannotJudge = QStringLiteral("it names '%1', which is not one of the database's files").arg(name);
+            found.files.clear();
+            return found;
+        }
+        found.files << file;
+    }
+    return found;
 }
+
+// The pair's files and the second names a restore left of them, for the user
+// to put back by hand.
+QString filesToPutBack(const QStringList &reals)
+{
+    QStringList named;
+    for (const QString &real : reals) {
+        const QFileInfo file(real);
+        QStringList kept;
+        for (const QFileInfo &left : file.dir().entryInfoList({file.fileName() + KeptSuffix + QLatin1Char('*')},
+                                                              QDir::Files | QDir::Hidden | QDir::System))
+            kept << QStringLiteral("'%1'").arg(native(left.absoluteFilePath()));
+        named << (kept.isEmpty() ? QStringLiteral("'%1' (no copy of it as it was before the restore is left)").arg(native(real))
+                                 : QStringLiteral("'%1' (as it was before the restore: %2)")
+                                       .arg(native(real), kept.join(QStringLiteral(", "))));
+    }
+    return named.join(QStringLiteral("; "));
+}
+
+// Whether a connection of this program is open on one of the files.
+bool openHere(const QStringList &reals)
+{
+    const QList<QPair<quint64, quint64>> opened = OpenedDatabaseFiles();
+    for (const QString &real : reals) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(real).constData(), &info) == 0
+            && opened.contains(QPair<quint64, quint64>(quint64(info.st_dev), quint64(info.st_ino))))
+            return true;
+    }
+    return false;
+}
+
+// How one marked file is found: the new file put in place, the file it was
+// to replace, or something this program cannot tell.
+enum class Found { Replaced, NotReplaced, Unknown };
 
 // Settles what a restore killed part way left beside the files, each held
 // alone meanwhile (by `held`, keyed by where it stands, or here). Where the
 // marker shows the pair parted (one file replaced, the other not), the
 // replaced one is put back from its second name; a pair wholly replaced
 // stays restored. Then the second names and the marker go. The reason when
-// a file is in use, or cannot be put back (the marker then stays, so no
-// program opens the parted pair).
+// a file is in use, when the marker cannot be judged (it stays, so no
+// program opens a pair that may be parted), or when a file cannot be put
+// back. Only the pair's own names are ever renamed or removed.
 Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held)
 {
-    const bool markerLeft = QFileInfo::exists(marker);
-    if (markerLeft && markerHeld(marker))
-        return Failure{QStringLiteral("Another program is restoring it now.")};
-    const QList<MarkedFile> marked = markerLeft ? readMarker(marker) : QList<MarkedFile>();
-    QStringList all = reals;
-    for (const MarkedFile &m : marked)
-        if (!all.contains(m.real))
-            all << m.real;
+    const MarkerFound found = readMarker(marker, reals);
+    if (!found.notMarker.isEmpty())
+        return Failure{QStringLiteral("'%1' %2, not a marker a restore of this program leaves: the database is not "
+                                      "opened while it lies there. Remove it (only that name goes; a file it may lead "
+                                      "to stays), then open the database again.")
+                           .arg(native(marker), found.notMarker)};
+    if (found.atWork)
+        return Failure{RestoringNow};
+    if (!found.cannotJudge.isEmpty())
+        return Failure{QStringLiteral("A restore of the database that did not end left '%1', which this program cannot "
+                                      "judge (%2): the database is not opened, so that its main file and its image "
+                                      "file are never used apart. Put back by hand the files you want to keep — %3 — "
+                                      "then remove '%1'.")
+                           .arg(native(marker), found.cannotJudge, filesToPutBack(reals))};
+    // This program's own connections hold the files: the restore that did
+    // not end is settled once they are closed, at the next start.
+    if (found.present && held.isEmpty() && openHere(reals))
+        return Failure{QStringLiteral("A restore of the database that did not end left '%1', and this program has "
+                                      "the database open: it is settled when the program starts again. Close every "
+                                      "program using the database, then start this one again.")
+                           .arg(native(marker))};
     std::vector<std::unique_ptr<SoleUse>> own;
-    for (const QString &real : all) {
+    for (const QString &real : reals) {
         if (held.contains(real))
             continue;
         own.push_back(std::make_unique<SoleUse>(real));
@@ -800,25 +1068,44 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             return free;
         held.insert(real, own.back().get());
     }
-    QList<bool> replaced;
-    bool anyReplaced = false, anyNot = false;
-    for (const MarkedFile &m : marked) {
-        // Only the second name left (a putting back cut short): it is the file.
-        if (!m.kept.isEmpty() && !QFileInfo::exists(m.real) && QFileInfo::exists(m.kept))
-            renameFile(m.kept, m.real);
-        const auto now = identity(m.real);
-        replaced << (now && quint64(now->first) == m.device && quint64(now->second) == m.inode);
-        anyReplaced |= replaced.last();
-        anyNot |= !replaced.last();
+    QList<Found> how;
+    bool anyReplaced = false, anyNot = false, anyUnknown = false;
+    for (const MarkedFile &m : found.files) {
+        Found now = Found::Unknown;
+        if (!QFileInfo::exists(m.real) && !QFileInfo(m.real).isSymLink()) {
+            // Only the second name left (a putting back cut short): it is the
+            // file as it was; with none, the restore had not made the file yet.
+            if (m.kept.isEmpty())
+                now = Found::NotReplaced;
+            else if (regularEntry(m.kept) && renameFile(m.kept, m.real))
+                now = Found::NotReplaced;
+        } else if (const SoleUse *h = held.value(m.real)) {
+            const FilePrint print = h->print();
+            if (print.known())
+                now = print == m.placed ? Found::Replaced : m.kept.isEmpty() ? Found::Unknown : Found::NotReplaced;
+        }
+        how << now;
+        anyReplaced |= now == Found::Replaced;
+        anyNot |= now == Found::NotReplaced;
+        anyUnknown |= now == Found::Unknown;
     }
+    if (anyUnknown)
+        return Failure{QStringLiteral("A restore of the database that did not end left '%1', and this program cannot "
+                                      "tell which of the files it names were replaced: the database is not opened, "
+                                      "so that its main file and its image file are never used apart. Put back by "
+                                      "hand the files you want to keep — %2 — then remove '%1'.")
+                           .arg(native(marker), filesToPutBack(reals))};
     QString stuck;
-    for (qsizetype i = 0; anyReplaced && anyNot && i < marked.size(); ++i) {
-        const MarkedFile &m = marked[i];
-        if (!replaced[i])
+    for (qsizetype i = 0; anyReplaced && anyNot && i < found.files.size(); ++i) {
+        const MarkedFile &m = found.files[i];
+        if (how[i] != Found::Replaced)
             continue;
-        if (m.kept.isEmpty() ? !QFile::remove(m.real) : !renameFile(m.kept, m.real)) {
-            stuck += QStringLiteral(" '%1' could not be put back from '%2': %3.")
-                         .arg(native(m.real), native(m.kept), QString::fromLocal8Bit(std::strerror(errno)));
+        // A second name that is no regular file (a link) is never put in place.
+        const bool back = m.kept.isEmpty() ? QFile::remove(m.real) : regularEntry(m.kept) && renameFile(m.kept, m.real);
+        if (!back) {
+            const QString why = !m.kept.isEmpty() && !regularEntry(m.kept) ? QStringLiteral("it is no regular file")
+                                                                            : QString::fromLocal8Bit(std::strerror(errno));
+            stuck += QStringLiteral(" '%1' could not be put back from '%2': %3.").arg(native(m.real), native(m.kept), why);
             continue;
         }
         if (SoleUse *h = held.value(m.real))
@@ -828,13 +1115,14 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
     }
     if (!stuck.isEmpty())
         return Failure{QStringLiteral("A restore that did not end left the database and its images apart:") + stuck};
-    for (const QString &real : all) {
+    for (const QString &real : reals) {
         const QFileInfo file(real);
         for (const QFileInfo &left : file.dir().entryInfoList({file.fileName() + KeptSuffix + QLatin1Char('*')},
                                                               QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(left.absoluteFilePath());
+            if (isKeptName(left.absoluteFilePath(), real))
+                QFile::remove(left.absoluteFilePath());
     }
-    if (markerLeft)
+    if (found.present)
         QFile::remove(marker);
     return {};
 }
@@ -902,6 +1190,7 @@ struct Staged
     RestoreFile file;
     QString real;                     // where the file replaced lies
     std::unique_ptr<SoleUse> held;
+    std::unique_ptr<QTemporaryDir> aside; // a copy of the backup, when it cannot be read where it lies
     std::optional<OwnConnection> from; // the backup, read through SQLite
     std::optional<PagesCopy> copy;     // the copy beside the file, removed unless renamed
     QString kept;                      // the replaced file's second name
@@ -933,6 +1222,35 @@ QString putBack(std::deque<Staged> &files)
 
 const QString NothingReplaced = QStringLiteral(" Nothing was restored: the database in use is as it was.");
 
+// Whether a new file can be made in the folder of `file`.
+bool folderWritable(const QString &file)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(FolderOfPath(QFileInfo(file).absoluteFilePath())).constData(), W_OK,
+                       AT_EACCESS)
+           == 0;
+}
+
+// The backup and its log copied into a private temporary folder, where
+// SQLite can read the log; the copy's path.
+Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> &aside)
+{
+    aside = std::make_unique<QTemporaryDir>();
+    if (!aside->isValid())
+        return Failure{QStringLiteral("its folder cannot be written, and no temporary folder could be made to read it "
+                                      "from: %1")
+                           .arg(aside->errorString())};
+    const QString copy = aside->filePath(QFileInfo(backup).fileName());
+    for (const char *beside : {"", "-wal"}) {
+        const QString from = backup + QLatin1String(beside);
+        if ((*beside && !QFileInfo::exists(from)))
+            continue;
+        if (const Result<void> copied = CopyFileSafely(from, copy + QLatin1String(beside)); !copied.ok())
+            return Failure{QStringLiteral("its folder cannot be written, and it could not be copied to be read: ")
+                           + copied.error()};
+    }
+    return copy;
+}
+
 // Why a backup could not be read, naming the file (and what lies beside
 // it that SQLite reads with it).
 QString unreadableBackup(const QString &source, const QString &why)
@@ -952,7 +1270,7 @@ void SetRestoreTestHooks(RestoreTestHooks hooks)
 
 Result<void> CheckNotInUse(const QString &path)
 {
-    return SoleUse(path).result();
+    return SoleUse(path, false).result();
 }
 
 Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress)
@@ -981,12 +1299,16 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     QStringList reals;
     QHash<QString, SoleUse *> holds;
     for (Staged &s : staged) {
-        s.held = std::make_unique<SoleUse>(s.real);
+        s.held = std::make_unique<SoleUse>(s.real, false);
         if (const Result<void> free = s.held->result(); !free.ok())
             return Failure{free.error() + NothingReplaced};
         reals << s.real;
         holds.insert(s.real, s.held.get());
     }
+    // Nothing of the files has changed until every one is held.
+    for (Staged &s : staged)
+        if (const Result<void> alone = s.held->takeAlone(); !alone.ok())
+            return Failure{alone.error() + NothingReplaced};
     // What a restore killed part way left is settled first.
     const QString marker = markerPath(reals.first());
     if (const Result<void> settled = settleLeftovers(marker, reals, holds); !settled.ok())
@@ -1005,22 +1327,33 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         // being replaced, and the next connection would roll it into the new one.
         for (const char *beside : {"-wal", "-shm"})
             QFile::remove(s.real + QLatin1String(beside));
-        ClearUnfinishedCopies(FolderOfPath(s.real));
+        // Nothing named like a copy is opened that could drop the holds.
+        if (const QStringList refused = ClearUnfinishedCopies(FolderOfPath(s.real), reals); !refused.isEmpty())
+            return Failure{leftoversRefused(refused) + NothingReplaced};
     }
     // Each backup is read through SQLite, so what its log beside it holds
     // is part of the copy, under one read held to the end of the copy. The
     // backup itself is left as it was: nothing is folded into it on close.
+    auto openBackup = [](Staged &s, const QString &file) -> Result<void> {
+        s.from.emplace(file, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!s.from->error().isEmpty())
+            return Failure{s.from->error()};
+        sqlite3_db_config(SqliteHandle(s.from->db()), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (const Result<QString> begun = s.from->run(QStringLiteral("BEGIN")); !begun.ok())
+            return Failure{begun.error()};
+        return CheckDatabaseTables(s.from->db(), s.file.which);
+    };
     for (Staged &s : staged) {
-        s.from.emplace(s.file.source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        Result<void> readable;
-        if (!s.from->error().isEmpty()) {
-            readable = Failure{s.from->error()};
-        } else {
-            sqlite3_db_config(SqliteHandle(s.from->db()), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            if (const Result<QString> begun = s.from->run(QStringLiteral("BEGIN")); !begun.ok())
-                readable = Failure{begun.error()};
+        Result<void> readable = openBackup(s, s.file.source);
+        // A backup in write-ahead mode on a folder nothing can be written to
+        // (a read-only medium): SQLite reads its log only with shared memory
+        // made beside it, so it is read from a copy of its own instead.
+        if (!readable.ok() && !folderWritable(s.file.source)) {
+            s.from.reset();
+            if (const Result<QString> aside = copyAside(s.file.source, s.aside); aside.ok())
+                readable = openBackup(s, aside.value());
             else
-                readable = CheckDatabaseTables(s.from->db(), s.file.which);
+                readable = Failure{aside.error()};
         }
         if (!readable.ok())
             return Failure{unreadableBackup(s.file.source, readable.error()) + NothingReplaced};
@@ -1092,8 +1425,14 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     // the files is settled as a pair, and no program opens the pair meanwhile.
     QList<MarkedFile> marked;
     for (const Staged &s : staged) {
-        const auto id = identity(s.copy->partName());
-        marked << MarkedFile{s.real, s.kept, id ? quint64(id->first) : 0, id ? quint64(id->second) : 0};
+        const FilePrint placed = printOfDescriptor(s.copy->partDescriptor());
+        if (!placed.known()) {
+            forgetKept();
+            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
+                               .arg(native(s.file.source))
+                           + NothingReplaced};
+        }
+        marked << MarkedFile{s.real, s.kept, placed};
     }
     Marker marking(marker);
     if (const Result<void> written = marking.write(marked); !written.ok()) {
@@ -1144,7 +1483,7 @@ void ClearRestoreLeftovers(const QString &mainTarget, const QString &imageTarget
 {
     const QStringList reals{realPath(mainTarget), realPath(imageTarget)};
     const QString marker = markerPath(reals.first());
-    bool anyLeft = QFileInfo::exists(marker);
+    bool anyLeft = entryExists(marker);
     for (const QString &real : reals) {
         const QFileInfo file(real);
         anyLeft |= !file.dir().entryList({file.fileName() + KeptSuffix + QLatin1Char('*')},
@@ -1164,17 +1503,19 @@ Result<void> SettleInterruptedRestore()
 {
     const QString main = GetDatabasePath();
     const QString marker = markerPath(realPath(main));
-    if (!QFileInfo::exists(marker))
+    if (!entryExists(marker))
         return {};
     if (const Result<void> settled = settleLeftovers(marker, {realPath(main), realPath(ImageDatabasePath())}, {});
         !settled.ok())
-        return Failure{RestoreUnderWayMessage() + QLatin1Char(' ') + settled.error()};
+        return Failure{settled.error() == RestoringNow
+                           ? RestoreUnderWayMessage() + QLatin1Char(' ') + settled.error()
+                           : settled.error()};
     return {};
 }
 
 bool RestoreUnderWay()
 {
-    return QFileInfo::exists(markerPath(realPath(GetDatabasePath())));
+    return entryExists(markerPath(realPath(GetDatabasePath())));
 }
 
 QString RestoreUnderWayMessage()
@@ -1196,6 +1537,56 @@ Result<void> UpgradeRestoredDatabase()
     return {};
 }
 
+namespace {
+// Whether a journal or log with content lies beside `file` (what SQLite
+// would play onto whatever file has that name when it is next opened).
+bool companionsLeft(const QString &file)
+{
+    for (const char *beside : {"-journal", "-wal"}) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(file + QLatin1String(beside)).constData(), &info) == 0
+            && (!S_ISREG(info.st_mode) || info.st_size > 0))
+            return true;
+    }
+    return false;
+}
+
+// A journal or log left beside an earlier backup belongs to that file: it is
+// settled there through SQLite (a hot journal rolled back, a log folded in)
+// before the new copy takes the name, or SQLite would play it onto the new
+// copy. Beside no file it belongs to nothing and goes.
+Result<void> settleEarlierCopy(const QString &target)
+{
+    if (!companionsLeft(target))
+        return {};
+    if (!entryExists(target)) {
+        for (const char *beside : {"-journal", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(beside));
+        return {};
+    }
+    QString why;
+    {
+        // Never waited for: a journal is left for settling only by a writer
+        // that has stopped, and one at work is named instead.
+        OwnConnection earlier(target, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        Result<QString> settled = earlier.error().isEmpty() ? earlier.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))
+                                                            : Result<QString>(Failure{earlier.error()});
+        if (settled.ok())
+            settled = earlier.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        if (!settled.ok())
+            why = settled.error();
+    }
+    if (why.isEmpty() && companionsLeft(target))
+        why = QStringLiteral("another program is writing to it.");
+    if (why.isEmpty())
+        return {};
+    return Failure{QStringLiteral("The earlier backup \"%1\" in the folder has a journal or log beside it that a program "
+                                  "writing to it left, and it cannot be settled: %2 Close the program using that backup, "
+                                  "or move the earlier backup's files away, then try again.")
+                       .arg(QDir::toNativeSeparators(target), why)};
+}
+} // namespace
+
 BackupCheck CheckBackupFolder(const QString &folder)
 {
     if (folder.isEmpty())
@@ -1216,8 +1607,12 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
     };
     std::array<File, 2> files{File{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}},
                               File{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}}};
+    // A folder nothing can be written to is said first, as the cause of all else.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK, AT_EACCESS) != 0)
+        return Failure{folderNotWritable(dir, QString::fromLocal8Bit(std::strerror(errno)))};
     // What a backup killed part way left here goes before this one begins.
-    ClearUnfinishedCopies(dir);
+    if (const QStringList refused = ClearUnfinishedCopies(dir); !refused.isEmpty())
+        return Failure{leftoversRefused(refused)};
     for (File &f : files) {
         if (!QFileInfo(f.source).isFile())
             return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(f.source)};
@@ -1225,6 +1620,8 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
             return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(f.source, f.target)};
         if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
             return Failure{readable.error()};
+        if (const Result<void> settled = settleEarlierCopy(f.target); !settled.ok())
+            return Failure{settled.error()};
         f.from.emplace(f.source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!f.from->error().isEmpty())
             return Failure{f.from->error()};
@@ -1241,6 +1638,15 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
         if (!f.copy->step(0))
             return Failure{f.copy->error()};
     }
+    // Two backups into one folder at once would each put its pair in place,
+    // the one begun first (the older) perhaps last. Looked for once this
+    // one's copies are made and held, so of two begun together neither
+    // misses the other.
+    if (otherBackupAtWork(dir))
+        return Failure{QStringLiteral("Another backup into the folder \"%1\" is under way (from this computer or "
+                                      "another): this one was not made, so that an older copy never replaces a "
+                                      "newer one. Try again once that backup has ended.")
+                           .arg(QDir::toNativeSeparators(folder))};
     // A step at a time, so the window can show how far it came and stop it.
     constexpr int PagesPerStep = 2048;
     auto copied = [&] {

@@ -56,7 +56,8 @@ struct RestoreFile
 // Puts copies of the sources in place of their targets, all or none. A
 // source that is a target under another name (hard or symbolic link) is
 // refused before anything is opened. Each source is read through SQLite, a
-// log beside it with it (the backup itself left unchanged), and must hold
+// log beside it with it (the backup itself left unchanged; on a folder that
+// cannot be written, from a private copy of the two), and must hold
 // the tables of its database; its copy must pass SQLite's integrity check
 // (a refusal names the backup and the first fault) and no other program
 // may have a target open; these are settled, each target held alone,
@@ -66,7 +67,8 @@ struct RestoreFile
 // keeping it open unseen holds no lock. No log or shared memory of a
 // replaced file stays beside it. Each replaced file stays reachable as
 // `target` with ".before-restore" until all have been replaced and read
-// back, and is put back when any fails. True when restored; false when
+// back, and is put back when any fails. Leftovers of killed backups and
+// restores beside the targets are cleared as for a backup. True when restored; false when
 // `progress` stopped it (nothing replaced); otherwise why nothing was
 // replaced (or, should putting back fail, what stands where).
 Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress = {});
@@ -77,7 +79,12 @@ Result<bool> RestoreDatabaseFile(const QString &source, const QString &target, S
 // While a restore replaces the pair it keeps a marker beside the main file
 // naming what it replaces; a restore killed between the two files leaves
 // it. Settling puts a pair parted by the kill back together (the files as
-// they were before the restore) and keeps a pair wholly replaced.
+// they were before the restore) and keeps a pair wholly replaced. The
+// marker names the files as any computer on the folder sees them (names
+// relative to its folder, the new files' sizes and checksums); a marker
+// that cannot be judged so, or anything else at its name, keeps the pair
+// closed and is named for the user. Only the pair's own names are ever
+// renamed or removed.
 
 // What a restore killed part way left beside the database files: the
 // marker, the copies it was making, and the names that kept the files it
@@ -124,7 +131,10 @@ BackupCheck CheckBackupFolder(const QString &folder);
 // both are renamed over the targets once both are whole; a copy stands
 // alone (rollback journal, no log beside it) and keeps its source's
 // permissions. Copies left unfinished in the folder by a backup that was
-// killed go first. True when made; false when `progress` stopped it (nothing
+// killed go first; what carries such a name and is no such copy (a second
+// name of a database file) is never opened, and stops the backup, named.
+// While another backup writes into the folder (from any computer; it holds
+// its copies) this one is refused, so the older of two never lands last. True when made; false when `progress` stopped it (nothing
 // in the folder changed); the reason of the first failure otherwise.
 Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progress = {});
 

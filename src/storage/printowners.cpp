@@ -4,6 +4,7 @@
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/filelocks.h"
+#include "storage/folderfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,12 +39,6 @@ namespace {
 // How many folder entries one step of the clearing reads before it looks
 // whether it should stop.
 constexpr int ClearingStep = 256;
-
-struct FileId
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-};
 
 bool sameId(const struct stat &a, const struct stat &b)
 {
@@ -86,124 +81,6 @@ bool isLockName(const char *name)
         if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
             return false;
     return true;
-}
-
-// The files SQLite keeps open for this program's databases, the journals and
-// the shared memory of write-ahead mode among them. Read on the window's
-// thread (a clearing is given them when it starts).
-std::vector<FileId> databaseFiles()
-{
-    std::vector<FileId> ids;
-    // Also those moved away from their names while open.
-    for (const QPair<quint64, quint64> &opened : OpenedDatabaseFiles())
-        ids.push_back({dev_t(opened.first), ino_t(opened.second)});
-    for (const QString &base : {GetDatabasePath(), ImageDatabasePath()}) {
-        if (base.isEmpty())
-            continue;
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-            struct stat info {};
-            if (::stat(QFile::encodeName(base + QLatin1String(suffix)).constData(), &info) == 0)
-                ids.push_back({info.st_dev, info.st_ino});
-        }
-    }
-    return ids;
-}
-
-bool isDatabaseFile(const struct stat &info, const std::vector<FileId> &database)
-{
-    for (const FileId &id : database)
-        if (id.device == info.st_dev && id.inode == info.st_ino)
-            return true;
-    return false;
-}
-
-// Why an entry is not a lock file; empty when it is one.
-QString notALockFile(const struct stat &info, const std::vector<FileId> &database)
-{
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("a link");
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("a folder");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("a socket");
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("no regular file");
-    // A lock file has one name: a second name may belong to any file, the
-    // database among them.
-    if (info.st_nlink != 1)
-        return QStringLiteral("a second name of another file");
-    if (isDatabaseFile(info, database))
-        return QStringLiteral("a database file");
-    return {};
-}
-
-// A descriptor that turned out to be on a file that may be a database (its
-// entry was swapped between the look and the open) is never closed: closing
-// it would drop this program's SQLite locks on that file.
-void keepOpenForGood(int fd)
-{
-    static QMutex guard;
-    static std::vector<int> *kept = new std::vector<int>;
-    const QMutexLocker lock(&guard);
-    kept->push_back(fd);
-}
-
-struct OpenedEntry
-{
-    int fd = -1;
-    int error = 0;        // errno of a failed look or open
-    QString notLockFile;  // why the entry is no lock file
-};
-
-// Opens the entry `name` of the folder `dir` only when it is a lock file: a
-// regular file with one name that is no database file, never through a
-// link and never waiting (a named pipe swapped in meanwhile opens at once
-// and is then refused). `database`: the database files' identities; read
-// here when null.
-OpenedEntry openLockFile(int dir, const char *name, int access, const std::vector<FileId> *database)
-{
-    OpenedEntry entry;
-    struct stat seen {};
-    if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-        entry.error = errno;
-        return entry;
-    }
-    // The databases' entries are read only for what may be a lock file.
-    std::vector<FileId> read;
-    if (!database && S_ISREG(seen.st_mode) && seen.st_nlink == 1) {
-        read = databaseFiles();
-        database = &read;
-    }
-    entry.notLockFile = notALockFile(seen, database ? *database : read);
-    if (!entry.notLockFile.isEmpty())
-        return entry;
-    const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        entry.error = errno;
-        if (entry.error == ELOOP)
-            entry.notLockFile = QStringLiteral("a link");
-        return entry;
-    }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !sameId(seen, opened)) {
-        entry.notLockFile = QStringLiteral("a file that changed while it was opened");
-        if (isDatabaseFile(opened, *database) || opened.st_nlink != 1)
-            keepOpenForGood(fd);
-        else
-            ::close(fd);
-        return entry;
-    }
-    if (const QString why = notALockFile(opened, *database); !why.isEmpty()) {
-        entry.notLockFile = why;
-        keepOpenForGood(fd);
-        return entry;
-    }
-    entry.fd = fd;
-    return entry;
 }
 
 // The entry `name` of `dir` is the file `fd` is open on.
@@ -335,9 +212,9 @@ Result<int> takeLockFile(int dir, const QString &folder, const char *name, const
         } else if (errno == EEXIST) {
             // The name is taken: this program's own file brought back (a
             // folder sync) is locked again; anything else is named.
-            const OpenedEntry there = openLockFile(dir, name, O_RDWR, nullptr);
-            if (!there.notLockFile.isEmpty())
-                return Failure{notALockFileMessage(folder, name, there.notLockFile)};
+            const OwnFileOpened there = OpenOwnFile(dir, name, O_RDWR, nullptr);
+            if (!there.notOwnFile.isEmpty())
+                return Failure{notALockFileMessage(folder, name, there.notOwnFile)};
             if (there.fd < 0) {
                 why = errorText(there.error);
                 continue;
@@ -485,7 +362,7 @@ struct ClearingJob
 {
     QByteArray folder;
     QSet<QByteArray> kept; // names never removed: this program's, those a hold names
-    std::vector<FileId> database;
+    std::vector<DatabaseFileId> database;
     std::shared_ptr<std::atomic<bool>> stop;
 };
 
@@ -507,9 +384,9 @@ ClearingState &clearing()
 
 void clearOne(int dir, const char *name, const ClearingJob &job, QStringList *named, quint64 *removed)
 {
-    const OpenedEntry entry = openLockFile(dir, name, O_RDONLY, &job.database);
-    if (!entry.notLockFile.isEmpty()) {
-        *named << QString::fromLatin1(name) + QStringLiteral(": ") + entry.notLockFile;
+    const OwnFileOpened entry = OpenOwnFile(dir, name, O_RDONLY, &job.database);
+    if (!entry.notOwnFile.isEmpty()) {
+        *named << QString::fromLatin1(name) + QStringLiteral(": ") + entry.notOwnFile;
         return;
     }
     if (entry.fd < 0)
@@ -668,10 +545,10 @@ PrintOwnerState CheckPrintOwner(const QString &token)
                           .arg(shown(folder), errorText(error))};
     }
     const QByteArray name = lockName(token);
-    const OpenedEntry entry = openLockFile(dir, name.constData(), O_RDONLY, nullptr);
+    const OwnFileOpened entry = OpenOwnFile(dir, name.constData(), O_RDONLY, nullptr);
     ::close(dir);
-    if (!entry.notLockFile.isEmpty())
-        return {true, notALockFileMessage(folder, name.constData(), entry.notLockFile)};
+    if (!entry.notOwnFile.isEmpty())
+        return {true, notALockFileMessage(folder, name.constData(), entry.notOwnFile)};
     if (entry.fd < 0) {
         if (entry.error == ENOENT)
             return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerGone)), {}};
@@ -712,7 +589,7 @@ void ClearStoppedPrintOwners()
             job->kept.insert(lockName(token));
     if (const QString own = OwnPrintOwnerToken(); !own.isEmpty())
         job->kept.insert(lockName(own));
-    job->database = databaseFiles();
+    job->database = DatabaseFileIds();
     ClearingState &state = clearing();
     const std::lock_guard<std::mutex> lock(state.guard);
     if (state.stop->load())

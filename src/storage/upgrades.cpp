@@ -155,11 +155,61 @@ Result<int> createMissing(const std::function<QStringList(QSqlDatabase)> &missin
     });
 }
 
-// True when the step's columns were added; a failure (nothing missing among
-// them) leaves the file as it was.
-bool columnUpgrade(const QString &table, SchemaStep step)
+// Whether the table still lacks a column that `step` brought to it (also
+// when the table cannot be read).
+bool stepColumnsMissing(QSqlDatabase db, const QString &table, SchemaStep step)
 {
-    return onPrivateConnection<void>([&](QSqlDatabase db) { return AddStepColumns(db, table, step); }).ok();
+    const TableDef *def = FindTable(table);
+    const QList<ExistingColumn> now = existingColumns(db, table);
+    if (!def || now.isEmpty())
+        return true;
+    for (const ColumnDef &c : def->columns)
+        if (c.since == step && !hasColumn(now, c.name))
+            return true;
+    return false;
+}
+
+QString notUpdated(const QString &why)
+{
+    return QStringLiteral("The database could not be updated for this version of the program: %1 It was left as it "
+                          "was. Close the program, mend the cause (such as a full disk), and start it again.")
+        .arg(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
+}
+
+// Adds the step's columns with their back-fill, all in one transaction:
+// Updated, or Unchanged when another program added them meanwhile, or
+// Failed with the cause (the file then as it was).
+UpgradeOutcome columnUpgrade(const QString &table, SchemaStep step, const StepFill &fill = {})
+{
+    bool added = false;
+    const Result<void> done = onPrivateConnection<void>([&](QSqlDatabase db) -> Result<void> {
+        const Result<void> tried = AddStepColumns(db, table, step, fill);
+        added = tried.ok() || !stepColumnsMissing(db, table, step);
+        return tried;
+    });
+    if (done.ok())
+        return {UpgradeOutcome::Updated, {}};
+    return added ? UpgradeOutcome{} : UpgradeOutcome{UpgradeOutcome::Failed, notUpdated(done.error())};
+}
+
+Result<void> fillChequeStatus(QSqlDatabase db)
+{
+    // The amount received counts by its leading number, so an empty or
+    // missing value is 0: such a row is an issued cheque that was printed.
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = "
+                                              "CASE WHEN COALESCE(CAST(amtRec AS REAL), 0) = 0 THEN ? ELSE ? END"),
+                               {QStringLiteral("Printed"), QStringLiteral("Issued")}, db);
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
+}
+
+Result<void> clearSecurityChequeFlags(QSqlDatabase db)
+{
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")}, db);
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
 }
 
 UpgradeOutcome updated()
@@ -169,7 +219,7 @@ UpgradeOutcome updated()
 
 } // namespace
 
-Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step)
+Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, const StepFill &fill)
 {
     const TableDef *def = FindTable(table);
     if (!def)
@@ -198,6 +248,9 @@ Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep st
         if (const Result<void> rebuilt = rebuildInDeclaredOrder(db, *def, order); !rebuilt.ok())
             return rebuilt;
     }
+    if (fill)
+        if (const Result<void> filled = fill(db); !filled.ok())
+            return filled;
     return tx.commit();
 }
 
@@ -247,7 +300,16 @@ UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
 {
     if (ProbeSchema(probe))
         return {};
-    return runUpgrade(probe);
+    // A failure is said once for an opening of the file: the next step
+    // would most often fail for the same cause.
+    static quint64 failedOn = 0;
+    UpgradeOutcome outcome = runUpgrade(probe);
+    if (outcome.result == UpgradeOutcome::Failed) {
+        if (failedOn == MainConnectionOpenings())
+            outcome.error.clear();
+        failedOn = MainConnectionOpenings();
+    }
+    return outcome;
 }
 
 namespace {
@@ -277,32 +339,22 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
 
 UpgradeOutcome AddChequeStatusColumn()
 {
-    if (!columnUpgrade(QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus))
-        return {};
-    FillChequeStatus();
-    return updated();
+    return columnUpgrade(QStringLiteral("tblChequeDet"), SchemaStep::ChequeStatus, fillChequeStatus);
 }
 
 UpgradeOutcome AddSecurityChequeColumn()
 {
-    if (!columnUpgrade(QStringLiteral("tblChequeDet"), SchemaStep::SecurityCheque))
-        return {};
-    ClearSecurityChequeFlags();
-    return updated();
+    return columnUpgrade(QStringLiteral("tblChequeDet"), SchemaStep::SecurityCheque, clearSecurityChequeFlags);
 }
 
 UpgradeOutcome AddAmountBlockColumns()
 {
-    if (columnUpgrade(QStringLiteral("tblBankSettings"), SchemaStep::AmountBlock))
-        return updated();
-    return {};
+    return columnUpgrade(QStringLiteral("tblBankSettings"), SchemaStep::AmountBlock);
 }
 
 UpgradeOutcome AddCurrencyNameColumns()
 {
-    if (columnUpgrade(QStringLiteral("tblBankSettings"), SchemaStep::CurrencyNames))
-        return updated();
-    return {};
+    return columnUpgrade(QStringLiteral("tblBankSettings"), SchemaStep::CurrencyNames);
 }
 
 namespace {
@@ -316,7 +368,7 @@ UpgradeOutcome createTablesOf(SchemaStep step)
         return sql;
     });
     if (!created.ok())
-        return {UpgradeOutcome::Failed, created.error()};
+        return {UpgradeOutcome::Failed, notUpdated(created.error())};
     return created.value() > 0 ? updated() : UpgradeOutcome{};
 }
 } // namespace
@@ -333,9 +385,7 @@ UpgradeOutcome CreatePrintReservationTable()
 
 UpgradeOutcome AddPrintOwnerColumn()
 {
-    if (columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintOwners))
-        return updated();
-    return {};
+    return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintOwners);
 }
 
 UpgradeOutcome CreateMissingIndexes()
@@ -361,12 +411,7 @@ bool FillChequeStatus()
     if (!OpenMainDatabase().ok())
         return false;
     SqlTransaction tx;
-    // The amount received counts by its leading number, so an empty or
-    // missing value is 0: such a row is an issued cheque that was printed.
-    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = "
-                                              "CASE WHEN COALESCE(CAST(amtRec AS REAL), 0) = 0 THEN ? ELSE ? END"),
-                               {QStringLiteral("Printed"), QStringLiteral("Issued")});
-    return r.ok && tx.commit().ok();
+    return fillChequeStatus(MainConnection()).ok() && tx.commit().ok();
 }
 
 bool ClearSecurityChequeFlags()
@@ -374,8 +419,7 @@ bool ClearSecurityChequeFlags()
     if (!OpenMainDatabase().ok())
         return false;
     SqlTransaction tx;
-    const SqlResult r = RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
-    return r.ok && tx.commit().ok();
+    return clearSecurityChequeFlags(MainConnection()).ok() && tx.commit().ok();
 }
 
 QString UpgradeMessage(const UpgradeOutcome &outcome)

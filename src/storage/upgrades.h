@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 enum class SchemaProbe {
     ChequeStatus,        // tblChequeDet.status, probed when the login window is created
     SecurityCheque,      // tblChequeDet.sec
@@ -25,7 +27,7 @@ enum class SchemaProbe {
 struct UpgradeOutcome {
     enum Result { Unchanged, Updated, Failed };
     Result result = Unchanged;
-    QString error; // Failed only
+    QString error; // Failed only; empty when a failure was said already
 };
 
 // What the user is told of an upgrade: "Database Updated", the error, or
@@ -39,8 +41,11 @@ bool ProbeSchema(SchemaProbe probe);
 // Runs the probe and, when it fails, its upgrade.
 UpgradeOutcome RunSchemaProbe(SchemaProbe probe);
 
-// The upgrades. Each is Updated when it changed the file (and then ran its
-// back-fill); one that finds nothing to add is Unchanged.
+// The upgrades. Each is Updated when it changed the file (its back-fill run
+// in the same transaction); one that finds nothing to add is Unchanged; one
+// that fails is Failed with its cause, the file left as it was. Of the
+// failures since the main connection last opened, only the first carries
+// its message: the start says it once.
 UpgradeOutcome AddChequeStatusColumn();
 UpgradeOutcome AddSecurityChequeColumn();
 UpgradeOutcome AddAmountBlockColumns();
@@ -57,10 +62,13 @@ UpgradeOutcome CreateMissingIndexes();
 bool FillChequeStatus();
 bool ClearSecurityChequeFlags();
 
+// A back-fill of new columns, run inside the upgrade's transaction.
+using StepFill = std::function<Result<void>(QSqlDatabase db)>;
+
 // Adds the columns that `step` brought to `table` and that the table lacks,
-// inside one transaction on `db`. SQLite appends added columns at the end, so
+// then runs `fill`, inside one transaction on `db`. SQLite appends added columns at the end, so
 // when that leaves the columns out of their declared order the table is
 // rebuilt in declared order (rows and counter kept) in the same transaction.
 // An error when nothing was missing or a statement failed; the file is then
 // unchanged.
-Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step);
+Result<void> AddStepColumns(QSqlDatabase db, const QString &table, SchemaStep step, const StepFill &fill = {});

@@ -11,13 +11,45 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <unistd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <cstring>
+
+namespace {
+// A folder mounted for a test (another mount path of a folder, a medium that
+// becomes read-only), unmounted with this object; needs the rights to mount.
+class Mount
+{
+public:
+    // mount ARGUMENTS... POINT; false when the system refused.
+    bool at(const QString &point, const QStringList &arguments)
+    {
+        if (QProcess::execute(QStringLiteral("mount"), arguments + QStringList{point}) != 0)
+            return false;
+        m_point = point;
+        return true;
+    }
+    bool readOnly() const
+    {
+        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_point}) == 0;
+    }
+    ~Mount()
+    {
+        if (!m_point.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {m_point});
+    }
+
+private:
+    QString m_point;
+};
+} // namespace
 
 class tst_Backup : public QObject
 {
@@ -236,41 +268,74 @@ private slots:
     // is at work the pair opens nowhere; once it is dead, the first to come
     // (a program whose backup window closes, or the next start) puts the
     // pair back as it was, and what is saved into it then stays. Killed
-    // once both were replaced, the pair stays restored.
+    // once both were replaced, the pair stays restored. Killed on another
+    // computer, the folder seen here as that computer does not see it
+    // (another path, every file another inode: the files copied here, links
+    // broken), the pair is judged alike, never opened mixed; killed while
+    // working on the folder under another mount path of this computer, it
+    // is settled here, never blamed on "another program" that is this one.
     void restoreKilledBetweenTheFiles_data()
     {
         QTest::addColumn<int>("replaced"); // files the restore had put in place when killed
         QTest::addColumn<bool>("hardLinks");
         QTest::addColumn<bool>("byStart"); // settled by the next start, else by the next opening
-        QTest::newRow("hard links, opened") << 1 << true << false;
-        QTest::newRow("no hard links, opened") << 1 << false << false;
-        QTest::newRow("no hard links, next start") << 1 << false << true;
-        QTest::newRow("both replaced, no hard links") << 2 << false << false;
+        // "here", "copied" (killed in another folder whose files were copied
+        // here afterwards) or "mounted" (killed under another mount path)
+        QTest::addColumn<QString>("where");
+        QTest::newRow("hard links, opened") << 1 << true << false << "here";
+        QTest::newRow("no hard links, opened") << 1 << false << false << "here";
+        QTest::newRow("no hard links, next start") << 1 << false << true << "here";
+        QTest::newRow("both replaced, no hard links") << 2 << false << false << "here";
+        QTest::newRow("copied, hard links") << 1 << true << true << "copied";
+        QTest::newRow("copied, no hard links") << 1 << false << false << "copied";
+        QTest::newRow("copied, both replaced, hard links") << 2 << true << true << "copied";
+        QTest::newRow("copied, both replaced, no hard links") << 2 << false << false << "copied";
+        QTest::newRow("mounted, no hard links, next start") << 1 << false << true << "mounted";
+        QTest::newRow("mounted, hard links, opened") << 1 << true << false << "mounted";
     }
     void restoreKilledBetweenTheFiles()
     {
         QFETCH(int, replaced);
         QFETCH(bool, hardLinks);
         QFETCH(bool, byStart);
+        QFETCH(QString, where);
+        const bool elsewhere = where != QLatin1String("here");
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
-        QTemporaryDir saved;
+        QTemporaryDir saved, other;
         QVERIFY(BackupDatabases(saved.path()).value());
         env.addCompany(QStringLiteral("Added Later"));
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
         CloseDatabasesInTheirMode(); // as the backup window leaves them
-        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
-        const QString image = env.path(QStringLiteral("imData.mdb"));
+        const QStringList pair{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")};
+        const QString main = env.path(pair[0]);
+        const QString image = env.path(pair[1]);
+        const QString folder = elsewhere ? other.path() : env.folder();
+        for (const QString &name : where == QLatin1String("copied") ? pair : QStringList())
+            QVERIFY(QFile::copy(env.path(name), other.filePath(name)));
+        Mount mount;
+        if (where == QLatin1String("mounted") && !mount.at(folder, {QStringLiteral("--bind"), env.folder()}))
+            QSKIP("another mount path needs the rights to mount one");
         {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
-                     qPrintable(other.error()));
-            const Result<void> meanwhile = OpenMainDatabase();
-            QVERIFY(!meanwhile.ok());
-            QVERIFY2(meanwhile.error().startsWith(RestoreUnderWayMessage()), qPrintable(meanwhile.error()));
-            QVERIFY(!MainConnection().isOpen());
-            other.crash();
+            OtherProcess restoring(folder);
+            QVERIFY2(restoring.restoreHalfWay(saved.filePath(QStringLiteral("Vellumo.mdb")), replaced, hardLinks),
+                     qPrintable(restoring.error()));
+            if (!elsewhere) {
+                const Result<void> meanwhile = OpenMainDatabase();
+                QVERIFY(!meanwhile.ok());
+                QVERIFY2(meanwhile.error().startsWith(RestoreUnderWayMessage()), qPrintable(meanwhile.error()));
+                QVERIFY(!MainConnection().isOpen());
+            }
+            restoring.crash();
+        }
+        if (where == QLatin1String("copied")) {
+            const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            QVERIFY2(left.contains(QStringLiteral("Vellumo.mdb.restoring")), qPrintable(left.join(' ')));
+            for (const QString &name : FilesIn(env.folder()))
+                QVERIFY(QFile::remove(env.path(name)));
+            for (const QString &name : left)
+                QVERIFY(QFile::copy(QDir(folder).filePath(name), env.path(name)));
         }
         if (byStart)
             ClearRestoreLeftovers(main, image);
@@ -284,10 +349,123 @@ private slots:
         env.addCompany(QStringLiteral("Saved After"));
         CloseDatabases();
         ClearRestoreLeftovers(main, image); // the next start
-        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QCOMPARE(FilesIn(env.folder()), pair);
         QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), restored ? 1 : 2);
         QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+    }
+
+    // Whatever stands at the marker's name that is no marker this program
+    // can judge (a pipe, links to the database files, a folder, a device,
+    // a marker naming files outside the pair, an earlier version's marker,
+    // garbage) is named with its path, at once, while the program runs and
+    // at the next start: no lock of the program's is dropped, nothing
+    // outside the pair's names goes, and the database opens once the user
+    // removed it. A marker a killed restore left (naming nothing replaced,
+    // or not yet written) while the program runs is settled at the next
+    // start, never blamed on "another program".
+    void markerNotJudgedIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opensAtStart");
+        for (const char *kind : {"pipe", "symbolic link to main", "hard link to main", "hard link to image", "folder",
+                                 "device", "names a file outside", "keeps a file outside", "earlier version", "garbage"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        QTest::newRow("left by a killed restore") << QStringLiteral("left") << true;
+        QTest::newRow("killed while it was written") << QStringLiteral("empty") << true;
+    }
+    void markerNotJudgedIsNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opensAtStart);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        const QString marker = main + QStringLiteral(".restoring");
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim"));
+        const QString victimKept = main + QStringLiteral(".before-restore");
+        for (const QString &file : {victim, victimKept}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        struct stat victimInfo {};
+        QCOMPARE(::stat(QFile::encodeName(victim).constData(), &victimInfo), 0);
+        const QString relativeVictim = QDir(env.folder()).relativeFilePath(victim);
+        auto write = [&](const QByteArray &bytes) {
+            QFile f(marker);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const QByteArray sum(64, 'a');
+        const QByteArray name = QFile::encodeName(marker);
+        bool placed = false;
+        if (kind == QLatin1String("pipe"))
+            placed = ::mkfifo(name.constData(), 0600) == 0;
+        else if (kind == QLatin1String("symbolic link to main"))
+            placed = QFile::link(main, marker);
+        else if (kind.startsWith(QLatin1String("hard link")))
+            placed = ::link(QFile::encodeName(kind.endsWith(QLatin1String("main")) ? main : image).constData(),
+                            name.constData())
+                     == 0;
+        else if (kind == QLatin1String("folder"))
+            placed = QDir().mkdir(marker);
+        else if (kind == QLatin1String("device")) {
+            if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP("making a device needs more rights");
+            placed = true;
+        } else if (kind == QLatin1String("names a file outside"))
+            placed = write(QStringLiteral(R"({"format": 2, "replacing": [{"name": "%1", "kept": "", "size": "7", "sha256": "%2"}]})")
+                               .arg(relativeVictim, QString::fromLatin1(sum))
+                               .toUtf8());
+        else if (kind == QLatin1String("keeps a file outside"))
+            placed = write(QStringLiteral(R"({"format": 2, "replacing": [{"name": "Vellumo.mdb", "kept": "%1", "size": "7", "sha256": "%2"}]})")
+                               .arg(relativeVictim, QString::fromLatin1(sum))
+                               .toUtf8());
+        else if (kind == QLatin1String("earlier version"))
+            placed = write(QStringLiteral(R"({"replacing": [{"file": "%1", "kept": "%2", "device": "%3", "inode": "%4"}]})")
+                               .arg(victim, victimKept)
+                               .arg(quint64(victimInfo.st_dev))
+                               .arg(quint64(victimInfo.st_ino))
+                               .toUtf8());
+        else if (kind == QLatin1String("garbage"))
+            placed = write(QByteArray("\x01\x02 not a marker"));
+        else if (kind == QLatin1String("empty"))
+            placed = write(QByteArray());
+        else
+            placed = write(QByteArray(R"({"format": 2, "replacing": []})"));
+        QVERIFY(placed);
+
+        // While the program runs: a new connection is refused at once and
+        // every lock the open ones hold stays.
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).ok);
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).ok);
+        QVERIFY(HoldsLock(main) && HoldsLock(image));
+        const Result<QSqlDatabase> another = OpenPrivateConnection(QStringLiteral("another"));
+        ClosePrivateConnection(QStringLiteral("another"));
+        QVERIFY(!another.ok());
+        QVERIFY2(another.error().contains(QDir::toNativeSeparators(marker)), qPrintable(another.error()));
+        QVERIFY2(!another.error().contains(QStringLiteral("Another program")), qPrintable(another.error()));
+        QVERIFY(HoldsLock(main) && HoldsLock(image));
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).ok);
+
+        // At the next start.
+        CloseDatabases();
+        ClearRestoreLeftovers(main, image);
+        const Result<void> started = OpenMainDatabase();
+        QCOMPARE(started.ok(), opensAtStart);
+        if (!opensAtStart) {
+            QVERIFY2(started.error().contains(QDir::toNativeSeparators(marker)), qPrintable(started.error()));
+            QCOMPARE(FileContents(victim), QByteArray("keep me"));
+            QCOMPARE(FileContents(victimKept), QByteArray("keep me"));
+            QVERIFY(QFileInfo(marker).isDir() ? QDir(marker).removeRecursively() : QFile::remove(marker));
+            const Result<void> cleared = OpenMainDatabase();
+            QVERIFY2(cleared.ok(), qPrintable(cleared.ok() ? QString() : cleared.error()));
+        }
+        QVERIFY(OpenImageDatabaseFile().ok());
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+        QCOMPARE(FileContents(victim), QByteArray("keep me"));
     }
 
     // A backup killed half way leaves its unfinished copies hidden in the
@@ -295,7 +473,9 @@ private slots:
     // what no writer holds a lock on, whatever its name says (a process id
     // that is alive, an older name, a journal beside it), and only files of
     // that exact pattern: another program's backup at work keeps its
-    // copies, and a user's own file stays.
+    // copies, and a user's own file stays. While that other backup is at
+    // work this one is refused, naming it, and the pair in the folder stays
+    // (of two backups at once, the older never lands last).
     void leftoversClearedByLockNotByName()
     {
         TestEnvironment env;
@@ -304,7 +484,7 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                       "INSERT INTO tblPartyName (compAutokey, partyname) SELECT 1, printf('%.3000c', 'x') || i FROM n"))
                     .ok);
-        QTemporaryDir target;
+        QTemporaryDir target, saved;
         {
             OtherProcess killed(env.folder());
             QVERIFY2(killed.backupHalfWay(target.path()), qPrintable(killed.error()));
@@ -334,13 +514,194 @@ private slots:
             liveCopies.removeAll(name);
         QVERIFY(!liveCopies.isEmpty());
 
-        QVERIFY(BackupDatabases(target.path()).value());
+        QVERIFY(BackupDatabases(saved.path()).value());
+        for (const char *name : {"Vellumo.mdb", "imData.mdb"})
+            QVERIFY(QFile::copy(saved.filePath(QLatin1String(name)), target.filePath(QLatin1String(name))));
+        const QByteArray pairBefore = FileContents(target.filePath(QStringLiteral("Vellumo.mdb")));
+        const Result<bool> meanwhile = BackupDatabases(target.path());
+        QVERIFY(!meanwhile.ok());
+        QVERIFY2(meanwhile.error().contains(QStringLiteral("Another backup into the folder")), qPrintable(meanwhile.error()));
+        QVERIFY(FileContents(target.filePath(QStringLiteral("Vellumo.mdb"))) == pairBefore);
         QStringList expected = QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")} + users + liveCopies;
         QStringList now = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
         expected.sort();
         now.sort();
         QCOMPARE(now, expected);
         live.crash();
+        QVERIFY(BackupDatabases(target.path()).value());
+        QCOMPARE(FilesIn(target.path()).size(), 2 + users.size());
+    }
+
+    // Another program with one of the files open is seen before anything of
+    // the live files changes, in write-ahead mode (open, idle) and in the
+    // rollback journal (while it reads): the refused restore leaves every
+    // byte of both files as it was.
+    void refusedRestoreChangesNothing_data()
+    {
+        QTest::addColumn<bool>("writeAhead");
+        QTest::addColumn<QString>("file"); // the file the other program has open
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("write-ahead, image open") << true << "imData.mdb" << false;
+        QTest::newRow("rollback journal, image read") << false << "imData.mdb" << true;
+        QTest::newRow("rollback journal, main read") << false << "Vellumo.mdb" << true;
+    }
+    void refusedRestoreChangesNothing()
+    {
+        QFETCH(bool, writeAhead);
+        QFETCH(QString, file);
+        QFETCH(bool, reading);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        const QString mode = writeAhead ? QStringLiteral("wal") : QStringLiteral("delete");
+        for (QSqlDatabase db : {MainConnection(), ImageConnection()})
+            QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode = ") + mode, {}, db).scalar().toString(), mode);
+        CloseDatabasesInTheirMode();
+        const QStringList pair{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")};
+        OtherProcess other(env.folder());
+        QVERIFY2(other.peek(env.path(file), reading) > 0, qPrintable(other.error()));
+        const QByteArray main = FileContents(env.path(pair[0])), image = FileContents(env.path(pair[1]));
+        const Result<bool> restored = RestoreDatabaseFiles(
+            {RestoreFile{saved.filePath(pair[0]), env.path(pair[0]), SchemaDatabase::Main},
+             RestoreFile{saved.filePath(pair[1]), env.path(pair[1]), SchemaDatabase::Image}});
+        QVERIFY(!restored.ok());
+        QVERIFY2(restored.error().contains(QStringLiteral("is using the database '%1'").arg(env.path(file))),
+                 qPrintable(restored.error()));
+        QVERIFY(FileContents(env.path(pair[0])) == main);
+        QVERIFY(FileContents(env.path(pair[1])) == image);
+    }
+
+    // A second name of a live database file, named like a copy a backup or
+    // restore left, is never opened by the clearing of leftovers (closing
+    // it would drop the locks SQLite holds on the file): the backup or
+    // restore names it and stops, the program's locks all held, the file
+    // and its name left as they were.
+    void leftoverThatIsALiveFileIsLeft_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<bool>("restore");
+        const QString host = QSysInfo::machineHostName().replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._]")),
+                                                                 QStringLiteral("_"));
+        const QString backup = QStringLiteral(".vellumo-backup-1@%1-abcdef").arg(host);
+        const QString restore = QStringLiteral(".vellumo-restore-1@%1-abcdef").arg(host);
+        QTest::newRow("backup's copy, main, backing up") << backup << "Vellumo.mdb" << false;
+        QTest::newRow("older copy, image, backing up") << ".imData.mdb-abcdef" << "imData.mdb" << false;
+        QTest::newRow("restore's copy, main, restoring") << restore << "Vellumo.mdb" << true;
+        QTest::newRow("older copy, image, restoring") << ".Vellumo.mdb-abcdef" << "imData.mdb" << true;
+    }
+    void leftoverThatIsALiveFileIsLeft()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, live);
+        QFETCH(bool, restore);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        const QString folder = restore ? env.folder() : saved.path();
+        const QString link = QDir(folder).filePath(name);
+        QCOMPARE(::link(QFile::encodeName(env.path(live)).constData(), QFile::encodeName(link).constData()), 0);
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).ok);
+        QString error;
+        if (restore) {
+            CloseDatabases();
+            const Result<bool> restored = RestoreDatabaseFiles(
+                {RestoreFile{saved.filePath(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("Vellumo.mdb")),
+                             SchemaDatabase::Main},
+                 RestoreFile{saved.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")),
+                             SchemaDatabase::Image}});
+            QVERIFY(!restored.ok());
+            error = restored.error();
+            QVERIFY(OpenMainDatabase().ok());
+        } else {
+            QVERIFY(HoldsLock(env.path(live)));
+            const Result<bool> made = BackupDatabases(saved.path());
+            QVERIFY(HoldsLock(env.path(live)));
+            QVERIFY(!made.ok());
+            error = made.error();
+        }
+        QVERIFY2(error.contains(QDir::toNativeSeparators(link)), qPrintable(error));
+        QVERIFY(QFileInfo(link).isFile());
+        QCOMPARE(QFileInfo(link).size(), QFileInfo(env.path(live)).size());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1);
+    }
+
+    // An earlier backup in the folder that a program was writing to when it
+    // was killed has its log beside it: that log is settled into the earlier
+    // file before the new copy takes its name, never played onto the new
+    // copy, and nothing of it stays beside the new pair.
+    void backupOverALogLeftBeside()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Acme"));
+        QVERIFY(company > 0);
+        const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        QTemporaryDir target;
+        QVERIFY(BackupDatabases(target.path()).value());
+        {
+            OtherProcess writer(target.path());
+            QVERIFY2(writer.open(), qPrintable(writer.error()));
+            QVERIFY(writer.startWork(3000, account, company));
+            QTest::qWait(700);
+            writer.crash();
+        }
+        QVERIFY(QFileInfo(target.filePath(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
+        env.addCompany(QStringLiteral("Added Later"));
+        const Result<bool> made = BackupDatabases(target.path());
+        QVERIFY2(made.ok() && made.value(), qPrintable(made.ok() ? QString() : made.error()));
+        QCOMPARE(FilesIn(target.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        OtherConnection copy(QStringLiteral("copy"), QString(), target.filePath(QStringLiteral("Vellumo.mdb")));
+        QSqlQuery q(copy.db());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // A read-only medium holding a copy of the live file in write-ahead mode
+    // with its log (SQLite cannot make its shared memory there): a backup
+    // into it names the folder and why, leaving what it holds; a restore
+    // from it restores the pair whole, the log's rows with it.
+    void readOnlyMedium()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir medium;
+        Mount mount;
+        if (!mount.at(medium.path(), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("none")}))
+            QSKIP("a read-only medium needs the rights to mount one");
+        {
+            OtherConnection writer(QStringLiteral("writer"), QString(), env.path(QStringLiteral("Vellumo.mdb")));
+            QSqlQuery q(writer.db());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname) VALUES (1, 'In the log')")));
+            for (const char *name : {"Vellumo.mdb", "Vellumo.mdb-wal", "imData.mdb"})
+                QVERIFY(QFile::copy(env.path(QLatin1String(name)), medium.filePath(QLatin1String(name))));
+        }
+        QVERIFY(QFileInfo(medium.filePath(QStringLiteral("Vellumo.mdb-wal"))).size() > 0);
+        const QByteArray copied = FileContents(medium.filePath(QStringLiteral("Vellumo.mdb")));
+        QVERIFY(mount.readOnly());
+
+        const Result<bool> made = BackupDatabases(medium.path());
+        QVERIFY(!made.ok());
+        QVERIFY2(made.error().contains(QStringLiteral("The folder \"%1\" cannot be written").arg(medium.path()))
+                     && made.error().contains(QString::fromLocal8Bit(std::strerror(EROFS))),
+                 qPrintable(made.error()));
+
+        CloseDatabases();
+        const Result<bool> restored = RestoreDatabaseFiles(
+            {RestoreFile{medium.filePath(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
+             RestoreFile{medium.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")), SchemaDatabase::Image}});
+        QVERIFY2(restored.ok() && restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(RunSql(QStringLiteral("SELECT partyname FROM tblPartyName")).scalar().toString(), QStringLiteral("In the log"));
+        QCOMPARE(QDir(medium.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QVERIFY(FileContents(medium.filePath(QStringLiteral("Vellumo.mdb"))) == copied);
     }
 
     void imageSourceName_data()

@@ -3,7 +3,9 @@
 #include "storage/upgrades.h"
 #include "oldlayout.h"
 #include "teststorage.h"
+#include "testbase.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 namespace {
@@ -187,6 +189,34 @@ private slots:
 
         // The next start finds nothing to do.
         QVERIFY(probeMessages(SchemaProbe::Indexes).isEmpty());
+    }
+
+    // On a nearly full disk a column step with its back-fill fails whole:
+    // the start says so once, whatever steps follow, the file is left as it
+    // was, and the next start with room updates it.
+    void fullDiskFailsTheUpgradeOnce()
+    {
+        TestEnvironment env;
+        const QString path = env.path(QStringLiteral("Vellumo.mdb"));
+        QVERIFY(CreateOldLayoutDatabase(path, {SchemaStep::ChequeStatus, SchemaStep::SecurityCheque}));
+        QVERIFY(RunOnFile(path, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                                "INSERT INTO tblChequeDet (AccAutokey, cno, amtRec) "
+                                                "SELECT 1, i, printf('%.200c', '7') FROM n")}));
+        QVERIFY(OpenMainDatabase().ok());
+        const QStringList before = schemaOf(MainConnection());
+        QStringList said;
+        {
+            DiskNearlyFull full(QFileInfo(path).size() + 8192);
+            said = runAllProbes();
+        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("could not be updated")) && said.first().contains(QStringLiteral("left as it was")),
+                 qPrintable(said.first()));
+        QCOMPARE(schemaOf(MainConnection()), before);
+        QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+        QCOMPARE(runAllProbes(), (QStringList{QStringLiteral("Database Updated"), QStringLiteral("Database Updated")}));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Issued' AND sec = '0'")).scalar().toInt(),
+                 3000);
     }
 
     // An upgrade that cannot write leaves the file as it was and says nothing.

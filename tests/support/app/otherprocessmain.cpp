@@ -9,7 +9,7 @@
 //
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
-//   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
+//   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
@@ -152,11 +152,16 @@ int runStorage()
             reply(r.ok ? Result<QString>(keys.join(QLatin1Char(' '))) : Result<QString>(Failure{r.error}));
         } else if (command == QLatin1String("peek")) {
             // Another tool reading the file: a plain connection that changes
-            // nothing about it, kept open (idle) after one read.
-            QSqlDatabase peek = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            peek.setDatabaseName(GetDatabasePath());
+            // nothing about it, kept open (idle) after one read; "reading"
+            // keeps that read's transaction open.
+            const QString file = words.value(1, GetDatabasePath());
+            QSqlDatabase peek = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek ") + file);
+            peek.setDatabaseName(file);
             QSqlQuery q(peek);
-            const bool read = peek.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next();
+            const bool read = peek.open() && (words.value(2) != QLatin1String("reading") || q.exec(QStringLiteral("BEGIN")))
+                              && q.exec(words.size() > 1 ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master")
+                                                         : QStringLiteral("SELECT COUNT(*) FROM tblCompMain"))
+                              && q.next();
             reply(read ? Result<QString>(q.value(0).toString()) : Result<QString>(Failure{q.lastError().text()}));
         } else if (command == QLatin1String("backup-half")) {
             // A backup into the folder that is killed part way: it tells the

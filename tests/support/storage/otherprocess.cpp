@@ -186,9 +186,10 @@ std::optional<WorkDone> OtherProcess::finishWork()
     return done;
 }
 
-qint64 OtherProcess::peek()
+qint64 OtherProcess::peek(const QString &file, bool reading)
 {
-    if (!send(QStringLiteral("peek")))
+    if (!send(file.isEmpty() ? QStringLiteral("peek")
+                             : QStringLiteral("peek %1%2").arg(file, reading ? QStringLiteral(" reading") : QString())))
         return -1;
     const std::optional<QString> count = answer();
     return count ? count->toLongLong() : -1;

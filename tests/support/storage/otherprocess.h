@@ -82,7 +82,9 @@ public:
     // Opens the main database file as another tool would (a plain SQLite
     // connection, its journal mode left as it is), reads it once and keeps
     // it open without reading: the companies it read; -1 when it could not.
-    qint64 peek();
+    // Given `file`, that file instead (the tables it holds are counted), and
+    // with `reading` its read goes on, its transaction kept open.
+    qint64 peek(const QString &file = QString(), bool reading = false);
     // Starts a backup into `folder` and returns once it has copied half; the
     // backup then waits, to be ended by crash().
     bool backupHalfWay(const QString &folder);
