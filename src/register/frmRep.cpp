@@ -77,7 +77,10 @@ bool caseBlindLess(const QString &a, const QString &b)
 // order the lists always had when they were built an insertion at a time.
 QStringList sortedCaseBlind(QStringList texts)
 {
-    std::stable_sort(texts.begin(), texts.end(), caseBlindLess);
+    // Labels given in order already (as accounts mostly are) are left as
+    // they are: a check is a tenth of a sort of 10,000 of them.
+    if (!std::is_sorted(texts.cbegin(), texts.cend(), caseBlindLess))
+        std::stable_sort(texts.begin(), texts.end(), caseBlindLess);
     return texts;
 }
 
@@ -743,8 +746,7 @@ void frmRep::readPayees()
     }
     fillCombos(m_securityPayees, QStringList{kRegisterAll} + payees, {m_securityPayee});
     // A list in another order (filled row by row elsewhere) is sorted once.
-    if (!std::is_sorted(payees.cbegin(), payees.cend(), caseBlindLess))
-        payees = sortedCaseBlind(payees);
+    payees = sortedCaseBlind(payees);
     fillCombos(m_payees, withAll(payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const int at = boxes[i]->findText(shown[i], Qt::MatchExactly);
