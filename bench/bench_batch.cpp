@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
@@ -213,8 +214,11 @@ BENCHMARK(BM_NextReceiptNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // activation (the payees of the cheque screen copied into the unit box),
 // beside the floor: the cheque screen's own payee list fill (the names read
 // and put into its sized combo), measured in the same process. With the
-// argument 1 the file holds 100,000 text receipt numbers too. The longest
-// the window's thread went without serving events is reported as well.
+// argument 1 the file holds 100,000 text receipt numbers too; with 2 as
+// well, and each open starts with the file out of the disk cache (written
+// out, then dropped by another process: this one never opens the file
+// itself). The longest the window's thread went without serving events is
+// reported as well.
 void BM_WindowOpen(benchmark::State &state)
 {
     office();
@@ -223,6 +227,15 @@ void BM_WindowOpen(benchmark::State &state)
     bench::Ratio ratio;
     double longest = 0;
     for (auto _ : state) {
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            RunSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            const QString file = GetDatabasePath();
+            QProcess::execute(QStringLiteral("sync"), {file});
+            QProcess::execute(QStringLiteral("dd"), {QStringLiteral("if=") + file, QStringLiteral("iflag=nocache"),
+                                                     QStringLiteral("count=0"), QStringLiteral("status=none")});
+            state.ResumeTiming();
+        }
         const double t = bench::SecondsOf([&longest] {
             QElapsedTimer step;
             step.start();
@@ -245,7 +258,7 @@ void BM_WindowOpen(benchmark::State &state)
     ratio.report(state, "payee_fill");
     state.counters["longest_unserved_ms"] = longest * 1000.0;
 }
-BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What a run cannot go below: per cheque, the same print form painted into a
 // PDF file and its register row written by one prepared INSERT (committed on
