@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
@@ -128,14 +129,6 @@ void BM_SetDataBatch(benchmark::State &state)
 }
 BENCHMARK(BM_SetDataBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_NextReceiptNumber(benchmark::State &state)
-{
-    const int company = office().office.company;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(NextReceiptNumber(company));
-}
-BENCHMARK(BM_NextReceiptNumber)->Unit(benchmark::kMillisecond);
-
 void BM_ReadReceiptVoucher(benchmark::State &state)
 {
     const int company = office().office.company;
@@ -170,24 +163,91 @@ void BM_BatchNames(benchmark::State &state)
 }
 BENCHMARK(BM_BatchNames)->Unit(benchmark::kMillisecond);
 
+// Receipt numbers a user typed as text that starts with digits ("12345/A"),
+// as many as the file's receipt vouchers, put in for a benchmark and taken
+// out again after it; the next number passes over every one.
+class TextReceiptNumbers
+{
+public:
+    explicit TextReceiptNumbers(bool add)
+    {
+        if (!add)
+            return;
+        SqlTransaction tx;
+        QSqlQuery q(MainConnection());
+        q.prepare(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno, cno) VALUES (?, ?, ?)"));
+        for (int i = 0; i < bench::LargeOffice::Vouchers; ++i) {
+            q.addBindValue(office().office.company);
+            q.addBindValue(QStringLiteral("%1/A").arg(TextNumbers + i));
+            q.addBindValue(0);
+            q.exec();
+        }
+        tx.commit();
+        m_added = true;
+    }
+    ~TextReceiptNumbers()
+    {
+        if (m_added)
+            RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE compAutokey = ? AND rvno LIKE ?"),
+                   {office().office.company, QStringLiteral("%/A")});
+    }
+    TextReceiptNumbers(const TextReceiptNumbers &) = delete;
+    TextReceiptNumbers &operator=(const TextReceiptNumbers &) = delete;
+
+private:
+    static constexpr int TextNumbers = 900000; // above every number the file holds
+    bool m_added = false;
+};
+
+void BM_NextReceiptNumber(benchmark::State &state)
+{
+    const int company = office().office.company;
+    const TextReceiptNumbers texts(state.range(0) != 0);
+    qint64 next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(next = NextReceiptNumber(company).valueOr(0));
+    state.counters["next"] = double(next);
+}
+BENCHMARK(BM_NextReceiptNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Opening the window (its lists, the next voucher number) and its first
 // activation (the payees of the cheque screen copied into the unit box),
 // beside the floor: the cheque screen's own payee list fill (the names read
-// and put into its sized combo), measured in the same process.
+// and put into its sized combo), measured in the same process. With the
+// argument 1 the file holds 100,000 text receipt numbers too; with 2 as
+// well, and each open starts with the file out of the disk cache (written
+// out, then dropped by another process: this one never opens the file
+// itself). The longest the window's thread went without serving events is
+// reported as well.
 void BM_WindowOpen(benchmark::State &state)
 {
     office();
+    const TextReceiptNumbers texts(state.range(0) != 0);
     frmMain *screen = frmMain::existing();
     bench::Ratio ratio;
+    double longest = 0;
     for (auto _ : state) {
-        const double t = bench::SecondsOf([] {
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            RunSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            const QString file = GetDatabasePath();
+            QProcess::execute(QStringLiteral("sync"), {file});
+            QProcess::execute(QStringLiteral("dd"), {QStringLiteral("if=") + file, QStringLiteral("iflag=nocache"),
+                                                     QStringLiteral("count=0"), QStringLiteral("status=none")});
+            state.ResumeTiming();
+        }
+        const double t = bench::SecondsOf([&longest] {
+            QElapsedTimer step;
+            step.start();
             const QComboBox *units = child<QComboBox>(batchScreen(), "cmbBatch");
             // Up to its activation, which a window system may deliver late.
             QElapsedTimer waited;
             waited.start();
-            do
+            do {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            while (units->count() != bench::LargeOffice::Payees && waited.elapsed() < 5000);
+                longest = std::max(longest, step.nsecsElapsed() / 1e9);
+                step.restart();
+            } while (units->count() != bench::LargeOffice::Payees && waited.elapsed() < 5000);
         });
         state.SetIterationTime(t);
         if (child<QComboBox>(frmBPrint::existing(), "cmbBatch")->count() != bench::LargeOffice::Payees)
@@ -196,8 +256,9 @@ void BM_WindowOpen(benchmark::State &state)
         ratio.add(t, bench::SecondsOf([screen] { screen->adcmb(); }));
     }
     ratio.report(state, "payee_fill");
+    state.counters["longest_unserved_ms"] = longest * 1000.0;
 }
-BENCHMARK(BM_WindowOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What a run cannot go below: per cheque, the same print form painted into a
 // PDF file and its register row written by one prepared INSERT (committed on

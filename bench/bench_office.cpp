@@ -97,13 +97,11 @@ void BM_RegisterOpen(benchmark::State &state)
         delete frmRep::existing();
         // The lists' statements bare (the owners and statuses as the program
         // reads them: a seek per distinct value), and the tab's statement
-        // (the sums brought forward are kept from the first open on).
+        // (the sums brought forward are kept from the first open on). The
+        // payees are read when a payee box is first used, not on open.
         const double floor = bareSeconds(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
                                                         "ORDER BY ACCAutokey"),
                                          {company})
-                             + bareSeconds(QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? "
-                                                          "AND active = '1' ORDER BY partyname"),
-                                           {company})
                              + bench::SecondsOf([&] {
                                    benchmark::DoNotOptimize(RegisterStatuses(company));
                                    benchmark::DoNotOptimize(RegisterReferences(company));

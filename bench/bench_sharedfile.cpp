@@ -9,6 +9,7 @@
 #include "storage/backup.h"
 #include "storage/cheques.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -150,6 +151,70 @@ void BM_BackupLargeOffice(benchmark::State &state)
     ratio.report(state, "bare_backup");
 }
 BENCHMARK(BM_BackupLargeOffice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Restore of the large office's backup to a file of its own, as the backup
+// window runs it: the longest the calling (window's) thread went between
+// two progress calls, where the window is served, over the copy and the
+// check, and over the check alone; beside the floor, SQLite's bare integrity check of the backup in
+// the same process. With the argument 1 the restore is stopped a second
+// into its check, and the time from Stop to its return is reported.
+void BM_RestoreCheckLargeOffice(benchmark::State &state)
+{
+    office();
+    const bool stopping = state.range(0) != 0;
+    QTemporaryDir folder;
+    if (!BackupDatabases(folder.path()).valueOr(false)) {
+        state.SkipWithError("no backup made");
+        return;
+    }
+    const QString backup = folder.filePath(QStringLiteral("Vellumo.mdb"));
+    bench::Ratio ratio;
+    double longest = 0, longestChecking = 0, stopToEnd = 0;
+    for (auto _ : state) {
+        QTemporaryDir into;
+        const QString target = into.filePath(QStringLiteral("Vellumo.mdb"));
+        QElapsedTimer sinceCall, checking, stopped;
+        sinceCall.start();
+        Result<bool> restored = false;
+        const double seconds = bench::SecondsOf([&] {
+            restored = RestoreDatabaseFile(backup, target, SchemaDatabase::Main, [&](RestoreStep step, qint64, qint64) {
+                const double gap = sinceCall.nsecsElapsed() / 1e9;
+                longest = std::max(longest, gap);
+                if (step == RestoreStep::Checking && checking.isValid())
+                    longestChecking = std::max(longestChecking, gap);
+                if (step == RestoreStep::Checking && !checking.isValid())
+                    checking.start();
+                if (stopping && checking.isValid() && checking.elapsed() > 1000) {
+                    if (!stopped.isValid())
+                        stopped.start();
+                    sinceCall.restart();
+                    return false;
+                }
+                sinceCall.restart();
+                return true;
+            });
+        });
+        if (stopped.isValid())
+            stopToEnd = std::max(stopToEnd, stopped.nsecsElapsed() / 1e9);
+        if (!restored.ok() || restored.value() == stopping)
+            state.SkipWithError("the restore did not end as asked");
+        state.SetIterationTime(seconds);
+        const QByteArray bare = QFile::encodeName(backup);
+        ratio.add(seconds, bench::SecondsOf([&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(bare.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_exec(db, "PRAGMA integrity_check(1)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }));
+    }
+    state.counters["MB"] = double(QFileInfo(backup).size()) / (1 << 20);
+    state.counters["longest_unserved_ms"] = longest * 1000.0;
+    state.counters["longest_unserved_checking_ms"] = longestChecking * 1000.0;
+    if (stopping)
+        state.counters["stop_to_end_ms"] = stopToEnd * 1000.0;
+    ratio.report(state, "bare_check");
+}
+BENCHMARK(BM_RestoreCheckLargeOffice)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

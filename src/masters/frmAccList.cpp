@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 namespace {
 const QString kShowAllSection = QStringLiteral("SecShow");
@@ -35,8 +36,10 @@ frmAccList::frmAccList(QWidget *owner) : MasterDialog(QStringLiteral("frmAccList
         const QSignalBlocker block(m_showAllBox);
         m_showAllBox->setChecked(ReadSetting(ProgramName(), kShowAllSection, kShowAllKey, 1).toInt() != 0);
     }
-    addFG();
-    addCombo(CompanyAccounts(CurrentSession().companyKey, false).valueOr({})); // none listed when unread
+    // One read serves the search list (all accounts) and the grid, as on activation.
+    const QList<AccountRow> all = CompanyAccounts(CurrentSession().companyKey, false).valueOr({}); // none listed when unread
+    fillGrid(all);
+    addCombo(all);
     m_filledAtLoad = true;
     m_grid->clearSelection();
     m_grid->setCurrentIndex(QModelIndex()); // no account chosen
@@ -160,8 +163,17 @@ void frmAccList::addCombo(const QList<AccountRow> &accounts)
     if (same)
         return;
     m_searchBox->clear();
-    for (const AccountRow *a : std::as_const(sorted))
-        m_searchBox->addItem(a->label, a->key);
+    // Put in as one block: ten thousand insertions one at a time each tell
+    // the box and its view.
+    QList<QStandardItem *> items;
+    items.reserve(sorted.size());
+    for (const AccountRow *a : std::as_const(sorted)) {
+        auto *item = new QStandardItem(a->label);
+        item->setData(a->key, Qt::UserRole);
+        items.append(item);
+    }
+    // The box keeps the item model it was made with.
+    qobject_cast<QStandardItemModel *>(m_searchBox->model())->invisibleRootItem()->appendRows(items);
     m_searchBox->setCurrentIndex(-1);
 }
 

@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -76,7 +77,10 @@ bool caseBlindLess(const QString &a, const QString &b)
 // order the lists always had when they were built an insertion at a time.
 QStringList sortedCaseBlind(QStringList texts)
 {
-    std::stable_sort(texts.begin(), texts.end(), caseBlindLess);
+    // Labels given in order already (as accounts mostly are) are left as
+    // they are: a check is a tenth of a sort of 10,000 of them.
+    if (!std::is_sorted(texts.cbegin(), texts.cend(), caseBlindLess))
+        std::stable_sort(texts.begin(), texts.end(), caseBlindLess);
     return texts;
 }
 
@@ -592,7 +596,9 @@ void frmRep::connectEvents()
 
     for (QComboBox *c : {m_preparedAccount, m_dayPayee, m_dayAccount, m_intervalPayee, m_intervalAccount})
         new ComboTypeAheadFilter(c, {}, ComboOrder::SortedCaseBlind);
-    m_preparedPayee->installEventFilter(this);
+    // Installed after the type-ahead: the payees are there before its key.
+    for (QComboBox *c : {m_dayPayee, m_intervalPayee, m_preparedPayee, m_securityPayee})
+        c->installEventFilter(this);
     m_number->installEventFilter(this);
     for (QDateEdit *d : {m_day, m_from, m_to, m_entered, m_securityFrom, m_securityTo}) {
         d->installEventFilter(this);
@@ -647,6 +653,10 @@ void frmRep::refreshPendingDate()
 
 bool frmRep::eventFilter(QObject *watched, QEvent *e)
 {
+    if (!m_payeesRead
+        && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+        && (watched == m_dayPayee || watched == m_intervalPayee || watched == m_preparedPayee || watched == m_securityPayee))
+        readPayees();
     if (e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);
         if (auto *date = qobject_cast<QDateEdit *>(watched)) {
@@ -701,6 +711,18 @@ void frmRep::adbank()
 
 void frmRep::adparty()
 {
+    // The window opens on "All": the payees (200,000 in a large office) are
+    // read once a payee box is first clicked, entered or typed into.
+    m_payeesRead = false;
+    fillCombos(m_securityPayees, {kRegisterAll}, {m_securityPayee});
+    fillCombos(m_payees, {kRegisterAll}, {m_dayPayee, m_intervalPayee, m_preparedPayee});
+}
+
+void frmRep::readPayees()
+{
+    if (m_payeesRead)
+        return;
+    m_payeesRead = true;
     // The cheque screen's list is the one the register offers: taken as it
     // stands (in case-blind order already) rather than read again.
     QStringList payees;
@@ -715,11 +737,25 @@ void frmRep::adparty()
     } else {
         payees = ActivePayees(CurrentSession().companyKey).valueOr({}); // none offered when unread
     }
+    // What the boxes show stays, and no list is refreshed by the filling.
+    const std::array<QComboBox *, 4> boxes{m_dayPayee, m_intervalPayee, m_preparedPayee, m_securityPayee};
+    std::array<QString, 4> shown;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        shown[i] = boxes[i]->currentText();
+        boxes[i]->blockSignals(true);
+    }
     fillCombos(m_securityPayees, QStringList{kRegisterAll} + payees, {m_securityPayee});
     // A list in another order (filled row by row elsewhere) is sorted once.
-    if (!std::is_sorted(payees.cbegin(), payees.cend(), caseBlindLess))
-        payees = sortedCaseBlind(payees);
+    payees = sortedCaseBlind(payees);
     fillCombos(m_payees, withAll(payees), {m_dayPayee, m_intervalPayee, m_preparedPayee});
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const int at = boxes[i]->findText(shown[i], Qt::MatchExactly);
+        if (at >= 0)
+            boxes[i]->setCurrentIndex(at);
+        else
+            boxes[i]->setEditText(shown[i]);
+        boxes[i]->blockSignals(false);
+    }
 }
 
 void frmRep::addStatus()

@@ -72,6 +72,7 @@ private:
     // Lists.
     void adbank();
     void adparty();
+    void readPayees();
     void addStatus();
     void addRef();
     void setAccountFraction(const QComboBox *accounts);
@@ -108,6 +109,7 @@ private:
     QTimer *m_datePause = nullptr;
     QStringListModel *m_payees = nullptr;          // sorted, "All" among them
     QStringListModel *m_securityPayees = nullptr;  // "All" first, as stored
+    bool m_payeesRead = false; // the payee lists hold the payees, not "All" alone
     QStringListModel *m_accountsWithAll = nullptr;
     QStringListModel *m_accounts = nullptr;
     QStringListModel *m_securityAccounts = nullptr;

@@ -9,7 +9,6 @@
 #include "base/filewrite.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
@@ -41,10 +40,15 @@
 #include <cstring>
 #include <array>
 #include <deque>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
 #include <vector>
 
 bool SamePath(const QString &a, const QString &b)
@@ -1129,58 +1133,95 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
 
 // SQLite's integrity check of a copy (alone, read only), the window told
 // while it runs; false when stopped. A failure names the backup, with the
-// first fault found.
+// first fault found. The check runs on a thread of its own: most of it is
+// one step of SQLite's in which no progress handler is called (seconds on
+// a large file), so this thread only waits for it, telling the window
+// every 50 ms, and a Stop interrupts the check's connection.
 Result<bool> checkWhole(const QString &copy, const QString &source, const RestoreProgress &progress)
 {
-    QUrl uri = QUrl::fromLocalFile(copy);
-    uri.setQuery(QStringLiteral("immutable=1"));
-    OwnConnection file(uri.toString(QUrl::FullyEncoded), QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    const QString damaged = QStringLiteral("The backup '%1' is damaged and cannot be restored: ").arg(native(source));
-    if (!file.error().isEmpty())
-        return Failure{damaged + file.error().replace(native(copy), native(source))};
-    struct Watch
+    struct Check
     {
-        const RestoreProgress &progress;
-        QElapsedTimer shown;
-        bool stopped = false;
-    } watch{progress, {}, false};
-    watch.shown.start();
-    sqlite3 *handle = SqliteHandle(file.db());
-    if (progress) {
-        progress(RestoreStep::Checking, 0, 0);
-        sqlite3_progress_handler(
-            handle, 20000,
-            [](void *context) {
-                auto *w = static_cast<Watch *>(context);
-                if (w->shown.elapsed() < 50)
-                    return 0;
-                w->shown.restart();
-                w->stopped = !w->progress(RestoreStep::Checking, 0, 0);
-                return w->stopped ? 1 : 0;
-            },
-            &watch);
-    }
-    QString found;
-    {
-        QSqlQuery q(file.db());
-        q.setForwardOnly(true);
-        // The first fault is reason enough; the check stops there.
-        const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
-        if (ran && q.next()) {
-            // Its first line may only say which schema; the fault follows.
-            QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
-            found = lines.join(QLatin1Char(' ')).trimmed();
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        sqlite3 *handle = nullptr; // while the check's connection is open
+        std::atomic<bool> stopped = false;
+        QString openError, found;
+    };
+    const auto check = std::make_shared<Check>();
+    std::thread worker([check, copy] {
+        QString openError, found;
+        {
+            QUrl uri = QUrl::fromLocalFile(copy);
+            uri.setQuery(QStringLiteral("immutable=1"));
+            // Made, used and closed on this thread alone.
+            OwnConnection file(uri.toString(QUrl::FullyEncoded), QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            openError = file.error();
+            sqlite3 *handle = openError.isEmpty() ? SqliteHandle(file.db()) : nullptr;
+            if (handle) {
+                {
+                    const std::lock_guard guard(check->lock);
+                    check->handle = handle;
+                }
+                sqlite3_progress_handler(
+                    handle, 20000,
+                    [](void *context) { return static_cast<Check *>(context)->stopped.load() ? 1 : 0; }, check.get());
+                if (!check->stopped) {
+                    QSqlQuery q(file.db());
+                    q.setForwardOnly(true);
+                    // The first fault is reason enough; the check stops there.
+                    const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
+                    if (ran && q.next()) {
+                        // Its first line may only say which schema; the fault follows.
+                        QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
+                        found = lines.join(QLatin1Char(' ')).trimmed();
+                    }
+                    if (!ran || q.lastError().isValid())
+                        found = q.lastError().databaseText();
+                }
+                {
+                    const std::lock_guard guard(check->lock);
+                    check->handle = nullptr;
+                }
+                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            }
         }
-        if (!watch.stopped && (!ran || q.lastError().isValid()))
-            found = q.lastError().databaseText();
+        const std::lock_guard guard(check->lock);
+        check->openError = openError;
+        check->found = found;
+        check->done = true;
+        check->ended.notify_all();
+    });
+    // Asked with the lock held: the connection is then open or not yet made.
+    const auto stop = [&check] {
+        check->stopped = true;
+        if (check->handle)
+            sqlite3_interrupt(check->handle);
+    };
+    const bool goOn = !progress || progress(RestoreStep::Checking, 0, 0);
+    std::unique_lock wait(check->lock);
+    if (!goOn)
+        stop();
+    while (!check->ended.wait_for(wait, std::chrono::milliseconds(50), [&check] { return check->done; })) {
+        if (!progress || check->stopped)
+            continue;
+        wait.unlock();
+        const bool more = progress(RestoreStep::Checking, 0, 0);
+        wait.lock();
+        if (!more)
+            stop();
     }
-    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-    if (watch.stopped)
+    wait.unlock();
+    worker.join();
+    const QString damaged = QStringLiteral("The backup '%1' is damaged and cannot be restored: ").arg(native(source));
+    if (!check->openError.isEmpty())
+        return Failure{damaged + check->openError.replace(native(copy), native(source))};
+    if (check->stopped)
         return false;
-    if (found != QLatin1String("ok"))
-        return Failure{damaged + QStringLiteral("SQLite's integrity check finds: ") + found.replace(native(copy), native(source))
-                       + QLatin1Char('.')};
+    if (check->found != QLatin1String("ok"))
+        return Failure{damaged + QStringLiteral("SQLite's integrity check finds: ")
+                       + check->found.replace(native(copy), native(source)) + QLatin1Char('.')};
     return true;
 }
 

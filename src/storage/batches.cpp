@@ -4,9 +4,9 @@
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/schema.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -187,24 +187,21 @@ Result<std::optional<qint64>> UnprintedBatchRow(qint32 accountKey, qint64 number
 Result<qint64> NextReceiptNumber(qint32 companyKey)
 {
     // Only numbers count: Add to PDC writes empty numbers, and a text typed
-    // into the box once must not stop the numbering. The index on company
-    // and the number read as an integer gives the highest first; a text that
-    // merely starts with digits reads as a number there and is passed over.
-    // Eighteen digits at most keep the value inside 64 bits.
-    QSqlQuery q(MainConnection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rvno FROM tblChequeDet WHERE compAutokey = ? AND rvno IS NOT NULL "
-                             "ORDER BY CAST(rvno AS INTEGER) COLLATE BINARY DESC"));
-    q.addBindValue(companyKey);
-    if (!q.exec())
-        return Failure{DescribeDatabaseError(q.lastError(), MainConnection())};
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    while (q.next()) {
-        const QString number = q.value(0).toString();
-        if (digits.match(number).hasMatch() && number.toLongLong() < LargestReceiptNumber)
-            return number.toLongLong() + 1;
-    }
-    return qint64(1);
+    // into the box once must not stop the numbering. The partial index on
+    // the numbers written in digits alone gives the highest below the
+    // largest from its end, whatever the other rows hold; a number of more
+    // than eighteen digits (past 64 bits) is passed over. The column compares
+    // case-blind; the number read from it compares as a number.
+    const SqlResult r = RunSql(QStringLiteral("SELECT rvno FROM tblChequeDet WHERE compAutokey = ? AND %1 "
+                                              "AND CAST(rvno AS INTEGER) COLLATE BINARY < ? AND length(rvno) <= 18 "
+                                              "ORDER BY CAST(rvno AS INTEGER) COLLATE BINARY DESC LIMIT 1")
+                                   .arg(ReceiptDigitsOnly()),
+                               {companyKey, LargestReceiptNumber});
+    if (!r.ok)
+        return Failure{r.error};
+    if (r.rows.isEmpty())
+        return qint64(1);
+    return r.rows.first().text(0).toLongLong() + 1;
 }
 
 namespace {

@@ -153,15 +153,25 @@ QList<IndexDef> buildIndexes()
         // Batch lists: a company's batch names, and one batch's members in
         // the order they were added, read from the index alone.
         index("idxBatchMembers", "tblbatchmain", {"compautokey", "batchname", "batchAutokey", "partyname"}),
-        // Receipt vouchers of a company by number, the next number (the
-        // highest read as an integer, from the index's end), and the
-        // building and account texts their screens offer.
+        // Receipt vouchers of a company by number, and the building and
+        // account texts their screens offer.
         index("idxChequeCompanyVoucher", "tblChequeDet", {"compAutokey", "rvno"}),
-        index("idxChequeCompanyVoucherNumber", "tblChequeDet", {"compAutokey", "CAST(rvno AS INTEGER) COLLATE BINARY"}),
         index("idxChequeCompanyBuilding", "tblChequeDet", {"compAutokey", "bldg"}),
         index("idxChequeCompanyAccountText", "tblChequeDet", {"compAutokey", "account"}),
         // The contract report's payer list: one seek per distinct payer.
         index("idxChequeCompanyParty", "tblChequeDet", {"compAutokey", "party"}),
+        // The next receipt number: the company's highest number read as an
+        // integer, from the index's end. Only numbers written in digits
+        // alone are in it, so no text, empty number or "12abc" is ever read
+        // on the way; the stored text stays as it is, and with it at the
+        // index's end the lookup reads nothing else.
+        [] {
+            IndexDef d{QStringLiteral("idxChequeCompanyReceiptNumber"), QStringLiteral("tblChequeDet"),
+                       {QStringLiteral("compAutokey"), QStringLiteral("CAST(rvno AS INTEGER) COLLATE BINARY"),
+                        QStringLiteral("rvno")}};
+            d.where = ReceiptDigitsOnly();
+            return d;
+        }(),
     };
 }
 
@@ -197,6 +207,11 @@ const TableDef *FindTable(const QString &name)
     return nullptr;
 }
 
+QString ReceiptDigitsOnly()
+{
+    return QStringLiteral("rvno GLOB '[0-9]*' AND rvno NOT GLOB '*[^0-9]*'");
+}
+
 const QList<IndexDef> &SchemaIndexes()
 {
     static const QList<IndexDef> indexes = buildIndexes();
@@ -215,8 +230,11 @@ QString CreateIndexSql(const IndexDef &index)
     // An expression (it holds a parenthesis) stands as written; a column is quoted.
     for (const QString &c : index.columns)
         cols << (c.contains(QLatin1Char('(')) ? c : QLatin1Char('"') + c + QLatin1Char('"'));
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
-        .arg(index.name, index.table, cols.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
+                      .arg(index.name, index.table, cols.join(QStringLiteral(", ")));
+    if (!index.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + index.where;
+    return sql;
 }
 
 QString SqlColumnType(ColumnType type)

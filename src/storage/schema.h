@@ -53,9 +53,14 @@ struct IndexDef {
     QString name;
     QString table;
     QStringList columns;
+    // A partial index's condition, as written (empty: every row).
+    QString where = {};
 };
 
 const QList<IndexDef> &SchemaIndexes();
+// The condition of the receipt-number index: a receipt number written in
+// digits alone. A query names it word for word to be served by that index.
+QString ReceiptDigitsOnly();
 // The database an index belongs to: that of its table.
 SchemaDatabase IndexDatabase(const IndexDef &index);
 // CREATE INDEX statement (IF NOT EXISTS, so it may run on any file).

@@ -104,6 +104,11 @@ std::optional<Amount> Amount::readStored(const QVariant &stored, int places)
     const Amount a = fromStored(stored, places);
     if (!a.isZero())
         return a;
+    // A stored integer or REAL zero (most received amounts in a register)
+    // is zero: only a number past the limit also reads as zero.
+    if (stored.isNull() || (stored.typeId() == QMetaType::Double && stored.toDouble() == 0.0)
+        || ((stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Int) && stored.toLongLong() == 0))
+        return a;
     // Zero is also what a number past the limit reads as: tell them apart.
     const std::optional<words::DecimalText> d = storedDecimal(stored);
     if (d && !fromDecimal(*d, places))

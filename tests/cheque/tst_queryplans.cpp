@@ -46,7 +46,7 @@ private slots:
         QVERIFY(SavePayee(QStringLiteral("Shared"), 0).ok());
 
         const QSqlDatabase db = MainConnection();
-        const QString byNumber = QStringLiteral("idxChequeAccountNumber");
+        const QString byNumber = QStringLiteral("idxChequeAccountNumber (AccAutokey=? AND cno=?)");
         const struct {
             const char *name;
             std::function<void()> run;
@@ -67,6 +67,9 @@ private slots:
             {"reminder count", [&] { CountDueCheques(day, day.addDays(3), company); }},
             {"payee list", [&] { QVERIFY(ActivePayees(company).ok()); }},
             {"payee lookup", [&] { QVERIFY(CompanyHasPayee(QStringLiteral("alpha"), company).ok()); }},
+            // Only the numbers written in digits are read, from the index's end.
+            {"next receipt number", [&] { QCOMPARE(NextReceiptNumber(company).valueOr(0), qint64(1)); },
+             QStringLiteral("idxChequeCompanyReceiptNumber (compAutokey=? AND <expr><?)")},
         };
         for (const auto &c : cases) {
             const ReadPlans traced = PlansOfReads(db, QLatin1String(c.name), c.run, [](const QString &sql) {
@@ -83,7 +86,7 @@ private slots:
                     QVERIFY2(!line.startsWith(QLatin1String("cannot explain")), qPrintable(shown));
                 }
                 if (!c.index.isEmpty())
-                    QVERIFY2(read.plan.join(QLatin1Char('\n')).contains(QLatin1String("INDEX ") + c.index + QLatin1String(" (AccAutokey=? AND cno=?)")),
+                    QVERIFY2(read.plan.join(QLatin1Char('\n')).contains(QLatin1String("INDEX ") + c.index),
                              qPrintable(shown));
             }
         }

@@ -147,10 +147,13 @@ private slots:
         list->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+        // Active by its number whatever its spelling, on opening as on every activation.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblAccount SET active = ' 1.0' WHERE ACCAutokey = ?"), {cody}).ok);
         list = OpenForm(QStringLiteral("frmAccList"), nullptr, FormShow::Modeless);
         QVERIFY(activate(list));
         QVERIFY(!control<QCheckBox>(list, "chkAll")->isChecked());
         QCOMPARE(grid(list)->rows(), 4);
+        QCOMPARE(column(grid(list), 2), (QStringList{"ABLE", "CODY", "DENA"}));
         QTest::keyClick(control<QCheckBox>(list, "chkAll"), Qt::Key_Space);
         QCOMPARE(showAllSetting(), QStringLiteral("1"));
         QCOMPARE(grid(list)->rows(), 5);

@@ -18,6 +18,7 @@
 #include "ownerlock.h"
 #include "storage/cheques.h"
 #include "storage/database.h"
+#include "storage/payees.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
@@ -1329,18 +1330,26 @@ private slots:
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once
-    // the typing pauses.
+    // the typing pauses. The window opens without reading the payees; the
+    // first key in a payee box reads them, the box's text kept.
     void preparedPayeeTyped()
     {
+        QVERIFY(SavePayee(QStringLiteral("Harbour Supplies"), CurrentSession().companyKey).ok());
         frmRep *w = openRegister();
         clickTab(w, 2);
         control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
         auto *payee = control<QComboBox>(w, "PcmbParty");
-        payee->addItem(QStringLiteral("Harbour Supplies"));
+        for (const char *box : {"Combo1", "Combo3", "PcmbParty", "cmbSComp"}) {
+            QCOMPARE(control<QComboBox>(w, box)->count(), 1);
+            QCOMPARE(control<QComboBox>(w, box)->currentText(), QStringLiteral("All"));
+        }
+        control<QComboBox>(w, "Combo3")->setEditText(QStringLiteral("Har"));
         payee->setEditText(QString());
         payee->setFocus();
         QTest::keyClick(payee, Qt::Key_H);
         QCOMPARE(payee->currentText(), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(control<QComboBox>(w, "Combo3")->currentText(), QStringLiteral("Har"));
+        QCOMPARE(control<QComboBox>(w, "cmbSComp")->findText(QStringLiteral("Harbour Supplies")), 1);
         QTRY_COMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
         QTest::keyClick(payee, Qt::Key_X);
         QCOMPARE(payee->currentText(), QStringLiteral("Hx"));

@@ -180,27 +180,48 @@ private slots:
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
-    // A restore told to stop while it copies replaces nothing and leaves
-    // nothing of its own beside the file.
+    // A restore told to stop while it copies, as its check begins, or while
+    // the check is at work (on a file whose check takes a while) replaces
+    // nothing and leaves nothing of its own beside the file.
+    void stoppedRestoreReplacesNothing_data()
+    {
+        QTest::addColumn<int>("step");  // RestoreStep stopped at
+        QTest::addColumn<int>("calls"); // the call of that step that stops it
+        QTest::addColumn<int>("rows");  // cheques in the backup
+        QTest::newRow("copying") << int(RestoreStep::Copying) << 1 << 0;
+        QTest::newRow("check begins") << int(RestoreStep::Checking) << 1 << 0;
+        QTest::newRow("check at work") << int(RestoreStep::Checking) << 3 << 300000;
+    }
     void stoppedRestoreReplacesNothing()
     {
+        QFETCH(int, step);
+        QFETCH(int, calls);
+        QFETCH(int, rows);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         env.addCompany(QStringLiteral("Saved"));
+        QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                      "INSERT INTO tblChequeDet (AccAutokey, compAutokey, cno, party, cdate) "
+                                      "SELECT i % 50, 1, i, 'Payee ' || i, '2027-01-01' FROM n"),
+                       {rows})
+                    .ok);
         QTemporaryDir saved;
         QVERIFY(BackupDatabases(saved.path()).value());
         env.addCompany(QStringLiteral("Added Later"));
         CloseDatabases();
         const QString target = env.path(QStringLiteral("Vellumo.mdb"));
         QList<qint64> shown;
-        const Result<bool> restored = RestoreDatabaseFile(saved.filePath(QStringLiteral("Vellumo.mdb")), target,
-                                                          SchemaDatabase::Main, [&](RestoreStep, qint64 done, qint64 total) {
-                                                              shown << done << total;
-                                                              return false;
-                                                          });
+        int called = 0;
+        const Result<bool> restored = RestoreDatabaseFile(
+            saved.filePath(QStringLiteral("Vellumo.mdb")), target, SchemaDatabase::Main,
+            [&](RestoreStep now, qint64 done, qint64 total) {
+                if (now == RestoreStep::Copying)
+                    shown << done << total;
+                return int(now) != step || ++called < calls;
+            });
         QVERIFY2(restored.ok() && !restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
-        QCOMPARE(shown.size(), 2);
-        QVERIFY(shown[0] > 0 && shown[0] <= shown[1]);
+        QCOMPARE(called, calls);
+        QVERIFY(!shown.isEmpty() && shown[0] > 0 && shown[0] <= shown[1]);
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
         OtherConnection kept(QStringLiteral("kept"), QStringLiteral("QSQLITE_OPEN_READONLY"), target);
         QSqlQuery q(kept.db());

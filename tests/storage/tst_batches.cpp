@@ -180,7 +180,8 @@ private slots:
         for (int v = 1; v <= 7; ++v)
             QVERIFY(SaveReceiptVoucher(header(1), newVoucher(v), false, {cheque(QStringLiteral("P"), v, v)}).ok());
         QVERIFY(SaveReceiptVoucher(header(2), newVoucher(40), false, {cheque(QStringLiteral("Q"), 1, 1)}).ok());
-        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999'), (1, '12abc'), (1, '2147483647')")).ok);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblChequeDet (compAutokey, rvno) VALUES (1, 'A12'), (1, '99999999999999999999'), (1, '12abc'), (1, '2147483647'), "
+                               "(1, ''), (1, '900 '), (1, '+950'), (1, '1e9'), (1, '0000000000000000000960')")).ok);
         QCOMPARE(NextReceiptNumber(1).value(), qint64(8));
         QCOMPARE(NextReceiptNumber(2).value(), qint64(41));
 

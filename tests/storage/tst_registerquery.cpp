@@ -215,16 +215,28 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amtRec = NULL WHERE CAutokey = ?"), {noReceived}).ok);
         add(5, 0.004); // received rounds to nothing at two places, not at three
         add(0, 7);
+        // As older files store them: amounts as text, and as whole numbers.
+        const int asText = add(0, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = '12.345', amtRec = '0.00' WHERE CAutokey = ?"),
+                       {asText}).ok);
+        const int asIntegers = add(0, 0);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 3, amtRec = 0 WHERE CAutokey = ?"), {asIntegers}).ok);
         for (int places : {2, 3}) {
             RegisterFilter f = make(RegisterTab::Interval, reg.company);
             f.from = f.to = Day.addDays(40);
             f.places = places;
             const RegisterList l = RunRegisterQuery(f);
-            QCOMPARE(l.rows.size(), 4);
+            QCOMPARE(l.rows.size(), 6);
             const RegisterIndex index = RunRegisterIndex(f);
-            QCOMPARE(index.keys.size(), 4);
+            QCOMPARE(index.keys.size(), 6);
             QCOMPARE(index.issued, issuedOf(l.rows));
-            QCOMPARE(index.issued, (QList<bool>{false, true, places == 2, false}));
+            QCOMPARE(index.issued, (QList<bool>{false, true, places == 2, false, true, true}));
+            QList<qint64> balances;
+            for (const RegisterRow &r : l.rows)
+                balances << r.balance.units;
+            QCOMPARE(index.balances, balances);
+            QCOMPARE(index.totalPaid, l.totalPaid);
+            QCOMPARE(index.totalReceived, l.totalReceived);
         }
     }
 

@@ -184,6 +184,9 @@ private slots:
             for (const QString &c : i.columns)
                 declared << (c.contains(QLatin1Char('(')) ? QString() : c);
             QCOMPARE(columns, declared);
+            const SqlResult listed = RunSql(QStringLiteral("SELECT partial FROM pragma_index_list(?) WHERE name = ?"),
+                                            {i.table, i.name});
+            QCOMPARE(listed.scalar().toInt() == 1, !i.where.isEmpty());
         }
         QCOMPARE(RunSql(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = 1")).scalar().toInt(), 7);
 
