@@ -41,11 +41,13 @@ struct CopyOutcome
         Cancelled,          // the printer dialog was cancelled; nothing printed, nothing recorded
         InDoubt,            // sent, but the spooler fell silent (or the wait was stopped): it may print;
                             // its hold waits for the spooler's answer, this program's own meanwhile
+                            // (waiting), or, past the answer limit, was let go in doubt
     };
     Result result = NotPrinted;
     QString error;
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the cheque that holds the number
-    int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output)
+    int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output); InDoubt: its job, if made
+    bool waiting = false;             // InDoubt: this program still waits for the spooler's late answer
     QString queue;                    // the printer that took it
     qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
     std::optional<ReservedCheque> hold; // PrintedNotRecorded: its hold, for recording it later

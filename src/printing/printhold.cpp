@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QHash>
+#include <QThread>
 #include <QSet>
 
 namespace {
@@ -14,13 +14,6 @@ namespace {
 QString holdName(qint64 reservation)
 {
     return GetDatabasePath() + QLatin1Char('#') + QString::number(reservation);
-}
-
-// The holds this program waits on, by database and hold.
-QHash<QString, WaitingPrint> &waiting()
-{
-    static QHash<QString, WaitingPrint> list;
-    return list;
 }
 
 // Holds answered for here through the in-doubt question.
@@ -46,19 +39,27 @@ QString Cheque(const HoldPaper &paper)
 // register is brought to agree with the paper, and what was done is said.
 QString recordPaperSettledElsewhere(const ReservedCheque &reserved, const HoldPaper &paper)
 {
-    QString text = answeredHere().contains(holdName(reserved.reservation))
+    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.record);
+    const bool otherCheque = recorded.ok() && recorded.value().otherCheque;
+    QString text = otherCheque
+                       ? QStringLiteral("%1 printed, but meanwhile its register row came to hold another cheque (the "
+                                        "register was restored or changed elsewhere).")
+                             .arg(Cheque(paper))
+                   : answeredHere().contains(holdName(reserved.reservation))
                        ? QStringLiteral("%1 printed, but meanwhile its register row had been answered for on this "
                                         "computer as a cheque in doubt.")
                              .arg(Cheque(paper))
                        : QStringLiteral("%1 printed, but meanwhile its register row had been settled on another "
                                         "workstation (answered for as a cheque in doubt there).")
                              .arg(Cheque(paper));
-    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.record);
     if (!recorded.ok())
         return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(recorded.error());
     const PaperRecord &r = recorded.value();
     if (!r.blockedBy.isEmpty())
         text += QStringLiteral("\nIts row is being printed again on \"%1\" and was left as it is.").arg(r.blockedBy);
+    else if (r.otherCheque)
+        text += QStringLiteral("\nThat cheque was left as it is; the paper is recorded as printed in a row of its own, "
+                               "as it came out.");
     else if (r.rewritten)
         text += QStringLiteral("\nIts row had been removed; the paper is recorded again as printed, as it came out.");
     else
@@ -69,6 +70,20 @@ QString recordPaperSettledElsewhere(const ReservedCheque &reserved, const HoldPa
                     .arg(DescribeHeldNumber(*r.sameNumber, paper.number),
                          r.sameNumber->status.isEmpty() ? QStringLiteral("no status") : r.sameNumber->status);
     return text;
+}
+
+WaitingPrint waitingPrint(const ReservedCheque &reserved, const HoldPaper &paper, const PrintHold::Waiting &cell)
+{
+    WaitingPrint w;
+    w.key = reserved.key;
+    w.accountKey = paper.record.accountKey;
+    w.party = paper.record.party;
+    w.amount = paper.record.amount;
+    w.numberText = paper.numberText;
+    w.accountLabel = paper.accountLabel;
+    w.queue = cell.queue;
+    w.jobId = cell.jobId;
+    return w;
 }
 
 void tell(const QString &text, QMessageBox::Icon icon)
@@ -138,9 +153,19 @@ PrintHold::PrintHold(const ReservedCheque &reserved, HoldPaper paper)
 PrintHold::~PrintHold()
 {
     // After the program's end (a spooler worker letting go late) the owner
-    // lock is gone already: the hold is in doubt for every program anyway.
-    if (QCoreApplication::instance())
-        endUnended();
+    // lock is gone already: the hold is in doubt for every program anyway,
+    // and its note names its queue and job for whoever asks.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !m_open)
+        return;
+    // Every ending is written on the window's thread: one let go on another
+    // thread is handed there whole.
+    if (QThread::currentThread() != app->thread()) {
+        auto moved = std::make_shared<PrintHold>(std::move(*this));
+        QMetaObject::invokeMethod(app, [moved] { moved->endUnended(); }, Qt::QueuedConnection);
+        return;
+    }
+    endUnended();
 }
 
 void PrintHold::endUnended()
@@ -177,7 +202,7 @@ PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
 void PrintHold::end()
 {
     m_open = false;
-    waiting().remove(holdName(m_reserved.reservation));
+    RemoveLiveHold(m_reserved.reservation);
 }
 
 HoldEnding PrintHold::printed()
@@ -247,14 +272,8 @@ HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
     if (!m_open || !cell)
         return e;
     m_mayBeOut = true;
-    WaitingPrint w;
-    w.key = m_reserved.key;
-    w.accountKey = m_paper.record.accountKey;
-    w.party = m_paper.record.party;
-    w.amount = m_paper.record.amount;
-    w.numberText = m_paper.numberText;
-    waiting().insert(holdName(m_reserved.reservation), w);
     cell->hold = std::move(*this);
+    SetLiveHoldWaiting(cell->hold.m_reserved.reservation, waitingPrint(cell->hold.m_reserved, cell->hold.m_paper, *cell));
     e.end = HoldEnd::Waiting;
     if (cell->early) {
         const SpoolAnswer answer = *cell->early;
@@ -280,14 +299,29 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
     };
 }
 
+SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, const PrintHold &hold, bool lateAnswer)
+{
+    SpoolFollow follow;
+    if (!cell || !hold.holds())
+        return follow;
+    follow.jobMade = [cell, reserved = hold.reserved()](int jobId) {
+        cell->jobId = jobId;
+        const Result<bool> noted = NoteHoldJob(reserved, cell->queue, jobId);
+        if (!noted.ok())
+            qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", jobId,
+                     qPrintable(noted.error()));
+        // Already waiting: the windows name the job too.
+        if (cell->hold.holds())
+            SetLiveHoldWaiting(reserved.reservation, waitingPrint(reserved, cell->hold.paper(), *cell));
+    };
+    if (lateAnswer)
+        follow.lateAnswer = SpoolerLateAnswer(cell);
+    return follow;
+}
+
 QList<WaitingPrint> WaitingPrints()
 {
-    QList<WaitingPrint> list;
-    const QString prefix = GetDatabasePath() + QLatin1Char('#');
-    for (auto it = waiting().cbegin(); it != waiting().cend(); ++it)
-        if (it.key().startsWith(prefix))
-            list << it.value();
-    return list;
+    return LiveHoldsWaiting();
 }
 
 QString WaitingPrintMessage(const WaitingPrint &w)

@@ -20,6 +20,7 @@
 // what the returned ending tells.
 #include "printing/spooler.h"
 #include "storage/cheques.h"
+#include "storage/liveholds.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -108,6 +109,7 @@ struct PrintHold::Waiting
 {
     PrintHold hold;
     QString queue;                    // the printer the copy went to, for watching its job
+    int jobId = 0;                    // the spooler's job, once it made one
     std::optional<SpoolAnswer> early; // an answer that came before the hold was handed over
 };
 std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
@@ -116,16 +118,13 @@ std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
 // print; refused: not printed; never answered: in doubt) and tells the user
 // which cheque and what became of it.
 std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell);
+// What the hand-over of `hold`'s copy tells on: the job the spooler made is
+// noted on the hold in the register (with `cell`'s queue), so it outlives
+// this program; with `lateAnswer` the spooler's late answer ends the hold.
+SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, const PrintHold &hold,
+                               bool lateAnswer);
 
-// A cheque this program sent and still waits on.
-struct WaitingPrint
-{
-    qint64 key = 0;
-    qint32 accountKey = 0;
-    QString numberText;
-    QString party;
-    Amount amount;
-};
+// The cheques this program sent and still waits on (see storage/liveholds.h).
 QList<WaitingPrint> WaitingPrints();
 
 // What the user is told when a print is asked for a payment still waiting.

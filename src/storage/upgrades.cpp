@@ -227,6 +227,9 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::PrintOwners:
         queries << QStringLiteral("SELECT owner FROM tblPrintReserve LIMIT 0");
         break;
+    case SchemaProbe::PrintJobs:
+        queries << QStringLiteral("SELECT queue, jobId FROM tblPrintReserve LIMIT 0");
+        break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
             if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
@@ -268,6 +271,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return CreatePrintReservationTable();
     case SchemaProbe::PrintOwners:
         return AddPrintOwnerColumn();
+    case SchemaProbe::PrintJobs:
+        return AddPrintJobColumns();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -334,6 +339,13 @@ UpgradeOutcome CreatePrintReservationTable()
 UpgradeOutcome AddPrintOwnerColumn()
 {
     if (columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintOwners))
+        return updated();
+    return {};
+}
+
+UpgradeOutcome AddPrintJobColumns()
+{
+    if (columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobs))
         return updated();
     return {};
 }

@@ -20,11 +20,15 @@
 #include "storage/dataaccess.h"
 #include "teststorage.h"
 #include "testsupport.h"
+#include "otherprocess.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QBuffer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -219,6 +223,9 @@ private slots:
     void waitingHoldEndsByTheLateAnswer_data();
     void waitingHoldEndsByTheLateAnswer();
     void yesAfterAnotherWorkstationsNo();
+    void spoolerAskedFirstAboutAHoldLeftBehind_data();
+    void spoolerAskedFirstAboutAHoldLeftBehind();
+    void latePaperOnAKeyGivenOutAgain();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -902,6 +909,127 @@ void tst_chequenumbers::yesAfterAnotherWorkstationsNo()
              qPrintable(ended.note));
     QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 400 AND status = 'Printed'")).scalar().toInt(),
              2);
+}
+
+void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
+{
+    QTest::addColumn<QString>("job");     // held, printed, cancelled, another cheque's, none
+    QTest::addColumn<int>("answer");      // the user's answer, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("status");  // the row's status after
+    QTest::addColumn<QString>("said");
+    QTest::newRow("held: No cancels the job first") << "held" << int(QMessageBox::No) << true << "Prepared"
+                                                    << "still holds it as job";
+    QTest::newRow("held: Cancel keeps it") << "held" << int(QMessageBox::Cancel) << true << "Printing"
+                                           << "still holds it as job";
+    QTest::newRow("printed: recorded, said") << "printed" << 0 << false << "Printed" << "printed (or is printing now)";
+    QTest::newRow("cancelled: released, said") << "cancelled" << 0 << false << "Prepared" << "did not print";
+    QTest::newRow("another cheque's job: asked as before") << "other" << int(QMessageBox::Cancel) << true << "Printing"
+                                                           << "may still print";
+}
+
+// A program holding a cheque whose job the spooler keeps ends (killed): the
+// next to ask about the cheque asks that spooler about the job its hold
+// noted, and only then the user. No never removes a row whose job may
+// still print.
+void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
+{
+    QFETCH(QString, job);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, status);
+    QFETCH(QString, said);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    OwnQueue queue;
+    QVERIFY(queue.made);
+
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("cheque"));
+    }
+    const QString title = QStringLiteral("Cheque 000810");
+    // The job as the spooler keeps it: held in the queue, or already at its end.
+    const bool held = job != QLatin1String("printed");
+    const SpoolOptions hold{{QByteArray("job-hold-until"), QByteArray("indefinite")}};
+    const SpoolAnswer sent = SpoolPdf(pdf, queue.name, job == QLatin1String("other") ? QStringLiteral("Cheque 000999") : title,
+                                      held ? hold : SpoolOptions());
+    QVERIFY2(sent.taken(), qPrintable(sent.error));
+    if (job == QLatin1String("printed"))
+        QTRY_VERIFY_WITH_TIMEOUT(AskSpoolJob(sent.jobId, queue.name, title).now == SpoolJobNow::Printed, 30000);
+    if (job == QLatin1String("cancelled"))
+        QVERIFY(OwnQueue::run(QStringLiteral("cancel"), {QString::number(sent.jobId)}));
+
+    const Result<qint64> key = AppendCheque(issued(m_account, 810, QStringLiteral("Held Payee"), QStringLiteral("Prepared"),
+                                                   QDate(2027, 3, 5), Amount{10000, 2}));
+    QVERIFY(key.ok());
+    {
+        OtherProcess other(m_env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.holdRow(key.value(), CurrentSession().companyKey, queue.name, sent.jobId),
+                 qPrintable(other.error()));
+        other.crash();
+    }
+    QCOMPARE(statusOf(810), PrintingStatus());
+
+    if (answer)
+        m_messages->answerButton(QMessageBox::StandardButton(answer));
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    const QString texts = m_messages->texts().join('|');
+    QVERIFY2(!m_messages->seen.isEmpty() && texts.contains(said), qPrintable(texts));
+    QCOMPARE(m_messages->seen.first().buttons.testFlag(QMessageBox::No), asked);
+    QCOMPARE(statusOf(810), status);
+    if (job == QLatin1String("held")) {
+        QVERIFY2(texts.contains(QStringLiteral("job %1 on \"%2\"").arg(sent.jobId).arg(queue.name)), qPrintable(texts));
+        // The row went back only once the job could no longer print.
+        const SpoolJobNow now = AskSpoolJob(sent.jobId, queue.name, title).now;
+        QCOMPARE(now, answer == QMessageBox::No ? SpoolJobNow::NotPrinted : SpoolJobNow::Queued);
+    }
+}
+
+// A paper that comes out late for a hold whose row meanwhile carries
+// another cheque under the same key (the file was restored, and another
+// desk's cheque took the key): that cheque stays as it is, and the paper
+// gets a row of its own.
+void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
+{
+    PrintJob job = batchJob(m_account, 320, QStringLiteral("Waiting Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    const ReservedCheque reserved = *fresh.value().reserved;
+    PrintHold hold(reserved, JobHoldPaper(job));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+
+    // The file as a restore leaves it: the key holds another desk's cheque,
+    // its own hold noted under the same keys by another program.
+    QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cno = 777, party = 'Other Desk', status = 'Printing' "
+                                  "WHERE CAutokey = ?"),
+                   {reserved.key})
+                .ok);
+    QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = 'another-program' WHERE prAutokey = ?"),
+                   {reserved.reservation})
+                .ok);
+    SpoolAnswer taken;
+    taken.jobId = 42;
+    late(taken);
+    QCOMPARE(RunSql(QStringLiteral("SELECT party, status FROM tblChequeDet WHERE CAutokey = ?"), {reserved.key})
+                 .first()
+                 .values(),
+             (QVariantList{QStringLiteral("Other Desk"), PrintingStatus()}));
+    QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 320 AND party = 'Waiting Payee' "
+                                   "AND status = 'Printed'"))
+                 .scalar()
+                 .toInt(),
+             1);
+    QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("in a row of its own")),
+             qPrintable(m_messages->texts().join('|')));
+    QVERIFY(WaitingPrints().isEmpty());
 }
 
 int main(int argc, char *argv[])

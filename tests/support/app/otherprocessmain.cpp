@@ -10,10 +10,10 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek |
-//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY |
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | quit
 // ("hold" reserves a register row for a print and keeps it held while the
-// process runs; "print" reserves it and marks it printed, as a print whose
+// process runs, noting the spooler's job when given; "print" reserves it and marks it printed, as a print whose
 // paper came out.)
 #include "app/entry.h"
 #include "numberedcheque.h"
@@ -210,6 +210,14 @@ int runStorage()
                 continue;
             }
             if (command == QLatin1String("hold")) {
+                if (words.size() > 4) {
+                    const Result<bool> noted =
+                        NoteHoldJob(*held.value().reserved, words.value(3), words.value(4).toInt());
+                    if (!noted.ok() || !noted.value()) {
+                        reply(Failure{noted.ok() ? QStringLiteral("the job was not noted") : noted.error()});
+                        continue;
+                    }
+                }
                 reply(QString::number(held.value().reserved->reservation));
                 continue;
             }
