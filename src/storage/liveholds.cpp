@@ -62,6 +62,17 @@ void SetLiveHoldWaiting(qint64 reservation, const WaitingPrint &print)
     r.holds[GetDatabasePath()][reservation] = Held{true, print};
 }
 
+bool AnyHoldWaiting()
+{
+    Registry &r = registry();
+    const QMutexLocker guard(&r.lock);
+    for (const QMap<qint64, Held> &database : std::as_const(r.holds))
+        for (const Held &h : database)
+            if (h.waiting)
+                return true;
+    return false;
+}
+
 QList<WaitingPrint> LiveHoldsWaiting()
 {
     return LiveHoldsWaiting(GetDatabasePath());

@@ -34,6 +34,8 @@ bool IsLiveHold(qint64 reservation);
 // Its copy was sent and the spooler has not answered: this program waits.
 void SetLiveHoldWaiting(qint64 reservation, const WaitingPrint &print);
 
+// Whether this program waits on any print, of whichever database.
+bool AnyHoldWaiting();
 // The prints of the open database this program waits on, oldest first.
 QList<WaitingPrint> LiveHoldsWaiting();
 // The same for the database file `path` (as GetDatabasePath() names it).
