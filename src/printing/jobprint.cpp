@@ -312,6 +312,28 @@ CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent)
     return printCopy(job, hold, parent, false);
 }
 
+HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidget *parent)
+{
+    if (!record)
+        return hold.notPrinted();
+    // The cheque printed, so a failed mark is offered again until it is
+    // written or the user gives it up; its row then stays in doubt.
+    for (;;) {
+        HoldEnding ended = hold.printed();
+        if (ended.end != HoldEnd::Open)
+            return ended;
+        const QString text = QStringLiteral("%1\nTry recording it again?").arg(ended.note);
+        if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, parent)
+            != QMessageBox::Retry) {
+            ended = hold.inDoubt();
+            ended.note = QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
+                                        "\"Printing\" (in doubt) and is asked about at the next print on the account.")
+                             .arg(numberText(JobChequeNumber(job), job));
+            return ended;
+        }
+    }
+}
+
 QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidget *parent)
 {
     QString text;

@@ -93,6 +93,12 @@ CopyOutcome PrintJobCopy(const PrintJob &job, PrintHold &&hold, QWidget *parent)
 // on the first copy (the hold then waits for its answer, and `hold` is empty).
 CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent);
 
+// Ends the user's own print after its record question: `record` marks the
+// row printed (a write that fails is offered again, Retry or Cancel, until
+// it is written or given up: then in doubt), otherwise its number is freed.
+// What to tell the user comes back in the ending's note (empty: nothing).
+HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidget *parent);
+
 // Records the job's cheque in the register with status "Printed": the hold
 // kept for it when its mark failed is ended as printed; a number another
 // issued cheque holds is refused. The new or marked row's key, or invalid

@@ -627,6 +627,13 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");
     QVERIFY2(shown.contains(queue), qPrintable(shown));
     QCOMPARE(statusOf(500), PrintingStatus());
+    // The hold notes the queue and the job the spooler made, for whoever
+    // asks after this program: the job it names is this cheque's.
+    const SqlResult noted = RunSql(QStringLiteral("SELECT queue, jobId FROM tblPrintReserve"));
+    QVERIFY(noted.ok && noted.rows.size() == 1);
+    QCOMPARE(noted.first().text(0), queue);
+    QVERIFY(noted.first().at(1).toInt() > 0);
+    QCOMPARE(WaitingPrints().first().jobId, noted.first().at(1).toInt());
     // Waiting on the spooler is this program's own: never asked about here.
     const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning);
