@@ -1,5 +1,6 @@
 #include "printing/spooler.h"
 
+#include "base/offthread.h"
 #include "base/timers.h"
 #include "widgets/messages.h"
 
@@ -150,21 +151,22 @@ private:
         for (const WatchedJob &j : std::as_const(m_jobs))
             ids << j.jobId;
         QPointer<SpoolWatcher> self(this);
-        std::thread([self, ids] {
+        RunOffThread([self, ids](const std::atomic_bool *stop) {
             QList<JobAnswer> answers;
             for (int id : ids) {
                 JobAnswer a;
-                a.state = SpoolJobStateOf(id, &a.reason);
+                if (!stop->load())
+                    a.state = SpoolJobStateOf(id, &a.reason);
                 answers << a;
             }
-            if (QCoreApplication *app = QCoreApplication::instance())
+            if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     app, [self, ids, answers] {
                         if (self)
                             self->answered(ids, answers);
                     },
                     Qt::QueuedConnection);
-        }).detach();
+        });
     }
 
     void answered(const QList<int> &ids, const QList<JobAnswer> &answers)
@@ -351,32 +353,33 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
 {
     auto state = std::make_shared<OffThread<T>>();
     state->late = std::move(late);
-    auto stop = std::make_shared<std::atomic_bool>(false);
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    std::thread([state, stop, waiting, work = std::move(work)]() mutable {
-        T result = work(stop.get());
-        QCoreApplication *app = QCoreApplication::instance();
-        {
-            std::lock_guard<std::mutex> hold(state->lock);
-            state->result = std::move(result);
-            state->done = true;
-            state->finished.notify_all();
-            if (app && state->abandoned) {
-                if (state->late)
-                    QMetaObject::invokeMethod(app, [state] { state->late(state->result); }, Qt::QueuedConnection);
-            } else if (app) {
-                QMetaObject::invokeMethod(app, [waiting] {
-                    if (waiting)
-                        waiting->quit();
-                }, Qt::QueuedConnection);
+    const std::shared_ptr<std::atomic_bool> stop =
+        RunOffThread([state, waiting, work = std::move(work)](const std::atomic_bool *stopped) mutable {
+            T result = work(stopped);
+            // Once the program ends nothing more goes to the window's thread.
+            QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance();
+            {
+                std::lock_guard<std::mutex> hold(state->lock);
+                state->result = std::move(result);
+                state->done = true;
+                state->finished.notify_all();
+                if (app && state->abandoned) {
+                    if (state->late)
+                        QMetaObject::invokeMethod(app, [state] { state->late(state->result); }, Qt::QueuedConnection);
+                } else if (app) {
+                    QMetaObject::invokeMethod(app, [waiting] {
+                        if (waiting)
+                            waiting->quit();
+                    }, Qt::QueuedConnection);
+                }
             }
-        }
-        // What the late answer keeps (a waiting hold) is let go on the
-        // window's thread, never here.
-        if (app)
-            QMetaObject::invokeMethod(app, [kept = std::move(state)] { Q_UNUSED(kept); }, Qt::QueuedConnection);
-    }).detach();
+            // What the late answer keeps (a waiting hold) is let go on the
+            // window's thread, never here.
+            if (app)
+                QMetaObject::invokeMethod(app, [kept = std::move(state)] { Q_UNUSED(kept); }, Qt::QueuedConnection);
+        });
 
     // Quick answers (the usual case) are waited for without an event loop.
     {
