@@ -93,7 +93,7 @@ void tell(const QString &text, QMessageBox::Icon icon)
 
 // What the spooler said after the wait for it was given up: the hold ends
 // as that answer says, and the user is told.
-void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue)
+void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
 {
     const HoldPaper paper = hold.paper();
     QString text;
@@ -136,9 +136,10 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
                                            : QStringLiteral("\nIts row is back to \"%1\".").arg(hold.reserved().previousStatus);
     } else {
         hold.inDoubt();
-        text = QStringLiteral("The printer's spooler never answered about %1. It stays \"Printing\" (in doubt) and "
-                              "is asked about at the next print on the account.")
-                   .arg(cheque(paper));
+        text = QStringLiteral("The printer's spooler never answered about %1%2. This program no longer waits for it: "
+                              "it stays \"Printing\" (in doubt) and is asked about at the next print on the account, "
+                              "the spooler first.")
+                   .arg(cheque(paper), jobId > 0 ? QStringLiteral(" (job %1 on \"%2\")").arg(jobId).arg(queue) : QString());
     }
     tell(text, QMessageBox::Warning);
 }
@@ -278,7 +279,7 @@ HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
     if (cell->early) {
         const SpoolAnswer answer = *cell->early;
         cell->early.reset();
-        endByLateAnswer(cell->hold, answer, cell->queue);
+        endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
     }
     return e;
 }
@@ -295,7 +296,7 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
             cell->early = answer; // the hold is handed over in a moment
             return;
         }
-        endByLateAnswer(cell->hold, answer, cell->queue);
+        endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
     };
 }
 
