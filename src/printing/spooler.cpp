@@ -156,7 +156,7 @@ private:
             for (int id : ids) {
                 JobAnswer a;
                 if (!stop->load())
-                    a.state = SpoolJobStateOf(id, &a.reason);
+                    a.state = SpoolJobStateOf(id, &a.reason, stop);
                 answers << a;
             }
             if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
@@ -610,10 +610,10 @@ SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
     return stopped;
 }
 
-SpoolJobState SpoolJobStateOf(int jobId, QString *reason)
+SpoolJobState SpoolJobStateOf(int jobId, QString *reason, const std::atomic_bool *stop)
 {
     // A short limit: the watcher asks again at its next round.
-    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), nullptr);
+    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
     if (!connection.http())
         return SpoolJobState::Unknown;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);

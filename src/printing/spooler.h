@@ -100,7 +100,8 @@ void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook);
 
 // What the spooler says of a job now (on the calling thread, within a short limit).
 enum class SpoolJobState { Waiting, Done, Cancelled, Aborted, Unknown };
-SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr);
+// `stop` set ends the wait early (Unknown).
+SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr, const std::atomic_bool *stop = nullptr);
 
 // What became of a cheque's job, as the spooler of this computer says now.
 enum class SpoolJobNow {
