@@ -560,7 +560,7 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
     std::function<void(int)> made;
     if (follow.jobMade)
         made = [jobMade = std::move(follow.jobMade)](int job) {
-            if (QCoreApplication *app = QCoreApplication::instance())
+            if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, [jobMade, job] { jobMade(job); }, Qt::QueuedConnection);
         };
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
