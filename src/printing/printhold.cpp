@@ -1,12 +1,14 @@
 #include "printing/printhold.h"
 
 #include "base/session.h"
+#include "base/timers.h"
 #include "storage/database.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <QSet>
 
 namespace {
@@ -267,12 +269,19 @@ HoldEnding PrintHold::inDoubt()
     return e;
 }
 
+void PrintHold::forget(const QString &database)
+{
+    m_open = false;
+    RemoveLiveHold(database, m_reserved.reservation);
+}
+
 HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
 {
     HoldEnding e;
     if (!m_open || !cell)
         return e;
     m_mayBeOut = true;
+    cell->database = GetDatabasePath();
     cell->hold = std::move(*this);
     SetLiveHoldWaiting(cell->hold.m_reserved.reservation, waitingPrint(cell->hold.m_reserved, cell->hold.m_paper, *cell));
     e.end = HoldEnd::Waiting;
@@ -289,6 +298,34 @@ std::shared_ptr<PrintHold::Waiting> NewWaitingCell()
     return std::make_shared<PrintHold::Waiting>();
 }
 
+namespace {
+// The answer ends the hold once the database is open: while the Backup
+// window has it closed, the answer waits for it.
+void endWhenOpen(const std::shared_ptr<PrintHold::Waiting> &cell, const SpoolAnswer &answer)
+{
+    if (GetDatabasePath() != cell->database) {
+        // Another database is open now: nothing is written into it.
+        const QString said = answer.taken()    ? QStringLiteral("taken as job %1").arg(answer.jobId)
+                             : !answer.unknown ? QStringLiteral("not printed")
+                                               : QStringLiteral("no answer in time");
+        const QString number = cell->hold.paper().numberText;
+        cell->hold.forget(cell->database);
+        tell(QStringLiteral("The printer's spooler answered about cheque %1 of the database \"%2\" (%3), but that "
+                            "database is no longer open here. Its row there stays \"Printing\" (in doubt) and is "
+                            "asked about at the next print on its account, the spooler first.")
+                 .arg(number, cell->database, said),
+             QMessageBox::Warning);
+        return;
+    }
+    if (!MainConnection().isOpen() && QCoreApplication::instance()) {
+        QTimer::singleShot(TimerInterval(ProgramTimer::PrintOwnerWatch), QCoreApplication::instance(),
+                           [cell, answer] { endWhenOpen(cell, answer); });
+        return;
+    }
+    endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+}
+} // namespace
+
 std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell)
 {
     return [cell](const SpoolAnswer &answer) {
@@ -296,7 +333,7 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
             cell->early = answer; // the hold is handed over in a moment
             return;
         }
-        endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+        endWhenOpen(cell, answer);
     };
 }
 

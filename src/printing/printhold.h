@@ -90,6 +90,9 @@ public:
     // where the spooler's late answer ends it (see SpoolerLateAnswer).
     struct Waiting;
     HoldEnding waitFor(const std::shared_ptr<Waiting> &cell);
+    // This program can no longer write the hold (its database is not the
+    // one open now): it is let go here without a write, in doubt there.
+    void forget(const QString &database);
 
 private:
     void end();
@@ -110,6 +113,7 @@ struct PrintHold::Waiting
     PrintHold hold;
     QString queue;                    // the printer the copy went to, for watching its job
     int jobId = 0;                    // the spooler's job, once it made one
+    QString database;                 // the database file of the hold, as it was when it began to wait
     std::optional<SpoolAnswer> early; // an answer that came before the hold was handed over
 };
 std::shared_ptr<PrintHold::Waiting> NewWaitingCell();

@@ -38,9 +38,14 @@ void AddLiveHold(qint64 reservation)
 
 void RemoveLiveHold(qint64 reservation)
 {
+    RemoveLiveHold(GetDatabasePath(), reservation);
+}
+
+void RemoveLiveHold(const QString &path, qint64 reservation)
+{
     Registry &r = registry();
     const QMutexLocker guard(&r.lock);
-    const auto database = r.holds.find(GetDatabasePath());
+    const auto database = r.holds.find(path);
     if (database == r.holds.end())
         return;
     database->remove(reservation);

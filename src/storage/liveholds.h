@@ -30,6 +30,8 @@ struct WaitingPrint
 void AddLiveHold(qint64 reservation);
 // It ended, or this program let it go.
 void RemoveLiveHold(qint64 reservation);
+// The same for a hold of the database file `path`, which may be closed now.
+void RemoveLiveHold(const QString &path, qint64 reservation);
 bool IsLiveHold(qint64 reservation);
 // Its copy was sent and the spooler has not answered: this program waits.
 void SetLiveHoldWaiting(qint64 reservation, const WaitingPrint &print);

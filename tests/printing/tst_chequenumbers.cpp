@@ -226,6 +226,7 @@ private slots:
     void spoolerAskedFirstAboutAHoldLeftBehind_data();
     void spoolerAskedFirstAboutAHoldLeftBehind();
     void latePaperOnAKeyGivenOutAgain();
+    void lateAnswerWaitsForTheDatabase();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -1035,6 +1036,35 @@ void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
                  .toInt(),
              1);
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("in a row of its own")),
+             qPrintable(m_messages->texts().join('|')));
+    QVERIFY(WaitingPrints().isEmpty());
+}
+
+// The spooler answers while the database is closed (the Backup window has
+// it): the answer is kept until it opens again, then ends the hold.
+void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
+{
+    PrintJob job = batchJob(m_account, 330, QStringLiteral("Backup Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    PrintHold hold(*fresh.value().reserved, JobHoldPaper(job));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+    SetTimerInterval(ProgramTimer::PrintOwnerWatch, 20);
+    auto restore = qScopeGuard([] { SetTimerInterval(ProgramTimer::PrintOwnerWatch, -1); });
+
+    CloseDatabasesInTheirMode();
+    SpoolAnswer taken;
+    taken.jobId = 43;
+    late(taken);
+    QTest::qWait(100);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(WaitingPrints().size(), 1);
+
+    QVERIFY(OpenMainDatabase().ok());
+    QTRY_COMPARE(statusOf(330), QStringLiteral("Printed"));
+    QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("took cheque 000330 after all")),
              qPrintable(m_messages->texts().join('|')));
     QVERIFY(WaitingPrints().isEmpty());
 }
