@@ -82,7 +82,9 @@ HoldPaper JobHoldPaper(const PrintJob &job);
 // (a number another issued cheque holds is refused, naming it); a job of an
 // existing row comes with its hold (job.reserved, or the hold given). The
 // copy ends the hold: printed once the copy is out, released when nothing
-// printed, waiting for the spooler's late answer when it fell silent.
+// printed, waiting for the spooler's late answer when the user stopped
+// waiting for a silent spooler, in doubt when it stayed silent past its
+// answer limit (the hold's note names the queue and job for whoever asks).
 // Shows only the settings' own warnings and the in-doubt questions; the
 // caller reports the outcome.
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);

@@ -15,6 +15,12 @@
 //   in doubt    this program stops waiting: asked about like a hold whose
 //               program stopped
 //
+// The hold notes in the register the printer queue and the spooler's job
+// as soon as the spooler makes one, so it outlives this program: whoever
+// asks about it later asks that spooler first (see indoubt.h). Every
+// ending is written on the window's thread; the holds at work are listed in
+// one place (storage/liveholds.h), which the windows ask.
+//
 // A hold that leaves its scope unended ends itself: in doubt once paper may
 // be out, released before. No window ends a hold by hand: each one says
 // what the returned ending tells.
