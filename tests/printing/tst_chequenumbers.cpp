@@ -140,6 +140,25 @@ int runChild(int argc, char **argv)
         const CopyOutcome outcome = PrintJobCopy(job, nullptr);
         return outcome.result == CopyOutcome::Printed ? 0 : 4;
     }
+    if (phase == QLatin1String("spooled")) {
+        // The copy goes to the private spooler, which falls silent once it
+        // made the job; the child says so once its hold noted the job.
+        SetPrintTargetHook({});
+        const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+        SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+        QTimer noted;
+        QObject::connect(&noted, &QTimer::timeout, [&noted] {
+            if (RunSql(QStringLiteral("SELECT jobId FROM tblPrintReserve")).scalar().toInt() > 0) {
+                noted.stop();
+                std::fputs("STOPPED\n", stdout);
+                std::fflush(stdout);
+            }
+        });
+        noted.start(20);
+        PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee"), qEnvironmentVariable("VELLUMO_CUPS_QUEUE")),
+                     nullptr);
+        return 3;
+    }
     SetCopyOutHook([&](const PrintJob &) { stop(); });
     const CopyOutcome outcome = PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee")), nullptr);
     std::fprintf(stderr, "the child was not stopped: %s\n", qPrintable(outcome.error));
@@ -227,6 +246,7 @@ private slots:
     void spoolerAskedFirstAboutAHoldLeftBehind();
     void latePaperOnAKeyGivenOutAgain();
     void lateAnswerWaitsForTheDatabase();
+    void killedWhileTheSpoolerHoldsItsJob();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -1067,6 +1087,51 @@ void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("took cheque 000330 after all")),
              qPrintable(m_messages->texts().join('|')));
     QVERIFY(WaitingPrints().isEmpty());
+}
+
+// A second program is killed while the spooler holds its cheque's job
+// (silent once the job was made): this program, asking about the cheque,
+// asks that spooler first, names the job, and the register ends as the
+// spooler has the job: printed and recorded, or never to print and gone.
+void tst_chequenumbers::killedWhileTheSpoolerHoldsItsJob()
+{
+    const pid_t cupsd = daemonToSilence();
+    if (!cupsd)
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    auto resume = qScopeGuard([cupsd] { ::kill(cupsd, SIGCONT); });
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(ChildFlag), QStringLiteral("spooled"), m_env->folder(),
+                 QString::number(CurrentSession().companyKey)});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.bytesAvailable() > 0 || child.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(child.readAll(), QByteArray("STOPPED\n"));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+
+    CloseDatabases();
+    QVERIFY(OpenMainDatabase().ok());
+    QCOMPARE(statusOf(300), PrintingStatus());
+    const int job = RunSql(QStringLiteral("SELECT jobId FROM tblPrintReserve")).scalar().toInt();
+    QVERIFY(job > 0);
+
+    m_messages->answerButton(QMessageBox::No);
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    QVERIFY(!m_messages->seen.isEmpty());
+    QVERIFY2(m_messages->texts().first().contains(QStringLiteral("job %1").arg(job)),
+             qPrintable(m_messages->texts().join('|')));
+    const SpoolJobNow now = AskSpoolJob(job, queue, QStringLiteral("Cheque 000300")).now;
+    if (now == SpoolJobNow::Printed)
+        QCOMPARE(statusOf(300), QStringLiteral("Printed"));
+    else if (now == SpoolJobNow::NotPrinted)
+        QCOMPARE(rows(), 0);
+    else
+        QCOMPARE(statusOf(300), PrintingStatus()); // it may still print: kept in doubt
 }
 
 int main(int argc, char *argv[])
