@@ -1,12 +1,22 @@
 #include "base/timers.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
-QHash<int, int> &overrides()
+// Read by worker threads (the spooler's limits) while the window's thread,
+// or a test, may set them.
+struct Overrides
 {
-    static QHash<int, int> map;
-    return map;
+    QMutex lock;
+    QHash<int, int> map;
+};
+
+Overrides &overrides()
+{
+    static Overrides o;
+    return o;
 }
 
 int builtIn(ProgramTimer timer)
@@ -49,14 +59,18 @@ int builtIn(ProgramTimer timer)
 
 int TimerInterval(ProgramTimer timer)
 {
-    const auto it = overrides().constFind(int(timer));
-    return it == overrides().constEnd() ? builtIn(timer) : *it;
+    Overrides &o = overrides();
+    const QMutexLocker guard(&o.lock);
+    const auto it = o.map.constFind(int(timer));
+    return it == o.map.constEnd() ? builtIn(timer) : *it;
 }
 
 void SetTimerInterval(ProgramTimer timer, int milliseconds)
 {
+    Overrides &o = overrides();
+    const QMutexLocker guard(&o.lock);
     if (milliseconds < 0)
-        overrides().remove(int(timer));
+        o.map.remove(int(timer));
     else
-        overrides().insert(int(timer), milliseconds);
+        o.map.insert(int(timer), milliseconds);
 }

@@ -38,6 +38,19 @@ void tell(const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon)
     ShowMessage(text, QMessageBox::Ok, QString(), icon, messageParent());
 }
 
+// A cheque refused before any paper under its hold: the hold is given back
+// here, and a release that cannot be written (the row stays in doubt) is
+// said and carried in the result, never dropped.
+StoredPrint refusedUnder(PrintHold &hold, StoredPrintResult result, QString why)
+{
+    const HoldEnding released = hold.notPrinted();
+    if (!released.note.isEmpty()) {
+        tell(released.note, QMessageBox::Warning);
+        why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + released.note;
+    }
+    return refused(result, why);
+}
+
 // The cheque screen's own wording for "no account", where the language file gave it one.
 QString noAccountText()
 {
@@ -105,7 +118,7 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
                                            "cheques were not printed.")
                                 .arg(account.label);
         tell(why, QMessageBox::Warning);
-        return refused(StoredPrintResult::LayoutChanged, why);
+        return refusedUnder(hold, StoredPrintResult::LayoutChanged, why);
     }
     cheque::ComposeChoices choices = cheque::ReadComposeChoices(cheque::ReadHeaderChoices());
     if (p.pins.stamp)
@@ -114,7 +127,7 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
     if (!composed.cheque) {
         // A cheque with an amount no cheque can carry is not printed.
         tell(composed.refusal, QMessageBox::Warning);
-        return refused(StoredPrintResult::AmountRefused, composed.refusal);
+        return refusedUnder(hold, StoredPrintResult::AmountRefused, composed.refusal);
     }
     if (!composed.converterError.isEmpty())
         tell(composed.converterError);
@@ -284,7 +297,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
         const QString why = account.ok() ? noAccountText() : account.error();
         if (kind != StoredPrintKind::Batch || account.ok())
             tell(why, account.ok() ? QMessageBox::NoIcon : QMessageBox::Warning);
-        return refused(account.ok() ? StoredPrintResult::NoAccount : StoredPrintResult::ReadFailed, why);
+        return refusedUnder(hold, account.ok() ? StoredPrintResult::NoAccount : StoredPrintResult::ReadFailed, why);
     }
     p.account = &*account.value();
 

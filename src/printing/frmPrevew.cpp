@@ -399,7 +399,7 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
         // Nothing printed: the number is free again and the preview stays.
         if (failure && failure->result != CopyOutcome::Cancelled)
             ReportCopyOutcome(*failure, job, this);
-        releaseNumber(hold);
+        tellEnding(EndOwnPrint(job, hold, false, this));
         return failure && failure->result == CopyOutcome::Cancelled ? CopyResult::Cancelled : CopyResult::Failed;
     }
     if (printed < copies) {
@@ -416,13 +416,11 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
                                                                        : failure->error);
         ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
     }
-    // The record question, for what printed.
-    if (ShowMessage(QStringLiteral("Do you want to Record this Details?      "), QMessageBox::Yes | QMessageBox::No,
-                    QString(), QMessageBox::NoIcon, this)
-        == QMessageBox::Yes)
-        markPrinted(job, hold);
-    else
-        releaseNumber(hold);
+    // The record question, for what printed; the print road ends the hold as answered.
+    const bool record = ShowMessage(QStringLiteral("Do you want to Record this Details?      "),
+                                    QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::NoIcon, this)
+                        == QMessageBox::Yes;
+    tellEnding(EndOwnPrint(job, hold, record, this));
     // A printed cheque is never offered again, recorded or not.
     unload();
     afterCopy(job);
@@ -445,36 +443,11 @@ frmPrevew::CopyResult frmPrevew::printCopy(const PrintJob &job)
     return outcome.result == CopyOutcome::Printed ? CopyResult::Printed : CopyResult::Failed;
 }
 
-void frmPrevew::markPrinted(const PrintJob &job, PrintHold &hold)
+void frmPrevew::tellEnding(const HoldEnding &ended)
 {
-    // The cheque printed, so a failed mark is offered again until it is
-    // written or the user gives it up; its row then stays in doubt.
-    for (;;) {
-        const HoldEnding ended = hold.printed();
-        if (ended.end != HoldEnd::Open) {
-            if (!ended.note.isEmpty())
-                ShowMessage(ended.note, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-            return;
-        }
-        const QString text = QStringLiteral("%1\nTry recording it again?").arg(ended.note);
-        if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, this)
-            != QMessageBox::Retry) {
-            hold.inDoubt();
-            ShowMessage(QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
-                                       "\"Printing\" (in doubt) and is asked about at the next print on the account.")
-                            .arg(job.cheque.chequeNumber),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, this);
-            return;
-        }
-    }
-}
-
-void frmPrevew::releaseNumber(PrintHold &hold)
-{
-    const HoldEnding released = hold.notPrinted();
-    if (!released.note.isEmpty())
-        ShowMessage(released.note, QMessageBox::Ok, QString(),
-                    released.elsewhere ? QMessageBox::Information : QMessageBox::Warning, this);
+    if (!ended.note.isEmpty())
+        ShowMessage(ended.note, QMessageBox::Ok, QString(),
+                    ended.elsewhere ? QMessageBox::Information : QMessageBox::Warning, this);
 }
 
 void frmPrevew::afterCopy(const PrintJob &job)

@@ -62,8 +62,8 @@ private:
     // The user's own cheque: its number reserved, the copies, then the record
     // question for what printed (Yes marks the row printed, No frees the number).
     CopyResult printOwn(const PrintJob &job, int copies);
-    void markPrinted(const PrintJob &job, PrintHold &hold);
-    void releaseNumber(PrintHold &hold);
+    // Says what the print road's ending of the hold tells, if anything.
+    void tellEnding(const HoldEnding &ended);
     void placeFooter();
     void blink();
     void afterCopy(const PrintJob &job);

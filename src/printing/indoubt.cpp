@@ -1,6 +1,7 @@
 #include "printing/indoubt.h"
 
 #include "printing/printhold.h"
+#include "printing/spooler.h"
 #include "storage/database.h"
 #include "widgets/messages.h"
 
@@ -37,7 +38,49 @@ QString numberOf(const InDoubtCheque &c)
 
 } // namespace
 
-QString InDoubtQuestion(const InDoubtCheque &c)
+namespace {
+
+QString chequeOf(const InDoubtCheque &c)
+{
+    return QStringLiteral("Cheque %1 of %2").arg(numberOf(c), c.accountLabel.isEmpty() ? QStringLiteral("the account")
+                                                                                     : c.accountLabel);
+}
+
+// What became of the row when nothing printed, in words.
+QString releasedRow(const InDoubtCheque &c)
+{
+    return c.reserved.newRow ? QStringLiteral("its row goes and its number is given out again")
+           : c.reserved.addedUnprinted
+               ? QStringLiteral("its row goes back to a cheque added to the register without printing")
+               : QStringLiteral("its row goes back to \"%1\"").arg(c.reserved.previousStatus);
+}
+
+// The title its copy was handed over with, which its job still carries.
+QString jobTitle(const InDoubtCheque &c)
+{
+    return c.number > 0 ? QStringLiteral("Cheque %1").arg(numberOf(c)) : QString();
+}
+
+// Its job can be asked about: the spooler of this computer took it.
+bool spoolerKnowsJob(const InDoubtCheque &c)
+{
+    return c.jobId > 0 && !c.queue.isEmpty() && c.host == QSysInfo::machineHostName();
+}
+
+QString handedTo(const InDoubtCheque &c)
+{
+    if (c.queue.isEmpty())
+        return QString();
+    QString text = QStringLiteral("It was handed to the printer \"%1\"").arg(c.queue);
+    if (c.jobId > 0)
+        text += QStringLiteral(" (job %1)").arg(c.jobId);
+    if (c.host != QSysInfo::machineHostName())
+        text += QStringLiteral(" on the computer \"%1\"").arg(c.host);
+    return text + QStringLiteral(" and may still print: look at that printer's queue before you answer No.");
+}
+
+// "A print stopped ...: Cheque 000810 to ... of NBD-1001, printing since ... on the computer "TILL-2"."
+QString stoppedPrint(const InDoubtCheque &c)
 {
     HeldNumber held;
     held.party = c.party;
@@ -45,6 +88,18 @@ QString InDoubtQuestion(const InDoubtCheque &c)
     held.chequeDate = c.chequeDate;
     QString cheque = DescribeHeldNumber(held, c.number);
     cheque[0] = cheque[0].toUpper();
+    return QStringLiteral("A print stopped before it was known whether its paper came out:\n"
+                          "%1 of %2, printing since %3 on the computer \"%4\".")
+        .arg(cheque, c.accountLabel.isEmpty() ? QStringLiteral("the account") : c.accountLabel,
+             c.reservedOn.isValid() ? c.reservedOn.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"))
+                                    : QStringLiteral("-"),
+             c.host);
+}
+
+} // namespace
+
+QString InDoubtQuestion(const InDoubtCheque &c)
+{
     // An existing row (a voucher's cheque, a reprint) keeps its number either
     // way: No gives it back its earlier status.
     const QString no =
@@ -54,17 +109,26 @@ QString InDoubtQuestion(const InDoubtCheque &c)
                              "printing, keeping its number, to be printed later.")
             : QStringLiteral("No: it did not print; its row goes back to \"%1\", keeping its number.")
                   .arg(c.reserved.previousStatus);
-    return QStringLiteral("A print stopped before it was known whether its paper came out:\n"
-                          "%1 of %2, printing since %3 on the computer \"%4\".\n\n"
+    const QString handed = handedTo(c);
+    return QStringLiteral("%1%2\n\n"
                           "Did this cheque print?\n"
                           "Yes: it printed; it is recorded as printed.\n"
-                          "%5\n"
+                          "%3\n"
                           "Cancel: decide later; it stays in doubt and its number stays taken.")
-        .arg(cheque,
-             c.accountLabel.isEmpty() ? QStringLiteral("the account") : c.accountLabel,
-             c.reservedOn.isValid() ? c.reservedOn.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"))
-                                    : QStringLiteral("-"),
-             c.host, no);
+        .arg(stoppedPrint(c), handed.isEmpty() ? QString() : QLatin1Char('\n') + handed, no);
+}
+
+QString QueuedJobQuestion(const InDoubtCheque &c)
+{
+    return QStringLiteral("%1\n"
+                          "The printer's spooler still holds it as job %2 on \"%3\" and may print it.\n\n"
+                          "Did this cheque print, or shall it?\n"
+                          "Yes: it printed, or the queue may print it; it is recorded as printed.\n"
+                          "No: job %2 is cancelled first; then %4.\n"
+                          "Cancel: decide later; it stays in doubt and its number stays taken.")
+        .arg(stoppedPrint(c))
+        .arg(c.jobId)
+        .arg(c.queue, releasedRow(c));
 }
 
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent, QSet<qint64> *answeredPrinted)
@@ -95,15 +159,56 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
             allSettled = false;
             continue;
         }
-        const QMessageBox::StandardButton answer =
-            ShowMessage(InDoubtQuestion(c), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(),
-                        QMessageBox::Question, parent);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
-            leftInDoubt().insert(doubtKey(c));
-            allSettled = false;
-            continue;
+        // The spooler that took its copy is asked first: what it knows is
+        // recorded without a question, and a job it still holds is named.
+        const SpoolJobReport spooled =
+            spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+        bool printed = false;
+        QString told; // what the spooler's answer settled, said once the row is written
+        if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
+            printed = spooled.now == SpoolJobNow::Printed;
+            told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
+                                            "printing now). It is recorded as printed.")
+                                 .arg(chequeOf(c), c.queue)
+                                 .arg(c.jobId)
+                           : QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
+                                 .arg(chequeOf(c), c.queue)
+                                 .arg(c.jobId)
+                                 .arg(spooled.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(spooled.reason),
+                                      releasedRow(c));
+        } else {
+            const bool queued = spooled.now == SpoolJobNow::Queued;
+            const QMessageBox::StandardButton answer =
+                ShowMessage(queued ? QueuedJobQuestion(c) : InDoubtQuestion(c),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
+                            parent);
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+                leftInDoubt().insert(doubtKey(c));
+                allSettled = false;
+                continue;
+            }
+            printed = answer == QMessageBox::Yes;
+            if (queued && !printed) {
+                // Its row goes only once the job can no longer print.
+                const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
+                if (cancelled.now == SpoolJobNow::Printed) {
+                    printed = true;
+                    told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "
+                                          "could be cancelled. It is recorded as printed.")
+                               .arg(chequeOf(c), c.queue)
+                               .arg(c.jobId);
+                } else if (cancelled.now != SpoolJobNow::NotPrinted) {
+                    ShowMessage(QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it may "
+                                               "still print. It stays in doubt; its number stays taken.")
+                                    .arg(c.jobId)
+                                    .arg(chequeOf(c).toLower(), c.queue),
+                                QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+                    leftInDoubt().insert(doubtKey(c));
+                    allSettled = false;
+                    continue;
+                }
+            }
         }
-        const bool printed = answer == QMessageBox::Yes;
         const HoldEnding ended = SettleAnsweredInDoubt(c, printed);
         if (ended.end == HoldEnd::Open || ended.end == HoldEnd::InDoubt) {
             ShowMessage(QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
@@ -116,6 +221,8 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
         }
         if (printed && answeredPrinted)
             answeredPrinted->insert(c.reserved.key);
+        if (!told.isEmpty() && !ended.elsewhere)
+            ShowMessage(told, QMessageBox::Ok, QString(), QMessageBox::Information, parent);
         if (ended.elsewhere && printed) {
             // Another workstation answered first, and said it did not
             // print: the paper is recorded now, and a second paper named.

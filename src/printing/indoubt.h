@@ -13,10 +13,17 @@ class QWidget;
 
 // The question asked about one cheque in doubt.
 QString InDoubtQuestion(const InDoubtCheque &cheque);
+// The question when the spooler of this computer still holds its job.
+QString QueuedJobQuestion(const InDoubtCheque &cheque);
 
 // Names each reservation of the company (of one account when `accountKey`
-// is not 0) that a program no longer at work left behind, and asks whether it
-// printed: Yes records it "Printed", No frees its number (a new row) or gives
+// is not 0) that a program no longer at work left behind. Where its note
+// names a job on this computer's spooler, the spooler is asked first: a job
+// printed (or printing) is recorded "Printed", one cancelled or aborted is
+// released, each said without a question; a job still queued is named in
+// the question, and No cancels it before the row goes (a job that cannot be
+// cancelled keeps the row in doubt). Otherwise the user is asked whether it
+// printed (told the printer it was handed to, when noted): Yes records it "Printed", No frees its number (a new row) or gives
 // the row its earlier status back, Cancel leaves it in doubt, its number
 // still taken (asked again at the next print the user asks for). Only
 // reservations whose program stopped are asked about: this program's own

@@ -232,29 +232,36 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
         hold = PrintHold(*r.reserved, JobHoldPaper(job));
     }
 
-    // The spooler's late answer ends the hold should it wait for it; a copy
-    // after one already out only says what came of it.
+    // The spooler's job is noted on the hold as soon as it is made, and its
+    // late answer ends the hold should it wait for it; a copy after one
+    // already out only says what came of it.
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
     cell->queue = printer.fromDialog ? CurrentChequePrinter().printerName() : printer.target.queue;
-    std::function<void(const SpoolAnswer &)> late;
-    if (hold && !hold.isPaperOut())
-        late = SpoolerLateAnswer(cell);
     const bool before = hold.isPaperOut();
+    SpoolFollow follow = SpoolerFollowsHold(cell, hold, !before);
     hold.paperMayBeOut();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CopyDocument copy = PrintCopyOn(printer, form, settings.paperFeed,
-                                          QStringLiteral("Cheque %1").arg(numberText(number, job)), late);
+                                          QStringLiteral("Cheque %1").arg(numberText(number, job)), std::move(follow));
     QApplication::restoreOverrideCursor();
 
     if (!copy.printed) {
         if (copy.unknown) {
-            // It may still print: the hold waits for the spooler's answer,
-            // this program's own meanwhile.
+            // It may still print. Stopped by the user, the hold waits for the
+            // spooler's answer, this program's own meanwhile; past the
+            // answer limit nothing more comes: it is let go in doubt, its
+            // note naming the queue and job for whoever asks.
             CopyOutcome doubt = outcome(CopyOutcome::InDoubt, copy.error);
+            doubt.queue = cell->queue;
+            doubt.spoolJobId = cell->jobId;
             if (hold) {
                 doubt.reservedKey = hold.reserved().key;
-                if (!before)
+                if (!before && copy.answerFollows) {
                     hold.waitFor(cell);
+                    doubt.waiting = true;
+                } else if (!before) {
+                    hold.inDoubt();
+                }
             }
             return doubt;
         }
@@ -305,6 +312,28 @@ CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent)
     return printCopy(job, hold, parent, false);
 }
 
+HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidget *parent)
+{
+    if (!record)
+        return hold.notPrinted();
+    // The cheque printed, so a failed mark is offered again until it is
+    // written or the user gives it up; its row then stays in doubt.
+    for (;;) {
+        HoldEnding ended = hold.printed();
+        if (ended.end != HoldEnd::Open)
+            return ended;
+        const QString text = QStringLiteral("%1\nTry recording it again?").arg(ended.note);
+        if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, parent)
+            != QMessageBox::Retry) {
+            ended = hold.inDoubt();
+            ended.note = QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
+                                        "\"Printing\" (in doubt) and is asked about at the next print on the account.")
+                             .arg(numberText(JobChequeNumber(job), job));
+            return ended;
+        }
+    }
+}
+
 QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidget *parent)
 {
     QString text;
@@ -317,11 +346,22 @@ QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidg
     case CopyOutcome::Cancelled:
         return QString();
     case CopyOutcome::InDoubt:
-        text = QStringLiteral("Cheque %1 was handed to the printer, whose spooler has not answered: %2\n"
-                              "This program waits for the spooler's answer and then records what became of the "
-                              "cheque, and says so. It is not printed again meanwhile; should this program end first, "
-                              "the cheque is asked about at the next print on the account.")
-                   .arg(numberText(JobChequeNumber(job), job), outcome.error);
+        if (outcome.waiting || !outcome.reservedKey)
+            text = QStringLiteral("Cheque %1 was handed to the printer, whose spooler has not answered: %2\n"
+                                  "This program waits for the spooler's answer and then records what became of the "
+                                  "cheque, and says so. It is not printed again meanwhile; should this program end "
+                                  "first, the cheque is asked about at the next print on the account.")
+                       .arg(numberText(JobChequeNumber(job), job), outcome.error);
+        else
+            text = QStringLiteral("Cheque %1 was handed to the printer, whose spooler did not answer in the time "
+                                  "allowed: %2\nThis program no longer waits for it: the spooler may still print it%3. "
+                                  "Its row stays \"Printing\" (in doubt) and is asked about at the next print on the "
+                                  "account, the spooler first.")
+                       .arg(numberText(JobChequeNumber(job), job), outcome.error,
+                            outcome.spoolJobId > 0 ? QStringLiteral(" (job %1 on \"%2\")")
+                                                         .arg(outcome.spoolJobId)
+                                                         .arg(outcome.queue)
+                                                   : QString());
         break;
     case CopyOutcome::NotPrinted:
         text = outcome.error.isEmpty() ? QStringLiteral("The cheque was not printed.") : outcome.error;

@@ -41,11 +41,13 @@ struct CopyOutcome
         Cancelled,          // the printer dialog was cancelled; nothing printed, nothing recorded
         InDoubt,            // sent, but the spooler fell silent (or the wait was stopped): it may print;
                             // its hold waits for the spooler's answer, this program's own meanwhile
+                            // (waiting), or, past the answer limit, was let go in doubt
     };
     Result result = NotPrinted;
     QString error;
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the cheque that holds the number
-    int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output)
+    int spoolJobId = 0;               // the spooler's job that took the copy (0 for file output); InDoubt: its job, if made
+    bool waiting = false;             // InDoubt: this program still waits for the spooler's late answer
     QString queue;                    // the printer that took it
     qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
     std::optional<ReservedCheque> hold; // PrintedNotRecorded: its hold, for recording it later
@@ -80,7 +82,9 @@ HoldPaper JobHoldPaper(const PrintJob &job);
 // (a number another issued cheque holds is refused, naming it); a job of an
 // existing row comes with its hold (job.reserved, or the hold given). The
 // copy ends the hold: printed once the copy is out, released when nothing
-// printed, waiting for the spooler's late answer when it fell silent.
+// printed, waiting for the spooler's late answer when the user stopped
+// waiting for a silent spooler, in doubt when it stayed silent past its
+// answer limit (the hold's note names the queue and job for whoever asks).
 // Shows only the settings' own warnings and the in-doubt questions; the
 // caller reports the outcome.
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent);
@@ -90,6 +94,12 @@ CopyOutcome PrintJobCopy(const PrintJob &job, PrintHold &&hold, QWidget *parent)
 // the record question after the last copy, unless the spooler fell silent
 // on the first copy (the hold then waits for its answer, and `hold` is empty).
 CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent);
+
+// Ends the user's own print after its record question: `record` marks the
+// row printed (a write that fails is offered again, Retry or Cancel, until
+// it is written or given up: then in doubt), otherwise its number is freed.
+// What to tell the user comes back in the ending's note (empty: nothing).
+HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidget *parent);
 
 // Records the job's cheque in the register with status "Printed": the hold
 // kept for it when its mark failed is ended as printed; a number another

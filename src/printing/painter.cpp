@@ -173,7 +173,7 @@ bool pdfWrittenWhole(const QString &path)
 } // namespace
 
 CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText, const QString &title,
-                             std::function<void(const SpoolAnswer &)> lateAnswer)
+                             SpoolFollow follow)
 {
     CopyDocument copy;
     const QSizeF page = PreparePrinterForFeed(printer, feedText);
@@ -206,11 +206,11 @@ CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QSt
     target.queue = printer.printerName();
     target.paper = printer.pageLayout().pageSize();
     target.chosen = DialogSpoolOptions(printer);
-    return PrintChequeToSpooler(target, form, feedText, title, std::move(lateAnswer));
+    return PrintChequeToSpooler(target, form, feedText, title, std::move(follow));
 }
 
 CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &form, const QString &feedText,
-                                  const QString &title, std::function<void(const SpoolAnswer &)> lateAnswer)
+                                  const QString &title, SpoolFollow follow)
 {
     // The spooler's answer counts, which Qt's own engine drops, so the copy
     // goes to it as a PDF of our own, painted in memory (nothing of it on disk).
@@ -262,10 +262,11 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
     SpoolOptions options = PageSpoolOptions(layout, target.media);
     options += target.chosen;
     const SpoolAnswer answer =
-        SpoolPdfWaiting(bytes, copy.queue, docName, options, docName.toLower(), std::move(lateAnswer));
+        SpoolPdfWaiting(bytes, copy.queue, docName, options, docName.toLower(), std::move(follow));
     if (!answer.taken()) {
         copy.error = answer.error;
         copy.unknown = answer.unknown;
+        copy.answerFollows = answer.answerFollows;
         return copy;
     }
     copy.printed = true;

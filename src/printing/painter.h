@@ -42,6 +42,7 @@ struct CopyDocument
 {
     bool printed = false; // the spooler took it, or its file is written whole
     bool unknown = false; // not printed as far as is known, yet the spooler may still print it
+    bool answerFollows = false; // unknown: the spooler's answer still comes to the late answer
     int spoolJobId = 0;   // the spooler's job (0 for file output)
     QString queue;        // the printer that took it
     QString error;        // why it did not print
@@ -53,11 +54,11 @@ struct CopyDocument
 // printed only when the spooler answers with a job id (its reason otherwise).
 // File output (PDF with a file name) is printed when the file is written whole.
 // A spooler that keeps the copy waiting shows a window with Stop; a copy
-// stopped after it was sent is `unknown`, and `lateAnswer` gets what the
-// spooler says should it still answer.
+// stopped after it was sent is `unknown`, and `follow` gets the job made
+// and what the spooler says should it still answer.
 CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QString &feedText,
                              const QString &title = QString(),
-                             std::function<void(const SpoolAnswer &)> lateAnswer = {});
+                             SpoolFollow follow = {});
 
 // A printer of the system as a copy needs it: no printer object of the
 // platform, so nothing here asks the spooler before the hand-over.
@@ -73,7 +74,7 @@ struct SpoolTarget
 // PDF in memory, handed over, printed only when the spooler answers with a job id.
 CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &form, const QString &feedText,
                                   const QString &title = QString(),
-                                  std::function<void(const SpoolAnswer &)> lateAnswer = {});
+                                  SpoolFollow follow = {});
 
 // The same, saying only whether it printed (*error says why not).
 bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,

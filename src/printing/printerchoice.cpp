@@ -126,7 +126,7 @@ CopyPrinter ChooseCopyPrinter(const PrintSettings &settings, QWidget *parent)
 }
 
 CopyDocument PrintCopyOn(const CopyPrinter &printer, const PrintForm &form, const QString &feedText,
-                         const QString &title, std::function<void(const SpoolAnswer &)> lateAnswer)
+                         const QString &title, SpoolFollow follow)
 {
     CopyDocument copy;
     bool onObject = printer.fromDialog;
@@ -138,10 +138,10 @@ CopyDocument PrintCopyOn(const CopyPrinter &printer, const PrintForm &form, cons
     // The current printer stays in the orientation this copy left it.
     const QPageLayout::Orientation turned = FeedOrientation(PaperFeedFromText(feedText));
     if (onObject) {
-        copy = PrintChequeCopy(CurrentChequePrinter(), form, feedText, title, std::move(lateAnswer));
+        copy = PrintChequeCopy(CurrentChequePrinter(), form, feedText, title, std::move(follow));
         current().orientation = turned; // the object was turned for the copy
     } else {
-        copy = PrintChequeToSpooler(printer.target, form, feedText, title, std::move(lateAnswer));
+        copy = PrintChequeToSpooler(printer.target, form, feedText, title, std::move(follow));
         if (copy.queue == current().queue && turned != current().orientation) {
             current().orientation = turned;
             current().objectBehind = true;

@@ -69,4 +69,4 @@ CopyPrinter ChooseCopyPrinter(const PrintSettings &settings, QWidget *parent);
 // Prints one copy on the chosen printer (after the tests' output hook); a
 // copy that did not print has the spooler asked again at the next copy.
 CopyDocument PrintCopyOn(const CopyPrinter &printer, const PrintForm &form, const QString &feedText,
-                         const QString &title, std::function<void(const SpoolAnswer &)> lateAnswer);
+                         const QString &title, SpoolFollow follow);

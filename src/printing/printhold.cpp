@@ -1,6 +1,7 @@
 #include "printing/printhold.h"
 
 #include "base/session.h"
+#include "base/timers.h"
 #include "storage/database.h"
 #include "widgets/messages.h"
 
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QSet>
 
 namespace {
@@ -15,13 +18,6 @@ namespace {
 QString holdName(qint64 reservation)
 {
     return GetDatabasePath() + QLatin1Char('#') + QString::number(reservation);
-}
-
-// The holds this program waits on, by database and hold.
-QHash<QString, WaitingPrint> &waiting()
-{
-    static QHash<QString, WaitingPrint> list;
-    return list;
 }
 
 // Holds answered for here through the in-doubt question.
@@ -47,19 +43,27 @@ QString Cheque(const HoldPaper &paper)
 // register is brought to agree with the paper, and what was done is said.
 QString recordPaperSettledElsewhere(const ReservedCheque &reserved, const HoldPaper &paper)
 {
-    QString text = answeredHere().contains(holdName(reserved.reservation))
+    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.record);
+    const bool otherCheque = recorded.ok() && recorded.value().otherCheque;
+    QString text = otherCheque
+                       ? QStringLiteral("%1 printed, but meanwhile its register row came to hold another cheque (the "
+                                        "register was restored or changed elsewhere).")
+                             .arg(Cheque(paper))
+                   : answeredHere().contains(holdName(reserved.reservation))
                        ? QStringLiteral("%1 printed, but meanwhile its register row had been answered for on this "
                                         "computer as a cheque in doubt.")
                              .arg(Cheque(paper))
                        : QStringLiteral("%1 printed, but meanwhile its register row had been settled on another "
                                         "workstation (answered for as a cheque in doubt there).")
                              .arg(Cheque(paper));
-    const Result<PaperRecord> recorded = RecordPaperOut(reserved, paper.record);
     if (!recorded.ok())
         return text + QStringLiteral("\nThe paper could not be recorded: %1").arg(recorded.error());
     const PaperRecord &r = recorded.value();
     if (!r.blockedBy.isEmpty())
         text += QStringLiteral("\nIts row is being printed again on \"%1\" and was left as it is.").arg(r.blockedBy);
+    else if (r.otherCheque)
+        text += QStringLiteral("\nThat cheque was left as it is; the paper is recorded as printed in a row of its own, "
+                               "as it came out.");
     else if (r.rewritten)
         text += QStringLiteral("\nIts row had been removed; the paper is recorded again as printed, as it came out.");
     else
@@ -114,6 +118,20 @@ void noticeLateEnding(const ReservedCheque &reserved, const HoldPaper &paper, Ho
             w.notice(e);
 }
 
+WaitingPrint waitingPrint(const ReservedCheque &reserved, const HoldPaper &paper, const PrintHold::Waiting &cell)
+{
+    WaitingPrint w;
+    w.key = reserved.key;
+    w.accountKey = paper.record.accountKey;
+    w.party = paper.record.party;
+    w.amount = paper.record.amount;
+    w.numberText = paper.numberText;
+    w.accountLabel = paper.accountLabel;
+    w.queue = cell.queue;
+    w.jobId = cell.jobId;
+    return w;
+}
+
 void tell(const QString &text, QMessageBox::Icon icon)
 {
     ShowMessage(text, QMessageBox::Ok, QString(), icon, QApplication::activeWindow());
@@ -121,7 +139,7 @@ void tell(const QString &text, QMessageBox::Icon icon)
 
 // What the spooler said after the wait for it was given up: the hold ends
 // as that answer says, and the user is told.
-void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue)
+void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
 {
     const HoldPaper paper = hold.paper();
     const ReservedCheque reserved = hold.reserved();
@@ -174,9 +192,10 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
     } else {
         hold.inDoubt();
         notice(HoldEnd::InDoubt);
-        text = QStringLiteral("The printer's spooler never answered about %1. It stays \"Printing\" (in doubt) and "
-                              "is asked about at the next print on the account.")
-                   .arg(cheque(paper));
+        text = QStringLiteral("The printer's spooler never answered about %1%2. This program no longer waits for it: "
+                              "it stays \"Printing\" (in doubt) and is asked about at the next print on the account, "
+                              "the spooler first.")
+                   .arg(cheque(paper), jobId > 0 ? QStringLiteral(" (job %1 on \"%2\")").arg(jobId).arg(queue) : QString());
     }
     tell(text, QMessageBox::Warning);
 }
@@ -191,9 +210,19 @@ PrintHold::PrintHold(const ReservedCheque &reserved, HoldPaper paper)
 PrintHold::~PrintHold()
 {
     // After the program's end (a spooler worker letting go late) the owner
-    // lock is gone already: the hold is in doubt for every program anyway.
-    if (QCoreApplication::instance())
-        endUnended();
+    // lock is gone already: the hold is in doubt for every program anyway,
+    // and its note names its queue and job for whoever asks.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !m_open)
+        return;
+    // Every ending is written on the window's thread: one let go on another
+    // thread is handed there whole.
+    if (QThread::currentThread() != app->thread()) {
+        auto moved = std::make_shared<PrintHold>(std::move(*this));
+        QMetaObject::invokeMethod(app, [moved] { moved->endUnended(); }, Qt::QueuedConnection);
+        return;
+    }
+    endUnended();
 }
 
 void PrintHold::endUnended()
@@ -230,7 +259,7 @@ PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
 void PrintHold::end()
 {
     m_open = false;
-    waiting().remove(holdName(m_reserved.reservation));
+    RemoveLiveHold(m_reserved.reservation);
 }
 
 HoldEnding PrintHold::printed()
@@ -294,26 +323,27 @@ HoldEnding PrintHold::inDoubt()
     return e;
 }
 
+void PrintHold::forget(const QString &database)
+{
+    m_open = false;
+    RemoveLiveHold(database, m_reserved.reservation);
+}
+
 HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
 {
     HoldEnding e;
     if (!m_open || !cell)
         return e;
     m_mayBeOut = true;
-    WaitingPrint w;
-    w.key = m_reserved.key;
-    w.accountKey = m_paper.record.accountKey;
-    w.party = m_paper.record.party;
-    w.amount = m_paper.record.amount;
-    w.numberText = m_paper.numberText;
-    waiting().insert(holdName(m_reserved.reservation), w);
+    cell->database = GetDatabasePath();
     lateEndings().remove(GetDatabasePath() + QLatin1Char('#') + QString::number(m_reserved.key)); // an earlier print's
     cell->hold = std::move(*this);
+    SetLiveHoldWaiting(cell->hold.m_reserved.reservation, waitingPrint(cell->hold.m_reserved, cell->hold.m_paper, *cell));
     e.end = HoldEnd::Waiting;
     if (cell->early) {
         const SpoolAnswer answer = *cell->early;
         cell->early.reset();
-        endByLateAnswer(cell->hold, answer, cell->queue);
+        endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
     }
     return e;
 }
@@ -323,6 +353,34 @@ std::shared_ptr<PrintHold::Waiting> NewWaitingCell()
     return std::make_shared<PrintHold::Waiting>();
 }
 
+namespace {
+// The answer ends the hold once the database is open: while the Backup
+// window has it closed, the answer waits for it.
+void endWhenOpen(const std::shared_ptr<PrintHold::Waiting> &cell, const SpoolAnswer &answer)
+{
+    if (GetDatabasePath() != cell->database) {
+        // Another database is open now: nothing is written into it.
+        const QString said = answer.taken()    ? QStringLiteral("taken as job %1").arg(answer.jobId)
+                             : !answer.unknown ? QStringLiteral("not printed")
+                                               : QStringLiteral("no answer in time");
+        const QString number = cell->hold.paper().numberText;
+        cell->hold.forget(cell->database);
+        tell(QStringLiteral("The printer's spooler answered about cheque %1 of the database \"%2\" (%3), but that "
+                            "database is no longer open here. Its row there stays \"Printing\" (in doubt) and is "
+                            "asked about at the next print on its account, the spooler first.")
+                 .arg(number, cell->database, said),
+             QMessageBox::Warning);
+        return;
+    }
+    if (!MainConnection().isOpen() && QCoreApplication::instance()) {
+        QTimer::singleShot(TimerInterval(ProgramTimer::PrintOwnerWatch), QCoreApplication::instance(),
+                           [cell, answer] { endWhenOpen(cell, answer); });
+        return;
+    }
+    endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+}
+} // namespace
+
 std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell)
 {
     return [cell](const SpoolAnswer &answer) {
@@ -330,7 +388,7 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
             cell->early = answer; // the hold is handed over in a moment
             return;
         }
-        endByLateAnswer(cell->hold, answer, cell->queue);
+        endWhenOpen(cell, answer);
     };
 }
 
@@ -347,14 +405,29 @@ std::optional<LateEnding> LateEndingOf(qint64 key)
     return *it;
 }
 
+SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, const PrintHold &hold, bool lateAnswer)
+{
+    SpoolFollow follow;
+    if (!cell || !hold.holds())
+        return follow;
+    follow.jobMade = [cell, reserved = hold.reserved()](int jobId) {
+        cell->jobId = jobId;
+        const Result<bool> noted = NoteHoldJob(reserved, cell->queue, jobId);
+        if (!noted.ok())
+            qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", jobId,
+                     qPrintable(noted.error()));
+        // Already waiting: the windows name the job too.
+        if (cell->hold.holds())
+            SetLiveHoldWaiting(reserved.reservation, waitingPrint(reserved, cell->hold.paper(), *cell));
+    };
+    if (lateAnswer)
+        follow.lateAnswer = SpoolerLateAnswer(cell);
+    return follow;
+}
+
 QList<WaitingPrint> WaitingPrints()
 {
-    QList<WaitingPrint> list;
-    const QString prefix = GetDatabasePath() + QLatin1Char('#');
-    for (auto it = waiting().cbegin(); it != waiting().cend(); ++it)
-        if (it.key().startsWith(prefix))
-            list << it.value();
-    return list;
+    return LiveHoldsWaiting();
 }
 
 QString WaitingPrintMessage(const WaitingPrint &w)

@@ -15,11 +15,18 @@
 //   in doubt    this program stops waiting: asked about like a hold whose
 //               program stopped
 //
+// The hold notes in the register the printer queue and the spooler's job
+// as soon as the spooler makes one, so it outlives this program: whoever
+// asks about it later asks that spooler first (see indoubt.h). Every
+// ending is written on the window's thread; the holds at work are listed in
+// one place (storage/liveholds.h), which the windows ask.
+//
 // A hold that leaves its scope unended ends itself: in doubt once paper may
 // be out, released before. No window ends a hold by hand: each one says
 // what the returned ending tells.
 #include "printing/spooler.h"
 #include "storage/cheques.h"
+#include "storage/liveholds.h"
 
 #include <QObject>
 #include <QString>
@@ -91,6 +98,9 @@ public:
     // where the spooler's late answer ends it (see SpoolerLateAnswer).
     struct Waiting;
     HoldEnding waitFor(const std::shared_ptr<Waiting> &cell);
+    // This program can no longer write the hold (its database is not the
+    // one open now): it is let go here without a write, in doubt there.
+    void forget(const QString &database);
 
 private:
     void end();
@@ -110,6 +120,8 @@ struct PrintHold::Waiting
 {
     PrintHold hold;
     QString queue;                    // the printer the copy went to, for watching its job
+    int jobId = 0;                    // the spooler's job, once it made one
+    QString database;                 // the database file of the hold, as it was when it began to wait
     std::optional<SpoolAnswer> early; // an answer that came before the hold was handed over
 };
 std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
@@ -118,6 +130,11 @@ std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
 // print; refused: not printed; never answered: in doubt) and tells the user
 // which cheque and what became of it.
 std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell);
+// What the hand-over of `hold`'s copy tells on: the job the spooler made is
+// noted on the hold in the register (with `cell`'s queue), so it outlives
+// this program; with `lateAnswer` the spooler's late answer ends the hold.
+SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, const PrintHold &hold,
+                               bool lateAnswer);
 
 // How a waiting hold ended on the spooler's late answer: what the windows
 // showing its cheque need to follow it.
@@ -141,15 +158,7 @@ void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> 
 // late answer in this program; nothing while it waits or when it never did.
 std::optional<LateEnding> LateEndingOf(qint64 key);
 
-// A cheque this program sent and still waits on.
-struct WaitingPrint
-{
-    qint64 key = 0;
-    qint32 accountKey = 0;
-    QString numberText;
-    QString party;
-    Amount amount;
-};
+// The cheques this program sent and still waits on (see storage/liveholds.h).
 QList<WaitingPrint> WaitingPrints();
 
 // What the user is told when a print is asked for a payment still waiting.

@@ -1,5 +1,6 @@
 #include "printing/spooler.h"
 
+#include "base/offthread.h"
 #include "base/timers.h"
 #include "widgets/messages.h"
 
@@ -150,21 +151,22 @@ private:
         for (const WatchedJob &j : std::as_const(m_jobs))
             ids << j.jobId;
         QPointer<SpoolWatcher> self(this);
-        std::thread([self, ids] {
+        RunOffThread([self, ids](const std::atomic_bool *stop) {
             QList<JobAnswer> answers;
             for (int id : ids) {
                 JobAnswer a;
-                a.state = SpoolJobStateOf(id, &a.reason);
+                if (!stop->load())
+                    a.state = SpoolJobStateOf(id, &a.reason, stop);
                 answers << a;
             }
-            if (QCoreApplication *app = QCoreApplication::instance())
+            if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     app, [self, ids, answers] {
                         if (self)
                             self->answered(ids, answers);
                     },
                     Qt::QueuedConnection);
-        }).detach();
+        });
     }
 
     void answered(const QList<int> &ids, const QList<JobAnswer> &answers)
@@ -237,11 +239,35 @@ SpoolOptions DialogSpoolOptions(const QPrinter &printer)
     return options;
 }
 
-std::function<void()> &sendingHook()
+namespace {
+// A hook tests set on the window's thread while a spooler worker may call
+// it: read and set under a lock, called from a copy.
+template <typename F>
+class GuardedHook
 {
-    static std::function<void()> hook;
+public:
+    void set(std::function<F> hook)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_hook = std::move(hook);
+    }
+    std::function<F> get() const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_hook;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::function<F> m_hook;
+};
+
+GuardedHook<void()> &sendingHook()
+{
+    static GuardedHook<void()> hook;
     return hook;
 }
+} // namespace
 
 namespace {
 // Where a hand-over stands, between the worker that sends the cheque and the
@@ -250,7 +276,7 @@ constexpr int HandOverPending = 0, HandOverSending = 1, HandOverStopped = 2;
 } // namespace
 
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
-                     const std::atomic_bool *stop, std::atomic_int *handOver)
+                     const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade)
 {
     SpoolAnswer answer;
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -287,8 +313,10 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
                            .arg(queue);
         return answer;
     }
-    if (sendingHook())
-        sendingHook()();
+    if (jobMade)
+        jobMade(job);
+    if (const std::function<void()> hook = sendingHook().get())
+        hook();
     bool sent = cupsStartDocument(connection.http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
                 == HTTP_STATUS_CONTINUE;
     // From the first byte of the cheque on, a silent spooler may still print it.
@@ -325,28 +353,33 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
 {
     auto state = std::make_shared<OffThread<T>>();
     state->late = std::move(late);
-    auto stop = std::make_shared<std::atomic_bool>(false);
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    std::thread([state, stop, waiting, work = std::move(work)] {
-        T result = work(stop.get());
-        std::lock_guard<std::mutex> hold(state->lock);
-        state->result = std::move(result);
-        state->done = true;
-        state->finished.notify_all();
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        if (state->abandoned) {
-            if (state->late)
-                QMetaObject::invokeMethod(app, [state] { state->late(state->result); }, Qt::QueuedConnection);
-        } else {
-            QMetaObject::invokeMethod(app, [waiting] {
-                if (waiting)
-                    waiting->quit();
-            }, Qt::QueuedConnection);
-        }
-    }).detach();
+    const std::shared_ptr<std::atomic_bool> stop =
+        RunOffThread([state, waiting, work = std::move(work)](const std::atomic_bool *stopped) mutable {
+            T result = work(stopped);
+            // Once the program ends nothing more goes to the window's thread.
+            QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance();
+            {
+                std::lock_guard<std::mutex> hold(state->lock);
+                state->result = std::move(result);
+                state->done = true;
+                state->finished.notify_all();
+                if (app && state->abandoned) {
+                    if (state->late)
+                        QMetaObject::invokeMethod(app, [state] { state->late(state->result); }, Qt::QueuedConnection);
+                } else if (app) {
+                    QMetaObject::invokeMethod(app, [waiting] {
+                        if (waiting)
+                            waiting->quit();
+                    }, Qt::QueuedConnection);
+                }
+            }
+            // What the late answer keeps (a waiting hold) is let go on the
+            // window's thread, never here.
+            if (app)
+                QMetaObject::invokeMethod(app, [kept = std::move(state)] { Q_UNUSED(kept); }, Qt::QueuedConnection);
+        });
 
     // Quick answers (the usual case) are waited for without an event loop.
     {
@@ -491,43 +524,51 @@ SpoolerPrinter findPrinter(const QString &named, const QString &current, const s
     return found;
 }
 
-std::function<void(const QString &)> &questionHook()
+GuardedHook<void(const QString &)> &questionHook()
 {
-    static std::function<void(const QString &)> hook;
+    static GuardedHook<void(const QString &)> hook;
     return hook;
 }
 
 } // namespace
 
-std::function<void()> &handOverHook()
+namespace {
+GuardedHook<void()> &handOverHook()
 {
-    static std::function<void()> hook;
+    static GuardedHook<void()> hook;
     return hook;
 }
+} // namespace
 
 void SetSpoolHandOverHook(std::function<void()> hook)
 {
-    handOverHook() = std::move(hook);
+    handOverHook().set(std::move(hook));
 }
 
 void SetSpoolSendingHook(std::function<void()> hook)
 {
-    sendingHook() = std::move(hook);
+    sendingHook().set(std::move(hook));
 }
 
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
-                            const SpoolOptions &options, const QString &what,
-                            std::function<void(const SpoolAnswer &)> lateAnswer)
+                            const SpoolOptions &options, const QString &what, SpoolFollow follow)
 {
-    if (handOverHook())
-        handOverHook()();
+    if (const std::function<void()> hook = handOverHook().get())
+        hook();
     auto handOver = std::make_shared<std::atomic_int>(HandOverPending);
+    // The job's id goes to the window's thread, where its hold is noted.
+    std::function<void(int)> made;
+    if (follow.jobMade)
+        made = [jobMade = std::move(follow.jobMade)](int job) {
+            if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [jobMade, job] { jobMade(job); }, Qt::QueuedConnection);
+        };
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
-        [pdf, queue, title, options, handOver](const std::atomic_bool *stop) {
-            return SpoolPdf(pdf, queue, title, options, stop, handOver.get());
+        [pdf, queue, title, options, handOver, made](const std::atomic_bool *stop) {
+            return SpoolPdf(pdf, queue, title, options, stop, handOver.get(), made);
         },
         QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not answered yet.").arg(what, queue),
-        false, std::move(lateAnswer));
+        false, std::move(follow.lateAnswer));
     if (answer)
         return *answer;
     SpoolAnswer stopped;
@@ -538,8 +579,9 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
                             .arg(queue);
         return stopped;
     }
-    // Stopped once the cheque was on its way: whatever the spooler says later goes to `lateAnswer`.
+    // Stopped once the cheque was on its way: whatever the spooler says later goes to the late answer.
     stopped.unknown = true;
+    stopped.answerFollows = true;
     stopped.error = QStringLiteral("Waiting for the printer \"%1\" was stopped after the cheque was sent to it, before "
                                    "its spooler answered.")
                         .arg(queue);
@@ -548,13 +590,13 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
 
 void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook)
 {
-    questionHook() = std::move(hook);
+    questionHook().set(std::move(hook));
 }
 
 SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
 {
-    if (questionHook())
-        questionHook()(named);
+    if (const std::function<void(const QString &)> hook = questionHook().get())
+        hook(named);
     const QString shown = askedFor(named, current);
     const std::optional<SpoolerPrinter> found = waitOffThread<SpoolerPrinter>(
         [named, current](const std::atomic_bool *stop) { return findPrinter(named, current, stop); },
@@ -568,10 +610,10 @@ SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
     return stopped;
 }
 
-SpoolJobState SpoolJobStateOf(int jobId, QString *reason)
+SpoolJobState SpoolJobStateOf(int jobId, QString *reason, const std::atomic_bool *stop)
 {
     // A short limit: the watcher asks again at its next round.
-    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), nullptr);
+    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
     if (!connection.http())
         return SpoolJobState::Unknown;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -607,6 +649,98 @@ SpoolJobState SpoolJobStateOf(int jobId, QString *reason)
     }
     ippDelete(response);
     return state;
+}
+
+namespace {
+
+// The queue's own name ("queue/instance" belongs to its queue).
+QByteArray queueName(const QString &queue)
+{
+    return queue.section(QLatin1Char('/'), 0, 0).toUtf8();
+}
+
+// What the spooler says of the cheque's job, on the calling thread.
+SpoolJobReport reportOn(int jobId, const QString &queue, const QString &title, const std::atomic_bool *stop)
+{
+    SpoolJobReport report;
+    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+    if (!connection.http() || jobId <= 0)
+        return report;
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char *const wanted[] = {"job-state", "job-state-message", "job-name", "job-printer-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(connection.http(), request, "/");
+    if (response && !connection.gaveUp() && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        // The job must be the cheque's: of its queue, under its title where
+        // the spooler shows one. Job numbers start again with a new spooler.
+        bool ours = true;
+        if (ipp_attribute_t *printer = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI)) {
+            const QByteArray at(ippGetString(printer, 0, nullptr));
+            ours = at.endsWith(QByteArrayLiteral("/") + queueName(queue));
+        }
+        if (ipp_attribute_t *name = ippFindAttribute(response, "job-name", IPP_TAG_NAME))
+            ours = ours && (title.isEmpty() || QString::fromUtf8(ippGetString(name, 0, nullptr)) == title);
+        ipp_attribute_t *state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        if (ours && state) {
+            switch (ippGetInteger(state, 0)) {
+            case IPP_JSTATE_COMPLETED:
+            case IPP_JSTATE_PROCESSING:
+                report.now = SpoolJobNow::Printed;
+                break;
+            case IPP_JSTATE_CANCELED:
+            case IPP_JSTATE_ABORTED:
+                report.now = SpoolJobNow::NotPrinted;
+                break;
+            default: // pending, held, stopped: it may still print
+                report.now = SpoolJobNow::Queued;
+                break;
+            }
+            if (ipp_attribute_t *m = ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT))
+                report.reason = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
+        }
+    }
+    ippDelete(response);
+    return report;
+}
+
+SpoolJobReport askWaiting(int jobId, const QString &queue,
+                          std::function<SpoolJobReport(const std::atomic_bool *)> work)
+{
+    const std::optional<SpoolJobReport> report = waitOffThread<SpoolJobReport>(
+        std::move(work),
+        QStringLiteral("Asking the printer \"%1\" about job %2...\nThe printer's spooler has not answered yet.")
+            .arg(queue)
+            .arg(jobId),
+        true);
+    return report.value_or(SpoolJobReport());
+}
+
+} // namespace
+
+SpoolJobReport AskSpoolJob(int jobId, const QString &queue, const QString &title)
+{
+    return askWaiting(jobId, queue, [jobId, queue, title](const std::atomic_bool *stop) {
+        return reportOn(jobId, queue, title, stop);
+    });
+}
+
+SpoolJobReport CancelSpoolJob(int jobId, const QString &queue, const QString &title)
+{
+    return askWaiting(jobId, queue, [jobId, queue, title](const std::atomic_bool *stop) {
+        // Only the cheque's own job is cancelled.
+        const SpoolJobReport before = reportOn(jobId, queue, title, stop);
+        if (before.now != SpoolJobNow::Queued)
+            return before;
+        {
+            SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+            if (connection.http())
+                cupsCancelJob2(connection.http(), queueName(queue).constData(), jobId, 0);
+        }
+        return reportOn(jobId, queue, title, stop);
+    });
 }
 
 void WatchSpooledJob(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel)

@@ -29,6 +29,10 @@ struct SpoolAnswer
     int jobId = 0;        // the spooler's job; 0 when it did not take the file
     QString error;        // the spooler's reason when it did not
     bool unknown = false; // the cheque had been sent when the spooler fell silent: it may print
+    // Unknown because the user stopped waiting: the spooler's answer still
+    // comes to the late answer. Unknown without it: the answer limit passed
+    // and nothing more will be heard of the hand-over.
+    bool answerFollows = false;
     bool taken() const { return jobId > 0; }
 };
 
@@ -41,18 +45,29 @@ SpoolOptions DialogSpoolOptions(const QPrinter &printer);
 
 // Hands the PDF to the queue (a name "queue/instance" goes to its queue) as
 // one job with this title, on the calling thread, within the spooler answer
-// limit (`stop` set ends the wait early).
+// limit (`stop` set ends the wait early). `jobMade` gets the job's id as
+// soon as the spooler made it, before any byte of the cheque goes.
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
-                     const std::atomic_bool *stop = nullptr, std::atomic_int *handOver = nullptr);
+                     const std::atomic_bool *stop = nullptr, std::atomic_int *handOver = nullptr,
+                     const std::function<void(int jobId)> &jobMade = {});
+
+// What a hand-over tells its caller beyond its answer, each on the window's
+// thread (the caller's hold is noted and ended there, never on a worker).
+struct SpoolFollow
+{
+    // The spooler made the copy's job: its id, before the cheque is sent.
+    std::function<void(int jobId)> jobMade;
+    // The spooler's answer after the wait for it was given up.
+    std::function<void(const SpoolAnswer &)> lateAnswer;
+};
 
 // The same off the window's thread: the window's events go on meanwhile, and
 // once the spooler keeps it waiting a window names the printer and offers
 // Stop. A copy stopped before the cheque was sent did not print; one stopped
-// after is `unknown`, and `lateAnswer` (when given) gets the spooler's
-// answer should it still come, on the window's thread.
+// after is `unknown`, and `follow.lateAnswer` (when given) gets the
+// spooler's answer should it still come.
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
-                            const SpoolOptions &options, const QString &what,
-                            std::function<void(const SpoolAnswer &)> lateAnswer = {});
+                            const SpoolOptions &options, const QString &what, SpoolFollow follow = {});
 
 // Called just before a copy is handed to the spooler: tests silence the
 // spooler there (an empty function removes it).
@@ -85,7 +100,29 @@ void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook);
 
 // What the spooler says of a job now (on the calling thread, within a short limit).
 enum class SpoolJobState { Waiting, Done, Cancelled, Aborted, Unknown };
-SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr);
+// `stop` set ends the wait early (Unknown).
+SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr, const std::atomic_bool *stop = nullptr);
+
+// What became of a cheque's job, as the spooler of this computer says now.
+enum class SpoolJobNow {
+    Printed,    // done, or printing now
+    Queued,     // still held or waiting in the queue: it may print, and can be cancelled
+    NotPrinted, // cancelled or aborted
+    NoAnswer,   // no spooler answered, or it knows no such job of that queue and title
+};
+struct SpoolJobReport
+{
+    SpoolJobNow now = SpoolJobNow::NoAnswer;
+    QString reason; // the spooler's message about the job, if it gave one
+};
+// Asks about job `jobId` of `queue`, which must still carry `title` where
+// the spooler names it (a job number the spooler gave out again is another
+// cheque's): off the window's thread, within a short limit, a window with
+// Stop once it keeps the user waiting (Stop: NoAnswer).
+SpoolJobReport AskSpoolJob(int jobId, const QString &queue, const QString &title);
+// Cancels the job (off the window's thread as above) and asks about it
+// again: NotPrinted only once the spooler says it is cancelled.
+SpoolJobReport CancelSpoolJob(int jobId, const QString &queue, const QString &title);
 
 // Keeps the job in view until it is done: if the spooler cancels or aborts
 // it while the program runs, the user is told which cheque it carried; if

@@ -1,4 +1,5 @@
 #include "shell/frmBackup.h"
+#include "storage/liveholds.h"
 #include "widgets/controls.h"
 #include "widgets/databasecheck.h"
 #include "widgets/filedialogs.h"
@@ -229,6 +230,19 @@ void frmBackup::backup()
 
 void frmBackup::restore()
 {
+    // A cheque this program still waits on belongs to the file as it is: a
+    // restore would take its row away while the paper may come out.
+    if (const QList<WaitingPrint> waiting = LiveHoldsWaiting(); !waiting.isEmpty()) {
+        QStringList named;
+        for (const WaitingPrint &w : waiting)
+            named << DescribeWaitingPrint(w);
+        ShowMessage(QStringLiteral("The database cannot be restored now: this program still waits for the printer's "
+                                   "spooler to answer about %1.\nOnce the answer has come (this program says what "
+                                   "became of the cheque), restore again. Nothing was restored.")
+                        .arg(named.join(QStringLiteral("; "))),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return;
+    }
     const QString source = Text1->text();
     const RestoreCheck check = CheckRestoreSource(source);
     if (check == RestoreCheck::NoSource || check == RestoreCheck::NotMainFile || check == RestoreCheck::Unfinished) {

@@ -276,6 +276,7 @@ void frmSplash::runSchemaProbes()
     // Where prints keep their number reservations; made without a word.
     RunSchemaProbe(SchemaProbe::PrintReservations);
     RunSchemaProbe(SchemaProbe::PrintOwners);
+    RunSchemaProbe(SchemaProbe::PrintJobs);
 }
 
 void frmSplash::growProgressStrip()

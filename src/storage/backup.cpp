@@ -1570,7 +1570,8 @@ Result<void> UpgradeRestoredDatabase()
 {
     for (const SchemaProbe probe : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                                     SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::Indexes,
-                                    SchemaProbe::PrintReservations, SchemaProbe::PrintOwners}) {
+                                    SchemaProbe::PrintReservations, SchemaProbe::PrintOwners,
+                                    SchemaProbe::PrintJobs}) {
         const UpgradeOutcome outcome = RunSchemaProbe(probe);
         if (outcome.result == UpgradeOutcome::Failed)
             return Failure{outcome.error};

@@ -4,6 +4,7 @@
 
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/liveholds.h"
 #include "storage/printowners.h"
 
 #include <QCoreApplication>
@@ -188,20 +189,6 @@ QString DescribeHeldNumber(const HeldNumber &held, qint64 number)
 
 namespace {
 
-// Holds this program is printing or keeping right now, by database and
-// reservation: its own owner lock says "at work" for all of them, so only
-// these are passed over when this program itself asks what is in doubt.
-QSet<QString> &holdsAtWorkHere()
-{
-    static QSet<QString> holds;
-    return holds;
-}
-
-QString holdId(qint64 reservation)
-{
-    return GetDatabasePath() + QLatin1Char('#') + QString::number(reservation);
-}
-
 // Notes the hold of row `key` for this program, inside the caller's write.
 Result<qint64> noteHold(qint64 key, const QVariant &previousStatus, qint32 userKey, const QString &owner)
 {
@@ -223,7 +210,7 @@ bool holdRunning(qint64 reservation, const QString &owner)
     // This program's own holds are at work only while it prints or keeps
     // them; another program's while its lock says it runs.
     if (!owner.isEmpty() && owner == OwnPrintOwnerToken())
-        return holdsAtWorkHere().contains(holdId(reservation));
+        return IsLiveHold(reservation);
     return PrintOwnerRunning(owner);
 }
 
@@ -333,7 +320,7 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
     const Result<qint64> hold = noteHold(key, previous, userKey, owner);
     if (!hold.ok())
         return Failure{hold.error()};
-    result.reserved = ReservedCheque{key, hold.value(), false, previous, addedUnprinted};
+    result.reserved = ReservedCheque{key, hold.value(), false, previous, addedUnprinted, owner};
     return result;
 }
 
@@ -352,7 +339,7 @@ Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 
         return r;
     if (const Result<void> committed = write.commit(); !committed.ok())
         return Failure{committed.error()};
-    holdsAtWorkHere().insert(holdId(r.value().reserved->reservation));
+    AddLiveHold(r.value().reserved->reservation);
     return r;
 }
 
@@ -399,8 +386,8 @@ Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 exist
         return Failure{hold.error()};
     if (const Result<void> committed = write.commit(); !committed.ok())
         return Failure{committed.error()};
-    result.reserved = ReservedCheque{key.value(), hold.value(), true, QString()};
-    holdsAtWorkHere().insert(holdId(hold.value()));
+    result.reserved = ReservedCheque{key.value(), hold.value(), true, QString(), false, owner.value()};
+    AddLiveHold(hold.value());
     return result;
 }
 
@@ -442,15 +429,19 @@ Result<HoldEnded> endReservation(const ReservedCheque &reserved, const QString &
 {
     // Still this program's own while the write fails: it is tried again, or let go.
     auto ended = [&](HoldEnded e) -> Result<HoldEnded> {
-        holdsAtWorkHere().remove(holdId(reserved.reservation));
+        RemoveLiveHold(reserved.reservation);
         return e;
     };
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
     HoldEnded result;
-    const SqlResult note = RunSql(QStringLiteral("SELECT 1 FROM tblPrintReserve WHERE prAutokey = ? AND CAutokey = ?"),
-                                  {reserved.reservation, reserved.key});
+    // The owner is compared too: the same keys in a file restored meanwhile
+    // may name another program's hold of another cheque.
+    const SqlResult note =
+        RunSql(QStringLiteral("SELECT 1 FROM tblPrintReserve WHERE prAutokey = ? AND CAutokey = ? "
+                              "AND (? = '' OR owner = ?)"),
+               {reserved.reservation, reserved.key, reserved.owner, reserved.owner});
     if (!note.ok)
         return Failure{note.error};
     if (note.isEmpty()) {
@@ -530,12 +521,12 @@ Result<Settled> ReleaseReservation(const ReservedCheque &reserved)
 
 void LetGoReservation(const ReservedCheque &reserved)
 {
-    holdsAtWorkHere().remove(holdId(reserved.reservation));
+    RemoveLiveHold(reserved.reservation);
 }
 
 Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeRecord &paper)
 {
-    holdsAtWorkHere().remove(holdId(reserved.reservation));
+    RemoveLiveHold(reserved.reservation);
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
@@ -543,7 +534,24 @@ Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeR
     const SqlResult now = RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {reserved.key});
     if (!now.ok)
         return Failure{now.error};
-    if (now.isEmpty()) {
+    // The key alone is never trusted: a row that no longer carries the
+    // paper's cheque (its key given out again after a restore) is left to
+    // its own cheque, and the paper gets a row of its own.
+    bool samePaper = !now.isEmpty();
+    if (samePaper) {
+        PaperValues values;
+        values.accountKey = paper.accountKey;
+        bool hasNumber = false;
+        const qint64 n = paper.chequeNumber.toLongLong(&hasNumber);
+        values.number = hasNumber && n > 0 ? n : 0;
+        values.party = paper.party;
+        values.amount = paper.amount;
+        const Result<QStringList> differ = paperDifferences(reserved.key, values);
+        if (!differ.ok())
+            return Failure{differ.error()};
+        samePaper = differ.value().isEmpty();
+    }
+    if (!samePaper) {
         ChequeRecord row = paper;
         row.status = QStringLiteral("Printed");
         const Result<qint64> key = AppendCheque(row);
@@ -551,6 +559,7 @@ Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeR
             return Failure{key.error()};
         record.key = key.value();
         record.rewritten = true;
+        record.otherCheque = !now.isEmpty();
     } else {
         record.key = reserved.key;
         const QString status = now.first().text(0);
@@ -581,12 +590,23 @@ Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeR
     return record;
 }
 
+Result<bool> NoteHoldJob(const ReservedCheque &reserved, const QString &queue, int jobId)
+{
+    const SqlResult noted =
+        RunSql(QStringLiteral("UPDATE tblPrintReserve SET queue = ?, jobId = ? WHERE prAutokey = ? AND CAutokey = ? "
+                              "AND (? = '' OR owner = ?)"),
+               {queue, jobId, reserved.reservation, reserved.key, reserved.owner, reserved.owner});
+    if (!noted.ok)
+        return Failure{noted.error};
+    return noted.rowsAffected == 1;
+}
+
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey)
 {
     QList<InDoubtCheque> list;
     const Result<void> read = ReadEachRow(
         QStringLiteral("SELECT r.CAutokey, r.prAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, r.owner, c.AccAutokey, "
-                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate FROM tblPrintReserve r "
+                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate, r.queue, r.jobId FROM tblPrintReserve r "
                        "JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
                        "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey")
             .arg(AccountPlacesSql()),
@@ -606,7 +626,10 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
             c.party = q.value(10).toString();
             c.amount = Amount::fromStored(q.value(11), codec::FractionPlaces(q.value(13).toString()));
             c.chequeDate = codec::FromStoredDate(q.value(12));
-            c.ownerRunning = holdRunning(c.reserved.reservation, q.value(6).toString());
+            c.reserved.owner = q.value(6).toString();
+            c.queue = q.value(15).toString();
+            c.jobId = q.value(16).toInt();
+            c.ownerRunning = holdRunning(c.reserved.reservation, c.reserved.owner);
             // One row that cannot be read is named; the others are still asked about.
             const Result<qint32> account = ReadKey(q.value(7));
             if (account.ok())

@@ -107,6 +107,10 @@ struct ReservedCheque
     bool newRow = false;     // written for this print: removed when nothing printed
     QString previousStatus;  // an existing row's status, given back when nothing printed
     bool addedUnprinted = false; // a row added to the register without printing ("Printed", no entry date)
+    // The program that holds it (tblPrintReserve.owner): an ending finds
+    // the hold only under this owner too, so a note of the same keys that
+    // another program wrote (a restored file) is never taken for it.
+    QString owner;
 };
 
 struct Reservation
@@ -219,17 +223,26 @@ void LetGoReservation(const ReservedCheque &reserved);
 
 // A paper came out for a hold that was settled elsewhere meanwhile: the
 // register is brought to agree with the paper. The row, where it still
-// stands and no other print holds it, becomes "Printed"; where it went, the
+// stands as the paper's cheque (account, number, payee and amount) and no
+// other print holds it, becomes "Printed"; where it went, or now carries
+// another cheque (the file was restored and its key given out again), the
 // paper's cheque is written anew as "Printed". Any other issued cheque of
 // the account that now carries the same number is named.
 struct PaperRecord
 {
     qint64 key = 0;                     // the row that records the paper; 0 when none could
-    bool rewritten = false;             // the row had gone and was written again
+    bool rewritten = false;             // the row had gone (or held another cheque) and the paper was written anew
+    bool otherCheque = false;           // rewritten: the row is still there, carrying another cheque
     QString blockedBy;                  // the row is being printed elsewhere: left as it is
     std::optional<HeldNumber> sameNumber;
 };
 Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeRecord &paper);
+
+// Notes on the hold the printer queue its copy went to and the spooler's
+// job for it, as soon as the spooler made one: whoever asks about the hold
+// after this program ended asks that spooler first. Only while the hold is
+// still this print's; false when it no longer is (nothing written).
+Result<bool> NoteHoldJob(const ReservedCheque &reserved, const QString &queue, int jobId);
 
 // A register row left in status PrintingStatus() by a print that did not
 // end: a crash, a power cut, a window closed before the copy was known out.
@@ -245,6 +258,8 @@ struct InDoubtCheque
     QDateTime reservedOn; // UTC
     QString host;  // the computer whose program reserved it
     qint64 pid = 0;
+    QString queue; // the printer its copy was handed to; empty when none was noted
+    int jobId = 0; // the spooler's job for it there; 0 when none was noted
     bool ownerRunning = false; // the program that holds it still runs: not in doubt
     QString unreadable;        // the row could not be read (why): named, never settled
 };

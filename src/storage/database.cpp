@@ -1,4 +1,5 @@
 #include "storage/database.h"
+#include "storage/liveholds.h"
 #include "storage/dataaccess.h"
 #include "storage/backup.h"
 #include "storage/printowners.h"
@@ -651,8 +652,12 @@ namespace {
 void closeDatabases(bool toRollback)
 {
     // The print owner's lock file belongs to the open database: kept open
-    // after it, it would hold the disk (a read-only remount fails).
-    ReleasePrintOwnerLock();
+    // after it, it would hold the disk (a read-only remount fails). A print
+    // waiting on the spooler keeps it through a close (the backup's): let
+    // go, other programs would soon take its cheque for one left behind. The
+    // lock needs no open database.
+    if (!AnyHoldWaiting())
+        ReleasePrintOwnerLock();
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);

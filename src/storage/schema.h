@@ -23,6 +23,7 @@ enum class SchemaStep {
     CurrencyNames,       // tblBankSettings.ar1, Ar2
     PrintReservations,   // tblPrintReserve
     PrintOwners,         // tblPrintReserve.owner
+    PrintJobs,           // tblPrintReserve.queue, jobId
 };
 
 enum class SchemaDatabase { Main, Image };

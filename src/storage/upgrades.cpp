@@ -280,6 +280,9 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::PrintOwners:
         queries << QStringLiteral("SELECT owner FROM tblPrintReserve LIMIT 0");
         break;
+    case SchemaProbe::PrintJobs:
+        queries << QStringLiteral("SELECT queue, jobId FROM tblPrintReserve LIMIT 0");
+        break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
             if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
@@ -330,6 +333,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return CreatePrintReservationTable();
     case SchemaProbe::PrintOwners:
         return AddPrintOwnerColumn();
+    case SchemaProbe::PrintJobs:
+        return AddPrintJobColumns();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -386,6 +391,13 @@ UpgradeOutcome CreatePrintReservationTable()
 UpgradeOutcome AddPrintOwnerColumn()
 {
     return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintOwners);
+}
+
+UpgradeOutcome AddPrintJobColumns()
+{
+    if (columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobs))
+        return updated();
+    return {};
 }
 
 UpgradeOutcome CreateMissingIndexes()

@@ -22,6 +22,7 @@ enum class SchemaProbe {
     Indexes,             // the declared indexes of the main database
     PrintReservations,   // tblPrintReserve
     PrintOwners,         // tblPrintReserve.owner
+    PrintJobs,           // tblPrintReserve.queue, jobId
 };
 
 struct UpgradeOutcome {
@@ -53,6 +54,7 @@ UpgradeOutcome AddCurrencyNameColumns();
 UpgradeOutcome CreateVoucherDetailTables();
 UpgradeOutcome CreatePrintReservationTable();
 UpgradeOutcome AddPrintOwnerColumn();
+UpgradeOutcome AddPrintJobColumns();
 // Makes the declared indexes the file lacks. Without them every query still
 // works, only slower: one that cannot be made (a read-only file) is left out
 // silently (Unchanged) and tried again at the next start.

@@ -1,4 +1,5 @@
 #include "widgets/messages.h"
+#include "base/offthread.h"
 #include "base/paths.h"
 
 #include <QApplication>
@@ -150,6 +151,8 @@ void EndProgram(int code)
 {
     if (g_endHandler)
         g_endHandler(code);
-    // Without a handler (or when it returns) the process ends here and now.
+    // Without a handler (or when it returns) the process ends here and now:
+    // work off the window's thread is stopped and waited for first.
+    StopOffThreadWork();
     std::exit(code);
 }

@@ -691,6 +691,22 @@ private slots:
         QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, others).result, StoredPrintResult::RowGone);
         QCOMPARE(statusOf(others), QStringLiteral("Prepared"));
         QVERIFY(copies.isEmpty());
+
+        // Its hold cannot be given back (the disk refuses the write): the
+        // refusal says the row stays in doubt, in the result too.
+        messages->clear();
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER fullDisk BEFORE UPDATE OF status ON tblChequeDet "
+                                      "WHEN OLD.status = 'Printing' BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"))
+                    .ok);
+        const StoredPrint stuck = PrintRegisterRow(StoredPrintKind::Reprint, key);
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER fullDisk")).ok);
+        QCOMPARE(stuck.result, StoredPrintResult::NoAccount);
+        QCOMPARE(statusOf(key), PrintingStatus());
+        QCOMPARE(messages->seen.size(), 2);
+        QVERIFY2(messages->texts().last().contains(QStringLiteral("could not be given back"))
+                     && messages->texts().last().contains(QStringLiteral("in doubt")),
+                 qPrintable(messages->texts().join('|')));
+        QVERIFY2(stuck.error.contains(QStringLiteral("in doubt")), qPrintable(stuck.error));
     }
 
     // The voucher's cheque prints its own row on its account, which becomes

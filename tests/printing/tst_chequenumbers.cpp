@@ -20,11 +20,15 @@
 #include "storage/dataaccess.h"
 #include "teststorage.h"
 #include "testsupport.h"
+#include "otherprocess.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QBuffer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -136,6 +140,25 @@ int runChild(int argc, char **argv)
         const CopyOutcome outcome = PrintJobCopy(job, nullptr);
         return outcome.result == CopyOutcome::Printed ? 0 : 4;
     }
+    if (phase == QLatin1String("spooled")) {
+        // The copy goes to the private spooler, which falls silent once it
+        // made the job; the child says so once its hold noted the job.
+        SetPrintTargetHook({});
+        const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+        SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+        QTimer noted;
+        QObject::connect(&noted, &QTimer::timeout, [&noted] {
+            if (RunSql(QStringLiteral("SELECT jobId FROM tblPrintReserve")).scalar().toInt() > 0) {
+                noted.stop();
+                std::fputs("STOPPED\n", stdout);
+                std::fflush(stdout);
+            }
+        });
+        noted.start(20);
+        PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee"), qEnvironmentVariable("VELLUMO_CUPS_QUEUE")),
+                     nullptr);
+        return 3;
+    }
     SetCopyOutHook([&](const PrintJob &) { stop(); });
     const CopyOutcome outcome = PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee")), nullptr);
     std::fprintf(stderr, "the child was not stopped: %s\n", qPrintable(outcome.error));
@@ -219,6 +242,11 @@ private slots:
     void waitingHoldEndsByTheLateAnswer_data();
     void waitingHoldEndsByTheLateAnswer();
     void yesAfterAnotherWorkstationsNo();
+    void spoolerAskedFirstAboutAHoldLeftBehind_data();
+    void spoolerAskedFirstAboutAHoldLeftBehind();
+    void latePaperOnAKeyGivenOutAgain();
+    void lateAnswerWaitsForTheDatabase();
+    void killedWhileTheSpoolerHoldsItsJob();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -620,6 +648,13 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY2(ticks >= 30, "the window's events went on while the spooler was silent");
     QVERIFY2(shown.contains(queue), qPrintable(shown));
     QCOMPARE(statusOf(500), PrintingStatus());
+    // The hold notes the queue and the job the spooler made, for whoever
+    // asks after this program: the job it names is this cheque's.
+    const SqlResult noted = RunSql(QStringLiteral("SELECT queue, jobId FROM tblPrintReserve"));
+    QVERIFY(noted.ok && noted.rows.size() == 1);
+    QCOMPARE(noted.first().text(0), queue);
+    QVERIFY(noted.first().at(1).toInt() > 0);
+    QCOMPARE(WaitingPrints().first().jobId, noted.first().at(1).toInt());
     // Waiting on the spooler is this program's own: never asked about here.
     const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning);
@@ -902,6 +937,201 @@ void tst_chequenumbers::yesAfterAnotherWorkstationsNo()
              qPrintable(ended.note));
     QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 400 AND status = 'Printed'")).scalar().toInt(),
              2);
+}
+
+void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
+{
+    QTest::addColumn<QString>("job");     // held, printed, cancelled, another cheque's, none
+    QTest::addColumn<int>("answer");      // the user's answer, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("status");  // the row's status after
+    QTest::addColumn<QString>("said");
+    QTest::newRow("held: No cancels the job first") << "held" << int(QMessageBox::No) << true << "Prepared"
+                                                    << "still holds it as job";
+    QTest::newRow("held: Cancel keeps it") << "held" << int(QMessageBox::Cancel) << true << "Printing"
+                                           << "still holds it as job";
+    QTest::newRow("printed: recorded, said") << "printed" << 0 << false << "Printed" << "printed (or is printing now)";
+    QTest::newRow("cancelled: released, said") << "cancelled" << 0 << false << "Prepared" << "did not print";
+    QTest::newRow("another cheque's job: asked as before") << "other" << int(QMessageBox::Cancel) << true << "Printing"
+                                                           << "may still print";
+}
+
+// A program holding a cheque whose job the spooler keeps ends (killed): the
+// next to ask about the cheque asks that spooler about the job its hold
+// noted, and only then the user. No never removes a row whose job may
+// still print.
+void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
+{
+    QFETCH(QString, job);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, status);
+    QFETCH(QString, said);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    OwnQueue queue;
+    QVERIFY(queue.made);
+
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("cheque"));
+    }
+    const QString title = QStringLiteral("Cheque 000810");
+    // The job as the spooler keeps it: held in the queue, or already at its end.
+    const bool held = job != QLatin1String("printed");
+    const SpoolOptions hold{{QByteArray("job-hold-until"), QByteArray("indefinite")}};
+    const SpoolAnswer sent = SpoolPdf(pdf, queue.name, job == QLatin1String("other") ? QStringLiteral("Cheque 000999") : title,
+                                      held ? hold : SpoolOptions());
+    QVERIFY2(sent.taken(), qPrintable(sent.error));
+    if (job == QLatin1String("printed"))
+        QTRY_VERIFY_WITH_TIMEOUT(AskSpoolJob(sent.jobId, queue.name, title).now == SpoolJobNow::Printed, 30000);
+    if (job == QLatin1String("cancelled"))
+        QVERIFY(OwnQueue::run(QStringLiteral("cancel"), {QString::number(sent.jobId)}));
+
+    const Result<qint64> key = AppendCheque(issued(m_account, 810, QStringLiteral("Held Payee"), QStringLiteral("Prepared"),
+                                                   QDate(2027, 3, 5), Amount{10000, 2}));
+    QVERIFY(key.ok());
+    {
+        OtherProcess other(m_env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.holdRow(key.value(), CurrentSession().companyKey, queue.name, sent.jobId),
+                 qPrintable(other.error()));
+        other.crash();
+    }
+    QCOMPARE(statusOf(810), PrintingStatus());
+
+    if (answer)
+        m_messages->answerButton(QMessageBox::StandardButton(answer));
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    const QString texts = m_messages->texts().join('|');
+    QVERIFY2(!m_messages->seen.isEmpty() && texts.contains(said), qPrintable(texts));
+    QCOMPARE(m_messages->seen.first().buttons.testFlag(QMessageBox::No), asked);
+    QCOMPARE(statusOf(810), status);
+    if (job == QLatin1String("held")) {
+        QVERIFY2(texts.contains(QStringLiteral("job %1 on \"%2\"").arg(sent.jobId).arg(queue.name)), qPrintable(texts));
+        // The row went back only once the job could no longer print.
+        const SpoolJobNow now = AskSpoolJob(sent.jobId, queue.name, title).now;
+        QCOMPARE(now, answer == QMessageBox::No ? SpoolJobNow::NotPrinted : SpoolJobNow::Queued);
+    }
+}
+
+// A paper that comes out late for a hold whose row meanwhile carries
+// another cheque under the same key (the file was restored, and another
+// desk's cheque took the key): that cheque stays as it is, and the paper
+// gets a row of its own.
+void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
+{
+    PrintJob job = batchJob(m_account, 320, QStringLiteral("Waiting Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    const ReservedCheque reserved = *fresh.value().reserved;
+    PrintHold hold(reserved, JobHoldPaper(job));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+
+    // The file as a restore leaves it: the key holds another desk's cheque,
+    // its own hold noted under the same keys by another program.
+    QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cno = 777, party = 'Other Desk', status = 'Printing' "
+                                  "WHERE CAutokey = ?"),
+                   {reserved.key})
+                .ok);
+    QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = 'another-program' WHERE prAutokey = ?"),
+                   {reserved.reservation})
+                .ok);
+    SpoolAnswer taken;
+    taken.jobId = 42;
+    late(taken);
+    QCOMPARE(RunSql(QStringLiteral("SELECT party, status FROM tblChequeDet WHERE CAutokey = ?"), {reserved.key})
+                 .first()
+                 .values(),
+             (QVariantList{QStringLiteral("Other Desk"), PrintingStatus()}));
+    QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 320 AND party = 'Waiting Payee' "
+                                   "AND status = 'Printed'"))
+                 .scalar()
+                 .toInt(),
+             1);
+    QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("in a row of its own")),
+             qPrintable(m_messages->texts().join('|')));
+    QVERIFY(WaitingPrints().isEmpty());
+}
+
+// The spooler answers while the database is closed (the Backup window has
+// it): the answer is kept until it opens again, then ends the hold.
+void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
+{
+    PrintJob job = batchJob(m_account, 330, QStringLiteral("Backup Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    PrintHold hold(*fresh.value().reserved, JobHoldPaper(job));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+    SetTimerInterval(ProgramTimer::PrintOwnerWatch, 20);
+    auto restore = qScopeGuard([] { SetTimerInterval(ProgramTimer::PrintOwnerWatch, -1); });
+
+    CloseDatabasesInTheirMode();
+    SpoolAnswer taken;
+    taken.jobId = 43;
+    late(taken);
+    QTest::qWait(100);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(WaitingPrints().size(), 1);
+
+    QVERIFY(OpenMainDatabase().ok());
+    QTRY_COMPARE(statusOf(330), QStringLiteral("Printed"));
+    QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("took cheque 000330 after all")),
+             qPrintable(m_messages->texts().join('|')));
+    QVERIFY(WaitingPrints().isEmpty());
+}
+
+// A second program is killed while the spooler holds its cheque's job
+// (silent once the job was made): this program, asking about the cheque,
+// asks that spooler first, names the job, and the register ends as the
+// spooler has the job: printed and recorded, or never to print and gone.
+void tst_chequenumbers::killedWhileTheSpoolerHoldsItsJob()
+{
+    const pid_t cupsd = daemonToSilence();
+    if (!cupsd)
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    auto resume = qScopeGuard([cupsd] { ::kill(cupsd, SIGCONT); });
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(ChildFlag), QStringLiteral("spooled"), m_env->folder(),
+                 QString::number(CurrentSession().companyKey)});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.bytesAvailable() > 0 || child.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(child.readAll(), QByteArray("STOPPED\n"));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+
+    CloseDatabases();
+    QVERIFY(OpenMainDatabase().ok());
+    QCOMPARE(statusOf(300), PrintingStatus());
+    const int job = RunSql(QStringLiteral("SELECT jobId FROM tblPrintReserve")).scalar().toInt();
+    QVERIFY(job > 0);
+
+    m_messages->answerButton(QMessageBox::No);
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    QVERIFY(!m_messages->seen.isEmpty());
+    QVERIFY2(m_messages->texts().first().contains(QStringLiteral("job %1").arg(job)),
+             qPrintable(m_messages->texts().join('|')));
+    const SpoolJobNow now = AskSpoolJob(job, queue, QStringLiteral("Cheque 000300")).now;
+    if (now == SpoolJobNow::Printed)
+        QCOMPARE(statusOf(300), QStringLiteral("Printed"));
+    else if (now == SpoolJobNow::NotPrinted)
+        QCOMPARE(rows(), 0);
+    else
+        QCOMPARE(statusOf(300), PrintingStatus()); // it may still print: kept in doubt
 }
 
 int main(int argc, char *argv[])

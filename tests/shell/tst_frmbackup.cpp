@@ -4,6 +4,10 @@
 #include "widgets/databasecheck.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/backup.h"
+#include "storage/cheques.h"
+#include "storage/liveholds.h"
+#include "storage/printowners.h"
 #include "widgets/forms.h"
 #include "storage/schema.h"
 #include "testsupport.h"
@@ -525,6 +529,73 @@ private slots:
     // the refusal says so; done once nobody has it, also after that program
     // crashed with changes still in its log: no log or shared memory of the
     // replaced file is left beside the restored one to be rolled into it.
+    // A cheque this program waits on the spooler for: the restore is
+    // refused naming it, and the backup keeps the print's owner lock, so no
+    // other program takes the cheque for one left behind meanwhile.
+    void printThatWaitsThroughBackupAndRestore()
+    {
+        TestEnvironment env;
+        const qint32 company = env.createWithCompany(QStringLiteral("Waiting"));
+        QVERIFY(company > 0);
+        ChequeRecord cheque;
+        cheque.accountKey = fixture::addAccount(company, QStringLiteral("BNK-1"));
+        cheque.companyKey = company;
+        cheque.party = QStringLiteral("Waiting Payee");
+        cheque.entered = cheque.chequeDate = QDate(2027, 3, 5);
+        cheque.amount = Amount{75000, 2};
+        cheque.chequeNumber = 3200;
+        cheque.userKey = 1;
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).ok());
+        const Result<Reservation> held = ReserveChequeNumber(cheque);
+        QVERIFY(held.ok() && held.value().reserved);
+        const qint64 reservation = held.value().reserved->reservation;
+        auto letGo = qScopeGuard([reservation] { RemoveLiveHold(reservation); });
+        WaitingPrint waiting;
+        waiting.key = held.value().reserved->key;
+        waiting.numberText = QStringLiteral("003200");
+        waiting.party = cheque.party;
+        waiting.amount = cheque.amount;
+        waiting.queue = QStringLiteral("vellumo-pdf");
+        waiting.jobId = 12;
+        SetLiveHoldWaiting(reservation, waiting);
+        const QString token = OwnPrintOwnerToken();
+        QVERIFY(!token.isEmpty());
+
+        MessageRecorder messages;
+        messages.answerText(QStringLiteral("yes"));
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        ClickButton(&w, "Command3");
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY2(messages.seen[0].text.contains(QStringLiteral("cheque 003200 to Waiting Payee"))
+                     && messages.seen[0].text.contains(QStringLiteral("(job 12)"))
+                     && messages.seen[0].text.contains(QStringLiteral("Nothing was restored")),
+                 qPrintable(messages.seen[0].text));
+
+        messages.clear();
+        messages.answerButton(QMessageBox::Yes);
+        QTemporaryDir target;
+        SetLineText(&w, "Text2", target.path());
+        ClickButton(&w, "Command4");
+        QCOMPARE(messages.texts().last(), LabelText(&w, "lbl6"));
+        QVERIFY(!MainConnection().isOpen());
+        // The database is closed; the owner's file stays, locked.
+        QVERIFY(QFile::exists(env.path(QStringLiteral(".vellumo-printing/%1.lock").arg(token))));
+        {
+            OtherProcess other(env.folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            const std::optional<QStringList> doubt = other.chequesInDoubt(company);
+            QVERIFY2(doubt, qPrintable(other.error()));
+            QCOMPARE(*doubt, QStringList{QStringLiteral("3200:running")});
+        }
+        ClickButton(&w, "Command1");
+        QVERIFY(MainConnection().isOpen());
+        QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = 3200")).scalar().toString(),
+                 PrintingStatus());
+    }
+
     void restoreOnlyWhatNobodyHolds()
     {
         TestEnvironment env;

@@ -43,7 +43,7 @@ QStringList runAllProbes()
     QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                           SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations,
-                          SchemaProbe::PrintOwners})
+                          SchemaProbe::PrintOwners, SchemaProbe::PrintJobs})
         messages << probeMessages(p);
     return messages;
 }
@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("voucher tables") << int(SchemaStep::VoucherDetailTables) << int(SchemaProbe::VoucherDetailTables);
         QTest::newRow("print reservations") << int(SchemaStep::PrintReservations) << int(SchemaProbe::PrintReservations);
         QTest::newRow("print owners") << int(SchemaStep::PrintOwners) << int(SchemaProbe::PrintOwners);
+        QTest::newRow("print jobs") << int(SchemaStep::PrintJobs) << int(SchemaProbe::PrintJobs);
     }
 
     // A file lacking one item only: one message, and the table's columns end in declared order.

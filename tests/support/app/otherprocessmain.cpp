@@ -10,12 +10,13 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
-//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY | print KEY COMPANY |
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
-// process runs; "print" reserves it and marks it printed, as a print whose
-// paper came out. "quit" returns from main; "exit" ends through the
-// program's own end, exit() from the middle of its work.)
+// process runs, noting the spooler's job when given; "print" reserves it and
+// marks it printed, as a print whose paper came out. "quit" returns from
+// main; "exit" ends through the program's own end, exit() from the middle of
+// its work.)
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
@@ -218,6 +219,14 @@ int runStorage()
                 continue;
             }
             if (command == QLatin1String("hold")) {
+                if (words.size() > 4) {
+                    const Result<bool> noted =
+                        NoteHoldJob(*held.value().reserved, words.value(3), words.value(4).toInt());
+                    if (!noted.ok() || !noted.value()) {
+                        reply(Failure{noted.ok() ? QStringLiteral("the job was not noted") : noted.error()});
+                        continue;
+                    }
+                }
                 reply(QString::number(held.value().reserved->reservation));
                 continue;
             }

@@ -14,7 +14,8 @@ inline const QList<SchemaStep> &AllUpgradeSteps()
 {
     static const QList<SchemaStep> steps = {SchemaStep::ChequeStatus, SchemaStep::SecurityCheque, SchemaStep::AmountBlock,
                                             SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames,
-                                            SchemaStep::PrintReservations, SchemaStep::PrintOwners};
+                                            SchemaStep::PrintReservations, SchemaStep::PrintOwners,
+                                            SchemaStep::PrintJobs};
     return steps;
 }
 

@@ -118,9 +118,10 @@ std::optional<QList<qint64>> OtherProcess::chequeKeys()
     return list;
 }
 
-bool OtherProcess::holdRow(qint64 key, qint32 company)
+bool OtherProcess::holdRow(qint64 key, qint32 company, const QString &queue, int jobId)
 {
-    return send(QStringLiteral("hold %1 %2").arg(key).arg(company)) && answer();
+    const QString job = queue.isEmpty() ? QString() : QStringLiteral(" %1 %2").arg(queue).arg(jobId);
+    return send(QStringLiteral("hold %1 %2").arg(key).arg(company) + job) && answer();
 }
 
 bool OtherProcess::printRow(qint64 key, qint32 company)

@@ -67,8 +67,9 @@ public:
     std::optional<SavedCheque> saveCheque(qint32 account, qint32 company);
 
     // Reserves register row `key` of the company for a print and keeps it
-    // held, at work, until the process ends (crash() leaves it in doubt).
-    bool holdRow(qint64 key, qint32 company);
+    // held, at work, until the process ends (crash() leaves it in doubt);
+    // with a queue, its copy's spooler job is noted on the hold.
+    bool holdRow(qint64 key, qint32 company, const QString &queue = QString(), int jobId = 0);
     // Reserves the row and marks it printed, as a print whose paper came out.
     bool printRow(qint64 key, qint32 company);
 

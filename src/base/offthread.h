@@ -1,0 +1,24 @@
+#pragma once
+// Work off the window's thread with one owner. Each piece runs on a thread
+// of its own and is counted from its start to its end; the program's end
+// (EndProgram, or the application object going) stops what still runs
+// (each piece's stop flag, which its waits on other processes heed) and
+// waits a bounded time for it, so no worker runs on past the program with
+// something it has not written down. After that, workers hand nothing more
+// to the window's thread.
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Starts `work` on a thread of its own. The flag it is given is also
+// returned: the caller may set it to stop the work early.
+std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::atomic_bool *stop)> work);
+
+// Pieces started and not yet ended.
+int OffThreadRunning();
+
+// The program ends: every piece is told to stop, and waited for up to
+// `milliseconds`; true when none still runs. From then on ProgramEnding()
+// is true.
+bool StopOffThreadWork(int milliseconds = 3000);
+bool ProgramEnding();
