@@ -395,9 +395,7 @@ UpgradeOutcome AddPrintOwnerColumn()
 
 UpgradeOutcome AddPrintJobColumns()
 {
-    if (columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobs))
-        return updated();
-    return {};
+    return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobs);
 }
 
 UpgradeOutcome CreateMissingIndexes()
