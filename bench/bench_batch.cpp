@@ -1,7 +1,8 @@
 // Batch printing on the large office (one busy company: 1,000,000 cheques,
 // 200,000 payees, 10,000 accounts): a 600-cheque run on its busiest account through the real print road into PDF
 // files with the timer at zero (time per cheque and memory at 100 and 600
-// cheques), Start over 1,200 rows whose numbers the account issued, the batch list of 5,000 members against its bare query and as
+// cheques, and at 600 cheques with each copy handed to a live local spooler
+// when the private daemon's environment is set), Start over 1,200 rows whose numbers the account issued, the batch list of 5,000 members against its bare query and as
 // Set Data fills the grid, the receipt voucher queries, and the window's
 // opening and activation with the cheque screen's 200,000 payees. The office
 // file is made on the first run and copied from the benchmark cache after.
@@ -16,22 +17,31 @@
 #include "printing/frmPrevew.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
+#include "printing/printerchoice.h"
+#include "printing/spooler.h"
 #include "storage/batches.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <cups/cups.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,11 +63,17 @@ struct Office : bench::LargeOffice
         office.messages.defaultAnswer.button = QMessageBox::Yes;
         RegisterForms();
         SetTimerInterval(ProgramTimer::BatchPrint, 0);
+        printToFiles();
+        frmMain::instance()->show();
+    }
+
+    // Copies go to PDF files, counted, on Letter paper.
+    void printToFiles()
+    {
         SetPrintTargetHook([this](QPrinter &printer) {
             printer.setOutputFileName(out.filePath(QStringLiteral("cheque%1.pdf").arg(++copies % 50)));
             printer.setPageSize(QPageSize(QPageSize::Letter));
         });
-        frmMain::instance()->show();
     }
 };
 
@@ -260,6 +276,84 @@ void BM_WindowOpen(benchmark::State &state)
 }
 BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A request about the spooler's queue, from this user.
+ipp_t *QueueRequest(ipp_op_t op, const QByteArray &queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ipp_t *request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// The least a copy handed to the spooler costs: its page painted into a PDF
+// in memory, and the PDF handed over on one plain connection by a Create-Job
+// request carrying only the page's options, then the document.
+class BareSpooler
+{
+public:
+    BareSpooler(const QString &queue, const SpoolerPrinter &printer, const QString &feed) : m_queue(queue.toUtf8())
+    {
+        m_layout = FeedPageLayout(QPageSize(printer.paperMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                                  feed);
+        m_options = PageSpoolOptions(m_layout, printer.media);
+        const QRectF page = m_layout.fullRect(QPageLayout::Point);
+        m_pageTwips = QSizeF(page.width() * 20, page.height() * 20);
+        m_feed = feed;
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    }
+    ~BareSpooler()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    BareSpooler(const BareSpooler &) = delete;
+    BareSpooler &operator=(const BareSpooler &) = delete;
+
+    bool copy(const PrintForm &form)
+    {
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(1200);
+            pdf.setPageLayout(m_layout);
+            QPainter painter(&pdf);
+            PaintChequeItems(painter, PlaceCheque(form, m_feed, m_pageTwips), pdf.resolution(), pdf.resolution());
+        }
+        if (!m_http)
+            return false;
+        ipp_t *request = QueueRequest(IPP_OP_CREATE_JOB, m_queue);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Cheque");
+        QList<cups_option_t> list;
+        for (const auto &o : std::as_const(m_options))
+            list.append(
+                cups_option_t{const_cast<char *>(o.first.constData()), const_cast<char *>(o.second.constData())});
+        cupsEncodeOptions2(request, int(list.size()), list.data(), IPP_TAG_JOB);
+        ipp_t *response = cupsDoRequest(m_http, request, "/printers/" + m_queue);
+        ipp_attribute_t *id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+        const int job = id ? ippGetInteger(id, 0) : 0;
+        ippDelete(response);
+        if (job <= 0)
+            return false;
+        bool sent = cupsStartDocument(m_http, m_queue.constData(), job, "Cheque", CUPS_FORMAT_PDF, 1)
+                    == HTTP_STATUS_CONTINUE;
+        sent = sent && cupsWriteRequestData(m_http, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+        return cupsFinishDocument(m_http, m_queue.constData()) <= IPP_STATUS_OK_CONFLICTING && sent;
+    }
+
+private:
+    QByteArray m_queue;
+    QPageLayout m_layout;
+    SpoolOptions m_options;
+    QSizeF m_pageTwips;
+    QString m_feed;
+    http_t *m_http = nullptr;
+};
+
 // What a run cannot go below: per cheque, the same print form painted into a
 // PDF file and its register row written by one prepared INSERT (committed on
 // its own, as each run cheque is), nothing read, checked or composed.
@@ -296,7 +390,9 @@ public:
 
     // Seconds of `cheques` bare copies; the rows are taken out again
     // afterwards (not timed), so the runs' numbering is left as it was.
-    double seconds(int cheques)
+    // With `spooler`, each page is painted in memory on its paper and handed
+    // to it instead of written to a file.
+    double seconds(int cheques, BareSpooler *spooler = nullptr)
     {
         const QString feed = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"),
                                          QStringLiteral("Orintation"), QString());
@@ -308,8 +404,12 @@ public:
         bool ok = true;
         const double t = bench::SecondsOf([&] {
             for (int i = 0; i < cheques; ++i) {
-                m_printer.setOutputFileName(office().out.filePath(QStringLiteral("floor%1.pdf").arg(i % 50)));
-                ok = PrintChequeDocument(m_printer, m_form, feed) && ok;
+                if (spooler) {
+                    ok = spooler->copy(m_form) && ok;
+                } else {
+                    m_printer.setOutputFileName(office().out.filePath(QStringLiteral("floor%1.pdf").arg(i % 50)));
+                    ok = PrintChequeDocument(m_printer, m_form, feed) && ok;
+                }
                 insert.addBindValue(m_cheque.accountKey);
                 insert.addBindValue(CurrentSession().companyKey);
                 insert.addBindValue(m_cheque.payeeForRecord);
@@ -338,6 +438,23 @@ private:
     QPrinter m_printer{QPrinter::HighResolution};
 };
 
+// Fills the batch screen with a run of N cheques and times the run from
+// Start to the run's end (the window's activation on being filled is no part of it).
+double runBatch(frmBPrint *w, int cheques)
+{
+    child<QRadioButton>(w, "OptCompany")->click();
+    child<QComboBox>(w, "cmbBatch")->setEditText(QStringLiteral("Flat 12"));
+    child<QLineEdit>(w, "txtAmt")->setText(QString::number(cheques * 100));
+    child<QLineEdit>(w, "txtNo")->setText(QString::number(cheques));
+    child<QPushButton>(w, "Command3")->click();
+    QCoreApplication::processEvents();
+    return bench::SecondsOf([&] {
+        child<QPushButton>(w, "Command1")->click();
+        while (child<QPushButton>(w, "cmdStop")->isVisibleTo(w))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    });
+}
+
 // A run of N cheques to PDF files, timer at zero: the whole run, the time
 // per cheque and the memory the process holds after it, against the floor
 // of the same number of bare copies measured in this process. The ratio of
@@ -358,21 +475,9 @@ void BM_PrintRun(benchmark::State &state)
     bench::Ratio ratio;
     bench::Ratio cpu;
     for (auto _ : state) {
-        child<QRadioButton>(w, "OptCompany")->click();
-        child<QComboBox>(w, "cmbBatch")->setEditText(QStringLiteral("Flat 12"));
-        child<QLineEdit>(w, "txtAmt")->setText(QString::number(cheques * 100));
-        child<QLineEdit>(w, "txtNo")->setText(QString::number(cheques));
-        child<QPushButton>(w, "Command3")->click();
-        // The window's activation on being opened (its lists refilled) is
-        // no part of the run.
-        QCoreApplication::processEvents();
         const int before = office().copies;
         const double runCpu = bench::ThreadCpuSeconds();
-        seconds = bench::SecondsOf([&] {
-            child<QPushButton>(w, "Command1")->click();
-            while (child<QPushButton>(w, "cmdStop")->isVisibleTo(w))
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        });
+        seconds = runBatch(w, cheques);
         state.SetIterationTime(seconds);
         const double floorCpu = bench::ThreadCpuSeconds();
         if (office().copies - before != cheques)
@@ -396,6 +501,134 @@ void BM_PrintRun(benchmark::State &state)
 // Three runs of each size, each beside its own floor: one run's ratio swings
 // with the disk's syncs (1.2-1.6 on one machine within minutes).
 BENCHMARK(BM_PrintRun)->Arg(100)->Arg(600)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The private spooler's queue (its daemon's environment set), held still
+// while a benchmark hands it copies: the queue takes each job but prints
+// none, so its filters neither compete for the processors nor fill the
+// output folder; the jobs are purged between timings.
+class HeldQueue
+{
+public:
+    HeldQueue() : m_queue(qEnvironmentVariable("VELLUMO_CUPS_QUEUE").toUtf8())
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || m_queue.isEmpty())
+            return;
+        m_ready = printerRequest(IPP_OP_PAUSE_PRINTER);
+        purge();
+    }
+    ~HeldQueue()
+    {
+        if (m_ready) {
+            purge();
+            printerRequest(IPP_OP_RESUME_PRINTER);
+        }
+    }
+    HeldQueue(const HeldQueue &) = delete;
+    HeldQueue &operator=(const HeldQueue &) = delete;
+
+    bool ready() const { return m_ready; }
+    QString queue() const { return QString::fromUtf8(m_queue); }
+    // The jobs it holds, each purged.
+    int purge()
+    {
+        cups_job_t *jobs = nullptr;
+        const int held = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(held, jobs);
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), CUPS_JOBID_ALL, 1);
+        return held;
+    }
+
+private:
+    bool printerRequest(ipp_op_t op)
+    {
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, QueueRequest(op, m_queue), "/admin/"));
+        return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    }
+
+    QByteArray m_queue;
+    bool m_ready = false;
+};
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A run of N cheques whose every copy goes to the private spooler's queue
+// (asked for once, as a run does), against its floor in this process: per
+// cheque the same page painted into a PDF in memory, handed to the same
+// queue bare (one plain connection, a Create-Job carrying only the page's
+// options, the document), and its row inserted bare. Each round checks that
+// every cheque was handed over and recorded once; the median ratio over the
+// rounds is the figure, the process's CPU beside it (the hand-over works on
+// threads of its own).
+void BM_PrintRunSpooled(benchmark::State &state)
+{
+    const int cheques = int(state.range(0));
+    HeldQueue held;
+    if (!held.ready()) {
+        state.SkipWithError("no private spooler (scripts/private-cups.sh start DIR, then its env)");
+        return;
+    }
+    frmBPrint *w = batchScreen();
+    static PrintFloor *const bare = new PrintFloor; // never deleted: its printer must not outlive the application
+    const QString app = QStringLiteral("Vellumo"), settings = QStringLiteral("Settings");
+    const QString feed = ReadSetting(app, settings, QStringLiteral("Orintation"), QString());
+    const SpoolerPrinter printer = FindSpoolerPrinter(held.queue(), QString());
+    if (!bare->ready() || printer.queue != held.queue() || printer.paperMm.isEmpty()) {
+        state.SkipWithError("no cheque composed for the floor, or the queue names no paper");
+        return;
+    }
+    BareSpooler spooler(held.queue(), printer, feed);
+    WriteSetting(app, settings, QStringLiteral("Printer"), held.queue());
+    SetPrintTargetHook({});
+    // Rows recorded after the register's last row.
+    auto recordedAfter = [](qint64 last) {
+        return RunSql(QStringLiteral("SELECT COUNT(*), MAX(rowid) FROM tblChequeDet WHERE rowid > ?"), {last}).rows.value(0);
+    };
+    QList<double> ratios, cpuRatios;
+    double runTotal = 0, floorTotal = 0;
+    for (auto _ : state) {
+        const qint64 last = recordedAfter(0).at(1).toLongLong();
+        const double runCpu = ProcessCpuSeconds();
+        const double seconds = runBatch(w, cheques);
+        state.SetIterationTime(seconds);
+        const double floorCpu = ProcessCpuSeconds();
+        const int rows = recordedAfter(last).at(0).toInt(), jobs = held.purge();
+        if (rows != cheques || jobs != cheques) {
+            std::fprintf(stderr, "%d rows recorded, %d jobs made for %d cheques: %s\n", rows, jobs, cheques,
+                         qPrintable(office().office.messages.texts().join(QLatin1Char('|')).left(2000)));
+            state.SkipWithError("not every cheque was handed over and recorded once");
+        }
+        const double floorSeconds = bare->seconds(cheques, &spooler);
+        const double endCpu = ProcessCpuSeconds();
+        if (floorSeconds < 0 || held.purge() != cheques)
+            state.SkipWithError("the floor's bare copies failed");
+        ratios << seconds / floorSeconds;
+        cpuRatios << (floorCpu - runCpu) / (endCpu - floorCpu);
+        runTotal += seconds;
+        floorTotal += floorSeconds;
+    }
+    WriteSetting(app, settings, QStringLiteral("Printer"), QString());
+    office().printToFiles();
+    state.counters["cheques"] = cheques;
+    const double runs = double(std::max<qsizetype>(1, ratios.size()));
+    state.counters["ms_per_cheque"] = runTotal / runs * 1000.0 / cheques;
+    state.counters["floor_ms_per_cheque"] = floorTotal / runs * 1000.0 / cheques;
+    state.counters["ratio_median"] = Median(ratios);
+    state.counters["ratio_max"] = ratios.isEmpty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["cpu_ratio_median"] = Median(cpuRatios);
+}
+BENCHMARK(BM_PrintRunSpooled)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Start over a list whose 1,200 numbers the busiest account issued already
 // (an imported sheet, or another workstation printed the list first), with

@@ -57,6 +57,8 @@ CONF
 cat > "$dir/etc/cupsd.conf" <<CONF
 Listen $dir/cups.sock
 LogLevel warn
+# A benchmark hands it a batch run's copies, 600 unfinished jobs at once.
+MaxJobs 5000
 Browsing Off
 WebInterface No
 DefaultAuthType None

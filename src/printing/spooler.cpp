@@ -40,6 +40,42 @@ QString lastCupsError()
     return why.isEmpty() ? QStringLiteral("The spooler gave no reason.") : why;
 }
 
+// Makes the queue's job with one Create-Job request that carries the job's
+// options and asks for nothing back but the job's id: libcups' own call
+// first reads the queue's whole description, thousands of small reads that
+// each wait on a connection with a time limit. 0, with the spooler's
+// reason in `why`, when it did not make one.
+int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &title, const SpoolOptions &options,
+                   QString *why)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    QList<cups_option_t> list;
+    list.reserve(options.size());
+    for (const auto &o : options)
+        list.append(cups_option_t{const_cast<char *>(o.first.constData()), const_cast<char *>(o.second.constData())});
+    // Each option where the spooler looks for it: most are the job's, a few the request's.
+    for (const ipp_tag_t group : {IPP_TAG_OPERATION, IPP_TAG_JOB})
+        cupsEncodeOptions2(request, int(list.size()), list.isEmpty() ? nullptr : list.data(), group);
+    ipp_t *response = cupsDoRequest(http, request, QByteArray("/printers/" + queue).constData());
+    int job = 0;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t *id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            job = ippGetInteger(id, 0);
+    // libcups keeps the answer's status and message as this thread's last error.
+    if (job <= 0 && why)
+        *why = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING
+                   ? QStringLiteral("The spooler gave no job number.")
+                   : lastCupsError();
+    ippDelete(response);
+    return job;
+}
+
 // A connection to the spooler of its own (libcups keeps one per thread),
 // whose every wait gives up at `limitMs` in all or when `stop` is set.
 class SpoolerConnection
@@ -284,10 +320,6 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
         answer.error = QStringLiteral("No printer is chosen.");
         return answer;
     }
-    QList<cups_option_t> list;
-    list.reserve(options.size());
-    for (const auto &o : options)
-        list.append(cups_option_t{const_cast<char *>(o.first.constData()), const_cast<char *>(o.second.constData())});
     SpoolerConnection connection(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
     if (!connection.http()) {
         answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: its spooler cannot be reached.")
@@ -295,13 +327,13 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
         return answer;
     }
     const QByteArray docName = title.toUtf8();
-    const int job = cupsCreateJob(connection.http(), name.constData(), docName.constData(), int(list.size()),
-                                  list.isEmpty() ? nullptr : list.data());
+    QString refused;
+    const int job = CreateSpoolJob(connection.http(), name, docName, options, &refused);
     if (job <= 0) {
         // Only the job was asked for, without the cheque: nothing can print.
         answer.error = connection.gaveUp() ? silentSpooler(queue)
                                            : QStringLiteral("The printer \"%1\" did not take the cheque: %2")
-                                                 .arg(queue, lastCupsError());
+                                                 .arg(queue, refused);
         return answer;
     }
     // The wait was given up before the cheque went: the job goes, the cheque never.

@@ -5,6 +5,9 @@
 #include "base/state.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
+#include "printing/painter.h"
+#include "printing/placement.h"
+#include "samplecheque.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -13,6 +16,8 @@
 #include <QPrinterInfo>
 #include <QtTest>
 
+#include <cups/cups.h>
+
 class tst_cupsprint : public QObject
 {
     Q_OBJECT
@@ -20,6 +25,7 @@ private slots:
     void cleanup() { VerifyNoWindowLeftOpen(); }
 
     void printsThroughTheQueueByName();
+    void jobCarriesThePage();
 };
 
 void tst_cupsprint::printsThroughTheQueueByName()
@@ -73,6 +79,76 @@ void tst_cupsprint::printsThroughTheQueueByName()
     QCOMPARE(f.read(4), QByteArray("%PDF"));
     f.close();
     QFile::remove(made);
+}
+
+namespace {
+
+// The spooler's own record of a job: its attributes as text, by name.
+QHash<QByteArray, QString> jobAttributes(int jobId)
+{
+    QHash<QByteArray, QString> found;
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        char value[1024];
+        if (ippGetName(a) && ippGetGroupTag(a) == IPP_TAG_JOB) {
+            ippAttributeString(a, value, sizeof value);
+            found.insert(ippGetName(a), QString::fromUtf8(value));
+        }
+    }
+    ippDelete(response);
+    return found;
+}
+
+} // namespace
+
+// A copy on paper other than the queue's default, turned by the feed: the
+// spooler's job carries the title, the paper and one side, and the PDF
+// comes out of the queue on that paper. A queue the spooler lacks
+// gives the spooler's own reason and no job.
+void tst_cupsprint::jobCarriesThePage()
+{
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("VELLUMO_CUPS_PDF_OUT");
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty() || outDir.isEmpty())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    SpoolTarget target;
+    target.queue = queue;
+    target.paper = QPageSize(QPageSize::Letter);
+    const QString title = QStringLiteral("Numbat%1").arg(QCoreApplication::applicationPid());
+    const CopyDocument copy = PrintChequeToSpooler(target, MakePrintForm(SampleComposedCheque(), false),
+                                                   QStringLiteral("Landscape Center"), title);
+    QVERIFY2(copy.printed, qPrintable(copy.error));
+    QVERIFY(copy.spoolJobId > 0);
+
+    const QHash<QByteArray, QString> job = jobAttributes(copy.spoolJobId);
+    QCOMPARE(job.value("job-name"), title);
+    QCOMPARE(job.value("media"), QStringLiteral("Letter"));
+    QCOMPARE(job.value("sides"), QStringLiteral("one-sided"));
+
+    // The queue names its file after the job's title: this copy's own, whatever else it prints meanwhile.
+    const QDir out(outDir);
+    auto made = [&] {
+        const QStringList named = out.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+        return named.isEmpty() ? QString() : out.filePath(named.first());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!made().isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made()).pages.size() == 1, 20000);
+    const QSizeF paper = ReadPdfWords(made()).pages.first();
+    QCOMPARE(qRound(qMin(paper.width(), paper.height())), 612);
+    QCOMPARE(qRound(qMax(paper.width(), paper.height())), 792);
+    QFile::remove(made());
+
+    target.queue = QStringLiteral("no-such-queue");
+    const CopyDocument refused = PrintChequeToSpooler(target, MakePrintForm(SampleComposedCheque(), false),
+                                                      QStringLiteral("Landscape Center"), title);
+    QVERIFY(!refused.printed && !refused.unknown);
+    QVERIFY2(refused.error.contains(QStringLiteral("\"no-such-queue\" did not take the cheque: "))
+                 && refused.error.contains(QStringLiteral("does not exist")),
+             qPrintable(refused.error));
 }
 
 QTEST_MAIN(tst_cupsprint)
