@@ -754,12 +754,6 @@ std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
     return std::pair{info.st_dev, info.st_ino};
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const auto ia = identity(a);
-    return ia && ia == identity(b);
-}
-
 bool renameFile(const QString &from, const QString &to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -809,6 +803,24 @@ QString realPath(const QString &path)
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// Why a backup is no backup to read: it, or a file SQLite reads with it
+// (its log, shared memory or journal), is one of `live` under another name
+// (a hard or a symbolic link). Told by the files' entries, never opened:
+// reading one would read the database in use and drop the locks on it.
+QString liveSourceRefusal(const QString &source, const QList<LiveFile> &live)
+{
+    for (const char *beside : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = source + QLatin1String(beside);
+        const auto id = identity(file);
+        for (const LiveFile &l : live)
+            if (id && l.device == quint64(id->first) && l.inode == quint64(id->second))
+                return QStringLiteral("The file '%1' is the database file '%2' in use under another name, not a "
+                                      "backup of it.")
+                    .arg(native(file), native(l.name));
+    }
+    return {};
 }
 
 RestoreTestHooks &testHooks()
@@ -877,6 +889,11 @@ public:
         m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return Failure{cannotWrite()};
+        // Readable by whoever may open the database: other users' programs
+        // judge it too.
+        struct stat database {};
+        if (::stat(QFile::encodeName(m_path.chopped(MarkerSuffix.size())).constData(), &database) == 0)
+            ::fchmod(m_fd, (database.st_mode & 0666) | 0600);
         // Where the folder allows no locks, holding the files alone is all
         // that tells the restore at work.
         if (!lockFirstByte(m_fd) && (errno == EAGAIN || errno == EACCES)) {
@@ -925,7 +942,8 @@ struct MarkerFound
 {
     bool present = false;
     bool atWork = false;     // a restore holds it now
-    QString notMarker;       // why it is no marker of this program's, unopened or unread
+    QString notMarker;       // why it is no marker of this program's, unopened
+    QString unreadable;      // why a regular file there could not be read
     QString cannotJudge;     // why a marker's words cannot be judged here
     QList<MarkedFile> files; // what a marker left by a killed restore names
 };
@@ -951,9 +969,10 @@ MarkerFound readMarker(const QString &path, const QStringList &reals)
         return found;
     found.present = true;
     if (opened.fd < 0) {
-        found.notMarker = opened.notOwnFile.isEmpty()
-                              ? QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error)))
-                              : QStringLiteral("is %1").arg(opened.notOwnFile);
+        if (opened.notOwnFile.isEmpty())
+            found.unreadable = QString::fromLocal8Bit(std::strerror(opened.error));
+        else
+            found.notMarker = QStringLiteral("is %1").arg(opened.notOwnFile);
         return found;
     }
     found.atWork = LockedElsewhere(opened.fd, 0, 1, false);
@@ -1048,6 +1067,14 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
                                       "opened while it lies there. Remove it (only that name goes; a file it may lead "
                                       "to stays), then open the database again.")
                            .arg(native(marker), found.notMarker)};
+    // Such as one another user's program made: it may be at work.
+    if (!found.unreadable.isEmpty())
+        return Failure{QStringLiteral("'%1' cannot be read (%2): it marks a restore of the database that this "
+                                      "program cannot look into, at work in another program (such as another user's) "
+                                      "or left by one that did not end. The database is not opened while it lies "
+                                      "there. Once no program is restoring it, start the program as the user who "
+                                      "restored (that settles it), or check the files by hand — %3 — and remove '%1'.")
+                           .arg(native(marker), found.unreadable, filesToPutBack(reals))};
     if (found.atWork)
         return Failure{RestoringNow};
     if (!found.cannotJudge.isEmpty())
@@ -1316,18 +1343,17 @@ Result<void> CheckNotInUse(const QString &path)
 
 Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress)
 {
-    // A backup that is a file in use under another name (a hard or a
-    // symbolic link) is refused before anything opens it: reading it would
-    // read the database being replaced.
+    // A backup that is a file in use under another name is refused before
+    // anything opens it: reading it would read the database being replaced.
+    QStringList targets;
+    for (const RestoreFile &f : files)
+        targets << f.target;
+    const QList<LiveFile> live = LiveDatabaseFiles(targets);
     for (const RestoreFile &f : files) {
+        if (const QString refused = liveSourceRefusal(f.source, live); !refused.isEmpty())
+            return Failure{refused + NothingReplaced};
         if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
             return Failure{readable.error() + NothingReplaced};
-        for (const RestoreFile &t : files)
-            if (sameFile(f.source, t.target))
-                return Failure{QStringLiteral("The file '%1' is the database in use ('%2') under another name, not a "
-                                              "backup of it.")
-                                   .arg(native(f.source), native(t.target))
-                               + NothingReplaced};
     }
     // Never moved: each holds connections and a backup between them.
     std::deque<Staged> staged;
@@ -1726,11 +1752,11 @@ RestoreCheck CheckRestoreSource(const QString &source)
         return RestoreCheck::NotMainFile;
     if (isLeftoverName(name))
         return RestoreCheck::Unfinished;
-    // Either file of the backup may be a file in use under another name (a
-    // hard or symbolic link): told by the files themselves, never opened.
-    const QString image = RestoreImageSource(source);
-    for (const QString &live : {GetDatabasePath(), ImageDatabasePath()})
-        if (SamePath(source, live) || sameFile(source, live) || sameFile(image, live))
-            return RestoreCheck::DatabaseInUse;
+    // Either file of the backup, or one read with it, may be a file in use
+    // under another name: told by the files themselves, never opened.
+    const QList<LiveFile> live = LiveDatabaseFiles();
+    if (SamePath(source, GetDatabasePath()) || !liveSourceRefusal(source, live).isEmpty()
+        || !liveSourceRefusal(RestoreImageSource(source), live).isEmpty())
+        return RestoreCheck::DatabaseInUse;
     return RestoreCheck::Ok;
 }

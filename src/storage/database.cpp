@@ -139,13 +139,16 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         return checked;
     }
     // Read once, the file is held against a restore starting now; one that
-    // began in the moment before has marked the pair by then.
+    // began in the moment before has marked the pair by then. A marker is
+    // judged, not taken for a restore at work: one this program cannot
+    // judge, or one left while it has the file open, is named as such.
     if (RestoreUnderWay()) {
         db.close();
-        return Failure{RestoreUnderWayMessage()};
+        const Result<void> settled = SettleInterruptedRestore();
+        return Failure{settled.ok() ? RestoreUnderWayMessage() : settled.error()};
     }
     g_opened.insert(db.connectionName(), OpenedConnection{fileAt(path), ++g_openings, path});
-    static const bool liveFilesKnown = (SetLiveFileSource(LiveDatabaseFiles), true);
+    static const bool liveFilesKnown = (SetLiveFileSource([] { return LiveDatabaseFiles(); }), true);
     Q_UNUSED(liveFilesKnown);
     if (!readOnly) {
         // Write-ahead logging only where the log can be written beside the
@@ -486,7 +489,7 @@ QList<QPair<quint64, quint64>> OpenedDatabaseFiles()
     return files;
 }
 
-QList<LiveFile> LiveDatabaseFiles()
+QList<LiveFile> LiveDatabaseFiles(const QStringList &alsoHeld)
 {
     QList<LiveFile> files;
     const auto add = [&files](const QString &path) {
@@ -495,6 +498,7 @@ QList<LiveFile> LiveDatabaseFiles()
             files.append({quint64(info.st_dev), quint64(info.st_ino), path});
     };
     QStringList bases{GetDatabasePath(), ImageDatabasePath()};
+    bases << alsoHeld;
     for (const OpenedConnection &opened : std::as_const(g_opened)) {
         // Also a file moved away from its name while a connection holds it.
         if (opened.file)

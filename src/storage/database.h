@@ -45,10 +45,14 @@ quint64 ConnectionOpening(const QString &connectionName);
 // inode, wherever they are now (a file moved away keeps them): code that
 // must never open one of them compares with these.
 QList<QPair<quint64, quint64>> OpenedDatabaseFiles();
-// Those files and the journal, log and shared memory beside each, and the
-// two databases' files under their names: the files a reader of a file the
-// user names must never open (base/livefiles.h asks here).
-QList<LiveFile> LiveDatabaseFiles();
+// The files SQLite may hold open for this program, the one list every
+// check against a database file asks: those files and the two databases'
+// and `alsoHeld`'s (files a backup or restore holds through connections of
+// its own) under their names, each with the journal, log and shared memory
+// beside it. A reader of a file the user names never opens one of them
+// (base/livefiles.h asks here), nor does the program open one as a file of
+// its own (storage/folderfiles.h). Read on the window's thread.
+QList<LiveFile> LiveDatabaseFiles(const QStringList &alsoHeld = {});
 // What the user is told when the main database cannot be opened: the
 // connection error, a pointer to database.dat when there is one, the reason.
 QString DatabaseConnectionMessage(const QString &reason);

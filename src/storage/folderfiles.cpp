@@ -13,7 +13,7 @@ namespace {
 bool isDatabaseFile(const struct stat &info, const std::vector<DatabaseFileId> &database)
 {
     for (const DatabaseFileId &id : database)
-        if (id.device == info.st_dev && id.inode == info.st_ino)
+        if (id.device == quint64(info.st_dev) && id.inode == quint64(info.st_ino))
             return true;
     return false;
 }
@@ -31,21 +31,8 @@ void keepOpenForGood(int fd)
 
 std::vector<DatabaseFileId> DatabaseFileIds(const QStringList &alsoHeld)
 {
-    std::vector<DatabaseFileId> ids;
-    for (const QPair<quint64, quint64> &opened : OpenedDatabaseFiles())
-        ids.push_back({dev_t(opened.first), ino_t(opened.second)});
-    QStringList bases{GetDatabasePath(), ImageDatabasePath()};
-    bases << alsoHeld;
-    for (const QString &base : std::as_const(bases)) {
-        if (base.isEmpty())
-            continue;
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-            struct stat info {};
-            if (::stat(QFile::encodeName(base + QLatin1String(suffix)).constData(), &info) == 0)
-                ids.push_back({info.st_dev, info.st_ino});
-        }
-    }
-    return ids;
+    const QList<LiveFile> live = LiveDatabaseFiles(alsoHeld);
+    return {live.cbegin(), live.cend()};
 }
 
 QString NotAnOwnFile(const struct stat &info, const std::vector<DatabaseFileId> &database)

@@ -6,6 +6,8 @@
 // without waiting. A descriptor of this program closed on a database file
 // would drop every lock SQLite keeps on it; a named pipe would keep the
 // opener waiting; a second name may lead anywhere.
+#include "base/livefiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,17 +15,9 @@
 #include <sys/types.h>
 #include <vector>
 
-struct DatabaseFileId
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-// The files SQLite may hold open for this program: the program's databases
-// and `alsoHeld` (files a backup or restore holds through connections of its
-// own), each with its journal, log and shared memory, and every file an open
-// connection was opened on, wherever it is now. Read on the window's thread
-// (a worker is given them when it starts).
+// A live database file (storage/database.h's one list of them), in a list a
+// worker may be given when it starts.
+using DatabaseFileId = LiveFile;
 std::vector<DatabaseFileId> DatabaseFileIds(const QStringList &alsoHeld = {});
 
 // Why the entry described by `info` (lstat) is not a file of the program's

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <cstring>
@@ -98,15 +99,20 @@ private slots:
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
-    // A backup file that is a file in use under another name is refused
-    // before anything opens it, while another program saves into the
-    // database: every one of its saves stays.
+    // A backup file, or a file SQLite reads with it, that is a file in use
+    // under another name is refused by name before anything opens it,
+    // while another program saves into the database: every one of its
+    // saves stays.
     void linkedSourceRefused_data()
     {
-        QTest::addColumn<QString>("link"); // which backup file is which live file, and how
-        QTest::newRow("main is a hard link to the main file") << "hard main main";
-        QTest::newRow("image is a symbolic link to the image file") << "soft image image";
-        QTest::newRow("image is a hard link to the main file") << "hard image main";
+        // which backup file is which live file, and how
+        QTest::addColumn<QString>("link");
+        QTest::newRow("main is a hard link to the main file") << "hard Vellumo.mdb Vellumo.mdb";
+        QTest::newRow("image is a symbolic link to the image file") << "soft imData.mdb imData.mdb";
+        QTest::newRow("image is a hard link to the main file") << "hard imData.mdb Vellumo.mdb";
+        QTest::newRow("the log beside it is a hard link to the live log") << "hard Vellumo.mdb-wal Vellumo.mdb-wal";
+        QTest::newRow("image is a hard link to the live shared memory") << "hard imData.mdb Vellumo.mdb-shm";
+        QTest::newRow("main is a symbolic link to the live log") << "soft Vellumo.mdb Vellumo.mdb-wal";
     }
     void linkedSourceRefused()
     {
@@ -119,12 +125,14 @@ private slots:
         QTemporaryDir saved;
         QVERIFY(BackupDatabases(saved.path()).value());
         CloseDatabases();
-        auto fileOf = [](const QString &which) {
-            return which == QLatin1String("main") ? QStringLiteral("Vellumo.mdb") : QStringLiteral("imData.mdb");
-        };
-        const QString linked = saved.filePath(fileOf(how[1]));
-        const QString live = env.path(fileOf(how[2]));
-        QVERIFY(QFile::remove(linked));
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY(other.startWork(600, account, company));
+        // The other program's log and shared memory stand while it works.
+        const QString linked = saved.filePath(how[1]);
+        const QString live = env.path(how[2]);
+        QVERIFY2(QFileInfo::exists(live), qPrintable(live));
+        QFile::remove(linked);
         if (how[0] == QLatin1String("hard"))
             QCOMPARE(::link(QFile::encodeName(live).constData(), QFile::encodeName(linked).constData()), 0);
         else
@@ -132,15 +140,14 @@ private slots:
         const QString backup = saved.filePath(QStringLiteral("Vellumo.mdb"));
         QCOMPARE(CheckRestoreSource(backup), RestoreCheck::DatabaseInUse);
 
-        OtherProcess other(env.folder());
-        QVERIFY2(other.open(), qPrintable(other.error()));
-        QVERIFY(other.startWork(600, account, company));
         const Result<bool> restored = RestoreDatabaseFiles(
             {RestoreFile{backup, env.path(QStringLiteral("Vellumo.mdb")), SchemaDatabase::Main},
              RestoreFile{saved.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")),
                          SchemaDatabase::Image}});
         QVERIFY(!restored.ok());
-        QVERIFY2(restored.error().contains(QStringLiteral("is the database in use")), qPrintable(restored.error()));
+        QVERIFY2(restored.error().startsWith(QStringLiteral("The file '%1' is the database file '%2' in use under another name")
+                                                 .arg(QDir::toNativeSeparators(linked), QDir::toNativeSeparators(live))),
+                 qPrintable(restored.error()));
         const std::optional<WorkDone> work = other.finishWork();
         QVERIFY2(work, qPrintable(other.error()));
         QVERIFY2(work->failures.isEmpty(), qPrintable(work->failures.join('|')));
@@ -350,6 +357,11 @@ private slots:
             }
             restoring.crash();
         }
+        // The marker is readable by whoever may read the database: another
+        // user's program judges it too.
+        const QFile::Permissions readers = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("Vellumo.mdb.restoring"))).permissions() & readers,
+                 QFileInfo(QDir(folder).filePath(pair[0])).permissions() & readers);
         if (where == QLatin1String("copied")) {
             const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
             QVERIFY2(left.contains(QStringLiteral("Vellumo.mdb.restoring")), qPrintable(left.join(' ')));
@@ -489,6 +501,42 @@ private slots:
         QCOMPARE(FileContents(victim), QByteArray("keep me"));
     }
 
+    // A marker this program may not read (another user's restore, at work
+    // or left) is named with what to do, while the program runs: never
+    // blamed on "another program" that is this one, never removed, and no
+    // lock of the program's dropped.
+    void unreadableMarkerIsNamed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("reading as another user needs the rights to become one");
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString marker = main + QStringLiteral(".restoring");
+        {
+            QFile f(marker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"format": 2, "replacing": []})");
+        }
+        QVERIFY(QFile::setPermissions(marker, QFileDevice::Permissions()));
+        for (QString folder = env.folder(); folder != QDir::tempPath() && folder.size() > 1; folder = FolderOfPath(folder).chopped(1))
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::setfsuid(65534); // this thread's file accesses only
+        const Result<QSqlDatabase> another = OpenPrivateConnection(QStringLiteral("another"));
+        ::setfsuid(0);
+        ClosePrivateConnection(QStringLiteral("another"));
+        QVERIFY(!another.ok());
+        QVERIFY2(another.error().startsWith(QStringLiteral("'%1' cannot be read").arg(QDir::toNativeSeparators(marker))),
+                 qPrintable(another.error()));
+        // It may well be a marker of a restore at work: not called no marker.
+        QVERIFY2(!another.error().contains(QStringLiteral("Another program"))
+                     && !another.error().contains(QStringLiteral("not a marker")),
+                 qPrintable(another.error()));
+        QVERIFY(QFileInfo::exists(marker));
+        QVERIFY(HoldsLock(main) && HoldsLock(env.path(QStringLiteral("imData.mdb"))));
+        QVERIFY(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).ok);
+    }
+
     // A backup killed half way leaves its unfinished copies hidden in the
     // folder, and none passes for a backup. The next backup there clears
     // what no writer holds a lock on, whatever its name says (a process id
@@ -583,6 +631,10 @@ private slots:
         OtherProcess other(env.folder());
         QVERIFY2(other.peek(env.path(file), reading) > 0, qPrintable(other.error()));
         const QByteArray main = FileContents(env.path(pair[0])), image = FileContents(env.path(pair[1]));
+        // Seen by the check made before the user is asked, too.
+        const Result<void> free = CheckNotInUse(env.path(file));
+        QVERIFY(!free.ok());
+        QVERIFY2(free.error().contains(QStringLiteral("is using the database '%1'").arg(env.path(file))), qPrintable(free.error()));
         const Result<bool> restored = RestoreDatabaseFiles(
             {RestoreFile{saved.filePath(pair[0]), env.path(pair[0]), SchemaDatabase::Main},
              RestoreFile{saved.filePath(pair[1]), env.path(pair[1]), SchemaDatabase::Image}});
