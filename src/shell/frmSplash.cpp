@@ -271,12 +271,12 @@ void frmSplash::runSchemaProbes()
     RunSchemaProbeAndReport(SchemaProbe::AmountBlock);
     RunSchemaProbeAndReport(SchemaProbe::VoucherDetailTables);
     RunSchemaProbeAndReport(SchemaProbe::CurrencyNames);
-    // The indexes a large register needs, for files made before they were.
-    RunSchemaProbe(SchemaProbe::Indexes);
-    // Where prints keep their number reservations; made without a word.
-    RunSchemaProbe(SchemaProbe::PrintReservations);
-    RunSchemaProbe(SchemaProbe::PrintOwners);
-    RunSchemaProbe(SchemaProbe::PrintJobs);
+    // The indexes a large register needs, for files made before they were,
+    // and where prints keep their number reservations: made without a
+    // word, and a failure said (once) as any upgrade's.
+    for (const SchemaProbe quiet : {SchemaProbe::Indexes, SchemaProbe::PrintReservations, SchemaProbe::PrintOwners,
+                                    SchemaProbe::PrintJobs})
+        RunSchemaProbeAndReport(quiet, false);
 }
 
 void frmSplash::growProgressStrip()

@@ -135,26 +135,6 @@ Result<T> onPrivateConnection(Work work)
     return done;
 }
 
-// Runs the statements that `missing` gives for what the file lacks, in one
-// transaction on the private connection; the number run.
-Result<int> createMissing(const std::function<QStringList(QSqlDatabase)> &missing)
-{
-    return onPrivateConnection<int>([&](QSqlDatabase db) -> Result<int> {
-        SqlTransaction tx(db);
-        if (!tx.isActive())
-            return Failure{tx.error()};
-        const QStringList statements = missing(db);
-        for (const QString &sql : statements) {
-            const SqlResult r = RunSql(sql, {}, db);
-            if (!r.ok)
-                return Failure{r.error};
-        }
-        if (const Result<void> committed = tx.commit(); !committed.ok())
-            return Failure{committed.error()};
-        return int(statements.size());
-    });
-}
-
 // Whether the table still lacks a column that `step` brought to it (also
 // when the table cannot be read).
 bool stepColumnsMissing(QSqlDatabase db, const QString &table, SchemaStep step)
@@ -174,6 +154,30 @@ QString notUpdated(const QString &why)
     return QStringLiteral("The database could not be updated for this version of the program: %1 It was left as it "
                           "was. Close the program, mend the cause (such as a full disk), and start it again.")
         .arg(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
+}
+
+// Runs the statements that `missing` gives for what the file lacks, in one
+// transaction on the private connection: Updated when any ran, Unchanged
+// when nothing was missing, or Failed with the cause (the file then as it was).
+UpgradeOutcome createMissing(const std::function<QStringList(QSqlDatabase)> &missing)
+{
+    const Result<int> created = onPrivateConnection<int>([&](QSqlDatabase db) -> Result<int> {
+        SqlTransaction tx(db);
+        if (!tx.isActive())
+            return Failure{tx.error()};
+        const QStringList statements = missing(db);
+        for (const QString &sql : statements) {
+            const SqlResult r = RunSql(sql, {}, db);
+            if (!r.ok)
+                return Failure{r.error};
+        }
+        if (const Result<void> committed = tx.commit(); !committed.ok())
+            return Failure{committed.error()};
+        return int(statements.size());
+    });
+    if (!created.ok())
+        return {UpgradeOutcome::Failed, notUpdated(created.error())};
+    return created.value() > 0 ? UpgradeOutcome{UpgradeOutcome::Updated, {}} : UpgradeOutcome{};
 }
 
 // Adds the step's columns with their back-fill, all in one transaction:
@@ -210,11 +214,6 @@ Result<void> clearSecurityChequeFlags(QSqlDatabase db)
     if (!r.ok)
         return Failure{r.error};
     return {};
-}
-
-UpgradeOutcome updated()
-{
-    return {UpgradeOutcome::Updated, {}};
 }
 
 } // namespace
@@ -365,16 +364,13 @@ UpgradeOutcome AddCurrencyNameColumns()
 namespace {
 UpgradeOutcome createTablesOf(SchemaStep step)
 {
-    const Result<int> created = createMissing([step](QSqlDatabase db) {
+    return createMissing([step](QSqlDatabase db) {
         QStringList sql;
         for (const TableDef &t : SchemaTables())
             if (t.since == step && !tableExists(db, t.name))
                 sql << CreateTableSql(t);
         return sql;
     });
-    if (!created.ok())
-        return {UpgradeOutcome::Failed, notUpdated(created.error())};
-    return created.value() > 0 ? updated() : UpgradeOutcome{};
 }
 } // namespace
 
@@ -400,20 +396,16 @@ UpgradeOutcome AddPrintJobColumns()
 
 UpgradeOutcome CreateMissingIndexes()
 {
-    // A file the indexes cannot be added to stays as it is (see the header).
-    const int created = createMissing(
-        [](QSqlDatabase db) {
-            QStringList sql;
-            for (const IndexDef &i : SchemaIndexes()) {
-                bool read = false;
-                if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(db, i.name, &read) && read
-                    && tableExists(db, i.table))
-                    sql << CreateIndexSql(i);
-            }
-            return sql;
-        })
-        .valueOr(0);
-    return created > 0 ? updated() : UpgradeOutcome{};
+    return createMissing([](QSqlDatabase db) {
+        QStringList sql;
+        for (const IndexDef &i : SchemaIndexes()) {
+            bool read = false;
+            if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(db, i.name, &read) && read
+                && tableExists(db, i.table))
+                sql << CreateIndexSql(i);
+        }
+        return sql;
+    });
 }
 
 bool FillChequeStatus()

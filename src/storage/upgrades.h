@@ -55,9 +55,8 @@ UpgradeOutcome CreateVoucherDetailTables();
 UpgradeOutcome CreatePrintReservationTable();
 UpgradeOutcome AddPrintOwnerColumn();
 UpgradeOutcome AddPrintJobColumns();
-// Makes the declared indexes the file lacks. Without them every query still
-// works, only slower: one that cannot be made (a read-only file) is left out
-// silently (Unchanged) and tried again at the next start.
+// Makes the declared indexes the file lacks, all or none. Without them every
+// query still works, only slower; they are tried again at the next start.
 UpgradeOutcome CreateMissingIndexes();
 
 // Back-fills of the new columns, on MainConnection in one transaction each.

@@ -30,9 +30,10 @@ void OpenImageDatabase()
         ShowMessage(ImageDatabaseMessage(opened.error()), QMessageBox::Ok);
 }
 
-void RunSchemaProbeAndReport(SchemaProbe probe)
+void RunSchemaProbeAndReport(SchemaProbe probe, bool sayUpdated)
 {
-    const QString message = UpgradeMessage(RunSchemaProbe(probe));
-    if (!message.isEmpty())
+    const UpgradeOutcome outcome = RunSchemaProbe(probe);
+    const QString message = UpgradeMessage(outcome);
+    if (!message.isEmpty() && (sayUpdated || outcome.result == UpgradeOutcome::Failed))
         ShowMessage(message, QMessageBox::Ok);
 }

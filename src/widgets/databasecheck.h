@@ -14,5 +14,6 @@ bool ConfirmDatabaseWritable();
 // program carries on with the connection closed.
 void OpenImageDatabase();
 
-// Runs a start-up probe (and its upgrade) and tells the user what came of it.
-void RunSchemaProbeAndReport(SchemaProbe probe);
+// Runs a start-up probe (and its upgrade) and tells the user what came of
+// it; without `sayUpdated`, only a failure (an upgrade made without a word).
+void RunSchemaProbeAndReport(SchemaProbe probe, bool sayUpdated = true);

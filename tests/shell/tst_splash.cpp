@@ -215,6 +215,45 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(messages.seen.size(), 2);
     }
+
+    // The steps the start makes without a word (print reservations, their
+    // owners and jobs) that fail on a full disk are said, once for all,
+    // and the start goes on to its windows.
+    void quietUpgradeFailureIsSaid()
+    {
+        TestEnvironment env;
+        QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb")),
+                                        {SchemaStep::PrintOwners, SchemaStep::PrintJobs}));
+        QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("imData.mdb")), true).ok());
+        EnsureDatabaseOpen();
+        const int company = InsertRow(QStringLiteral("tblCompMain"), {{QStringLiteral("displayname"), QStringLiteral("Harbour Supplies")},
+                                                                     {QStringLiteral("active"), QStringLiteral("1")}})
+                                .lastInsertId.toInt();
+        SetSession({company, 0, QStringLiteral("ADMIN")});
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("settings"), QStringLiteral("days"), QStringLiteral("0"));
+        SetTimerInterval(ProgramTimer::SplashHandOver, 20);
+        MessageRecorder messages;
+        frmSplash *splash = frmSplash::instance();
+        QSignalSpy handed(splash, &frmSplash::handedOver);
+        {
+            DiskNearlyFull full(1000);
+            splash->show();
+            QVERIFY(handed.wait(5000));
+        }
+        const QStringList said = messages.texts().filter(QStringLiteral("could not be updated"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("left as it was")), qPrintable(said.first()));
+        QVERIFY(!TableColumns(QStringLiteral("tblPrintReserve")).contains(QStringLiteral("owner")));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("frmStartPlaceholder"))
+                continue;
+            try {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(w, &close);
+            } catch (const ProgramEnded &) {
+            }
+        }
+    }
 };
 
 QTEST_MAIN(tst_Splash)

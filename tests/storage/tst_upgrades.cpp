@@ -223,6 +223,49 @@ private slots:
                  3000);
     }
 
+    // The steps the start makes without a word (the indexes, the print
+    // reservations and their owners' and jobs' columns) fail as the column
+    // steps do: on a full disk the first failure is said, once, and the
+    // file is left as it was until a start with room.
+    void quietStepFailsAloud_data()
+    {
+        QTest::addColumn<int>("step"); // what the file lacks besides the indexes; -1 nothing
+        QTest::addColumn<int>("probe");
+        QTest::newRow("indexes") << -1 << int(SchemaProbe::Indexes);
+        QTest::newRow("print reservations") << int(SchemaStep::PrintReservations) << int(SchemaProbe::PrintReservations);
+        QTest::newRow("print owners") << int(SchemaStep::PrintOwners) << int(SchemaProbe::PrintOwners);
+        QTest::newRow("print jobs") << int(SchemaStep::PrintJobs) << int(SchemaProbe::PrintJobs);
+    }
+    void quietStepFailsAloud()
+    {
+        QFETCH(int, step);
+        QFETCH(int, probe);
+        TestEnvironment env;
+        const QString path = env.path(QStringLiteral("Vellumo.mdb"));
+        QVERIFY(CreateOldLayoutDatabase(path, step < 0 ? QList<SchemaStep>() : QList<SchemaStep>{SchemaStep(step)}));
+        QVERIFY(OpenMainDatabase().ok());
+        auto layout = [] {
+            QStringList all = schemaOf(MainConnection());
+            for (const SqlRow &row : RunSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")).rows)
+                all << row.text(0);
+            return all;
+        };
+        const QStringList before = layout();
+        QStringList first, second;
+        {
+            DiskNearlyFull full(1000);
+            first = probeMessages(SchemaProbe(probe));
+            second = probeMessages(SchemaProbe(probe));
+        }
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.first().contains(QStringLiteral("could not be updated")) && first.first().contains(QStringLiteral("left as it was")),
+                 qPrintable(first.first()));
+        QVERIFY(second.isEmpty());
+        QCOMPARE(layout(), before);
+        QCOMPARE(probeMessages(SchemaProbe(probe)), QStringList{QStringLiteral("Database Updated")});
+        QVERIFY(ProbeSchema(SchemaProbe(probe)));
+    }
+
     // An upgrade that cannot write leaves the file as it was and says nothing.
     void readOnlyFileEndsSilently()
     {
