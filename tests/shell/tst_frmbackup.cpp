@@ -246,6 +246,9 @@ private slots:
         QTest::newRow("a second name of the database in use") << "LINK" << "" << both << "yes" << QStringList{"lbl1"} << false << false;
         QTest::newRow("its image a second name of the image in use")
             << "Vellumo.mdb" << "LINK" << both << "yes" << QStringList{"lbl1"} << false << false;
+        // A log beside the backup that is the live log: SQLite would read it with the backup.
+        QTest::newRow("its log a second name of the log in use") << "LOG" << "imData.mdb" << both << "yes"
+                                                                  << QStringList{"lbl1"} << false << false;
         // The pair is restored as one: said once.
         QTest::newRow("yes") << "Vellumo.mdb" << "imData.mdb" << both << "yes" << QStringList{"Type", "lbl2"} << true << true;
         QTest::newRow("YES, backup names") << "Vellumo.mdb.bak" << "imData.mdb.bak" << both << "YES"
@@ -278,6 +281,9 @@ private slots:
         auto secondName = [](const QString &file, const QString &name) {
             QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()), 0);
         };
+        const bool logLinked = fileName == QLatin1String("LOG");
+        if (logLinked)
+            fileName = QStringLiteral("Vellumo.mdb");
         if (fileName == QLatin1String("LINK")) {
             fileName = QStringLiteral("Vellumo.mdb");
             secondName(env.path(fileName), saved.filePath(fileName));
@@ -308,6 +314,8 @@ private slots:
         OpenImageDatabase();
         env.addCompany(QStringLiteral("Added Later"));
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+        if (logLinked)
+            secondName(env.path(QStringLiteral("Vellumo.mdb-wal")), saved.filePath(QStringLiteral("Vellumo.mdb-wal")));
 
         QString source;
         if (fileName == QLatin1String("DB"))
