@@ -402,7 +402,7 @@ void BM_SaveRunningBalance(benchmark::State &state)
 void registerAll()
 {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("BM_RegisterOpen", BM_RegisterOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    RegisterBenchmark("BM_RegisterOpen", BM_RegisterOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
     const std::pair<const char *, RegisterTab> tabs[] = {{"DayWise", RegisterTab::DayWise},
                                                          {"Interval30", RegisterTab::Interval},
                                                          {"Prepared", RegisterTab::Prepared},
