@@ -77,7 +77,10 @@ RegisterFilter intervalFilter(int days)
 }
 
 // The register window opened: its lists and the Interval tab of the next
-// 30 days. Floor: the same lists' bare statements and the tab's statement.
+// 30 days. Floor: the same lists' bare statements (read through the SQL
+// module, which the window bypasses for the account labels) and the tab's
+// statement; the window's widgets (about 4 ms of it) are not in the floor.
+// Twenty opens: a figure of a few milliseconds moves with the machine's load.
 void BM_RegisterOpen(benchmark::State &state)
 {
     BigOffice &o = office();
@@ -402,7 +405,7 @@ void BM_SaveRunningBalance(benchmark::State &state)
 void registerAll()
 {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("BM_RegisterOpen", BM_RegisterOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    RegisterBenchmark("BM_RegisterOpen", BM_RegisterOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
     const std::pair<const char *, RegisterTab> tabs[] = {{"DayWise", RegisterTab::DayWise},
                                                          {"Interval30", RegisterTab::Interval},
                                                          {"Prepared", RegisterTab::Prepared},

@@ -463,9 +463,14 @@ QWidget *frmRep::buildTab(int index)
         placeTwips(d, left, top, 1500, 315);
         return d;
     };
-    auto combo = [&](const char *name, double left, double top, double width, bool editable = true) {
+    // A box given its list before it is made editable hands that list to its
+    // completer once, not the default list first and the list after it.
+    auto combo = [&](const char *name, double left, double top, double width, bool editable = true,
+                     QAbstractItemModel *list = nullptr) {
         auto *c = new QComboBox(page);
         c->setObjectName(QLatin1String(name));
+        if (list)
+            c->setModel(list);
         c->setEditable(editable);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setFont(listFont);
@@ -491,9 +496,9 @@ QWidget *frmRep::buildTab(int index)
         label("Label1", QStringLiteral("Date"), 240, 240, 1200);
         m_day = date("dt", 1500, 240);
         label("Label2", QStringLiteral("Pay Aqainst"), 240, 840, 1200);
-        m_dayPayee = combo("Combo1", 1500, 840, 4200);
+        m_dayPayee = combo("Combo1", 1500, 840, 4200, true, m_payees);
         label("Label3", QStringLiteral("Bank"), 6000, 840, 700);
-        m_dayAccount = combo("Combo2", 6800, 840, 2800);
+        m_dayAccount = combo("Combo2", 6800, 840, 2800, true, m_accountsWithAll);
         m_dayRefresh = button("cmd1", QStringLiteral("&Refresh"), 9900, 810);
         button("Cmd7", QStringLiteral("&Print"), 11100, 810)->hide();
         break;
@@ -505,9 +510,9 @@ QWidget *frmRep::buildTab(int index)
         label("Label6", QStringLiteral("Cheque Status"), 5000, 240, 1400);
         m_status = combo("cmbStatus", 6500, 240, 2000, false);
         label("Label7", QStringLiteral("Pay Against"), 240, 720, 1200);
-        m_intervalPayee = combo("Combo3", 1500, 720, 4200);
+        m_intervalPayee = combo("Combo3", 1500, 720, 4200, true, m_payees);
         label("Label8", QStringLiteral("Bank"), 6000, 720, 700);
-        m_intervalAccount = combo("Combo4", 6800, 720, 2800);
+        m_intervalAccount = combo("Combo4", 6800, 720, 2800, true, m_accountsWithAll);
         m_intervalRefresh = button("cmd2", QStringLiteral("&Refresh"), 9900, 690);
         label("Label9", QStringLiteral("Owner"), 240, 1200, 1200);
         m_owner = combo("txtRef", 1500, 1200, 4200);
@@ -523,9 +528,9 @@ QWidget *frmRep::buildTab(int index)
         m_selectAll = button("Command11", QStringLiteral("Select All"), 5000, 210);
         m_deselectAll = button("Command13", QStringLiteral("Deselect All"), 6300, 210);
         label("Label12", QStringLiteral("Pay Aqainst"), 240, 840, 1300);
-        m_preparedPayee = combo("PcmbParty", 1600, 840, 4100);
+        m_preparedPayee = combo("PcmbParty", 1600, 840, 4100, true, m_payees);
         label("Label13", QStringLiteral("Bank"), 6000, 840, 700);
-        m_preparedAccount = combo("pcmbBank", 6800, 840, 2800);
+        m_preparedAccount = combo("pcmbBank", 6800, 840, 2800, true, m_accounts);
         m_preparedRefresh = button("cmd11", QStringLiteral("Refresh"), 9900, 810);
         m_printSelected = button("Command10", QStringLiteral("Print Selected"), 9900, 1290, 1500);
         break;
@@ -543,9 +548,9 @@ QWidget *frmRep::buildTab(int index)
     }
     case RegisterTab::Security:
         label("Label17", QStringLiteral("Pay Against"), 240, 240, 1200);
-        m_securityPayee = combo("cmbSComp", 1500, 240, 4200);
+        m_securityPayee = combo("cmbSComp", 1500, 240, 4200, true, m_securityPayees);
         label("Label18", QStringLiteral("Bank"), 6000, 240, 700);
-        m_securityAccount = combo("cmbSbank", 6800, 240, 2800);
+        m_securityAccount = combo("cmbSbank", 6800, 240, 2800, true, m_securityAccounts);
         m_securityFrom = date("DTS1", 240, 1200);
         m_securityTo = date("DTS2", 2000, 1200);
         m_securityFrom->hide();

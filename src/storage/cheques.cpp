@@ -765,9 +765,10 @@ int CountDueCheques(const QDate &from, const QDate &to, qint32 companyKey)
 
 Result<QStringList> CompanyAccountLabels(qint32 companyKey)
 {
-    Result<QStringList> labels = ReadTexts(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1' "
-                                                          "ORDER BY ACCAutokey"),
-                                           {companyKey});
+    // Ten thousand of them in a large office, read whenever a window lists them.
+    Result<QStringList> labels = ReadTextsDirect(QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? "
+                                                                "AND active = '1' ORDER BY ACCAutokey"),
+                                                 {companyKey});
     if (labels.ok()) // an account without a label has nothing to show
         labels.value().removeAll(QString());
     return labels;

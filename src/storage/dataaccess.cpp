@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 QSqlDatabase orMain(const QSqlDatabase &db)
 {
@@ -181,6 +183,92 @@ Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlD
     const Result<void> read = ReadEachRow(sql, params, [&texts](const QSqlQuery &q) { texts << q.value(0).toString(); }, db);
     if (!read.ok())
         return Failure{read.error()};
+    return texts;
+}
+
+DirectStatement::DirectStatement(const QString &sql, const QVariantList &params) : m_db(SqliteHandle(MainConnection()))
+{
+    if (!m_db) {
+        m_error = QStringLiteral("The database is not open.");
+        return;
+    }
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK) {
+        failed();
+        return;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(m_statement, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
+                   || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(m_statement, i + 1, v.toDouble());
+        } else {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(m_statement, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            failed();
+            return;
+        }
+    }
+}
+
+DirectStatement::~DirectStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool DirectStatement::next()
+{
+    if (!ok())
+        return false;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        failed();
+    return false;
+}
+
+QVariant DirectStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(text(column));
+    }
+}
+
+QString DirectStatement::text(int column) const
+{
+    // As stored (UTF-8), converted once: SQLite's own UTF-16 form would be a
+    // second conversion and a copy.
+    const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+void DirectStatement::failed()
+{
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+Result<QStringList> ReadTextsDirect(const QString &sql, const SqlParams &params)
+{
+    DirectStatement q(sql, params);
+    QStringList texts;
+    while (q.next())
+        texts << q.text(0);
+    if (!q.ok())
+        return Failure{q.error()};
     return texts;
 }
 

@@ -16,6 +16,9 @@
 #include <initializer_list>
 #include <utility>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 class SqlRow
 {
 public:
@@ -71,6 +74,35 @@ Result<void> ReadEachRow(const QString &sql, const SqlParams &params, const std:
 // The first column of every row as plain text (null reads as empty), for
 // long lists of names: no row objects, no copies of the column names.
 Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params = {}, QSqlDatabase db = QSqlDatabase());
+
+// One statement run on the main connection through SQLite's own calls, its
+// values read as the SQL module reads them (integer, real, text, null): for
+// lists long enough that a value made and copied twice per cell by the SQL
+// module costs more than reading the rows. Bound like RunSql's values.
+class DirectStatement
+{
+public:
+    DirectStatement(const QString &sql, const QVariantList &params);
+    ~DirectStatement();
+    DirectStatement(const DirectStatement &) = delete;
+    DirectStatement &operator=(const DirectStatement &) = delete;
+
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // The next row; false at the end or on a failure (ok() tells which).
+    bool next();
+    QVariant value(int column) const;
+    QString text(int column) const; // null reads as empty
+
+private:
+    void failed();
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_error;
+};
+// ReadTexts through a DirectStatement, on the main connection.
+Result<QStringList> ReadTextsDirect(const QString &sql, const SqlParams &params = {});
 
 // Inserts a row (columns by name) and returns the result whose lastInsertId
 // is the new counter key. Column names must come from code, never from input.

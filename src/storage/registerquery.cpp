@@ -12,7 +12,6 @@
 
 #include <limits>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -429,82 +428,6 @@ std::optional<RegisterRow> rowOf(const QSqlQuery &q, int places)
     return std::optional<RegisterRow>(std::move(row));
 }
 
-// One statement run on the main connection through SQLite's own calls,
-// its values read as the SQL module reads them (integer, real, text, null).
-class RawStatement
-{
-public:
-    RawStatement(const QString &sql, const QVariantList &params)
-        : m_db(SqliteHandle(MainConnection()))
-    {
-        if (!m_db) {
-            m_error = QStringLiteral("The database is not open.");
-            return;
-        }
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK) {
-            failed();
-            return;
-        }
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant &v = params[i];
-            int rc = SQLITE_OK;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(m_statement, i + 1);
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
-                       || v.typeId() == QMetaType::Bool) {
-                rc = sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
-            } else if (v.typeId() == QMetaType::Double) {
-                rc = sqlite3_bind_double(m_statement, i + 1, v.toDouble());
-            } else {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(m_statement, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK) {
-                failed();
-                return;
-            }
-        }
-    }
-    ~RawStatement() { sqlite3_finalize(m_statement); }
-    RawStatement(const RawStatement &) = delete;
-    RawStatement &operator=(const RawStatement &) = delete;
-
-    bool ok() const { return m_error.isEmpty(); }
-    QString error() const { return m_error; }
-    bool next()
-    {
-        if (!ok())
-            return false;
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            failed();
-        return false;
-    }
-    QVariant value(int column) const
-    {
-        switch (sqlite3_column_type(m_statement, column)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_statement, column));
-        case SQLITE_NULL:
-            return QVariant();
-        default:
-            return QVariant(QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
-                                    sqlite3_column_bytes16(m_statement, column) / 2));
-        }
-    }
-
-private:
-    void failed() { m_error = QString::fromUtf8(sqlite3_errmsg(m_db)); }
-
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_statement = nullptr;
-    QString m_error;
-};
-
 } // namespace
 
 RegisterIndex RunRegisterIndex(const RegisterFilter &f)
@@ -528,7 +451,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     // Read through SQLite itself: a ten-year list is a million rows of three
     // values, and a value made and copied twice per cell by the SQL module
     // costs more than reading the rows.
-    RawStatement q(keys, s.listParams);
+    DirectStatement q(keys, s.listParams);
     if (!q.ok()) {
         out.error = q.error();
         return out;

@@ -6,6 +6,7 @@
 #include "storage/cheques.h"
 #include "storage/contracts.h"
 #include "storage/dataaccess.h"
+#include "storage/database.h"
 #include "storage/registerquery.h"
 #include "storage/vouchers.h"
 #include "otherprocess.h"
@@ -85,6 +86,13 @@ private slots:
         QCOMPARE(CompanyAccountKey(QStringLiteral("A-1"), 3).value(), 0);
         QCOMPARE(CompanyAccountKey(QStringLiteral("x' OR '1'='1"), 1).value(), 0);
         QCOMPARE(CompanyAccountLabels(1).value(), QStringList{QStringLiteral("A-1")});
+        // Key order, labels beyond ASCII as stored, none for an account without one.
+        addAccount(1, QString());
+        addAccount(1, QStringLiteral("\u0628\u0646\u0643-\u0662 \u00e9"));
+        QCOMPARE(CompanyAccountLabels(1).value(),
+                 (QStringList{QStringLiteral("A-1"), QStringLiteral("\u0628\u0646\u0643-\u0662 \u00e9")}));
+        CloseDatabases();
+        QVERIFY(!CompanyAccountLabels(1).ok());
     }
 
     // An issued edit leaves the entry date, company, user and received
