@@ -322,7 +322,7 @@ void frmPrevew::printCopies()
         return;
     }
     // The copies print the job as Enter found it, whatever fills the window meanwhile.
-    const PrintJob job = m_job;
+    const PrintJob job = pinnedJob();
     m_copyIndex = 0;
     if (job.copies <= 0)
         return;
@@ -339,6 +339,17 @@ void frmPrevew::printCopies()
     }
 }
 
+PrintJob frmPrevew::pinnedJob()
+{
+    // One print reads the settings once: its copies share one answer of
+    // the spooler about the printer, asked again only after a copy that did
+    // not print.
+    PrintJob job = m_job;
+    if (!job.settings)
+        job.settings = ReadPrintSettings(this);
+    return job;
+}
+
 frmPrevew::CopyResult frmPrevew::startPrint()
 {
     PrintSlot slot;
@@ -346,7 +357,7 @@ frmPrevew::CopyResult frmPrevew::startPrint()
         ShowMessage(BusyPrintMessage(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return CopyResult::Failed;
     }
-    const PrintJob job = m_job;
+    const PrintJob job = pinnedJob();
     // The user's own cheque is never printed without its number reserved and
     // the record question after it: a direct call prints it as one copy.
     if (job.kind == PrintKind::Own)

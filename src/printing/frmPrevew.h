@@ -57,6 +57,8 @@ private:
     void fill(const PrintJob &job);
     // Enter: the job's copies, one after another.
     void printCopies();
+    // The job as a print starts it: pinned to the settings as they stand.
+    PrintJob pinnedJob();
     // One copy of `job` while the print slot is held.
     CopyResult printCopy(const PrintJob &job);
     // The user's own cheque: its number reserved, the copies, then the record

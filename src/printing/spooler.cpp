@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QPageLayout>
 #include <QPointer>
@@ -153,6 +154,8 @@ struct JobAnswer
     QString reason;
 };
 
+QList<JobAnswer> watchedJobStates(const QList<int> &ids, const std::atomic_bool *stop);
+
 // Asks the spooler about the watched jobs at the watch interval, only while
 // any is watched, all of them in one request round off the window's thread;
 // a round never starts while the last one or its messages are still at work.
@@ -188,13 +191,7 @@ private:
             ids << j.jobId;
         QPointer<SpoolWatcher> self(this);
         RunOffThread([self, ids](const std::atomic_bool *stop) {
-            QList<JobAnswer> answers;
-            for (int id : ids) {
-                JobAnswer a;
-                if (!stop->load())
-                    a.state = SpoolJobStateOf(id, &a.reason, stop);
-                answers << a;
-            }
+            const QList<JobAnswer> answers = watchedJobStates(ids, stop);
             if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     app, [self, ids, answers] {
@@ -642,12 +639,26 @@ SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
     return stopped;
 }
 
-SpoolJobState SpoolJobStateOf(int jobId, QString *reason, const std::atomic_bool *stop)
+namespace {
+
+// What an ending state of the spooler's is to the program.
+SpoolJobState stateOf(int ippState)
 {
-    // A short limit: the watcher asks again at its next round.
-    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
-    if (!connection.http())
-        return SpoolJobState::Unknown;
+    switch (ippState) {
+    case IPP_JSTATE_CANCELED:
+        return SpoolJobState::Cancelled;
+    case IPP_JSTATE_ABORTED:
+        return SpoolJobState::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return SpoolJobState::Done;
+    default:
+        return SpoolJobState::Waiting;
+    }
+}
+
+// Asks about one job on the connection given.
+SpoolJobState jobStateOn(const SpoolerConnection &connection, int jobId, QString *reason)
+{
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
@@ -656,23 +667,11 @@ SpoolJobState SpoolJobStateOf(int jobId, QString *reason, const std::atomic_bool
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.http(), request, "/");
     SpoolJobState state = SpoolJobState::Unknown;
-    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
-        if (ipp_attribute_t *a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
-            switch (ippGetInteger(a, 0)) {
-            case IPP_JSTATE_CANCELED:
-                state = SpoolJobState::Cancelled;
-                break;
-            case IPP_JSTATE_ABORTED:
-                state = SpoolJobState::Aborted;
-                break;
-            case IPP_JSTATE_COMPLETED:
-                state = SpoolJobState::Done;
-                break;
-            default:
-                state = SpoolJobState::Waiting;
-                break;
-            }
-        }
+    if (connection.gaveUp()) {
+        // No answer in time: asked again at the next round.
+    } else if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t *a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            state = stateOf(ippGetInteger(a, 0));
         if (reason)
             if (ipp_attribute_t *m = ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT))
                 *reason = QString::fromUtf8(ippGetString(m, 0, nullptr));
@@ -681,6 +680,87 @@ SpoolJobState SpoolJobStateOf(int jobId, QString *reason, const std::atomic_bool
     }
     ippDelete(response);
     return state;
+}
+
+// A short limit for a question about jobs: the watcher asks again at its next round.
+qint64 jobQuestionLimit()
+{
+    return qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit));
+}
+
+// The spooler's jobs not yet ended (pending, held, printing, stopped), of
+// every queue, by id, in one request; nothing when it did not answer.
+std::optional<QHash<int, JobAnswer>> unendedJobs(const SpoolerConnection &connection)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    static const char *const wanted[] = {"job-id", "job-state", "job-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(connection.http(), request, "/");
+    std::optional<QHash<int, JobAnswer>> jobs;
+    if (response && !connection.gaveUp() && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        jobs.emplace();
+        int id = 0;
+        JobAnswer one;
+        auto keep = [&] {
+            if (id > 0)
+                jobs->insert(id, one);
+            id = 0;
+            one = JobAnswer();
+        };
+        for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+            const char *name = ippGetName(a);
+            if (ippGetGroupTag(a) != IPP_TAG_JOB || !name) {
+                keep(); // the end of one job's attributes
+                continue;
+            }
+            if (!qstrcmp(name, "job-id"))
+                id = ippGetInteger(a, 0);
+            else if (!qstrcmp(name, "job-state"))
+                one.state = stateOf(ippGetInteger(a, 0));
+            else if (!qstrcmp(name, "job-state-message"))
+                one.reason = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        }
+        keep();
+    }
+    ippDelete(response);
+    return jobs;
+}
+
+// What the spooler says of each watched job, on one connection: the jobs it
+// still has at work in one request, and only those it no longer lists (ended
+// since the last round) asked about one by one. Unknown for a job it did not
+// answer about within the limit or once `stop` is set.
+QList<JobAnswer> watchedJobStates(const QList<int> &ids, const std::atomic_bool *stop)
+{
+    QList<JobAnswer> answers(ids.size());
+    SpoolerConnection connection(jobQuestionLimit(), stop);
+    if (!connection.http())
+        return answers;
+    const std::optional<QHash<int, JobAnswer>> unended = unendedJobs(connection);
+    if (!unended)
+        return answers;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (const auto at = unended->constFind(ids.at(i)); at != unended->constEnd()) {
+            answers[i] = *at;
+            answers[i].state = SpoolJobState::Waiting;
+        } else if (!connection.gaveUp() && !connection.stopped()) {
+            answers[i].state = jobStateOn(connection, ids.at(i), &answers[i].reason);
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+SpoolJobState SpoolJobStateOf(int jobId, QString *reason, const std::atomic_bool *stop)
+{
+    SpoolerConnection connection(jobQuestionLimit(), stop);
+    if (!connection.http())
+        return SpoolJobState::Unknown;
+    return jobStateOn(connection, jobId, reason);
 }
 
 namespace {
@@ -695,7 +775,7 @@ QByteArray queueName(const QString &queue)
 SpoolJobReport reportOn(int jobId, const QString &queue, const QString &title, const std::atomic_bool *stop)
 {
     SpoolJobReport report;
-    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+    SpoolerConnection connection(jobQuestionLimit(), stop);
     if (!connection.http() || jobId <= 0)
         return report;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -767,7 +847,7 @@ SpoolJobReport CancelSpoolJob(int jobId, const QString &queue, const QString &ti
         if (before.now != SpoolJobNow::Queued)
             return before;
         {
-            SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+            SpoolerConnection connection(jobQuestionLimit(), stop);
             if (connection.http())
                 cupsCancelJob2(connection.http(), queueName(queue).constData(), jobId, 0);
         }

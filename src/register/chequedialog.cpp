@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 
 #include <algorithm>
 #include <utility>
@@ -55,9 +56,14 @@ QStringList sortedCaseBlind(QStringList items)
 }
 
 // The register's lists offer "All" besides the entries; a dialog never does.
+// A model of plain texts: a company's two hundred thousand payees fill it
+// in one step, and cost far less to make and to let go than an item each
+// (the dialog goes as its Print Cheque ends).
 void fillSorted(QComboBox *box, const QStringList &items)
 {
     const QString typed = box->currentText();
+    if (!qobject_cast<QStringListModel *>(box->model()))
+        box->setModel(new QStringListModel(box));
     box->clear();
     QStringList kept;
     for (const QString &i : items)

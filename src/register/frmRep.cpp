@@ -8,6 +8,7 @@
 #include "cheque/frmMain.h"
 #include "cheque/storedprint.h"
 #include "printing/indoubt.h"
+#include "printing/jobprint.h"
 #include "printing/printgate.h"
 #include "widgets/formcontracts.h"
 #include "register/gridexport.h"
@@ -1082,6 +1083,10 @@ void frmRep::PrintSelectedCheques()
     progress.show();
     bool stale = !answeredPrinted.isEmpty(); // a row went or changed elsewhere since the list was made
     QStringList waiting, notTried;
+    // The rows are one print: the settings are read once, and the spooler is
+    // asked for the printer once, again only after a copy that did not print.
+    PrintPins pins;
+    pins.settings = ReadPrintSettings();
     for (int i = 0; i < rows.size(); ++i) {
         progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
         progress.setValue(i);
@@ -1100,7 +1105,7 @@ void frmRep::PrintSelectedCheques()
         // register holds for it (never from the grid's cells), and marked
         // "Printed" once its copy is out.
         const StoredPrint printed =
-            PrintRegisterRow(StoredPrintKind::Reprint, key, {}, m_grid->textMatrix(row, 6).trimmed().toLongLong());
+            PrintRegisterRow(StoredPrintKind::Reprint, key, pins, m_grid->textMatrix(row, 6).trimmed().toLongLong());
         if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy
             || printed.result == StoredPrintResult::AnsweredPrinted)
             stale = true;

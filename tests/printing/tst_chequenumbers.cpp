@@ -386,6 +386,10 @@ void tst_chequenumbers::cancelledJobIsNamed()
     QCOMPARE(taken.queue, queue.name);
     QCOMPARE(statusOf(202), QStringLiteral("Printed"));
     QCOMPARE(SpoolJobStateOf(taken.spoolJobId), SpoolJobState::Waiting);
+    // A second job stays queued beside it, watched in the same rounds.
+    const CopyOutcome beside = PrintJobCopy(batchJob(m_account, 203, QStringLiteral("Dock Stores"), queue.name), nullptr);
+    QVERIFY2(beside.result == CopyOutcome::Printed, qPrintable(beside.error));
+    QCOMPARE(WatchedSpoolJobs(), 2);
     QVERIFY(m_messages->seen.isEmpty());
 
     QVERIFY(OwnQueue::run(QStringLiteral("cancel"), {QStringLiteral("%1-%2").arg(queue.name).arg(taken.spoolJobId)}));
@@ -393,6 +397,13 @@ void tst_chequenumbers::cancelledJobIsNamed()
     const QString text = m_messages->texts().first();
     QVERIFY2(text.contains(QStringLiteral("cancelled the print of cheque 000202 of NBD-1001")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("job %1").arg(taken.spoolJobId)));
+    QTRY_COMPARE(WatchedSpoolJobs(), 1);
+    // Rounds go on while the other waits: it is named once cancelled too.
+    QTest::qWait(200);
+    QCOMPARE(m_messages->seen.size(), 1);
+    QVERIFY(OwnQueue::run(QStringLiteral("cancel"), {QStringLiteral("%1-%2").arg(queue.name).arg(beside.spoolJobId)}));
+    QTRY_COMPARE(m_messages->seen.size(), 2);
+    QVERIFY2(m_messages->texts().last().contains(QStringLiteral("cheque 000203")), qPrintable(m_messages->texts().last()));
     QTRY_COMPARE(WatchedSpoolJobs(), 0);
 }
 
@@ -784,8 +795,8 @@ void tst_chequenumbers::silentAtAnyMomentOfACopy()
 }
 
 // The spooler is asked for the printer once for the copies pinned to one
-// reading of the settings (a run's rows), again after a copy that did not
-// print, and afresh for the next reading.
+// reading of the settings (a run's rows, a cheque's copies), again after a
+// copy that did not print, and afresh for the next reading.
 void tst_chequenumbers::printerAskedOncePerPinnedSettings()
 {
     QStringList asked;
@@ -810,6 +821,14 @@ void tst_chequenumbers::printerAskedOncePerPinnedSettings()
     QCOMPARE(asked.first(), QStringLiteral("Cheque Printer"));
     QVERIFY(PrintJobCopy(batchJob(m_account, 710, QStringLiteral("Next Run")), nullptr).printed());
     QCOMPARE(asked.size(), 3);
+
+    // The user's own cheque: its copies are one print, asking once.
+    m_failCopy = 0;
+    const qsizetype before = m_copies.size();
+    m_messages->answerButton(QMessageBox::No);
+    QTest::keyClick(showOwn(chequeFor(m_account, 720, QStringLiteral("Own Copies")), 3), Qt::Key_Return);
+    QCOMPARE(m_copies.size() - before, 3);
+    QCOMPARE(asked.size(), 4);
 }
 
 // Two programs print one register row at once: the second is refused before

@@ -878,7 +878,12 @@ private slots:
         clickRow(w, 3);
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
+        // The marked rows are one print: the spooler is asked for the printer once.
+        int asked = 0;
+        SetSpoolerQuestionHook([&asked](const QString &) { ++asked; });
+        auto unhook = qScopeGuard([] { SetSpoolerQuestionHook({}); });
         click(w, "Command10");
+        QCOMPARE(asked, 1);
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
         QCOMPARE(copies.size(), 2);
         const PdfText first = ReadPdfWords(copies[0]), second = ReadPdfWords(copies[1]);
