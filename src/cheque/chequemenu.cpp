@@ -438,19 +438,8 @@ void ChequeMenu::min_Click()
 
 void ChequeMenu::ConfirmAndExit()
 {
-    // A cheque still waiting on the spooler is named: once this program ends
-    // nothing here records its answer, and the other workstations ask about it.
-    QString question = m_screen->m_exitQuestion->text();
-    const QList<WaitingPrint> waiting = WaitingPrints();
-    if (!waiting.isEmpty()) {
-        QStringList cheques;
-        for (const WaitingPrint &w : waiting)
-            cheques << QStringLiteral("Cheque %1 to %2, %3").arg(w.numberText, w.party, w.amount.text());
-        question = QStringLiteral("%1 was sent to the printer, whose spooler has not answered yet: whether it printed "
-                                  "is not known. Once this program ends, nothing here waits for that answer; the other "
-                                  "workstations (and this one at its next start) will be asked whether it printed.\n\n%2")
-                       .arg(cheques.join(QStringLiteral("; ")), question);
-    }
+    // A cheque still waiting on the spooler is named.
+    const QString question = ExitQuestionNamingWaiting(m_screen->m_exitQuestion->text());
     if (!AskYesNo(question, QString(), m_screen))
         return;
     if (ImageConnection().isOpen())

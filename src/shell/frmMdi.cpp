@@ -6,6 +6,7 @@
 
 #include "widgets/controls.h"
 #include "storage/database.h"
+#include "storage/liveholds.h"
 #include "widgets/language.h"
 #include "widgets/messages.h"
 #include "widgets/pictures.h"
@@ -670,7 +671,7 @@ void frmMdi::launcherClicked(int number)
 
 void frmMdi::closeEvent(QCloseEvent *event)
 {
-    if (ShowMessage(m_exitQuestion->text(), QMessageBox::Yes | QMessageBox::No, QString(),
+    if (ShowMessage(ExitQuestionNamingWaiting(m_exitQuestion->text()), QMessageBox::Yes | QMessageBox::No, QString(),
                     QMessageBox::NoIcon, this)
         != QMessageBox::Yes) {
         event->ignore();

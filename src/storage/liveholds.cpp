@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
 namespace {
 
@@ -105,4 +106,18 @@ QString DescribeWaitingPrint(const WaitingPrint &p)
             text += QStringLiteral(" (job %1)").arg(p.jobId);
     }
     return text;
+}
+
+QString ExitQuestionNamingWaiting(const QString &question)
+{
+    const QList<WaitingPrint> waiting = LiveHoldsWaiting();
+    if (waiting.isEmpty())
+        return question;
+    QStringList cheques;
+    for (const WaitingPrint &w : waiting)
+        cheques << QStringLiteral("Cheque %1 to %2, %3").arg(w.numberText, w.party, w.amount.text());
+    return QStringLiteral("%1 was sent to the printer, whose spooler has not answered yet: whether it printed "
+                          "is not known. Once this program ends, nothing here waits for that answer; the other "
+                          "workstations (and this one at its next start) will be asked whether it printed.\n\n%2")
+        .arg(cheques.join(QStringLiteral("; ")), question);
 }

@@ -46,3 +46,8 @@ QList<WaitingPrint> LiveHoldsWaiting(const QString &path);
 // "cheque 003200 to Harbour Supplies, 750.00 (NBD-1001), handed to the
 // printer "vellumo-pdf" (job 12)".
 QString DescribeWaitingPrint(const WaitingPrint &print);
+
+// The program's exit question, with the cheques it still waits on named
+// first: once it ends nothing here records their answer, and the other
+// workstations ask about them.
+QString ExitQuestionNamingWaiting(const QString &question);
