@@ -19,6 +19,14 @@ QSet<QString> &leftInDoubt()
     return left;
 }
 
+// Kept papers whose record failed again, named once until the user's next
+// new print.
+QSet<QString> &namedUnrecorded()
+{
+    static QSet<QString> named;
+    return named;
+}
+
 // Unreadable rows already named, so a run names each once.
 QSet<QString> &namedUnreadable()
 {
@@ -131,8 +139,34 @@ QString QueuedJobQuestion(const InDoubtCheque &c)
         .arg(c.queue, releasedRow(c));
 }
 
+void RecordKeptPapers(qint32 accountKey, QWidget *parent)
+{
+    for (const std::shared_ptr<PrintHold> &hold : KeptPapers(accountKey)) {
+        const HoldPaper &paper = hold->paper();
+        const QString name = GetDatabasePath() + QLatin1Char('#') + QString::number(hold->reserved().reservation);
+        const HoldEnding ended = hold->printed();
+        if (ended.end == HoldEnd::Open) {
+            if (!namedUnrecorded().contains(name)) {
+                namedUnrecorded().insert(name);
+                ShowMessage(ended.note + QStringLiteral("\nIt is tried again at the next print on the account."),
+                            QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
+            }
+            continue;
+        }
+        namedUnrecorded().remove(name);
+        const QString account = paper.accountLabel.isEmpty() ? QStringLiteral("the account") : paper.accountLabel;
+        const bool plain = ended.note.isEmpty();
+        ShowMessage(plain ? QStringLiteral("Cheque %1 of %2, printed earlier, is now recorded as printed in the register.")
+                                .arg(paper.numberText, account)
+                          : ended.note,
+                    QMessageBox::Ok, QString(), plain ? QMessageBox::Information : QMessageBox::Warning, parent);
+    }
+}
+
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent, QSet<qint64> *answeredPrinted)
 {
+    // Papers this program printed and keeps unrecorded are recorded first.
+    RecordKeptPapers(accountKey, parent);
     const Result<QList<InDoubtCheque>> found = ChequesInDoubt(companyKey, accountKey);
     if (!found.ok()) {
         ShowMessage(QStringLiteral("The cheques left printing could not be read from the register: %1").arg(found.error()),
@@ -159,13 +193,19 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
             allSettled = false;
             continue;
         }
+        // A paper this program printed and could not record is recorded now.
+        const bool printedHere = PrintedHereUnrecorded(c.reserved.reservation);
         // The spooler that took its copy is asked first: what it knows is
         // recorded without a question, and a job it still holds is named.
         const SpoolJobReport spooled =
-            spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+            !printedHere && spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
         bool printed = false;
         QString told; // what the spooler's answer settled, said once the row is written
-        if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
+        if (printedHere) {
+            printed = true;
+            told = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in the register.")
+                       .arg(chequeOf(c));
+        } else if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
             printed = spooled.now == SpoolJobNow::Printed;
             told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
                                             "printing now). It is recorded as printed.")
@@ -240,4 +280,5 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
 void AskAgainAboutLeftInDoubt()
 {
     leftInDoubt().clear();
+    namedUnrecorded().clear();
 }

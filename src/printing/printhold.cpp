@@ -27,6 +27,25 @@ QSet<QString> &answeredHere()
     return set;
 }
 
+// Holds let go here with their paper out and unrecorded.
+QSet<QString> &printedHere()
+{
+    static QSet<QString> set;
+    return set;
+}
+
+struct KeptPaper
+{
+    std::weak_ptr<PrintHold> hold;
+    QString database;
+};
+
+QList<KeptPaper> &keptPapers()
+{
+    static QList<KeptPaper> list;
+    return list;
+}
+
 QString cheque(const HoldPaper &paper)
 {
     return paper.numberText.isEmpty() ? QStringLiteral("the cheque") : QStringLiteral("cheque %1").arg(paper.numberText);
@@ -169,9 +188,7 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
         const HoldEnding ended = hold.printed();
         if (ended.end == HoldEnd::Open) {
             hold.inDoubt();
-            text += QStringLiteral("\n%1\nIts row stays \"Printing\" (in doubt) and is asked about at the next print "
-                                   "on the account.")
-                        .arg(ended.note);
+            text += QStringLiteral("\n%1\n%2").arg(ended.note, UnrecordedPaperFollows());
         } else if (!ended.note.isEmpty()) {
             text += QLatin1Char('\n') + ended.note;
         } else {
@@ -237,7 +254,8 @@ void PrintHold::endUnended()
 
 PrintHold::PrintHold(PrintHold &&other) noexcept
     : m_reserved(other.m_reserved), m_paper(std::move(other.m_paper)), m_open(other.m_open),
-      m_mayBeOut(other.m_mayBeOut), m_paperOut(other.m_paperOut)
+      m_mayBeOut(other.m_mayBeOut), m_paperOut(other.m_paperOut), m_recordFailed(other.m_recordFailed),
+      m_ended(other.m_ended)
 {
     other.m_open = false;
 }
@@ -251,14 +269,17 @@ PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
         m_open = other.m_open;
         m_mayBeOut = other.m_mayBeOut;
         m_paperOut = other.m_paperOut;
+        m_recordFailed = other.m_recordFailed;
+        m_ended = other.m_ended;
         other.m_open = false;
     }
     return *this;
 }
 
-void PrintHold::end()
+void PrintHold::end(HoldEnd how)
 {
     m_open = false;
+    m_ended = how;
     RemoveLiveHold(m_reserved.reservation);
 }
 
@@ -270,11 +291,13 @@ HoldEnding PrintHold::printed()
     m_paperOut = m_mayBeOut = true;
     const Result<HoldEnded> r = EndHoldPrinted(m_reserved, m_paper.values, m_paper.after);
     if (!r.ok()) {
+        m_recordFailed = true;
         e.note = QStringLiteral("%1 printed, but it could not be recorded as printed in the register: %2")
                      .arg(Cheque(m_paper), r.error());
         return e; // still this program's: tried again, or let go in doubt
     }
-    end();
+    end(HoldEnd::Printed);
+    printedHere().remove(holdName(m_reserved.reservation));
     e.end = HoldEnd::Printed;
     if (r.value().settled == Settled::Elsewhere) {
         e.elsewhere = true;
@@ -295,14 +318,14 @@ HoldEnding PrintHold::notPrinted()
     const Result<Settled> freed = ReleaseReservation(m_reserved);
     if (!freed.ok()) {
         LetGoReservation(m_reserved);
-        end();
+        end(HoldEnd::InDoubt);
         e.end = HoldEnd::InDoubt;
         e.note = QStringLiteral("The number of %1 could not be given back in the register: %2\nIts row stays "
                                 "\"Printing\" (in doubt) and is asked about at the next print on the account.")
                      .arg(cheque(m_paper), freed.error());
         return e;
     }
-    end();
+    end(HoldEnd::NotPrinted);
     e.end = HoldEnd::NotPrinted;
     if (freed.value() == Settled::Elsewhere) {
         e.elsewhere = true;
@@ -318,7 +341,10 @@ HoldEnding PrintHold::inDoubt()
     if (!m_open)
         return e;
     LetGoReservation(m_reserved);
-    end();
+    // Its paper is known to be out: the next print on the account records it.
+    if (m_recordFailed)
+        printedHere().insert(holdName(m_reserved.reservation));
+    end(HoldEnd::InDoubt);
     e.end = HoldEnd::InDoubt;
     return e;
 }
@@ -326,6 +352,7 @@ HoldEnding PrintHold::inDoubt()
 void PrintHold::forget(const QString &database)
 {
     m_open = false;
+    m_ended = HoldEnd::InDoubt;
     RemoveLiveHold(database, m_reserved.reservation);
 }
 
@@ -436,6 +463,39 @@ QString WaitingPrintMessage(const WaitingPrint &w)
                           "program waits for its answer and then says whether it printed. It is not printed again "
                           "meanwhile.\nTo write another cheque, clear the screen first.")
         .arg(w.numberText, w.party, w.amount.text());
+}
+
+void KeepForRecording(const std::shared_ptr<PrintHold> &hold)
+{
+    if (hold && hold->holds())
+        keptPapers().append({hold, GetDatabasePath()});
+}
+
+QList<std::shared_ptr<PrintHold>> KeptPapers(qint32 accountKey)
+{
+    QList<KeptPaper> &kept = keptPapers();
+    kept.removeIf([](const KeptPaper &k) {
+        const std::shared_ptr<PrintHold> h = k.hold.lock();
+        return !h || !h->holds();
+    });
+    QList<std::shared_ptr<PrintHold>> out;
+    for (const KeptPaper &k : std::as_const(kept))
+        if (k.database == GetDatabasePath())
+            if (std::shared_ptr<PrintHold> h = k.hold.lock();
+                accountKey == 0 || h->paper().record.accountKey == accountKey)
+                out << h;
+    return out;
+}
+
+QString UnrecordedPaperFollows()
+{
+    return QStringLiteral("Its register row stays \"Printing\": this program records it as printed at the next print "
+                          "on the account (should this program end first, the cheque is asked about then).");
+}
+
+bool PrintedHereUnrecorded(qint64 reservation)
+{
+    return printedHere().contains(holdName(reservation));
 }
 
 HoldEnding SettleAnsweredInDoubt(const InDoubtCheque &c, bool printed)
