@@ -156,18 +156,27 @@ void tell(const QString &text, QMessageBox::Icon icon)
     ShowMessage(text, QMessageBox::Ok, QString(), icon, QApplication::activeWindow());
 }
 
+// How a hold ended on the spooler's late answer, and what the user is told
+// (nothing when the text is empty).
+struct LateOutcome
+{
+    HoldEnd end = HoldEnd::Open;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+};
+
 // What the spooler said after the wait for it was given up: the hold ends
-// as that answer says, and the user is told.
-void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
+// as that answer says. Shows nothing but the record question of the user's
+// own print; the outcome is said by endAndSay.
+LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
 {
     const HoldPaper paper = hold.paper();
     const ReservedCheque reserved = hold.reserved();
-    const auto notice = [&](HoldEnd end) { noticeLateEnding(reserved, paper, end, answer); };
-    QString text;
+    LateOutcome o;
     if (answer.taken()) {
         WatchSpooledJob(answer.jobId, queue, paper.numberText, paper.accountLabel);
         hold.paperOut();
-        text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
+        o.text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
         // The user's own print: said plainly that the paper is out before the question.
         if (paper.askToRecord
             && ShowMessage(QStringLiteral("The printer's spooler took %1 after all (job %2): the cheque is on "
@@ -178,43 +187,52 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
                            QApplication::activeWindow())
                    != QMessageBox::Yes) {
             const HoldEnding released = hold.notPrinted();
-            notice(released.end);
-            text = QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper));
-            if (!released.note.isEmpty())
-                text = released.note;
-            tell(text, QMessageBox::Information);
-            return;
+            o.end = released.end;
+            o.text = released.note.isEmpty()
+                         ? QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper))
+                         : released.note;
+            o.icon = QMessageBox::Information;
+            return o;
         }
         const HoldEnding ended = hold.printed();
+        o.end = ended.end;
         if (ended.end == HoldEnd::Open) {
-            hold.inDoubt();
-            text += QStringLiteral("\n%1\n%2").arg(ended.note, UnrecordedPaperFollows());
+            o.end = hold.inDoubt().end;
+            o.text += QStringLiteral("\n%1\n%2").arg(ended.note, UnrecordedPaperFollows());
         } else if (!ended.note.isEmpty()) {
-            text += QLatin1Char('\n') + ended.note;
+            o.text += QLatin1Char('\n') + ended.note;
+        } else if (paper.askToRecord) {
+            o.text.clear(); // the user said Yes to recording it: nothing more to say
         } else {
-            text += QStringLiteral(" It is recorded as printed.");
+            o.text += QStringLiteral(" It is recorded as printed.");
         }
-        notice(ended.end == HoldEnd::Open ? HoldEnd::InDoubt : ended.end);
-        if (paper.askToRecord && ended.end == HoldEnd::Printed && ended.note.isEmpty())
-            return; // the user said Yes to recording it: nothing more to say
     } else if (!answer.unknown) {
-        text = QStringLiteral("%1 did not print after all: %2").arg(Cheque(paper), answer.error);
+        o.text = QStringLiteral("%1 did not print after all: %2").arg(Cheque(paper), answer.error);
         const HoldEnding released = hold.notPrinted();
+        o.end = released.end;
         if (!released.note.isEmpty())
-            text += QLatin1Char('\n') + released.note;
+            o.text += QLatin1Char('\n') + released.note;
         else
-            text += reserved.newRow ? QStringLiteral("\nIts number is free again.")
-                                    : QStringLiteral("\nIts row is back to \"%1\".").arg(reserved.previousStatus);
-        notice(released.end);
+            o.text += reserved.newRow ? QStringLiteral("\nIts number is free again.")
+                                      : QStringLiteral("\nIts row is back to \"%1\".").arg(reserved.previousStatus);
     } else {
-        hold.inDoubt();
-        notice(HoldEnd::InDoubt);
-        text = QStringLiteral("The printer's spooler never answered about %1%2. This program no longer waits for it: "
-                              "it stays \"Printing\" (in doubt) and is asked about at the next print on the account, "
-                              "the spooler first.")
-                   .arg(cheque(paper), jobId > 0 ? QStringLiteral(" (job %1 on \"%2\")").arg(jobId).arg(queue) : QString());
+        o.end = hold.inDoubt().end;
+        o.text = QStringLiteral("The printer's spooler never answered about %1%2. This program no longer waits for it: "
+                                "it stays \"Printing\" (in doubt) and is asked about at the next print on the account, "
+                                "the spooler first.")
+                     .arg(cheque(paper), jobId > 0 ? QStringLiteral(" (job %1 on \"%2\")").arg(jobId).arg(queue) : QString());
     }
-    tell(text, QMessageBox::Warning);
+    return o;
+}
+
+// The one place a late answer's ending is told: the windows that follow
+// late endings first, then the user.
+void endAndSay(PrintHold::Waiting &cell, const SpoolAnswer &answer)
+{
+    const LateOutcome o = endByLateAnswer(cell.hold, answer, cell.queue, cell.jobId);
+    noticeLateEnding(cell.hold.reserved(), cell.hold.paper(), o.end, answer);
+    if (!o.text.isEmpty())
+        tell(o.text, o.icon);
 }
 
 } // namespace
@@ -370,7 +388,7 @@ HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
     if (cell->early) {
         const SpoolAnswer answer = *cell->early;
         cell->early.reset();
-        endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+        endAndSay(*cell, answer);
     }
     return e;
 }
@@ -404,7 +422,7 @@ void endWhenOpen(const std::shared_ptr<PrintHold::Waiting> &cell, const SpoolAns
                            [cell, answer] { endWhenOpen(cell, answer); });
         return;
     }
-    endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+    endAndSay(*cell, answer);
 }
 } // namespace
 
