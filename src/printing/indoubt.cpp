@@ -163,6 +163,108 @@ void RecordKeptPapers(qint32 accountKey, QWidget *parent)
     }
 }
 
+namespace {
+
+// What became of one cheque in doubt, and what the user is told (nothing
+// when the text is empty): a value, said by the settle's loop in one place.
+struct DoubtOutcome
+{
+    bool settled = false; // its hold ended: printed or not printed
+    bool printed = false; // recorded as printed
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+};
+
+DoubtOutcome stillInDoubt(const InDoubtCheque &c, const QString &text = QString(),
+                          QMessageBox::Icon icon = QMessageBox::Warning)
+{
+    leftInDoubt().insert(doubtKey(c));
+    DoubtOutcome o;
+    o.text = text;
+    o.icon = icon;
+    return o;
+}
+
+// Settles one cheque in doubt: the spooler first, else the user's answer.
+// Asks its questions; tells nothing.
+DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
+{
+    // A paper this program printed and could not record is recorded now.
+    const bool printedHere = PrintedHereUnrecorded(c.reserved.reservation);
+    // The spooler that took its copy is asked first: what it knows is
+    // recorded without a question, and a job it still holds is named.
+    const SpoolJobReport spooled =
+        !printedHere && spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+    bool printed = false;
+    QString told; // what the spooler's answer settled, said once the row is written
+    if (printedHere) {
+        printed = true;
+        told = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in the register.")
+                   .arg(chequeOf(c));
+    } else if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
+        printed = spooled.now == SpoolJobNow::Printed;
+        told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
+                                        "printing now). It is recorded as printed.")
+                             .arg(chequeOf(c), c.queue)
+                             .arg(c.jobId)
+                       : QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
+                             .arg(chequeOf(c), c.queue)
+                             .arg(c.jobId)
+                             .arg(spooled.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(spooled.reason),
+                                  releasedRow(c));
+    } else {
+        const bool queued = spooled.now == SpoolJobNow::Queued;
+        const QMessageBox::StandardButton answer =
+            ShowMessage(queued ? QueuedJobQuestion(c) : InDoubtQuestion(c),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
+                        parent);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return stillInDoubt(c);
+        printed = answer == QMessageBox::Yes;
+        if (queued && !printed) {
+            // Its row goes only once the job can no longer print.
+            const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
+            if (cancelled.now == SpoolJobNow::Printed) {
+                printed = true;
+                told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "
+                                      "could be cancelled. It is recorded as printed.")
+                           .arg(chequeOf(c), c.queue)
+                           .arg(c.jobId);
+            } else if (cancelled.now != SpoolJobNow::NotPrinted) {
+                return stillInDoubt(c, QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it "
+                                                      "may still print. It stays in doubt; its number stays taken.")
+                                           .arg(c.jobId)
+                                           .arg(chequeOf(c).toLower(), c.queue));
+            }
+        }
+    }
+    const HoldEnding ended = SettleAnsweredInDoubt(c, printed);
+    if (ended.end == HoldEnd::Open || ended.end == HoldEnd::InDoubt)
+        return stillInDoubt(c,
+                            QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
+                                           "number stays taken.")
+                                .arg(numberOf(c), ended.note),
+                            QMessageBox::Critical);
+    DoubtOutcome o;
+    o.settled = true;
+    o.printed = printed;
+    if (ended.elsewhere && printed) {
+        // Another workstation answered first, and said it did not print:
+        // the paper is recorded now, and a second paper named.
+        o.text = ended.note;
+        o.icon = QMessageBox::Warning;
+    } else if (ended.elsewhere) {
+        o.text = QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; this answer changed "
+                                "nothing. Its register row is %2.")
+                     .arg(numberOf(c), RegisterRowStanding(c.reserved.key));
+    } else {
+        o.text = told;
+    }
+    return o;
+}
+
+} // namespace
+
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent, QSet<qint64> *answeredPrinted)
 {
     // Papers this program printed and keeps unrecorded are recorded first.
@@ -193,86 +295,12 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
             allSettled = false;
             continue;
         }
-        // A paper this program printed and could not record is recorded now.
-        const bool printedHere = PrintedHereUnrecorded(c.reserved.reservation);
-        // The spooler that took its copy is asked first: what it knows is
-        // recorded without a question, and a job it still holds is named.
-        const SpoolJobReport spooled =
-            !printedHere && spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
-        bool printed = false;
-        QString told; // what the spooler's answer settled, said once the row is written
-        if (printedHere) {
-            printed = true;
-            told = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in the register.")
-                       .arg(chequeOf(c));
-        } else if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
-            printed = spooled.now == SpoolJobNow::Printed;
-            told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
-                                            "printing now). It is recorded as printed.")
-                                 .arg(chequeOf(c), c.queue)
-                                 .arg(c.jobId)
-                           : QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
-                                 .arg(chequeOf(c), c.queue)
-                                 .arg(c.jobId)
-                                 .arg(spooled.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(spooled.reason),
-                                      releasedRow(c));
-        } else {
-            const bool queued = spooled.now == SpoolJobNow::Queued;
-            const QMessageBox::StandardButton answer =
-                ShowMessage(queued ? QueuedJobQuestion(c) : InDoubtQuestion(c),
-                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
-                            parent);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
-                leftInDoubt().insert(doubtKey(c));
-                allSettled = false;
-                continue;
-            }
-            printed = answer == QMessageBox::Yes;
-            if (queued && !printed) {
-                // Its row goes only once the job can no longer print.
-                const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
-                if (cancelled.now == SpoolJobNow::Printed) {
-                    printed = true;
-                    told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "
-                                          "could be cancelled. It is recorded as printed.")
-                               .arg(chequeOf(c), c.queue)
-                               .arg(c.jobId);
-                } else if (cancelled.now != SpoolJobNow::NotPrinted) {
-                    ShowMessage(QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it may "
-                                               "still print. It stays in doubt; its number stays taken.")
-                                    .arg(c.jobId)
-                                    .arg(chequeOf(c).toLower(), c.queue),
-                                QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
-                    leftInDoubt().insert(doubtKey(c));
-                    allSettled = false;
-                    continue;
-                }
-            }
-        }
-        const HoldEnding ended = SettleAnsweredInDoubt(c, printed);
-        if (ended.end == HoldEnd::Open || ended.end == HoldEnd::InDoubt) {
-            ShowMessage(QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
-                                       "number stays taken.")
-                            .arg(numberOf(c), ended.note),
-                        QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
-            leftInDoubt().insert(doubtKey(c));
-            allSettled = false;
-            continue;
-        }
-        if (printed && answeredPrinted)
+        const DoubtOutcome o = settleOne(c, parent);
+        allSettled = allSettled && o.settled;
+        if (o.printed && answeredPrinted)
             answeredPrinted->insert(c.reserved.key);
-        if (!told.isEmpty() && !ended.elsewhere)
-            ShowMessage(told, QMessageBox::Ok, QString(), QMessageBox::Information, parent);
-        if (ended.elsewhere && printed) {
-            // Another workstation answered first, and said it did not
-            // print: the paper is recorded now, and a second paper named.
-            ShowMessage(ended.note, QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
-        } else if (ended.elsewhere) {
-            ShowMessage(QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; this answer "
-                                       "changed nothing. Its register row is %2.")
-                            .arg(numberOf(c), RegisterRowStanding(c.reserved.key)),
-                        QMessageBox::Ok, QString(), QMessageBox::Information, parent);
-        }
+        if (!o.text.isEmpty())
+            ShowMessage(o.text, QMessageBox::Ok, QString(), o.icon, parent);
     }
     return allSettled;
 }
