@@ -139,30 +139,6 @@ QString QueuedJobQuestion(const InDoubtCheque &c)
         .arg(c.queue, releasedRow(c));
 }
 
-void RecordKeptPapers(qint32 accountKey, QWidget *parent)
-{
-    for (const std::shared_ptr<PrintHold> &hold : KeptPapers(accountKey)) {
-        const HoldPaper &paper = hold->paper();
-        const QString name = GetDatabasePath() + QLatin1Char('#') + QString::number(hold->reserved().reservation);
-        const HoldEnding ended = hold->printed();
-        if (ended.end == HoldEnd::Open) {
-            if (!namedUnrecorded().contains(name)) {
-                namedUnrecorded().insert(name);
-                ShowMessage(ended.note + QStringLiteral("\nIt is tried again at the next print on the account."),
-                            QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
-            }
-            continue;
-        }
-        namedUnrecorded().remove(name);
-        const QString account = paper.accountLabel.isEmpty() ? QStringLiteral("the account") : paper.accountLabel;
-        const bool plain = ended.note.isEmpty();
-        ShowMessage(plain ? QStringLiteral("Cheque %1 of %2, printed earlier, is now recorded as printed in the register.")
-                                .arg(paper.numberText, account)
-                          : ended.note,
-                    QMessageBox::Ok, QString(), plain ? QMessageBox::Information : QMessageBox::Warning, parent);
-    }
-}
-
 namespace {
 
 // What became of one cheque in doubt, and what the user is told (nothing
@@ -263,12 +239,55 @@ DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
     return o;
 }
 
+// Records as printed the papers of the account (every account for 0) that
+// this program printed and keeps unrecorded (see KeepForRecording). One
+// whose record still fails is told once until the user's next new print,
+// and tried again at every print on the account.
+QList<DoubtOutcome> recordKeptPapers(qint32 accountKey)
+{
+    QList<DoubtOutcome> out;
+    for (const std::shared_ptr<PrintHold> &hold : KeptPapers(accountKey)) {
+        const HoldPaper &paper = hold->paper();
+        const QString name = GetDatabasePath() + QLatin1Char('#') + QString::number(hold->reserved().reservation);
+        const HoldEnding ended = hold->printed();
+        DoubtOutcome o;
+        if (ended.end == HoldEnd::Open) {
+            if (!namedUnrecorded().contains(name)) {
+                namedUnrecorded().insert(name);
+                o.text = ended.note + QStringLiteral("\nIt is tried again at the next print on the account.");
+                o.icon = QMessageBox::Critical;
+                out << o;
+            }
+            continue;
+        }
+        namedUnrecorded().remove(name);
+        o.settled = o.printed = true;
+        o.text = ended.note;
+        o.icon = QMessageBox::Warning;
+        if (ended.note.isEmpty()) {
+            o.text = QStringLiteral("Cheque %1 of %2, printed earlier, is now recorded as printed in the register.")
+                         .arg(paper.numberText,
+                              paper.accountLabel.isEmpty() ? QStringLiteral("the account") : paper.accountLabel);
+            o.icon = QMessageBox::Information;
+        }
+        out << o;
+    }
+    return out;
+}
+
+void say(const DoubtOutcome &o, QWidget *parent)
+{
+    if (!o.text.isEmpty())
+        ShowMessage(o.text, QMessageBox::Ok, QString(), o.icon, parent);
+}
+
 } // namespace
 
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent, QSet<qint64> *answeredPrinted)
 {
     // Papers this program printed and keeps unrecorded are recorded first.
-    RecordKeptPapers(accountKey, parent);
+    for (const DoubtOutcome &o : recordKeptPapers(accountKey))
+        say(o, parent);
     const Result<QList<InDoubtCheque>> found = ChequesInDoubt(companyKey, accountKey);
     if (!found.ok()) {
         ShowMessage(QStringLiteral("The cheques left printing could not be read from the register: %1").arg(found.error()),
@@ -299,8 +318,7 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
         allSettled = allSettled && o.settled;
         if (o.printed && answeredPrinted)
             answeredPrinted->insert(c.reserved.key);
-        if (!o.text.isEmpty())
-            ShowMessage(o.text, QMessageBox::Ok, QString(), o.icon, parent);
+        say(o, parent);
     }
     return allSettled;
 }

@@ -18,7 +18,7 @@ QString QueuedJobQuestion(const InDoubtCheque &cheque);
 
 // Names each reservation of the company (of one account when `accountKey`
 // is not 0) that a program no longer at work left behind, after recording
-// the papers this program keeps unrecorded (RecordKeptPapers). One this
+// the papers this program keeps unrecorded (KeepForRecording). One this
 // program let go with its paper out and unrecorded is recorded "Printed"
 // without a question, and said. Where its note
 // names a job on this computer's spooler, the spooler is asked first: a job
@@ -37,13 +37,6 @@ QString QueuedJobQuestion(const InDoubtCheque &cheque);
 // the user). The rows answered "it printed" are added to `answeredPrinted`.
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
                           QSet<qint64> *answeredPrinted = nullptr);
-
-// Records as printed the papers of the account (every account for 0) that
-// this program printed and keeps unrecorded (see KeepForRecording): each
-// recorded one is said; one that still fails is said once until the
-// user's next new print, and tried again at every print on the account.
-// SettleChequesInDoubt does this first.
-void RecordKeptPapers(qint32 accountKey, QWidget *parent);
 
 // A new print the user asked for: the cheques left in doubt with Cancel are
 // asked about again (a run asks once, not at every row).

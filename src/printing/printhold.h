@@ -170,7 +170,7 @@ QString WaitingPrintMessage(const WaitingPrint &waiting);
 
 // A printed cheque whose row could not be recorded and whose hold its
 // keeper keeps (a batch grid): the next print on its account records it
-// through that hold first (see RecordKeptPapers).
+// through that hold first (see SettleChequesInDoubt).
 void KeepForRecording(const std::shared_ptr<PrintHold> &hold);
 // The kept holds of the account (every account for 0) of the open
 // database that still hold.
