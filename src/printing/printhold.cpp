@@ -264,10 +264,12 @@ void PrintHold::endUnended()
 {
     if (!m_open)
         return;
-    if (m_mayBeOut)
-        inDoubt();
-    else
-        notPrinted();
+    const HoldEnding ended = m_mayBeOut ? inDoubt() : notPrinted();
+    // No caller hears this ending (a release the disk refused): it is said
+    // once the window's thread is back from what dropped the hold.
+    if (!ended.note.isEmpty())
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QTimer::singleShot(0, app, [note = ended.note] { tell(note, QMessageBox::Warning); });
 }
 
 PrintHold::PrintHold(PrintHold &&other) noexcept
