@@ -81,6 +81,26 @@ GridPrintRun::GridPrintRun(ProgramTimer timer, QObject *parent)
     });
 }
 
+void GridPrintRun::followRecorded()
+{
+    for (auto it = m_unrecordedHolds.begin(); it != m_unrecordedHolds.end();) {
+        if (!it.value() || it.value()->ended() != HoldEnd::Printed) {
+            ++it;
+            continue;
+        }
+        // Recorded through its hold by a later print on the account: a
+        // printed row, never printed again, gone at the end of the next run.
+        const quint64 id = it.key();
+        m_unrecorded.remove(id);
+        it = m_unrecordedHolds.erase(it);
+        m_printedLate.insert(id, 0);
+        if (m_states.contains(id))
+            m_states.insert(id, RowState::Printed);
+        if (const int r = m_grid ? gridRowOf(id) : 0)
+            markRow(r, PrintedColour, QStringLiteral("Printed, and recorded in the register since"));
+    }
+}
+
 bool GridPrintRun::printable(quint64 id) const
 {
     return !m_unrecorded.contains(id) && !m_sent.contains(id) && !m_printedLate.contains(id);
@@ -244,6 +264,7 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
     // box, the user's own edits), the row is not tried again in this run.
     m_states.insert(row.id, RowState::NotPrinted);
     const RowPrint result = m_printRow ? m_printRow(row, m_pin) : RowPrint();
+    followRecorded();
     if (result.busy || !result.pause.isEmpty()) {
         m_states.remove(row.id); // nothing happened: the row is tried at a later tick
         // A read that failed is not "no account": the run waits, and says why once.
@@ -310,11 +331,14 @@ QStringList GridPrintRun::rowsNotPrintedAgain()
     QStringList out;
     if (!m_grid)
         return out;
+    followRecorded();
     for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
         const quint64 id = rowId(r);
         QString why;
-        if (m_printedLate.contains(id))
+        if (m_printedLate.value(id) > 0)
             why = QStringLiteral("printed: the printer's spooler took it after all (job %1)").arg(m_printedLate.value(id));
+        else if (m_printedLate.contains(id))
+            why = QStringLiteral("printed, and recorded in the register since");
         else if (isLeftInDoubt(id))
             why = QStringLiteral("handed to the printer, whose spooler never answered: it may have printed, and is "
                                  "asked about at the next print on the account");
@@ -330,6 +354,7 @@ QStringList GridPrintRun::rowsNotPrintedAgain()
 
 QString GridPrintRun::closeQuestion(const QList<int> &lose)
 {
+    followRecorded();
     QStringList waiting, doubt, printed, unrecorded, lost;
     for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
         const quint64 id = rowId(r);
@@ -361,7 +386,7 @@ QString GridPrintRun::closeQuestion(const QList<int> &lose)
                                 "at the next print on the account): %1")
                      .arg(doubt.join(QStringLiteral(", ")));
     if (!unrecorded.isEmpty())
-        lines << QStringLiteral("Printed, not recorded in the register yet (asked about at the next print on the "
+        lines << QStringLiteral("Printed, not recorded in the register yet (recorded at the next print on the "
                                 "account): %1")
                      .arg(unrecorded.join(QStringLiteral(", ")));
     if (!printed.isEmpty())
@@ -429,6 +454,7 @@ QStringList GridPrintRun::recordUnrecorded(QString *error)
 
 void GridPrintRun::offerRecording(QWidget *parent)
 {
+    followRecorded();
     if (m_unrecorded.isEmpty())
         return;
     QStringList numbers;
@@ -443,7 +469,7 @@ void GridPrintRun::offerRecording(QWidget *parent)
     QString error;
     const QStringList left = recordUnrecorded(&error);
     if (!left.isEmpty())
-        ShowMessage(QStringLiteral("These printed cheques could still not be recorded: %1\n%2")
+        ShowMessage(QStringLiteral("These printed cheques are still not in the register: %1\n%2")
                         .arg(left.join(QStringLiteral(", ")), error),
                     QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
 }

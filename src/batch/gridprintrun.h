@@ -106,7 +106,7 @@ public:
     using PrintRow = std::function<RowPrint(const RunRow &row, const RunPin &pin)>;
 
     explicit GridPrintRun(ProgramTimer timer, QObject *parent = nullptr);
-    // The printed cheques it could not record are from now on in doubt, named at the next print.
+    // The printed cheques it could not record are from now on recorded at the next print on their account.
     ~GridPrintRun() override = default;
     void setGrid(FlexGrid *grid);
 
@@ -206,6 +206,8 @@ private:
     // The spooler's late answer ended the hold of a row handed to it.
     void followLateEnding(quint64 id, const LateEnding &ending);
     bool printable(quint64 id) const;
+    // Printed rows a later print on the account recorded through their kept holds.
+    void followRecorded();
 
     FlexGrid *m_grid = nullptr;
     QList<quint64> m_rowIds;
@@ -219,7 +221,7 @@ private:
     QSet<quint64> m_sent;                       // sent and not known to have printed, across runs
     QHash<quint64, qint64> m_sentKeys;          // their register rows, whose holds the spooler's answer ends
     QSet<quint64> m_leftInDoubt;                // sent, and the spooler never answered
-    QHash<quint64, int> m_printedLate;          // sent, and the spooler took them after all (its job)
+    QHash<quint64, int> m_printedLate;          // printed and recorded after the run: the spooler took them after all (its job), or a later print recorded them (0)
     QHash<quint64, qint64> m_registerKeys;
     QHash<quint64, HeldNumber> m_leftOut;
     QHash<quint64, HeldNumber> m_heldBy;        // this run's rows whose numbers another cheque holds

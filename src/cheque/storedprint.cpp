@@ -314,7 +314,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
                                      p.account->label, *stored)
                                 .arg(places);
         tell(why, QMessageBox::Warning);
-        return refused(StoredPrintResult::AmountRefused, why);
+        return refusedUnder(hold, StoredPrintResult::AmountRefused, why);
     }
     const Amount amount = Amount::fromStored(row.amount, places);
     p.values.payee = row.party;

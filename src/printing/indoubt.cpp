@@ -19,6 +19,14 @@ QSet<QString> &leftInDoubt()
     return left;
 }
 
+// Kept papers whose record failed again, named once until the user's next
+// new print.
+QSet<QString> &namedUnrecorded()
+{
+    static QSet<QString> named;
+    return named;
+}
+
 // Unreadable rows already named, so a run names each once.
 QSet<QString> &namedUnreadable()
 {
@@ -131,8 +139,155 @@ QString QueuedJobQuestion(const InDoubtCheque &c)
         .arg(c.queue, releasedRow(c));
 }
 
+namespace {
+
+// What became of one cheque in doubt, and what the user is told (nothing
+// when the text is empty): a value, said by the settle's loop in one place.
+struct DoubtOutcome
+{
+    bool settled = false; // its hold ended: printed or not printed
+    bool printed = false; // recorded as printed
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+};
+
+DoubtOutcome stillInDoubt(const InDoubtCheque &c, const QString &text = QString(),
+                          QMessageBox::Icon icon = QMessageBox::Warning)
+{
+    leftInDoubt().insert(doubtKey(c));
+    DoubtOutcome o;
+    o.text = text;
+    o.icon = icon;
+    return o;
+}
+
+// Settles one cheque in doubt: the spooler first, else the user's answer.
+// Asks its questions; tells nothing.
+DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
+{
+    // A paper this program printed and could not record is recorded now.
+    const bool printedHere = PrintedHereUnrecorded(c.reserved.reservation);
+    // The spooler that took its copy is asked first: what it knows is
+    // recorded without a question, and a job it still holds is named.
+    const SpoolJobReport spooled =
+        !printedHere && spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+    bool printed = false;
+    QString told; // what the spooler's answer settled, said once the row is written
+    if (printedHere) {
+        printed = true;
+        told = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in the register.")
+                   .arg(chequeOf(c));
+    } else if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
+        printed = spooled.now == SpoolJobNow::Printed;
+        told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
+                                        "printing now). It is recorded as printed.")
+                             .arg(chequeOf(c), c.queue)
+                             .arg(c.jobId)
+                       : QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
+                             .arg(chequeOf(c), c.queue)
+                             .arg(c.jobId)
+                             .arg(spooled.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(spooled.reason),
+                                  releasedRow(c));
+    } else {
+        const bool queued = spooled.now == SpoolJobNow::Queued;
+        const QMessageBox::StandardButton answer =
+            ShowMessage(queued ? QueuedJobQuestion(c) : InDoubtQuestion(c),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
+                        parent);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return stillInDoubt(c);
+        printed = answer == QMessageBox::Yes;
+        if (queued && !printed) {
+            // Its row goes only once the job can no longer print.
+            const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
+            if (cancelled.now == SpoolJobNow::Printed) {
+                printed = true;
+                told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "
+                                      "could be cancelled. It is recorded as printed.")
+                           .arg(chequeOf(c), c.queue)
+                           .arg(c.jobId);
+            } else if (cancelled.now != SpoolJobNow::NotPrinted) {
+                return stillInDoubt(c, QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it "
+                                                      "may still print. It stays in doubt; its number stays taken.")
+                                           .arg(c.jobId)
+                                           .arg(chequeOf(c).toLower(), c.queue));
+            }
+        }
+    }
+    const HoldEnding ended = SettleAnsweredInDoubt(c, printed);
+    if (ended.end == HoldEnd::Open || ended.end == HoldEnd::InDoubt)
+        return stillInDoubt(c,
+                            QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
+                                           "number stays taken.")
+                                .arg(numberOf(c), ended.note),
+                            QMessageBox::Critical);
+    DoubtOutcome o;
+    o.settled = true;
+    o.printed = printed;
+    if (ended.elsewhere && printed) {
+        // Another workstation answered first, and said it did not print:
+        // the paper is recorded now, and a second paper named.
+        o.text = ended.note;
+        o.icon = QMessageBox::Warning;
+    } else if (ended.elsewhere) {
+        o.text = QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; this answer changed "
+                                "nothing. Its register row is %2.")
+                     .arg(numberOf(c), RegisterRowStanding(c.reserved.key));
+    } else {
+        o.text = told;
+    }
+    return o;
+}
+
+// Records as printed the papers of the account (every account for 0) that
+// this program printed and keeps unrecorded (see KeepForRecording). One
+// whose record still fails is told once until the user's next new print,
+// and tried again at every print on the account.
+QList<DoubtOutcome> recordKeptPapers(qint32 accountKey)
+{
+    QList<DoubtOutcome> out;
+    for (const std::shared_ptr<PrintHold> &hold : KeptPapers(accountKey)) {
+        const HoldPaper &paper = hold->paper();
+        const QString name = GetDatabasePath() + QLatin1Char('#') + QString::number(hold->reserved().reservation);
+        const HoldEnding ended = hold->printed();
+        DoubtOutcome o;
+        if (ended.end == HoldEnd::Open) {
+            if (!namedUnrecorded().contains(name)) {
+                namedUnrecorded().insert(name);
+                o.text = ended.note + QStringLiteral("\nIt is tried again at the next print on the account.");
+                o.icon = QMessageBox::Critical;
+                out << o;
+            }
+            continue;
+        }
+        namedUnrecorded().remove(name);
+        o.settled = o.printed = true;
+        o.text = ended.note;
+        o.icon = QMessageBox::Warning;
+        if (ended.note.isEmpty()) {
+            o.text = QStringLiteral("Cheque %1 of %2, printed earlier, is now recorded as printed in the register.")
+                         .arg(paper.numberText,
+                              paper.accountLabel.isEmpty() ? QStringLiteral("the account") : paper.accountLabel);
+            o.icon = QMessageBox::Information;
+        }
+        out << o;
+    }
+    return out;
+}
+
+void say(const DoubtOutcome &o, QWidget *parent)
+{
+    if (!o.text.isEmpty())
+        ShowMessage(o.text, QMessageBox::Ok, QString(), o.icon, parent);
+}
+
+} // namespace
+
 bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent, QSet<qint64> *answeredPrinted)
 {
+    // Papers this program printed and keeps unrecorded are recorded first.
+    for (const DoubtOutcome &o : recordKeptPapers(accountKey))
+        say(o, parent);
     const Result<QList<InDoubtCheque>> found = ChequesInDoubt(companyKey, accountKey);
     if (!found.ok()) {
         ShowMessage(QStringLiteral("The cheques left printing could not be read from the register: %1").arg(found.error()),
@@ -159,80 +314,11 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
             allSettled = false;
             continue;
         }
-        // The spooler that took its copy is asked first: what it knows is
-        // recorded without a question, and a job it still holds is named.
-        const SpoolJobReport spooled =
-            spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
-        bool printed = false;
-        QString told; // what the spooler's answer settled, said once the row is written
-        if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
-            printed = spooled.now == SpoolJobNow::Printed;
-            told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
-                                            "printing now). It is recorded as printed.")
-                                 .arg(chequeOf(c), c.queue)
-                                 .arg(c.jobId)
-                           : QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
-                                 .arg(chequeOf(c), c.queue)
-                                 .arg(c.jobId)
-                                 .arg(spooled.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(spooled.reason),
-                                      releasedRow(c));
-        } else {
-            const bool queued = spooled.now == SpoolJobNow::Queued;
-            const QMessageBox::StandardButton answer =
-                ShowMessage(queued ? QueuedJobQuestion(c) : InDoubtQuestion(c),
-                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
-                            parent);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
-                leftInDoubt().insert(doubtKey(c));
-                allSettled = false;
-                continue;
-            }
-            printed = answer == QMessageBox::Yes;
-            if (queued && !printed) {
-                // Its row goes only once the job can no longer print.
-                const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
-                if (cancelled.now == SpoolJobNow::Printed) {
-                    printed = true;
-                    told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "
-                                          "could be cancelled. It is recorded as printed.")
-                               .arg(chequeOf(c), c.queue)
-                               .arg(c.jobId);
-                } else if (cancelled.now != SpoolJobNow::NotPrinted) {
-                    ShowMessage(QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it may "
-                                               "still print. It stays in doubt; its number stays taken.")
-                                    .arg(c.jobId)
-                                    .arg(chequeOf(c).toLower(), c.queue),
-                                QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
-                    leftInDoubt().insert(doubtKey(c));
-                    allSettled = false;
-                    continue;
-                }
-            }
-        }
-        const HoldEnding ended = SettleAnsweredInDoubt(c, printed);
-        if (ended.end == HoldEnd::Open || ended.end == HoldEnd::InDoubt) {
-            ShowMessage(QStringLiteral("Cheque %1 could not be settled in the register: %2\nIt stays in doubt; its "
-                                       "number stays taken.")
-                            .arg(numberOf(c), ended.note),
-                        QMessageBox::Ok, QString(), QMessageBox::Critical, parent);
-            leftInDoubt().insert(doubtKey(c));
-            allSettled = false;
-            continue;
-        }
-        if (printed && answeredPrinted)
+        const DoubtOutcome o = settleOne(c, parent);
+        allSettled = allSettled && o.settled;
+        if (o.printed && answeredPrinted)
             answeredPrinted->insert(c.reserved.key);
-        if (!told.isEmpty() && !ended.elsewhere)
-            ShowMessage(told, QMessageBox::Ok, QString(), QMessageBox::Information, parent);
-        if (ended.elsewhere && printed) {
-            // Another workstation answered first, and said it did not
-            // print: the paper is recorded now, and a second paper named.
-            ShowMessage(ended.note, QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
-        } else if (ended.elsewhere) {
-            ShowMessage(QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; this answer "
-                                       "changed nothing. Its register row is %2.")
-                            .arg(numberOf(c), RegisterRowStanding(c.reserved.key)),
-                        QMessageBox::Ok, QString(), QMessageBox::Information, parent);
-        }
+        say(o, parent);
     }
     return allSettled;
 }
@@ -240,4 +326,5 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
 void AskAgainAboutLeftInDoubt()
 {
     leftInDoubt().clear();
+    namedUnrecorded().clear();
 }

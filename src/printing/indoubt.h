@@ -17,7 +17,10 @@ QString InDoubtQuestion(const InDoubtCheque &cheque);
 QString QueuedJobQuestion(const InDoubtCheque &cheque);
 
 // Names each reservation of the company (of one account when `accountKey`
-// is not 0) that a program no longer at work left behind. Where its note
+// is not 0) that a program no longer at work left behind, after recording
+// the papers this program keeps unrecorded (KeepForRecording). One this
+// program let go with its paper out and unrecorded is recorded "Printed"
+// without a question, and said. Where its note
 // names a job on this computer's spooler, the spooler is asked first: a job
 // printed (or printing) is recorded "Printed", one cancelled or aborted is
 // released, each said without a question; a job still queued is named in

@@ -284,6 +284,7 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
             done.reservedKey = hold.reserved().key;
             done.hold = hold.reserved();
             done.unrecorded = std::make_shared<PrintHold>(std::move(hold));
+            KeepForRecording(done.unrecorded);
         } else {
             done.settledElsewhere = ended.note;
         }
@@ -326,9 +327,8 @@ HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidge
         if (ShowMessage(text, QMessageBox::Retry | QMessageBox::Cancel, QString(), QMessageBox::Critical, parent)
             != QMessageBox::Retry) {
             ended = hold.inDoubt();
-            ended.note = QStringLiteral("Cheque %1 was printed and is not recorded as printed: its register row stays "
-                                        "\"Printing\" (in doubt) and is asked about at the next print on the account.")
-                             .arg(numberText(JobChequeNumber(job), job));
+            ended.note = QStringLiteral("Cheque %1 was printed and is not recorded as printed.\n%2")
+                             .arg(numberText(JobChequeNumber(job), job), UnrecordedPaperFollows());
             return ended;
         }
     }
@@ -367,10 +367,9 @@ QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidg
         text = outcome.error.isEmpty() ? QStringLiteral("The cheque was not printed.") : outcome.error;
         break;
     case CopyOutcome::PrintedNotRecorded:
-        text = QStringLiteral("Cheque %1 was printed but could not be recorded as printed in the register: %2\n"
-                              "Its row stays \"Printing\" (in doubt) and is asked about at the next print on the "
-                              "account; it will not be printed again.")
-                   .arg(numberText(JobChequeNumber(job), job), outcome.error);
+        // The error is the hold's own sentence, naming the cheque and why.
+        text = outcome.error + QLatin1Char('\n') + UnrecordedPaperFollows()
+               + QStringLiteral(" It will not be printed again.");
         break;
     case CopyOutcome::AlreadyRecorded:
         text = outcome.heldBy ? HeldNumberMessage(*outcome.heldBy, JobChequeNumber(job), job.cheque.accountLabel)

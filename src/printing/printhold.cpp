@@ -27,6 +27,25 @@ QSet<QString> &answeredHere()
     return set;
 }
 
+// Holds let go here with their paper out and unrecorded.
+QSet<QString> &printedHere()
+{
+    static QSet<QString> set;
+    return set;
+}
+
+struct KeptPaper
+{
+    std::weak_ptr<PrintHold> hold;
+    QString database;
+};
+
+QList<KeptPaper> &keptPapers()
+{
+    static QList<KeptPaper> list;
+    return list;
+}
+
 QString cheque(const HoldPaper &paper)
 {
     return paper.numberText.isEmpty() ? QStringLiteral("the cheque") : QStringLiteral("cheque %1").arg(paper.numberText);
@@ -137,18 +156,27 @@ void tell(const QString &text, QMessageBox::Icon icon)
     ShowMessage(text, QMessageBox::Ok, QString(), icon, QApplication::activeWindow());
 }
 
+// How a hold ended on the spooler's late answer, and what the user is told
+// (nothing when the text is empty).
+struct LateOutcome
+{
+    HoldEnd end = HoldEnd::Open;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+};
+
 // What the spooler said after the wait for it was given up: the hold ends
-// as that answer says, and the user is told.
-void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
+// as that answer says. Shows nothing but the record question of the user's
+// own print; the outcome is said by endAndSay.
+LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
 {
     const HoldPaper paper = hold.paper();
     const ReservedCheque reserved = hold.reserved();
-    const auto notice = [&](HoldEnd end) { noticeLateEnding(reserved, paper, end, answer); };
-    QString text;
+    LateOutcome o;
     if (answer.taken()) {
         WatchSpooledJob(answer.jobId, queue, paper.numberText, paper.accountLabel);
         hold.paperOut();
-        text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
+        o.text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
         // The user's own print: said plainly that the paper is out before the question.
         if (paper.askToRecord
             && ShowMessage(QStringLiteral("The printer's spooler took %1 after all (job %2): the cheque is on "
@@ -159,45 +187,52 @@ void endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &
                            QApplication::activeWindow())
                    != QMessageBox::Yes) {
             const HoldEnding released = hold.notPrinted();
-            notice(released.end);
-            text = QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper));
-            if (!released.note.isEmpty())
-                text = released.note;
-            tell(text, QMessageBox::Information);
-            return;
+            o.end = released.end;
+            o.text = released.note.isEmpty()
+                         ? QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper))
+                         : released.note;
+            o.icon = QMessageBox::Information;
+            return o;
         }
         const HoldEnding ended = hold.printed();
+        o.end = ended.end;
         if (ended.end == HoldEnd::Open) {
-            hold.inDoubt();
-            text += QStringLiteral("\n%1\nIts row stays \"Printing\" (in doubt) and is asked about at the next print "
-                                   "on the account.")
-                        .arg(ended.note);
+            o.end = hold.inDoubt().end;
+            o.text += QStringLiteral("\n%1\n%2").arg(ended.note, UnrecordedPaperFollows());
         } else if (!ended.note.isEmpty()) {
-            text += QLatin1Char('\n') + ended.note;
+            o.text += QLatin1Char('\n') + ended.note;
+        } else if (paper.askToRecord) {
+            o.text.clear(); // the user said Yes to recording it: nothing more to say
         } else {
-            text += QStringLiteral(" It is recorded as printed.");
+            o.text += QStringLiteral(" It is recorded as printed.");
         }
-        notice(ended.end == HoldEnd::Open ? HoldEnd::InDoubt : ended.end);
-        if (paper.askToRecord && ended.end == HoldEnd::Printed && ended.note.isEmpty())
-            return; // the user said Yes to recording it: nothing more to say
     } else if (!answer.unknown) {
-        text = QStringLiteral("%1 did not print after all: %2").arg(Cheque(paper), answer.error);
+        o.text = QStringLiteral("%1 did not print after all: %2").arg(Cheque(paper), answer.error);
         const HoldEnding released = hold.notPrinted();
+        o.end = released.end;
         if (!released.note.isEmpty())
-            text += QLatin1Char('\n') + released.note;
+            o.text += QLatin1Char('\n') + released.note;
         else
-            text += reserved.newRow ? QStringLiteral("\nIts number is free again.")
-                                    : QStringLiteral("\nIts row is back to \"%1\".").arg(reserved.previousStatus);
-        notice(released.end);
+            o.text += reserved.newRow ? QStringLiteral("\nIts number is free again.")
+                                      : QStringLiteral("\nIts row is back to \"%1\".").arg(reserved.previousStatus);
     } else {
-        hold.inDoubt();
-        notice(HoldEnd::InDoubt);
-        text = QStringLiteral("The printer's spooler never answered about %1%2. This program no longer waits for it: "
-                              "it stays \"Printing\" (in doubt) and is asked about at the next print on the account, "
-                              "the spooler first.")
-                   .arg(cheque(paper), jobId > 0 ? QStringLiteral(" (job %1 on \"%2\")").arg(jobId).arg(queue) : QString());
+        o.end = hold.inDoubt().end;
+        o.text = QStringLiteral("The printer's spooler never answered about %1%2. This program no longer waits for it: "
+                                "it stays \"Printing\" (in doubt) and is asked about at the next print on the account, "
+                                "the spooler first.")
+                     .arg(cheque(paper), jobId > 0 ? QStringLiteral(" (job %1 on \"%2\")").arg(jobId).arg(queue) : QString());
     }
-    tell(text, QMessageBox::Warning);
+    return o;
+}
+
+// The one place a late answer's ending is told: the windows that follow
+// late endings first, then the user.
+void endAndSay(PrintHold::Waiting &cell, const SpoolAnswer &answer)
+{
+    const LateOutcome o = endByLateAnswer(cell.hold, answer, cell.queue, cell.jobId);
+    noticeLateEnding(cell.hold.reserved(), cell.hold.paper(), o.end, answer);
+    if (!o.text.isEmpty())
+        tell(o.text, o.icon);
 }
 
 } // namespace
@@ -229,15 +264,18 @@ void PrintHold::endUnended()
 {
     if (!m_open)
         return;
-    if (m_mayBeOut)
-        inDoubt();
-    else
-        notPrinted();
+    const HoldEnding ended = m_mayBeOut ? inDoubt() : notPrinted();
+    // No caller hears this ending (a release the disk refused): it is said
+    // once the window's thread is back from what dropped the hold.
+    if (!ended.note.isEmpty())
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QTimer::singleShot(0, app, [note = ended.note] { tell(note, QMessageBox::Warning); });
 }
 
 PrintHold::PrintHold(PrintHold &&other) noexcept
     : m_reserved(other.m_reserved), m_paper(std::move(other.m_paper)), m_open(other.m_open),
-      m_mayBeOut(other.m_mayBeOut), m_paperOut(other.m_paperOut)
+      m_mayBeOut(other.m_mayBeOut), m_paperOut(other.m_paperOut), m_recordFailed(other.m_recordFailed),
+      m_ended(other.m_ended)
 {
     other.m_open = false;
 }
@@ -251,14 +289,17 @@ PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
         m_open = other.m_open;
         m_mayBeOut = other.m_mayBeOut;
         m_paperOut = other.m_paperOut;
+        m_recordFailed = other.m_recordFailed;
+        m_ended = other.m_ended;
         other.m_open = false;
     }
     return *this;
 }
 
-void PrintHold::end()
+void PrintHold::end(HoldEnd how)
 {
     m_open = false;
+    m_ended = how;
     RemoveLiveHold(m_reserved.reservation);
 }
 
@@ -270,11 +311,13 @@ HoldEnding PrintHold::printed()
     m_paperOut = m_mayBeOut = true;
     const Result<HoldEnded> r = EndHoldPrinted(m_reserved, m_paper.values, m_paper.after);
     if (!r.ok()) {
+        m_recordFailed = true;
         e.note = QStringLiteral("%1 printed, but it could not be recorded as printed in the register: %2")
                      .arg(Cheque(m_paper), r.error());
         return e; // still this program's: tried again, or let go in doubt
     }
-    end();
+    end(HoldEnd::Printed);
+    printedHere().remove(holdName(m_reserved.reservation));
     e.end = HoldEnd::Printed;
     if (r.value().settled == Settled::Elsewhere) {
         e.elsewhere = true;
@@ -295,14 +338,14 @@ HoldEnding PrintHold::notPrinted()
     const Result<Settled> freed = ReleaseReservation(m_reserved);
     if (!freed.ok()) {
         LetGoReservation(m_reserved);
-        end();
+        end(HoldEnd::InDoubt);
         e.end = HoldEnd::InDoubt;
         e.note = QStringLiteral("The number of %1 could not be given back in the register: %2\nIts row stays "
                                 "\"Printing\" (in doubt) and is asked about at the next print on the account.")
                      .arg(cheque(m_paper), freed.error());
         return e;
     }
-    end();
+    end(HoldEnd::NotPrinted);
     e.end = HoldEnd::NotPrinted;
     if (freed.value() == Settled::Elsewhere) {
         e.elsewhere = true;
@@ -318,7 +361,10 @@ HoldEnding PrintHold::inDoubt()
     if (!m_open)
         return e;
     LetGoReservation(m_reserved);
-    end();
+    // Its paper is known to be out: the next print on the account records it.
+    if (m_recordFailed)
+        printedHere().insert(holdName(m_reserved.reservation));
+    end(HoldEnd::InDoubt);
     e.end = HoldEnd::InDoubt;
     return e;
 }
@@ -326,6 +372,7 @@ HoldEnding PrintHold::inDoubt()
 void PrintHold::forget(const QString &database)
 {
     m_open = false;
+    m_ended = HoldEnd::InDoubt;
     RemoveLiveHold(database, m_reserved.reservation);
 }
 
@@ -343,7 +390,7 @@ HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
     if (cell->early) {
         const SpoolAnswer answer = *cell->early;
         cell->early.reset();
-        endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+        endAndSay(*cell, answer);
     }
     return e;
 }
@@ -377,7 +424,7 @@ void endWhenOpen(const std::shared_ptr<PrintHold::Waiting> &cell, const SpoolAns
                            [cell, answer] { endWhenOpen(cell, answer); });
         return;
     }
-    endByLateAnswer(cell->hold, answer, cell->queue, cell->jobId);
+    endAndSay(*cell, answer);
 }
 } // namespace
 
@@ -436,6 +483,39 @@ QString WaitingPrintMessage(const WaitingPrint &w)
                           "program waits for its answer and then says whether it printed. It is not printed again "
                           "meanwhile.\nTo write another cheque, clear the screen first.")
         .arg(w.numberText, w.party, w.amount.text());
+}
+
+void KeepForRecording(const std::shared_ptr<PrintHold> &hold)
+{
+    if (hold && hold->holds())
+        keptPapers().append({hold, GetDatabasePath()});
+}
+
+QList<std::shared_ptr<PrintHold>> KeptPapers(qint32 accountKey)
+{
+    QList<KeptPaper> &kept = keptPapers();
+    kept.removeIf([](const KeptPaper &k) {
+        const std::shared_ptr<PrintHold> h = k.hold.lock();
+        return !h || !h->holds();
+    });
+    QList<std::shared_ptr<PrintHold>> out;
+    for (const KeptPaper &k : std::as_const(kept))
+        if (k.database == GetDatabasePath())
+            if (std::shared_ptr<PrintHold> h = k.hold.lock();
+                accountKey == 0 || h->paper().record.accountKey == accountKey)
+                out << h;
+    return out;
+}
+
+QString UnrecordedPaperFollows()
+{
+    return QStringLiteral("Its register row stays \"Printing\": this program records it as printed at the next print "
+                          "on the account (should this program end first, the cheque is asked about then).");
+}
+
+bool PrintedHereUnrecorded(qint64 reservation)
+{
+    return printedHere().contains(holdName(reservation));
 }
 
 HoldEnding SettleAnsweredInDoubt(const InDoubtCheque &c, bool printed)

@@ -93,6 +93,8 @@ public:
     HoldEnding printed();
     HoldEnding notPrinted();
     HoldEnding inDoubt();
+    // How it ended; Open while it holds.
+    HoldEnd ended() const { return m_ended; }
 
     // The spooler fell silent with the cheque sent: the hold goes to `cell`,
     // where the spooler's late answer ends it (see SpoolerLateAnswer).
@@ -103,7 +105,7 @@ public:
     void forget(const QString &database);
 
 private:
-    void end();
+    void end(HoldEnd how);
     // Leaving its scope unended: in doubt once paper may be out, released before.
     void endUnended();
 
@@ -112,6 +114,8 @@ private:
     bool m_open = false;
     bool m_mayBeOut = false;
     bool m_paperOut = false;
+    bool m_recordFailed = false; // its paper is out and recording it failed
+    HoldEnd m_ended = HoldEnd::Open;
 };
 
 // The place a waiting hold is kept until the spooler answers: made before
@@ -163,6 +167,22 @@ QList<WaitingPrint> WaitingPrints();
 
 // What the user is told when a print is asked for a payment still waiting.
 QString WaitingPrintMessage(const WaitingPrint &waiting);
+
+// A printed cheque whose row could not be recorded and whose hold its
+// keeper keeps (a batch grid): the next print on its account records it
+// through that hold first (see SettleChequesInDoubt).
+void KeepForRecording(const std::shared_ptr<PrintHold> &hold);
+// The kept holds of the account (every account for 0) of the open
+// database that still hold.
+QList<std::shared_ptr<PrintHold>> KeptPapers(qint32 accountKey);
+// The hold `reservation` of the open database was let go by this program
+// with its paper out and unrecorded: the next print on the account records
+// it as printed without a question.
+bool PrintedHereUnrecorded(qint64 reservation);
+
+// What becomes of a printed cheque whose row could not be recorded, said
+// after the reason.
+QString UnrecordedPaperFollows();
 
 // The in-doubt question's answers end their hold here too.
 HoldEnding SettleAnsweredInDoubt(const InDoubtCheque &cheque, bool printed);

@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/vfs.h>
+#include <sys/statvfs.h>
 
 #include <optional>
 
@@ -412,6 +413,19 @@ QString DatabaseMovedProblem(const QSqlDatabase &db)
     return kMovedMessage.arg(shown(fileOf(db)));
 }
 
+namespace {
+// The file's disk is mounted read-only (asked of its folder's entry).
+bool onReadOnlyDisk(const QString &file)
+{
+    struct statvfs fs {};
+    return !file.isEmpty()
+           && ::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) == 0
+           && (fs.f_flag & ST_RDONLY) != 0;
+}
+constexpr auto kDiskFull = "The disk that holds the database '%1' is full: make room on it and try again.";
+constexpr auto kReadOnlyDisk = "The disk that holds the database '%1' is read-only: changes cannot be saved.";
+} // namespace
+
 QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
 {
     bool isCode = false;
@@ -422,25 +436,43 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
     constexpr int busy = 5, locked = 6, readOnly = 8, ioError = 10, corrupt = 11, full = 13, cantOpen = 14,
                   notADatabase = 26;
     constexpr int readOnlyMoved = readOnly | (4 << 8), readOnlyDirectory = readOnly | (6 << 8);
+    // The system's own cause of a failed read or write, where SQLite kept it.
+    sqlite3 *handle = db.isOpen() ? SqliteHandle(db) : nullptr;
+    const int systemCause = handle ? sqlite3_system_errno(handle) : 0;
+    const bool readOnlyDisk = systemCause == EROFS || onReadOnlyDisk(fileOf(db));
     QString plain;
     switch (code & 0xff) {
     case full:
-        plain = QStringLiteral("The disk that holds the database '%1' is full: make room on it and try again.");
+        plain = QLatin1String(kDiskFull);
         break;
     case readOnly:
         if (code == readOnlyMoved)
             plain = kMovedMessage;
+        else if (readOnlyDisk)
+            plain = QLatin1String(kReadOnlyDisk);
         else if (code == readOnlyDirectory)
             plain = QStringLiteral("The folder of the database '%1' is read-only: changes cannot be saved.");
         else
             plain = QStringLiteral("The database file '%1' is read-only: changes cannot be saved.");
         break;
     case cantOpen:
+        if (readOnlyDisk) {
+            plain = QLatin1String(kReadOnlyDisk);
+            break;
+        }
         plain = QStringLiteral("The database '%1' cannot be written: its folder is read-only or cannot be reached "
                                "(a change needs a journal file beside the database).");
         break;
     case ioError:
-        plain = QStringLiteral("The database file '%1' could not be read or written: a disk or network error.");
+        if (readOnlyDisk)
+            plain = QLatin1String(kReadOnlyDisk);
+        else if (systemCause == EACCES || systemCause == EPERM)
+            plain = QStringLiteral("The database file '%1' may not be written (permission denied): changes cannot be "
+                                   "saved.");
+        else if (systemCause == ENOSPC || systemCause == EDQUOT)
+            plain = QLatin1String(kDiskFull);
+        else
+            plain = QStringLiteral("The database file '%1' could not be read or written: a disk or network error.");
         break;
     case busy:
     case locked:

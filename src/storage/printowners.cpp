@@ -1,5 +1,6 @@
 #include "storage/printowners.h"
 
+#include "base/offthread.h"
 #include "base/timers.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -30,7 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -398,7 +398,7 @@ void clearOne(int dir, const char *name, const ClearingJob &job, QStringList *na
     ::close(entry.fd);
 }
 
-void clearFolder(const ClearingJob &job)
+void clearFolder(const ClearingJob &job, const std::atomic_bool *ending)
 {
     const int fd = ::open(job.folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -417,7 +417,7 @@ void clearFolder(const ClearingJob &job)
     quint64 removed = 0;
     bool more = true;
     std::vector<QByteArray> step;
-    while (more && !job.stop->load()) {
+    while (more && !job.stop->load() && !ending->load()) {
         step.clear();
         while (step.size() < size_t(ClearingStep)) {
             const struct dirent *entry = ::readdir(listing);
@@ -444,10 +444,10 @@ void clearFolder(const ClearingJob &job)
         qWarning("Not a print owner's lock file: %s", qPrintable(QString::fromLocal8Bit(job.folder) + QLatin1Char('/') + entry));
 }
 
-void runClearings(std::shared_ptr<ClearingJob> job)
+void runClearings(std::shared_ptr<ClearingJob> job, const std::atomic_bool *ending)
 {
     for (;;) {
-        clearFolder(*job);
+        clearFolder(*job, ending);
         const std::lock_guard<std::mutex> lock(clearing().guard);
         if (!clearing().next) {
             clearing().running = false;
@@ -600,7 +600,8 @@ void ClearStoppedPrintOwners()
         return;
     }
     state.running = true;
-    std::thread(runClearings, job).detach();
+    // The program's end stops it at its next step, and waits for it.
+    RunOffThread([job](const std::atomic_bool *ending) { runClearings(job, ending); });
 }
 
 void ClearStoppedPrintOwnersOnce()

@@ -138,6 +138,20 @@ class tst_BatchScreen : public QObject, BatchOffice
         QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
     }
 
+    // A run of `count` cheques of `unit` whose first one prints and cannot
+    // be recorded (its number in *number); the record offer gets No, and
+    // then the cause is mended.
+    void firstRowUnrecorded(frmBPrint *w, const QString &unit, const QString &count, QString *number)
+    {
+        companySeries(w, unit, QStringLiteral("300"), count, QDate(2027, 1, 1));
+        nameRowsByNumber(w);
+        *number = cell(w, 1, ColNumber);
+        QVERIFY(refuseMarkingPrinted(number->toInt()));
+        runToEnd(w);
+        QVERIFY(seenContaining(QStringLiteral("Record them now?")));
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER refuse")).ok);
+    }
+
     // ------------------------------------------------ one print at a time: helpers
     // Names each row's payee after its cheque number, so a PDF copy and a
     // register row say which cheque they are.
@@ -1201,7 +1215,18 @@ private slots:
         runToEnd(w);
         QCOMPARE(copies.size(), 3);
         QCOMPARE(registerCount(QStringLiteral("status = 'Printed'")), 2);
-        QVERIFY2(seenContaining(QStringLiteral("was printed but could not be recorded")), qPrintable(messages->texts().join('|')));
+        // Said once, with what follows: the next print on the account (here
+        // the run's next row) tries again and says it failed, once.
+        QStringList unrecorded;
+        for (const QString &t : messages->texts())
+            if (t.contains(QStringLiteral("could not be recorded")))
+                unrecorded << t;
+        QVERIFY2(unrecorded.size() == 2, qPrintable(messages->texts().join('|')));
+        for (const QString &t : unrecorded)
+            QVERIFY2(t.count(QStringLiteral("could not be recorded")) == 1, qPrintable(t));
+        QVERIFY2(unrecorded[0].contains(QStringLiteral("records it as printed at the next print on the account")),
+                 qPrintable(unrecorded[0]));
+        QVERIFY2(unrecorded[1].contains(QStringLiteral("tried again at the next print")), qPrintable(unrecorded[1]));
         QVERIFY(seenContaining(QStringLiteral("Record them now?"))); // answered No
         QCOMPARE(grid(w)->rows(), 2);
         QCOMPARE(cell(w, 1, ColNumber), failing);
@@ -1226,29 +1251,66 @@ private slots:
         checkEachOnce(account);
     }
 
+    // A printed cheque whose register row could not be recorded, the record
+    // offer answered No, and the cause mended. While its window stays open,
+    // the next print on the account (the manual batch screen) records it
+    // first through its hold, and the window follows: Start names it printed
+    // and recorded, and offers nothing.
+    void unrecordedRecordedAtTheNextPrint()
+    {
+        if (!PdfToTextAvailable())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        frmBPrint *w = openScreen();
+        QString unrecorded;
+        firstRowUnrecorded(w, QStringLiteral("Flat 7"), QStringLiteral("1"), &unrecorded);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printing'"), {unrecorded.toInt()}), 1);
+
+        const QString next = QStringLiteral("%1").arg(unrecorded.toInt() + 10, 6, 10, QLatin1Char('0'));
+        frmManual *m = manualWithRows({next});
+        QVERIFY(m);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(m, "Command1");
+        QVERIFY(QTest::qWaitFor([m] { return !BatchScreenProbe::isPrinting(m); }, 20000));
+        QVERIFY2(seenContaining(QStringLiteral("printed earlier")) && !seenContaining(QStringLiteral("A print stopped")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {unrecorded.toInt()}), 1);
+        QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {next.toInt()}), 1);
+        QCOMPARE(copies.size(), 2);
+        m->close();
+        messages->clear();
+        click(w, "Command1");
+        QVERIFY2(!seenContaining(QStringLiteral("Record them now?"))
+                     && seenContaining(QStringLiteral("printed, and recorded in the register since")),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(copies.size(), 2);
+        checkEachOnce(account);
+    }
+
     // A cheque printed whose register row could not be finished, the record
     // offer answered No and the window closed: its number stays taken, and
-    // the next list on the account names it before anything prints.
+    // the next list's first print on the account records it, without a
+    // question, and says so.
     void inDoubtAfterTheWindowClosed()
     {
         if (!PdfToTextAvailable())
             QSKIP("pdftotext (poppler-utils) is not installed");
         frmBPrint *w = openScreen();
-        companySeries(w, QStringLiteral("Flat 5"), QStringLiteral("300"), QStringLiteral("2"), QDate(2027, 1, 1));
-        nameRowsByNumber(w);
-        const QString doubtful = cell(w, 1, ColNumber);
-        QVERIFY(refuseMarkingPrinted(doubtful.toInt()));
-        runToEnd(w); // "Record them now?" gets No
-        QVERIFY(seenContaining(QStringLiteral("Record them now?")));
+        QString doubtful;
+        firstRowUnrecorded(w, QStringLiteral("Flat 5"), QStringLiteral("2"), &doubtful);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(copies.size(), 2);
-        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER refuse")).ok);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmBPrint::existing());
         QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printing'"), {doubtful.toInt()}), 1);
 
         // The next list: it does not start at the number in doubt, and its first
-        // print names that cheque first; the user says it printed.
+        // print records that cheque first.
         w = openScreen();
         companySeries(w, QStringLiteral("Flat 6"), QStringLiteral("300"), QStringLiteral("1"), QDate(2027, 3, 1));
         nameRowsByNumber(w);
@@ -1264,12 +1326,9 @@ private slots:
         click(w, "Command1");
         QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 20000));
         SetMessageAnswerer({});
-        QStringList named;
-        for (const QString &t : messages->texts())
-            if (t.startsWith(QLatin1String("A print stopped")))
-                named << t;
-        QVERIFY2(named.size() == 1, qPrintable(messages->texts().join(QStringLiteral(" | "))));
-        QVERIFY2(named.first().contains(QStringLiteral("Cheque %1 to P-%1").arg(doubtful)), qPrintable(named.first()));
+        QVERIFY2(!seenContaining(QStringLiteral("A print stopped"))
+                     && seenContaining(QStringLiteral("Cheque %1 of %2, printed earlier on this computer").arg(doubtful, Label)),
+                 qPrintable(messages->texts().join(QStringLiteral(" | "))));
         QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {doubtful.toInt()}), 1);
         QCOMPARE(copies.size(), 3);
         checkEachOnce(account);

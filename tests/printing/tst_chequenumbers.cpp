@@ -234,6 +234,7 @@ private slots:
     void killedBetweenReservationAndPrinted_data();
     void killedBetweenReservationAndPrinted();
     void liveHoldIsNeverAsked();
+    void droppedHoldRefusedReleaseIsSaid();
     void silentSpoolerNeverFreezes();
     void silentAtAnyMomentOfACopy_data();
     void silentAtAnyMomentOfACopy();
@@ -1077,6 +1078,27 @@ void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("in a row of its own")),
              qPrintable(m_messages->texts().join('|')));
     QVERIFY(WaitingPrints().isEmpty());
+}
+
+// A hold dropped before any paper whose release the disk refuses: its
+// row stays in doubt, and the user is told so once the drop is over.
+void tst_chequenumbers::droppedHoldRefusedReleaseIsSaid()
+{
+    PrintJob job = batchJob(m_account, 340, QStringLiteral("Dropped Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tblChequeDet BEGIN SELECT RAISE(ABORT, "
+                                  "'database is locked'); END"))
+                .ok);
+    auto dropTrigger = qScopeGuard([] { RunSql(QStringLiteral("DROP TRIGGER IF EXISTS refuse")); });
+    {
+        PrintHold hold(*fresh.value().reserved, JobHoldPaper(job));
+    }
+    QVERIFY(m_messages->seen.isEmpty()); // not from inside the drop
+    QTRY_VERIFY(!m_messages->seen.isEmpty());
+    QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("000340 could not be given back")),
+             qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(statusOf(340), PrintingStatus());
 }
 
 // The spooler answers while the database is closed (the Backup window has

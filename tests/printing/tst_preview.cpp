@@ -494,7 +494,7 @@ void tst_preview::printedButNotRecorded()
              mended ? QStringLiteral("Printed") : PrintingStatus());
     QVERIFY(m_messages->texts().at(1).contains(QStringLiteral("database is locked")));
     if (!mended)
-        QVERIFY(m_messages->texts().last().contains(QStringLiteral("(in doubt)")));
+        QVERIFY(m_messages->texts().last().contains(QStringLiteral("records it as printed at the next print")));
     QVERIFY(!p || !p->isVisible());
 }
 

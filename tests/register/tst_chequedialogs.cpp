@@ -979,12 +979,15 @@ private slots:
         QTest::newRow("Prepared") << QVariant(QStringLiteral("Prepared")) << 12.34 << true;
         QTest::newRow("three decimals on two") << QVariant(QStringLiteral("Prepared")) << 12.345 << false;
         QTest::newRow("three decimals, no status") << QVariant() << 0.005 << false;
+        // The row's status cannot be given back: the refusal says so too.
+        QTest::newRow("three decimals, release refused") << QVariant(QStringLiteral("Prepared")) << 12.345 << false;
     }
     void printStoredRow()
     {
         QFETCH(QVariant, status);
         QFETCH(double, amount);
         QFETCH(bool, prints);
+        const bool releaseRefused = QByteArray(QTest::currentDataTag()).endsWith("release refused");
         addLayout(a1);
         QTemporaryDir out;
         QStringList copies;
@@ -997,6 +1000,11 @@ private slots:
                      QStringLiteral("No Such Printer"));
         const qint64 key = addRow(a1, QStringLiteral("A-1"), 44, amount, 0);
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {status, key}).ok);
+        if (releaseRefused)
+            QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN OLD.status = "
+                                          "'Printing' BEGIN SELECT RAISE(ABORT, 'database is locked'); END"))
+                        .ok);
+        auto dropTrigger = qScopeGuard([] { RunSql(QStringLiteral("DROP TRIGGER IF EXISTS refuse")); });
         QDialog *w = openEdit("frmAdj", key);
         QVERIFY(w);
         QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
@@ -1011,12 +1019,20 @@ private slots:
             QVERIFY2(paper.contains(QStringLiteral("12.34")) && !paper.contains(QStringLiteral("12.35")), qPrintable(paper));
             return;
         }
-        QCOMPARE(messages->texts(),
-                 QStringList{QStringLiteral("Cheque 000044 of A-1 was not printed: the register holds its amount as %1, "
-                                            "and the account carries 2 decimal places, so the cheque would show another "
-                                            "amount. Correct the amount in the register first.")
-                                 .arg(QString::number(amount))});
+        const QString refusal = QStringLiteral("Cheque 000044 of A-1 was not printed: the register holds its amount as %1, "
+                                               "and the account carries 2 decimal places, so the cheque would show "
+                                               "another amount. Correct the amount in the register first.")
+                                    .arg(QString::number(amount));
         QCOMPARE(copies.size(), 0);
+        if (releaseRefused) {
+            QCOMPARE(messages->texts().size(), 2);
+            QCOMPARE(messages->texts().first(), refusal);
+            QVERIFY2(messages->texts().last().contains(QStringLiteral("could not be given back"))
+                         && messages->texts().last().contains(QStringLiteral("(in doubt)")),
+                     qPrintable(messages->texts().last()));
+            return;
+        }
+        QCOMPARE(messages->texts(), QStringList{refusal});
         QCOMPARE(now.toString(), status.toString());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPrintReserve")).scalar().toInt(), 0);
     }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <memory>
 
 class tst_Database : public QObject
 {
@@ -267,6 +269,7 @@ private slots:
             << "replaced" << "The database file 'DIR/Vellumo.mdb' was moved, deleted or replaced while the program was running";
         QTest::newRow("read-only file") << "file" << "The database file 'DIR/Vellumo.mdb' is read-only";
         QTest::newRow("read-only folder") << "folder" << "The folder of the database 'DIR/Vellumo.mdb' is read-only";
+        QTest::newRow("read-only disk") << "disk" << "The disk that holds the database 'DIR/Vellumo.mdb' is read-only";
     }
 
     void writeFailureNamesTheCause()
@@ -278,12 +281,37 @@ private slots:
         QVERIFY(env.createDatabases());
         const QString mainPath = env.path(QStringLiteral("Vellumo.mdb"));
         QString readOnly;
+        // A disk mounted for the test goes with it, after the databases close.
+        const auto unmountNow = [](QString *point) {
+            CloseDatabases();
+            QProcess::execute(QStringLiteral("umount"), {*point});
+            delete point;
+        };
+        std::unique_ptr<QString, decltype(unmountNow)> unmount(nullptr, unmountNow);
         if (cause == QLatin1String("full")) {
             const int pages = RunSql(QStringLiteral("PRAGMA page_count")).scalar().toInt();
             QVERIFY(RunSql(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).ok);
         } else if (cause == QLatin1String("replaced")) {
             QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("other.mdb")), false).ok());
             QCOMPARE(::rename(qPrintable(env.path(QStringLiteral("other.mdb"))), qPrintable(mainPath)), 0);
+        } else if (cause == QLatin1String("disk")) {
+            // The folder becomes a disk of its own, holding the files, mounted read-only.
+            CloseDatabases();
+            QTemporaryDir stash;
+            const QStringList files{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")};
+            for (const QString &f : files)
+                QVERIFY(QFile::copy(env.path(f), stash.filePath(f)));
+            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                            QStringLiteral("-o"), QStringLiteral("size=16m"),
+                                                            QStringLiteral("tmpfs"), env.folder()})
+                != 0)
+                QSKIP("a read-only disk needs the rights to mount one");
+            unmount.reset(new QString(env.folder()));
+            for (const QString &f : files)
+                QVERIFY(QFile::copy(stash.filePath(f), env.path(f)));
+            QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
+                                                                 env.folder()}),
+                     0);
         } else {
             readOnly = cause == QLatin1String("file") ? mainPath : env.folder();
             CloseDatabases();
