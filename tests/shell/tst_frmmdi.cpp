@@ -1,5 +1,6 @@
 #include "widgets/controls.h"
 #include "storage/database.h"
+#include "storage/liveholds.h"
 #include "widgets/forms.h"
 #include "shell/frmMdi.h"
 #include "widgets/language.h"
@@ -559,6 +560,28 @@ private slots:
         QCOMPARE(msgs->seen.first().icon, QMessageBox::NoIcon);
         QVERIFY(MainConnection().isOpen());
         QVERIFY(ImageConnection().isOpen());
+    }
+
+    void exitQuestionNamesAChequeStillWaiting()
+    {
+        QVERIFY(showToolbar());
+        WaitingPrint w;
+        w.key = 7;
+        w.numberText = QStringLiteral("003100");
+        w.party = QStringLiteral("Harbour Supplies");
+        w.amount = Amount::fromText(QStringLiteral("750.00"), 2).value();
+        AddLiveHold(91);
+        SetLiveHoldWaiting(91, w);
+        msgs->answerButton(QMessageBox::No);
+        QVERIFY(!mdi->close());
+        RemoveLiveHold(91);
+        QCOMPARE(msgs->seen.size(), 1);
+        const QString text = msgs->seen.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Cheque 003100 to Harbour Supplies, 750.00 was sent to the printer")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("the other workstations")));
+        QVERIFY(text.endsWith(QStringLiteral("Do you want to close Vellumo?")));
+        QVERIFY(mdi->isVisible());
     }
 
     void exitQuestionYesEndsTheProgram()
