@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "cheque/storedprint.h"
 #include "printing/printerchoice.h"
+#include "register/frmAdj.h"
 #include "register/frmRep.h"
 #include "widgets/flexgrid.h"
 #include "widgets/forms.h"
@@ -136,7 +137,8 @@ qint64 preparedRowOfTheBusiestAccount()
 
 // The issued-cheque dialog opened on a "Prepared" row of the busiest
 // account (untimed), then Print Cheque: from the click to the dialog's
-// end, its one copy handed to the spooler and the row marked.
+// end (deleted, as the user waits for it), its one copy handed to the
+// spooler and the row marked.
 void BM_IssuedDialogPrintCheque(benchmark::State &state)
 {
     SpooledPrints prints;
@@ -160,10 +162,18 @@ void BM_IssuedDialogPrintCheque(benchmark::State &state)
         QCoreApplication::processEvents();
         auto *print = w->findChild<QPushButton *>(QStringLiteral("Command4"));
         office().office.messages.clear();
+        // Up to the dialog gone, as the user waits for it: its deletion is
+        // sent here should the events leave it pending, and a dialog still
+        // there after the round fails the figure.
         const double t = bench::SecondsOf([print] {
             print->click();
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
+        if (frmAdj::existing()) {
+            state.SkipWithError("the dialog outlived its Print Cheque");
+            break;
+        }
         state.SetIterationTime(t);
         if (prints.purge() != 1 || !office().office.messages.seen.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(office().office.messages.texts().join(QLatin1Char('|'))));

@@ -50,26 +50,25 @@ constexpr int kBarHeight = 615;
 
 QStringList sortedCaseBlind(QStringList items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // A list in order already is left shared with where it came from.
+    auto less = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    if (!std::is_sorted(items.cbegin(), items.cend(), less))
+        std::stable_sort(items.begin(), items.end(), less);
     return items;
 }
 
 // The register's lists offer "All" besides the entries; a dialog never does.
-// A model of plain texts: a company's two hundred thousand payees fill it
-// in one step, and cost far less to make and to let go than an item each
-// (the dialog goes as its Print Cheque ends).
-void fillSorted(QComboBox *box, const QStringList &items)
+// The list is taken as given, shared rather than copied (a company's two
+// hundred thousand payees, kept for the session): the dialog goes as its
+// Print Cheque ends, and letting go of its list then costs nothing.
+void fillSorted(QComboBox *box, QStringList items)
 {
     const QString typed = box->currentText();
     if (!qobject_cast<QStringListModel *>(box->model()))
         box->setModel(new QStringListModel(box));
     box->clear();
-    QStringList kept;
-    for (const QString &i : items)
-        if (i != QLatin1String("All"))
-            kept << i;
-    AppendComboItems(box, sortedCaseBlind(kept));
+    items.removeAll(QStringLiteral("All")); // copies only when there is one
+    AppendComboItems(box, sortedCaseBlind(std::move(items)));
     box->setEditText(typed);
 }
 
@@ -183,7 +182,7 @@ std::optional<qint64> ChequeEntryDialog::editedKey() const
 
 void ChequeEntryDialog::adcmb1()
 {
-    fillSorted(m_payeeBox, ActivePayees(CurrentSession().companyKey).valueOr({})); // none offered when unread
+    fillSorted(m_payeeBox, KeptActivePayees(CurrentSession().companyKey).valueOr({})); // none offered when unread
 }
 
 void ChequeEntryDialog::adcmb2()

@@ -4,6 +4,7 @@
 #include "storage/cheques.h"
 #include "storage/database.h"
 #include "storage/dataaccess.h"
+#include "storage/payees.h"
 
 #include <QHash>
 #include <QSet>
@@ -239,6 +240,7 @@ Result<QList<HeldImportNumber>> ImportNumbersHeld(const QList<ImportedCheque> &c
 
 ImportWrite AppendImportedPayees(const QStringList &names, qint32 companyKey, const ImportProgress &progress)
 {
+    NotePayeesWritten();
     const CopyPlan plan{QStringLiteral("partyname TEXT"),
                         QStringLiteral("INSERT INTO temp.importStage (partyname) VALUES (?)"),
                         QStringLiteral("INSERT INTO main.tblPartyName (compAutokey, partyname, active) "

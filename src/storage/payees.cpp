@@ -1,5 +1,6 @@
 #include "storage/payees.h"
 
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -46,6 +48,43 @@ Result<QStringList> activePayeesOf(qint32 companyKey)
 
 } // namespace
 
+namespace {
+quint64 g_payeeWrites = 0;
+} // namespace
+
+void NotePayeesWritten()
+{
+    ++g_payeeWrites;
+}
+
+Result<QStringList> KeptActivePayees(qint32 companyKey)
+{
+    struct Kept
+    {
+        RegisterState state; // its data version moves whenever another connection commits
+        quint64 writes = 0;
+        qint32 company = 0;
+        QStringList names;
+    };
+    static std::optional<Kept> kept;
+    Kept now{{}, g_payeeWrites, companyKey, {}};
+    if (!ReadRegisterState(&now.state)) {
+        kept.reset();
+        return ActivePayees(companyKey);
+    }
+    // This connection's own writes of other rows leave the list as it is.
+    if (kept && kept->state.openings == now.state.openings && kept->state.dataVersion == now.state.dataVersion
+        && kept->writes == now.writes && kept->company == now.company)
+        return kept->names;
+    kept.reset(); // the old list goes before the new one is read
+    Result<QStringList> read = ActivePayees(companyKey);
+    if (read.ok()) {
+        kept = now;
+        kept->names = read.value();
+    }
+    return read;
+}
+
 Result<QStringList> ActivePayees(qint32 companyKey)
 {
     Result<QStringList> names = activePayeesOf(companyKey);
@@ -84,6 +123,7 @@ bool PayeeNameTooLong(const QString &name)
 
 Result<void> SavePayee(const QString &name, qint32 companyKey)
 {
+    NotePayeesWritten();
     // The payee editor's rule holds on every road a payee is saved by.
     if (PayeeNameTooLong(name))
         return Failure{QStringLiteral("The payee name is longer than %1 characters.").arg(PayeeNameMaxLength)};
@@ -217,6 +257,7 @@ Result<bool> CompanyHasPayee(const QString &name, qint32 companyKey)
 
 Result<qint32> AddPayee(const PayeeRow &payee)
 {
+    NotePayeesWritten();
     const SqlResult r = InsertRow(QStringLiteral("tblPartyName"),
                                   {{QStringLiteral("compAutokey"), payee.companyKey},
                                    {QStringLiteral("partyname"), payee.name},
@@ -246,6 +287,7 @@ Result<std::optional<qint32>> AddPayeeOnce(const PayeeRow &payee, qint32 company
 
 Result<bool> UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey)
 {
+    NotePayeesWritten();
     const SqlResult r = UpdateRows(QStringLiteral("tblPartyName"),
                                    {{QStringLiteral("compAutokey"), payee.companyKey},
                                     {QStringLiteral("partyname"), payee.name},
@@ -259,6 +301,7 @@ Result<bool> UpdateCompanyPayee(const PayeeRow &payee, qint32 companyKey)
 
 Result<void> DeleteCompanyPayee(qint32 payeeKey, qint32 companyKey)
 {
+    NotePayeesWritten();
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM tblPartyName WHERE partyAutokey = ? AND %1")
                                    .arg(QLatin1String(kSeenByCompany)),
                                {payeeKey, companyKey});
@@ -283,6 +326,7 @@ bool refusedRowOnly(const QSqlError &error)
 
 PayeeImportResult ImportPayeeNames(const QStringList &names, qint32 companyKey, const PayeeImportProgress &progress)
 {
+    NotePayeesWritten();
     PayeeImportResult result;
     const int total = int(names.size());
     // Asked between rows: a stop rolls the transaction back, so nothing of

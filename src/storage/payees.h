@@ -17,6 +17,18 @@
 // sorted as the payee box lists them (letter case ignored).
 Result<QStringList> ActivePayees(qint32 companyKey);
 
+// The same list, read once and kept for the window's thread: the windows
+// that offer it share the one copy, so opening and closing them neither
+// copies nor frees a name. It is read again when payees were written
+// through this program's functions, when another connection or program
+// changed the database, when the database was opened again, and for
+// another company. Window's thread only.
+Result<QStringList> KeptActivePayees(qint32 companyKey);
+
+// Tells the kept list that payees were written in a way of its own (an
+// import): the next KeptActivePayees reads them again.
+void NotePayeesWritten();
+
 // Stores the payee exactly as typed, active, under the company, unless the
 // company has it already (letter case ignored, as CompanyHasPayee) or the
 // name is longer than PayeeNameMaxLength: the check and the insert are one write

@@ -12,6 +12,8 @@
 #include "printing/frmPrevew.h"
 #include "printing/printgate.h"
 #include "register/registerforms.h"
+#include "storage/payees.h"
+#include "widgets/combos.h"
 #include "widgets/forms.h"
 
 #include <QCheckBox>
@@ -173,6 +175,51 @@ private slots:
             QCOMPARE(accounts, (QStringList{"A-1", "AB-2", "C-3"}));
             QCOMPARE(payees, (QStringList{"alpha co", "Zed Ltd"}));
         }
+    }
+
+    // The payee list is read once and shared by every opening of either
+    // dialog, not copied into each; what the payee editor writes, what
+    // another program commits and another company's payees show at the
+    // next opening.
+    void payeeListKeptBetweenOpenings()
+    {
+        auto payeesOf = [this](const char *name) {
+            QDialog *w = open(name);
+            const QStringList shown = ComboItems(control<QComboBox>(w, "Combo1"));
+            delete w;
+            return shown;
+        };
+        const Result<qint32> alpha = AddPayee({0, company, QStringLiteral("alpha co"), true});
+        QVERIFY(alpha.ok());
+        const QStringList first = payeesOf("frmAdj");
+        QCOMPARE(first, QStringList{"alpha co"});
+        QVERIFY(first.constData() == KeptActivePayees(company).value().constData());
+
+        const Result<qint32> beta = AddPayee({0, company, QStringLiteral("Beta"), true});
+        QVERIFY(beta.ok());
+        QCOMPARE(payeesOf("frmRecieve"), (QStringList{"alpha co", "Beta"}));
+        QVERIFY(UpdateCompanyPayee({beta.value(), company, QStringLiteral("Gamma"), true}, company).value());
+        QCOMPARE(payeesOf("frmAdj"), (QStringList{"alpha co", "Gamma"}));
+        QVERIFY(DeleteCompanyPayee(beta.value(), company).ok());
+        QCOMPARE(payeesOf("frmAdj"), QStringList{"alpha co"});
+
+        // A row written past the payee functions is not seen while the list
+        // is kept; another program's commit has it read again.
+        QVERIFY(InsertRow(QStringLiteral("tblPartyName"), {{QStringLiteral("compAutokey"), company},
+                                                          {QStringLiteral("partyname"), QStringLiteral("Delta")},
+                                                          {QStringLiteral("active"), QStringLiteral("1")}})
+                    .ok);
+        QCOMPARE(payeesOf("frmAdj"), QStringList{"alpha co"});
+        {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QVERIFY2(other.saveCheque(a1, company), qPrintable(other.error()));
+        }
+        QCOMPARE(payeesOf("frmAdj"), (QStringList{"alpha co", "Delta"}));
+
+        QVERIFY(AddPayee({0, otherCompany, QStringLiteral("Other's"), true}).ok());
+        SetSession({otherCompany, 7, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+        QCOMPARE(payeesOf("frmRecieve"), QStringList{"Other's"});
     }
 
     // Keyboard entry: Tab from the date goes on to the payee, not to the
