@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "printing/indoubt.h"
 #include "printing/jobprint.h"
+#include "printing/printerchoice.h"
 #include "printing/printgate.h"
 #include "storage/accounts.h"
 #include "storage/layouts.h"
@@ -259,6 +260,12 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
                        QStringLiteral("Cheque %1 is recorded as printed, as answered; it was not printed again.")
                            .arg(numberText(before.value()->chequeNumber.toLongLong())));
     }
+
+    // The printer is asked for while the row is held and read; the copy
+    // waits only for what is left of the answer.
+    if (!p.pins.settings)
+        p.pins.settings = ReadPrintSettings();
+    AskPrinterAhead(*p.pins.settings);
 
     const Result<RowReservation> reserved = ReserveRegisterRow(registerKey, p.company, p.user, pins.onlyAddedUnprinted);
     if (!reserved.ok()) {

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <utility>
+
 namespace {
 
 PrinterDialogHook g_dialogHook;
@@ -79,6 +81,13 @@ QString CurrentPrinterName()
     return current().queue;
 }
 
+void AskPrinterAhead(const PrintSettings &settings)
+{
+    const std::shared_ptr<PrinterFound> &found = settings.printerFound;
+    if (found && !found->answer && !found->ahead && settings.unreadable.isEmpty())
+        found->ahead = AskSpoolerPrinterAhead(settings.printerName, current().queue);
+}
+
 CopyPrinter ChooseCopyPrinter(const PrintSettings &settings, QWidget *parent)
 {
     CopyPrinter chosen;
@@ -86,7 +95,8 @@ CopyPrinter ChooseCopyPrinter(const PrintSettings &settings, QWidget *parent)
     // Before the printer dialog too: its own queries wait on the spooler
     // without a limit, so a silent one is found out here, with Stop.
     if (!chosen.found->answer) {
-        SpoolerPrinter answer = FindSpoolerPrinter(settings.printerName, current().queue);
+        SpoolerPrinter answer =
+            FindSpoolerPrinter(settings.printerName, current().queue, std::exchange(chosen.found->ahead, nullptr));
         if (!answer.error.isEmpty()) {
             chosen.error = answer.error;
             return chosen;

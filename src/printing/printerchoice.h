@@ -48,7 +48,13 @@ bool ChoosePrinterNamed(QPrinter &printer, const QString &name);
 struct PrinterFound
 {
     std::optional<SpoolerPrinter> answer;
+    std::shared_ptr<SpoolerPrinterAhead> ahead; // asked, not yet taken by a copy
 };
+
+// Asks the spooler for the printer of the copies pinned to `settings` ahead,
+// off the window's thread, unless it has answered for them already: their
+// first copy then waits only for what is left of the question.
+void AskPrinterAhead(const PrintSettings &settings);
 
 // The printer one copy goes to.
 struct CopyPrinter

@@ -622,13 +622,65 @@ void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook)
     questionHook().set(std::move(hook));
 }
 
-SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
+struct SpoolerPrinterAhead
+{
+    QString named;
+    QString current;
+    std::mutex lock;
+    std::condition_variable answered;
+    std::optional<SpoolerPrinter> answer;
+    std::shared_ptr<std::atomic_bool> stop;
+};
+
+std::shared_ptr<SpoolerPrinterAhead> AskSpoolerPrinterAhead(const QString &named, const QString &current)
 {
     if (const std::function<void(const QString &)> hook = questionHook().get())
         hook(named);
+    auto ahead = std::make_shared<SpoolerPrinterAhead>();
+    ahead->named = named;
+    ahead->current = current;
+    ahead->stop = RunOffThread([ahead](const std::atomic_bool *stop) {
+        SpoolerPrinter found = findPrinter(ahead->named, ahead->current, stop);
+        const std::lock_guard<std::mutex> hold(ahead->lock);
+        ahead->answer = std::move(found);
+        ahead->answered.notify_all();
+    });
+    return ahead;
+}
+
+SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current)
+{
+    return FindSpoolerPrinter(named, current, nullptr);
+}
+
+SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current,
+                                  const std::shared_ptr<SpoolerPrinterAhead> &ahead)
+{
+    // A question asked ahead for other printers is not this one's answer.
+    const bool asked = ahead && ahead->named == named && ahead->current == current;
+    if (asked) {
+        const std::lock_guard<std::mutex> hold(ahead->lock);
+        if (ahead->answer)
+            return *ahead->answer;
+    } else if (const std::function<void(const QString &)> hook = questionHook().get()) {
+        hook(named);
+    }
     const QString shown = askedFor(named, current);
     const std::optional<SpoolerPrinter> found = waitOffThread<SpoolerPrinter>(
-        [named, current](const std::atomic_bool *stop) { return findPrinter(named, current, stop); },
+        [named, current, ahead = asked ? ahead : nullptr](const std::atomic_bool *stop) {
+            if (!ahead)
+                return findPrinter(named, current, stop);
+            // The answer asked ahead, waited for here; a stopped wait stops its question too.
+            std::unique_lock<std::mutex> hold(ahead->lock);
+            while (!ahead->answer) {
+                if (stop && stop->load()) {
+                    ahead->stop->store(true);
+                    return SpoolerPrinter();
+                }
+                ahead->answered.wait_for(hold, std::chrono::milliseconds(20));
+            }
+            return *ahead->answer;
+        },
         QStringLiteral("Waiting for the printer \"%1\"...\nThe printer's spooler has not answered yet.").arg(shown), true);
     if (found)
         return *found;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QWidget;
@@ -92,6 +93,14 @@ struct SpoolerPrinter
 // within the spooler's limit: the window's events go on, and once the
 // spooler keeps it waiting a window names the printer and offers Stop.
 SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current);
+
+// The same question asked ahead, off the window's thread, while the window's
+// thread does its own part of a print; FindSpoolerPrinter given it takes its
+// answer (waiting as above while there is none) and asks nothing again.
+struct SpoolerPrinterAhead;
+std::shared_ptr<SpoolerPrinterAhead> AskSpoolerPrinterAhead(const QString &named, const QString &current);
+SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current,
+                                  const std::shared_ptr<SpoolerPrinterAhead> &ahead);
 
 // Called on the calling thread each time the spooler is asked for a
 // printer: tests count the questions and silence the spooler there (an
