@@ -7,10 +7,13 @@
 #include "cheque/storedprint.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "base/timers.h"
 #include "pdfwords.h"
 #include "printing/composedcheque.h"
 #include "printing/frmPrevew.h"
+#include "printing/printerchoice.h"
 #include "printing/printgate.h"
+#include "printing/spooler.h"
 #include "silentspooler.h"
 #include "storage/database.h"
 #include "base/session.h"
@@ -24,6 +27,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
+
+#include <signal.h>
 
 using namespace fixture;
 
@@ -707,6 +713,60 @@ private slots:
                      && messages->texts().last().contains(QStringLiteral("in doubt")),
                  qPrintable(messages->texts().join('|')));
         QVERIFY2(stuck.error.contains(QStringLiteral("in doubt")), qPrintable(stuck.error));
+    }
+
+    // A row's print asks the spooler for its printer once, while the row is
+    // held; a spooler silent from that question on is waited for with Stop,
+    // and the row stopped so gets its status back, nothing printed.
+    void rowAsksThePrinterOnceAhead()
+    {
+        const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+        const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+        if (cupsd <= 0 || queue.isEmpty())
+            QSKIP("no private spooler (scripts/private-cups.sh)");
+        openScreen();
+        SetPrintTargetHook({});
+        const int waitShown = TimerInterval(ProgramTimer::SpoolerWaitShown);
+        SetTimerInterval(ProgramTimer::SpoolerWaitShown, 50);
+        QStringList asked;
+        auto resume = qScopeGuard([cupsd, waitShown] {
+            SetSpoolerQuestionHook({});
+            SetTimerInterval(ProgramTimer::SpoolerWaitShown, waitShown);
+            ::kill(cupsd, SIGCONT);
+        });
+        QString shown;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("SpoolerWait") && w->isVisible())
+                    if (auto *stop = w->findChild<QPushButton *>()) {
+                        shown = w->findChild<QLabel *>() ? w->findChild<QLabel *>()->text() : QStringLiteral("?");
+                        stop->click();
+                    }
+        });
+        stopper.start(20);
+        PrintPins pins;
+        pins.settings = PrintSettings{queue, QStringLiteral("Landscape"), false, false, QString()};
+        for (const bool silent : {false, true}) {
+            asked.clear();
+            shown.clear();
+            SetSpoolerQuestionHook([&asked, cupsd, silent](const QString &named) {
+                asked << named;
+                if (silent)
+                    ::kill(cupsd, SIGSTOP);
+            });
+            const qint64 key = storedRow(b2, QStringLiteral("B-2"), QStringLiteral("Ahead Payee"), QStringLiteral("20.00"));
+            const StoredPrint p = PrintRegisterRow(StoredPrintKind::Reprint, key, pins);
+            ::kill(cupsd, SIGCONT);
+            QVERIFY2(p.result == (silent ? StoredPrintResult::NotPrinted : StoredPrintResult::Printed),
+                     qPrintable(p.error));
+            QCOMPARE(shown.contains(queue), silent);
+            QCOMPARE(asked, QStringList{queue});
+            QCOMPARE(statusOf(key), silent ? QStringLiteral("Prepared") : QStringLiteral("Printed"));
+            QVERIFY(!PrintAtWork());
+            pins.settings->printerFound = NewPrinterFound();
+            RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {key});
+        }
     }
 
     // The voucher's cheque prints its own row on its account, which becomes
