@@ -29,6 +29,8 @@
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
+
 namespace {
 
 // The printer dialog keeps the CUPS options it chose on the printer's engine
@@ -77,22 +79,106 @@ int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &titl
     return job;
 }
 
+// Connections whose last exchange ended whole, kept a short while for the
+// next request: the copies of one print run reuse one connection instead of
+// each opening its own. One is given out only to one user at a time, and
+// only while the spooler has not closed it.
+class IdleConnections
+{
+public:
+    static IdleConnections &instance()
+    {
+        static IdleConnections *idle = new IdleConnections; // outlives every worker
+        return *idle;
+    }
+
+    http_t *take()
+    {
+        const QByteArray server = serverKey();
+        std::unique_lock<std::mutex> guard(m_lock);
+        while (!m_idle.isEmpty()) {
+            Idle one = m_idle.takeLast();
+            guard.unlock();
+            if (one.server == server && one.since.elapsed() < KeptMs && stillOpen(one.http))
+                return one.http;
+            httpClose(one.http);
+            guard.lock();
+        }
+        return nullptr;
+    }
+
+    void put(http_t *http)
+    {
+        httpSetTimeout(http, 0.5, nullptr, nullptr);
+        Idle one{http, serverKey(), {}};
+        one.since.start();
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_idle.append(one);
+        if (m_idle.size() <= MostKept)
+            return;
+        http_t *oldest = m_idle.takeFirst().http;
+        guard.unlock();
+        httpClose(oldest);
+    }
+
+private:
+    static constexpr qint64 KeptMs = 2000; // well under any spooler's keep-alive
+    static constexpr qsizetype MostKept = 2;
+
+    struct Idle
+    {
+        http_t *http = nullptr;
+        QByteArray server;
+        QElapsedTimer since;
+    };
+
+    // Which spooler, as this thread's libcups would reach it.
+    static QByteArray serverKey()
+    {
+        return QByteArray(cupsServer()) + ':' + QByteArray::number(ippPort()) + ':'
+               + QByteArray::number(int(cupsEncryption()));
+    }
+
+    // An idle connection the spooler closed (or wrote to) is not used again.
+    static bool stillOpen(http_t *http)
+    {
+        const int fd = httpGetFd(http);
+        if (fd < 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
+
+    std::mutex m_lock;
+    QList<Idle> m_idle;
+};
+
 // A connection to the spooler of its own (libcups keeps one per thread),
-// whose every wait gives up at `limitMs` in all or when `stop` is set.
+// whose every wait gives up at `limitMs` in all or when `stop` is set. One
+// the caller marks as ended whole goes back to the idle ones when it goes.
 class SpoolerConnection
 {
 public:
-    SpoolerConnection(qint64 limitMs, const std::atomic_bool *stop) : m_limitMs(limitMs), m_stop(stop)
+    // `idleFirst`: an idle connection is taken when there is one.
+    SpoolerConnection(qint64 limitMs, const std::atomic_bool *stop, bool idleFirst = false)
+        : m_limitMs(limitMs), m_stop(stop)
     {
         m_clock.start();
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              int(qBound(qint64(1000), limitMs, qint64(30000))), nullptr);
+        m_http = idleFirst ? IdleConnections::instance().take() : nullptr;
+        m_reused = m_http != nullptr;
+        if (!m_http)
+            m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                  int(qBound(qint64(1000), limitMs, qint64(30000))), nullptr);
         if (m_http)
             httpSetTimeout(m_http, 0.5, &SpoolerConnection::stillWaiting, this);
     }
     ~SpoolerConnection()
     {
-        if (m_http)
+        if (!m_http)
+            return;
+        if (m_whole && !m_gaveUp && !stopped())
+            IdleConnections::instance().put(m_http);
+        else
             httpClose(m_http);
     }
     SpoolerConnection(const SpoolerConnection &) = delete;
@@ -101,6 +187,11 @@ public:
     http_t *http() const { return m_http; }
     bool gaveUp() const { return m_gaveUp; }
     bool stopped() const { return m_stop && m_stop->load(); }
+    // Taken from the idle ones rather than newly opened.
+    bool reused() const { return m_reused; }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    // Its last exchange ended whole: it may serve the next request.
+    void endedWhole() { m_whole = true; }
 
 private:
     static int stillWaiting(http_t *, void *self)
@@ -118,6 +209,8 @@ private:
     qint64 m_limitMs = 0;
     const std::atomic_bool *m_stop = nullptr;
     bool m_gaveUp = false;
+    bool m_reused = false;
+    bool m_whole = false;
 };
 
 QString silentSpooler(const QString &queue)
@@ -317,15 +410,26 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
         answer.error = QStringLiteral("No printer is chosen.");
         return answer;
     }
-    SpoolerConnection connection(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
+    const qint64 limit = TimerInterval(ProgramTimer::SpoolerAnswerLimit);
+    std::optional<SpoolerConnection> kept(std::in_place, limit, stop, true);
+    const QByteArray docName = title.toUtf8();
+    QString refused;
+    int job = kept->http() ? CreateSpoolJob(kept->http(), name, docName, options, &refused) : 0;
+    // A kept connection the spooler has just dropped fails its first request:
+    // it is asked once more on a new one, within what is left of the limit.
+    // A job made without its cheque never prints.
+    if (job <= 0 && kept->reused() && !kept->gaveUp() && !kept->stopped() && kept->elapsed() < limit) {
+        const qint64 left = limit - kept->elapsed();
+        kept.reset();
+        kept.emplace(left, stop);
+        job = kept->http() ? CreateSpoolJob(kept->http(), name, docName, options, &refused) : 0;
+    }
+    SpoolerConnection &connection = *kept;
     if (!connection.http()) {
         answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: its spooler cannot be reached.")
                            .arg(queue);
         return answer;
     }
-    const QByteArray docName = title.toUtf8();
-    QString refused;
-    const int job = CreateSpoolJob(connection.http(), name, docName, options, &refused);
     if (job <= 0) {
         // Only the job was asked for, without the cheque: nothing can print.
         answer.error = connection.gaveUp() ? silentSpooler(queue)
@@ -355,6 +459,7 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
     if (sent && finished <= IPP_STATUS_OK_CONFLICTING && !connection.gaveUp()) {
         answer.unknown = false;
         answer.jobId = job;
+        connection.endedWhole();
         return answer;
     }
     if (connection.gaveUp()) {
@@ -512,11 +617,21 @@ QString askedFor(const QString &named, const QString &current)
 SpoolerPrinter findPrinter(const QString &named, const QString &current, const std::atomic_bool *stop)
 {
     SpoolerPrinter found;
-    SpoolerConnection connection(qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit)), stop);
+    const qint64 limit = qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit));
+    std::optional<SpoolerConnection> kept(std::in_place, limit, stop, true);
+    QList<ListedPrinter> listed = kept->http() ? listPrinters(kept->http()) : QList<ListedPrinter>();
+    // A kept connection the spooler has just dropped lists nothing: asked
+    // once more on a new one, within what is left of the limit.
+    if (listed.isEmpty() && kept->reused() && !kept->gaveUp() && !kept->stopped() && kept->elapsed() < limit) {
+        const qint64 left = limit - kept->elapsed();
+        kept.reset();
+        kept.emplace(left, stop);
+        listed = kept->http() ? listPrinters(kept->http()) : QList<ListedPrinter>();
+    }
+    SpoolerConnection &connection = *kept;
     // No spooler at all answers at once: a copy may still go to a file.
     if (!connection.http())
         return found;
-    const QList<ListedPrinter> listed = listPrinters(connection.http());
     auto silent = [&] {
         found.error = silentSpooler(askedFor(named, current));
         return found;
@@ -547,6 +662,7 @@ SpoolerPrinter findPrinter(const QString &named, const QString &current, const s
     }
     if (!printer)
         return found;
+    connection.endedWhole();
     found.queue = queue;
     found.media = printer->media;
     found.paperMm = paperSizeMm(printer->media);
