@@ -255,7 +255,7 @@ private:
 // has just made the file fails to lock it and makes another. Opened only as
 // a file of the program's own: what is not one (a second name of a database
 // file among them) is left unopened, and said why.
-QString removeIfLeft(const QString &path, const std::vector<DatabaseFileId> &database)
+QString removeIfLeft(const QString &path, const std::vector<LiveFile> &database)
 {
     if (ownCopies().contains(path))
         return {};
@@ -277,7 +277,7 @@ QStringList ClearUnfinishedCopies(const QString &folder, const QStringList &held
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    const std::vector<DatabaseFileId> database = DatabaseFileIds(held);
+    const std::vector<LiveFile> database = DatabaseFileIds(held);
     QStringList refused;
     for (const QString &name : names)
         if (isLeftoverName(name) && copyOf(name) == name)
@@ -306,7 +306,7 @@ QString leftoversRefused(const QStringList &refused)
 bool otherBackupAtWork(const QString &folder)
 {
     const QDir dir(folder);
-    const std::vector<DatabaseFileId> database = DatabaseFileIds();
+    const std::vector<LiveFile> database = DatabaseFileIds();
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = dir.filePath(name);
         if (!name.startsWith(BackupPart) || !isLeftoverName(name) || copyOf(name) != name || ownCopies().contains(path))
@@ -963,7 +963,7 @@ bool isKeptName(const QString &kept, const QString &real)
 MarkerFound readMarker(const QString &path, const QStringList &reals)
 {
     MarkerFound found;
-    const std::vector<DatabaseFileId> database = DatabaseFileIds(reals);
+    const std::vector<LiveFile> database = DatabaseFileIds(reals);
     const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, &database);
     if (opened.fd < 0 && opened.notOwnFile.isEmpty() && opened.error == ENOENT)
         return found;

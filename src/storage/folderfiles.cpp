@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 namespace {
-bool isDatabaseFile(const struct stat &info, const std::vector<DatabaseFileId> &database)
+bool isDatabaseFile(const struct stat &info, const std::vector<LiveFile> &database)
 {
-    for (const DatabaseFileId &id : database)
+    for (const LiveFile &id : database)
         if (id.device == quint64(info.st_dev) && id.inode == quint64(info.st_ino))
             return true;
     return false;
@@ -29,13 +29,13 @@ void keepOpenForGood(int fd)
 }
 } // namespace
 
-std::vector<DatabaseFileId> DatabaseFileIds(const QStringList &alsoHeld)
+std::vector<LiveFile> DatabaseFileIds(const QStringList &alsoHeld)
 {
     const QList<LiveFile> live = LiveDatabaseFiles(alsoHeld);
     return {live.cbegin(), live.cend()};
 }
 
-QString NotAnOwnFile(const struct stat &info, const std::vector<DatabaseFileId> &database)
+QString NotAnOwnFile(const struct stat &info, const std::vector<LiveFile> &database)
 {
     if (S_ISFIFO(info.st_mode))
         return QStringLiteral("a named pipe");
@@ -56,7 +56,7 @@ QString NotAnOwnFile(const struct stat &info, const std::vector<DatabaseFileId> 
     return {};
 }
 
-OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vector<DatabaseFileId> *database)
+OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vector<LiveFile> *database)
 {
     OwnFileOpened entry;
     struct stat seen {};
@@ -65,7 +65,7 @@ OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vect
         return entry;
     }
     // The databases' entries are read only for what may be a file of ours.
-    std::vector<DatabaseFileId> read;
+    std::vector<LiveFile> read;
     if (!database && S_ISREG(seen.st_mode) && seen.st_nlink == 1)
         read = DatabaseFileIds();
     if (!database)
@@ -98,7 +98,7 @@ OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vect
     return entry;
 }
 
-OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<DatabaseFileId> *database)
+OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<LiveFile> *database)
 {
     return OpenOwnFile(AT_FDCWD, QFile::encodeName(path).constData(), access, database);
 }

@@ -15,15 +15,14 @@
 #include <sys/types.h>
 #include <vector>
 
-// A live database file (storage/database.h's one list of them), in a list a
-// worker may be given when it starts.
-using DatabaseFileId = LiveFile;
-std::vector<DatabaseFileId> DatabaseFileIds(const QStringList &alsoHeld = {});
+// The live database files (storage/database.h's one list of them), in a
+// list a worker may be given when it starts.
+std::vector<LiveFile> DatabaseFileIds(const QStringList &alsoHeld = {});
 
 // Why the entry described by `info` (lstat) is not a file of the program's
 // own ("a named pipe", "a second name of another file", "a database file");
 // empty when it may be one.
-QString NotAnOwnFile(const struct stat &info, const std::vector<DatabaseFileId> &database);
+QString NotAnOwnFile(const struct stat &info, const std::vector<LiveFile> &database);
 
 struct OwnFileOpened
 {
@@ -37,5 +36,5 @@ struct OwnFileOpened
 // identities, read here (only for an entry that may be such a file) when
 // null. A file that turned out to be a database file between the look and
 // the open is kept open for good.
-OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vector<DatabaseFileId> *database = nullptr);
-OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<DatabaseFileId> *database = nullptr);
+OwnFileOpened OpenOwnFile(int dir, const char *name, int access, const std::vector<LiveFile> *database = nullptr);
+OwnFileOpened OpenOwnFile(const QString &path, int access, const std::vector<LiveFile> *database = nullptr);

@@ -362,7 +362,7 @@ struct ClearingJob
 {
     QByteArray folder;
     QSet<QByteArray> kept; // names never removed: this program's, those a hold names
-    std::vector<DatabaseFileId> database;
+    std::vector<LiveFile> database;
     std::shared_ptr<std::atomic<bool>> stop;
 };
 
