@@ -41,6 +41,25 @@ const QString kInvalid = QStringLiteral("Enter valid Details") + QString(31, u' 
 const QDate kChequeDate(2026, 5, 20);
 } // namespace
 
+// Every copy a print makes goes to a PDF file of its own, in order, with
+// the settings naming a printer that does not exist.
+struct PdfCopies
+{
+    QTemporaryDir out;
+    QStringList files;
+    PdfCopies()
+    {
+        SetPrintTargetHook([this](QPrinter &printer) {
+            files << out.filePath(QStringLiteral("copy%1.pdf").arg(files.size() + 1));
+            printer.setOutputFileName(files.last());
+        });
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                     QStringLiteral("No Such Printer"));
+    }
+    ~PdfCopies() { SetPrintTargetHook({}); }
+    Q_DISABLE_COPY_MOVE(PdfCopies)
+};
+
 class tst_ChequeDialogs : public QObject
 {
     Q_OBJECT
@@ -953,16 +972,8 @@ private slots:
     void printCheque()
     {
         addLayout(a1);
-        QTemporaryDir out;
-        QStringList copies;
-        SetPrintTargetHook([&](QPrinter &printer) {
-            const QString file = out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(file);
-            copies << file;
-        });
-        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
-                     QStringLiteral("No Such Printer"));
+        PdfCopies pdfs;
+        const QStringList &copies = pdfs.files;
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
                      QStringLiteral("Landscape Center"));
 
@@ -1036,15 +1047,8 @@ private slots:
         QFETCH(bool, prints);
         const bool releaseRefused = QByteArray(QTest::currentDataTag()).endsWith("release refused");
         addLayout(a1);
-        QTemporaryDir out;
-        QStringList copies;
-        SetPrintTargetHook([&](QPrinter &printer) {
-            copies << out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(copies.last());
-        });
-        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
-                     QStringLiteral("No Such Printer"));
+        PdfCopies pdfs;
+        const QStringList &copies = pdfs.files;
         const qint64 key = addRow(a1, QStringLiteral("A-1"), 44, amount, 0);
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"), {status, key}).ok);
         if (releaseRefused)
@@ -1090,15 +1094,8 @@ private slots:
     void printEditedRowAsksToSaveFirst()
     {
         addLayout(a1);
-        QTemporaryDir out;
-        QStringList copies;
-        SetPrintTargetHook([&](QPrinter &printer) {
-            copies << out.filePath(QStringLiteral("copy%1.pdf").arg(copies.size() + 1));
-            printer.setOutputFileName(copies.last());
-        });
-        auto restore = qScopeGuard([] { SetPrintTargetHook({}); });
-        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
-                     QStringLiteral("No Such Printer"));
+        PdfCopies pdfs;
+        const QStringList &copies = pdfs.files;
         WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Orintation"),
                      QStringLiteral("Landscape Center"));
         const qint64 key = addRow(a1, QStringLiteral("A-1"), 42, 100, 0);
