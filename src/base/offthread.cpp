@@ -10,11 +10,24 @@
 
 namespace {
 
+// A worker thread between pieces, waiting a short while for the next one.
+struct Parked
+{
+    std::condition_variable wake;
+    std::function<void()> next;
+};
+
+// How long a worker waits for a next piece, and how many wait at once: the
+// copies of one print run follow each other within milliseconds.
+constexpr auto KeptFor = std::chrono::seconds(2);
+constexpr size_t MostParked = 4;
+
 struct Roll
 {
     std::mutex lock;
     std::condition_variable ended;
     std::list<std::shared_ptr<std::atomic_bool>> stops; // of the pieces still running
+    std::list<std::shared_ptr<Parked>> parked;         // workers waiting for a piece
     std::atomic_bool ending{false};
 };
 
@@ -29,31 +42,61 @@ void stopAtExit()
     StopOffThreadWork();
 }
 
+// Runs `piece`, then waits a short while for another; gone when none comes
+// or the program ends.
+void worker(std::function<void()> piece)
+{
+    Roll &r = roll();
+    for (;;) {
+        piece();
+        piece = nullptr;
+        std::unique_lock<std::mutex> guard(r.lock);
+        if (r.ending.load() || r.parked.size() >= MostParked)
+            return;
+        auto me = std::make_shared<Parked>();
+        const auto at = r.parked.insert(r.parked.end(), me);
+        me->wake.wait_for(guard, KeptFor, [&] { return me->next || r.ending.load(); });
+        if (!me->next) {
+            r.parked.erase(at); // still listed: nobody took it
+            return;
+        }
+        piece = std::move(me->next); // taken off the list by whoever handed it over
+    }
+}
+
 } // namespace
 
 std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::atomic_bool *stop)> work)
 {
     Roll &r = roll();
     auto stop = std::make_shared<std::atomic_bool>(r.ending.load());
-    std::list<std::shared_ptr<std::atomic_bool>>::iterator entry;
-    {
-        const std::lock_guard<std::mutex> guard(r.lock);
-        entry = r.stops.insert(r.stops.end(), stop);
-    }
     // The application object going ends the work too.
     static const bool routine = [] {
         qAddPostRoutine(stopAtExit);
         return true;
     }();
     Q_UNUSED(routine);
-    std::thread([work = std::move(work), stop, entry]() mutable {
+    std::unique_lock<std::mutex> guard(r.lock);
+    const auto entry = r.stops.insert(r.stops.end(), stop);
+    std::function<void()> piece = [work = std::move(work), stop, entry]() mutable {
         work(stop.get());
         work = nullptr; // what the work kept goes before it counts as ended
         Roll &r = roll();
         const std::lock_guard<std::mutex> guard(r.lock);
         r.stops.erase(entry);
         r.ended.notify_all();
-    }).detach();
+    };
+    // A worker waiting between pieces takes it (no thread to start); a piece
+    // still at work never delays this one.
+    if (!r.ending.load() && !r.parked.empty()) {
+        const std::shared_ptr<Parked> idle = r.parked.back();
+        r.parked.pop_back();
+        idle->next = std::move(piece);
+        idle->wake.notify_one();
+        return stop;
+    }
+    guard.unlock();
+    std::thread(worker, std::move(piece)).detach();
     return stop;
 }
 
@@ -71,6 +114,8 @@ bool StopOffThreadWork(int milliseconds)
     std::unique_lock<std::mutex> guard(r.lock);
     for (const auto &stop : r.stops)
         stop->store(true);
+    for (const auto &idle : r.parked)
+        idle->wake.notify_one();
     return r.ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&r] { return r.stops.empty(); });
 }
 

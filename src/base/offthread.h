@@ -1,11 +1,13 @@
 #pragma once
 // Work off the window's thread with one owner. Each piece runs on a thread
-// of its own and is counted from its start to its end; the program's end
-// (EndProgram, or the application object going) stops what still runs
-// (each piece's stop flag, which its waits on other processes heed) and
-// waits a bounded time for it, so no worker runs on past the program with
-// something it has not written down. After that, workers hand nothing more
-// to the window's thread.
+// of its own: one that ended its last piece a short while ago takes the
+// next, so a print run's copies start no thread each, and a piece still at
+// work never delays another. Each is counted from its start to its end; the
+// program's end (EndProgram, or the application object going) stops what
+// still runs (each piece's stop flag, which its waits on other processes
+// heed) and waits a bounded time for it, so no worker runs on past the
+// program with something it has not written down. After that, workers hand
+// nothing more to the window's thread.
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -195,10 +195,19 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
     return result;
 }
 
-// The account a print is on: one of the company's, with a layout.
-Result<std::optional<cheque::StoredAccount>> readAccount(qint32 key)
+// The account a print is on: one of the company's, with a layout; a run's
+// account as the run read it at its first cheque.
+Result<std::optional<cheque::StoredAccount>> readAccount(qint32 key, const PrintPins &pins = {})
 {
-    return key > 0 ? cheque::ReadStoredAccount(key) : Result<std::optional<cheque::StoredAccount>>(std::nullopt);
+    if (key <= 0)
+        return Result<std::optional<cheque::StoredAccount>>(std::nullopt);
+    if (pins.accountsRead)
+        if (const auto kept = pins.accountsRead->constFind(key); kept != pins.accountsRead->cend())
+            return std::optional<cheque::StoredAccount>(*kept);
+    Result<std::optional<cheque::StoredAccount>> read = cheque::ReadStoredAccount(key);
+    if (pins.accountsRead && read.ok() && read.value())
+        pins.accountsRead->insert(key, *read.value());
+    return read;
 }
 
 // Refused before anything is read: another print holds the slot (a batch
@@ -241,7 +250,8 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
 
     // Prints that a stopped program left on the row's account are asked
     // about first: the row itself may be one of them.
-    const Result<std::optional<StoredEntry>> before = ReadRegisterEntry(registerKey);
+    const Result<std::optional<StoredEntry>> before =
+        pins.inDoubtAsked ? Result<std::optional<StoredEntry>>(std::nullopt) : ReadRegisterEntry(registerKey);
     if (!before.ok()) {
         if (kind != StoredPrintKind::Batch)
             tell(before.error(), QMessageBox::Warning);
@@ -299,7 +309,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     // From here the row is this print's: whatever refuses it before paper gives it back.
     PrintHold hold(*r.reserved, HoldPaper());
     const RegisterRowToPrint &row = *r.row;
-    const Result<std::optional<cheque::StoredAccount>> account = readAccount(row.accountKey);
+    const Result<std::optional<cheque::StoredAccount>> account = readAccount(row.accountKey, pins);
     if (!account.ok() || !account.value()) {
         const QString why = account.ok() ? noAccountText() : account.error();
         if (kind != StoredPrintKind::Batch || account.ok())

@@ -26,6 +26,7 @@
 #include "storage/layouts.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -56,6 +57,12 @@ struct PrintPins
     // The row prints only while it is still one added to the register without
     // printing (a batch run's Add to PDC rows).
     bool onlyAddedUnprinted = false;
+    // A run of many prints reads each account once, at its first cheque, and
+    // prints the rest of the run on what it read, as it does its settings.
+    std::shared_ptr<QHash<qint32, cheque::StoredAccount>> accountsRead;
+    // The run asked about the cheques left in doubt on each of its accounts
+    // at its start: a row's print does not ask again.
+    bool inDoubtAsked = false;
 };
 
 // A new cheque of a batch run, from the run's values.

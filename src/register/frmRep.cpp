@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -48,6 +49,8 @@ const QColor kMarked(0, 0, 255);               // 16711680 (&HFF0000): marked
 const QColor kSumRow(255, 224, 192);           // 12640511: brought forward and total
 const QDate kNoDate(2000, 1, 1);               // the security cheques' date
 const QString kDateShown = QStringLiteral("dd-MM-yyyy");
+// Print Selected's progress is shown afresh at most this often.
+constexpr qint64 ProgressShownEveryMs = 100;
 
 // The grid's headings and alignments when the language file gives none.
 const QString kDefaultHeader = QStringLiteral(
@@ -1083,13 +1086,24 @@ void frmRep::PrintSelectedCheques()
     progress.show();
     bool stale = !answeredPrinted.isEmpty(); // a row went or changed elsewhere since the list was made
     QStringList waiting, notTried;
-    // The rows are one print: the settings are read once, and the spooler is
+    // The rows are one print: the settings and each account are read once,
+    // the cheques left in doubt were asked about above, and the spooler is
     // asked for the printer once, again only after a copy that did not print.
     PrintPins pins;
     pins.settings = ReadPrintSettings();
+    pins.accountsRead = std::make_shared<QHash<qint32, cheque::StoredAccount>>();
+    pins.inDoubtAsked = true;
+    // The window shows how far the run is a few times a second; between
+    // those, the events (Stop among them) are still served at every cheque.
+    QElapsedTimer shown;
     for (int i = 0; i < rows.size(); ++i) {
-        progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
-        progress.setValue(i);
+        if (i == 0 || shown.elapsed() >= ProgressShownEveryMs) {
+            progress.setLabelText(QStringLiteral("Printing cheque %1 of %2...").arg(i + 1).arg(rows.size()));
+            progress.setValue(i);
+            shown.start();
+        } else {
+            QCoreApplication::processEvents();
+        }
         if (progress.wasCanceled())
             break;
         const int row = rows[i];

@@ -11,6 +11,48 @@ class tst_OffThread : public QObject
 {
     Q_OBJECT
 private slots:
+    // A piece after one that ended takes its thread; one started while
+    // another is at work never waits for it.
+    void workersAreKeptButNeverShared()
+    {
+        // Each piece marks its thread and says whether it found it marked.
+        struct Piece
+        {
+            std::atomic_bool done{false};
+            std::atomic_bool foundMarked{false};
+        };
+        auto start = [](std::function<void()> during = {}) {
+            auto piece = std::make_shared<Piece>();
+            RunOffThread([piece, during](const std::atomic_bool *) {
+                thread_local bool marked = false;
+                piece->foundMarked = marked;
+                marked = true;
+                if (during)
+                    during();
+                piece->done = true;
+            });
+            return piece;
+        };
+        const auto first = start();
+        QTRY_VERIFY(first->done.load() && OffThreadRunning() == 0);
+        QTest::qWait(100); // its worker waiting for the next piece
+        const auto second = start();
+        QTRY_VERIFY(second->done.load());
+        QVERIFY(second->foundMarked.load());
+
+        std::atomic_bool release{false};
+        const auto busy = start([&release] {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        const auto beside = start();
+        QTRY_VERIFY(beside->done.load());
+        QVERIFY(!busy->done.load());
+        QVERIFY(!beside->foundMarked.load()); // a thread of its own, not the busy one's
+        release = true;
+        QTRY_VERIFY(busy->done.load() && OffThreadRunning() == 0);
+    }
+
     void theEndStopsAndWaitsForWhatRuns()
     {
         std::atomic_bool sawStop{false};

@@ -1070,6 +1070,35 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // One Print Selected over rows of two accounts: each paper carries its
+    // own account's amount (K-3 writes three decimal places), whichever
+    // account the run read first.
+    void printSelectedOverTwoAccounts()
+    {
+        chequeScreenReady();
+        fixture::addLayout(reg.k3);
+        frmMain::instance()->show();
+        frmRep *w = openRegister();
+        clickTab(w, 1);
+        control<QDateEdit>(w, "dt1")->setDate(rf::Day);
+        control<QDateEdit>(w, "dt2")->setDate(rf::Day.addDays(5));
+        QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien, reg.k3Day, reg.received, reg.cancelled}));
+        for (int key : {reg.harbour, reg.obrien, reg.k3Day}) {
+            clickRow(w, rowOf(w, key));
+            if (back(w, rowOf(w, key), 1) != Marked) // a mark never set is whitened first
+                clickRow(w, rowOf(w, key));
+            QCOMPARE(back(w, rowOf(w, key), 1), Marked);
+        }
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
+        QCOMPARE(copies.size(), 3);
+        const QStringList amounts{QStringLiteral("250.00"), QStringLiteral("75.25"), QStringLiteral("12.345")};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(ReadPdfWords(copies.at(i)).find(amounts.at(i)), qPrintable(ReadPdfWords(copies.at(i)).texts().join(QLatin1Char(' '))));
+        QVERIFY(!PrintAtWork());
+    }
+
     // A marked row whose status went missing meanwhile (NULL, as a status
     // back-fill stopped half-way leaves it) prints as any other row and is
     // "Printed" after its paper, never refused as gone from the register.
