@@ -230,39 +230,47 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
     const QString docName = title.isEmpty() ? QStringLiteral("Cheque") : title;
     const ChequePlacement placement = PlaceCheque(form, feedText, page);
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(1200);
-        pdf.setPageLayout(layout);
-        pdf.setTitle(docName);
-        pdf.setCreator(QStringLiteral("Vellumo"));
-        // Figures that would run off the paper are refused before any ink.
-        if (const QString cut = FiguresPastPage(placement, page, pdf); !cut.isEmpty()) {
-            copy.error = cut;
-            return copy;
-        }
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            copy.error = QStringLiteral("%1 could not start the document.").arg(name);
-            return copy;
-        }
-        // Full page: the painter's origin is the paper's corner.
-        PaintChequeItems(painter, placement, pdf.resolution(), pdf.resolution());
-        if (!painter.end()) {
-            copy.error = QStringLiteral("%1 could not finish the document.").arg(name);
-            return copy;
-        }
-    }
-    if (!bytes.right(64).contains("%%EOF")) {
-        copy.error = QStringLiteral("%1 could not start the document: it could not be painted whole.").arg(name);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(layout);
+    pdf.setTitle(docName);
+    pdf.setCreator(QStringLiteral("Vellumo"));
+    // Figures that would run off the paper are refused before any ink.
+    if (const QString cut = FiguresPastPage(placement, page, pdf); !cut.isEmpty()) {
+        copy.error = cut;
         return copy;
     }
     SpoolOptions options = PageSpoolOptions(layout, target.media);
     options += target.chosen;
+    // Painted here while the spooler makes the copy's job; only a whole
+    // document goes to it.
+    QString unpainted;
+    const auto paint = [&]() -> QByteArray {
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            unpainted = QStringLiteral("%1 could not start the document.").arg(name);
+            return QByteArray();
+        }
+        // Full page: the painter's origin is the paper's corner.
+        PaintChequeItems(painter, placement, pdf.resolution(), pdf.resolution());
+        if (!painter.end()) {
+            unpainted = QStringLiteral("%1 could not finish the document.").arg(name);
+            return QByteArray();
+        }
+        if (!bytes.right(64).contains("%%EOF")) {
+            unpainted = QStringLiteral("%1 could not start the document: it could not be painted whole.").arg(name);
+            return QByteArray();
+        }
+        return bytes;
+    };
     const SpoolAnswer answer =
-        SpoolPdfWaiting(bytes, copy.queue, docName, options, docName.toLower(), std::move(follow));
+        SpoolPaintedWaiting(paint, copy.queue, docName, options, docName.toLower(), std::move(follow));
+    if (!unpainted.isEmpty()) {
+        copy.error = unpainted;
+        return copy;
+    }
     if (!answer.taken()) {
         copy.error = answer.error;
         copy.unknown = answer.unknown;

@@ -401,8 +401,51 @@ namespace {
 constexpr int HandOverPending = 0, HandOverSending = 1, HandOverStopped = 2;
 } // namespace
 
+namespace {
+
+// The copy's PDF, painted on the window's thread while the spooler makes its
+// job: given once, whole or not at all (empty: it could not be painted).
+struct PaintedPdf
+{
+    std::mutex lock;
+    std::condition_variable given;
+    std::optional<QByteArray> pdf;
+
+    void give(QByteArray bytes)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        pdf = std::move(bytes);
+        given.notify_all();
+    }
+    // The PDF once given, while the wait is not stopped and within `limitMs`.
+    std::optional<QByteArray> await(const std::atomic_bool *stop, qint64 limitMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        std::unique_lock<std::mutex> hold(lock);
+        while (!pdf && !(stop && stop->load()) && waited.elapsed() < limitMs)
+            given.wait_for(hold, std::chrono::milliseconds(20));
+        return pdf;
+    }
+};
+
+SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
+                      const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade);
+
+} // namespace
+
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
                      const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade)
+{
+    PaintedPdf painted;
+    painted.give(pdf);
+    return spoolCopy(painted, queue, title, options, stop, handOver, jobMade);
+}
+
+namespace {
+
+SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
+                      const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade)
 {
     SpoolAnswer answer;
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -437,11 +480,24 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
                                                  .arg(queue, refused);
         return answer;
     }
-    // The wait was given up before the cheque went: the job goes, the cheque never.
-    if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
+    auto cancelJob = [&] {
         SpoolerConnection cancel(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
         if (cancel.http())
             cupsCancelJob2(cancel.http(), name.constData(), job, 0);
+    };
+    // The cheque painted meanwhile; one that could not be painted (or not in
+    // time) never goes, and neither does its job.
+    const std::optional<QByteArray> pdf = painted.await(stop, limit - connection.elapsed());
+    if (!pdf || pdf->isEmpty()) {
+        cancelJob();
+        answer.error = pdf ? QStringLiteral("The cheque could not be painted; nothing was sent to the printer \"%1\".")
+                                 .arg(queue)
+                           : silentSpooler(queue);
+        return answer;
+    }
+    // The wait was given up before the cheque went: the job goes, the cheque never.
+    if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
+        cancelJob();
         answer.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before the cheque was sent to it.")
                            .arg(queue);
         return answer;
@@ -454,7 +510,7 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
                 == HTTP_STATUS_CONTINUE;
     // From the first byte of the cheque on, a silent spooler may still print it.
     answer.unknown = true;
-    sent = sent && cupsWriteRequestData(connection.http(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
+    sent = sent && cupsWriteRequestData(connection.http(), pdf->constData(), size_t(pdf->size())) == HTTP_STATUS_CONTINUE;
     const ipp_status_t finished = cupsFinishDocument(connection.http(), name.constData());
     if (sent && finished <= IPP_STATUS_OK_CONFLICTING && !connection.gaveUp()) {
         answer.unknown = false;
@@ -474,16 +530,19 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
     return answer;
 }
 
+} // namespace
+
 namespace {
 
 // Runs `work` off the window's thread and waits for it here, the window's
-// events going on. Quick work shows nothing; work the spooler keeps waiting
+// events going on; `meanwhile` runs here first, while the work goes on. Quick work shows nothing; work the spooler keeps waiting
 // shows a window with `text` and Stop. Nothing when the user stopped: then
 // `stop` is set when `stopEndsWork`, and otherwise the work goes on and
 // `late` gets its result on the window's thread when it ends.
 template <typename T>
 std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> work, const QString &text,
-                               bool stopEndsWork, std::function<void(const T &)> late = {})
+                               bool stopEndsWork, std::function<void(const T &)> late = {},
+                               const std::function<void()> &meanwhile = {})
 {
     auto state = std::make_shared<OffThread<T>>();
     state->late = std::move(late);
@@ -515,6 +574,9 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
                 QMetaObject::invokeMethod(app, [kept = std::move(state)] { Q_UNUSED(kept); }, Qt::QueuedConnection);
         });
 
+    // The caller's own part, done while the work goes on.
+    if (meanwhile)
+        meanwhile();
     // Quick answers (the usual case) are waited for without an event loop.
     {
         std::unique_lock<std::mutex> hold(state->lock);
@@ -698,6 +760,12 @@ void SetSpoolSendingHook(std::function<void()> hook)
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
                             const SpoolOptions &options, const QString &what, SpoolFollow follow)
 {
+    return SpoolPaintedWaiting([pdf] { return pdf; }, queue, title, options, what, std::move(follow));
+}
+
+SpoolAnswer SpoolPaintedWaiting(const std::function<QByteArray()> &paint, const QString &queue, const QString &title,
+                                const SpoolOptions &options, const QString &what, SpoolFollow follow)
+{
     if (const std::function<void()> hook = handOverHook().get())
         hook();
     auto handOver = std::make_shared<std::atomic_int>(HandOverPending);
@@ -708,12 +776,13 @@ SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const Q
             if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, [jobMade, job] { jobMade(job); }, Qt::QueuedConnection);
         };
+    auto painted = std::make_shared<PaintedPdf>();
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
-        [pdf, queue, title, options, handOver, made](const std::atomic_bool *stop) {
-            return SpoolPdf(pdf, queue, title, options, stop, handOver.get(), made);
+        [painted, queue, title, options, handOver, made](const std::atomic_bool *stop) {
+            return spoolCopy(*painted, queue, title, options, stop, handOver.get(), made);
         },
         QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not answered yet.").arg(what, queue),
-        false, std::move(follow.lateAnswer));
+        false, std::move(follow.lateAnswer), [&paint, &painted] { painted->give(paint()); });
     if (answer)
         return *answer;
     SpoolAnswer stopped;

@@ -69,6 +69,11 @@ struct SpoolFollow
 // spooler's answer should it still come.
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
                             const SpoolOptions &options, const QString &what, SpoolFollow follow = {});
+// The same, the PDF painted by `paint` on the calling thread while the
+// spooler makes the copy's job: the cheque goes once painted whole, and a
+// copy `paint` could not paint (an empty PDF) sends nothing and cancels its job.
+SpoolAnswer SpoolPaintedWaiting(const std::function<QByteArray()> &paint, const QString &queue, const QString &title,
+                                const SpoolOptions &options, const QString &what, SpoolFollow follow = {});
 
 // Called just before a copy is handed to the spooler: tests silence the
 // spooler there (an empty function removes it).

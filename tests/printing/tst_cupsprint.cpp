@@ -7,6 +7,7 @@
 #include "printing/frmPrevew.h"
 #include "printing/painter.h"
 #include "printing/placement.h"
+#include "printing/spooler.h"
 #include "samplecheque.h"
 #include "testsupport.h"
 
@@ -26,6 +27,7 @@ private slots:
 
     void printsThroughTheQueueByName();
     void jobCarriesThePage();
+    void unpaintedCopySendsNothing();
 };
 
 void tst_cupsprint::printsThroughTheQueueByName()
@@ -149,6 +151,38 @@ void tst_cupsprint::jobCarriesThePage()
     QVERIFY2(refused.error.contains(QStringLiteral("\"no-such-queue\" did not take the cheque: "))
                  && refused.error.contains(QStringLiteral("does not exist")),
              qPrintable(refused.error));
+}
+
+// The copy is painted while the spooler makes its job: one that could not
+// be painted sends nothing, and the job made meanwhile is cancelled.
+void tst_cupsprint::unpaintedCopySendsNothing()
+{
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    int made = 0;
+    SpoolFollow follow;
+    follow.jobMade = [&made](int job) { made = job; };
+    const QString title = QStringLiteral("Wombat%1").arg(QCoreApplication::applicationPid());
+    const SpoolAnswer answer = SpoolPaintedWaiting([] { return QByteArray(); }, queue, title,
+                                                   PageSpoolOptions(QPageLayout(QPageSize(QPageSize::A4),
+                                                                                QPageLayout::Portrait, QMarginsF())),
+                                                   QStringLiteral("cheque"), follow);
+    QVERIFY(!answer.taken() && !answer.unknown);
+    QVERIFY2(answer.error.contains(QStringLiteral("could not be painted")), qPrintable(answer.error));
+    QCoreApplication::processEvents();
+    QCOMPARE(made, 0); // never handed on as a job of the cheque's
+    // The spooler's job of that title, made before the paint failed, is cancelled.
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 1, CUPS_WHICHJOBS_ALL);
+    int ours = 0;
+    for (int i = 0; i < count; ++i)
+        if (QString::fromUtf8(jobs[i].title) == title) {
+            ++ours;
+            QCOMPARE(int(jobs[i].state), int(IPP_JSTATE_CANCELED));
+        }
+    cupsFreeJobs(count, jobs);
+    QCOMPARE(ours, 1);
 }
 
 QTEST_MAIN(tst_cupsprint)
