@@ -459,6 +459,10 @@ SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, 
         return follow;
     follow.jobMade = [cell, reserved = hold.reserved()](int jobId) {
         cell->jobId = jobId;
+        // A hold that ended meanwhile (its copy taken and recorded) needs no
+        // note of its job: the note is for whoever asks about it in doubt.
+        if (!IsLiveHold(reserved.reservation))
+            return;
         const Result<bool> noted = NoteHoldJob(reserved, cell->queue, jobId);
         if (!noted.ok())
             qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", jobId,
