@@ -480,6 +480,8 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                                                  .arg(queue, refused);
         return answer;
     }
+    const QString stoppedBeforeSending =
+        QStringLiteral("Waiting for the printer \"%1\" was stopped before the cheque was sent to it.").arg(queue);
     auto cancelJob = [&] {
         SpoolerConnection cancel(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
         if (cancel.http())
@@ -492,14 +494,13 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
         cancelJob();
         answer.error = pdf ? QStringLiteral("The cheque could not be painted; nothing was sent to the printer \"%1\".")
                                  .arg(queue)
-                           : silentSpooler(queue);
+                           : stoppedBeforeSending;
         return answer;
     }
     // The wait was given up before the cheque went: the job goes, the cheque never.
     if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
         cancelJob();
-        answer.error = QStringLiteral("Waiting for the printer \"%1\" was stopped before the cheque was sent to it.")
-                           .arg(queue);
+        answer.error = stoppedBeforeSending;
         return answer;
     }
     if (jobMade)
@@ -535,8 +536,9 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
 namespace {
 
 // Runs `work` off the window's thread and waits for it here, the window's
-// events going on; `meanwhile` runs here first, while the work goes on. Quick work shows nothing; work the spooler keeps waiting
-// shows a window with `text` and Stop. Nothing when the user stopped: then
+// events going on; `meanwhile` runs here first, while the work goes on.
+// Quick work shows nothing; work the spooler keeps waiting shows a window
+// with `text` and Stop. Nothing when the user stopped: then
 // `stop` is set when `stopEndsWork`, and otherwise the work goes on and
 // `late` gets its result on the window's thread when it ends.
 template <typename T>
