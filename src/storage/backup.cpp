@@ -116,11 +116,71 @@ bool lockFirstByte(int fd)
 
 // The copies this program is writing now: never cleared, never opened by
 // the clearing (a descriptor of its own closed on one would drop the
-// locks SQLite keeps on it).
-QSet<QString> &ownCopies()
+// locks SQLite keeps on it). A copy may be made off the window's thread.
+class OwnCopies
 {
-    static QSet<QString> copies;
+public:
+    void insert(const QString &name)
+    {
+        const std::lock_guard guard(m_lock);
+        m_names.insert(name);
+    }
+    void remove(const QString &name)
+    {
+        const std::lock_guard guard(m_lock);
+        m_names.remove(name);
+    }
+    bool contains(const QString &name)
+    {
+        const std::lock_guard guard(m_lock);
+        return m_names.contains(name);
+    }
+
+private:
+    std::mutex m_lock;
+    QSet<QString> m_names;
+};
+
+OwnCopies &ownCopies()
+{
+    static OwnCopies copies;
     return copies;
+}
+
+// Runs `work` on a thread of its own while this thread, the window's,
+// waits for it and calls `tick` every 50 ms (the window is served there).
+// A tick that answers false sets the flag `work` is given and calls
+// `stopping` (which may cut the work short); no tick is asked after that.
+// Returns once `work` has ended: false when a tick stopped it.
+bool runServed(const std::function<void(const std::atomic<bool> &stop)> &work, const std::function<bool()> &tick,
+               const std::function<void()> &stopping = {})
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::atomic<bool> stop = false;
+    std::thread worker([&] {
+        work(stop);
+        const std::lock_guard guard(lock);
+        done = true;
+        ended.notify_all();
+    });
+    std::unique_lock wait(lock);
+    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&done] { return done; })) {
+        if (!tick || stop)
+            continue;
+        wait.unlock();
+        const bool more = tick();
+        if (!more) {
+            stop = true;
+            if (stopping)
+                stopping();
+        }
+        wait.lock();
+    }
+    wait.unlock();
+    worker.join();
+    return !stop;
 }
 
 bool sameEntry(int fd, const QString &path)
@@ -164,13 +224,18 @@ FilePrint printOf(qint64 size, const ReadAt &read)
 }
 
 // The print of a file read through a descriptor that only this program's
-// copy has open.
-FilePrint printOfDescriptor(int fd)
+// copy has open; unknown when `stop` is set meanwhile. `read` counts the
+// bytes read so far.
+FilePrint printOfDescriptor(int fd, const std::atomic<bool> *stop = nullptr, std::atomic<qint64> *read = nullptr)
 {
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0)
         return {};
-    return printOf(info.st_size, [fd](char *buffer, qint64 length, qint64 offset) {
+    return printOf(info.st_size, [fd, stop, read](char *buffer, qint64 length, qint64 offset) {
+        if (stop && *stop)
+            return false;
+        if (read)
+            *read = offset;
         for (qint64 done = 0; done < length;) {
             const ssize_t got = ::pread(fd, buffer + done, size_t(length - done), off_t(offset + done));
             if (got <= 0)
@@ -572,6 +637,14 @@ Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &targ
     return copy.putInPlace();
 }
 
+// Copies up to `pages` more pages of `copy` off the calling thread (the
+// last step writes the whole file to the disk), `tick` told meanwhile as
+// in runServed; false when a tick stopped it. A failed step is the copy's error.
+bool stepServed(PagesCopy &copy, int pages, const std::function<bool()> &tick)
+{
+    return runServed([&copy, pages](const std::atomic<bool> &) { copy.step(pages); }, tick);
+}
+
 // The computers the database names as printing from it, as they follow
 // the words "is using the database": who has the file open is what the
 // program knows of, the reservations kept while a cheque prints among it.
@@ -702,12 +775,20 @@ public:
             return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
         });
     }
-    // A copy of the held file, read through the connection that holds it.
-    Result<void> copyTo(const QString &file) const
+    // A copy of the held file, read through the connection that holds it,
+    // made off the calling thread with `tick` told meanwhile (runServed);
+    // false when a tick stopped it (the copy is made all the same).
+    Result<bool> copyTo(const QString &file, const std::function<bool()> &tick) const
     {
         if (!m_connection)
             return Failure{QStringLiteral("The file is not held.")};
-        return CopyPages(SqliteHandle(m_connection->db()), m_connection->db().databaseName(), file);
+        sqlite3 *handle = SqliteHandle(m_connection->db());
+        const QString name = m_connection->db().databaseName();
+        Result<void> copied;
+        const bool goOn = runServed([&](const std::atomic<bool> &) { copied = CopyPages(handle, name, file); }, tick);
+        if (!copied.ok())
+            return Failure{copied.error()};
+        return goOn;
     }
 
 private:
@@ -1166,89 +1247,65 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
 // every 50 ms, and a Stop interrupts the check's connection.
 Result<bool> checkWhole(const QString &copy, const QString &source, const RestoreProgress &progress)
 {
-    struct Check
-    {
-        std::mutex lock;
-        std::condition_variable ended;
-        bool done = false;
-        sqlite3 *handle = nullptr; // while the check's connection is open
-        std::atomic<bool> stopped = false;
-        QString openError, found;
-    };
-    const auto check = std::make_shared<Check>();
-    std::thread worker([check, copy] {
-        QString openError, found;
-        {
+    const auto goOn = [&progress] { return !progress || progress(RestoreStep::Checking, 0, 0); };
+    if (!goOn())
+        return false;
+    std::mutex lock;
+    sqlite3 *handle = nullptr; // while the check's connection is open
+    QString openError, found;
+    const bool ran = runServed(
+        [&](const std::atomic<bool> &stop) {
             QUrl uri = QUrl::fromLocalFile(copy);
             uri.setQuery(QStringLiteral("immutable=1"));
             // Made, used and closed on this thread alone.
             OwnConnection file(uri.toString(QUrl::FullyEncoded), QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
             openError = file.error();
-            sqlite3 *handle = openError.isEmpty() ? SqliteHandle(file.db()) : nullptr;
-            if (handle) {
-                {
-                    const std::lock_guard guard(check->lock);
-                    check->handle = handle;
-                }
-                sqlite3_progress_handler(
-                    handle, 20000,
-                    [](void *context) { return static_cast<Check *>(context)->stopped.load() ? 1 : 0; }, check.get());
-                if (!check->stopped) {
-                    QSqlQuery q(file.db());
-                    q.setForwardOnly(true);
-                    // The first fault is reason enough; the check stops there.
-                    const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
-                    if (ran && q.next()) {
-                        // Its first line may only say which schema; the fault follows.
-                        QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
-                        found = lines.join(QLatin1Char(' ')).trimmed();
-                    }
-                    if (!ran || q.lastError().isValid())
-                        found = q.lastError().databaseText();
-                }
-                {
-                    const std::lock_guard guard(check->lock);
-                    check->handle = nullptr;
-                }
-                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            sqlite3 *opened = openError.isEmpty() ? SqliteHandle(file.db()) : nullptr;
+            if (!opened)
+                return;
+            {
+                const std::lock_guard guard(lock);
+                handle = opened;
             }
-        }
-        const std::lock_guard guard(check->lock);
-        check->openError = openError;
-        check->found = found;
-        check->done = true;
-        check->ended.notify_all();
-    });
-    // Asked with the lock held: the connection is then open or not yet made.
-    const auto stop = [&check] {
-        check->stopped = true;
-        if (check->handle)
-            sqlite3_interrupt(check->handle);
-    };
-    const bool goOn = !progress || progress(RestoreStep::Checking, 0, 0);
-    std::unique_lock wait(check->lock);
-    if (!goOn)
-        stop();
-    while (!check->ended.wait_for(wait, std::chrono::milliseconds(50), [&check] { return check->done; })) {
-        if (!progress || check->stopped)
-            continue;
-        wait.unlock();
-        const bool more = progress(RestoreStep::Checking, 0, 0);
-        wait.lock();
-        if (!more)
-            stop();
-    }
-    wait.unlock();
-    worker.join();
+            sqlite3_progress_handler(
+                opened, 20000,
+                [](void *stopped) { return static_cast<const std::atomic<bool> *>(stopped)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(&stop));
+            if (!stop) {
+                QSqlQuery q(file.db());
+                q.setForwardOnly(true);
+                // The first fault is reason enough; the check stops there.
+                const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
+                if (ran && q.next()) {
+                    // Its first line may only say which schema; the fault follows.
+                    QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
+                    found = lines.join(QLatin1Char(' ')).trimmed();
+                }
+                if (!ran || q.lastError().isValid())
+                    found = q.lastError().databaseText();
+            }
+            {
+                const std::lock_guard guard(lock);
+                handle = nullptr;
+            }
+            sqlite3_progress_handler(opened, 0, nullptr, nullptr);
+        },
+        goOn,
+        [&] {
+            // Asked with the lock held: the connection is then open or not yet made.
+            const std::lock_guard guard(lock);
+            if (handle)
+                sqlite3_interrupt(handle);
+        });
     const QString damaged = QStringLiteral("The backup '%1' is damaged and cannot be restored: ").arg(native(source));
-    if (!check->openError.isEmpty())
-        return Failure{damaged + check->openError.replace(native(copy), native(source))};
-    if (check->stopped)
+    if (!openError.isEmpty())
+        return Failure{damaged + openError.replace(native(copy), native(source))};
+    if (!ran)
         return false;
-    if (check->found != QLatin1String("ok"))
+    if (found != QLatin1String("ok"))
         return Failure{damaged + QStringLiteral("SQLite's integrity check finds: ")
-                       + check->found.replace(native(copy), native(source)) + QLatin1Char('.')};
+                       + found.replace(native(copy), native(source)) + QLatin1Char('.')};
     return true;
 }
 
@@ -1436,10 +1493,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     for (Staged &s : staged) {
         const qint64 before = done;
         while (!s.copy->done()) {
-            if (!s.copy->step(PagesPerStep))
+            const auto copying = [&] { return !progress || progress(RestoreStep::Copying, done, std::max(total, done)); };
+            const bool goOn = stepServed(*s.copy, PagesPerStep, copying);
+            if (!s.copy->error().isEmpty())
                 return Failure{unreadableBackup(s.file.source, s.copy->error()) + NothingReplaced};
             done = before + s.copy->pagesCopied();
-            if (progress && !progress(RestoreStep::Copying, done, std::max(total, done)))
+            if (!goOn || !copying())
                 return false;
         }
     }
@@ -1466,7 +1525,30 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         QFile::setPermissions(part, QFileInfo::exists(s.real) ? QFile::permissions(s.real)
                                                               : QFile::permissions(s.file.source));
     }
-    // From here nothing is asked: the files are replaced together or not at all.
+    // What is left before anything is replaced reads or copies whole files,
+    // so it too is done off the window's thread, told and stopped as the check.
+    const auto checking = [&progress] { return !progress || progress(RestoreStep::Checking, 0, 0); };
+    // The marker says what is being replaced, so a restore killed between
+    // the files is settled as a pair, and no program opens the pair meanwhile:
+    // it names each new file by its print, read back whole.
+    std::vector<FilePrint> prints;
+    for (const Staged &s : staged) {
+        struct stat info {};
+        const qint64 size = ::fstat(s.copy->partDescriptor(), &info) == 0 ? qint64(info.st_size) : 0;
+        std::atomic<qint64> read = 0;
+        const auto readingBack = [&] { return !progress || progress(RestoreStep::Checking, read, size); };
+        FilePrint placed;
+        if (!readingBack()
+            || !runServed(
+                [&](const std::atomic<bool> &stop) { placed = printOfDescriptor(s.copy->partDescriptor(), &stop, &read); },
+                readingBack))
+            return false;
+        if (!placed.known())
+            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
+                               .arg(native(s.file.source))
+                           + NothingReplaced};
+        prints.push_back(placed);
+    }
     // Each file in use stays reachable under a second name until all
     // replacements have proved readable: a hard link costs nothing, a copy
     // is the fallback where the file system has no links.
@@ -1479,28 +1561,23 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!QFileInfo::exists(s.real))
             continue;
         s.kept = keptCopyName(s.real);
-        if (!makeLink(s.real, s.kept)) {
-            if (const Result<void> copied = s.held->copyTo(s.kept); !copied.ok()) {
-                s.kept.clear();
-                forgetKept();
-                return Failure{QStringLiteral("The file in use could not be kept as a copy before the restore: ")
-                               + copied.error() + NothingReplaced};
-            }
-        }
-    }
-    // The marker says what is being replaced, so a restore killed between
-    // the files is settled as a pair, and no program opens the pair meanwhile.
-    QList<MarkedFile> marked;
-    for (const Staged &s : staged) {
-        const FilePrint placed = printOfDescriptor(s.copy->partDescriptor());
-        if (!placed.known()) {
+        if (makeLink(s.real, s.kept))
+            continue;
+        const Result<bool> copied = s.held->copyTo(s.kept, checking);
+        if (!copied.ok())
+            s.kept.clear();
+        if (!copied.ok() || !copied.value())
             forgetKept();
-            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
-                               .arg(native(s.file.source))
-                           + NothingReplaced};
-        }
-        marked << MarkedFile{s.real, s.kept, placed};
+        if (!copied.ok())
+            return Failure{QStringLiteral("The file in use could not be kept as a copy before the restore: ")
+                           + copied.error() + NothingReplaced};
+        if (!copied.value())
+            return false;
     }
+    // From here nothing is asked: the files are replaced together or not at all.
+    QList<MarkedFile> marked;
+    for (size_t i = 0; i < staged.size(); ++i)
+        marked << MarkedFile{staged[i].real, staged[i].kept, prints[i]};
     Marker marking(marker);
     if (const Result<void> written = marking.write(marked); !written.ok()) {
         forgetKept();
@@ -1725,12 +1802,17 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
         }
         return std::pair{done, total};
     };
+    // Each step is made off the window's thread, which is told meanwhile.
+    const auto goOn = [&] {
+        const auto [done, total] = copied();
+        return !progress || progress(done, total);
+    };
     for (File &f : files) {
         while (!f.copy->done()) {
-            if (!f.copy->step(PagesPerStep))
+            const bool stepped = stepServed(*f.copy, PagesPerStep, goOn);
+            if (!f.copy->error().isEmpty())
                 return Failure{f.copy->error()};
-            const auto [done, total] = copied();
-            if (progress && !progress(done, total))
+            if (!stepped || !goOn())
                 return false; // both new files go; an earlier backup in the folder stays
         }
     }
