@@ -46,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1574,7 +1575,14 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!copied.value())
             return false;
     }
-    // From here nothing is asked: the files are replaced together or not at all.
+    // From here nothing stops it: the files are replaced together or not at
+    // all. The window is told so at once, and while the replaced files go.
+    const auto replacing = [&progress] {
+        if (progress)
+            static_cast<void>(progress(RestoreStep::Replacing, 0, 0));
+        return true;
+    };
+    replacing();
     QList<MarkedFile> marked;
     for (size_t i = 0; i < staged.size(); ++i)
         marked << MarkedFile{staged[i].real, staged[i].kept, prints[i]};
@@ -1612,7 +1620,21 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
                                              : left)};
         }
     }
-    forgetKept();
+    // The replaced files are let go, then their second names go off the
+    // window's thread: as the last name of a large file goes, its blocks are
+    // given back to the disk, which takes a while.
+    QStringList keptNames;
+    for (Staged &s : staged) {
+        s.held.reset();
+        if (!s.kept.isEmpty())
+            keptNames << std::exchange(s.kept, QString());
+    }
+    runServed(
+        [&keptNames](const std::atomic<bool> &) {
+            for (const QString &name : keptNames)
+                QFile::remove(name);
+        },
+        replacing);
     marking.remove();
     return true;
 }

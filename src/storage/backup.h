@@ -39,11 +39,12 @@ QString RestoreImageSource(const QString &mainSource);
 Result<void> CheckNotInUse(const QString &path);
 
 // What a restore is doing when it tells how far it has come: copying the
-// backup beside the file it replaces (pages), or checking that copy whole
-// (no measure while SQLite checks it: `total` is 0; then its bytes read
-// back, of `total`).
-enum class RestoreStep { Copying, Checking };
-// False stops the restore; it is asked nothing once replacing has begun.
+// backup beside the file it replaces (pages), checking that copy whole (no
+// measure while SQLite checks it: `total` is 0; then its bytes read back,
+// of `total`), or replacing the files (no measure).
+enum class RestoreStep { Copying, Checking, Replacing };
+// False stops the restore until replacing begins; from then on the answer
+// is not heeded.
 // Each step that reads or writes much runs off the calling thread, which
 // is told every 50 ms or so meanwhile.
 using RestoreProgress = std::function<bool(RestoreStep step, qint64 done, qint64 total)>;

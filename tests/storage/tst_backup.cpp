@@ -187,6 +187,35 @@ private slots:
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
+    // Once the files are being replaced the window is told so (it takes
+    // Stop away), and a Stop answered then is not heeded: the restore ends
+    // whole.
+    void stopNotHeededWhileReplacing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("Saved"));
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        CloseDatabases();
+        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
+        QList<RestoreStep> steps;
+        const Result<bool> restored = RestoreDatabaseFile(saved.filePath(QStringLiteral("Vellumo.mdb")), target,
+                                                          SchemaDatabase::Main, [&](RestoreStep step, qint64, qint64) {
+                                                              if (steps.isEmpty() || steps.last() != step)
+                                                                  steps << step;
+                                                              return step != RestoreStep::Replacing;
+                                                          });
+        QVERIFY2(restored.ok() && restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
+        QCOMPARE(steps, (QList<RestoreStep>{RestoreStep::Copying, RestoreStep::Checking, RestoreStep::Replacing}));
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        OtherConnection kept(QStringLiteral("kept"), QStringLiteral("QSQLITE_OPEN_READONLY"), target);
+        QSqlQuery q(kept.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // only "Saved"
+    }
+
     // A restore told to stop while it copies, as its check begins, while
     // the check is at work (on a file whose check takes a while), or as the
     // checked copy is read back, replaces nothing and leaves nothing of its
