@@ -1,4 +1,5 @@
 #include "storage/backup.h"
+#include "base/offthread.h"
 #include "storage/filelocks.h"
 #include "storage/folderfiles.h"
 
@@ -291,7 +292,9 @@ public:
             return;
         ::unlink(QFile::encodeName(m_name).constData());
         ownCopies().remove(m_name);
-        ::close(m_fd);
+        // The last reference to a large file gives its blocks back to the
+        // disk, which takes a while: not on the window's thread.
+        RunOffThread([fd = m_fd](const std::atomic_bool *) { ::close(fd); });
     }
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
