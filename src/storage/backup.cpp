@@ -1361,7 +1361,7 @@ bool folderWritable(const QString &file)
 
 // The backup and its log copied into a private temporary folder, where
 // SQLite can read the log; the copy's path.
-Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> &aside)
+Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> &aside, const std::atomic<bool> &stop)
 {
     aside = std::make_unique<QTemporaryDir>();
     if (!aside->isValid())
@@ -1373,9 +1373,12 @@ Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> 
         const QString from = backup + QLatin1String(beside);
         if ((*beside && !QFileInfo::exists(from)))
             continue;
-        if (const Result<void> copied = CopyFileSafely(from, copy + QLatin1String(beside)); !copied.ok())
+        const Result<bool> copied = copyFile(from, copy + QLatin1String(beside), [&stop](qint64, qint64) { return !stop; });
+        if (!copied.ok())
             return Failure{QStringLiteral("its folder cannot be written, and it could not be copied to be read: ")
                            + copied.error()};
+        if (!copied.value())
+            return Failure{QString()}; // stopped
     }
     return copy;
 }
@@ -1478,7 +1481,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         // made beside it, so it is read from a copy of its own instead.
         if (!readable.ok() && !folderWritable(s.file.source)) {
             s.from.reset();
-            if (const Result<QString> aside = copyAside(s.file.source, s.aside); aside.ok())
+            // Copied off the window's thread: a large backup takes a while.
+            Result<QString> aside = QString();
+            if (!runServed([&](const std::atomic<bool> &stop) { aside = copyAside(s.file.source, s.aside, stop); },
+                           [&progress] { return !progress || progress(RestoreStep::Copying, 0, 0); }))
+                return false;
+            if (aside.ok())
                 readable = openBackup(s, aside.value());
             else
                 readable = Failure{aside.error()};
