@@ -765,19 +765,26 @@ public:
     bool replaced() const { return m_replaced; }
     // The file's print, read through the connection that holds it (never
     // through a descriptor of this program's own); unknown when not held.
-    FilePrint print() const
+    // Read off the calling thread, `tick` told meanwhile (runServed).
+    FilePrint print(const std::function<bool()> &tick = {}) const
     {
         sqlite3 *handle = m_connection ? SqliteHandle(m_connection->db()) : nullptr;
         sqlite3_file *file = nullptr;
         if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
             || !file->pMethods)
             return {};
-        sqlite3_int64 size = 0;
-        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-            return {};
-        return printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
-            return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
-        });
+        FilePrint found;
+        runServed(
+            [file, &found](const std::atomic<bool> &) {
+                sqlite3_int64 size = 0;
+                if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+                    return;
+                found = printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
+                    return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
+                });
+            },
+            tick);
+        return found;
     }
     // A copy of the held file, read through the connection that holds it,
     // made off the calling thread with `tick` told meanwhile (runServed);
@@ -1143,8 +1150,10 @@ enum class Found { Replaced, NotReplaced, Unknown };
 // stays restored. Then the second names and the marker go. The reason when
 // a file is in use, when the marker cannot be judged (it stays, so no
 // program opens a pair that may be parted), or when a file cannot be put
-// back. Only the pair's own names are ever renamed or removed.
-Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held)
+// back. Only the pair's own names are ever renamed or removed. The files
+// are read whole off the calling thread, `serve` called meanwhile.
+Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held,
+                             const std::function<void()> &serve = {})
 {
     const MarkerFound found = readMarker(marker, reals);
     if (!found.notMarker.isEmpty())
@@ -1196,7 +1205,11 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             else if (regularEntry(m.kept) && renameFile(m.kept, m.real))
                 now = Found::NotReplaced;
         } else if (const SoleUse *h = held.value(m.real)) {
-            const FilePrint print = h->print();
+            const FilePrint print = h->print([&serve] {
+                if (serve)
+                    serve();
+                return true;
+            });
             if (print.known())
                 now = print == m.placed ? Found::Replaced : m.kept.isEmpty() ? Found::Unknown : Found::NotReplaced;
         }
@@ -1442,7 +1455,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
             return Failure{alone.error() + NothingReplaced};
     // What a restore killed part way left is settled first.
     const QString marker = markerPath(reals.first());
-    if (const Result<void> settled = settleLeftovers(marker, reals, holds); !settled.ok())
+    // Not stopped part way: a Stop meanwhile is heeded at the copy's first step.
+    const auto serve = [&progress] {
+        if (progress)
+            static_cast<void>(progress(RestoreStep::Copying, 0, 0));
+    };
+    if (const Result<void> settled = settleLeftovers(marker, reals, holds, serve); !settled.ok())
         return Failure{settled.error() + NothingReplaced};
     // A file put back by that is held anew: the one held was the discarded one.
     for (Staged &s : staged) {
