@@ -114,21 +114,31 @@ BENCHMARK(BM_WriteRunWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 // The backup of the large office into a folder, as the backup window takes
 // it (a step at a time under one held read, its progress told after each
-// step), against the floor: SQLite's online backup of the same file in one
-// step into a file of its own, in the same process.
+// step and while a step takes long), with the longest the calling
+// (window's) thread went unserved, against the floor: SQLite's online
+// backup of the same file in one step into a file of its own, in the same
+// process.
 void BM_BackupLargeOffice(benchmark::State &state)
 {
     office();
     const QByteArray source = QFile::encodeName(GetDatabasePath());
     bench::Ratio ratio;
     int steps = 0;
+    double longest = 0; // between two progress calls, or a call and an end
     for (auto _ : state) {
         QTemporaryDir folder;
         steps = 0;
         Result<bool> made = false;
+        QElapsedTimer sinceCall;
+        sinceCall.start();
         const double seconds = bench::SecondsOf([&] {
-            made = BackupDatabases(folder.path(), [&](qint64, qint64) { return ++steps > 0; });
+            made = BackupDatabases(folder.path(), [&](qint64, qint64) {
+                longest = std::max(longest, sinceCall.nsecsElapsed() / 1e9);
+                sinceCall.restart();
+                return ++steps > 0;
+            });
         });
+        longest = std::max(longest, sinceCall.nsecsElapsed() / 1e9);
         if (!made.ok() || !made.value())
             state.SkipWithError("the backup was not made");
         state.SetIterationTime(seconds);
@@ -148,15 +158,17 @@ void BM_BackupLargeOffice(benchmark::State &state)
     }
     state.counters["MB"] = double(QFileInfo(GetDatabasePath()).size()) / (1 << 20);
     state.counters["steps_shown"] = steps;
+    state.counters["longest_unserved_ms"] = longest * 1000.0;
     ratio.report(state, "bare_backup");
 }
 BENCHMARK(BM_BackupLargeOffice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Restore of the large office's backup to a file of its own, as the backup
-// window runs it: the longest the calling (window's) thread went between
-// two progress calls, where the window is served, over the copy and the
-// check, and over the check alone; beside the floor, SQLite's bare integrity check of the backup in
-// the same process. With the argument 1 the restore is stopped a second
+// Restore of the large office's backup over a file of the same size, as
+// the backup window runs it: the longest the calling (window's) thread went
+// between two progress calls, where the window is served, or between the
+// call and the first or last of them, over the whole restore, and over the
+// check alone; beside the floor, SQLite's bare integrity check of the backup
+// in the same process. With the argument 1 the restore is stopped a second
 // into its check, and the time from Stop to its return is reported.
 void BM_RestoreCheckLargeOffice(benchmark::State &state)
 {
@@ -171,8 +183,13 @@ void BM_RestoreCheckLargeOffice(benchmark::State &state)
     bench::Ratio ratio;
     double longest = 0, longestChecking = 0, stopToEnd = 0;
     for (auto _ : state) {
+        // Over a file of the same size, as a restore replaces the database.
         QTemporaryDir into;
         const QString target = into.filePath(QStringLiteral("Vellumo.mdb"));
+        if (!CopyFileSafely(backup, target).ok()) {
+            state.SkipWithError("no file to restore over");
+            return;
+        }
         QElapsedTimer sinceCall, checking, stopped;
         sinceCall.start();
         Result<bool> restored = false;
@@ -194,6 +211,8 @@ void BM_RestoreCheckLargeOffice(benchmark::State &state)
                 return true;
             });
         });
+        // From the last call to the return the window is not served either.
+        longest = std::max(longest, sinceCall.nsecsElapsed() / 1e9);
         if (stopped.isValid())
             stopToEnd = std::max(stopToEnd, stopped.nsecsElapsed() / 1e9);
         if (!restored.ok() || restored.value() == stopping)

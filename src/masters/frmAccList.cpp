@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
+#include <vector>
+
 namespace {
 const QString kShowAllSection = QStringLiteral("SecShow");
 const QString kShowAllKey = QStringLiteral("Key");
@@ -109,8 +111,6 @@ bool frmAccList::pickerMode() const
 void frmAccList::fillGrid(const QList<AccountRow> &accounts)
 {
     m_grid->setUpdatesEnabled(false);
-    // The rows there are take the new texts; only the difference in number
-    // is added or removed, which keeps a refill of a long list cheap.
     m_grid->setCols(8);
     m_grid->setFixedRows(1);
     m_grid->horizontalHeader()->setFixedHeight(py(300));
@@ -120,21 +120,23 @@ void frmAccList::fillGrid(const QList<AccountRow> &accounts)
         if (widths[c] > 0)
             m_grid->setColWidthTwips(c, widths[c]);
     const bool activeOnly = !m_showAllBox->isChecked();
-    int shown = 0;
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(accounts.size()));
     for (const AccountRow &a : accounts)
-        shown += !activeOnly || a.active;
-    m_grid->setRows(shown + 1);
-    int row = 1;
-    for (const AccountRow &a : accounts) {
-        if (activeOnly && !a.active)
-            continue;
-        m_grid->setTextMatrix(row, 0, QString::number(a.key));
-        m_grid->setTextMatrix(row, 1, QString::number(row));
-        m_grid->setTextMatrix(row, 2, a.bankCode);
-        m_grid->setTextMatrix(row, 3, a.bank);
-        m_grid->setTextMatrix(row, 4, a.accNo);
-        m_grid->setTextMatrix(row, 5, a.active ? QStringLiteral("Yes") : QStringLiteral("No"));
-        ++row;
+        if (!activeOnly || a.active)
+            rows.push_back({QString::number(a.key), QString::number(int(rows.size()) + 1), a.bankCode, a.bank, a.accNo,
+                            a.active ? QStringLiteral("Yes") : QStringLiteral("No")});
+    if (m_grid->rows() <= 1) {
+        // The first fill puts the rows in as one block: a cell at a time,
+        // each told to the view, costs as much as reading the accounts.
+        m_grid->setRowTexts(std::move(rows));
+    } else {
+        // The rows there take the new texts; only the difference in number
+        // is added or removed, which keeps a refill of a long list cheap.
+        m_grid->setRows(int(rows.size()) + 1);
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int c = 0; c < rows[i].size(); ++c)
+                m_grid->setTextMatrix(int(i) + 1, c, rows[i][c]);
     }
     m_grid->setUpdatesEnabled(true);
 }

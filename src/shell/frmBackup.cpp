@@ -281,12 +281,22 @@ void frmBackup::restore()
     QProgressDialog progress(message(lbl8), message(lbl10), 0, 100, this);
     progress.setObjectName(QStringLiteral("restoreProgress"));
     const BackupProgress copying = showProgressIn(progress);
+    bool replacing = false;
     const Result<bool> restored = RestoreDatabaseFiles(
         {RestoreFile{source, GetDatabasePath(), SchemaDatabase::Main},
          RestoreFile{RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image}},
         [&](RestoreStep step, qint64 done, qint64 total) {
             if (step == RestoreStep::Copying)
                 return copying(done, total);
+            if (step == RestoreStep::Replacing) {
+                // Nothing stops the files being replaced: Stop goes.
+                if (!replacing) {
+                    replacing = true;
+                    progress.setCancelButton(nullptr);
+                }
+                QCoreApplication::processEvents();
+                return true;
+            }
             if (progress.maximum() != 0) {
                 progress.setLabelText(message(lbl9));
                 progress.setRange(0, 0); // no measure of a check: the bar only shows it is at work

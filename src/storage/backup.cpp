@@ -1,4 +1,5 @@
 #include "storage/backup.h"
+#include "base/offthread.h"
 #include "storage/filelocks.h"
 #include "storage/folderfiles.h"
 
@@ -46,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,11 +118,71 @@ bool lockFirstByte(int fd)
 
 // The copies this program is writing now: never cleared, never opened by
 // the clearing (a descriptor of its own closed on one would drop the
-// locks SQLite keeps on it).
-QSet<QString> &ownCopies()
+// locks SQLite keeps on it). A copy may be made off the window's thread.
+class OwnCopies
 {
-    static QSet<QString> copies;
+public:
+    void insert(const QString &name)
+    {
+        const std::lock_guard guard(m_lock);
+        m_names.insert(name);
+    }
+    void remove(const QString &name)
+    {
+        const std::lock_guard guard(m_lock);
+        m_names.remove(name);
+    }
+    bool contains(const QString &name)
+    {
+        const std::lock_guard guard(m_lock);
+        return m_names.contains(name);
+    }
+
+private:
+    std::mutex m_lock;
+    QSet<QString> m_names;
+};
+
+OwnCopies &ownCopies()
+{
+    static OwnCopies copies;
     return copies;
+}
+
+// Runs `work` on a thread of its own while this thread, the window's,
+// waits for it and calls `tick` every 50 ms (the window is served there).
+// A tick that answers false sets the flag `work` is given and calls
+// `stopping` (which may cut the work short); no tick is asked after that.
+// Returns once `work` has ended: false when a tick stopped it.
+bool runServed(const std::function<void(const std::atomic<bool> &stop)> &work, const std::function<bool()> &tick,
+               const std::function<void()> &stopping = {})
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::atomic<bool> stop = false;
+    std::thread worker([&] {
+        work(stop);
+        const std::lock_guard guard(lock);
+        done = true;
+        ended.notify_all();
+    });
+    std::unique_lock wait(lock);
+    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&done] { return done; })) {
+        if (!tick || stop)
+            continue;
+        wait.unlock();
+        const bool more = tick();
+        if (!more) {
+            stop = true;
+            if (stopping)
+                stopping();
+        }
+        wait.lock();
+    }
+    wait.unlock();
+    worker.join();
+    return !stop;
 }
 
 bool sameEntry(int fd, const QString &path)
@@ -164,13 +226,18 @@ FilePrint printOf(qint64 size, const ReadAt &read)
 }
 
 // The print of a file read through a descriptor that only this program's
-// copy has open.
-FilePrint printOfDescriptor(int fd)
+// copy has open; unknown when `stop` is set meanwhile. `read` counts the
+// bytes read so far.
+FilePrint printOfDescriptor(int fd, const std::atomic<bool> *stop = nullptr, std::atomic<qint64> *read = nullptr)
 {
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0)
         return {};
-    return printOf(info.st_size, [fd](char *buffer, qint64 length, qint64 offset) {
+    return printOf(info.st_size, [fd, stop, read](char *buffer, qint64 length, qint64 offset) {
+        if (stop && *stop)
+            return false;
+        if (read)
+            *read = offset;
         for (qint64 done = 0; done < length;) {
             const ssize_t got = ::pread(fd, buffer + done, size_t(length - done), off_t(offset + done));
             if (got <= 0)
@@ -225,7 +292,9 @@ public:
             return;
         ::unlink(QFile::encodeName(m_name).constData());
         ownCopies().remove(m_name);
-        ::close(m_fd);
+        // The last reference to a large file gives its blocks back to the
+        // disk, which takes a while: not on the window's thread.
+        RunOffThread([fd = m_fd](const std::atomic_bool *) { ::close(fd); });
     }
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
@@ -572,6 +641,14 @@ Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &targ
     return copy.putInPlace();
 }
 
+// Copies up to `pages` more pages of `copy` off the calling thread (the
+// last step writes the whole file to the disk), `tick` told meanwhile as
+// in runServed; false when a tick stopped it. A failed step is the copy's error.
+bool stepServed(PagesCopy &copy, int pages, const std::function<bool()> &tick)
+{
+    return runServed([&copy, pages](const std::atomic<bool> &) { copy.step(pages); }, tick);
+}
+
 // The computers the database names as printing from it, as they follow
 // the words "is using the database": who has the file open is what the
 // program knows of, the reservations kept while a cheque prints among it.
@@ -688,26 +765,41 @@ public:
     bool replaced() const { return m_replaced; }
     // The file's print, read through the connection that holds it (never
     // through a descriptor of this program's own); unknown when not held.
-    FilePrint print() const
+    // Read off the calling thread, `tick` told meanwhile (runServed).
+    FilePrint print(const std::function<bool()> &tick = {}) const
     {
         sqlite3 *handle = m_connection ? SqliteHandle(m_connection->db()) : nullptr;
         sqlite3_file *file = nullptr;
         if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
             || !file->pMethods)
             return {};
-        sqlite3_int64 size = 0;
-        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-            return {};
-        return printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
-            return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
-        });
+        FilePrint found;
+        runServed(
+            [file, &found](const std::atomic<bool> &) {
+                sqlite3_int64 size = 0;
+                if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+                    return;
+                found = printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
+                    return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
+                });
+            },
+            tick);
+        return found;
     }
-    // A copy of the held file, read through the connection that holds it.
-    Result<void> copyTo(const QString &file) const
+    // A copy of the held file, read through the connection that holds it,
+    // made off the calling thread with `tick` told meanwhile (runServed);
+    // false when a tick stopped it (the copy is made all the same).
+    Result<bool> copyTo(const QString &file, const std::function<bool()> &tick) const
     {
         if (!m_connection)
             return Failure{QStringLiteral("The file is not held.")};
-        return CopyPages(SqliteHandle(m_connection->db()), m_connection->db().databaseName(), file);
+        sqlite3 *handle = SqliteHandle(m_connection->db());
+        const QString name = m_connection->db().databaseName();
+        Result<void> copied;
+        const bool goOn = runServed([&](const std::atomic<bool> &) { copied = CopyPages(handle, name, file); }, tick);
+        if (!copied.ok())
+            return Failure{copied.error()};
+        return goOn;
     }
 
 private:
@@ -1058,8 +1150,10 @@ enum class Found { Replaced, NotReplaced, Unknown };
 // stays restored. Then the second names and the marker go. The reason when
 // a file is in use, when the marker cannot be judged (it stays, so no
 // program opens a pair that may be parted), or when a file cannot be put
-// back. Only the pair's own names are ever renamed or removed.
-Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held)
+// back. Only the pair's own names are ever renamed or removed. The files
+// are read whole off the calling thread, `serve` called meanwhile.
+Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held,
+                             const std::function<void()> &serve = {})
 {
     const MarkerFound found = readMarker(marker, reals);
     if (!found.notMarker.isEmpty())
@@ -1111,7 +1205,11 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             else if (regularEntry(m.kept) && renameFile(m.kept, m.real))
                 now = Found::NotReplaced;
         } else if (const SoleUse *h = held.value(m.real)) {
-            const FilePrint print = h->print();
+            const FilePrint print = h->print([&serve] {
+                if (serve)
+                    serve();
+                return true;
+            });
             if (print.known())
                 now = print == m.placed ? Found::Replaced : m.kept.isEmpty() ? Found::Unknown : Found::NotReplaced;
         }
@@ -1166,89 +1264,65 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
 // every 50 ms, and a Stop interrupts the check's connection.
 Result<bool> checkWhole(const QString &copy, const QString &source, const RestoreProgress &progress)
 {
-    struct Check
-    {
-        std::mutex lock;
-        std::condition_variable ended;
-        bool done = false;
-        sqlite3 *handle = nullptr; // while the check's connection is open
-        std::atomic<bool> stopped = false;
-        QString openError, found;
-    };
-    const auto check = std::make_shared<Check>();
-    std::thread worker([check, copy] {
-        QString openError, found;
-        {
+    const auto goOn = [&progress] { return !progress || progress(RestoreStep::Checking, 0, 0); };
+    if (!goOn())
+        return false;
+    std::mutex lock;
+    sqlite3 *handle = nullptr; // while the check's connection is open
+    QString openError, found;
+    const bool ran = runServed(
+        [&](const std::atomic<bool> &stop) {
             QUrl uri = QUrl::fromLocalFile(copy);
             uri.setQuery(QStringLiteral("immutable=1"));
             // Made, used and closed on this thread alone.
             OwnConnection file(uri.toString(QUrl::FullyEncoded), QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
             openError = file.error();
-            sqlite3 *handle = openError.isEmpty() ? SqliteHandle(file.db()) : nullptr;
-            if (handle) {
-                {
-                    const std::lock_guard guard(check->lock);
-                    check->handle = handle;
-                }
-                sqlite3_progress_handler(
-                    handle, 20000,
-                    [](void *context) { return static_cast<Check *>(context)->stopped.load() ? 1 : 0; }, check.get());
-                if (!check->stopped) {
-                    QSqlQuery q(file.db());
-                    q.setForwardOnly(true);
-                    // The first fault is reason enough; the check stops there.
-                    const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
-                    if (ran && q.next()) {
-                        // Its first line may only say which schema; the fault follows.
-                        QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
-                        found = lines.join(QLatin1Char(' ')).trimmed();
-                    }
-                    if (!ran || q.lastError().isValid())
-                        found = q.lastError().databaseText();
-                }
-                {
-                    const std::lock_guard guard(check->lock);
-                    check->handle = nullptr;
-                }
-                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            sqlite3 *opened = openError.isEmpty() ? SqliteHandle(file.db()) : nullptr;
+            if (!opened)
+                return;
+            {
+                const std::lock_guard guard(lock);
+                handle = opened;
             }
-        }
-        const std::lock_guard guard(check->lock);
-        check->openError = openError;
-        check->found = found;
-        check->done = true;
-        check->ended.notify_all();
-    });
-    // Asked with the lock held: the connection is then open or not yet made.
-    const auto stop = [&check] {
-        check->stopped = true;
-        if (check->handle)
-            sqlite3_interrupt(check->handle);
-    };
-    const bool goOn = !progress || progress(RestoreStep::Checking, 0, 0);
-    std::unique_lock wait(check->lock);
-    if (!goOn)
-        stop();
-    while (!check->ended.wait_for(wait, std::chrono::milliseconds(50), [&check] { return check->done; })) {
-        if (!progress || check->stopped)
-            continue;
-        wait.unlock();
-        const bool more = progress(RestoreStep::Checking, 0, 0);
-        wait.lock();
-        if (!more)
-            stop();
-    }
-    wait.unlock();
-    worker.join();
+            sqlite3_progress_handler(
+                opened, 20000,
+                [](void *stopped) { return static_cast<const std::atomic<bool> *>(stopped)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(&stop));
+            if (!stop) {
+                QSqlQuery q(file.db());
+                q.setForwardOnly(true);
+                // The first fault is reason enough; the check stops there.
+                const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
+                if (ran && q.next()) {
+                    // Its first line may only say which schema; the fault follows.
+                    QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
+                    found = lines.join(QLatin1Char(' ')).trimmed();
+                }
+                if (!ran || q.lastError().isValid())
+                    found = q.lastError().databaseText();
+            }
+            {
+                const std::lock_guard guard(lock);
+                handle = nullptr;
+            }
+            sqlite3_progress_handler(opened, 0, nullptr, nullptr);
+        },
+        goOn,
+        [&] {
+            // Asked with the lock held: the connection is then open or not yet made.
+            const std::lock_guard guard(lock);
+            if (handle)
+                sqlite3_interrupt(handle);
+        });
     const QString damaged = QStringLiteral("The backup '%1' is damaged and cannot be restored: ").arg(native(source));
-    if (!check->openError.isEmpty())
-        return Failure{damaged + check->openError.replace(native(copy), native(source))};
-    if (check->stopped)
+    if (!openError.isEmpty())
+        return Failure{damaged + openError.replace(native(copy), native(source))};
+    if (!ran)
         return false;
-    if (check->found != QLatin1String("ok"))
+    if (found != QLatin1String("ok"))
         return Failure{damaged + QStringLiteral("SQLite's integrity check finds: ")
-                       + check->found.replace(native(copy), native(source)) + QLatin1Char('.')};
+                       + found.replace(native(copy), native(source)) + QLatin1Char('.')};
     return true;
 }
 
@@ -1300,7 +1374,7 @@ bool folderWritable(const QString &file)
 
 // The backup and its log copied into a private temporary folder, where
 // SQLite can read the log; the copy's path.
-Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> &aside)
+Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> &aside, const std::atomic<bool> &stop)
 {
     aside = std::make_unique<QTemporaryDir>();
     if (!aside->isValid())
@@ -1312,9 +1386,12 @@ Result<QString> copyAside(const QString &backup, std::unique_ptr<QTemporaryDir> 
         const QString from = backup + QLatin1String(beside);
         if ((*beside && !QFileInfo::exists(from)))
             continue;
-        if (const Result<void> copied = CopyFileSafely(from, copy + QLatin1String(beside)); !copied.ok())
+        const Result<bool> copied = copyFile(from, copy + QLatin1String(beside), [&stop](qint64, qint64) { return !stop; });
+        if (!copied.ok())
             return Failure{QStringLiteral("its folder cannot be written, and it could not be copied to be read: ")
                            + copied.error()};
+        if (!copied.value())
+            return Failure{QString()}; // stopped
     }
     return copy;
 }
@@ -1378,7 +1455,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
             return Failure{alone.error() + NothingReplaced};
     // What a restore killed part way left is settled first.
     const QString marker = markerPath(reals.first());
-    if (const Result<void> settled = settleLeftovers(marker, reals, holds); !settled.ok())
+    // Not stopped part way: a Stop meanwhile is heeded at the copy's first step.
+    const auto serve = [&progress] {
+        if (progress)
+            static_cast<void>(progress(RestoreStep::Copying, 0, 0));
+    };
+    if (const Result<void> settled = settleLeftovers(marker, reals, holds, serve); !settled.ok())
         return Failure{settled.error() + NothingReplaced};
     // A file put back by that is held anew: the one held was the discarded one.
     for (Staged &s : staged) {
@@ -1417,7 +1499,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         // made beside it, so it is read from a copy of its own instead.
         if (!readable.ok() && !folderWritable(s.file.source)) {
             s.from.reset();
-            if (const Result<QString> aside = copyAside(s.file.source, s.aside); aside.ok())
+            // Copied off the window's thread: a large backup takes a while.
+            Result<QString> aside = QString();
+            if (!runServed([&](const std::atomic<bool> &stop) { aside = copyAside(s.file.source, s.aside, stop); },
+                           [&progress] { return !progress || progress(RestoreStep::Copying, 0, 0); }))
+                return false;
+            if (aside.ok())
                 readable = openBackup(s, aside.value());
             else
                 readable = Failure{aside.error()};
@@ -1436,10 +1523,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     for (Staged &s : staged) {
         const qint64 before = done;
         while (!s.copy->done()) {
-            if (!s.copy->step(PagesPerStep))
+            const auto copying = [&] { return !progress || progress(RestoreStep::Copying, done, std::max(total, done)); };
+            const bool goOn = stepServed(*s.copy, PagesPerStep, copying);
+            if (!s.copy->error().isEmpty())
                 return Failure{unreadableBackup(s.file.source, s.copy->error()) + NothingReplaced};
             done = before + s.copy->pagesCopied();
-            if (progress && !progress(RestoreStep::Copying, done, std::max(total, done)))
+            if (!goOn || !copying())
                 return false;
         }
     }
@@ -1466,7 +1555,30 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         QFile::setPermissions(part, QFileInfo::exists(s.real) ? QFile::permissions(s.real)
                                                               : QFile::permissions(s.file.source));
     }
-    // From here nothing is asked: the files are replaced together or not at all.
+    // What is left before anything is replaced reads or copies whole files,
+    // so it too is done off the window's thread, told and stopped as the check.
+    const auto checking = [&progress] { return !progress || progress(RestoreStep::Checking, 0, 0); };
+    // The marker says what is being replaced, so a restore killed between
+    // the files is settled as a pair, and no program opens the pair meanwhile:
+    // it names each new file by its print, read back whole.
+    std::vector<FilePrint> prints;
+    for (const Staged &s : staged) {
+        struct stat info {};
+        const qint64 size = ::fstat(s.copy->partDescriptor(), &info) == 0 ? qint64(info.st_size) : 0;
+        std::atomic<qint64> read = 0;
+        const auto readingBack = [&] { return !progress || progress(RestoreStep::Checking, read, size); };
+        FilePrint placed;
+        if (!readingBack()
+            || !runServed(
+                [&](const std::atomic<bool> &stop) { placed = printOfDescriptor(s.copy->partDescriptor(), &stop, &read); },
+                readingBack))
+            return false;
+        if (!placed.known())
+            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
+                               .arg(native(s.file.source))
+                           + NothingReplaced};
+        prints.push_back(placed);
+    }
     // Each file in use stays reachable under a second name until all
     // replacements have proved readable: a hard link costs nothing, a copy
     // is the fallback where the file system has no links.
@@ -1479,28 +1591,30 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!QFileInfo::exists(s.real))
             continue;
         s.kept = keptCopyName(s.real);
-        if (!makeLink(s.real, s.kept)) {
-            if (const Result<void> copied = s.held->copyTo(s.kept); !copied.ok()) {
-                s.kept.clear();
-                forgetKept();
-                return Failure{QStringLiteral("The file in use could not be kept as a copy before the restore: ")
-                               + copied.error() + NothingReplaced};
-            }
-        }
-    }
-    // The marker says what is being replaced, so a restore killed between
-    // the files is settled as a pair, and no program opens the pair meanwhile.
-    QList<MarkedFile> marked;
-    for (const Staged &s : staged) {
-        const FilePrint placed = printOfDescriptor(s.copy->partDescriptor());
-        if (!placed.known()) {
+        if (makeLink(s.real, s.kept))
+            continue;
+        const Result<bool> copied = s.held->copyTo(s.kept, checking);
+        if (!copied.ok())
+            s.kept.clear();
+        if (!copied.ok() || !copied.value())
             forgetKept();
-            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
-                               .arg(native(s.file.source))
-                           + NothingReplaced};
-        }
-        marked << MarkedFile{s.real, s.kept, placed};
+        if (!copied.ok())
+            return Failure{QStringLiteral("The file in use could not be kept as a copy before the restore: ")
+                           + copied.error() + NothingReplaced};
+        if (!copied.value())
+            return false;
     }
+    // From here nothing stops it: the files are replaced together or not at
+    // all. The window is told so at once, and while the replaced files go.
+    const auto replacing = [&progress] {
+        if (progress)
+            static_cast<void>(progress(RestoreStep::Replacing, 0, 0));
+        return true;
+    };
+    replacing();
+    QList<MarkedFile> marked;
+    for (size_t i = 0; i < staged.size(); ++i)
+        marked << MarkedFile{staged[i].real, staged[i].kept, prints[i]};
     Marker marking(marker);
     if (const Result<void> written = marking.write(marked); !written.ok()) {
         forgetKept();
@@ -1535,7 +1649,21 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
                                              : left)};
         }
     }
-    forgetKept();
+    // The replaced files are let go, then their second names go off the
+    // window's thread: as the last name of a large file goes, its blocks are
+    // given back to the disk, which takes a while.
+    QStringList keptNames;
+    for (Staged &s : staged) {
+        s.held.reset();
+        if (!s.kept.isEmpty())
+            keptNames << std::exchange(s.kept, QString());
+    }
+    runServed(
+        [&keptNames](const std::atomic<bool> &) {
+            for (const QString &name : keptNames)
+                QFile::remove(name);
+        },
+        replacing);
     marking.remove();
     return true;
 }
@@ -1725,12 +1853,17 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
         }
         return std::pair{done, total};
     };
+    // Each step is made off the window's thread, which is told meanwhile.
+    const auto goOn = [&] {
+        const auto [done, total] = copied();
+        return !progress || progress(done, total);
+    };
     for (File &f : files) {
         while (!f.copy->done()) {
-            if (!f.copy->step(PagesPerStep))
+            const bool stepped = stepServed(*f.copy, PagesPerStep, goOn);
+            if (!f.copy->error().isEmpty())
                 return Failure{f.copy->error()};
-            const auto [done, total] = copied();
-            if (progress && !progress(done, total))
+            if (!stepped || !goOn())
                 return false; // both new files go; an earlier backup in the folder stays
         }
     }

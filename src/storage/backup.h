@@ -11,7 +11,8 @@
 #include <functional>
 
 // How far a backup or restore has come (pages or bytes copied, of all);
-// false stops it.
+// false stops it. Told after each step of the copy, and every 50 ms or so
+// while a step runs off the calling thread.
 using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Copies a file through a temporary file beside the target and a rename, so
@@ -38,10 +39,14 @@ QString RestoreImageSource(const QString &mainSource);
 Result<void> CheckNotInUse(const QString &path);
 
 // What a restore is doing when it tells how far it has come: copying the
-// backup beside the file it replaces (bytes), or checking that copy whole
-// (no measure: `total` is 0).
-enum class RestoreStep { Copying, Checking };
-// False stops the restore; it is asked nothing once replacing has begun.
+// backup beside the file it replaces (pages), checking that copy whole (no
+// measure while SQLite checks it: `total` is 0; then its bytes read back,
+// of `total`), or replacing the files (no measure).
+enum class RestoreStep { Copying, Checking, Replacing };
+// False stops the restore until replacing begins; from then on the answer
+// is not heeded.
+// Each step that reads or writes much runs off the calling thread, which
+// is told every 50 ms or so meanwhile.
 using RestoreProgress = std::function<bool(RestoreStep step, qint64 done, qint64 total)>;
 
 // One file of a restore: the backup, the file it replaces, and which of the

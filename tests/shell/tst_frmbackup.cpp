@@ -764,6 +764,38 @@ private slots:
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
+    // Once the files are being replaced the progress window has no Stop,
+    // and closing it then does not stop the restore: the pair is restored
+    // and the window says so.
+    void noStopOnceReplacing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createWithCompany(QStringLiteral("Backed Up")) > 0);
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        MessageRecorder messages;
+        messages.answerText(QStringLiteral("yes"));
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        QStringList seen;
+        RestoreTestHooks hooks;
+        hooks.replaced = [&](int) {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
+            seen << (progress && progress->findChild<QPushButton *>() ? QStringLiteral("stop") : QStringLiteral("no stop"));
+            if (progress)
+                progress->close();
+        };
+        SetRestoreTestHooks(hooks);
+        const auto noHooks = qScopeGuard([] { SetRestoreTestHooks({}); });
+        ClickButton(&w, "Command3");
+        QCOMPARE(seen, (QStringList{QStringLiteral("no stop"), QStringLiteral("no stop")}));
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl2")}));
+        ClickButton(&w, "Command1");
+        QCOMPARE(companies(), 1);
+    }
+
     // A backup made by an older version (no status column, no print
     // reservations) is brought up to date when the window closes: the
     // program saves into it at once.

@@ -187,23 +187,56 @@ private slots:
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
-    // A restore told to stop while it copies, as its check begins, or while
-    // the check is at work (on a file whose check takes a while) replaces
-    // nothing and leaves nothing of its own beside the file.
+    // Once the files are being replaced the window is told so (it takes
+    // Stop away), and a Stop answered then is not heeded: the restore ends
+    // whole.
+    void stopNotHeededWhileReplacing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        env.addCompany(QStringLiteral("Saved"));
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        CloseDatabases();
+        const QString target = env.path(QStringLiteral("Vellumo.mdb"));
+        QList<RestoreStep> steps;
+        const Result<bool> restored = RestoreDatabaseFile(saved.filePath(QStringLiteral("Vellumo.mdb")), target,
+                                                          SchemaDatabase::Main, [&](RestoreStep step, qint64, qint64) {
+                                                              if (steps.isEmpty() || steps.last() != step)
+                                                                  steps << step;
+                                                              return step != RestoreStep::Replacing;
+                                                          });
+        QVERIFY2(restored.ok() && restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
+        QCOMPARE(steps, (QList<RestoreStep>{RestoreStep::Copying, RestoreStep::Checking, RestoreStep::Replacing}));
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        OtherConnection kept(QStringLiteral("kept"), QStringLiteral("QSQLITE_OPEN_READONLY"), target);
+        QSqlQuery q(kept.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // only "Saved"
+    }
+
+    // A restore told to stop while it copies, as its check begins, while
+    // the check is at work (on a file whose check takes a while), or as the
+    // checked copy is read back, replaces nothing and leaves nothing of its
+    // own beside the file.
     void stoppedRestoreReplacesNothing_data()
     {
-        QTest::addColumn<int>("step");  // RestoreStep stopped at
-        QTest::addColumn<int>("calls"); // the call of that step that stops it
-        QTest::addColumn<int>("rows");  // cheques in the backup
-        QTest::newRow("copying") << int(RestoreStep::Copying) << 1 << 0;
-        QTest::newRow("check begins") << int(RestoreStep::Checking) << 1 << 0;
-        QTest::newRow("check at work") << int(RestoreStep::Checking) << 3 << 300000;
+        QTest::addColumn<int>("step");       // RestoreStep stopped at
+        QTest::addColumn<int>("calls");      // the call of that step that stops it
+        QTest::addColumn<int>("rows");       // cheques in the backup
+        QTest::addColumn<bool>("readingBack"); // only calls with a measure count
+        QTest::newRow("copying") << int(RestoreStep::Copying) << 1 << 0 << false;
+        QTest::newRow("check begins") << int(RestoreStep::Checking) << 1 << 0 << false;
+        QTest::newRow("check at work") << int(RestoreStep::Checking) << 3 << 300000 << false;
+        QTest::newRow("reading back") << int(RestoreStep::Checking) << 1 << 0 << true;
     }
     void stoppedRestoreReplacesNothing()
     {
         QFETCH(int, step);
         QFETCH(int, calls);
         QFETCH(int, rows);
+        QFETCH(bool, readingBack);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         env.addCompany(QStringLiteral("Saved"));
@@ -224,6 +257,8 @@ private slots:
             [&](RestoreStep now, qint64 done, qint64 total) {
                 if (now == RestoreStep::Copying)
                     shown << done << total;
+                if (readingBack && (total == 0 || done > total))
+                    return true;
                 return int(now) != step || ++called < calls;
             });
         QVERIFY2(restored.ok() && !restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
