@@ -140,10 +140,33 @@ struct RegisterIndex
     // tell which rows may be marked without reading them.
     QList<bool> issued;
     RegisterAmount totalPaid, totalReceived, totalBalance;
+    // The rows the list holds. A list read in parts holds the keys, balances
+    // and flags of its first rows only until ReadRestOfRegisterIndex has read
+    // the others.
+    int total = 0;
 
-    int count() const { return int(keys.size()); }
+    int count() const { return total; }
+    bool complete() const { return int(keys.size()) >= total; }
+
+    // What a list read in parts reads its rest with.
+    RegisterFilter filter;
+    QString restSql;
+    QVariantList restParams;
+    RegisterState readAt;
+    bool readAtKnown = false;
 };
-RegisterIndex RunRegisterIndex(const RegisterFilter &filter);
+// With `firstRows` at 0 or more, a list whose sums SQLite can take exactly
+// (every amount fits, no sum can pass what an amount holds in any order) is
+// read in parts: its count and sums by the database, then the keys of its
+// first `firstRows` rows; the rest when asked. Otherwise, and by default,
+// the whole index at once.
+RegisterIndex RunRegisterIndex(const RegisterFilter &filter, int firstRows = -1);
+// Reads the keys, balances and flags of the rows not read yet, continuing in
+// list order. Where the register changed since the first part was read, the
+// rows after the last one read are taken from the list as it stands now
+// (none listed twice), their balances from its own sums. On a failure the
+// index ends with the rows it has.
+Result<void> ReadRestOfRegisterIndex(RegisterIndex *index);
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out.
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count);

@@ -56,6 +56,33 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
     return issued;
 }
 
+// The index read in parts (its first `first` rows, then the rest) against
+// the whole read at once: the same count and sums before the rest is read,
+// then the same keys, balances and flags. Empty when they agree.
+QString partsDiffer(const RegisterFilter &f, int first)
+{
+    const RegisterIndex whole = RunRegisterIndex(f);
+    RegisterIndex parts = RunRegisterIndex(f, first);
+    const QString at = QStringLiteral(" (first %1)").arg(first);
+    if (!whole.ok || !parts.ok)
+        return QStringLiteral("not read: ") + whole.error + parts.error + at;
+    // Sums that SQLite cannot take as the list's own have it read whole at once.
+    const qsizetype read = whole.sumsError.isEmpty() ? qMin(first, whole.count()) : whole.count();
+    if (parts.count() != whole.count() || parts.keys != whole.keys.mid(0, read))
+        return QStringLiteral("first part") + at;
+    if (parts.totalPaid != whole.totalPaid || parts.totalReceived != whole.totalReceived
+        || parts.totalBalance != whole.totalBalance || parts.sumsError != whole.sumsError
+        || parts.broughtKnown != whole.broughtKnown || parts.broughtPaid != whole.broughtPaid
+        || parts.broughtReceived != whole.broughtReceived || parts.broughtBalance != whole.broughtBalance)
+        return QStringLiteral("sums") + at;
+    if (!ReadRestOfRegisterIndex(&parts).ok())
+        return QStringLiteral("rest not read") + at;
+    if (!parts.complete() || parts.keys != whole.keys || parts.balances != whole.balances
+        || parts.issued != whole.issued || parts.balancesKnown != whole.balancesKnown)
+        return QStringLiteral("rest") + at;
+    return {};
+}
+
 } // namespace
 
 class tst_RegisterQuery : public QObject
@@ -186,6 +213,8 @@ private slots:
             QVERIFY2(index.ok, qPrintable(name + ": " + index.error));
             QVERIFY2(index.keys == got, name.constData());
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
+            for (int first : {0, 1, 2})
+                QVERIFY2(partsDiffer(k.filter, first).isEmpty(), qPrintable(name + ": " + partsDiffer(k.filter, first)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
                 QVERIFY2(!l.hasBroughtForward, name.constData());
             } else {
@@ -237,6 +266,8 @@ private slots:
             QCOMPARE(index.balances, balances);
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
+            for (int first : {0, 2})
+                QCOMPARE(partsDiffer(f, first), QString());
         }
     }
 
@@ -365,11 +396,75 @@ private slots:
             QCOMPARE(r.hasBalance, int(cells.size()) <= balancesKnown);
         }
         QCOMPARE(cells, paidCells);
+        for (int first : {0, 1, 2})
+            QCOMPARE(partsDiffer(f, first), QString());
         // The whole list read at once refuses what it cannot add up, naming the row as well.
         const RegisterList whole = RunRegisterQuery(f);
         QCOMPARE(whole.ok, sumsError.isEmpty());
         if (!sumsError.isEmpty())
             QVERIFY2(whole.error.startsWith(sumsError), qPrintable(whole.error));
+    }
+
+    // A list read in parts whose register changes before its rest is read:
+    // the rows after the last one read come from the list as it now stands,
+    // none listed twice, their balances those of the list now.
+    void restReadAfterAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a row added") << "add";
+        QTest::newRow("a row read deleted") << "delete read";
+        QTest::newRow("the last row read deleted") << "delete last read";
+        QTest::newRow("a row not read deleted") << "delete unread";
+        QTest::newRow("an amount changed") << "amount";
+    }
+    void restReadAfterAChange()
+    {
+        QFETCH(QString, change);
+        const QDate from(2092, 1, 1);
+        QList<int> keys;
+        for (int i = 0; i < 5; ++i)
+            keys << addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"),
+                                                       from.addDays(i), Entered, 10.0 + i, i == 3 ? 4.5 : 0,
+                                                       QStringLiteral("Printed"), 95, QStringLiteral("M"), {}});
+        RegisterFilter f = make(RegisterTab::Interval, reg.company);
+        f.from = from;
+        f.to = from.addDays(30);
+        f.payee = QStringLiteral("Moving");
+        RegisterIndex parts = RunRegisterIndex(f, 2);
+        QVERIFY2(parts.ok, qPrintable(parts.error));
+        QCOMPARE(parts.keys, keys.mid(0, 2));
+        if (change == QLatin1String("add"))
+            addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), from, Entered, 3,
+                                               0, QStringLiteral("Printed"), 96, QStringLiteral("M"), {}});
+        else if (change == QLatin1String("amount"))
+            QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 1 WHERE CAutokey = ?"), {keys[0]}).ok);
+        else
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"),
+                           {keys[change == QLatin1String("delete read") ? 0 : change == QLatin1String("delete last read") ? 1 : 3]})
+                        .ok);
+        QVERIFY(ReadRestOfRegisterIndex(&parts).ok());
+        const RegisterIndex now = RunRegisterIndex(f);
+        QCOMPARE(parts.keys.mid(0, 2), keys.mid(0, 2));
+        QCOMPARE(parts.count(), int(parts.keys.size()));
+        QCOMPARE(parts.balances.size(), parts.keys.size());
+        QCOMPARE(parts.issued.size(), parts.keys.size());
+        QCOMPARE(QSet<int>(parts.keys.cbegin(), parts.keys.cend()).size(), parts.keys.size());
+        // After the first part: the list as it now stands, from the row after the last one read.
+        const int lastRead = int(now.keys.indexOf(keys[1]));
+        QList<int> rest;
+        QList<qint64> restBalances;
+        for (int i = lastRead < 0 ? 2 : lastRead + 1; i < now.count(); ++i)
+            if (!parts.keys.mid(0, 2).contains(now.keys[i])) {
+                rest << now.keys[i];
+                restBalances << now.balances[i];
+            }
+        QCOMPARE(parts.keys.mid(2), rest);
+        QCOMPARE(parts.balances.mid(2), restBalances);
+        QCOMPARE(parts.balancesKnown, parts.count());
+        // The rows of the rest still read by key with their balances.
+        const Result<QList<RegisterRow>> rows = ReadRegisterRows(parts, 2, parts.count());
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.value().size(), rest.size());
     }
 
     // The last day a date can hold ends a period as any other day does,
@@ -543,6 +638,8 @@ private slots:
             checks.append({name,
                            [f] {
                                QVERIFY(RunRegisterIndex(f).ok);
+                               RegisterIndex parts = RunRegisterIndex(f, 1);
+                               QVERIFY(parts.ok && ReadRestOfRegisterIndex(&parts).ok());
                                // The sums are kept between refreshes: run as the program would, had it none.
                                const RegisterStatements st = BuildRegisterStatements(f);
                                if (!st.broughtForward.isEmpty())
@@ -581,6 +678,9 @@ private slots:
         decade.from = Day.addYears(-10);
         decade.to = Day;
         list(QStringLiteral("ten years"), decade, {sums, QStringLiteral("idxChequeCompanyEntryDate (compAutokey=?)")});
+        // Read in parts, the list's count and sums come from the sums index alone.
+        checks.append({QStringLiteral("ten years in parts"), [decade] { QVERIFY(RunRegisterIndex(decade, 1).ok); },
+                       {sums + QStringLiteral("(compAutokey=? AND cdate>? AND cdate<?)")}});
         RegisterFilter find = make(RegisterTab::Find, c);
         find.chequeNumber = 12;
         list(QStringLiteral("find by number"), find, {QStringLiteral("idxChequeCompanyNumber (compAutokey=? AND cno=?)")});
