@@ -138,7 +138,13 @@ QStringList cellsOf(const RegisterRow &r, int number)
 class RegisterFeed : public FlexGridFeed
 {
 public:
-    explicit RegisterFeed(std::shared_ptr<RegisterIndex> index) : m_index(std::move(index)) {}
+    // A list read in parts has its rest read off the window's thread from
+    // now on, so the grid going past its first page seldom waits for it.
+    explicit RegisterFeed(std::shared_ptr<RegisterIndex> index) : m_index(std::move(index))
+    {
+        if (!m_index->complete())
+            m_rest = std::make_unique<RegisterIndexRestReader>(*m_index);
+    }
     bool hasMore() const override { return m_next < m_index->count(); }
     QList<QStringList> nextRows(int count) override
     {
@@ -201,11 +207,16 @@ private:
         if (m_index->complete())
             return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        ReadRestOfRegisterIndex(m_index.get());
+        if (m_rest)
+            m_rest->completeInto(m_index.get());
+        else
+            ReadRestOfRegisterIndex(m_index.get());
+        m_rest.reset();
         QGuiApplication::restoreOverrideCursor();
     }
 
     std::shared_ptr<RegisterIndex> m_index;
+    std::unique_ptr<RegisterIndexRestReader> m_rest;
     int m_next = 0;
     std::vector<int> m_positions; // the list position of each row given
 };

@@ -8,6 +8,13 @@
 
 #include <QHash>
 #include <QSet>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -451,8 +458,11 @@ void clearRows(RegisterIndex &out)
 
 // Reads the statement's rows (key, paid, received) onto the index. Summing
 // stops at the first amount or sum that does not fit; the rows are still
-// listed. False, with out.error, on a failure.
-bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums)
+// listed. False, with out.error, on a failure. Off the window's thread
+// (`ownConnection`) a sum that stops is a failure too: the row that stopped
+// it is named through the main connection, by the window's thread.
+bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums, bool ownConnection = false,
+                   std::atomic<int> *progress = nullptr)
 {
     if (!q.ok()) {
         out.error = q.error();
@@ -468,6 +478,10 @@ bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums)
             return false;
         }
         out.issued.append(r && r->isZero() && !q.value(1).isNull());
+        if (ownConnection && (!p || !r)) {
+            out.error = QStringLiteral("An amount does not fit.");
+            return false;
+        }
         if (sums.summing && (!p || !r)) {
             sums.summing = false;
             out.sumsError = amountPastLimit(rowNamed(*key));
@@ -477,12 +491,18 @@ bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums)
                              || __builtin_add_overflow(sums.paid, p->units, &sums.paid)
                              || __builtin_add_overflow(sums.received, r->units, &sums.received))) {
             sums.summing = false;
+            if (ownConnection) {
+                out.error = QStringLiteral("A sum does not fit.");
+                return false;
+            }
             out.sumsError = sumPastLimitAt(rowNamed(*key));
         }
         out.keys.append(*key);
         out.balances.append(sums.summing ? sums.balance : 0);
         if (sums.summing)
             out.balancesKnown = int(out.keys.size());
+        if (progress && out.keys.size() % 4096 == 0)
+            progress->store(int(out.keys.size()));
     }
     if (!q.ok()) {
         out.error = q.error();
@@ -554,6 +574,11 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
     out.filter = f;
     out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
     const RegisterStatements s = BuildRegisterStatements(f);
+    // Read in parts, the sums brought forward, the list's sums and its first
+    // part must all see the register as it stood: a change before the last
+    // of them has the whole index read.
+    if (firstRows >= 0)
+        out.readAtKnown = ReadRegisterState(&out.readAt);
     if (!addBroughtForward(s, places, &out, &out.sumsError))
         return out;
     out.broughtKnown = out.sumsError.isEmpty();
@@ -565,8 +590,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
     sums.received = out.broughtReceived ? out.broughtReceived->units : 0;
     sums.summing = out.sumsError.isEmpty();
 
-    if (firstRows >= 0 && sums.summing) {
-        out.readAtKnown = ReadRegisterState(&out.readAt);
+    if (firstRows >= 0 && sums.summing && out.readAtKnown) {
         const Result<std::optional<ListSums>> listSums = databaseSums(s, out);
         if (!listSums.ok()) {
             out.error = listSums.error();
@@ -586,10 +610,8 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
                 clearRows(out);
                 return out;
             }
-            // The sums and the first part must see the register as it stood:
-            // a change between the two reads has the whole index read.
             RegisterState after;
-            if (out.readAtKnown && ReadRegisterState(&after) && after == out.readAt) {
+            if (ReadRegisterState(&after) && after == out.readAt) {
                 out.ok = true;
                 return out;
             }
@@ -686,6 +708,114 @@ Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
     }
     out.total = int(out.keys.size());
     return {};
+}
+
+struct RegisterIndexRestReader::Shared
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    sqlite3 *handle = nullptr; // while the reader's connection is open
+    std::atomic<bool> stopped = false;
+    std::atomic<int> read = 0; // rows read so far
+    RegisterIndex rest; // keys, balances and flags after the first part
+};
+
+RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m_shared(std::make_shared<Shared>())
+{
+    const QString file = MainConnection().databaseName();
+    if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())
+        || file.isEmpty()) {
+        m_shared->done = true;
+        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
+        return;
+    }
+    const int read = int(index.keys.size());
+    QVariantList params = index.restParams;
+    params << read;
+    IndexSums sums;
+    sums.balance = index.balances.isEmpty() ? index.broughtBalance.units : index.balances.last();
+    const int places = index.places, total = index.total;
+    const QString sql = index.restSql;
+    m_worker = std::thread([shared = m_shared, file, sql, params, sums, places, total, read]() mutable {
+        RegisterIndex rest;
+        rest.places = places;
+        sqlite3 *db = nullptr;
+        // Read only, made, used and closed on this thread alone; SQLite keeps
+        // the file's locks of the window's connection when it closes.
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+            == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            // A stop asked for between two of its steps ends the read too.
+            sqlite3_progress_handler(
+                db, 10000, [](void *context) { return static_cast<Shared *>(context)->stopped.load() ? 1 : 0; },
+                shared.get());
+            {
+                const std::lock_guard guard(shared->lock);
+                shared->handle = db;
+            }
+            if (!shared->stopped) {
+                rest.keys.reserve(total - read);
+                rest.balances.reserve(total - read);
+                rest.issued.reserve(total - read);
+                DirectStatement q(db, sql, params);
+                if (readIndexRows(q, rest, sums, true, &shared->read))
+                    rest.ok = true;
+            }
+            const std::lock_guard guard(shared->lock);
+            shared->handle = nullptr;
+        }
+        sqlite3_close(db);
+        const std::lock_guard guard(shared->lock);
+        shared->rest = std::move(rest);
+        shared->done = true;
+        shared->ended.notify_all();
+    });
+}
+
+RegisterIndexRestReader::~RegisterIndexRestReader()
+{
+    {
+        const std::lock_guard guard(m_shared->lock);
+        m_shared->stopped = true;
+        if (m_shared->handle)
+            sqlite3_interrupt(m_shared->handle);
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
+{
+    RegisterIndex rest;
+    {
+        std::unique_lock wait(m_shared->lock);
+        // A long rest asked for before the reader got half way is read here
+        // instead, at once: waiting for a reader that started on a cold
+        // connection would take longer.
+        const qint64 left = qint64(index->total) - index->keys.size();
+        if (!m_shared->done && left > 65536 && 2 * qint64(m_shared->read) < left) {
+            m_shared->stopped = true;
+            if (m_shared->handle)
+                sqlite3_interrupt(m_shared->handle);
+        }
+        m_shared->ended.wait(wait, [this] { return m_shared->done; });
+        rest = std::move(m_shared->rest);
+        m_shared->rest = RegisterIndex();
+    }
+    RegisterIndex &out = *index;
+    RegisterState now;
+    // Only while no write went to the file since the first part was read did
+    // the reader see the register as that part saw it.
+    if (rest.ok && !out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
+        && int(out.keys.size() + rest.keys.size()) == out.total) {
+        out.keys << rest.keys;
+        out.balances << rest.balances;
+        out.issued << rest.issued;
+        out.balancesKnown = out.total;
+        return {};
+    }
+    return ReadRestOfRegisterIndex(index);
 }
 
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count)

@@ -15,7 +15,9 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
+#include <thread>
 
 enum class RegisterTab { DayWise = 0, Interval = 1, Prepared = 2, Find = 3, Security = 4 };
 
@@ -167,6 +169,30 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &filter, int firstRows = -1)
 // (none listed twice), their balances from its own sums. On a failure the
 // index ends with the rows it has.
 Result<void> ReadRestOfRegisterIndex(RegisterIndex *index);
+
+// Reads the rest of a list read in parts off the window's thread, on a
+// read-only connection of its own to the same file, from the moment it is
+// made; a list that cannot be read so is left for completeInto to read.
+class RegisterIndexRestReader
+{
+public:
+    explicit RegisterIndexRestReader(const RegisterIndex &index);
+    ~RegisterIndexRestReader(); // stops the read and waits for its end
+    RegisterIndexRestReader(const RegisterIndexRestReader &) = delete;
+    RegisterIndexRestReader &operator=(const RegisterIndexRestReader &) = delete;
+
+    // Waits for the read to end and completes the index with it, while the
+    // register stands as its first part saw it; otherwise, or when the read
+    // failed, as ReadRestOfRegisterIndex does. A long rest not half read yet
+    // is read that way at once instead of waited for.
+    Result<void> completeInto(RegisterIndex *index);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_worker;
+};
+
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out.
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count);

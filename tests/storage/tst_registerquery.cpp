@@ -8,6 +8,7 @@
 #include "storage/registerquery.h"
 #include "storage/cheques.h"
 #include "storage/payees.h"
+#include "otherprocess.h"
 #include "sqltrace.h"
 
 #include <QRegularExpression>
@@ -56,10 +57,11 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
     return issued;
 }
 
-// The index read in parts (its first `first` rows, then the rest) against
-// the whole read at once: the same count and sums before the rest is read,
-// then the same keys, balances and flags. Empty when they agree.
-QString partsDiffer(const RegisterFilter &f, int first)
+// The index read in parts (its first `first` rows, then the rest, on the
+// window's connection or apart on one of its own) against the whole read at
+// once: the same count and sums before the rest is read, then the same keys,
+// balances and flags. Empty when they agree.
+QString partsDiffer(const RegisterFilter &f, int first, bool apart = false)
 {
     const RegisterIndex whole = RunRegisterIndex(f);
     RegisterIndex parts = RunRegisterIndex(f, first);
@@ -75,8 +77,16 @@ QString partsDiffer(const RegisterFilter &f, int first)
         || parts.broughtKnown != whole.broughtKnown || parts.broughtPaid != whole.broughtPaid
         || parts.broughtReceived != whole.broughtReceived || parts.broughtBalance != whole.broughtBalance)
         return QStringLiteral("sums") + at;
-    if (!ReadRestOfRegisterIndex(&parts).ok())
+    if (apart) {
+        RegisterIndexRestReader reader(parts);
+        bool read = false;
+        // Read apart, the rest costs the window's connection no read of the list.
+        const QStringList traced = TracedStatements(MainConnection(), [&] { read = reader.completeInto(&parts).ok(); });
+        if (!read || !traced.filter(QStringLiteral("tblChequeDet")).isEmpty())
+            return QStringLiteral("rest not read apart: ") + traced.join(QLatin1Char(' ')) + at;
+    } else if (!ReadRestOfRegisterIndex(&parts).ok()) {
         return QStringLiteral("rest not read") + at;
+    }
     if (!parts.complete() || parts.keys != whole.keys || parts.balances != whole.balances
         || parts.issued != whole.issued || parts.balancesKnown != whole.balancesKnown)
         return QStringLiteral("rest") + at;
@@ -214,7 +224,9 @@ private slots:
             QVERIFY2(index.keys == got, name.constData());
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
             for (int first : {0, 1, 2})
-                QVERIFY2(partsDiffer(k.filter, first).isEmpty(), qPrintable(name + ": " + partsDiffer(k.filter, first)));
+                for (bool apart : {false, true})
+                    QVERIFY2(partsDiffer(k.filter, first, apart).isEmpty(),
+                             qPrintable(name + ": " + partsDiffer(k.filter, first, apart)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
                 QVERIFY2(!l.hasBroughtForward, name.constData());
             } else {
@@ -267,7 +279,7 @@ private slots:
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
             for (int first : {0, 2})
-                QCOMPARE(partsDiffer(f, first), QString());
+                QCOMPARE(partsDiffer(f, first, places == 3), QString());
         }
     }
 
@@ -411,15 +423,20 @@ private slots:
     void restReadAfterAChange_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("a row added") << "add";
-        QTest::newRow("a row read deleted") << "delete read";
-        QTest::newRow("the last row read deleted") << "delete last read";
-        QTest::newRow("a row not read deleted") << "delete unread";
-        QTest::newRow("an amount changed") << "amount";
+        QTest::addColumn<bool>("apart"); // the rest read apart before the change
+        for (bool apart : {false, true}) {
+            const char *road = apart ? ", read apart" : "";
+            QTest::addRow("a row added%s", road) << "add" << apart;
+            QTest::addRow("a row read deleted%s", road) << "delete read" << apart;
+            QTest::addRow("the last row read deleted%s", road) << "delete last read" << apart;
+            QTest::addRow("a row not read deleted%s", road) << "delete unread" << apart;
+            QTest::addRow("an amount changed%s", road) << "amount" << apart;
+        }
     }
     void restReadAfterAChange()
     {
         QFETCH(QString, change);
+        QFETCH(bool, apart);
         const QDate from(2092, 1, 1);
         QList<int> keys;
         for (int i = 0; i < 5; ++i)
@@ -433,6 +450,10 @@ private slots:
         RegisterIndex parts = RunRegisterIndex(f, 2);
         QVERIFY2(parts.ok, qPrintable(parts.error));
         QCOMPARE(parts.keys, keys.mid(0, 2));
+        // Read apart before or after the change, as it happens: the outcome is the same.
+        std::optional<RegisterIndexRestReader> reader;
+        if (apart)
+            reader.emplace(parts);
         if (change == QLatin1String("add"))
             addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), from, Entered, 3,
                                                0, QStringLiteral("Printed"), 96, QStringLiteral("M"), {}});
@@ -442,7 +463,7 @@ private slots:
             QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"),
                            {keys[change == QLatin1String("delete read") ? 0 : change == QLatin1String("delete last read") ? 1 : 3]})
                         .ok);
-        QVERIFY(ReadRestOfRegisterIndex(&parts).ok());
+        QVERIFY(reader ? reader->completeInto(&parts).ok() : ReadRestOfRegisterIndex(&parts).ok());
         const RegisterIndex now = RunRegisterIndex(f);
         QCOMPARE(parts.keys.mid(0, 2), keys.mid(0, 2));
         QCOMPARE(parts.count(), int(parts.keys.size()));
@@ -465,6 +486,32 @@ private slots:
         const Result<QList<RegisterRow>> rows = ReadRegisterRows(parts, 2, parts.count());
         QVERIFY(rows.ok());
         QCOMPARE(rows.value().size(), rest.size());
+    }
+
+    // Another program's write between the parts: the rest is the list as it
+    // now stands, and the reader's own connection, closed, leaves this
+    // program's locks on the file in place.
+    void restReadApartWhileAnotherProgramWrites()
+    {
+        RegisterFilter f = make(RegisterTab::Interval, reg.company);
+        f.from = QDate(1990, 1, 1);
+        f.to = QDate::currentDate().addYears(5);
+        RegisterIndex parts = RunRegisterIndex(f, 1);
+        QVERIFY2(parts.ok, qPrintable(parts.error));
+        QVERIFY(!parts.complete());
+        RegisterIndexRestReader reader(parts);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        const std::optional<SavedCheque> saved = other.saveCheque(reg.a1, reg.company);
+        QVERIFY2(saved, qPrintable(other.error()));
+        QVERIFY(reader.completeInto(&parts).ok());
+        const RegisterIndex now = RunRegisterIndex(f);
+        QVERIFY(now.keys.contains(qint32(saved->key)));
+        QCOMPARE(parts.keys, now.keys);
+        QCOMPARE(parts.balances, now.balances);
+        QCOMPARE(parts.issued, now.issued);
+        QVERIFY2(DatabaseFilesUnlocked().isEmpty(), qPrintable(DatabaseFilesUnlocked().join(' ')));
+        QVERIFY(other.close());
     }
 
     // The last day a date can hold ends a period as any other day does,
