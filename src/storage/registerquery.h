@@ -118,9 +118,10 @@ RegisterList RunRegisterQuery(const RegisterFilter &filter);
 
 // A tab's list for reading in pages: the keys in list order with the
 // running balance after each row, the sums brought forward and the totals,
-// from one statement over the keys and amounts alone (a few bytes a row);
-// the rows themselves are read a page at a time with ReadRegisterRows. The
-// figures are those RunRegisterQuery gives for the same filter.
+// from statements over the keys and amounts alone (a few bytes a row), or
+// read in parts (see RunRegisterIndex); the rows themselves are read a page
+// at a time with ReadRegisterRows. The figures are those RunRegisterQuery
+// gives for the same filter.
 struct RegisterIndex
 {
     bool ok = false;

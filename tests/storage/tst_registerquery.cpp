@@ -351,6 +351,11 @@ private slots:
         QTest::newRow("list sums past an amount")
             << QList<double>{} << tenOfTheMost << 3 << "" << mostCells << 9 << ""
             << "The sums of this list grow larger than an amount can hold at cheque 000090 to Big on A-1:";
+        // Each sum fits alone; with those brought forward they do not.
+        QTest::newRow("list sums past an amount with those brought forward")
+            << QList<double>(9, most) << QList<double>{most} << 3 << "8999999999999991.000"
+            << QStringList{"999999999999999.000"} << 0 << ""
+            << "The sums of this list grow larger than an amount can hold at cheque 000090 to Big on A-1:";
         QTest::newRow("an amount past fifteen digits")
             << QList<double>{} << QList<double>{5, 1e17, 7} << 2 << ""
             << QStringList{"5.00", "100000000000000000.00", "7.00"} << 1 << ""
