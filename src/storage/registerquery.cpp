@@ -723,9 +723,10 @@ struct RegisterIndexRestReader::Shared
 
 RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m_shared(std::make_shared<Shared>())
 {
+    // By its name, while the name still leads to the window's own file.
     const QString file = MainConnection().databaseName();
     if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())
-        || file.isEmpty()) {
+        || file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty()) {
         m_shared->done = true;
         m_shared->rest.error = QStringLiteral("Nothing to read apart.");
         return;
@@ -805,10 +806,11 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
     }
     RegisterIndex &out = *index;
     RegisterState now;
-    // Only while no write went to the file since the first part was read did
-    // the reader see the register as that part saw it.
+    // Only while no write went to the file since the first part was read,
+    // and its name led to that file throughout, did the reader see the
+    // register as that part saw it.
     if (rest.ok && !out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
-        && int(out.keys.size() + rest.keys.size()) == out.total) {
+        && DatabaseMovedProblem(MainConnection()).isEmpty() && int(out.keys.size() + rest.keys.size()) == out.total) {
         out.keys << rest.keys;
         out.balances << rest.balances;
         out.issued << rest.issued;
