@@ -3,6 +3,7 @@
 #include "storage/cheques.h"
 
 #include "storage/accounts.h"
+#include "storage/backup.h"
 #include "storage/database.h"
 #include "storage/dataaccess.h"
 
@@ -723,10 +724,11 @@ struct RegisterIndexRestReader::Shared
 
 RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m_shared(std::make_shared<Shared>())
 {
-    // By its name, while the name still leads to the window's own file.
+    // By its name, while the name still leads to the window's own file and
+    // no restore is replacing it.
     const QString file = MainConnection().databaseName();
     if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())
-        || file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty()) {
+        || file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
         m_shared->done = true;
         m_shared->rest.error = QStringLiteral("Nothing to read apart.");
         return;
