@@ -7,7 +7,8 @@
 //   register window open         <= 2x its bare queries
 //   each tab refresh             <= 2x its bare statement
 //   Find by number               <= 1 ms
-//   ten-year interval            first screen < 1 s, window < 300 MB
+//   ten-year interval            first screen < 1 s, window < 300 MB;
+//                                scrolled to its end < 1 s, at once or after a look
 //   a key in a filter box        <= 1 ms (the refresh comes after the pause)
 //   cheque screen open           <= 2x its names read into a bare list
 //   payee list open              <= 1.5x its bare query
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -234,6 +236,30 @@ void BM_TenYearScrolledToEnd(benchmark::State &state)
     ratio.report(state, "bare_statement");
 }
 
+// The same list scrolled to its end by a user who looked at its first
+// screen for a second first: only the jump to the end is timed (its rest
+// read off the window's thread meanwhile).
+void BM_TenYearEndAfterAPause(benchmark::State &state)
+{
+    frmRep *w = tenYearsChosen();
+    w->show();
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    for (auto _ : state) {
+        grid->scrollToTop(); // as a list first shown, not one left at its end
+        w->RefreshIntervalTab();
+        QCoreApplication::processEvents();
+        QThread::msleep(1000);
+        const double t = bench::SecondsOf([&] {
+            while (grid->canFetchMore())
+                grid->fetchMore();
+            grid->scrollToBottom();
+            QCoreApplication::processEvents();
+        });
+        state.SetIterationTime(t);
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+}
+
 void typeKey(QWidget *target, Qt::Key key, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -417,6 +443,7 @@ void registerAll()
             ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_TenYearInterval", BM_TenYearInterval)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_TenYearScrolledToEnd", BM_TenYearScrolledToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    RegisterBenchmark("BM_TenYearEndAfterAPause", BM_TenYearEndAfterAPause)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_RegisterDateKey", BM_RegisterDateKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
     RegisterBenchmark("BM_ContractOpen", BM_ContractOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     RegisterBenchmark("BM_ContractKey", BM_ContractKey)->UseManualTime()->Unit(benchmark::kMicrosecond);

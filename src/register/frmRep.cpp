@@ -111,6 +111,11 @@ constexpr quint8 IssuedRow = 1;
 int g_pageRows = 0; // rows read per page; 0 for the built-in number
 constexpr int kPageRows = 200;
 
+int pageRows()
+{
+    return g_pageRows > 0 ? g_pageRows : kPageRows;
+}
+
 QStringList cellsOf(const RegisterRow &r, int number)
 {
     return {QString::number(r.key),
@@ -136,11 +141,19 @@ QStringList cellsOf(const RegisterRow &r, int number)
 class RegisterFeed : public FlexGridFeed
 {
 public:
-    explicit RegisterFeed(std::shared_ptr<const RegisterIndex> index) : m_index(std::move(index)) {}
+    // A list read in parts has its rest read off the window's thread from
+    // now on, so the grid going past its first page seldom waits for it.
+    explicit RegisterFeed(std::shared_ptr<RegisterIndex> index) : m_index(std::move(index))
+    {
+        if (!m_index->complete())
+            m_rest = std::make_unique<RegisterIndexRestReader>(*m_index);
+    }
     bool hasMore() const override { return m_next < m_index->count(); }
     QList<QStringList> nextRows(int count) override
     {
         QList<QStringList> out;
+        if (m_next + count > int(m_index->keys.size()))
+            readRest();
         // A page that cannot be read shows no rows, and the grid goes on with the next.
         const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count).valueOr({});
         out.reserve(rows.size());
@@ -160,6 +173,7 @@ public:
     bool canGiveUnread() const override { return true; }
     std::vector<quint8> restUnread() override
     {
+        readRest();
         const int count = m_index->count();
         std::vector<quint8> classes;
         classes.reserve(size_t(qMax(0, count - m_next)));
@@ -189,7 +203,23 @@ public:
     }
 
 private:
-    std::shared_ptr<const RegisterIndex> m_index;
+    // A list read in parts reads the keys of its other rows when the grid
+    // first goes past them; one that cannot has the list end where it is.
+    void readRest()
+    {
+        if (m_index->complete())
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_rest)
+            m_rest->completeInto(m_index.get());
+        else
+            ReadRestOfRegisterIndex(m_index.get());
+        m_rest.reset();
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+    std::shared_ptr<RegisterIndex> m_index;
+    std::unique_ptr<RegisterIndexRestReader> m_rest;
     int m_next = 0;
     std::vector<int> m_positions; // the list position of each row given
 };
@@ -808,7 +838,7 @@ void frmRep::RefreshDayWiseTab()
     f.date = m_day->date();
     f.payee = m_dayPayee->currentText();
     f.account = m_dayAccount->currentText();
-    showList(RunRegisterIndex(f));
+    showList(RunRegisterIndex(f, pageRows()));
 }
 
 void frmRep::RefreshIntervalTab()
@@ -821,7 +851,7 @@ void frmRep::RefreshIntervalTab()
     f.reference = m_owner->currentText();
     f.customer = m_customer->text();
     f.status = m_status->currentText();
-    showList(RunRegisterIndex(f));
+    showList(RunRegisterIndex(f, pageRows()));
     Form_Resize();
 }
 
@@ -832,7 +862,7 @@ void frmRep::RefreshPreparedTab()
     f.payee = m_preparedPayee->currentText();
     f.account = m_preparedAccount->currentText();
     f.status = m_preparedStatus->currentText();
-    showList(RunRegisterIndex(f));
+    showList(RunRegisterIndex(f, pageRows()));
     Form_Resize();
     // One day's entries: every row is marked or cleared, so all are in the
     // grid (those after the first page unread until shown).
@@ -863,7 +893,7 @@ void frmRep::FindCheques()
     }
     f.reference = m_findRef->text();
     f.customer = m_findCustomer->text();
-    showList(RunRegisterIndex(f));
+    showList(RunRegisterIndex(f, pageRows()));
 }
 
 void frmRep::RefreshSecurityTab()
@@ -873,7 +903,7 @@ void frmRep::RefreshSecurityTab()
     f.to = m_securityTo->date();
     f.payee = m_securityPayee->currentText();
     f.account = m_securityAccount->currentText();
-    showList(RunRegisterIndex(f));
+    showList(RunRegisterIndex(f, pageRows()));
 }
 
 // ------------------------------------------------------------ grid
@@ -930,8 +960,7 @@ void frmRep::showList(const RegisterIndex &list)
     m_grid->setRowTexts({brought, total, QStringList(kColumns)});
     setCol(1, kSumRow);
     setCol(2, kSumRow);
-    m_grid->setFeed(std::make_unique<RegisterFeed>(std::make_shared<const RegisterIndex>(list)), 2,
-                    g_pageRows > 0 ? g_pageRows : kPageRows);
+    m_grid->setFeed(std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list)), 2, pageRows());
     m_grid->fetchMore();
     m_grid->setUpdatesEnabled(true);
     if (!list.ok)

@@ -186,7 +186,12 @@ Result<QStringList> ReadTexts(const QString &sql, const SqlParams &params, QSqlD
     return texts;
 }
 
-DirectStatement::DirectStatement(const QString &sql, const QVariantList &params) : m_db(SqliteHandle(MainConnection()))
+DirectStatement::DirectStatement(const QString &sql, const QVariantList &params)
+    : DirectStatement(SqliteHandle(MainConnection()), sql, params)
+{
+}
+
+DirectStatement::DirectStatement(sqlite3 *db, const QString &sql, const QVariantList &params) : m_db(db)
 {
     if (!m_db) {
         m_error = QStringLiteral("The database is not open.");

@@ -83,6 +83,8 @@ class DirectStatement
 {
 public:
     DirectStatement(const QString &sql, const QVariantList &params);
+    // The same on a connection of the caller's own (used on its thread alone).
+    DirectStatement(sqlite3 *db, const QString &sql, const QVariantList &params);
     ~DirectStatement();
     DirectStatement(const DirectStatement &) = delete;
     DirectStatement &operator=(const DirectStatement &) = delete;

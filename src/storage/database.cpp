@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "storage/schema.h"
+#include "storage/storedamount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -161,6 +162,7 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         paceCheckpoints(db);
         ForgetStatistics(db);
     }
+    AddStoredAmountSums(SqliteHandle(db));
     return checked;
 }
 

@@ -3,10 +3,19 @@
 #include "storage/cheques.h"
 
 #include "storage/accounts.h"
+#include "storage/backup.h"
 #include "storage/database.h"
 #include "storage/dataaccess.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -430,17 +439,82 @@ std::optional<RegisterRow> rowOf(const QSqlQuery &q, int places)
 
 } // namespace
 
-RegisterIndex RunRegisterIndex(const RegisterFilter &f)
-{
-    RegisterIndex out;
-    const int places = f.places == 3 ? 3 : 2;
-    out.places = places;
-    out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
-    const RegisterStatements s = BuildRegisterStatements(f);
-    if (!addBroughtForward(s, places, &out, &out.sumsError))
-        return out;
-    out.broughtKnown = out.sumsError.isEmpty();
+namespace {
 
+// Running sums of an index as its rows are read in list order.
+struct IndexSums
+{
+    qint64 balance = 0, paid = 0, received = 0;
+    bool summing = true;
+};
+
+// Drops what was read: the index lists no rows.
+void clearRows(RegisterIndex &out)
+{
+    out.keys.clear();
+    out.balances.clear();
+    out.issued.clear();
+    out.total = 0;
+}
+
+// Reads the statement's rows (key, paid, received) onto the index. Summing
+// stops at the first amount or sum that does not fit; the rows are still
+// listed. False, with out.error, on a failure. Off the window's thread
+// (`ownConnection`) a sum that stops is a failure too: the row that stopped
+// it is named through the main connection, by the window's thread.
+bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums, bool ownConnection = false,
+                   std::atomic<int> *progress = nullptr)
+{
+    if (!q.ok()) {
+        out.error = q.error();
+        return false;
+    }
+    const int places = out.places;
+    while (q.next()) {
+        const std::optional<RegisterAmount> p = RegisterAmount::readStored(q.value(1), places);
+        const std::optional<RegisterAmount> r = RegisterAmount::readStored(q.value(2), places);
+        const std::optional<qint32> key = KeyIn(q.value(0));
+        if (!key) {
+            out.error = ReadKey(q.value(0)).error();
+            return false;
+        }
+        out.issued.append(r && r->isZero() && !q.value(1).isNull());
+        if (ownConnection && (!p || !r)) {
+            out.error = QStringLiteral("An amount does not fit.");
+            return false;
+        }
+        if (sums.summing && (!p || !r)) {
+            sums.summing = false;
+            out.sumsError = amountPastLimit(rowNamed(*key));
+        }
+        if (sums.summing && (__builtin_add_overflow(sums.balance, r->units, &sums.balance)
+                             || __builtin_sub_overflow(sums.balance, p->units, &sums.balance)
+                             || __builtin_add_overflow(sums.paid, p->units, &sums.paid)
+                             || __builtin_add_overflow(sums.received, r->units, &sums.received))) {
+            sums.summing = false;
+            if (ownConnection) {
+                out.error = QStringLiteral("A sum does not fit.");
+                return false;
+            }
+            out.sumsError = sumPastLimitAt(rowNamed(*key));
+        }
+        out.keys.append(*key);
+        out.balances.append(sums.summing ? sums.balance : 0);
+        if (sums.summing)
+            out.balancesKnown = int(out.keys.size());
+        if (progress && out.keys.size() % 4096 == 0)
+            progress->store(int(out.keys.size()));
+    }
+    if (!q.ok()) {
+        out.error = q.error();
+        return false;
+    }
+    return true;
+}
+
+// The list's statement over keys and amounts alone.
+QString indexStatement(const RegisterFilter &f, const RegisterStatements &s)
+{
     QString keys = kKeysHead + s.list.mid(kListHead.size());
     // Over more than a year the period holds much of the register: walking
     // the entry-date index in list order beats sorting that many rows found
@@ -448,58 +522,121 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     // cannot tell the two periods apart).
     if (f.tab == RegisterTab::Interval && f.from.isValid() && f.from.daysTo(f.to) > 366)
         keys.replace(QStringLiteral("c.cdate >= ? AND c.cdate < ?"), QStringLiteral("+c.cdate >= ? AND +c.cdate < ?"));
+    return keys;
+}
+
+// The list's count and sums taken by SQLite, each amount read as a row of
+// the list reads it. Nothing when they cannot stand for the sums a read in
+// list order gives: an amount that does not fit, or sums of the amounts'
+// sizes (and those brought forward) large enough that some running sum
+// might not fit in some order.
+struct ListSums
+{
+    int count = 0;
+    qint64 paid = 0, received = 0;
+};
+Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const RegisterIndex &out)
+{
+    const QString tail = s.list.mid(kListHead.size());
+    const QString conditions = tail.left(tail.lastIndexOf(QLatin1String(" ORDER BY ")));
+    QVariantList params{out.places};
+    params << s.listParams;
+    DirectStatement q(QStringLiteral("SELECT count(*), stored_amount_sums(c.amt, c.amtRec, ?) FROM tblChequeDet c "
+                                     "INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ")
+                          + conditions,
+                      params);
+    if (!q.ok() || !q.next())
+        return Failure{q.ok() ? QStringLiteral("The list's sums could not be read.") : q.error()};
+    const qint64 count = q.value(0).toLongLong();
+    const QStringList parts = q.text(1).split(QLatin1Char(' '));
+    if (parts.size() != 5 || parts[0] != QLatin1String("1") || count > std::numeric_limits<int>::max())
+        return std::optional<ListSums>();
+    const __int128 absPaid = parts[3].toLongLong(), absReceived = parts[4].toLongLong();
+    const __int128 bfPaid = out.broughtPaid ? out.broughtPaid->units : 0;
+    const __int128 bfReceived = out.broughtReceived ? out.broughtReceived->units : 0;
+    const __int128 bfBalance = out.broughtBalance.units;
+    constexpr __int128 most = std::numeric_limits<qint64>::max();
+    const auto size = [](__int128 v) { return v < 0 ? -v : v; };
+    // Every running sum, and the balance the totals give, lies within these.
+    if (size(bfPaid) + absPaid > most || size(bfReceived) + absReceived > most
+        || size(bfBalance) + absPaid + absReceived > most || size(bfPaid) + size(bfReceived) + absPaid + absReceived > most)
+        return std::optional<ListSums>();
+    return std::optional<ListSums>(ListSums{int(count), qint64(bfPaid) + parts[1].toLongLong(),
+                                            qint64(bfReceived) + parts[2].toLongLong()});
+}
+
+} // namespace
+
+RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
+{
+    RegisterIndex out;
+    const int places = f.places == 3 ? 3 : 2;
+    out.places = places;
+    out.filter = f;
+    out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
+    const RegisterStatements s = BuildRegisterStatements(f);
+    // Read in parts, the sums brought forward, the list's sums and its first
+    // part must all see the register as it stood: a change before the last
+    // of them has the whole index read.
+    if (firstRows >= 0)
+        out.readAtKnown = ReadRegisterState(&out.readAt);
+    if (!addBroughtForward(s, places, &out, &out.sumsError))
+        return out;
+    out.broughtKnown = out.sumsError.isEmpty();
+    const QString keys = indexStatement(f, s);
+
+    IndexSums sums;
+    sums.balance = out.broughtBalance.units;
+    sums.paid = out.broughtPaid ? out.broughtPaid->units : 0;
+    sums.received = out.broughtReceived ? out.broughtReceived->units : 0;
+    sums.summing = out.sumsError.isEmpty();
+
+    if (firstRows >= 0 && sums.summing && out.readAtKnown) {
+        const Result<std::optional<ListSums>> listSums = databaseSums(s, out);
+        if (!listSums.ok()) {
+            out.error = listSums.error();
+            return out;
+        }
+        if (const std::optional<ListSums> &known = listSums.value()) {
+            out.total = known->count;
+            out.totalPaid = {known->paid, places};
+            out.totalReceived = {known->received, places};
+            out.totalBalance = {known->received - known->paid, places};
+            out.restSql = keys + QStringLiteral(" LIMIT -1 OFFSET ?");
+            out.restParams = s.listParams;
+            QVariantList firstParams = s.listParams;
+            firstParams << firstRows;
+            DirectStatement q(keys + QStringLiteral(" LIMIT ?"), firstParams);
+            if (!readIndexRows(q, out, sums)) {
+                clearRows(out);
+                return out;
+            }
+            RegisterState after;
+            if (ReadRegisterState(&after) && after == out.readAt) {
+                out.ok = true;
+                return out;
+            }
+            clearRows(out);
+            out.readAtKnown = false;
+            out.balancesKnown = 0;
+            out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
+            sums = IndexSums{out.broughtBalance.units, out.broughtPaid ? out.broughtPaid->units : 0,
+                             out.broughtReceived ? out.broughtReceived->units : 0, true};
+        }
+    }
+
     // Read through SQLite itself: a ten-year list is a million rows of three
     // values, and a value made and copied twice per cell by the SQL module
     // costs more than reading the rows.
     DirectStatement q(keys, s.listParams);
-    if (!q.ok()) {
-        out.error = q.error();
+    if (!readIndexRows(q, out, sums)) {
+        clearRows(out);
         return out;
     }
-    qint64 balance = out.broughtBalance.units;
-    qint64 paid = out.broughtPaid ? out.broughtPaid->units : 0;
-    qint64 received = out.broughtReceived ? out.broughtReceived->units : 0;
-    // Summing stops at the first amount or sum that does not fit; the rows
-    // are still listed.
-    bool summing = out.sumsError.isEmpty();
-    while (q.next()) {
-        const std::optional<RegisterAmount> p = RegisterAmount::readStored(q.value(1), places);
-        const std::optional<RegisterAmount> r = RegisterAmount::readStored(q.value(2), places);
-        out.issued.append(r && r->isZero() && !q.value(1).isNull());
-        const std::optional<qint32> key = KeyIn(q.value(0));
-        if (summing && (!p || !r)) {
-            summing = false;
-            out.sumsError = amountPastLimit(key ? rowNamed(*key) : QStringLiteral("a cheque"));
-        }
-        if (summing && (__builtin_add_overflow(balance, r->units, &balance)
-                        || __builtin_sub_overflow(balance, p->units, &balance)
-                        || __builtin_add_overflow(paid, p->units, &paid)
-                        || __builtin_add_overflow(received, r->units, &received))) {
-            summing = false;
-            out.sumsError = sumPastLimitAt(key ? rowNamed(*key) : QStringLiteral("a cheque"));
-        }
-        if (!key) {
-            out.error = ReadKey(q.value(0)).error();
-            out.keys.clear();
-            out.balances.clear();
-            out.issued.clear();
-            return out;
-        }
-        out.keys.append(*key);
-        out.balances.append(summing ? balance : 0);
-        if (summing)
-            out.balancesKnown = out.count();
-    }
-    if (!q.ok()) {
-        out.error = q.error();
-        out.keys.clear();
-        out.balances.clear();
-        out.issued.clear();
-        return out;
-    }
-    if (summing) {
-        out.totalPaid = {paid, places};
-        out.totalReceived = {received, places};
+    out.total = int(out.keys.size());
+    if (sums.summing) {
+        out.totalPaid = {sums.paid, places};
+        out.totalReceived = {sums.received, places};
         bool overflow = false;
         out.totalBalance = differenceOf(out.totalReceived, out.totalPaid, &overflow);
         if (overflow) {
@@ -511,11 +648,185 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f)
     return out;
 }
 
+Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
+{
+    RegisterIndex &out = *index;
+    if (out.complete())
+        return {};
+    const int read = int(out.keys.size());
+    RegisterState now;
+    const bool known = ReadRegisterState(&now);
+    if (known && out.readAtKnown && now == out.readAt) {
+        // As the first part saw it: the rest follows on from its last row.
+        IndexSums sums;
+        sums.balance = out.balances.isEmpty() ? out.broughtBalance.units : out.balances.last();
+        sums.summing = out.balancesKnown == read;
+        out.keys.reserve(out.total);
+        out.balances.reserve(out.total);
+        out.issued.reserve(out.total);
+        QVariantList params = out.restParams;
+        params << read;
+        DirectStatement q(out.restSql, params);
+        if (readIndexRows(q, out, sums) && int(out.keys.size()) == out.total)
+            return {};
+        if (!out.error.isEmpty()) {
+            const QString error = out.error;
+            out.keys.resize(read);
+            out.balances.resize(read);
+            out.issued.resize(read);
+            out.total = read;
+            return Failure{error};
+        }
+        // Changed in the meantime after all: the keys read past the first
+        // part are dropped and taken again below.
+        out.keys.resize(read);
+        out.balances.resize(read);
+        out.issued.resize(read);
+        out.balancesKnown = qMin(out.balancesKnown, read);
+    }
+    // The register changed since the first part: the rows after its last
+    // one come from the list as it stands now, none listed twice.
+    const RegisterIndex fresh = RunRegisterIndex(out.filter);
+    if (!fresh.ok) {
+        out.total = read;
+        out.error = fresh.error;
+        return Failure{fresh.error};
+    }
+    int from = read > 0 ? int(fresh.keys.indexOf(out.keys.last())) + 1 : 0;
+    if (read > 0 && from == 0)
+        from = qMin(read, fresh.count());
+    const QSet<qint32> shown(out.keys.cbegin(), out.keys.cend());
+    bool balancesGoOn = out.balancesKnown == read;
+    for (int i = from; i < fresh.count(); ++i) {
+        if (shown.contains(fresh.keys[i]))
+            continue;
+        out.keys.append(fresh.keys[i]);
+        out.balances.append(fresh.balances[i]);
+        out.issued.append(fresh.issued[i]);
+        balancesGoOn = balancesGoOn && i < fresh.balancesKnown;
+        if (balancesGoOn)
+            out.balancesKnown = int(out.keys.size());
+    }
+    out.total = int(out.keys.size());
+    return {};
+}
+
+struct RegisterIndexRestReader::Shared
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    sqlite3 *handle = nullptr; // while the reader's connection is open
+    std::atomic<bool> stopped = false;
+    std::atomic<int> read = 0; // rows read so far
+    RegisterIndex rest; // keys, balances and flags after the first part
+};
+
+RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m_shared(std::make_shared<Shared>())
+{
+    // By its name, while the name still leads to the window's own file and
+    // no restore is replacing it.
+    const QString file = MainConnection().databaseName();
+    if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())
+        || file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
+        m_shared->done = true;
+        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
+        return;
+    }
+    const int read = int(index.keys.size());
+    QVariantList params = index.restParams;
+    params << read;
+    IndexSums sums;
+    sums.balance = index.balances.isEmpty() ? index.broughtBalance.units : index.balances.last();
+    const int places = index.places, total = index.total;
+    const QString sql = index.restSql;
+    m_worker = std::thread([shared = m_shared, file, sql, params, sums, places, total, read]() mutable {
+        RegisterIndex rest;
+        rest.places = places;
+        sqlite3 *db = nullptr;
+        // Read only, made, used and closed on this thread alone; SQLite keeps
+        // the file's locks of the window's connection when it closes.
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+            == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            // A stop asked for between two of its steps ends the read too.
+            sqlite3_progress_handler(
+                db, 10000, [](void *context) { return static_cast<Shared *>(context)->stopped.load() ? 1 : 0; },
+                shared.get());
+            {
+                const std::lock_guard guard(shared->lock);
+                shared->handle = db;
+            }
+            if (!shared->stopped) {
+                rest.keys.reserve(total - read);
+                rest.balances.reserve(total - read);
+                rest.issued.reserve(total - read);
+                DirectStatement q(db, sql, params);
+                if (readIndexRows(q, rest, sums, true, &shared->read))
+                    rest.ok = true;
+            }
+            const std::lock_guard guard(shared->lock);
+            shared->handle = nullptr;
+        }
+        sqlite3_close(db);
+        const std::lock_guard guard(shared->lock);
+        shared->rest = std::move(rest);
+        shared->done = true;
+        shared->ended.notify_all();
+    });
+}
+
+RegisterIndexRestReader::~RegisterIndexRestReader()
+{
+    {
+        const std::lock_guard guard(m_shared->lock);
+        m_shared->stopped = true;
+        if (m_shared->handle)
+            sqlite3_interrupt(m_shared->handle);
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
+{
+    RegisterIndex rest;
+    {
+        std::unique_lock wait(m_shared->lock);
+        // A long rest asked for before the reader got half way is read here
+        // instead, at once: waiting for a reader that started on a cold
+        // connection would take longer.
+        const qint64 left = qint64(index->total) - index->keys.size();
+        if (!m_shared->done && left > 65536 && 2 * qint64(m_shared->read) < left) {
+            m_shared->stopped = true;
+            if (m_shared->handle)
+                sqlite3_interrupt(m_shared->handle);
+        }
+        m_shared->ended.wait(wait, [this] { return m_shared->done; });
+        rest = std::move(m_shared->rest);
+        m_shared->rest = RegisterIndex();
+    }
+    RegisterIndex &out = *index;
+    RegisterState now;
+    // Only while no write went to the file since the first part was read,
+    // and its name led to that file throughout, did the reader see the
+    // register as that part saw it.
+    if (rest.ok && !out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
+        && DatabaseMovedProblem(MainConnection()).isEmpty() && int(out.keys.size() + rest.keys.size()) == out.total) {
+        out.keys << rest.keys;
+        out.balances << rest.balances;
+        out.issued << rest.issued;
+        out.balancesKnown = out.total;
+        return {};
+    }
+    return ReadRestOfRegisterIndex(index);
+}
+
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count)
 {
     QList<RegisterRow> rows;
     first = qMax(0, first);
-    const int last = qMin(index.count(), first + qMax(0, count));
+    const int last = qMin(int(index.keys.size()), first + qMax(0, count));
     if (first >= last)
         return rows;
     // The page's keys go in as one bound array: a statement with a mark per

@@ -15,7 +15,9 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
+#include <thread>
 
 enum class RegisterTab { DayWise = 0, Interval = 1, Prepared = 2, Find = 3, Security = 4 };
 
@@ -116,9 +118,10 @@ RegisterList RunRegisterQuery(const RegisterFilter &filter);
 
 // A tab's list for reading in pages: the keys in list order with the
 // running balance after each row, the sums brought forward and the totals,
-// from one statement over the keys and amounts alone (a few bytes a row);
-// the rows themselves are read a page at a time with ReadRegisterRows. The
-// figures are those RunRegisterQuery gives for the same filter.
+// from statements over the keys and amounts alone (a few bytes a row), or
+// read in parts (see RunRegisterIndex); the rows themselves are read a page
+// at a time with ReadRegisterRows. The figures are those RunRegisterQuery
+// gives for the same filter.
 struct RegisterIndex
 {
     bool ok = false;
@@ -140,10 +143,57 @@ struct RegisterIndex
     // tell which rows may be marked without reading them.
     QList<bool> issued;
     RegisterAmount totalPaid, totalReceived, totalBalance;
+    // The rows the list holds. A list read in parts holds the keys, balances
+    // and flags of its first rows only until ReadRestOfRegisterIndex has read
+    // the others.
+    int total = 0;
 
-    int count() const { return int(keys.size()); }
+    int count() const { return total; }
+    bool complete() const { return int(keys.size()) >= total; }
+
+    // What a list read in parts reads its rest with.
+    RegisterFilter filter;
+    QString restSql;
+    QVariantList restParams;
+    RegisterState readAt;
+    bool readAtKnown = false;
 };
-RegisterIndex RunRegisterIndex(const RegisterFilter &filter);
+// With `firstRows` at 0 or more, a list whose sums SQLite can take exactly
+// (every amount fits, no sum can pass what an amount holds in any order) is
+// read in parts: its count and sums by the database, then the keys of its
+// first `firstRows` rows; the rest when asked. Otherwise, and by default,
+// the whole index at once.
+RegisterIndex RunRegisterIndex(const RegisterFilter &filter, int firstRows = -1);
+// Reads the keys, balances and flags of the rows not read yet, continuing in
+// list order. Where the register changed since the first part was read, the
+// rows after the last one read are taken from the list as it stands now
+// (none listed twice), their balances from its own sums. On a failure the
+// index ends with the rows it has.
+Result<void> ReadRestOfRegisterIndex(RegisterIndex *index);
+
+// Reads the rest of a list read in parts off the window's thread, on a
+// read-only connection of its own to the same file, from the moment it is
+// made; a list that cannot be read so is left for completeInto to read.
+class RegisterIndexRestReader
+{
+public:
+    explicit RegisterIndexRestReader(const RegisterIndex &index);
+    ~RegisterIndexRestReader(); // stops the read and waits for its end
+    RegisterIndexRestReader(const RegisterIndexRestReader &) = delete;
+    RegisterIndexRestReader &operator=(const RegisterIndexRestReader &) = delete;
+
+    // Waits for the read to end and completes the index with it, while the
+    // register stands as its first part saw it; otherwise, or when the read
+    // failed, as ReadRestOfRegisterIndex does. A long rest not half read yet
+    // is read that way at once instead of waited for.
+    Result<void> completeInto(RegisterIndex *index);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_worker;
+};
+
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out.
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count);

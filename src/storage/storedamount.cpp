@@ -1,4 +1,12 @@
 #include "storage/storedamount.h"
+#include "words/amount.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <limits>
 
 namespace {
 
@@ -71,4 +79,78 @@ QString AmountRefusalMessage(AmountRefusal refusal, int places)
         return StoredAmountTooLargeMessage(places);
     }
     return QString();
+}
+
+namespace {
+
+struct AmountSums
+{
+    __int128 paid = 0, received = 0, absPaid = 0, absReceived = 0;
+    bool unreadable = false;
+};
+
+// A stored value as the SQL module hands it over (integer, real, text, null).
+QVariant storedValue(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QVariant();
+    default: {
+        const auto *chars = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QVariant(chars ? QString::fromUtf8(chars, sqlite3_value_bytes(v)) : QString());
+    }
+    }
+}
+
+void sumsStep(sqlite3_context *context, int, sqlite3_value **args)
+{
+    auto *sums = static_cast<AmountSums *>(sqlite3_aggregate_context(context, sizeof(AmountSums)));
+    if (!sums) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    if (sums->unreadable)
+        return;
+    const int places = sqlite3_value_int(args[2]) == 3 ? 3 : 2;
+    const std::optional<Amount> paid = Amount::readStored(storedValue(args[0]), places);
+    const std::optional<Amount> received = Amount::readStored(storedValue(args[1]), places);
+    if (!paid || !received) {
+        sums->unreadable = true;
+        return;
+    }
+    // A million amounts below 2^63 each cannot pass what 128 bits hold.
+    sums->paid += paid->units;
+    sums->received += received->units;
+    sums->absPaid += paid->units < 0 ? -__int128(paid->units) : __int128(paid->units);
+    sums->absReceived += received->units < 0 ? -__int128(received->units) : __int128(received->units);
+}
+
+void sumsFinal(sqlite3_context *context)
+{
+    const auto *sums = static_cast<const AmountSums *>(sqlite3_aggregate_context(context, 0));
+    const AmountSums none;
+    if (!sums)
+        sums = &none;
+    constexpr __int128 most = std::numeric_limits<qint64>::max();
+    const bool ok = !sums->unreadable && sums->absPaid <= most && sums->absReceived <= most;
+    const QByteArray text = ok ? QByteArray("1 ") + QByteArray::number(qint64(sums->paid)) + ' '
+                                     + QByteArray::number(qint64(sums->received)) + ' '
+                                     + QByteArray::number(qint64(sums->absPaid)) + ' '
+                                     + QByteArray::number(qint64(sums->absReceived))
+                               : QByteArray("0 0 0 0 0");
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+bool AddStoredAmountSums(sqlite3 *db)
+{
+    return db
+           && sqlite3_create_function_v2(db, "stored_amount_sums", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         nullptr, sumsStep, sumsFinal, nullptr)
+                  == SQLITE_OK;
 }

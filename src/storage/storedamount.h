@@ -23,3 +23,13 @@ enum class AmountRefusal { None, Negative, Zero, TooLarge };
 AmountRefusal RefuseStoredAmount(const words::DecimalText &value, int places);
 // What to tell the user for a refusal; empty for None.
 QString AmountRefusalMessage(AmountRefusal refusal, int places);
+
+struct sqlite3;
+
+// Adds to the connection the aggregate stored_amount_sums(paid, received,
+// places): each stored amount read as a list reads it (rounded per row to
+// `places`, Amount::readStored), so a sum taken by SQLite is the sum of what
+// the user sees. It gives the text "ok paid received absPaid absReceived"
+// in units of `places`: ok is 0 (and the figures 0) when some amount does
+// not fit or the sums of the amounts' sizes pass what a 64-bit number holds.
+bool AddStoredAmountSums(sqlite3 *db);

@@ -8,6 +8,7 @@
 #include "storage/registerquery.h"
 #include "storage/cheques.h"
 #include "storage/payees.h"
+#include "otherprocess.h"
 #include "sqltrace.h"
 
 #include <QRegularExpression>
@@ -54,6 +55,42 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
     for (const RegisterRow &r : rows)
         issued << (r.isIssued() && r.hasPaid);
     return issued;
+}
+
+// The index read in parts (its first `first` rows, then the rest, on the
+// window's connection or apart on one of its own) against the whole read at
+// once: the same count and sums before the rest is read, then the same keys,
+// balances and flags. Empty when they agree.
+QString partsDiffer(const RegisterFilter &f, int first, bool apart = false)
+{
+    const RegisterIndex whole = RunRegisterIndex(f);
+    RegisterIndex parts = RunRegisterIndex(f, first);
+    const QString at = QStringLiteral(" (first %1)").arg(first);
+    if (!whole.ok || !parts.ok)
+        return QStringLiteral("not read: ") + whole.error + parts.error + at;
+    // Sums that SQLite cannot take as the list's own have it read whole at once.
+    const qsizetype read = whole.sumsError.isEmpty() ? qMin(first, whole.count()) : whole.count();
+    if (parts.count() != whole.count() || parts.keys != whole.keys.mid(0, read))
+        return QStringLiteral("first part") + at;
+    if (parts.totalPaid != whole.totalPaid || parts.totalReceived != whole.totalReceived
+        || parts.totalBalance != whole.totalBalance || parts.sumsError != whole.sumsError
+        || parts.broughtKnown != whole.broughtKnown || parts.broughtPaid != whole.broughtPaid
+        || parts.broughtReceived != whole.broughtReceived || parts.broughtBalance != whole.broughtBalance)
+        return QStringLiteral("sums") + at;
+    if (apart) {
+        RegisterIndexRestReader reader(parts);
+        bool read = false;
+        // Read apart, the rest costs the window's connection no read of the list.
+        const QStringList traced = TracedStatements(MainConnection(), [&] { read = reader.completeInto(&parts).ok(); });
+        if (!read || !traced.filter(QStringLiteral("tblChequeDet")).isEmpty())
+            return QStringLiteral("rest not read apart: ") + traced.join(QLatin1Char(' ')) + at;
+    } else if (!ReadRestOfRegisterIndex(&parts).ok()) {
+        return QStringLiteral("rest not read") + at;
+    }
+    if (!parts.complete() || parts.keys != whole.keys || parts.balances != whole.balances
+        || parts.issued != whole.issued || parts.balancesKnown != whole.balancesKnown)
+        return QStringLiteral("rest") + at;
+    return {};
 }
 
 } // namespace
@@ -186,6 +223,10 @@ private slots:
             QVERIFY2(index.ok, qPrintable(name + ": " + index.error));
             QVERIFY2(index.keys == got, name.constData());
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
+            for (int first : {0, 1, 2})
+                for (bool apart : {false, true})
+                    QVERIFY2(partsDiffer(k.filter, first, apart).isEmpty(),
+                             qPrintable(name + ": " + partsDiffer(k.filter, first, apart)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
                 QVERIFY2(!l.hasBroughtForward, name.constData());
             } else {
@@ -237,6 +278,8 @@ private slots:
             QCOMPARE(index.balances, balances);
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
+            for (int first : {0, 2})
+                QCOMPARE(partsDiffer(f, first, places == 3), QString());
         }
     }
 
@@ -308,6 +351,11 @@ private slots:
         QTest::newRow("list sums past an amount")
             << QList<double>{} << tenOfTheMost << 3 << "" << mostCells << 9 << ""
             << "The sums of this list grow larger than an amount can hold at cheque 000090 to Big on A-1:";
+        // Each sum fits alone; with those brought forward they do not.
+        QTest::newRow("list sums past an amount with those brought forward")
+            << QList<double>(9, most) << QList<double>{most} << 3 << "8999999999999991.000"
+            << QStringList{"999999999999999.000"} << 0 << ""
+            << "The sums of this list grow larger than an amount can hold at cheque 000090 to Big on A-1:";
         QTest::newRow("an amount past fifteen digits")
             << QList<double>{} << QList<double>{5, 1e17, 7} << 2 << ""
             << QStringList{"5.00", "100000000000000000.00", "7.00"} << 1 << ""
@@ -365,11 +413,110 @@ private slots:
             QCOMPARE(r.hasBalance, int(cells.size()) <= balancesKnown);
         }
         QCOMPARE(cells, paidCells);
+        for (int first : {0, 1, 2})
+            QCOMPARE(partsDiffer(f, first), QString());
         // The whole list read at once refuses what it cannot add up, naming the row as well.
         const RegisterList whole = RunRegisterQuery(f);
         QCOMPARE(whole.ok, sumsError.isEmpty());
         if (!sumsError.isEmpty())
             QVERIFY2(whole.error.startsWith(sumsError), qPrintable(whole.error));
+    }
+
+    // A list read in parts whose register changes before its rest is read:
+    // the rows after the last one read come from the list as it now stands,
+    // none listed twice, their balances those of the list now.
+    void restReadAfterAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("apart"); // the rest read apart before the change
+        for (bool apart : {false, true}) {
+            const char *road = apart ? ", read apart" : "";
+            QTest::addRow("a row added%s", road) << "add" << apart;
+            QTest::addRow("a row read deleted%s", road) << "delete read" << apart;
+            QTest::addRow("the last row read deleted%s", road) << "delete last read" << apart;
+            QTest::addRow("a row not read deleted%s", road) << "delete unread" << apart;
+            QTest::addRow("an amount changed%s", road) << "amount" << apart;
+        }
+    }
+    void restReadAfterAChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, apart);
+        const QDate from(2092, 1, 1);
+        QList<int> keys;
+        for (int i = 0; i < 5; ++i)
+            keys << addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"),
+                                                       from.addDays(i), Entered, 10.0 + i, i == 3 ? 4.5 : 0,
+                                                       QStringLiteral("Printed"), 95, QStringLiteral("M"), {}});
+        RegisterFilter f = make(RegisterTab::Interval, reg.company);
+        f.from = from;
+        f.to = from.addDays(30);
+        f.payee = QStringLiteral("Moving");
+        RegisterIndex parts = RunRegisterIndex(f, 2);
+        QVERIFY2(parts.ok, qPrintable(parts.error));
+        QCOMPARE(parts.keys, keys.mid(0, 2));
+        // Read apart before or after the change, as it happens: the outcome is the same.
+        std::optional<RegisterIndexRestReader> reader;
+        if (apart)
+            reader.emplace(parts);
+        if (change == QLatin1String("add"))
+            addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), from, Entered, 3,
+                                               0, QStringLiteral("Printed"), 96, QStringLiteral("M"), {}});
+        else if (change == QLatin1String("amount"))
+            QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 1 WHERE CAutokey = ?"), {keys[0]}).ok);
+        else
+            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"),
+                           {keys[change == QLatin1String("delete read") ? 0 : change == QLatin1String("delete last read") ? 1 : 3]})
+                        .ok);
+        QVERIFY(reader ? reader->completeInto(&parts).ok() : ReadRestOfRegisterIndex(&parts).ok());
+        const RegisterIndex now = RunRegisterIndex(f);
+        QCOMPARE(parts.keys.mid(0, 2), keys.mid(0, 2));
+        QCOMPARE(parts.count(), int(parts.keys.size()));
+        QCOMPARE(parts.balances.size(), parts.keys.size());
+        QCOMPARE(parts.issued.size(), parts.keys.size());
+        QCOMPARE(QSet<int>(parts.keys.cbegin(), parts.keys.cend()).size(), parts.keys.size());
+        // After the first part: the list as it now stands, from the row after the last one read.
+        const int lastRead = int(now.keys.indexOf(keys[1]));
+        QList<int> rest;
+        QList<qint64> restBalances;
+        for (int i = lastRead < 0 ? 2 : lastRead + 1; i < now.count(); ++i)
+            if (!parts.keys.mid(0, 2).contains(now.keys[i])) {
+                rest << now.keys[i];
+                restBalances << now.balances[i];
+            }
+        QCOMPARE(parts.keys.mid(2), rest);
+        QCOMPARE(parts.balances.mid(2), restBalances);
+        QCOMPARE(parts.balancesKnown, parts.count());
+        // The rows of the rest still read by key with their balances.
+        const Result<QList<RegisterRow>> rows = ReadRegisterRows(parts, 2, parts.count());
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.value().size(), rest.size());
+    }
+
+    // Another program's write between the parts: the rest is the list as it
+    // now stands, and the reader's own connection, closed, leaves this
+    // program's locks on the file in place.
+    void restReadApartWhileAnotherProgramWrites()
+    {
+        RegisterFilter f = make(RegisterTab::Interval, reg.company);
+        f.from = QDate(1990, 1, 1);
+        f.to = QDate::currentDate().addYears(5);
+        RegisterIndex parts = RunRegisterIndex(f, 1);
+        QVERIFY2(parts.ok, qPrintable(parts.error));
+        QVERIFY(!parts.complete());
+        RegisterIndexRestReader reader(parts);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        const std::optional<SavedCheque> saved = other.saveCheque(reg.a1, reg.company);
+        QVERIFY2(saved, qPrintable(other.error()));
+        QVERIFY(reader.completeInto(&parts).ok());
+        const RegisterIndex now = RunRegisterIndex(f);
+        QVERIFY(now.keys.contains(qint32(saved->key)));
+        QCOMPARE(parts.keys, now.keys);
+        QCOMPARE(parts.balances, now.balances);
+        QCOMPARE(parts.issued, now.issued);
+        QVERIFY2(DatabaseFilesUnlocked().isEmpty(), qPrintable(DatabaseFilesUnlocked().join(' ')));
+        QVERIFY(other.close());
     }
 
     // The last day a date can hold ends a period as any other day does,
@@ -543,6 +690,8 @@ private slots:
             checks.append({name,
                            [f] {
                                QVERIFY(RunRegisterIndex(f).ok);
+                               RegisterIndex parts = RunRegisterIndex(f, 1);
+                               QVERIFY(parts.ok && ReadRestOfRegisterIndex(&parts).ok());
                                // The sums are kept between refreshes: run as the program would, had it none.
                                const RegisterStatements st = BuildRegisterStatements(f);
                                if (!st.broughtForward.isEmpty())
@@ -581,6 +730,9 @@ private slots:
         decade.from = Day.addYears(-10);
         decade.to = Day;
         list(QStringLiteral("ten years"), decade, {sums, QStringLiteral("idxChequeCompanyEntryDate (compAutokey=?)")});
+        // Read in parts, the list's count and sums come from the sums index alone.
+        checks.append({QStringLiteral("ten years in parts"), [decade] { QVERIFY(RunRegisterIndex(decade, 1).ok); },
+                       {sums + QStringLiteral("(compAutokey=? AND cdate>? AND cdate<?)")}});
         RegisterFilter find = make(RegisterTab::Find, c);
         find.chequeNumber = 12;
         list(QStringLiteral("find by number"), find, {QStringLiteral("idxChequeCompanyNumber (compAutokey=? AND cno=?)")});
