@@ -246,10 +246,12 @@ void BM_PrintSelected(benchmark::State &state)
 }
 
 // The Interval tab over the ten years, every account, on the shown window;
-// the list's statement for the floor.
-RegisterStatements tenYearsShown(frmRep *w)
+// the list's statement for the floor. The office is opened before the
+// window, so either benchmark can run alone.
+RegisterStatements tenYearsShown(frmRep *&w)
 {
     reg();
+    w = frmRep::instance();
     w->show();
     w->findChild<QComboBox *>(QStringLiteral("Combo4"))->setEditText(kRegisterAll);
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(FirstDay);
@@ -266,7 +268,7 @@ RegisterStatements tenYearsShown(frmRep *w)
 // column of every row read.
 void BM_TenYearScrolledPainted(benchmark::State &state)
 {
-    frmRep *w = frmRep::instance();
+    frmRep *w = nullptr;
     const RegisterStatements s = tenYearsShown(w);
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
     bench::Ratio ratio;
@@ -302,7 +304,7 @@ void BM_TenYearScrolledPainted(benchmark::State &state)
 // every row is read, as in the floor, and every page painted.
 void BM_TenYearPagedThrough(benchmark::State &state)
 {
-    frmRep *w = frmRep::instance();
+    frmRep *w = nullptr;
     const RegisterStatements s = tenYearsShown(w);
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
     bench::Ratio ratio;

@@ -146,7 +146,8 @@ public:
     explicit RegisterFeed(std::shared_ptr<RegisterIndex> index) : m_index(std::move(index))
     {
         if (!m_index->complete())
-            m_rest = std::make_unique<RegisterIndexRestReader>(*m_index);
+            m_rest = m_index->restReader ? m_index->restReader : std::make_shared<RegisterIndexRestReader>(*m_index);
+        m_index->restReader.reset();
     }
     bool hasMore() const override { return m_next < m_index->count(); }
     QList<QStringList> nextRows(int count) override
@@ -219,7 +220,7 @@ private:
     }
 
     std::shared_ptr<RegisterIndex> m_index;
-    std::unique_ptr<RegisterIndexRestReader> m_rest;
+    std::shared_ptr<RegisterIndexRestReader> m_rest;
     int m_next = 0;
     std::vector<int> m_positions; // the list position of each row given
 };

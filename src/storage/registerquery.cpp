@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -592,6 +593,11 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
     sums.summing = out.sumsError.isEmpty();
 
     if (firstRows >= 0 && sums.summing && out.readAtKnown) {
+        // The whole list's keys are read off the window's thread while the
+        // window sums it, so a user going past the first screen at once
+        // seldom waits for a read of its own.
+        const QString restSql = keys + QStringLiteral(" LIMIT -1 OFFSET ?");
+        auto reader = std::make_shared<RegisterIndexRestReader>(restSql, s.listParams, sums.balance, places);
         const Result<std::optional<ListSums>> listSums = databaseSums(s, out);
         if (!listSums.ok()) {
             out.error = listSums.error();
@@ -602,7 +608,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
             out.totalPaid = {known->paid, places};
             out.totalReceived = {known->received, places};
             out.totalBalance = {known->received - known->paid, places};
-            out.restSql = keys + QStringLiteral(" LIMIT -1 OFFSET ?");
+            out.restSql = restSql;
             out.restParams = s.listParams;
             QVariantList firstParams = s.listParams;
             firstParams << firstRows;
@@ -614,6 +620,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
             RegisterState after;
             if (ReadRegisterState(&after) && after == out.readAt) {
                 out.ok = true;
+                out.restReader = std::move(reader);
                 return out;
             }
             clearRows(out);
@@ -724,22 +731,39 @@ struct RegisterIndexRestReader::Shared
 
 RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m_shared(std::make_shared<Shared>())
 {
-    // By its name, while the name still leads to the window's own file and
-    // no restore is replacing it.
-    const QString file = MainConnection().databaseName();
-    if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())
-        || file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
+    if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())) {
         m_shared->done = true;
         m_shared->rest.error = QStringLiteral("Nothing to read apart.");
         return;
     }
-    const int read = int(index.keys.size());
-    QVariantList params = index.restParams;
+    m_from = int(index.keys.size());
+    start(index.restSql, index.restParams,
+          index.balances.isEmpty() ? index.broughtBalance.units : index.balances.last(), index.places, index.total);
+}
+
+RegisterIndexRestReader::RegisterIndexRestReader(const QString &restSql, const QVariantList &restParams,
+                                                 qint64 broughtBalance, int places)
+    : m_shared(std::make_shared<Shared>())
+{
+    start(restSql, restParams, broughtBalance, places, 0);
+}
+
+void RegisterIndexRestReader::start(const QString &sql, const QVariantList &restParams, qint64 balance, int places,
+                                    int total)
+{
+    // By its name, while the name still leads to the window's own file and
+    // no restore is replacing it.
+    const QString file = MainConnection().databaseName();
+    if (file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
+        m_shared->done = true;
+        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
+        return;
+    }
+    const int read = m_from;
+    QVariantList params = restParams;
     params << read;
     IndexSums sums;
-    sums.balance = index.balances.isEmpty() ? index.broughtBalance.units : index.balances.last();
-    const int places = index.places, total = index.total;
-    const QString sql = index.restSql;
+    sums.balance = balance;
     m_worker = std::thread([shared = m_shared, file, sql, params, sums, places, total, read]() mutable {
         RegisterIndex rest;
         rest.places = places;
@@ -758,9 +782,11 @@ RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m
                 shared->handle = db;
             }
             if (!shared->stopped) {
-                rest.keys.reserve(total - read);
-                rest.balances.reserve(total - read);
-                rest.issued.reserve(total - read);
+                if (total > read) {
+                    rest.keys.reserve(total - read);
+                    rest.balances.reserve(total - read);
+                    rest.issued.reserve(total - read);
+                }
                 DirectStatement q(db, sql, params);
                 if (readIndexRows(q, rest, sums, true, &shared->read))
                     rest.ok = true;
@@ -797,7 +823,8 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
         // instead, at once: waiting for a reader that started on a cold
         // connection would take longer.
         const qint64 left = qint64(index->total) - index->keys.size();
-        if (!m_shared->done && left > 65536 && 2 * qint64(m_shared->read) < left) {
+        const qint64 readerLeft = qint64(index->total) - m_from - m_shared->read;
+        if (!m_shared->done && left > 65536 && readerLeft > left / 2 + left) {
             m_shared->stopped = true;
             if (m_shared->handle)
                 sqlite3_interrupt(m_shared->handle);
@@ -811,11 +838,18 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
     // Only while no write went to the file since the first part was read,
     // and its name led to that file throughout, did the reader see the
     // register as that part saw it.
+    // A reader that began before the window's part read that part too: it
+    // must have seen the same rows there.
+    const int read = int(out.keys.size());
+    const int overlap = read - m_from;
     if (rest.ok && !out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
-        && DatabaseMovedProblem(MainConnection()).isEmpty() && int(out.keys.size() + rest.keys.size()) == out.total) {
-        out.keys << rest.keys;
-        out.balances << rest.balances;
-        out.issued << rest.issued;
+        && DatabaseMovedProblem(MainConnection()).isEmpty() && out.balancesKnown == read && overlap >= 0 && overlap <= rest.keys.size()
+        && m_from + int(rest.keys.size()) == out.total
+        && std::equal(out.keys.cbegin() + m_from, out.keys.cend(), rest.keys.cbegin())
+        && std::equal(out.balances.cbegin() + m_from, out.balances.cend(), rest.balances.cbegin())) {
+        out.keys.append(rest.keys.mid(overlap));
+        out.balances.append(rest.balances.mid(overlap));
+        out.issued.append(rest.issued.mid(overlap));
         out.balancesKnown = out.total;
         return {};
     }

@@ -116,6 +116,8 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &filter);
 // Runs the tab's statements and adds running balance and totals.
 RegisterList RunRegisterQuery(const RegisterFilter &filter);
 
+class RegisterIndexRestReader;
+
 // A tab's list for reading in pages: the keys in list order with the
 // running balance after each row, the sums brought forward and the totals,
 // from statements over the keys and amounts alone (a few bytes a row), or
@@ -157,6 +159,9 @@ struct RegisterIndex
     QVariantList restParams;
     RegisterState readAt;
     bool readAtKnown = false;
+    // A list read in parts: the reader that has read its keys off the
+    // window's thread from its first row on while the window summed it.
+    std::shared_ptr<RegisterIndexRestReader> restReader;
 };
 // With `firstRows` at 0 or more, a list whose sums SQLite can take exactly
 // (every amount fits, no sum can pass what an amount holds in any order) is
@@ -178,6 +183,10 @@ class RegisterIndexRestReader
 {
 public:
     explicit RegisterIndexRestReader(const RegisterIndex &index);
+    // Reads the list of `restSql` (bound to `restParams` and an offset) from
+    // its first row, its balances from `broughtBalance` on.
+    RegisterIndexRestReader(const QString &restSql, const QVariantList &restParams, qint64 broughtBalance,
+                            int places);
     ~RegisterIndexRestReader(); // stops the read and waits for its end
     RegisterIndexRestReader(const RegisterIndexRestReader &) = delete;
     RegisterIndexRestReader &operator=(const RegisterIndexRestReader &) = delete;
@@ -190,8 +199,10 @@ public:
 
 private:
     struct Shared;
+    void start(const QString &sql, const QVariantList &params, qint64 balance, int places, int total);
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
+    int m_from = 0; // the list's row the read began at
 };
 
 // Rows first..first+count-1 of the list, in list order, each with its

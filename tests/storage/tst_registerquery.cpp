@@ -57,11 +57,15 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
     return issued;
 }
 
+// How the rest of a list read in parts is read.
+enum class Rest { OnWindow, Apart, ApartFromTheStart };
+
 // The index read in parts (its first `first` rows, then the rest, on the
-// window's connection or apart on one of its own) against the whole read at
-// once: the same count and sums before the rest is read, then the same keys,
-// balances and flags. Empty when they agree.
-QString partsDiffer(const RegisterFilter &f, int first, bool apart = false)
+// window's connection, or apart on one of its own: after the first part, or
+// from the list's first row on while the window summed it) against the whole
+// read at once: the same count and sums before the rest is read, then the
+// same keys, balances and flags. Empty when they agree.
+QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindow)
 {
     const RegisterIndex whole = RunRegisterIndex(f);
     RegisterIndex parts = RunRegisterIndex(f, first);
@@ -77,11 +81,15 @@ QString partsDiffer(const RegisterFilter &f, int first, bool apart = false)
         || parts.broughtKnown != whole.broughtKnown || parts.broughtPaid != whole.broughtPaid
         || parts.broughtReceived != whole.broughtReceived || parts.broughtBalance != whole.broughtBalance)
         return QStringLiteral("sums") + at;
-    if (apart) {
-        RegisterIndexRestReader reader(parts);
+    if (how != Rest::OnWindow) {
+        if (!parts.complete() && !parts.restReader)
+            return QStringLiteral("no reader began with the list") + at;
+        std::shared_ptr<RegisterIndexRestReader> reader = how == Rest::Apart || !parts.restReader
+                                                              ? std::make_shared<RegisterIndexRestReader>(parts)
+                                                              : parts.restReader;
         bool read = false;
         // Read apart, the rest costs the window's connection no read of the list.
-        const QStringList traced = TracedStatements(MainConnection(), [&] { read = reader.completeInto(&parts).ok(); });
+        const QStringList traced = TracedStatements(MainConnection(), [&] { read = reader->completeInto(&parts).ok(); });
         if (!read || !traced.filter(QStringLiteral("tblChequeDet")).isEmpty())
             return QStringLiteral("rest not read apart: ") + traced.join(QLatin1Char(' ')) + at;
     } else if (!ReadRestOfRegisterIndex(&parts).ok()) {
@@ -224,9 +232,9 @@ private slots:
             QVERIFY2(index.keys == got, name.constData());
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
             for (int first : {0, 1, 2})
-                for (bool apart : {false, true})
-                    QVERIFY2(partsDiffer(k.filter, first, apart).isEmpty(),
-                             qPrintable(name + ": " + partsDiffer(k.filter, first, apart)));
+                for (Rest how : {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart})
+                    QVERIFY2(partsDiffer(k.filter, first, how).isEmpty(),
+                             qPrintable(name + ": " + partsDiffer(k.filter, first, how)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
                 QVERIFY2(!l.hasBroughtForward, name.constData());
             } else {
@@ -279,7 +287,7 @@ private slots:
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
             for (int first : {0, 2})
-                QCOMPARE(partsDiffer(f, first, places == 3), QString());
+                QCOMPARE(partsDiffer(f, first, places == 3 ? Rest::ApartFromTheStart : Rest::Apart), QString());
         }
     }
 
@@ -428,20 +436,20 @@ private slots:
     void restReadAfterAChange_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("apart"); // the rest read apart before the change
-        for (bool apart : {false, true}) {
-            const char *road = apart ? ", read apart" : "";
-            QTest::addRow("a row added%s", road) << "add" << apart;
-            QTest::addRow("a row read deleted%s", road) << "delete read" << apart;
-            QTest::addRow("the last row read deleted%s", road) << "delete last read" << apart;
-            QTest::addRow("a row not read deleted%s", road) << "delete unread" << apart;
-            QTest::addRow("an amount changed%s", road) << "amount" << apart;
+        QTest::addColumn<int>("how"); // a Rest; read apart: begun before the change
+        for (Rest how : {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart}) {
+            const char *road = how == Rest::OnWindow ? "" : how == Rest::Apart ? ", read apart" : ", read apart from the start";
+            QTest::addRow("a row added%s", road) << "add" << int(how);
+            QTest::addRow("a row read deleted%s", road) << "delete read" << int(how);
+            QTest::addRow("the last row read deleted%s", road) << "delete last read" << int(how);
+            QTest::addRow("a row not read deleted%s", road) << "delete unread" << int(how);
+            QTest::addRow("an amount changed%s", road) << "amount" << int(how);
         }
     }
     void restReadAfterAChange()
     {
         QFETCH(QString, change);
-        QFETCH(bool, apart);
+        QFETCH(int, how);
         const QDate from(2092, 1, 1);
         QList<int> keys;
         for (int i = 0; i < 5; ++i)
@@ -456,9 +464,13 @@ private slots:
         QVERIFY2(parts.ok, qPrintable(parts.error));
         QCOMPARE(parts.keys, keys.mid(0, 2));
         // Read apart before or after the change, as it happens: the outcome is the same.
-        std::optional<RegisterIndexRestReader> reader;
-        if (apart)
-            reader.emplace(parts);
+        std::shared_ptr<RegisterIndexRestReader> reader;
+        if (Rest(how) == Rest::Apart)
+            reader = std::make_shared<RegisterIndexRestReader>(parts);
+        else if (Rest(how) == Rest::ApartFromTheStart)
+            reader = parts.restReader;
+        if (Rest(how) != Rest::OnWindow)
+            QVERIFY(reader);
         if (change == QLatin1String("add"))
             addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), from, Entered, 3,
                                                0, QStringLiteral("Printed"), 96, QStringLiteral("M"), {}});
