@@ -149,6 +149,7 @@ public:
             m_rest = m_index->restReader ? m_index->restReader : std::make_shared<RegisterIndexRestReader>(*m_index);
         m_index->restReader.reset();
     }
+    std::weak_ptr<RegisterIndexRestReader> reader() const { return m_rest; }
     bool hasMore() const override { return m_next < m_index->count(); }
     QList<QStringList> nextRows(int count) override
     {
@@ -839,7 +840,7 @@ void frmRep::RefreshDayWiseTab()
     f.date = m_day->date();
     f.payee = m_dayPayee->currentText();
     f.account = m_dayAccount->currentText();
-    showList(RunRegisterIndex(f, pageRows()));
+    showList(readList(f));
 }
 
 void frmRep::RefreshIntervalTab()
@@ -852,7 +853,7 @@ void frmRep::RefreshIntervalTab()
     f.reference = m_owner->currentText();
     f.customer = m_customer->text();
     f.status = m_status->currentText();
-    showList(RunRegisterIndex(f, pageRows()));
+    showList(readList(f));
     Form_Resize();
 }
 
@@ -863,7 +864,7 @@ void frmRep::RefreshPreparedTab()
     f.payee = m_preparedPayee->currentText();
     f.account = m_preparedAccount->currentText();
     f.status = m_preparedStatus->currentText();
-    showList(RunRegisterIndex(f, pageRows()));
+    showList(readList(f));
     Form_Resize();
     // One day's entries: every row is marked or cleared, so all are in the
     // grid (those after the first page unread until shown).
@@ -894,7 +895,7 @@ void frmRep::FindCheques()
     }
     f.reference = m_findRef->text();
     f.customer = m_findCustomer->text();
-    showList(RunRegisterIndex(f, pageRows()));
+    showList(readList(f));
 }
 
 void frmRep::RefreshSecurityTab()
@@ -904,7 +905,7 @@ void frmRep::RefreshSecurityTab()
     f.to = m_securityTo->date();
     f.payee = m_securityPayee->currentText();
     f.account = m_securityAccount->currentText();
-    showList(RunRegisterIndex(f, pageRows()));
+    showList(readList(f));
 }
 
 // ------------------------------------------------------------ grid
@@ -934,6 +935,13 @@ void frmRep::setCol(int row, const QColor &colour)
         m_grid->setCellBackColor(row, c, colour);
 }
 
+RegisterIndex frmRep::readList(const RegisterFilter &filter)
+{
+    if (const std::shared_ptr<RegisterIndexRestReader> reader = m_listReader.lock())
+        reader->stop();
+    return RunRegisterIndex(filter, pageRows());
+}
+
 void frmRep::showList(const RegisterIndex &list)
 {
     m_grid->setUpdatesEnabled(false);
@@ -961,7 +969,9 @@ void frmRep::showList(const RegisterIndex &list)
     m_grid->setRowTexts({brought, total, QStringList(kColumns)});
     setCol(1, kSumRow);
     setCol(2, kSumRow);
-    m_grid->setFeed(std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list)), 2, pageRows());
+    auto feed = std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list));
+    m_listReader = feed->reader();
+    m_grid->setFeed(std::move(feed), 2, pageRows());
     m_grid->fetchMore();
     m_grid->setUpdatesEnabled(true);
     if (!list.ok)

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QSet>
 
+#include <memory>
+
 class FlexGrid;
 class QComboBox;
 class QDateEdit;
@@ -80,6 +82,10 @@ private:
     // Grid.
     void setfg();
     void showList(const RegisterIndex &list);
+    // The filter's list read for showing; the list shown now stops reading
+    // its rest first, as it is about to go.
+    RegisterIndex readList(const RegisterFilter &filter);
+    std::weak_ptr<RegisterIndexRestReader> m_listReader;
     void setCol(int row, const QColor &colour);
     int places() const;
     void FG_Click(int row);

@@ -568,6 +568,10 @@ Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const 
 
 } // namespace
 
+namespace {
+void endWhole(RegisterIndex &out, const IndexSums &sums);
+} // namespace
+
 RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
 {
     RegisterIndex out;
@@ -593,43 +597,49 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
     sums.summing = out.sumsError.isEmpty();
 
     if (firstRows >= 0 && sums.summing && out.readAtKnown) {
+        QVariantList firstParams = s.listParams;
+        firstParams << firstRows;
+        DirectStatement first(keys + QStringLiteral(" LIMIT ?"), firstParams);
+        if (!readIndexRows(first, out, sums)) {
+            clearRows(out);
+            return out;
+        }
+        // A list shorter than its first part is read whole already.
+        if (out.keys.size() < firstRows) {
+            endWhole(out, sums);
+            return out;
+        }
         // The whole list's keys are read off the window's thread while the
         // window sums it, so a user going past the first screen at once
         // seldom waits for a read of its own.
         const QString restSql = keys + QStringLiteral(" LIMIT -1 OFFSET ?");
-        auto reader = std::make_shared<RegisterIndexRestReader>(restSql, s.listParams, sums.balance, places);
+        auto reader = std::make_shared<RegisterIndexRestReader>(restSql, s.listParams, out.broughtBalance.units, places);
         const Result<std::optional<ListSums>> listSums = databaseSums(s, out);
         if (!listSums.ok()) {
+            clearRows(out);
             out.error = listSums.error();
             return out;
         }
-        if (const std::optional<ListSums> &known = listSums.value()) {
+        RegisterState after;
+        if (const std::optional<ListSums> &known = listSums.value();
+            known && ReadRegisterState(&after) && after == out.readAt) {
             out.total = known->count;
             out.totalPaid = {known->paid, places};
             out.totalReceived = {known->received, places};
             out.totalBalance = {known->received - known->paid, places};
             out.restSql = restSql;
             out.restParams = s.listParams;
-            QVariantList firstParams = s.listParams;
-            firstParams << firstRows;
-            DirectStatement q(keys + QStringLiteral(" LIMIT ?"), firstParams);
-            if (!readIndexRows(q, out, sums)) {
-                clearRows(out);
-                return out;
-            }
-            RegisterState after;
-            if (ReadRegisterState(&after) && after == out.readAt) {
-                out.ok = true;
-                out.restReader = std::move(reader);
-                return out;
-            }
-            clearRows(out);
-            out.readAtKnown = false;
-            out.balancesKnown = 0;
-            out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
-            sums = IndexSums{out.broughtBalance.units, out.broughtPaid ? out.broughtPaid->units : 0,
-                             out.broughtReceived ? out.broughtReceived->units : 0, true};
+            out.restReader = std::move(reader);
+            out.ok = true;
+            return out;
         }
+        // Not summed by SQLite, or changed meanwhile: read whole below.
+        clearRows(out);
+        out.readAtKnown = false;
+        out.balancesKnown = 0;
+        out.sumsError.clear();
+        sums = IndexSums{out.broughtBalance.units, out.broughtPaid ? out.broughtPaid->units : 0,
+                         out.broughtReceived ? out.broughtReceived->units : 0, true};
     }
 
     // Read through SQLite itself: a ten-year list is a million rows of three
@@ -640,6 +650,16 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
         clearRows(out);
         return out;
     }
+    endWhole(out, sums);
+    return out;
+}
+
+namespace {
+
+// A list read whole: its count and totals from its own rows.
+void endWhole(RegisterIndex &out, const IndexSums &sums)
+{
+    const int places = out.places;
     out.total = int(out.keys.size());
     if (sums.summing) {
         out.totalPaid = {sums.paid, places};
@@ -652,8 +672,9 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
         }
     }
     out.ok = true;
-    return out;
 }
+
+} // namespace
 
 Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
 {
@@ -716,6 +737,17 @@ Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
     }
     out.total = int(out.keys.size());
     return {};
+}
+
+namespace {
+std::mutex readerHookLock;
+std::function<void(const std::atomic<bool> &)> readerStartHook;
+} // namespace
+
+void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook)
+{
+    const std::lock_guard guard(readerHookLock);
+    readerStartHook = std::move(hook);
 }
 
 struct RegisterIndexRestReader::Shared
@@ -781,6 +813,13 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
                 const std::lock_guard guard(shared->lock);
                 shared->handle = db;
             }
+            std::function<void(const std::atomic<bool> &)> hook;
+            {
+                const std::lock_guard guard(readerHookLock);
+                hook = readerStartHook;
+            }
+            if (hook)
+                hook(shared->stopped);
             if (!shared->stopped) {
                 if (total > read) {
                     rest.keys.reserve(total - read);
@@ -804,27 +843,115 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
 
 RegisterIndexRestReader::~RegisterIndexRestReader()
 {
-    {
-        const std::lock_guard guard(m_shared->lock);
-        m_shared->stopped = true;
-        if (m_shared->handle)
-            sqlite3_interrupt(m_shared->handle);
-    }
+    stop();
     if (m_worker.joinable())
         m_worker.join();
 }
 
-Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
+void RegisterIndexRestReader::stop()
 {
+    const std::lock_guard guard(m_shared->lock);
+    m_shared->stopped = true;
+    if (m_shared->handle)
+        sqlite3_interrupt(m_shared->handle);
+}
+
+namespace {
+
+// The statement with its order turned round: every term of its last ORDER
+// BY descending. Every list's order ends with the key, so this is the same
+// list read from its end.
+QString reversedOrder(const QString &sql)
+{
+    const qsizetype at = sql.lastIndexOf(QLatin1String(" ORDER BY "));
+    if (at < 0)
+        return {};
+    const qsizetype from = at + 10;
+    QString out = sql.left(from);
+    int depth = 0;
+    qsizetype term = from;
+    for (qsizetype i = from; i <= sql.size(); ++i) {
+        const QChar c = i < sql.size() ? sql.at(i) : QLatin1Char(',');
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            if (term > from)
+                out += QLatin1String(", ");
+            out += sql.mid(term, i - term).trimmed() + QLatin1String(" DESC");
+            term = i + 1;
+        }
+    }
+    return out;
+}
+
+// The rows at a list's end read backwards on the window's connection, the
+// balance after each from the list's closing balance back: reversed, they
+// are the list's last rows.
+struct ListEnd
+{
+    QList<qint32> keys;
+    QList<qint64> balances;
+    QList<bool> issued;
+    qint64 balanceBefore = 0; // after the row before the first of them
+};
+
+} // namespace
+
+Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int readFromEndPast)
+{
+    RegisterIndex &out = *index;
+    if (out.complete())
+        return {};
+    const int read = int(out.keys.size());
+    // A long rest the reader is still reading is read from its end here
+    // meanwhile, until the two meet: the list's closing balance is known
+    // exactly, so each balance follows from the one after it.
+    std::optional<ListEnd> end;
+    const QString backwards = reversedOrder(out.restSql.left(out.restSql.lastIndexOf(QLatin1String(" LIMIT "))));
+    if (!m_shared->done && out.total - read > readFromEndPast && out.readAtKnown && out.balancesKnown == read
+        && out.sumsError.isEmpty() && !backwards.isEmpty()) {
+        ListEnd back;
+        qint64 balance = out.totalBalance.units;
+        const int places = out.places;
+        DirectStatement q(backwards, out.restParams);
+        bool whole = q.ok();
+        while (whole && q.next()) {
+            const std::optional<RegisterAmount> p = RegisterAmount::readStored(q.value(1), places);
+            const std::optional<RegisterAmount> r = RegisterAmount::readStored(q.value(2), places);
+            const std::optional<qint32> key = KeyIn(q.value(0));
+            qint64 change = 0;
+            if (!key || !p || !r || __builtin_sub_overflow(r->units, p->units, &change)) {
+                whole = false;
+                break;
+            }
+            back.keys.append(*key);
+            back.balances.append(balance);
+            back.issued.append(r->isZero() && !q.value(1).isNull());
+            if (__builtin_sub_overflow(balance, change, &balance)) {
+                whole = false;
+                break;
+            }
+            // Met once the rows before these are read, here or by the reader.
+            if ((back.keys.size() & 1023) == 0
+                && (m_shared->done || qMax(read, m_from + m_shared->read) + back.keys.size() >= out.total))
+                break;
+        }
+        back.balanceBefore = balance;
+        if (whole && q.ok())
+            end = std::move(back);
+    }
     RegisterIndex rest;
     {
         std::unique_lock wait(m_shared->lock);
-        // A long rest asked for before the reader got half way is read here
-        // instead, at once: waiting for a reader that started on a cold
+        // With the end read here, the reader has read what it is needed for.
+        // Otherwise a long rest asked for before the reader got far is read
+        // here instead, at once: waiting for a reader that started on a cold
         // connection would take longer.
-        const qint64 left = qint64(index->total) - index->keys.size();
-        const qint64 readerLeft = qint64(index->total) - m_from - m_shared->read;
-        if (!m_shared->done && left > 65536 && readerLeft > left / 2 + left) {
+        const qint64 left = qint64(out.total) - read;
+        const qint64 readerLeft = qint64(out.total) - m_from - m_shared->read;
+        if (!m_shared->done && (end || (left > 65536 && readerLeft > left / 2 + left))) {
             m_shared->stopped = true;
             if (m_shared->handle)
                 sqlite3_interrupt(m_shared->handle);
@@ -833,25 +960,59 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index)
         rest = std::move(m_shared->rest);
         m_shared->rest = RegisterIndex();
     }
-    RegisterIndex &out = *index;
-    RegisterState now;
     // Only while no write went to the file since the first part was read,
-    // and its name led to that file throughout, did the reader see the
-    // register as that part saw it.
+    // and its name led to that file throughout, did the reader (and the
+    // read from the end) see the register as that part saw it. The rows the
+    // reader got before it ended or was stopped are the list's, in order.
     // A reader that began before the window's part read that part too: it
     // must have seen the same rows there.
-    const int read = int(out.keys.size());
     const int overlap = read - m_from;
-    if (rest.ok && !out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
-        && DatabaseMovedProblem(MainConnection()).isEmpty() && out.balancesKnown == read && overlap >= 0 && overlap <= rest.keys.size()
-        && m_from + int(rest.keys.size()) == out.total
-        && std::equal(out.keys.cbegin() + m_from, out.keys.cend(), rest.keys.cbegin())
-        && std::equal(out.balances.cbegin() + m_from, out.balances.cend(), rest.balances.cbegin())) {
-        out.keys.append(rest.keys.mid(overlap));
-        out.balances.append(rest.balances.mid(overlap));
-        out.issued.append(rest.issued.mid(overlap));
-        out.balancesKnown = out.total;
-        return {};
+    RegisterState now;
+    if (!out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
+        && DatabaseMovedProblem(MainConnection()).isEmpty() && out.balancesKnown == read && overlap >= 0) {
+        const int reached = m_from + int(rest.keys.size()); // the reader's rows end before this row
+        const int common = qMin(read, reached);
+        if (!std::equal(out.keys.cbegin() + m_from, out.keys.cbegin() + common, rest.keys.cbegin())
+            || !std::equal(out.balances.cbegin() + m_from, out.balances.cbegin() + common, rest.balances.cbegin()))
+            return ReadRestOfRegisterIndex(index);
+        if (rest.ok && !end && reached == out.total) {
+            out.keys.append(rest.keys.mid(overlap));
+            out.balances.append(rest.balances.mid(overlap));
+            out.issued.append(rest.issued.mid(overlap));
+            out.balancesKnown = out.total;
+            return {};
+        }
+        // The rows known up to where the end's begin (the first part's, then
+        // the reader's), which agree with the end's on every row both hold
+        // and on the balance before its first.
+        const int known = qMax(read, reached);
+        const int endFrom = end ? out.total - int(end->keys.size()) : out.total;
+        const auto keyAt = [&](int pos) { return pos < read ? out.keys[pos] : rest.keys[pos - m_from]; };
+        const auto balanceAt = [&](int pos) { return pos < read ? out.balances[pos] : rest.balances[pos - m_from]; };
+        bool meet = end && endFrom >= 0 && endFrom <= known;
+        for (int pos = endFrom; meet && pos < known; ++pos) {
+            const qsizetype e = out.total - 1 - pos;
+            meet = keyAt(pos) == end->keys[e] && balanceAt(pos) == end->balances[e];
+        }
+        if (meet)
+            meet = (endFrom > 0 ? balanceAt(endFrom - 1) : out.broughtBalance.units) == end->balanceBefore;
+        if (meet) {
+            out.keys.reserve(out.total);
+            out.balances.reserve(out.total);
+            out.issued.reserve(out.total);
+            if (endFrom > read) {
+                out.keys.append(rest.keys.mid(overlap, endFrom - read));
+                out.balances.append(rest.balances.mid(overlap, endFrom - read));
+                out.issued.append(rest.issued.mid(overlap, endFrom - read));
+            }
+            for (qsizetype e = out.total - 1 - qMax(endFrom, read); e >= 0; --e) {
+                out.keys.append(end->keys[e]);
+                out.balances.append(end->balances[e]);
+                out.issued.append(end->issued[e]);
+            }
+            out.balancesKnown = out.total;
+            return {};
+        }
     }
     return ReadRestOfRegisterIndex(index);
 }

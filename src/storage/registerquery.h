@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -195,7 +197,12 @@ public:
     // register stands as its first part saw it; otherwise, or when the read
     // failed, as ReadRestOfRegisterIndex does. A long rest not half read yet
     // is read that way at once instead of waited for.
-    Result<void> completeInto(RegisterIndex *index);
+    // A rest of more than `readFromEndPast` rows still being read is read
+    // from its end on the window's connection meanwhile, until the two meet.
+    Result<void> completeInto(RegisterIndex *index, int readFromEndPast = 65536);
+    // Ends the read at once, without waiting; completeInto then reads the
+    // rest as ReadRestOfRegisterIndex does.
+    void stop();
 
 private:
     struct Shared;
@@ -204,6 +211,9 @@ private:
     std::thread m_worker;
     int m_from = 0; // the list's row the read began at
 };
+
+// Tests: called on a reader's own thread before it reads, with its stop flag.
+void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook);
 
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out.

@@ -12,6 +12,7 @@
 #include "sqltrace.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 using namespace fixture::chequebook;
@@ -58,7 +59,23 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
 }
 
 // How the rest of a list read in parts is read.
-enum class Rest { OnWindow, Apart, ApartFromTheStart };
+// FromBothEnds: the reader begun with the list is held before it reads a row,
+// and the window reads the rest from the list's end back to its first part.
+enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds };
+
+// Holds every reader before its first row until it is stopped (at most a
+// few seconds), while it lives.
+struct ReadersHeld
+{
+    ReadersHeld()
+    {
+        SetRegisterReaderStartHook([](const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 5000 && !stopped; ++i)
+                QThread::msleep(1);
+        });
+    }
+    ~ReadersHeld() { SetRegisterReaderStartHook({}); }
+};
 
 // The index read in parts (its first `first` rows, then the rest, on the
 // window's connection, or apart on one of its own: after the first part, or
@@ -68,6 +85,9 @@ enum class Rest { OnWindow, Apart, ApartFromTheStart };
 QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindow)
 {
     const RegisterIndex whole = RunRegisterIndex(f);
+    std::optional<ReadersHeld> held;
+    if (how == Rest::FromBothEnds)
+        held.emplace();
     RegisterIndex parts = RunRegisterIndex(f, first);
     const QString at = QStringLiteral(" (first %1)").arg(first);
     if (!whole.ok || !parts.ok)
@@ -81,7 +101,21 @@ QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindo
         || parts.broughtKnown != whole.broughtKnown || parts.broughtPaid != whole.broughtPaid
         || parts.broughtReceived != whole.broughtReceived || parts.broughtBalance != whole.broughtBalance)
         return QStringLiteral("sums") + at;
-    if (how != Rest::OnWindow) {
+    if (how == Rest::FromBothEnds) {
+        if (!parts.complete() && !parts.restReader)
+            return QStringLiteral("no reader began with the list") + at;
+        bool read = true;
+        // Only the end, backwards: none of the list read forward again.
+        const QStringList traced = TracedStatements(MainConnection(), [&] {
+            if (parts.restReader)
+                read = parts.restReader->completeInto(&parts, 0).ok();
+        });
+        for (const QString &statement : traced.filter(QStringLiteral("tblChequeDet")))
+            if (!statement.contains(QLatin1String(" DESC")))
+                return QStringLiteral("rest read forward on the window: ") + statement + at;
+        if (!read)
+            return QStringLiteral("rest not read") + at;
+    } else if (how != Rest::OnWindow) {
         if (!parts.complete() && !parts.restReader)
             return QStringLiteral("no reader began with the list") + at;
         std::shared_ptr<RegisterIndexRestReader> reader = how == Rest::Apart || !parts.restReader
@@ -232,7 +266,7 @@ private slots:
             QVERIFY2(index.keys == got, name.constData());
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
             for (int first : {0, 1, 2})
-                for (Rest how : {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart})
+                for (Rest how : {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds})
                     QVERIFY2(partsDiffer(k.filter, first, how).isEmpty(),
                              qPrintable(name + ": " + partsDiffer(k.filter, first, how)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
@@ -287,7 +321,8 @@ private slots:
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
             for (int first : {0, 2})
-                QCOMPARE(partsDiffer(f, first, places == 3 ? Rest::ApartFromTheStart : Rest::Apart), QString());
+                for (Rest how : {Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds})
+                    QCOMPARE(partsDiffer(f, first, how), QString());
         }
     }
 
