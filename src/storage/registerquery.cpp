@@ -754,7 +754,7 @@ struct RegisterIndexRestReader::Shared
 {
     std::mutex lock;
     std::condition_variable ended;
-    bool done = false;
+    std::atomic<bool> done = false; // also looked at, unlocked, by a read from the list's end
     sqlite3 *handle = nullptr; // while the reader's connection is open
     std::atomic<bool> stopped = false;
     std::atomic<int> read = 0; // rows read so far
@@ -956,7 +956,7 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
             if (m_shared->handle)
                 sqlite3_interrupt(m_shared->handle);
         }
-        m_shared->ended.wait(wait, [this] { return m_shared->done; });
+        m_shared->ended.wait(wait, [this] { return m_shared->done.load(); });
         rest = std::move(m_shared->rest);
         m_shared->rest = RegisterIndex();
     }
