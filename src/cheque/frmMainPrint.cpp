@@ -147,7 +147,7 @@ void frmMain::RequestChequePrint()
     }
     // A payment sent to a spooler that has not answered yet is not offered
     // for a new print as if nothing had happened.
-    for (const WaitingPrint &w : WaitingPrints()) {
+    for (const WaitingPrint &w : LiveHoldsWaiting()) {
         const std::optional<Amount> typed = Amount::fromDecimal(*amount, w.amount.places);
         if (w.accountKey == shownAccountKey() && w.party.compare(payee, Qt::CaseInsensitive) == 0 && typed
             && *typed == w.amount) {

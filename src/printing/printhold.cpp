@@ -467,6 +467,9 @@ SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, 
         if (!noted.ok())
             qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", jobId,
                      qPrintable(noted.error()));
+        else if (!noted.value())
+            qWarning("The spooler's job %d was not noted: the cheque's hold is no longer in the register as it was taken",
+                     jobId);
         // Already waiting: the windows name the job too.
         if (cell->hold.holds())
             SetLiveHoldWaiting(reserved.reservation, waitingPrint(reserved, cell->hold.paper(), *cell));
@@ -474,11 +477,6 @@ SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, 
     if (lateAnswer)
         follow.lateAnswer = SpoolerLateAnswer(cell);
     return follow;
-}
-
-QList<WaitingPrint> WaitingPrints()
-{
-    return LiveHoldsWaiting();
 }
 
 QString WaitingPrintMessage(const WaitingPrint &w)

@@ -162,9 +162,6 @@ void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> 
 // late answer in this program; nothing while it waits or when it never did.
 std::optional<LateEnding> LateEndingOf(qint64 key);
 
-// The cheques this program sent and still waits on (see storage/liveholds.h).
-QList<WaitingPrint> WaitingPrints();
-
 // What the user is told when a print is asked for a payment still waiting.
 QString WaitingPrintMessage(const WaitingPrint &waiting);
 

@@ -212,10 +212,9 @@ private:
         if (m_index->complete())
             return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (m_rest)
-            m_rest->completeInto(m_index.get());
-        else
-            ReadRestOfRegisterIndex(m_index.get());
+        // A failed read has already cut the index to the rows it holds.
+        const Result<void> read = m_rest ? m_rest->completeInto(m_index.get()) : ReadRestOfRegisterIndex(m_index.get());
+        Q_UNUSED(read);
         m_rest.reset();
         QGuiApplication::restoreOverrideCursor();
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -804,7 +805,18 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
         // the file's locks of the window's connection when it closes.
         if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
             == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 5000);
+            // Held up by another program's lock it waits as the window's own
+            // reads do, but gives up at once when stopped: the window waits for
+            // its end, and a busy wait is not ended by an interrupt.
+            sqlite3_busy_handler(
+                db,
+                [](void *context, int tries) {
+                    if (static_cast<Shared *>(context)->stopped.load())
+                        return 0;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    return tries < 500 ? 1 : 0;
+                },
+                shared.get());
             // A stop asked for between two of its steps ends the read too.
             sqlite3_progress_handler(
                 db, 10000, [](void *context) { return static_cast<Shared *>(context)->stopped.load() ? 1 : 0; },

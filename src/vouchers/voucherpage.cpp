@@ -1,5 +1,6 @@
 #include "vouchers/voucherpage.h"
 
+#include "base/livefiles.h"
 #include "printing/placement.h"
 
 #include <QFont>
@@ -290,7 +291,9 @@ void FillVoucherPage(VoucherPage &page, const VoucherPrint &print)
     if (image) {
         image->stretch = !print.hideCompany;
         const QString path = print.logoPath.trimmed();
-        if (!path.isEmpty() && path != QLatin1String("None")) {
+        // Checked at every print, not only when chosen: a file of the
+        // database in use is never read (that would drop its locks).
+        if (!path.isEmpty() && path != QLatin1String("None") && LiveFileRefusal(path).isEmpty()) {
             QImage picture(path);
             if (!picture.isNull())
                 image->picture = picture; // a file that is missing or no picture leaves the logo empty
