@@ -1458,7 +1458,7 @@ private slots:
             answer.error = QStringLiteral("The printer refused the job.");
             late(answer);
         }
-        QVERIFY(WaitingPrints().isEmpty());
+        QVERIFY(LiveHoldsWaiting().isEmpty());
         QCOMPARE(registerCount(QStringLiteral("cno = ? AND status = 'Printed'"), {first.toInt()}), taken ? 1 : 0);
         QCOMPARE(registerCount(QStringLiteral("cno = ?"), {first.toInt()}), taken ? 1 : 0);
         QCOMPARE(g->textMatrix(1, ColNumber), first);

@@ -839,7 +839,7 @@ private slots:
         SpoolAnswer answer;
         answer.jobId = 12;
         waiting->answer(answer);
-        QVERIFY(WaitingPrints().isEmpty());
+        QVERIFY(LiveHoldsWaiting().isEmpty());
         QVERIFY(!messages->seen.isEmpty());
         const QString asked = messages->seen.first().text;
         QVERIFY2(asked.contains(QStringLiteral("job 12")) && asked.contains(QStringLiteral("on paper"))

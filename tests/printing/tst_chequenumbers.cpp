@@ -666,7 +666,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY(noted.ok && noted.rows.size() == 1);
     QCOMPARE(noted.first().text(0), queue);
     QVERIFY(noted.first().at(1).toInt() > 0);
-    QCOMPARE(WaitingPrints().first().jobId, noted.first().at(1).toInt());
+    QCOMPARE(LiveHoldsWaiting().first().jobId, noted.first().at(1).toInt());
     // Waiting on the spooler is this program's own: never asked about here.
     const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning);
@@ -678,7 +678,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QTRY_VERIFY(!m_messages->seen.isEmpty());
     QVERIFY2(m_messages->texts().last().contains(QStringLiteral("took cheque 000500 after all")),
              qPrintable(m_messages->texts().join('|')));
-    QVERIFY(WaitingPrints().isEmpty());
+    QVERIFY(LiveHoldsWaiting().isEmpty());
 
     // The user's own cheque, the spooler silent at the hand-over: Stop, the
     // preview goes, and the spooler's late job asks the record question.
@@ -693,8 +693,8 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     ownStop.stop();
     QVERIFY(!own || own->isUnloaded());
     QCOMPARE(statusOf(501), PrintingStatus());
-    QCOMPARE(WaitingPrints().size(), 1);
-    QCOMPARE(WaitingPrints().first().party, QStringLiteral("Own Payee"));
+    QCOMPARE(LiveHoldsWaiting().size(), 1);
+    QCOMPARE(LiveHoldsWaiting().first().party, QStringLiteral("Own Payee"));
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("whose spooler has not answered")),
              qPrintable(m_messages->texts().join('|')));
     m_messages->clear();
@@ -704,7 +704,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY2(m_messages->texts().first().contains(QStringLiteral("took cheque 000501 after all"))
                  && m_messages->texts().first().contains(QStringLiteral("Record")),
              qPrintable(m_messages->texts().join('|')));
-    QVERIFY(WaitingPrints().isEmpty());
+    QVERIFY(LiveHoldsWaiting().isEmpty());
 
     // A job is watched; the spooler falls silent again and the window goes on.
     WatchSpooledJob(999999, queue, QStringLiteral("000999"), Account);
@@ -906,7 +906,7 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     QCOMPARE(PrintJobCopy(batchJob(m_account, 700, QStringLiteral("Second Try")), nullptr).result,
              CopyOutcome::AlreadyRecorded);
     QVERIFY(m_messages->seen.isEmpty());
-    QCOMPARE(WaitingPrints().size(), 1);
+    QCOMPARE(LiveHoldsWaiting().size(), 1);
 
     SpoolAnswer answer;
     answer.unknown = !refused;
@@ -915,7 +915,7 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     QCOMPARE(m_messages->seen.size(), 1);
     QVERIFY2(m_messages->texts().first().contains(said), qPrintable(m_messages->texts().first()));
     QCOMPARE(statusOf(700), status);
-    QVERIFY(WaitingPrints().isEmpty());
+    QVERIFY(LiveHoldsWaiting().isEmpty());
     if (!refused) {
         // No longer waited on: in doubt here too, and asked about.
         m_messages->answerButton(QMessageBox::Cancel);
@@ -1077,7 +1077,7 @@ void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
              1);
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("in a row of its own")),
              qPrintable(m_messages->texts().join('|')));
-    QVERIFY(WaitingPrints().isEmpty());
+    QVERIFY(LiveHoldsWaiting().isEmpty());
 }
 
 // A hold dropped before any paper whose release the disk refuses: its
@@ -1121,13 +1121,13 @@ void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
     late(taken);
     QTest::qWait(100);
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
-    QCOMPARE(WaitingPrints().size(), 1);
+    QCOMPARE(LiveHoldsWaiting().size(), 1);
 
     QVERIFY(OpenMainDatabase().ok());
     QTRY_COMPARE(statusOf(330), QStringLiteral("Printed"));
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("took cheque 000330 after all")),
              qPrintable(m_messages->texts().join('|')));
-    QVERIFY(WaitingPrints().isEmpty());
+    QVERIFY(LiveHoldsWaiting().isEmpty());
 }
 
 // A second program is killed while the spooler holds its cheque's job
