@@ -77,6 +77,13 @@ QString rowRefusalText(const RowReservation &r, qint64 number, const QString &la
                               "meanwhile); it was not printed.")
             .arg(cheque, of);
     case RowRefusal::BeingPrinted:
+        if (r.askedWithinSeconds)
+            return QStringLiteral("%1%2 is held by a print%3 whose program does not answer: unless it answers, the "
+                                  "cheque will be asked about within %4 seconds (at the next print on the account); "
+                                  "it was not printed here.")
+                .arg(cheque, of,
+                     r.printingOn.isEmpty() ? QString() : QStringLiteral(" on the computer \"%1\"").arg(r.printingOn))
+                .arg(*r.askedWithinSeconds);
         return QStringLiteral("%1%2 is being printed right now%3; it was not printed here.")
             .arg(cheque, of,
                  r.printingOn.isEmpty() ? QString() : QStringLiteral(" on the computer \"%1\"").arg(r.printingOn));

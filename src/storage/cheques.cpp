@@ -205,19 +205,35 @@ Result<qint64> noteHold(qint64 key, const QVariant &previousStatus, qint32 userK
     return ReadLongKey(kept.lastInsertId);
 }
 
-bool holdRunning(qint64 reservation, const QString &owner)
+// Whether the program of a hold still runs, and whether it only counts so
+// for a while as its lock file is not seen locked (it does not answer).
+PrintOwnerState holdOwnerState(qint64 reservation, const QString &owner)
 {
     // This program's own holds are at work only while it prints or keeps
     // them; another program's while its lock says it runs.
     if (!owner.isEmpty() && owner == OwnPrintOwnerToken())
-        return IsLiveHold(reservation);
-    return PrintOwnerRunning(owner);
+        return {IsLiveHold(reservation), {}};
+    return LookAtPrintOwner(owner);
+}
+
+bool holdRunning(qint64 reservation, const QString &owner)
+{
+    return holdOwnerState(reservation, owner).running;
+}
+
+// A held row's refusal as its owner's state says it: at work (silent when
+// its program does not answer), or in doubt.
+void judgeHold(const PrintOwnerState &owner, RowRefusal *refusal, std::optional<int> *askedWithinSeconds)
+{
+    *refusal = owner.running ? RowRefusal::BeingPrinted : RowRefusal::InDoubt;
+    if (owner.running && owner.silent)
+        *askedWithinSeconds = qMax(1, (owner.judgedWithinMs + 999) / 1000);
 }
 
 // Whether the program holding a "Printing" row still runs, and its computer.
 struct HoldOwner
 {
-    bool running = false;
+    PrintOwnerState state;
     QString host;
 };
 
@@ -229,7 +245,7 @@ HoldOwner ownerOfHold(qint64 key)
                                {key});
     if (!r.ok || r.isEmpty())
         return o;
-    o.running = holdRunning(r.first().at(0).toLongLong(), r.first().text(1));
+    o.state = holdOwnerState(r.first().at(0).toLongLong(), r.first().text(1));
     o.host = r.first().text(2);
     return o;
 }
@@ -282,7 +298,7 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
     result.row = row.value();
     if (row.value().status == PrintingStatus()) {
         const HoldOwner holder = ownerOfHold(key);
-        result.refusal = holder.running ? RowRefusal::BeingPrinted : RowRefusal::InDoubt;
+        judgeHold(holder.state, &result.refusal, &result.askedWithinSeconds);
         result.printingOn = holder.host;
         return result;
     }
@@ -1031,8 +1047,8 @@ Result<RowHold> RegisterRowHold(qint64 key)
     RowHold hold;
     if (r.isEmpty())
         return hold;
-    hold.refusal = holdRunning(r.first().at(0).toLongLong(), r.first().text(1)) ? RowRefusal::BeingPrinted
-                                                                                : RowRefusal::InDoubt;
+    judgeHold(holdOwnerState(r.first().at(0).toLongLong(), r.first().text(1)), &hold.refusal,
+              &hold.askedWithinSeconds);
     hold.printingOn = r.first().text(2);
     return hold;
 }
@@ -1042,6 +1058,12 @@ QString RowHoldMessage(const RowHold &hold, qint64 number)
     const QString cheque = chequeNamed(number);
     const QString on = hold.printingOn.isEmpty() ? QString()
                                                  : QStringLiteral(" on the computer \"%1\"").arg(hold.printingOn);
+    if (hold.refusal == RowRefusal::BeingPrinted && hold.askedWithinSeconds)
+        return QStringLiteral("%1 is held by a print%2 whose program does not answer: unless it answers, the cheque "
+                              "will be asked about within %3 seconds (at the next print on its account). It cannot "
+                              "be changed until then.")
+            .arg(cheque, on)
+            .arg(*hold.askedWithinSeconds);
     if (hold.refusal == RowRefusal::BeingPrinted)
         return QStringLiteral("%1 is being printed%2 right now; it cannot be changed until that print ends.")
             .arg(cheque, on);

@@ -162,6 +162,9 @@ struct RowReservation
     std::optional<RegisterRowToPrint> row;  // the row as it stood (every refusal but Gone too)
     std::optional<HeldNumber> heldBy;       // NumberHeld
     QString printingOn;                     // BeingPrinted, InDoubt: the computer of that print
+    // BeingPrinted by a program that does not answer (its lock file not
+    // seen locked): it is taken for stopped within this many seconds.
+    std::optional<int> askedWithinSeconds;
 };
 
 // Reserves an existing register row of the company for one print, in one
@@ -374,6 +377,7 @@ struct RowHold
 {
     RowRefusal refusal = RowRefusal::None; // None, BeingPrinted or InDoubt
     QString printingOn;
+    std::optional<int> askedWithinSeconds; // as in RowReservation
 
     bool held() const { return refusal != RowRefusal::None; }
 };

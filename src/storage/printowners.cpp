@@ -28,6 +28,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -321,39 +322,111 @@ void watchOwnFile()
     watch->start(TimerInterval(ProgramTimer::PrintOwnerWatch));
 }
 
-// When each owner's lock file was first seen missing or unlocked (and not
-// locked since), by folder and token, on this program's own clock (another
-// computer's clock is never asked).
-QHash<QString, QElapsedTimer> &missingSince()
+// What one look found in an owner's place while its file was not seen
+// locked: the file there, unlocked (its device, inode and change time), or
+// the folder without it (the folder's device, inode and change time: no
+// entry came or went in it while these stay).
+struct SeenAs
 {
-    static QHash<QString, QElapsedTimer> missing;
-    return missing;
+    bool missing = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec changed {};
+
+    bool operator==(const SeenAs &o) const
+    {
+        return missing == o.missing && dev == o.dev && ino == o.ino && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+SeenAs seenAs(const struct stat &info, bool missing)
+{
+    return {missing, info.st_dev, info.st_ino, info.st_ctim};
 }
 
-QMutex &missingGuard()
+// Since when each owner's file has been seen as it is now, not locked, by
+// folder and token, on this program's own clock (another computer's clock
+// is never asked). A look that finds the file locked, or anything else in
+// its place (another file, a copy written back, the file come and gone),
+// starts the stretch again: only an unbroken stretch of one file seen
+// unlocked (or of one folder seen without it) tells that its owner stopped.
+struct NotLocked
+{
+    SeenAs seen;
+    QElapsedTimer since;
+    bool oldAlready = false; // in its place unlocked for longer than the grace when first seen
+};
+
+QHash<QString, NotLocked> &notLockedSince()
+{
+    static QHash<QString, NotLocked> seen;
+    return seen;
+}
+
+QMutex &notLockedGuard()
 {
     static QMutex guard;
     return guard;
 }
 
-// An owner whose file is not seen locked counts as at work until it has
-// been seen so for `grace` milliseconds: its watch makes a file taken away
-// again, and takes the lock of one swapped under it, by then.
-bool stillCountedRunning(const QString &key, int grace)
+// Whether an owner whose file is not seen locked still counts as at work:
+// until it has been seen so, as `seen`, for `grace` milliseconds (its watch
+// makes a file taken away again, and takes the lock of one swapped under it,
+// by then). `oldAlready`: asked on a first look only, whether the file has
+// been in its place unlocked for longer than the grace already.
+PrintOwnerState notLockedState(const QString &key, const SeenAs &seen, int grace,
+                               const std::function<bool()> &oldAlready = {})
 {
-    const QMutexLocker lock(&missingGuard());
-    auto it = missingSince().find(key);
-    if (it == missingSince().end()) {
-        it = missingSince().insert(key, QElapsedTimer());
-        it->start();
+    const QMutexLocker lock(&notLockedGuard());
+    auto it = notLockedSince().find(key);
+    if (it == notLockedSince().end() || !(it->seen == seen)) {
+        it = notLockedSince().insert(key, NotLocked{seen, QElapsedTimer(), false});
+        it->since.start();
+        it->oldAlready = grace > 0 && oldAlready && oldAlready();
     }
-    return it->elapsed() < grace;
+    const qint64 left = grace - it->since.elapsed();
+    if (it->oldAlready || left <= 0)
+        return {false, {}};
+    PrintOwnerState state{true, {}};
+    state.silent = true;
+    state.judgedWithinMs = int(left);
+    return state;
 }
 
 void seenAgain(const QString &key)
 {
-    const QMutexLocker lock(&missingGuard());
-    missingSince().remove(key);
+    const QMutexLocker lock(&notLockedGuard());
+    notLockedSince().remove(key);
+}
+
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Whether the unlocked file `info` has been in its place unchanged for
+// longer than `grace`: its change time (set by its file system's clock when
+// it was made, written or moved there) against that same clock's now, read
+// from a probe made and removed in the folder. A live owner locks a file
+// swapped under it within a few seconds, so such a file's owner stopped.
+// False whenever the folder's clock cannot be read.
+bool unlockedLongerThan(int dir, const struct stat &info, int grace)
+{
+    const QByteArray probe =
+        (QStringLiteral(".clock-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".probe")).toLatin1();
+    const int fd = ::openat(dir, probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            0600);
+    if (fd < 0)
+        return false;
+    struct stat now {};
+    const bool read = ::fstat(fd, &now) == 0;
+    if (nameLeadsTo(dir, probe.constData(), fd))
+        ::unlinkat(dir, probe.constData(), 0);
+    ::close(fd);
+    // A coarse clock (whole seconds, two on some shares) is allowed for.
+    constexpr qint64 Coarse = 2000000000;
+    return read && nanoseconds(now.st_ctim) - nanoseconds(info.st_ctim) > qint64(grace) * 1000000 + Coarse;
 }
 
 // The clearing of stopped owners' files, run off the window's thread. Its
@@ -534,11 +607,12 @@ PrintOwnerState CheckPrintOwner(const QString &token)
         return {true, {}};
     const QString folder = ownersFolder();
     const QString key = folder + QLatin1Char('/') + token;
+    const int gone = TimerInterval(ProgramTimer::PrintOwnerGone);
     int error = 0;
     const int dir = openFolder(folder, &error);
     if (dir < 0) {
         if (error == ENOENT)
-            return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerGone)), {}};
+            return notLockedState(key, SeenAs{true, 0, 0, {}}, gone);
         if (error == ENOTDIR || error == ELOOP)
             return {true, notAFolderMessage(folder)};
         return {true, QStringLiteral("The folder \"%1\" cannot be read (%2): the prints it names count as at work.")
@@ -546,30 +620,50 @@ PrintOwnerState CheckPrintOwner(const QString &token)
     }
     const QByteArray name = lockName(token);
     const OwnFileOpened entry = OpenOwnFile(dir, name.constData(), O_RDONLY, nullptr);
-    ::close(dir);
-    if (!entry.notOwnFile.isEmpty())
+    if (!entry.notOwnFile.isEmpty()) {
+        ::close(dir);
         return {true, notALockFileMessage(folder, name.constData(), entry.notOwnFile)};
+    }
     if (entry.fd < 0) {
-        if (entry.error == ENOENT)
-            return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerGone)), {}};
+        struct stat info {};
+        const bool folderRead = entry.error == ENOENT && ::fstat(dir, &info) == 0;
+        ::close(dir);
+        if (folderRead)
+            return notLockedState(key, seenAs(info, true), gone);
         return {true, QStringLiteral("\"%1\" cannot be read (%2): the prints it names count as at work.")
-                          .arg(shown(folder + QLatin1Char('/') + QString::fromLatin1(name)), errorText(entry.error))};
+                          .arg(shown(folder + QLatin1Char('/') + QString::fromLatin1(name)),
+                               errorText(entry.error == ENOENT ? errno : entry.error))};
     }
     const bool held = lockedElsewhere(entry.fd);
     const bool ended = !held && markedEnded(entry.fd);
+    struct stat info {};
+    const bool known = ::fstat(entry.fd, &info) == 0;
     ::close(entry.fd);
-    if (!held && !ended)
-        return {stillCountedRunning(key, TimerInterval(ProgramTimer::PrintOwnerUnlocked)), {}};
+    PrintOwnerState state{held, {}};
+    if (!held && !ended) {
+        const int grace = TimerInterval(ProgramTimer::PrintOwnerUnlocked);
+        state = known ? notLockedState(key, seenAs(info, false), grace,
+                                       [&] { return unlockedLongerThan(dir, info, grace); })
+                      : PrintOwnerState{true, {}};
+        ::close(dir);
+        return state;
+    }
+    ::close(dir);
     seenAgain(key);
-    return {held, {}};
+    return state;
 }
 
-bool PrintOwnerRunning(const QString &token)
+PrintOwnerState LookAtPrintOwner(const QString &token)
 {
     const PrintOwnerState state = CheckPrintOwner(token);
     if (!state.problem.isEmpty())
         logOnce(state.problem);
-    return state.running;
+    return state;
+}
+
+bool PrintOwnerRunning(const QString &token)
+{
+    return LookAtPrintOwner(token).running;
 }
 
 void ClearStoppedPrintOwners()

@@ -50,15 +50,25 @@ struct PrintOwnerState
     // What is wrong in the owner's place (not a lock file, no rights, the
     // folder is not a folder); empty when the answer is plain.
     QString problem;
+    // Running only as far as can be told: its file is missing or unlocked
+    // (the program there does not answer), and it counts as stopped unless
+    // its file is locked again within `judgedWithinMs`.
+    bool silent = false;
+    int judgedWithinMs = 0;
 };
 // The owner's lock file is locked: running. This program's own token counts
 // as running. A file its owner marked as ended when it ended in order:
 // stopped. A token whose file is missing or unlocked counts as running until
 // its file has been seen so for a while (the owner makes or locks it again
-// meanwhile), then as stopped. Anything that cannot be asked (no rights, not
+// meanwhile), then as stopped: one unbroken stretch of the same file seen
+// unlocked (or of the folder seen without it, unchanged), which a file seen
+// locked or a file put in its place starts again. An unlocked file already
+// in its place for longer than that is taken for stopped at its first look. Anything that cannot be asked (no rights, not
 // a regular file) counts as running, so nobody is asked about a print that
 // may be at work.
 PrintOwnerState CheckPrintOwner(const QString &token);
+// The same answer, a problem going to the program's log.
+PrintOwnerState LookAtPrintOwner(const QString &token);
 // The same answer alone; a problem goes to the program's log.
 bool PrintOwnerRunning(const QString &token);
 

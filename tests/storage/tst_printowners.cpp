@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <atomic>
@@ -92,6 +93,15 @@ bool entryThere(const QString &path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Register row `key` held for a print by the other program: the token of
+// its lock file, empty when it could not hold it.
+QString heldElsewhere(OtherProcess &owner, qint64 key)
+{
+    if (key <= 0 || !owner.open() || !owner.holdRow(key, 1))
+        return QString();
+    return RunSql(QStringLiteral("SELECT owner FROM tblPrintReserve WHERE CAutokey = ?"), {key}).scalar().toString();
 }
 
 // Runs `check` on a thread of its own: a call that waits on a named pipe
@@ -227,6 +237,100 @@ private slots:
             QVERIFY(!state.running);
             QVERIFY(state.problem.isEmpty());
         }
+    }
+
+    // A live owner's lock file written back unlocked by a folder sync (a
+    // program of its own), again and again: each copy is a file of its own,
+    // which the owner locks at its next look. However long ago this program
+    // first saw an unlocked copy, one written back later is never taken for
+    // stopped, nor is a file seen locked since. Once the owner is killed,
+    // its row is refused as held by a program that does not answer, and is
+    // in doubt when its file has stayed unlocked for the wait.
+    void syncWritesTheFileBack()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int grace = 400;
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, grace);
+        const qint64 key = AppendCheque(cheque(3300, QStringLiteral("Prepared"))).valueOr(0);
+        OtherProcess owner(env.folder());
+        const QString token = heldElsewhere(owner, key);
+        QVERIFY2(!token.isEmpty(), qPrintable(owner.error()));
+        const QString path = lockFile(token);
+        const QString kept = env.folder() + QStringLiteral("/sync-copy");
+        QVERIFY(QFile::copy(path, kept));
+        // The sync puts its copy in place as such tools do: written beside
+        // it, then moved over it.
+        auto writeBack = [&] {
+            return QProcess::execute(QStringLiteral("/bin/sh"),
+                                     {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1.part\" && mv \"$1.part\" \"$1\""),
+                                      kept, path})
+                   == 0;
+        };
+        auto graceOver = [grace](const QElapsedTimer &since) { return since.hasExpired(grace + 100); };
+        QElapsedTimer sinceFirstLook;
+        for (int copy = 0; copy < 3; ++copy) {
+            QVERIFY(writeBack());
+            QVERIFY(!lockedNow(path));
+            const PrintOwnerState seen = CheckPrintOwner(token);
+            QVERIFY2(seen.running && seen.silent, qPrintable(QStringLiteral("copy %1").arg(copy)));
+            QVERIFY(seen.judgedWithinMs > 0 && seen.judgedWithinMs <= grace);
+            if (copy == 0)
+                sinceFirstLook.start();
+            QVERIFY2(owner.keepOwnerFile(), qPrintable(owner.error()));
+            QVERIFY(lockedNow(path));
+            // Not looked at while locked; the next copy comes once the wait is over.
+            QElapsedTimer sinceLocked;
+            sinceLocked.start();
+            QTRY_VERIFY(graceOver(sinceLocked));
+        }
+        QVERIFY(graceOver(sinceFirstLook));
+        const PrintOwnerState locked = CheckPrintOwner(token);
+        QVERIFY(locked.running && !locked.silent);
+
+        // Killed: the file it locked (the last copy, first seen unlocked
+        // long ago) stays unlocked, and the wait starts from now.
+        QElapsedTimer sinceLocked;
+        sinceLocked.start();
+        QTRY_VERIFY(graceOver(sinceLocked));
+        owner.crash();
+        QVERIFY(!lockedNow(path));
+        const Result<RowReservation> refused = ReserveRegisterRow(key, 1, 1);
+        QVERIFY(refused.ok());
+        QCOMPARE(refused.value().refusal, RowRefusal::BeingPrinted);
+        QVERIFY(refused.value().askedWithinSeconds);
+        const Result<RowHold> hold = RegisterRowHold(key);
+        QVERIFY(hold.ok());
+        const QString said = RowHoldMessage(hold.value(), 3300);
+        QVERIFY2(said.contains(QStringLiteral("does not answer")) && !said.contains(QStringLiteral("right now")),
+                 qPrintable(said));
+        QTRY_VERIFY(!CheckPrintOwner(token).running);
+        QCOMPARE(ReserveRegisterRow(key, 1, 1).value().refusal, RowRefusal::InDoubt);
+    }
+
+    // A killed owner's file that has been unlocked in its place for longer
+    // than the wait already is taken for stopped at its first look, and at
+    // every look after it (a fresh copy is given the wait, as above).
+    void oldUnlockedFileJudgedAtOnce()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        const int grace = 300;
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, grace);
+        auto owner = std::make_unique<OtherProcess>(env.folder());
+        const QString token = heldElsewhere(*owner, AppendCheque(cheque(3400, QStringLiteral("Prepared"))).valueOr(0));
+        QVERIFY2(!token.isEmpty(), qPrintable(owner->error()));
+        // Its file made a while ago (the wait, and a coarse file clock's two seconds).
+        const QFileInfo file(lockFile(token));
+        QTRY_VERIFY_WITH_TIMEOUT(file.metadataChangeTime().msecsTo(QDateTime::currentDateTime()) > grace + 2500, 20000);
+        owner->crash();
+        owner.reset();
+        for (int look = 0; look < 2; ++look) {
+            const PrintOwnerState state = CheckPrintOwner(token);
+            QVERIFY(!state.running && !state.silent);
+        }
+        // Nothing of the look is left in the folder.
+        QCOMPARE(QDir(ownersFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{file.fileName()});
     }
 
     // A program that ends in order leaves its lock file unlocked and marked

@@ -202,6 +202,11 @@ int runStorage()
             const PrintOwnerState owner = CheckPrintOwner(words.value(1));
             answer(QStringLiteral("ok %1 %2").arg(owner.running ? QStringLiteral("running") : QStringLiteral("stopped"),
                                                   oneLine(owner.problem)));
+        } else if (command == QLatin1String("keep")) {
+            // One look of its watch at its own lock file: a file put in its
+            // place is locked again.
+            const Result<QString> kept = HoldPrintOwnerLock();
+            reply(kept.ok() ? Result<QString>(QString()) : Result<QString>(Failure{kept.error()}));
         } else if (command == QLatin1String("doubt")) {
             // The holds it lists: "number:running" or "number:stopped", oldest first.
             const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(arg(1));

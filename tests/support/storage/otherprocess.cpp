@@ -148,6 +148,11 @@ std::optional<QString> OtherProcess::printOwner(const QString &token)
     return judged ? std::optional<QString>(judged->trimmed()) : std::nullopt;
 }
 
+bool OtherProcess::keepOwnerFile()
+{
+    return send(QStringLiteral("keep")) && answer();
+}
+
 std::optional<QStringList> OtherProcess::chequesInDoubt(qint32 company)
 {
     if (!send(QStringLiteral("doubt %1").arg(company)))

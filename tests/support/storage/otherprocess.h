@@ -99,6 +99,9 @@ public:
     // How it judges the print owner `token` now: "running" or "stopped",
     // followed by what it named about the owner's lock file, if anything.
     std::optional<QString> printOwner(const QString &token);
+    // One look of its print owner's watch at its own lock file, as it makes
+    // every few seconds in the program: a file put in its place is locked.
+    bool keepOwnerFile();
     // The company's cheques in doubt as it lists them, oldest first, each
     // "number:running" or "number:stopped" (open() first).
     std::optional<QStringList> chequesInDoubt(qint32 company);
