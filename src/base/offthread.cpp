@@ -107,6 +107,13 @@ int OffThreadRunning()
     return int(r.stops.size());
 }
 
+int OffThreadWaiting()
+{
+    Roll &r = roll();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    return int(r.parked.size());
+}
+
 bool StopOffThreadWork(int milliseconds)
 {
     Roll &r = roll();

@@ -18,6 +18,8 @@ std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::ato
 
 // Pieces started and not yet ended.
 int OffThreadRunning();
+// Workers waiting a short while for a next piece, their last one ended.
+int OffThreadWaiting();
 
 // The program ends: every piece is told to stop, and waited for up to
 // `milliseconds`; true when none still runs. From then on ProgramEnding()

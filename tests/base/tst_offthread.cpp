@@ -35,10 +35,13 @@ private slots:
         };
         const auto first = start();
         QTRY_VERIFY(first->done.load() && OffThreadRunning() == 0);
-        QTest::qWait(100); // its worker waiting for the next piece
+        QTRY_COMPARE(OffThreadWaiting(), 1); // its worker waiting for the next piece
         const auto second = start();
         QTRY_VERIFY(second->done.load());
         QVERIFY(second->foundMarked.load());
+        // Waiting again: the busy piece below takes that marked thread, so
+        // the one beside it can only run on a thread of its own.
+        QTRY_COMPARE(OffThreadWaiting(), 1);
 
         std::atomic_bool release{false};
         const auto busy = start([&release] {
