@@ -48,6 +48,10 @@ const int ColumnWidths[] = {500, 1900, 1500, 1200, 1500, 1000, 800, 1000, 1800, 
 
 // The highest voucher number the screen takes: the old 32-bit argument.
 constexpr qint64 MaxVoucherNumber = LargestReceiptNumber;
+// A grid row loaded from a receipt voucher carries the register key it was
+// loaded with here (on its serial cell), so it moves with the row when rows
+// are deleted or printed away, and a save writes it over that row alone.
+constexpr int LoadedKeyRole = Qt::UserRole + 1;
 
 QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {
@@ -541,8 +545,10 @@ void frmBPrint::setGridRows(const QList<GridRow> &rows)
 {
     m_grid->setUpdatesEnabled(false);
     m_grid->setRows(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
+    for (int r = 0; r < rows.size(); ++r) {
         setGridRow(r + 1, rows[r]);
+        m_grid->setCellData(r + 1, ColSerial, LoadedKeyRole, QVariant()); // a new row
+    }
     m_grid->setUpdatesEnabled(true);
 }
 
@@ -773,8 +779,10 @@ QList<BatchChequeRow> frmBPrint::recordRows() const
 {
     QList<BatchChequeRow> out;
     const int p = places();
-    for (const GridRow &row : gridRows()) {
+    for (int r = 1; r < m_grid->rows(); ++r) {
+        const GridRow row = gridRow(r);
         BatchChequeRow c;
+        c.loadedKey = m_grid->cellData(r, ColSerial, LoadedKeyRole).toLongLong();
         c.account = row[ColAccount];
         c.party = row[ColPayee];
         c.chequeDate = ParseGridDate(row[ColDate]).value_or(QDate());
@@ -958,6 +966,9 @@ void frmBPrint::saveReceived()
     m_printRvButton->setEnabled(true);
     m_voucherShown->setText(voucher);
     m_voucherRead = saved.value().rows;
+    const QList<qint64> &keys = saved.value().gridKeys;
+    for (int r = 1; r < m_grid->rows() && r <= keys.size(); ++r)
+        m_grid->setCellData(r, ColSerial, LoadedKeyRole, keys[r - 1]);
     m_saveReceivedButton->setEnabled(false);
     keepRows();
 }
@@ -997,6 +1008,8 @@ void frmBPrint::getVData(qint64 voucherNumber)
         cells << row;
     }
     setGridRows(cells);
+    for (int k = 0; k < rows.size(); ++k)
+        m_grid->setCellData(k + 1, ColSerial, LoadedKeyRole, rows[k].key);
     // The header shows the last row's values.
     const ReceiptVoucherRow &last = rows.last();
     m_batchBox->setEditText(last.cheque.party);

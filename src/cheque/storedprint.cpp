@@ -98,6 +98,10 @@ QString rowRefusalText(const RowReservation &r, qint64 number, const QString &la
     case RowRefusal::PrintedMeanwhile:
         return QStringLiteral("%1%2 has printed meanwhile (it is \"%3\" in the register); it was not printed again.")
             .arg(cheque, of, r.row ? r.row->status : QString());
+    case RowRefusal::ChangedSinceListed:
+        return QStringLiteral("%1%2 is no longer as the list showed it: %3. It was not printed; the list is read "
+                              "again.")
+            .arg(cheque, of, r.listedChanges.join(QStringLiteral(", ")));
     case RowRefusal::None:
         break;
     }
@@ -247,7 +251,8 @@ Prepared prepared(const PrintPins &pins)
 
 } // namespace
 
-StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins, qint64 listedNumber)
+StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins, qint64 listedNumber,
+                             const std::optional<ListedCheque> &listed)
 {
     // The slot is held from here until the cheque is printed and recorded.
     PrintSlot slot;
@@ -284,7 +289,8 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
         p.pins.settings = ReadPrintSettings();
     AskPrinterAhead(*p.pins.settings);
 
-    const Result<RowReservation> reserved = ReserveRegisterRow(registerKey, p.company, p.user, pins.onlyAddedUnprinted);
+    const Result<RowReservation> reserved =
+        ReserveRegisterRow(registerKey, p.company, p.user, pins.onlyAddedUnprinted, listed);
     if (!reserved.ok()) {
         const QString why = QStringLiteral("The cheque could not be reserved in the register, so it was not printed: %1")
                                 .arg(reserved.error());
@@ -298,14 +304,18 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
                               : before.value() ? before.value()->chequeNumber.toLongLong()
                                                : listedNumber;
         const QString label = r.row ? r.row->accountLabel : before.value() ? before.value()->accountLabel : QString();
-        const QString why = rowRefusalText(r, number, label);
+        const QString why = r.refusal == RowRefusal::ChangedSinceListed && listed
+                                ? ListedChangedText(*listed, r.listedChanges)
+                                      + QStringLiteral(" It was not printed; the list is read again.")
+                                : rowRefusalText(r, number, label);
         // A batch run names its rows once, at its end; the voucher's window
         // names the holder with the next free number.
         const bool runSaysIt = kind == StoredPrintKind::Batch
                                && (r.refusal == RowRefusal::NumberHeld || r.refusal == RowRefusal::PrintedMeanwhile);
         if (!runSaysIt && !(kind == StoredPrintKind::ChequeWithVoucher && r.refusal == RowRefusal::NumberHeld))
             tell(why, QMessageBox::Warning);
-        StoredPrint out = refused(r.refusal == RowRefusal::Gone               ? StoredPrintResult::RowGone
+        StoredPrint out = refused(r.refusal == RowRefusal::Gone || r.refusal == RowRefusal::ChangedSinceListed
+                                      ? StoredPrintResult::RowGone
                                   : r.refusal == RowRefusal::NumberHeld       ? StoredPrintResult::AlreadyRecorded
                                   : r.refusal == RowRefusal::PrintedMeanwhile ? StoredPrintResult::PrintedMeanwhile
                                                                               : StoredPrintResult::RowBusy,

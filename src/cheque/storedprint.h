@@ -89,7 +89,7 @@ enum class StoredPrintResult {
     AnsweredPrinted,    // the row was in doubt and the user answered that it printed: nothing more printed
     PrintedMeanwhile,   // a row added without printing had printed meanwhile: not printed again
     AlreadyRecorded,    // another issued cheque of the account holds the number; not printed
-    RowGone,            // the register row is no longer there; not printed
+    RowGone,            // the register row is no longer there (or no longer as listed); not printed
     RowBusy,            // the register row is being printed elsewhere, or in doubt; not printed
     Busy,               // another print is at work; nothing printed
     DesignMode,         // refused: the screen is in layout design mode
@@ -128,5 +128,8 @@ StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
 // being printed elsewhere or is in doubt, or another issued cheque of its
 // account holds its number. The row becomes "Printed" once the copy is out.
 // `listedNumber` names a row that went by the number its window listed.
+// With `listed` the row must still hold what its list showed (number,
+// account, payee, amounts, status): one that no longer does is not printed
+// (RowGone), and the message names what changed.
 StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins = {},
-                             qint64 listedNumber = 0);
+                             qint64 listedNumber = 0, const std::optional<ListedCheque> &listed = std::nullopt);

@@ -395,23 +395,20 @@ void ChequeEntryDialog::chainTabOrder(const QList<QWidget *> &after)
 
 void ChequeEntryDialog::tell(const QString &text)
 {
-    ++m_messagesOpen;
     ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
-    --m_messagesOpen;
 }
 
 bool ChequeEntryDialog::ask(const QString &question)
 {
-    ++m_messagesOpen;
-    const bool yes = AskYesNo(question, QString(), this);
-    --m_messagesOpen;
-    return yes;
+    return AskYesNo(question, QString(), this);
 }
 
 bool ChequeEntryDialog::event(QEvent *event)
 {
+    // Any of the program's messages (a late answer from the spooler among
+    // them) is no leaving: what was typed stays.
     if (event->type() == QEvent::WindowDeactivate)
-        m_backFromMessage = m_messagesOpen > 0;
+        m_backFromMessage = MessageShowing();
     return FormBase::event(event);
 }
 

@@ -129,8 +129,7 @@ private:
 
     QList<QLabel *> m_captions;             // Label1(0..7)
     bool m_checkingAccount = false;
-    int m_messagesOpen = 0;          // own message boxes being shown
-    bool m_backFromMessage = false;  // the last deactivation was for one of them
+    bool m_backFromMessage = false;  // the last deactivation was for one of the program's messages
 };
 
 // Shows the one dialog as the opener was asked: Hidden only loads it; the

@@ -213,6 +213,17 @@ void frmAdj::PrintEnteredCheque()
         tell(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
         return;
     }
+    // A cheque goes on paper with its number: a box left with no number
+    // (anything else turns "0" when left) prints nothing and saves nothing.
+    // (A number past the register's is Save's to refuse, naming it.)
+    if (const Result<std::optional<qint64>> number =
+            entry::ReadChequeNumber(entry::LeaveChequeNumber(m_numberBox->text()), QStringLiteral("cheque number"));
+        number.ok() && number.value().value_or(0) <= 0) {
+        tell(QStringLiteral("The Cheque Number box holds no cheque number: enter the number of the cheque to print it. "
+                            "Nothing was printed or saved."));
+        m_numberBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // Before the entry is saved: a cheque refused for now stays in the dialog, to be printed again.
     if (PrintAtWork()) {
         tell(BusyPrintMessage());
@@ -224,6 +235,7 @@ void frmAdj::PrintEnteredCheque()
     // it is not printed; changed here in any field the paper or the register
     // carries, it is saved first when the user agrees, else nothing prints.
     qint64 key = 0;
+    std::optional<StoredEntry> printedAs; // the row as this dialog showed or saved it
     if (const std::optional<qint64> edited = editedKey()) {
         const Result<std::optional<StoredEntry>> stored = ReadRegisterEntry(*edited);
         if (!stored.ok()) {
@@ -252,19 +264,29 @@ void frmAdj::PrintEnteredCheque()
                 || !saveEntry()))
             return;
         key = *edited;
+        printedAs = changed.isEmpty() ? shown : std::optional<StoredEntry>();
     } else {
         m_appendedKey = 0;
         if (!saveEntry() || m_appendedKey == 0)
             return;
         key = m_appendedKey;
     }
+    // Saved just now: the row as the register holds it from this save on.
+    if (!printedAs)
+        printedAs = ReadRegisterEntry(key).valueOr(std::nullopt);
+    if (!printedAs) {
+        tell(QStringLiteral("This cheque could not be read back from the register; it was not printed."));
+        return;
+    }
     const qint64 number = entry::ChequeNumberValue(m_numberBox->text());
     unload();
     AskAgainAboutLeftInDoubt();
-    // A status the user gave the row stays once the paper is out.
+    // A status the user gave the row stays once the paper is out. The print
+    // takes the row only while it still holds what this dialog showed or
+    // saved: its key alone may name another cheque by then.
     PrintPins pins;
     pins.afterPaper = AfterPaper::KeepGivenStatus;
-    PrintRegisterRow(StoredPrintKind::Reprint, key, pins, number);
+    PrintRegisterRow(StoredPrintKind::Reprint, key, pins, number, ListedAsRead(key, *printedAs, kReadBackPlaces));
 }
 
 QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)

@@ -225,6 +225,15 @@ private:
     std::vector<int> m_positions; // the list position of each row given
 };
 
+// The decimals an amount cell shows ("12.500": 3); nothing for no figure.
+std::optional<int> shownPlaces(const QString &text)
+{
+    const qsizetype point = text.lastIndexOf(QLatin1Char('.'));
+    if (point < 0)
+        return std::nullopt;
+    return int(text.size() - point - 1);
+}
+
 bool isZeroShown(const QString &text)
 {
     return text == QLatin1String("0.00") || text == QLatin1String("0.000");
@@ -1102,16 +1111,51 @@ void frmRep::PrintSelectedCheques()
     // Cheques left in doubt on the accounts printed are asked about before
     // the progress window shows: no question comes up under it.
     AskAgainAboutLeftInDoubt();
+    // Each row prints only while it still holds what the list shows: its
+    // key may name another cheque by now.
+    QHash<int, ListedCheque> listed;
+    QHash<qint64, bool> inDoubt; // "Printing" before the questions: still as listed
+    QList<qint32> accounts;
+    for (const int row : std::as_const(rows)) {
+        const ListedCheque l = listedRow(row);
+        listed.insert(row, l);
+        const Result<std::optional<StoredEntry>> entry = ReadRegisterEntry(l.key);
+        if (!entry.ok() || !entry.value())
+            continue;
+        if (!accounts.contains(entry.value()->accountKey))
+            accounts << entry.value()->accountKey;
+        if (entry.value()->status == PrintingStatus())
+            inDoubt.insert(l.key, ListedChanges(l, *entry.value()).isEmpty());
+    }
     QSet<qint64> answeredPrinted;
-    {
-        QSet<qint32> accounts;
-        for (const int row : std::as_const(rows)) {
-            const Result<std::optional<StoredEntry>> entry = ReadRegisterEntry(m_grid->textMatrix(row, 0).toLongLong());
-            if (entry.ok() && entry.value() && !accounts.contains(entry.value()->accountKey)) {
-                accounts.insert(entry.value()->accountKey);
-                SettleChequesInDoubt(CurrentSession().companyKey, entry.value()->accountKey, this, &answeredPrinted);
-            }
+    for (const qint32 account : std::as_const(accounts))
+        SettleChequesInDoubt(CurrentSession().companyKey, account, this, &answeredPrinted);
+    // A row just answered here stands as the answer left it: its earlier
+    // status back (then printed as listed but for that status), or gone
+    // when the answer No removed a cheque whose print never came out.
+    QSet<qint64> answeredGone;
+    QStringList goneNumbers;
+    for (auto it = listed.begin(); it != listed.end(); ++it) {
+        if (!inDoubt.contains(it->key) || answeredPrinted.contains(it->key))
+            continue;
+        const Result<std::optional<StoredEntry>> now = ReadRegisterEntry(it->key);
+        if (!now.ok())
+            continue;
+        if (now.value()) {
+            if (inDoubt.value(it->key))
+                it->status = now.value()->status;
+            continue;
         }
+        answeredGone.insert(it->key);
+        goneNumbers << (it->number.isEmpty() ? QStringLiteral("(no number)") : it->number);
+    }
+    if (!goneNumbers.isEmpty()) {
+        ShowMessage(QStringLiteral("Not printed: %1. The answer No (its earlier print never came out) removed %2 from "
+                                   "the register, so there is nothing left to print; enter the cheque again to print "
+                                   "it.")
+                        .arg(goneNumbers.join(QStringLiteral(", ")),
+                             goneNumbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+                    QMessageBox::Ok, QString(), QMessageBox::Information, this);
     }
     // A long run shows how far it is and stops between cheques when asked.
     QProgressDialog progress(QStringLiteral("Printing the selected cheques..."), QStringLiteral("Stop"), 0,
@@ -1123,7 +1167,8 @@ void frmRep::PrintSelectedCheques()
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.show();
-    bool stale = !answeredPrinted.isEmpty(); // a row went or changed elsewhere since the list was made
+    // A row went or changed since the list was made (answered just now too).
+    bool stale = !answeredPrinted.isEmpty() || !inDoubt.isEmpty();
     QStringList waiting, notTried;
     // The rows are one print: the settings and each account are read once,
     // the cheques left in doubt were asked about above, and the spooler is
@@ -1154,11 +1199,13 @@ void frmRep::PrintSelectedCheques()
             continue;
         if (answeredPrinted.contains(key))
             continue; // "Yes, it printed" just now: recorded as printed, not printed again
+        if (answeredGone.contains(key))
+            continue; // "No" just now removed it: said above
         // Each cheque is a reprint of its own row, composed from what the
         // register holds for it (never from the grid's cells), and marked
         // "Printed" once its copy is out.
-        const StoredPrint printed =
-            PrintRegisterRow(StoredPrintKind::Reprint, key, pins, m_grid->textMatrix(row, 6).trimmed().toLongLong());
+        const StoredPrint printed = PrintRegisterRow(StoredPrintKind::Reprint, key, pins,
+                                                     m_grid->textMatrix(row, 6).trimmed().toLongLong(), listed.value(row));
         if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy
             || printed.result == StoredPrintResult::AnsweredPrinted)
             stale = true;
@@ -1246,6 +1293,9 @@ void frmRep::OpenVoucherForCheque(bool payment)
             return;
         }
     }
+    // The voucher goes under the row's key: only while that is still the cheque listed.
+    if (!stillAsListed(row))
+        return;
     const QString name = payment ? QStringLiteral("frmPV") : QStringLiteral("frmRV");
     QWidget *voucher = OpenForm(name, this, FormShow::Hidden);
     if (!voucher) {
@@ -1276,6 +1326,9 @@ void frmRep::EditCheque()
     const int row = selectedRow();
     if (m_grid->textMatrix(row, 0).isEmpty() || row < 2)
         return;
+    // The dialog loads the row by its key: only while that is still the cheque listed.
+    if (!stillAsListed(row))
+        return;
     const QString name = valueOf(m_grid->textMatrix(row, 7)) != 0 ? QStringLiteral("frmRecieve") : QStringLiteral("frmAdj");
     QWidget *dialog = OpenForm(name, this, FormShow::Hidden);
     if (!dialog)
@@ -1283,6 +1336,44 @@ void frmRep::EditCheque()
     if (auto *key = dialog->findChild<QLabel *>(QStringLiteral("Label4")))
         key->setText(m_grid->textMatrix(row, 0));
     OpenForm(name, this, FormShow::Modeless);
+}
+
+ListedCheque frmRep::listedRow(int row) const
+{
+    ListedCheque l;
+    l.key = m_grid->textMatrix(row, 0).toLongLong();
+    l.party = m_grid->textMatrix(row, 3);
+    l.accountLabel = m_grid->textMatrix(row, 5);
+    l.number = m_grid->textMatrix(row, 6).trimmed();
+    l.received = m_grid->textMatrix(row, 7);
+    l.paid = m_grid->textMatrix(row, 8);
+    l.status = m_grid->textMatrix(row, 12);
+    // The places the list was shown with, which a dialog opened since may
+    // have changed for the window.
+    l.places = shownPlaces(l.paid).value_or(shownPlaces(l.received).value_or(places()));
+    return l;
+}
+
+bool frmRep::stillAsListed(int row)
+{
+    const ListedCheque listed = listedRow(row);
+    const Result<std::optional<StoredEntry>> now = ReadRegisterEntry(listed.key);
+    if (!now.ok()) {
+        ShowMessage(now.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return false;
+    }
+    QString why;
+    if (!now.value())
+        why = QStringLiteral("%1 is no longer in the register.")
+                  .arg(listed.number.isEmpty() ? QStringLiteral("The cheque") : QStringLiteral("Cheque ") + listed.number);
+    else if (const QStringList changes = ListedChanges(listed, *now.value()); !changes.isEmpty())
+        why = ListedChangedText(listed, changes);
+    if (why.isEmpty())
+        return true;
+    ShowMessage(why + QStringLiteral(" The list is read again, so it can be looked at as it now stands."),
+                QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+    runCurrentTab();
+    return false;
 }
 
 void frmRep::DeleteCheque()
@@ -1296,9 +1387,10 @@ void frmRep::DeleteCheque()
     const QString key = m_grid->textMatrix(row, 0);
     if (row >= 2 && !key.isEmpty() && AskYesNo(m_deleteQuestion->text(), QString(), this)) {
         // A row already gone is no failure: the list is read again below. One
-        // a print holds, or printed since the list showed it, stays.
+        // a print holds, or no longer as the list showed it (its key may name
+        // another cheque by now), stays.
         const Result<RegisterDeletion> deleted =
-            DeleteRegisterCheque(key.toInt(), CurrentSession().companyKey, m_grid->textMatrix(row, 12));
+            DeleteRegisterCheque(key.toLongLong(), CurrentSession().companyKey, listedRow(row));
         if (!deleted.ok())
             ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         else if (const QString refusal = RegisterDeletionMessage(deleted.value()); !refusal.isEmpty())

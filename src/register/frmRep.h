@@ -94,6 +94,11 @@ private:
     bool isDataRow(int row) const;
     bool isIssuedRow(int row) const;
     bool isMarked(int row) const;
+    // The data row as the grid lists it, for a write from it to compare with.
+    ListedCheque listedRow(int row) const;
+    // Whether the row still holds what the grid lists; false after saying
+    // what changed (or that it went) and reading the list again.
+    bool stillAsListed(int row);
     void setMark(int row, bool on);
     void tabChanged(int index);
     void runCurrentTab();

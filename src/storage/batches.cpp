@@ -428,7 +428,21 @@ Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, 
         }
     }
     const QString number = QString::number(result.number);
-    QList<ReceiptVoucherRow> stored;
+    // Each grid row names the row it was loaded from, once, among those read:
+    // a key from anywhere else would write one cheque over another.
+    QHash<qint64, qsizetype> readAt;
+    for (qsizetype i = 0; i < target.read.size(); ++i)
+        readAt.insert(target.read[i].key, i);
+    QSet<qint64> kept;
+    for (const BatchChequeRow &row : rows) {
+        if (row.loadedKey == 0)
+            continue;
+        if (loaded.isEmpty() || !readAt.contains(row.loadedKey) || kept.contains(row.loadedKey))
+            return Failure{QStringLiteral("A row of the grid is no longer the voucher's own row as it was loaded; "
+                                          "nothing was saved. Load the voucher again (Find) to change it.")};
+        kept.insert(row.loadedKey);
+    }
+    QHash<qint64, ReceiptVoucherRow> stored;
     if (!loaded.isEmpty()) {
         const Result<VoucherNow> now =
             voucherStillAsRead(header.companyKey, loaded, target.read,
@@ -436,28 +450,34 @@ Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, 
                                               "again (Find) to change it as it now stands."));
         if (!now.ok())
             return Failure{now.error()};
-        stored = now.value().rows;
+        for (const ReceiptVoucherRow &row : now.value().rows)
+            stored.insert(row.key, row);
     }
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        if (i < rows.size()) {
-            if (const Result<void> written =
-                    writeOver(stored[i], loaded, registerValues(header, rows[i], RowKind::Received, number, submitted));
-                !written.ok())
-                return Failure{written.error()};
+    // A row deleted in the grid deletes its own key, and no other.
+    for (const ReceiptVoucherRow &row : std::as_const(stored)) {
+        if (kept.contains(row.key))
             continue;
-        }
         const SqlResult d =
             RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND rvno = ? AND status IS ?"),
-                   {stored[i].key, loaded, stored[i].columns.value(kStatus)});
+                   {row.key, loaded, row.columns.value(kStatus)});
         if (!d.ok)
             return Failure{d.error};
         if (d.rowsAffected != 1)
             return Failure{changedWhileSaving(loaded)};
     }
-    if (const Result<void> inserted =
-            insertRows(header, rows.mid(std::min(stored.size(), rows.size())), RowKind::Received, number, submitted);
-        !inserted.ok())
-        return Failure{inserted.error()};
+    for (const BatchChequeRow &row : rows) {
+        const SqlValues values = registerValues(header, row, RowKind::Received, number, submitted);
+        if (row.loadedKey != 0) {
+            if (const Result<void> written = writeOver(stored.value(row.loadedKey), loaded, values); !written.ok())
+                return Failure{written.error()};
+            result.gridKeys << row.loadedKey;
+            continue;
+        }
+        const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"), values);
+        if (!r.ok)
+            return Failure{r.error};
+        result.gridKeys << r.lastInsertId.toLongLong();
+    }
     const Result<QList<ReceiptVoucherRow>> saved = ReadReceiptVoucher(header.companyKey, number, 2);
     if (!saved.ok())
         return Failure{saved.error()};

@@ -61,6 +61,9 @@ struct BatchChequeRow
     QString customer;        // ref2
     QString customerBank;    // bankname
     QDate entryDate;         // odate, written only when given (the manual screen's "Entered Date")
+    // A receipt voucher's grid row loaded from the register: the key of the
+    // row it was loaded from, which it keeps when saved; 0 for a new row.
+    qint64 loadedKey = 0;
 };
 
 // Records the rows as issued cheques with status "Printed" and an empty
@@ -122,6 +125,7 @@ struct SavedReceiptVoucher
     bool saved = false;   // false: the number belongs to another voucher, nothing was written
     qint64 number = 0;    // the number the rows were stored under
     QList<ReceiptVoucherRow> rows; // the voucher as stored, for the next write to find so
+    QList<qint64> gridKeys;        // the key each grid row is stored under, in grid order
 };
 
 // Saves the rows as received cheques (amount in amtRec, status "Printed") in
@@ -133,10 +137,12 @@ struct SavedReceiptVoucher
 // becomes the next free number. The loaded voucher must still hold exactly
 // the rows `read` gives, each as read: a row changed, added or removed
 // meanwhile fails the save naming that row and what it now holds, and
-// nothing is written. Its rows keep their keys: grid row k is written over
-// the k-th row read, rows beyond the grid are deleted and rows beyond those
-// read are added. While a print holds any row of the loaded voucher nothing
-// is written and the failure names that print's computer.
+// nothing is written. Its rows keep their keys: a grid row loaded from a
+// row (loadedKey) is written over that row, a row read that no grid row
+// carries any more is deleted, and a grid row without a key is added under
+// a new key, so no key ever comes to hold another cheque. While a print
+// holds any row of the loaded voucher nothing is written and the failure
+// names that print's computer.
 Result<SavedReceiptVoucher> SaveReceiptVoucher(const BatchRecordHeader &header, const ReceiptVoucherTarget &target,
                                                bool submitted, const QList<BatchChequeRow> &rows);
 

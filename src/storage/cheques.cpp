@@ -277,9 +277,11 @@ Result<RegisterRowToPrint> readRowToPrint(const SqlRow &row)
     return p;
 }
 
+Result<std::optional<StoredEntry>> readEntry(qint64 key);
+
 // Reserves row `key` inside the caller's write (see ReserveRegisterRow).
 Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKey, const QString &owner,
-                                    bool onlyAddedUnprinted)
+                                    bool onlyAddedUnprinted, const std::optional<ListedCheque> &listed)
 {
     RowReservation result;
     const SqlResult r = RunSql(QStringLiteral("SELECT CAutokey, AccAutokey, compAutokey, userAutokey, party, cdate, amt, "
@@ -301,6 +303,17 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
         judgeHold(holder.state, &result.refusal, &result.askedWithinSeconds);
         result.printingOn = holder.host;
         return result;
+    }
+    if (listed) {
+        const Result<std::optional<StoredEntry>> now = readEntry(key);
+        if (!now.ok())
+            return Failure{now.error()};
+        if (now.value())
+            result.listedChanges = ListedChanges(*listed, *now.value());
+        if (!result.listedChanges.isEmpty()) {
+            result.refusal = RowRefusal::ChangedSinceListed;
+            return result;
+        }
     }
     // Added to the register without printing: "Printed" and no entry date yet.
     const bool addedUnprinted = row.value().status == QLatin1String("Printed") && r.first().text(12).trimmed().isEmpty();
@@ -342,7 +355,8 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
 
 } // namespace
 
-Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey, bool onlyAddedUnprinted)
+Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey, bool onlyAddedUnprinted,
+                                          const std::optional<ListedCheque> &listed)
 {
     const Result<QString> owner = HoldPrintOwnerLock();
     if (!owner.ok())
@@ -350,7 +364,7 @@ Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
-    Result<RowReservation> r = reserveRowIn(key, companyKey, userKey, owner.value(), onlyAddedUnprinted);
+    Result<RowReservation> r = reserveRowIn(key, companyKey, userKey, owner.value(), onlyAddedUnprinted, listed);
     if (!r.ok() || !r.value().reserved)
         return r;
     if (const Result<void> committed = write.commit(); !committed.ok())
@@ -1109,6 +1123,74 @@ QString RegisterRowText(const StoredEntry &row)
     const int places = received ? 2 : row.places;
     const Amount amount = Amount::fromStored((received ? row.received : row.paid).stored(), places);
     return QStringLiteral("\"%1\", %2 to %3").arg(row.status, groupedAmount(amount), row.party);
+}
+
+namespace {
+
+// A stored amount as the register list shows it at `places`: empty for none,
+// its figure as stored when it is past what an amount holds.
+QString listedAmount(const QVariant &stored, int places)
+{
+    if (stored.isNull())
+        return QString();
+    const std::optional<Amount> a = Amount::readStored(stored, places);
+    return a ? a->text() : StoredNumberText(stored, places);
+}
+
+// A cheque number as the register list reads it; nothing for none.
+std::optional<qint64> numberValue(const QVariant &stored)
+{
+    return stored.isNull() ? std::nullopt : std::optional<qint64>(stored.toLongLong());
+}
+
+} // namespace
+
+QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
+{
+    // Columns as readEntry reads them.
+    const QVariantList &c = now.columns;
+    QStringList changes;
+    auto differs = [&changes](const char *what, const QString &is, const QString &was) {
+        if (is != was)
+            changes << QStringLiteral("%1 \"%2\" (listed \"%3\")").arg(QLatin1String(what), is, was);
+    };
+    const std::optional<qint64> number = numberValue(c.value(7));
+    const std::optional<qint64> listedNumber =
+        numberValue(listed.number.isEmpty() ? QVariant() : QVariant(listed.number.trimmed()));
+    if (number != listedNumber)
+        differs("number", number ? QStringLiteral("%1").arg(*number, 6, 10, QLatin1Char('0')) : QString(),
+                listed.number);
+    differs("account", c.value(5).toString(), listed.accountLabel);
+    differs("payee", c.value(1).toString(), listed.party);
+    differs("received amount", listedAmount(c.value(4), listed.places), listed.received);
+    differs("paid amount", listedAmount(c.value(3), listed.places), listed.paid);
+    differs("status", c.value(8).toString(), listed.status);
+    return changes;
+}
+
+QString ListedChangedText(const ListedCheque &listed, const QStringList &changes)
+{
+    const QString cheque = numberValue(QVariant(listed.number.trimmed())).value_or(0) > 0
+                               ? QStringLiteral("Cheque %1").arg(listed.number.trimmed())
+                               : QStringLiteral("The cheque");
+    return QStringLiteral("%1 is no longer as the list showed it: %2.")
+        .arg(cheque, changes.join(QStringLiteral(", ")));
+}
+
+ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places)
+{
+    const QVariantList &c = row.columns;
+    ListedCheque l;
+    l.key = key;
+    const std::optional<qint64> number = numberValue(c.value(7));
+    l.number = number ? QStringLiteral("%1").arg(*number, 6, 10, QLatin1Char('0')) : QString();
+    l.accountLabel = c.value(5).toString();
+    l.party = c.value(1).toString();
+    l.received = listedAmount(c.value(4), places);
+    l.paid = listedAmount(c.value(3), places);
+    l.status = c.value(8).toString();
+    l.places = places;
+    return l;
 }
 
 Result<std::optional<qint32>> FindIssuedChequeNumber(qint32 companyKey, qint32 accountKey, qint64 number)

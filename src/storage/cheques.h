@@ -145,6 +145,21 @@ struct RegisterRowToPrint
     bool security = false;
 };
 
+// A register row as a list showed it: its key and the texts of its number,
+// account, payee, amounts (at the list's places) and status. A write from
+// the list acts on the row only while it still holds all of them: a key can
+// have come to name another cheque, and a status alone does not tell.
+struct ListedCheque
+{
+    qint64 key = 0;
+    QString number;        // "000042" as listed; empty when none was shown
+    QString accountLabel;  // bank
+    QString party;
+    QString received, paid;
+    QString status;
+    int places = 2;
+};
+
 // Why an existing row was not reserved.
 enum class RowRefusal {
     None,
@@ -153,6 +168,7 @@ enum class RowRefusal {
     InDoubt,      // "Printing" under a print whose program stopped: it must be answered for first
     NumberHeld,   // another issued cheque of the account holds its number (heldBy)
     PrintedMeanwhile, // asked only as a row added without printing: it has printed since
+    ChangedSinceListed, // no longer holds what its list showed (listedChanges)
 };
 
 struct RowReservation
@@ -165,6 +181,7 @@ struct RowReservation
     // BeingPrinted by a program that does not answer (its lock file not
     // seen locked): it is taken for stopped within this many seconds.
     std::optional<int> askedWithinSeconds;
+    QStringList listedChanges;              // ChangedSinceListed: what differs (ListedChanges)
 };
 
 // Reserves an existing register row of the company for one print, in one
@@ -173,9 +190,11 @@ struct RowReservation
 // and the hold is noted; the row's values are read in the same write, so
 // the print carries exactly what the register holds. With
 // `onlyAddedUnprinted` the row must still be one added to the register
-// without printing (PrintedMeanwhile otherwise).
+// without printing (PrintedMeanwhile otherwise). With `listed` it must
+// still hold what its list showed (ChangedSinceListed otherwise).
 Result<RowReservation> ReserveRegisterRow(qint64 key, qint32 companyKey, qint32 userKey,
-                                          bool onlyAddedUnprinted = false);
+                                          bool onlyAddedUnprinted = false,
+                                          const std::optional<ListedCheque> &listed = std::nullopt);
 
 // What a settle found: the hold was still this print's and the row changed,
 // or the row had been settled (or removed) elsewhere meanwhile and nothing
@@ -423,6 +442,16 @@ QString ChangedMeanwhileText(const StoredEntry &read, const StoredEntry &now);
 // What a register row holds, as those messages name it: "Printed", 1,000.00
 // to Harbour Supplies (quotes included).
 QString RegisterRowText(const StoredEntry &row);
+
+// What of a listed row the register row no longer holds, each named with
+// what it holds now and what was listed: "payee \"B\" (listed \"A\")".
+// Empty when it still holds everything the list showed.
+QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now);
+// "Cheque 000042 is no longer as the list showed it: payee "B" (listed "A")."
+QString ListedChangedText(const ListedCheque &listed, const QStringList &changes);
+// The row as a list would show it at `places`, for a window that read it
+// itself (a dialog) and writes from that.
+ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places);
 
 // The account key of the first issued cheque of the company and account
 // that carries this number; nothing when there is none.

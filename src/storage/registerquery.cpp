@@ -1210,13 +1210,14 @@ QStringList RegisterReferences(qint32 companyKey)
     return distinctOfCompany("ref", companyKey);
 }
 
-Result<RegisterDeletion> DeleteRegisterCheque(qint32 key, qint32 companyKey, const std::optional<QString> &shownStatus)
+Result<RegisterDeletion> DeleteRegisterCheque(qint64 key, qint32 companyKey, const std::optional<ListedCheque> &listed)
 {
-    // The hold and the status are judged inside the write that deletes.
+    // The hold and the row as listed are judged inside the write that deletes.
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
     RegisterDeletion result;
+    result.listed = listed;
     const SqlResult r = RunSql(QStringLiteral("SELECT status, cno FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
                                {key, companyKey});
     if (!r.ok)
@@ -1232,9 +1233,14 @@ Result<RegisterDeletion> DeleteRegisterCheque(qint32 key, qint32 companyKey, con
         result.hold = hold.value();
         return result;
     }
-    if (shownStatus && status.toString() != *shownStatus) {
-        result.changedTo = status.toString();
-        return result;
+    if (listed) {
+        const Result<std::optional<StoredEntry>> now = ReadRegisterEntry(key);
+        if (!now.ok())
+            return Failure{now.error()};
+        if (now.value())
+            result.changes = ListedChanges(*listed, *now.value());
+        if (!result.changes.isEmpty())
+            return result;
     }
     const SqlResult d = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ? "
                                               "AND status IS ?"),
@@ -1251,14 +1257,9 @@ QString RegisterDeletionMessage(const RegisterDeletion &deletion)
 {
     if (deletion.hold.held())
         return RowHoldMessage(deletion.hold, deletion.number) + QStringLiteral(" It was not deleted.");
-    if (!deletion.changedTo)
+    if (deletion.changes.isEmpty() || !deletion.listed)
         return QString();
-    const QString cheque = deletion.number > 0 ? QStringLiteral("Cheque %1").arg(deletion.number, 6, 10, QLatin1Char('0'))
-                                               : QStringLiteral("The cheque");
-    return QStringLiteral("%1 was %2 meanwhile: it is now \"%3\". It was not deleted; the list is read again, "
-                          "so it can be looked at as it now stands.")
-        .arg(cheque,
-             *deletion.changedTo == QLatin1String("Printed") ? QStringLiteral("printed") : QStringLiteral("changed"),
-             *deletion.changedTo);
+    return ListedChangedText(*deletion.listed, deletion.changes)
+           + QStringLiteral(" It was not deleted; the list is read again, so it can be looked at as it now stands.");
 }
 

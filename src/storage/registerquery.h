@@ -236,15 +236,18 @@ struct RegisterDeletion
 {
     bool deleted = false;  // the row went
     RowHold hold;          // a print holds it: nothing deleted
-    std::optional<QString> changedTo; // no longer the status the list showed: its status now, nothing deleted
+    // No longer what the list showed (listed): what differs, nothing deleted.
+    QStringList changes;
+    std::optional<ListedCheque> listed;
     qint64 number = 0;     // its cheque number, as messages name it
 };
 
 // Deletes one register row of the company (vouchers stay), in one write:
-// not while a print holds it, nor, with `shownStatus` given, once its
-// status is no longer the one the list showed (printed meanwhile).
-Result<RegisterDeletion> DeleteRegisterCheque(qint32 key, qint32 companyKey,
-                                              const std::optional<QString> &shownStatus = std::nullopt);
+// not while a print holds it, nor, with `listed` given, once it no longer
+// holds what the list showed (number, account, payee, amounts, status): a
+// key read earlier may name another cheque by now.
+Result<RegisterDeletion> DeleteRegisterCheque(qint64 key, qint32 companyKey,
+                                              const std::optional<ListedCheque> &listed = std::nullopt);
 
 // Why a row was not deleted; empty when it was, or was not there.
 QString RegisterDeletionMessage(const RegisterDeletion &deletion);

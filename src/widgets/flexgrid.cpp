@@ -638,6 +638,13 @@ QVariant FlexGrid::cellData(int row, int col, int role) const
     return m_model->cell(row < m_fixedRows ? -1 : toTableRow(row), col, role);
 }
 
+void FlexGrid::setCellData(int row, int col, int role, const QVariant &value)
+{
+    if (row < 0 || row >= rows())
+        return;
+    m_model->setCell(row < m_fixedRows ? -1 : toTableRow(row), col, role, value);
+}
+
 int FlexGrid::colWidthTwips(int col) const
 {
     return int(PixelsToTwipsX(columnWidth(col), this));

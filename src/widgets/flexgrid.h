@@ -169,6 +169,8 @@ public:
     void setTextMatrix(int row, int col, const QString &text);
     // Any role of a cell (grid rows, the heading row counted); invalid when unset.
     QVariant cellData(int row, int col, int role) const;
+    // Sets any role of a cell; it travels with its row (an invalid value clears it).
+    void setCellData(int row, int col, int role, const QVariant &value);
 
     int colWidthTwips(int col) const;
     void setColWidthTwips(int col, int twips);

@@ -58,11 +58,23 @@ private:
 } // namespace
 
 namespace {
+int g_messagesShowing = 0;
+
+// Counts a message or question while it is shown (or asked of the answerer).
+struct Showing
+{
+    Showing() { ++g_messagesShowing; }
+    ~Showing() { --g_messagesShowing; }
+    Showing(const Showing &) = delete;
+    Showing &operator=(const Showing &) = delete;
+};
+
 QMessageBox::StandardButton showBox(const QString &text, QMessageBox::StandardButtons buttons, const QString &title,
                                     QMessageBox::Icon icon, QWidget *parent, QMessageBox::StandardButton defaultButton)
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
     const FocusReturn focusReturn(parent);
+    const Showing showing;
     if (g_answerer)
         return g_answerer({.kind = MessageRequest::Box, .text = text, .title = caption, .buttons = buttons, .icon = icon,
                            .defaultButton = defaultButton})
@@ -75,6 +87,11 @@ QMessageBox::StandardButton showBox(const QString &text, QMessageBox::StandardBu
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 } // namespace
+
+bool MessageShowing()
+{
+    return g_messagesShowing > 0;
+}
 
 QMessageBox::StandardButton ShowMessage(const QString &text, QMessageBox::StandardButtons buttons,
                                         const QString &title, QMessageBox::Icon icon, QWidget *parent)
@@ -116,6 +133,7 @@ QString askLine(const QString &prompt, const QString &title, const QString &defa
 {
     const QString caption = title.isEmpty() ? ApplicationTitle() : title;
     const FocusReturn focusReturn(parent);
+    const Showing showing;
     if (g_answerer) {
         const MessageAnswer a = g_answerer({.kind = MessageRequest::TextInput, .text = prompt, .title = caption,
                                             .defaultText = defaultText, .secret = secret});

@@ -37,6 +37,11 @@ QMessageBox::StandardButton ShowMessage(const QString &text,
                                         QMessageBox::Icon icon = QMessageBox::NoIcon,
                                         QWidget *parent = nullptr);
 
+// True while one of the program's message boxes or questions is shown (or
+// asked of the installed answerer): a window that loses the activation to
+// it has not been left by the user.
+bool MessageShowing();
+
 // Widens a message box so that a window manager shows its title whole.
 void KeepTitleWhole(QMessageBox &box);
 

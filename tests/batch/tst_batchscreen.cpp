@@ -1076,6 +1076,42 @@ private slots:
         QCOMPARE(NextReceiptNumber(company + 1).value(), qint64(1));
     }
 
+    // Delete Row on a loaded voucher, then Save Received: each cheque left
+    // keeps the register key it was loaded with, the deleted row's key goes,
+    // and no key comes to hold another cheque.
+    void receiptVoucherRowsKeepTheirKeys()
+    {
+        BatchRecordHeader h;
+        h.companyKey = company;
+        QList<BatchChequeRow> rows(3);
+        for (int i = 0; i < 3; ++i) {
+            rows[i].party = QStringLiteral("Flat %1").arg(i + 1);
+            rows[i].chequeNumber = 101 + i;
+            rows[i].amount = Amount{(i + 1) * 10000, 2};
+            rows[i].chequeDate = QDate(2024, 3, 1);
+        }
+        QVERIFY(SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}, {}}, false, rows).ok());
+        const QList<ReceiptVoucherRow> loaded = ReadReceiptVoucher(company, QStringLiteral("1"), 2).value();
+        frmBPrint *w = openScreen();
+        messages->answerText(QStringLiteral("1"));
+        click(w, "Command13");
+        QCOMPARE(grid(w)->rows(), 4);
+        grid(w)->setCurrentCell(0, 2);
+        click(w, "Command19"); // Delete Row: Flat 1
+        QCOMPARE(cell(w, 1, 2), QStringLiteral("Flat 2"));
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(messages->texts().last(), QStringLiteral("Saved Successfully"));
+        const SqlResult now = RunSql(QStringLiteral("SELECT CAutokey, cno, party FROM tblChequeDet WHERE rvno = '1' "
+                                                    "ORDER BY CAutokey"));
+        QCOMPARE(now.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(now.rows[i].at(0).toLongLong(), loaded[i + 1].key);
+            QCOMPARE(now.rows[i].at(1).toLongLong(), loaded[i + 1].cheque.chequeNumber);
+        }
+        QCOMPARE(registerCount(QStringLiteral("CAutokey = ?"), {loaded[0].key}), 0);
+    }
+
     // Another desk changes the loaded voucher between the load and Save
     // Received or Delete Voucher: both are refused naming the row and what it
     // holds now, nothing is written, and the grid keeps what the user typed.

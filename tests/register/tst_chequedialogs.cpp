@@ -1022,6 +1022,66 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
+    // Print Cheque whose Cheque Number box holds no number (left empty,
+    // with text that is no number, or 0; an edited row stored without one)
+    // is refused, naming the box: nothing is saved or printed.
+    void printRefusesNoNumber_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("new, empty") << false << QString();
+        QTest::newRow("new, no number") << false << QStringLiteral("abc");
+        QTest::newRow("new, zero") << false << QStringLiteral("0");
+        QTest::newRow("edit of a row without a number") << true << QStringLiteral("000000");
+    }
+    void printRefusesNoNumber()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, typed);
+        addLayout(a1);
+        PdfCopies pdfs;
+        const qint64 key = edit ? addRow(a1, QStringLiteral("A-1"), 0, 100, 0) : 0;
+        const SqlResult before = rows();
+        QDialog *w = edit ? openEdit("frmAdj", key) : open("frmAdj");
+        if (!edit)
+            fill(w, QStringLiteral("A-1"), QStringLiteral("Payee"), QString(), QStringLiteral("42.00"),
+                 QStringLiteral("Issued"));
+        TypeAndLeave(control<QLineEdit>(w, "txtCno"), typed);
+        messages->clear();
+        QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("The Cheque Number box holds no cheque number: enter the "
+                                                               "number of the cheque to print it. Nothing was printed "
+                                                               "or saved.")});
+        QCOMPARE(rows().count(), before.count());
+        QVERIFY(pdfs.files.isEmpty());
+        QVERIFY(w->isVisible());
+        QVERIFY(!PrintAtWork());
+    }
+
+    // A message of the program coming up over an edited row (the spooler's
+    // late answer to an earlier print) takes the activation and gives it
+    // back: what was typed stays, as after the dialog's own messages.
+    void programMessageKeepsWhatWasTyped()
+    {
+        const qint64 key = addRow(a1, QStringLiteral("A-1"), 44, 99.5, 0);
+        QDialog *w = openEdit("frmAdj", key);
+        control<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("Typed Payee"));
+        control<QLineEdit>(w, "Text1")->setText(QStringLiteral("120.00"));
+        SetMessageAnswerer([](const MessageRequest &) {
+            QWidget box;
+            box.show();
+            box.activateWindow();
+            QTest::qWaitForWindowActive(&box);
+            return MessageAnswer{};
+        });
+        ShowMessage(QStringLiteral("Cheque 000043 to Fabrikam, 88.88: the printer's spooler took it after all."));
+        SetMessageAnswerer({});
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(control<QComboBox>(w, "Combo1")->currentText(), QStringLiteral("Typed Payee"));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("120.00"));
+    }
+
     // The issued dialog's Print of a stored row: a row without a status
     // (NULL, as a status back-fill stopped half-way leaves it) prints as an
     // empty one and becomes "Printed"; a row whose amount carries more

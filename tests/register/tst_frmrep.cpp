@@ -16,6 +16,7 @@
 #include "base/state.h"
 #include "otherprocess.h"
 #include "ownerlock.h"
+#include "storage/batches.h"
 #include "storage/cheques.h"
 #include "storage/database.h"
 #include "storage/payees.h"
@@ -697,7 +698,8 @@ private slots:
         click(w, "Command3");
         QCOMPARE(messages->seen.size(), 2);
         QVERIFY2(messages->texts().at(1).startsWith(
-                     QStringLiteral("Cheque 000012 was printed meanwhile: it is now \"Printed\". It was not deleted")),
+                     QStringLiteral("Cheque 000012 is no longer as the list showed it: status \"Printed\" (listed "
+                                    "\"Prepared\"). It was not deleted")),
                  qPrintable(messages->texts().at(1)));
         messages->clear();
         messages->answerButton(QMessageBox::Yes);
@@ -713,6 +715,169 @@ private slots:
                      .toInt(),
                  2);
         QCOMPARE(keysShown(w), (QList<int>{reg.harbour, reg.obrien}));
+    }
+
+    // Every write from a listed row finds it still as listed (number,
+    // account, payee, amounts, status) or does nothing, naming what changed:
+    // another real program changes the row between the list and the write.
+    void writesFromAListedRow_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("named");
+        struct Change
+        {
+            const char *name;
+            QString sql, named;
+        };
+        const QList<Change> changes{
+            {"number", QStringLiteral("cno = 99"), QStringLiteral("number \"000099\" (listed \"000012\")")},
+            {"account", QStringLiteral("bank = 'K-3'"), QStringLiteral("account \"K-3\" (listed \"A-1\")")},
+            {"payee", QStringLiteral("party = 'Fabrikam'"), QStringLiteral("payee \"Fabrikam\" (listed \"Harbour Supplies\")")},
+            {"amount", QStringLiteral("amt = 250.5"), QStringLiteral("paid amount \"250.50\" (listed \"250.00\")")},
+            {"status", QStringLiteral("status = 'Cancelled'"), QStringLiteral("status \"Cancelled\" (listed \"Prepared\")")},
+            // The key has come to hold another cheque.
+            {"another cheque on the key", QStringLiteral("cno = 42, party = 'Fabrikam', amt = 200"),
+             QStringLiteral("number \"000042\" (listed \"000012\"), payee \"Fabrikam\" (listed \"Harbour Supplies\"), "
+                            "paid amount \"200.00\" (listed \"250.00\")")},
+        };
+        for (const char *op : {"Delete", "Edit", "Create PV", "Print Selected"})
+            for (const Change &c : changes)
+                QTest::addRow("%s, %s", op, c.name) << QString::fromLatin1(op) << c.sql << c.named;
+    }
+    void writesFromAListedRow()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, change);
+        QFETCH(QString, named);
+        const bool print = op == QLatin1String("Print Selected");
+        if (print) {
+            chequeScreenReady();
+            frmMain::instance()->show();
+        }
+        frmRep *w = print ? openPreparedOfA1() : openRegister();
+        if (!print) {
+            clickTab(w, 0);
+            control<QDateEdit>(w, "dt")->setDate(rf::Day);
+            choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        }
+        const int row = rowOf(w, reg.harbour);
+        QVERIFY(row >= 2);
+        clickRow(w, row);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2").arg(change).arg(reg.harbour)),
+                 std::optional<int>(1));
+        const QVariantList changed =
+            RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).first().values();
+
+        messages->answerButton(QMessageBox::Yes);
+        click(w, op == QLatin1String("Delete")           ? "Command3"
+                 : op == QLatin1String("Edit")           ? "Command8"
+                 : op == QLatin1String("Create PV")      ? "Command12"
+                                                          : "Command10");
+        const QString said = messages->texts().value(op == QLatin1String("Delete") || print ? 1 : 0);
+        QVERIFY2(said.startsWith(QStringLiteral("Cheque 000012 is no longer as the list showed it: "))
+                     && said.contains(named),
+                 qPrintable(messages->texts().join('|')));
+        QVERIFY2(said.contains(QStringLiteral("the list is read again"), Qt::CaseInsensitive), qPrintable(said));
+        QCOMPARE(RunSql(QStringLiteral("SELECT * FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).first().values(),
+                 changed);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(copies.isEmpty());
+        QVERIFY(!PrintAtWork());
+    }
+
+    // A receipt voucher saved again after Delete Row on another workstation
+    // keeps each remaining cheque on its own key: a register listed before
+    // deletes the cheque it listed, never the one that followed it.
+    void receiptVoucherSavedElsewhereThenDelete()
+    {
+        BatchRecordHeader h;
+        h.companyKey = reg.company;
+        h.accountKey = reg.a1;
+        h.accountLabel = QStringLiteral("A-1");
+        h.userKey = reg.admin;
+        QList<BatchChequeRow> grid;
+        for (const auto &[party, number, amount] :
+             {std::tuple{QStringLiteral("Tenant One"), 41, 100}, std::tuple{QStringLiteral("Tenant Two"), 42, 150},
+              std::tuple{QStringLiteral("Tenant Three"), 43, 200}}) {
+            BatchChequeRow c;
+            c.party = party;
+            c.chequeDate = rf::Day;
+            c.chequeNumber = number;
+            c.amount = Amount{qint64(amount) * 100, 2};
+            grid << c;
+        }
+        QVERIFY(SaveReceiptVoucher(h, {5, VoucherNumbering::Typed, {}}, false, grid).ok());
+        const QList<ReceiptVoucherRow> saved = ReadReceiptVoucher(reg.company, QStringLiteral("5"), 2).value();
+        QCOMPARE(saved.size(), 3);
+
+        frmRep *w = openRegister();
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        const int listed = rowOf(w, int(saved[1].key));
+        QCOMPARE(cell(w, listed, 6), QStringLiteral("000042"));
+
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.dropReceiptRow(reg.company, QStringLiteral("5"), 1), qPrintable(other.error()));
+
+        messages->answerButton(QMessageBox::Yes);
+        clickRow(w, listed);
+        click(w, "Command3");
+        QCOMPARE(messages->seen.size(), 1); // the question; nothing refused
+        const SqlResult left = RunSql(QStringLiteral("SELECT CAutokey, cno, party FROM tblChequeDet WHERE rvno = '5' "
+                                                     "ORDER BY CAutokey"));
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.first().at(0).toLongLong(), saved[2].key);
+        QCOMPARE(left.first().at(1).toLongLong(), qint64(43));
+        QCOMPARE(left.first().text(2), QStringLiteral("Tenant Three"));
+    }
+
+    // Print Selected over a row whose print was left in doubt: the user's
+    // own No removes the cheque that never printed, and the run says so
+    // instead of calling it deleted or settled elsewhere.
+    void printSelectedAfterTheUsersNo()
+    {
+        chequeScreenReady();
+        frmMain::instance()->show();
+        // A new cheque's hold (no earlier status) whose program stopped.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?"),
+                       {PrintingStatus(), reg.harbour})
+                    .ok);
+        QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPrintReserve (CAutokey, prevStatus, reservedOn, host, pid, "
+                                      "userAutokey, owner) VALUES (?, NULL, '2026-12-15 09:00:00Z', 'TILL-3', 1, 1, ?)"),
+                       {reg.harbour, StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath())})
+                    .ok);
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        control<QComboBox>(w, "cmbStat")->setEditText(PrintingStatus());
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        QCOMPARE(keysShown(w), QList<int>{reg.harbour});
+        clickRow(w, 2);
+        SetMessageAnswerer([&](const MessageRequest &req) {
+            MessageAnswer a;
+            a.button = req.text.startsWith(QLatin1String("Do you want to print the selected")) ? QMessageBox::Yes
+                                                                                                : QMessageBox::No;
+            messages->seen << req;
+            return a;
+        });
+        click(w, "Command10");
+        const QStringList said = messages->texts();
+        QVERIFY2(said.value(1).contains(QStringLiteral("Did this cheque print?")), qPrintable(said.join('|')));
+        QVERIFY2(std::any_of(said.cbegin(), said.cend(),
+                             [](const QString &t) {
+                                 return t.startsWith(QStringLiteral("Not printed: 000012. The answer No (its earlier "
+                                                                    "print never came out) removed it from the register"));
+                             }),
+                 qPrintable(said.join('|')));
+        QVERIFY(!said.join('|').contains(QStringLiteral("settled on another workstation")));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?"), {reg.harbour}).scalar().toInt(), 0);
+        QVERIFY(copies.isEmpty());
+        QVERIFY(!PrintAtWork());
     }
 
     // Vouchers and dialogs are opened by name, with the cheque's key.
@@ -1025,8 +1190,8 @@ private slots:
 
     // A marked row left in doubt by a stopped print is asked about first:
     // "Yes, it printed" records it and prints no second paper. A marked row
-    // another workstation cancelled meanwhile prints, and is "Printed" after
-    // its paper, as every Print Selected row is.
+    // another workstation cancelled meanwhile is no longer the row listed:
+    // it is not printed, and the refusal names the status it has now.
     void printSelectedEndsAsAnswered()
     {
         chequeScreenReady();
@@ -1062,11 +1227,15 @@ private slots:
         QVERIFY2(said.size() >= 2 && said.at(1).contains(QStringLiteral("Did this cheque print?"))
                      && said.at(1).contains(QStringLiteral("TILL-3")),
                  qPrintable(said.join('|')));
-        QCOMPARE(copies.size(), 1); // the cancelled row only: no second paper of the answered one
-        QVERIFY(ReadPdfWords(copies.first()).find(QStringLiteral("Fifty")));
-        for (int key : {reg.security, reg.harbour})
-            QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
-                     QStringLiteral("Printed"));
+        QCOMPARE(copies.size(), 0); // no second paper of the answered one, none of the cancelled one
+        QVERIFY2(said.join('|').contains(QStringLiteral("Cheque 000012 is no longer as the list showed it: status "
+                                                        "\"Cancelled\" (listed \"Prepared\")")),
+                 qPrintable(said.join('|')));
+        const auto statusOf = [](int key) {
+            return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString();
+        };
+        QCOMPARE(statusOf(reg.security), QStringLiteral("Printed"));
+        QCOMPARE(statusOf(reg.harbour), QStringLiteral("Cancelled"));
         QVERIFY(!PrintAtWork());
     }
 
@@ -1099,17 +1268,23 @@ private slots:
         QVERIFY(!PrintAtWork());
     }
 
-    // A marked row whose status went missing meanwhile (NULL, as a status
-    // back-fill stopped half-way leaves it) prints as any other row and is
-    // "Printed" after its paper, never refused as gone from the register.
+    // A marked row listed without a status (NULL, as a status back-fill
+    // stopped half-way leaves it) prints as any other row and is "Printed"
+    // after its paper, never refused as gone from the register.
     void printSelectedRowWithoutStatus()
     {
         chequeScreenReady();
         frmMain::instance()->show();
-        frmRep *w = openPreparedOfA1();
-        QCOMPARE(keysShown(w), (QList<int>{reg.security, reg.harbour}));
-        clickRow(w, 3);
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET status = NULL WHERE CAutokey = ?"), {reg.harbour}).ok);
+        frmRep *w = openRegister();
+        clickTab(w, 2);
+        control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+        control<QComboBox>(w, "cmbStat")->setEditText(QStringLiteral("All"));
+        choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+        const int row = rowOf(w, reg.harbour);
+        QVERIFY(row >= 2);
+        QCOMPARE(cell(w, row, 12), QString());
+        clickRow(w, row);
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});

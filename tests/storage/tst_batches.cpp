@@ -265,11 +265,12 @@ private slots:
         QCOMPARE(partiesOf(2, 6), QStringList{QStringLiteral("O")});
     }
 
-    // A save over a loaded voucher keeps its rows' keys in grid order: rows
-    // beyond the grid go, grid rows beyond the voucher are added, and each
-    // row stands as a new one would (what the grid does not carry emptied).
-    // A received-cheque dialog that read a row before is told it changed,
-    // not that it was deleted.
+    // A save over a loaded voucher keeps each grid row on the key it was
+    // loaded with: a row deleted in the grid deletes its own key, a new row
+    // gets a new key, no key comes to hold another cheque, and each row
+    // stands as a new one would (what the grid does not carry emptied). A
+    // received-cheque dialog that read a row before is told it changed. A
+    // grid row naming a key the voucher did not hold writes nothing.
     void receiptVoucherKeepsItsRows()
     {
         QVERIFY(SaveReceiptVoucher(header(1), newVoucher(5), false,
@@ -279,24 +280,35 @@ private slots:
         const QList<ReceiptVoucherRow> first = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
         QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = '1', odate = '2024-02-02', status = 'Cleared' "
                                       "WHERE CAutokey = ?"),
-                       {first[0].key})
+                       {first[1].key})
                     .ok);
-        const std::optional<StoredEntry> dialogRead = ReadRegisterEntry(first[1].key).value();
+        const std::optional<StoredEntry> dialogRead = ReadRegisterEntry(first[2].key).value();
         QVERIFY(dialogRead);
+        auto loadedRow = [](BatchChequeRow row, qint64 key) {
+            row.loadedKey = key;
+            return row;
+        };
 
-        const Result<SavedReceiptVoucher> two = SaveReceiptVoucher(
-            header(1), asRead(loadedVoucher(5)), false, {cheque(QStringLiteral("A2"), 1, 1), cheque(QStringLiteral("B2"), 2, 2)});
+        // Row A deleted in the grid, B and C changed, a new row D added.
+        const ReceiptVoucherTarget loaded = asRead(loadedVoucher(5));
+        const Result<SavedReceiptVoucher> two =
+            SaveReceiptVoucher(header(1), loaded, false,
+                               {loadedRow(cheque(QStringLiteral("B2"), 2, 2), first[1].key),
+                                loadedRow(cheque(QStringLiteral("C2"), 3, 30), first[2].key),
+                                cheque(QStringLiteral("D"), 4, 4)});
         QVERIFY2(two.ok(), qPrintable(two.error()));
         QList<ReceiptVoucherRow> now = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
-        QCOMPARE(now.size(), 2);
-        QCOMPARE(now[0].key, first[0].key);
-        QCOMPARE(now[1].key, first[1].key);
-        QCOMPARE(partiesOf(1, 5), (QStringList{QStringLiteral("A2"), QStringLiteral("B2")}));
+        QCOMPARE(partiesOf(1, 5), (QStringList{QStringLiteral("B2"), QStringLiteral("C2"), QStringLiteral("D")}));
+        QCOMPARE(now[0].key, first[1].key);
+        QCOMPARE(now[1].key, first[2].key);
+        QVERIFY(now[2].key > first[2].key);
+        QCOMPARE(two.value().gridKeys, (QList<qint64>{first[1].key, first[2].key, now[2].key}));
+        QCOMPARE(count(QStringLiteral("CAutokey = ?"), {first[0].key}), 0);
         QCOMPARE(count(QStringLiteral("CAutokey = ? AND sec IS NULL AND odate IS NULL AND status = 'Printed'"),
-                       {first[0].key}),
+                       {first[1].key}),
                  1);
         // What the save returns is the voucher as stored: the next save starts from it.
-        QCOMPARE(two.value().rows.size(), 2);
+        QCOMPARE(two.value().rows.size(), 3);
         QCOMPARE(two.value().rows[1].columns, now[1].columns);
 
         RegisterEntry edit;
@@ -310,24 +322,29 @@ private slots:
         edit.status = dialogRead->status;
         edit.reference2 = QStringLiteral("Ref2 from the dialog");
         edit.entered = QDate(2024, 3, 3);
-        const Result<EntryUpdate> dialog = UpdateReceivedEntry(first[1].key, *dialogRead, edit);
+        const Result<EntryUpdate> dialog = UpdateReceivedEntry(first[2].key, *dialogRead, edit);
         QVERIFY(dialog.ok());
         QCOMPARE(dialog.value().outcome, EntryWrite::ChangedMeanwhile);
-        QVERIFY2(EntryUpdateMessage(dialog.value(), *dialogRead).contains(QStringLiteral("B2")),
+        QVERIFY2(EntryUpdateMessage(dialog.value(), *dialogRead).contains(QStringLiteral("C2")),
                  qPrintable(EntryUpdateMessage(dialog.value(), *dialogRead)));
 
+        // A key that is not the loaded voucher's own row (A's, gone; another
+        // voucher's; one named twice): refused, nothing written.
+        QVERIFY(SaveReceiptVoucher(header(1), newVoucher(6), false, {cheque(QStringLiteral("S"), 9, 9)}).ok());
+        const qint64 sixKey = ReadReceiptVoucher(1, QStringLiteral("6"), 2).value().first().key;
         ReceiptVoucherTarget again = loadedVoucher(5);
         again.read = two.value().rows;
-        const Result<SavedReceiptVoucher> four = SaveReceiptVoucher(
-            header(1), again, false,
-            {cheque(QStringLiteral("A3"), 1, 1), cheque(QStringLiteral("B3"), 2, 2), cheque(QStringLiteral("C3"), 3, 3),
-             cheque(QStringLiteral("D3"), 4, 4)});
-        QVERIFY2(four.ok(), qPrintable(four.error()));
-        now = ReadReceiptVoucher(1, QStringLiteral("5"), 2).value();
-        QCOMPARE(partiesOf(1, 5), (QStringList{QStringLiteral("A3"), QStringLiteral("B3"), QStringLiteral("C3"),
-                                               QStringLiteral("D3")}));
-        QCOMPARE(now[1].key, first[1].key);
-        QVERIFY(now[2].key > first[2].key);
+        for (const QList<qint64> &keys : {QList<qint64>{first[0].key}, QList<qint64>{sixKey},
+                                          QList<qint64>{first[1].key, first[1].key}}) {
+            QList<BatchChequeRow> grid;
+            for (const qint64 key : keys)
+                grid << loadedRow(cheque(QStringLiteral("X"), 7, 7), key);
+            const QList<QVariantList> before = registerDump();
+            const Result<SavedReceiptVoucher> refused = SaveReceiptVoucher(header(1), again, false, grid);
+            QVERIFY(!refused.ok());
+            QVERIFY2(refused.error().contains(QStringLiteral("nothing was saved")), qPrintable(refused.error()));
+            QCOMPARE(registerDump(), before);
+        }
     }
 
     // A voucher changed, added to or shortened by another desk since it was

@@ -183,7 +183,8 @@ private slots:
             const QString said = EntryUpdateMessage(edit.value(), *read);
             QVERIFY2(said.contains(QStringLiteral("Cheque 001001")) && said.contains(host), qPrintable(said));
 
-            const Result<RegisterDeletion> deleted = DeleteRegisterCheque(qint32(key), 1, PrintingStatus());
+            const Result<RegisterDeletion> deleted =
+                DeleteRegisterCheque(key, 1, ListedAsRead(key, *ReadRegisterEntry(key).value(), 2));
             QVERIFY(deleted.ok());
             QVERIFY(!deleted.value().deleted);
             QCOMPARE(deleted.value().hold.refusal, state);
@@ -234,10 +235,13 @@ private slots:
         const QString said = EntryUpdateMessage(edit.value(), *read);
         QVERIFY2(said.startsWith(QStringLiteral("Cheque 001001 was printed meanwhile: it is now \"Printed\", 1,000.00")),
                  qPrintable(said));
-        const Result<RegisterDeletion> deleted = DeleteRegisterCheque(qint32(key), 1, QStringLiteral("Prepared"));
+        const Result<RegisterDeletion> deleted = DeleteRegisterCheque(key, 1, ListedAsRead(key, *read, 2));
         QVERIFY(!deleted.value().deleted);
-        QCOMPARE(deleted.value().changedTo, std::optional<QString>(QStringLiteral("Printed")));
-        QVERIFY(RegisterDeletionMessage(deleted.value()).contains(QStringLiteral("printed meanwhile")));
+        QCOMPARE(deleted.value().changes, QStringList{QStringLiteral("status \"Printed\" (listed \"Prepared\")")});
+        QVERIFY2(RegisterDeletionMessage(deleted.value())
+                     .startsWith(QStringLiteral("Cheque 001001 is no longer as the list showed it: status \"Printed\" "
+                                                "(listed \"Prepared\"). It was not deleted")),
+                 qPrintable(RegisterDeletionMessage(deleted.value())));
         QCOMPARE(stored(key).values(), printed.values());
 
         // Changed by another window, still "Prepared": the voucher's Save

@@ -11,10 +11,13 @@
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
-//   owner TOKEN | doubt COMPANY | quit | exit
+//   owner TOKEN | doubt COMPANY | sql STATEMENT | receipt-drop COMPANY VOUCHER ROW | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
-// marks it printed, as a print whose paper came out. "quit" returns from
+// marks it printed, as a print whose paper came out. "sql" runs the rest of
+// the line as one statement and answers the rows it changed; "receipt-drop"
+// loads the company's receipt voucher, deletes grid row ROW (from 1) and
+// saves the rest as the batch screen does. "quit" returns from
 // main; "exit" ends through the program's own end, exit() from the middle of
 // its work.)
 #include "app/entry.h"
@@ -22,6 +25,7 @@
 #include "base/paths.h"
 #include "shell/frmLogin.h"
 #include "storage/backup.h"
+#include "storage/batches.h"
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
@@ -109,6 +113,43 @@ Result<QString> saveVoucherCheque(qint32 account, qint32 company)
     if (recorded.value().outcome != VoucherSaveResult::Saved)
         return Failure{VoucherNumberMessage(recorded.value().outcome, header.number)};
     return QStringLiteral("%1 %2").arg(recorded.value().key).arg(recorded.value().voucherNumber);
+}
+
+// The batch screen's load of a receipt voucher, Delete Row on grid row
+// `row` (from 1) and Save Received: each row kept on the key it was loaded with.
+Result<QString> dropReceiptRow(qint32 company, const QString &voucher, int row)
+{
+    const Result<QList<ReceiptVoucherRow>> read = ReadReceiptVoucher(company, voucher, 2);
+    if (!read.ok())
+        return Failure{read.error()};
+    if (row < 1 || row > read.value().size())
+        return Failure{QStringLiteral("the voucher has no row %1").arg(row)};
+    BatchRecordHeader header;
+    header.companyKey = company;
+    QList<BatchChequeRow> grid;
+    for (const ReceiptVoucherRow &r : read.value()) {
+        BatchChequeRow c = r.cheque;
+        c.loadedKey = r.key;
+        grid << c;
+        header.accountLabel = r.accountLabel;
+        header.accountKey = r.columns.value(15).toInt();
+        header.userKey = r.columns.value(19).toInt();
+        // The header shows the last row's values, as the screen's load does.
+        header.contractFrom = r.contractFrom.value_or(QDate());
+        header.contractTo = r.contractTo.value_or(QDate());
+        header.building = r.building;
+        header.address = r.address;
+    }
+    grid.removeAt(row - 1);
+    ReceiptVoucherTarget target;
+    target.number = voucher.toLongLong();
+    target.loaded = voucher;
+    target.read = read.value();
+    const Result<SavedReceiptVoucher> saved =
+        SaveReceiptVoucher(header, target, read.value().last().submitted, grid);
+    if (!saved.ok())
+        return Failure{saved.error()};
+    return QString();
 }
 
 // What another workstation's register list reads meanwhile.
@@ -215,6 +256,11 @@ int runStorage()
                 listed << QStringLiteral("%1:%2").arg(c.number).arg(c.ownerRunning ? QStringLiteral("running")
                                                                                   : QStringLiteral("stopped"));
             reply(doubt.ok() ? Result<QString>(listed.join(QLatin1Char(' '))) : Result<QString>(Failure{doubt.error()}));
+        } else if (command == QLatin1String("sql")) {
+            const SqlResult r = RunSql(QString::fromStdString(raw).section(QLatin1Char(' '), 1));
+            reply(r.ok ? Result<QString>(QString::number(r.rowsAffected)) : Result<QString>(Failure{r.error}));
+        } else if (command == QLatin1String("receipt-drop")) {
+            reply(dropReceiptRow(arg(1), words.value(2), arg(3)));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {

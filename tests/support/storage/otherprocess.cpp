@@ -118,6 +118,19 @@ std::optional<QList<qint64>> OtherProcess::chequeKeys()
     return list;
 }
 
+std::optional<int> OtherProcess::runSql(const QString &statement)
+{
+    if (statement.contains(QLatin1Char('\n')) || !send(QStringLiteral("sql ") + statement))
+        return std::nullopt;
+    const std::optional<QString> changed = answer();
+    return changed ? std::optional<int>(changed->toInt()) : std::nullopt;
+}
+
+bool OtherProcess::dropReceiptRow(qint32 company, const QString &voucher, int row)
+{
+    return send(QStringLiteral("receipt-drop %1 %2 %3").arg(company).arg(voucher).arg(row)) && answer();
+}
+
 bool OtherProcess::holdRow(qint64 key, qint32 company, const QString &queue, int jobId)
 {
     const QString job = queue.isEmpty() ? QString() : QStringLiteral(" %1 %2").arg(queue).arg(jobId);

@@ -73,6 +73,13 @@ public:
     // Reserves the row and marks it printed, as a print whose paper came out.
     bool printRow(qint64 key, qint32 company);
 
+    // Runs one SQL statement (values in it, as a test writes them) as another
+    // program changing the register; the rows it changed.
+    std::optional<int> runSql(const QString &statement);
+    // The batch screen's Delete Row on grid row `row` (from 1) of the
+    // company's receipt voucher as loaded now, then Save Received.
+    bool dropReceiptRow(qint32 company, const QString &voucher, int row);
+
     // Starts saving for `ms` milliseconds, by turns two numbered cheques
     // and one cheque with a payment voucher (number proposed, settled in
     // its write), reading the register between saves; returns at once.
