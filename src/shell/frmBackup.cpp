@@ -1,5 +1,6 @@
 #include "shell/frmBackup.h"
 #include "storage/liveholds.h"
+#include "storage/registerquery.h"
 #include "widgets/controls.h"
 #include "widgets/databasecheck.h"
 #include "widgets/filedialogs.h"
@@ -255,7 +256,10 @@ void frmBackup::restore()
         return;
     }
     // The files stay in their mode: in write-ahead mode every program that
-    // has them open holds a lock the checks below can see.
+    // has them open holds a lock the checks below can see. A register list
+    // of this program still being read has the file open too: it is
+    // stopped first (the list reads its rest later as it then stands).
+    StopRegisterReaders();
     CloseDatabasesInTheirMode();
     if (check == RestoreCheck::DatabaseInUse) {
         ShowMessage(message(lbl1), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
@@ -264,11 +268,16 @@ void frmBackup::restore()
     // Files another program or workstation has open are not replaced: its
     // log would be rolled into a file it does not belong to. Asked before
     // the confirmation, and again when the files are taken to be replaced.
+    // Each file's copy identity is noted as the user is asked: a file
+    // another restore replaces meanwhile is not replaced in turn unseen.
+    std::optional<quint64> seen[2];
+    int at = 0;
     for (const QString &target : {GetDatabasePath(), ImageDatabasePath()}) {
         if (const Result<void> free = CheckNotInUse(target); !free.ok()) {
             ShowMessage(free.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
             return;
         }
+        seen[at++] = DatabaseCopyIdentity(target);
     }
     bool ok = false;
     const QString answer = AskText(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), &ok, this);
@@ -283,11 +292,16 @@ void frmBackup::restore()
     const BackupProgress copying = showProgressIn(progress);
     bool replacing = false;
     const Result<bool> restored = RestoreDatabaseFiles(
-        {RestoreFile{source, GetDatabasePath(), SchemaDatabase::Main},
-         RestoreFile{RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image}},
+        {RestoreFile{source, GetDatabasePath(), SchemaDatabase::Main, seen[0]},
+         RestoreFile{RestoreImageSource(source), ImageDatabasePath(), SchemaDatabase::Image, seen[1]}},
         [&](RestoreStep step, qint64 done, qint64 total) {
             if (step == RestoreStep::Copying)
                 return copying(done, total);
+            if (step == RestoreStep::Settling) {
+                // Settled whole once begun: served, not stopped.
+                QCoreApplication::processEvents();
+                return true;
+            }
             if (step == RestoreStep::Replacing) {
                 // Nothing stops the files being replaced: Stop goes.
                 if (!replacing) {

@@ -70,6 +70,9 @@ const QString BackupPart = QStringLiteral(".vellumo-backup-");
 const QString RestorePart = QStringLiteral(".vellumo-restore-");
 // The second name of a file a restore replaces.
 const QString KeptSuffix = QStringLiteral(".before-restore");
+// The earlier image file of a backup folder while a backup puts its new
+// pair in place (the image file first, then the main file).
+const QString BackupKeptSuffix = QStringLiteral(".before-backup");
 // Beside the main database while a restore replaces the pair: what is
 // being replaced, so a restore killed half way is settled as a pair.
 const QString MarkerSuffix = QStringLiteral(".restoring");
@@ -149,40 +152,45 @@ OwnCopies &ownCopies()
     return copies;
 }
 
-// Runs `work` on a thread of its own while this thread, the window's,
-// waits for it and calls `tick` every 50 ms (the window is served there).
-// A tick that answers false sets the flag `work` is given and calls
-// `stopping` (which may cut the work short); no tick is asked after that.
-// Returns once `work` has ended: false when a tick stopped it.
+// Runs `work` off this thread while this thread, the window's, waits for
+// it and calls `tick` every 50 ms (the window is served there). A tick
+// that answers false sets the flag `work` is given and calls `stopping`
+// (which may cut the work short); no tick is asked after that. The work is
+// one of the program's pieces off the window's thread: should the program
+// end from a tick, its flag is set and the work waited for before anything
+// it uses goes. Returns once `work` has ended: false when a tick stopped it.
 bool runServed(const std::function<void(const std::atomic<bool> &stop)> &work, const std::function<bool()> &tick,
                const std::function<void()> &stopping = {})
 {
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    std::atomic<bool> stop = false;
-    std::thread worker([&] {
-        work(stop);
-        const std::lock_guard guard(lock);
-        done = true;
-        ended.notify_all();
+    struct Ending
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    const auto ending = std::make_shared<Ending>();
+    const std::shared_ptr<std::atomic_bool> stop = RunOffThread([ending, &work](const std::atomic_bool *stopped) {
+        work(*stopped);
+        const std::lock_guard guard(ending->lock);
+        ending->done = true;
+        ending->ended.notify_all();
     });
-    std::unique_lock wait(lock);
-    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&done] { return done; })) {
-        if (!tick || stop)
+    bool stoppedHere = false;
+    std::unique_lock wait(ending->lock);
+    while (!ending->ended.wait_for(wait, std::chrono::milliseconds(50), [&ending] { return ending->done; })) {
+        if (!tick || stoppedHere)
             continue;
         wait.unlock();
         const bool more = tick();
         if (!more) {
-            stop = true;
+            stoppedHere = true;
+            *stop = true;
             if (stopping)
                 stopping();
         }
         wait.lock();
     }
-    wait.unlock();
-    worker.join();
-    return !stop;
+    return !stoppedHere;
 }
 
 bool sameEntry(int fd, const QString &path)
@@ -195,8 +203,8 @@ bool sameEntry(int fd, const QString &path)
 // What a second computer on the same folder also sees of a database file,
 // whatever its mount path and device numbers: its size and a checksum of
 // its bytes, leaving out the header's bytes that SQLite rewrites when it
-// changes the journal mode (the format versions, the change counter, the
-// version that last wrote it).
+// changes the journal mode or copies the file (the format versions, the
+// change counter, the schema cookie, the version that last wrote it).
 struct FilePrint
 {
     qint64 size = -1;
@@ -217,7 +225,7 @@ FilePrint printOf(qint64 size, const ReadAt &read)
         if (!read(chunk.data(), length, at))
             return {};
         if (at == 0)
-            for (const auto &[from, to] : {std::pair{18, 20}, std::pair{24, 28}, std::pair{92, 100}})
+            for (const auto &[from, to] : {std::pair{18, 20}, std::pair{24, 28}, std::pair{40, 44}, std::pair{92, 100}})
                 for (int i = from; i < to && i < length; ++i)
                     chunk[i] = 0;
         sum.addData(QByteArrayView(chunk.constData(), length));
@@ -466,6 +474,38 @@ QString folderNotWritable(const QString &folder, const QString &why)
         .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), why);
 }
 
+// Which copy a database file is: every file a backup or restore makes
+// carries the identity of that backup or restore, written into SQLite's
+// header fields "user version" (high half) and "application id" (low
+// half), which the program uses for nothing else and which go with the
+// file wherever it is copied. 0: none written (an earlier version's file).
+using CopyIdentity = quint64;
+
+CopyIdentity newCopyIdentity()
+{
+    CopyIdentity id = 0;
+    while (id == 0)
+        id = QRandomGenerator::system()->generate64();
+    return id;
+}
+
+QString identityText(CopyIdentity id)
+{
+    return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
+}
+
+// The identity as the header's bytes hold it (big-endian, offsets 60 and 68).
+CopyIdentity identityInHeader(const char *header)
+{
+    const auto field = [header](int at) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | quint32(quint8(header[at + i]));
+        return v;
+    };
+    return (CopyIdentity(field(60)) << 32) | CopyIdentity(field(68));
+}
+
 // An SQLite connection of a backup or restore's own, closed and let go
 // with this object.
 class OwnConnection
@@ -504,6 +544,28 @@ public:
     }
     // SQLite's primary result code of the last statement run.
     int lastCode() const { return m_lastCode; }
+    // The file's copy identity, read through SQLite (the header as it
+    // stands, a log's newer page included).
+    Result<CopyIdentity> identity()
+    {
+        const Result<QString> high = run(QStringLiteral("PRAGMA user_version"));
+        const Result<QString> low = high.ok() ? run(QStringLiteral("PRAGMA application_id")) : high;
+        if (!low.ok())
+            return Failure{low.error()};
+        return (CopyIdentity(quint32(high.value().toLongLong())) << 32) | CopyIdentity(quint32(low.value().toLongLong()));
+    }
+    // Writes the identity into the file (two fields of its first page).
+    // The values are numbers made here, written into the statement as
+    // SQLite takes no bound value in a PRAGMA.
+    Result<void> setIdentity(CopyIdentity id)
+    {
+        Result<QString> set = run(QStringLiteral("PRAGMA user_version = %1").arg(qint32(quint32(id >> 32))));
+        if (set.ok())
+            set = run(QStringLiteral("PRAGMA application_id = %1").arg(qint32(quint32(id & 0xffffffffu))));
+        if (!set.ok())
+            return Failure{set.error()};
+        return {};
+    }
 
 private:
     QString m_name;
@@ -549,9 +611,12 @@ public:
     // Why the copy cannot go on; empty while it can.
     QString error() const { return m_error; }
     bool done() const { return m_done; }
-    // Pages of the source, and of them copied; known after the first step.
-    int pageCount() const { return m_backup ? sqlite3_backup_pagecount(m_backup) : 0; }
-    int pagesCopied() const { return m_backup ? pageCount() - sqlite3_backup_remaining(m_backup) : 0; }
+    // Pages of the source, and of them copied, as the last step left them
+    // (known after the first step). Kept by the step itself: the copy may
+    // be stepped on another thread, and SQLite's own counts may be read
+    // only by the thread that steps it.
+    qint64 pageCount() const { return m_pages; }
+    qint64 pagesCopied() const { return m_copied; }
 
     // Copies up to `pages` more pages (-1: all that are left). Writers in
     // other programs go on meanwhile; only a checkpoint or recovery there
@@ -567,6 +632,8 @@ public:
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
                 QThread::msleep(20);
         } while ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && !patience.hasExpired());
+        m_pages = sqlite3_backup_pagecount(m_backup);
+        m_copied = m_pages - sqlite3_backup_remaining(m_backup);
         if (code == SQLITE_DONE)
             m_done = true;
         else if (code != SQLITE_OK)
@@ -575,9 +642,10 @@ public:
         return m_error.isEmpty();
     }
 
-    // The whole copy, standing alone (in the rollback journal), its
-    // connection closed; it stays beside the target under its own name.
-    Result<void> finish()
+    // The whole copy, standing alone (in the rollback journal), carrying
+    // `identity` (when not 0), its connection closed; it stays beside the
+    // target under its own name.
+    Result<void> finish(CopyIdentity identity = 0)
     {
         if (m_error.isEmpty() && !m_done)
             m_error = QStringLiteral("\"%1\" was not copied whole.").arg(m_source);
@@ -590,8 +658,13 @@ public:
         // The copy took the source's write-ahead mode with its pages: it is
         // put in the rollback journal, so it stands alone and opens for
         // reading anywhere (a read-only medium has no room for a log).
-        const Result<QString> mode = m_to->run(QStringLiteral("PRAGMA journal_mode"));
+        Result<QString> mode = m_to->run(QStringLiteral("PRAGMA journal_mode"));
         const Result<QString> alone = mode.ok() ? m_to->run(QStringLiteral("PRAGMA journal_mode = DELETE")) : mode;
+        if (const Result<void> marked = identity && alone.ok() ? m_to->setIdentity(identity) : Result<void>();
+            !marked.ok()) {
+            m_to.reset();
+            return Failure{m_error = cannotWrite(marked.error())};
+        }
         m_to.reset();
         if (!alone.ok())
             return Failure{m_error = cannotWrite(alone.error())};
@@ -608,6 +681,11 @@ public:
     {
         if (const Result<void> finished = finish(); !finished.ok())
             return finished;
+        return rename();
+    }
+    // The finished copy put in place of the target.
+    Result<void> rename()
+    {
         // The databases are private to their owner; their copies stay so.
         const QString partName = m_part.fileName();
         QFile::setPermissions(partName, QFile::permissions(m_source));
@@ -629,15 +707,17 @@ private:
     sqlite3_backup *m_backup = nullptr;
     QString m_error;
     bool m_done = false;
+    std::atomic<qint64> m_pages = 0, m_copied = 0;
 };
 
-// The database of the connection `from` copied whole onto `target` in one
-// step: one read of the source, so the copy is the database as it stood
-// when that read began.
-Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &target)
+// The database of the connection `from`, which holds it alone, copied
+// whole onto `target` in steps, ending early when `stop` is set.
+Result<void> CopyPages(sqlite3 *from, const QString &source, const QString &target, const std::atomic<bool> &stop)
 {
     PagesCopy copy(from, source, target, false);
-    copy.step(-1);
+    while (!copy.done() && copy.step(2048))
+        if (stop)
+            return Failure{QStringLiteral("\"%1\" was not copied: the program is ending.").arg(source)};
     return copy.putInPlace();
 }
 
@@ -759,6 +839,14 @@ public:
     }
     // The journal mode the file had when it was taken; empty when there was no file.
     QString modeFound() const { return m_mode; }
+    // The held file's copy identity; nothing when no file is held.
+    std::optional<CopyIdentity> identity()
+    {
+        if (!m_connection)
+            return std::nullopt;
+        const Result<CopyIdentity> id = m_connection->identity();
+        return id.ok() ? std::optional<CopyIdentity>(id.value()) : std::nullopt;
+    }
     // Whether another file now stands at the path held: the held one is
     // then let go as it is, nothing written beside the path.
     void setReplaced(bool replaced) { m_replaced = replaced; }
@@ -788,7 +876,7 @@ public:
     }
     // A copy of the held file, read through the connection that holds it,
     // made off the calling thread with `tick` told meanwhile (runServed);
-    // false when a tick stopped it (the copy is made all the same).
+    // false when a tick stopped it (no copy is left then).
     Result<bool> copyTo(const QString &file, const std::function<bool()> &tick) const
     {
         if (!m_connection)
@@ -796,10 +884,12 @@ public:
         sqlite3 *handle = SqliteHandle(m_connection->db());
         const QString name = m_connection->db().databaseName();
         Result<void> copied;
-        const bool goOn = runServed([&](const std::atomic<bool> &) { copied = CopyPages(handle, name, file); }, tick);
+        const bool goOn = runServed([&](const std::atomic<bool> &stop) { copied = CopyPages(handle, name, file, stop); }, tick);
+        if (!goOn)
+            return false;
         if (!copied.ok())
             return Failure{copied.error()};
-        return goOn;
+        return true;
     }
 
 private:
@@ -930,15 +1020,15 @@ bool makeLink(const QString &file, const QString &name)
 }
 
 // One file a restore is replacing, as the marker names it: where it
-// stands, its second name (empty: there was no file), and the print of the
-// new file that replaces it. The marker itself holds names relative to its
-// folder, so another computer that sees the folder under another path (and
-// other device numbers) judges it alike.
+// stands, and its second name (empty: there was no file). The marker
+// itself holds names relative to its folder, so another computer that sees
+// the folder under another path (and other device numbers) judges it alike,
+// and the identity of the restore, which that restore also wrote into
+// every file it put in place.
 struct MarkedFile
 {
     QString real;
     QString kept;
-    FilePrint placed;
 };
 
 QString markerPath(const QString &mainReal)
@@ -946,8 +1036,15 @@ QString markerPath(const QString &mainReal)
     return mainReal + MarkerSuffix;
 }
 
-// The marker's form: names relative to its folder, the new files' prints.
-constexpr int MarkerFormat = 2;
+// The marker's form: names relative to its folder, the restore's identity.
+constexpr int MarkerFormat = 3;
+
+// A step of placing files that a kill may cut short, told to tests.
+void fileStep(const char *what)
+{
+    if (testHooks().fileStep)
+        testHooks().fileStep(QString::fromLatin1(what));
+}
 
 // The marker of a restore at work: written whole and on the disk (its
 // folder entry too) before the first file is replaced, and locked by the
@@ -966,17 +1063,17 @@ public:
     Marker(const Marker &) = delete;
     Marker &operator=(const Marker &) = delete;
 
-    Result<void> write(const QList<MarkedFile> &files)
+    Result<void> write(CopyIdentity identity, const QList<MarkedFile> &files)
     {
         const QDir folder(FolderOfPath(m_path));
         QJsonArray list;
         for (const MarkedFile &f : files)
             list.append(QJsonObject{{QStringLiteral("name"), folder.relativeFilePath(f.real)},
-                                    {QStringLiteral("kept"), f.kept.isEmpty() ? QString() : folder.relativeFilePath(f.kept)},
-                                    {QStringLiteral("size"), QString::number(f.placed.size)},
-                                    {QStringLiteral("sha256"), QString::fromLatin1(f.placed.sum)}});
-        const QByteArray bytes =
-            QJsonDocument(QJsonObject{{QStringLiteral("format"), MarkerFormat}, {QStringLiteral("replacing"), list}}).toJson();
+                                    {QStringLiteral("kept"), f.kept.isEmpty() ? QString() : folder.relativeFilePath(f.kept)}});
+        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("format"), MarkerFormat},
+                                                           {QStringLiteral("identity"), identityText(identity)},
+                                                           {QStringLiteral("replacing"), list}})
+                                     .toJson();
         const QByteArray name = QFile::encodeName(m_path);
         m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0)
@@ -1037,6 +1134,7 @@ struct MarkerFound
     QString notMarker;       // why it is no marker of this program's, unopened
     QString unreadable;      // why a regular file there could not be read
     QString cannotJudge;     // why a marker's words cannot be judged here
+    CopyIdentity identity = 0; // of the restore that wrote it
     QList<MarkedFile> files; // what a marker left by a killed restore names
 };
 
@@ -1079,10 +1177,18 @@ MarkerFound readMarker(const QString &path, const QStringList &reals)
     if (found.atWork || bytes.isEmpty())
         return found;
     const QJsonObject marker = QJsonDocument::fromJson(bytes).object();
-    if (marker.value(QStringLiteral("format")).toInt() != MarkerFormat) {
-        found.cannotJudge = marker.contains(QStringLiteral("replacing"))
-                                ? QStringLiteral("it was written by an earlier version, which named files by device numbers")
+    const int format = marker.value(QStringLiteral("format")).toInt();
+    if (format != MarkerFormat) {
+        found.cannotJudge = marker.contains(QStringLiteral("replacing")) && format < MarkerFormat
+                                ? QStringLiteral("it was written by an earlier version, which wrote no identity into "
+                                                 "the files it placed")
                                 : QStringLiteral("it is no marker this program wrote");
+        return found;
+    }
+    bool read = false;
+    found.identity = marker.value(QStringLiteral("identity")).toString().toULongLong(&read, 16);
+    if (!read || found.identity == 0) {
+        found.cannotJudge = QStringLiteral("it names no restore");
         return found;
     }
     const QDir folder(FolderOfPath(path));
@@ -1091,14 +1197,10 @@ MarkerFound readMarker(const QString &path, const QStringList &reals)
         const QString name = o.value(QStringLiteral("name")).toString();
         const QString kept = o.value(QStringLiteral("kept")).toString();
         MarkedFile file{QDir::cleanPath(folder.absoluteFilePath(name)),
-                        kept.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(kept)),
-                        FilePrint{o.value(QStringLiteral("size")).toString().toLongLong(),
-                                  o.value(QStringLiteral("sha256")).toString().toLatin1()}};
-        bool sizeRead = false;
-        o.value(QStringLiteral("size")).toString().toLongLong(&sizeRead);
+                        kept.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(kept))};
         const bool own = !name.isEmpty() && reals.contains(file.real)
                          && (file.kept.isEmpty() || isKeptName(file.kept, file.real));
-        if (!own || !sizeRead || file.placed.sum.size() != 64) {
+        if (!own) {
             found.cannotJudge = QStringLiteral("it names '%1', which is not one of the database's files").arg(name);
             found.files.clear();
             return found;
@@ -1139,19 +1241,52 @@ bool openHere(const QStringList &reals)
     return false;
 }
 
+// The copy identity and print of a file no connection of this program has
+// open (a kept copy, a backup's file), read as a file of the program's own;
+// nothing when it is no such file or cannot be read. `wholePrint`: the
+// print too (the whole file read), else the header alone.
+struct OwnFileSeen
+{
+    CopyIdentity identity = 0;
+    FilePrint print;
+};
+std::optional<OwnFileSeen> seeOwnFile(const QString &path, bool wholePrint, const std::vector<LiveFile> &database)
+{
+    const OwnFileOpened opened = OpenOwnFile(path, O_RDONLY, &database);
+    if (opened.fd < 0)
+        return std::nullopt;
+    OwnFileSeen seen;
+    char header[100];
+    const bool read = ::pread(opened.fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    if (read) {
+        seen.identity = identityInHeader(header);
+        if (wholePrint)
+            seen.print = printOfDescriptor(opened.fd);
+    }
+    ::close(opened.fd);
+    if (!read || (wholePrint && !seen.print.known()))
+        return std::nullopt;
+    return seen;
+}
+
 // How one marked file is found: the new file put in place, the file it was
-// to replace, or something this program cannot tell.
-enum class Found { Replaced, NotReplaced, Unknown };
+// to replace (at its name, or only at its second name), or something the
+// marker does not account for.
+enum class Found { Replaced, NotReplaced, KeptOnly, Unknown };
 
 // Settles what a restore killed part way left beside the files, each held
-// alone meanwhile (by `held`, keyed by where it stands, or here). Where the
-// marker shows the pair parted (one file replaced, the other not), the
-// replaced one is put back from its second name; a pair wholly replaced
-// stays restored. Then the second names and the marker go. The reason when
-// a file is in use, when the marker cannot be judged (it stays, so no
-// program opens a pair that may be parted), or when a file cannot be put
-// back. Only the pair's own names are ever renamed or removed. The files
-// are read whole off the calling thread, `serve` called meanwhile.
+// alone meanwhile (by `held`, keyed by where it stands, or here). Nothing is
+// moved or removed unless the marker and the files agree: each file either
+// carries the identity the marker names (the restore put it in place) or is
+// the file its second name keeps (it was not replaced). Where the pair is
+// parted (one file replaced, the other not), the replaced one is put back
+// from its second name; a pair wholly replaced stays restored. The second
+// names and the marker go only once both files open whole. The reason when
+// a file is in use, when the marker cannot be judged or does not agree with
+// the files (it stays, so no program opens a pair that may be parted), or
+// when a file cannot be put back. Only the pair's own names are ever
+// renamed or removed. The files are read whole off the calling thread,
+// `serve` called meanwhile.
 Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QHash<QString, SoleUse *> held,
                              const std::function<void()> &serve = {})
 {
@@ -1171,12 +1306,15 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
                            .arg(native(marker), found.unreadable, filesToPutBack(reals))};
     if (found.atWork)
         return Failure{RestoringNow};
-    if (!found.cannotJudge.isEmpty())
+    const auto keptClosed = [&](const QString &why) {
         return Failure{QStringLiteral("A restore of the database that did not end left '%1', which this program cannot "
-                                      "judge (%2): the database is not opened, so that its main file and its image "
-                                      "file are never used apart. Put back by hand the files you want to keep — %3 — "
-                                      "then remove '%1'.")
-                           .arg(native(marker), found.cannotJudge, filesToPutBack(reals))};
+                                      "judge (%2): the database is not opened and nothing was moved or removed, so "
+                                      "that its main file and its image file are never used apart. Put back by hand "
+                                      "the files you want to keep — %3 — then remove '%1'.")
+                           .arg(native(marker), why, filesToPutBack(reals))};
+    };
+    if (!found.cannotJudge.isEmpty())
+        return keptClosed(found.cannotJudge);
     // This program's own connections hold the files: the restore that did
     // not end is settled once they are closed, at the next start.
     if (found.present && held.isEmpty() && openHere(reals))
@@ -1193,42 +1331,62 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             return free;
         held.insert(real, own.back().get());
     }
+    // No marker: nothing is settled, and a second name left without one
+    // stays (it may be all that is left of a file).
+    if (!found.present)
+        return {};
+    const auto tick = [&serve] {
+        if (serve)
+            serve();
+        return true;
+    };
+    // Judged whole before anything is touched.
+    const std::vector<LiveFile> database = DatabaseFileIds(reals);
     QList<Found> how;
-    bool anyReplaced = false, anyNot = false, anyUnknown = false;
+    bool anyNot = false;
     for (const MarkedFile &m : found.files) {
         Found now = Found::Unknown;
-        if (!QFileInfo::exists(m.real) && !QFileInfo(m.real).isSymLink()) {
-            // Only the second name left (a putting back cut short): it is the
-            // file as it was; with none, the restore had not made the file yet.
+        SoleUse *h = held.value(m.real);
+        const std::optional<CopyIdentity> id = h ? h->identity() : std::nullopt;
+        if (id) {
+            if (*id == found.identity) {
+                now = Found::Replaced;
+            } else if (!m.kept.isEmpty()) {
+                // Not replaced only when its second name keeps this very file
+                // (the same file, or, where links were not made or the folder
+                // was copied, the same bytes).
+                const auto realId = identity(m.real);
+                struct stat kept {};
+                if (realId && ::lstat(QFile::encodeName(m.kept).constData(), &kept) == 0 && S_ISREG(kept.st_mode)
+                    && kept.st_dev == realId->first && kept.st_ino == realId->second) {
+                    now = Found::NotReplaced;
+                } else if (const auto copy = seeOwnFile(m.kept, true, database); copy && copy->identity == *id) {
+                    if (h->print(tick) == copy->print)
+                        now = Found::NotReplaced;
+                }
+            }
+        } else if (!entryExists(m.real)) {
+            // Only the second name left (a putting back cut short): the file as
+            // it was; with none, the restore had not made the file yet.
             if (m.kept.isEmpty())
                 now = Found::NotReplaced;
-            else if (regularEntry(m.kept) && renameFile(m.kept, m.real))
-                now = Found::NotReplaced;
-        } else if (const SoleUse *h = held.value(m.real)) {
-            const FilePrint print = h->print([&serve] {
-                if (serve)
-                    serve();
-                return true;
-            });
-            if (print.known())
-                now = print == m.placed ? Found::Replaced : m.kept.isEmpty() ? Found::Unknown : Found::NotReplaced;
+            else if (const auto copy = seeOwnFile(m.kept, false, database); copy && copy->identity != found.identity)
+                now = Found::KeptOnly;
         }
         how << now;
-        anyReplaced |= now == Found::Replaced;
-        anyNot |= now == Found::NotReplaced;
-        anyUnknown |= now == Found::Unknown;
+        if (now == Found::Unknown)
+            return keptClosed(QStringLiteral("it does not agree with the files: '%1' is neither a file that restore "
+                                             "put in place nor the file it kept as '%2'")
+                                  .arg(native(m.real), m.kept.isEmpty() ? QStringLiteral("(none)") : native(m.kept)));
+        anyNot |= now != Found::Replaced;
     }
-    if (anyUnknown)
-        return Failure{QStringLiteral("A restore of the database that did not end left '%1', and this program cannot "
-                                      "tell which of the files it names were replaced: the database is not opened, "
-                                      "so that its main file and its image file are never used apart. Put back by "
-                                      "hand the files you want to keep — %2 — then remove '%1'.")
-                           .arg(native(marker), filesToPutBack(reals))};
     QString stuck;
-    for (qsizetype i = 0; anyReplaced && anyNot && i < found.files.size(); ++i) {
+    for (qsizetype i = 0; i < found.files.size(); ++i) {
         const MarkedFile &m = found.files[i];
-        if (how[i] != Found::Replaced)
+        const bool putBack = how[i] == Found::KeptOnly || (how[i] == Found::Replaced && anyNot);
+        if (!putBack)
             continue;
+        fileStep("settle: put back");
         // A second name that is no regular file (a link) is never put in place.
         const bool back = m.kept.isEmpty() ? QFile::remove(m.real) : regularEntry(m.kept) && renameFile(m.kept, m.real);
         if (!back) {
@@ -1243,16 +1401,31 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             putInMode(m.real, modeForNewFile(m.real));
     }
     if (!stuck.isEmpty())
-        return Failure{QStringLiteral("A restore that did not end left the database and its images apart:") + stuck};
-    for (const QString &real : reals) {
-        const QFileInfo file(real);
-        for (const QFileInfo &left : file.dir().entryInfoList({file.fileName() + KeptSuffix + QLatin1Char('*')},
-                                                              QDir::Files | QDir::Hidden | QDir::System))
-            if (isKeptName(left.absoluteFilePath(), real))
-                QFile::remove(left.absoluteFilePath());
+        return Failure{QStringLiteral("A restore that did not end left the database and its images apart:") + stuck
+                       + QStringLiteral(" The database is not opened; remove '%1' once the files are put back by hand.")
+                             .arg(native(marker))};
+    // The pair opens whole before any second name or the marker goes.
+    for (qsizetype i = 0; i < found.files.size(); ++i) {
+        const MarkedFile &m = found.files[i];
+        SoleUse *h = held.value(m.real);
+        if (h && !h->replaced())
+            continue;
+        if (!entryExists(m.real))
+            continue; // there was none before the restore, and there is none
+        const SoleUse again(m.real, false);
+        if (const Result<void> opens = again.result(); !opens.ok())
+            return Failure{QStringLiteral("A restore that did not end was undone, but '%1' does not open now (%2): the "
+                                          "database is not opened. %3")
+                               .arg(native(m.real), opens.error(), filesToPutBack(reals))};
     }
-    if (found.present)
-        QFile::remove(marker);
+    for (const MarkedFile &m : found.files) {
+        if (m.kept.isEmpty() || !regularEntry(m.kept))
+            continue;
+        fileStep("settle: second name goes");
+        QFile::remove(m.kept);
+    }
+    fileStep("settle: marker goes");
+    QFile::remove(marker);
     return {};
 }
 
@@ -1284,10 +1457,20 @@ Result<bool> checkWhole(const QString &copy, const QString &source, const Restor
                 const std::lock_guard guard(lock);
                 handle = opened;
             }
+            struct AtWork
+            {
+                const std::atomic<bool> *stop;
+                std::function<void()> told; // tests: once, as the check is at work
+            } atWork{&stop, testHooks().checkAtWork};
             sqlite3_progress_handler(
                 opened, 20000,
-                [](void *stopped) { return static_cast<const std::atomic<bool> *>(stopped)->load() ? 1 : 0; },
-                const_cast<std::atomic<bool> *>(&stop));
+                [](void *context) {
+                    auto *work = static_cast<AtWork *>(context);
+                    if (work->told)
+                        std::exchange(work->told, {})();
+                    return work->stop->load() ? 1 : 0;
+                },
+                &atWork);
             if (!stop) {
                 QSqlQuery q(file.db());
                 q.setForwardOnly(true);
@@ -1413,13 +1596,30 @@ void SetRestoreTestHooks(RestoreTestHooks hooks)
     testHooks() = std::move(hooks);
 }
 
+std::optional<quint64> DatabaseCopyIdentity(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    OwnConnection file(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+    if (!file.error().isEmpty())
+        return std::nullopt;
+    const Result<CopyIdentity> id = file.identity();
+    return id.ok() ? std::optional<quint64>(id.value()) : std::nullopt;
+}
+
 Result<void> CheckNotInUse(const QString &path)
 {
     return SoleUse(path, false).result();
 }
 
-Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const RestoreProgress &progress)
+Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &given, const RestoreProgress &progress)
 {
+    // A backup cut off while it put its pair in place may have left only
+    // the earlier image file, kept aside: the earlier pair is read then.
+    QList<RestoreFile> files = given;
+    for (RestoreFile &f : files)
+        if (f.which == SchemaDatabase::Image && !entryExists(f.source) && regularEntry(f.source + BackupKeptSuffix))
+            f.source += BackupKeptSuffix;
     // A backup that is a file in use under another name is refused before
     // anything opens it: reading it would read the database being replaced.
     QStringList targets;
@@ -1449,6 +1649,16 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         reals << s.real;
         holds.insert(s.real, s.held.get());
     }
+    // A file another restore has put in place since the user chose to
+    // restore (on this computer or another) is not replaced unseen: each
+    // restore writes its own identity into the files it places.
+    for (Staged &s : staged)
+        if (s.file.seen && s.held->identity().value_or(0) != *s.file.seen)
+            return Failure{QStringLiteral("Another restore (from this computer or another) replaced '%1' after it was "
+                                          "checked here: this one did not replace it in turn. Look at the database "
+                                          "as it is now, then restore again if you still want to.")
+                               .arg(native(s.file.target))
+                           + NothingReplaced};
     // Nothing of the files has changed until every one is held.
     for (Staged &s : staged)
         if (const Result<void> alone = s.held->takeAlone(); !alone.ok())
@@ -1458,7 +1668,7 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     // Not stopped part way: a Stop meanwhile is heeded at the copy's first step.
     const auto serve = [&progress] {
         if (progress)
-            static_cast<void>(progress(RestoreStep::Copying, 0, 0));
+            static_cast<void>(progress(RestoreStep::Settling, 0, 0));
     };
     if (const Result<void> settled = settleLeftovers(marker, reals, holds, serve); !settled.ok())
         return Failure{settled.error() + NothingReplaced};
@@ -1516,6 +1726,44 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!s.copy->step(0))
             return Failure{unreadableBackup(s.file.source, s.copy->error()) + NothingReplaced};
     }
+    // Both files of a backup carry the identity of the backup that made
+    // them: two backups' files are no pair. A backup cut off while it
+    // placed its copies keeps the earlier image file beside the new one
+    // until its folder is settled: the earlier pair is read then.
+    if (staged.size() == 2 && staged[0].file.which != staged[1].file.which) {
+        Staged &main = staged[0].file.which == SchemaDatabase::Main ? staged[0] : staged[1];
+        Staged &image = &main == &staged[0] ? staged[1] : staged[0];
+        const Result<CopyIdentity> mainId = main.from->identity();
+        const Result<CopyIdentity> imageId = image.from->identity();
+        if (!mainId.ok() || !imageId.ok())
+            return Failure{unreadableBackup(main.file.source, mainId.ok() ? imageId.error() : mainId.error())
+                           + NothingReplaced};
+        if (mainId.value() != imageId.value()) {
+            const QString earlier = image.file.source + BackupKeptSuffix;
+            bool paired = false;
+            if (!image.aside && regularEntry(earlier) && liveSourceRefusal(earlier, live).isEmpty()) {
+                image.copy.reset();
+                image.from.reset();
+                if (openBackup(image, earlier).ok()) {
+                    const Result<CopyIdentity> earlierId = image.from->identity();
+                    paired = earlierId.ok() && earlierId.value() == mainId.value();
+                }
+                if (paired) {
+                    image.file.source = earlier;
+                    image.copy.emplace(SqliteHandle(image.from->db()), earlier, image.real, false);
+                    if (!image.copy->step(0))
+                        return Failure{unreadableBackup(earlier, image.copy->error()) + NothingReplaced};
+                }
+            }
+            if (!paired)
+                return Failure{QStringLiteral("'%1' and '%2' are not one backup: they were made by two different "
+                                              "backups (%3 and %4), and restored together the database and its "
+                                              "images would not belong together.")
+                                   .arg(native(main.file.source), native(image.file.source),
+                                        identityText(mainId.value()), identityText(imageId.value()))
+                               + NothingReplaced};
+        }
+    }
     qint64 total = 0, done = 0;
     for (const Staged &s : staged)
         total += s.copy->pageCount();
@@ -1523,7 +1771,11 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     for (Staged &s : staged) {
         const qint64 before = done;
         while (!s.copy->done()) {
-            const auto copying = [&] { return !progress || progress(RestoreStep::Copying, done, std::max(total, done)); };
+            // Counted from the pages the copy's own steps have handed over.
+            const auto copying = [&] {
+                done = before + s.copy->pagesCopied();
+                return !progress || progress(RestoreStep::Copying, done, std::max(total, done));
+            };
             const bool goOn = stepServed(*s.copy, PagesPerStep, copying);
             if (!s.copy->error().isEmpty())
                 return Failure{unreadableBackup(s.file.source, s.copy->error()) + NothingReplaced};
@@ -1532,8 +1784,12 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
                 return false;
         }
     }
+    // Each copy carries this restore's identity, which its marker names:
+    // a file of the pair is told replaced by what it holds, whatever
+    // marker a folder sync may later put beside it.
+    const CopyIdentity restoreId = newCopyIdentity();
     for (Staged &s : staged) {
-        if (const Result<void> finished = s.copy->finish(); !finished.ok())
+        if (const Result<void> finished = s.copy->finish(restoreId); !finished.ok())
             return Failure{finished.error() + NothingReplaced};
         s.from.reset(); // the read of the backup ends
     }
@@ -1558,27 +1814,6 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     // What is left before anything is replaced reads or copies whole files,
     // so it too is done off the window's thread, told and stopped as the check.
     const auto checking = [&progress] { return !progress || progress(RestoreStep::Checking, 0, 0); };
-    // The marker says what is being replaced, so a restore killed between
-    // the files is settled as a pair, and no program opens the pair meanwhile:
-    // it names each new file by its print, read back whole.
-    std::vector<FilePrint> prints;
-    for (const Staged &s : staged) {
-        struct stat info {};
-        const qint64 size = ::fstat(s.copy->partDescriptor(), &info) == 0 ? qint64(info.st_size) : 0;
-        std::atomic<qint64> read = 0;
-        const auto readingBack = [&] { return !progress || progress(RestoreStep::Checking, read, size); };
-        FilePrint placed;
-        if (!readingBack()
-            || !runServed(
-                [&](const std::atomic<bool> &stop) { placed = printOfDescriptor(s.copy->partDescriptor(), &stop, &read); },
-                readingBack))
-            return false;
-        if (!placed.known())
-            return Failure{QStringLiteral("The copy of the backup '%1' beside the database cannot be read back.")
-                               .arg(native(s.file.source))
-                           + NothingReplaced};
-        prints.push_back(placed);
-    }
     // Each file in use stays reachable under a second name until all
     // replacements have proved readable: a hard link costs nothing, a copy
     // is the fallback where the file system has no links.
@@ -1591,6 +1826,7 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!QFileInfo::exists(s.real))
             continue;
         s.kept = keptCopyName(s.real);
+        fileStep("restore: second name");
         if (makeLink(s.real, s.kept))
             continue;
         const Result<bool> copied = s.held->copyTo(s.kept, checking);
@@ -1613,10 +1849,11 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     };
     replacing();
     QList<MarkedFile> marked;
-    for (size_t i = 0; i < staged.size(); ++i)
-        marked << MarkedFile{staged[i].real, staged[i].kept, prints[i]};
+    for (const Staged &s : staged)
+        marked << MarkedFile{s.real, s.kept};
+    fileStep("restore: marker");
     Marker marking(marker);
-    if (const Result<void> written = marking.write(marked); !written.ok()) {
+    if (const Result<void> written = marking.write(restoreId, marked); !written.ok()) {
         forgetKept();
         return Failure{written.error() + NothingReplaced};
     }
@@ -1627,6 +1864,7 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
     };
     for (size_t i = 0; i < staged.size(); ++i) {
         Staged &s = staged[i];
+        fileStep("restore: put in place");
         if (!renameFile(s.copy->partName(), s.real)) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
             const QString left = putBack(staged);
@@ -1658,12 +1896,14 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &files, const Restore
         if (!s.kept.isEmpty())
             keptNames << std::exchange(s.kept, QString());
     }
+    fileStep("restore: second names go");
     runServed(
         [&keptNames](const std::atomic<bool> &) {
             for (const QString &name : keptNames)
                 QFile::remove(name);
         },
         replacing);
+    fileStep("restore: marker goes");
     marking.remove();
     return true;
 }
@@ -1783,11 +2023,68 @@ Result<void> settleEarlierCopy(const QString &target)
 }
 } // namespace
 
+namespace {
+// Why a backup is not made while a restore of the database may be half way.
+QString restoreAtWorkMessage()
+{
+    return QStringLiteral("A restore of the database is under way (from this computer or another), or one that did "
+                          "not end has not been settled yet: no backup was made, so that the folder never holds a "
+                          "main file and an image file of two different states. Try again once the restore has ended.");
+}
+
+// Whether the files read are still those at their names, and no restore
+// is under way: then the pair read is one state of the database.
+bool sameFilesRead(const std::array<std::optional<std::pair<dev_t, ino_t>>, 2> &seen,
+                   const std::array<QString, 2> &sources)
+{
+    if (RestoreUnderWay())
+        return false;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (!seen[i] || identity(sources[i]) != seen[i])
+            return false;
+    return true;
+}
+
+// A backup cut off while it put its pair in place left the earlier image
+// file beside the new one: the folder's pair is made one again (the new
+// pair when both its files are in place, else the earlier one) before
+// anything else is placed there. Read as files of the program's own.
+Result<void> settleBackupFolder(const QString &dir)
+{
+    const QString main = dir + QStringLiteral("Vellumo.mdb");
+    const QString image = dir + QStringLiteral("imData.mdb");
+    const QString earlier = image + BackupKeptSuffix;
+    if (!entryExists(earlier))
+        return {};
+    const std::vector<LiveFile> database = DatabaseFileIds();
+    const auto kept = seeOwnFile(earlier, false, database);
+    const auto mainSeen = seeOwnFile(main, false, database);
+    const auto imageSeen = seeOwnFile(image, false, database);
+    if (kept && mainSeen && imageSeen && mainSeen->identity == imageSeen->identity) {
+        fileStep("backup settle: earlier image goes");
+        ::unlink(QFile::encodeName(earlier).constData());
+        return {};
+    }
+    if (kept && mainSeen && kept->identity == mainSeen->identity && (imageSeen || !entryExists(image))) {
+        fileStep("backup settle: earlier image back");
+        if (renameFile(earlier, image))
+            return {};
+    }
+    return Failure{QStringLiteral("The folder holds '%1', '%2' and '%3', which a backup cut off while it put its copies "
+                                  "in place left, and they cannot be made one pair again: nothing was backed up or "
+                                  "changed there. Move those files away (or keep the pair you want under the names "
+                                  "'Vellumo.mdb' and 'imData.mdb'), then try again.")
+                       .arg(native(main), native(image), native(earlier))};
+}
+} // namespace
+
 BackupCheck CheckBackupFolder(const QString &folder)
 {
     if (folder.isEmpty())
         return BackupCheck::NoFolder;
-    if (SamePath(folder, FolderOfPath(GetDatabasePath())))
+    const QString own = FolderOfPath(GetDatabasePath());
+    const auto chosen = identity(folder);
+    if (SamePath(folder, own) || (chosen && chosen == identity(own)))
         return BackupCheck::DatabaseFolder;
     return BackupCheck::Ok;
 }
@@ -1803,16 +2100,27 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
     };
     std::array<File, 2> files{File{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}},
                               File{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}}};
+    const std::array<QString, 2> sources{files[0].source, files[1].source};
     // A folder nothing can be written to is said first, as the cause of all else.
     if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK, AT_EACCESS) != 0)
         return Failure{folderNotWritable(dir, QString::fromLocal8Bit(std::strerror(errno)))};
+    // The databases' own folder under any path (another mount path of it too).
+    if (CheckBackupFolder(folder) == BackupCheck::DatabaseFolder)
+        return Failure{QStringLiteral("The folder \"%1\" is the database's own folder: a backup is never made over the "
+                                      "database itself.")
+                           .arg(QDir::toNativeSeparators(folder))};
     // What a backup killed part way left here goes before this one begins.
     if (const QStringList refused = ClearUnfinishedCopies(dir); !refused.isEmpty())
         return Failure{leftoversRefused(refused)};
-    for (File &f : files) {
+    if (RestoreUnderWay())
+        return Failure{restoreAtWorkMessage()};
+    std::array<std::optional<std::pair<dev_t, ino_t>>, 2> seen;
+    for (size_t i = 0; i < files.size(); ++i) {
+        File &f = files[i];
         if (!QFileInfo(f.source).isFile())
             return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(f.source)};
-        if (SamePath(f.source, f.target))
+        seen[i] = identity(f.source);
+        if (SamePath(f.source, f.target) || (seen[i] && seen[i] == identity(f.target)))
             return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(f.source, f.target)};
         if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
             return Failure{readable.error()};
@@ -1823,10 +2131,12 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
             return Failure{f.from->error()};
         // A read held from here to the end: the copy, taken in steps, is the
         // database as it stood when this read began, whatever other programs
-        // commit meanwhile.
+        // commit meanwhile; a restore cannot take the file while it is held.
         Result<QString> held = f.from->run(QStringLiteral("BEGIN"));
         if (held.ok())
             held = f.from->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        if (!held.ok() && RestoreUnderWay())
+            return Failure{restoreAtWorkMessage()};
         if (!held.ok())
             return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(f.source, held.error())};
         f.copy.emplace(SqliteHandle(f.from->db()), f.source, f.target);
@@ -1834,6 +2144,10 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
         if (!f.copy->step(0))
             return Failure{f.copy->error()};
     }
+    // Both reads held: the files read are those at their names, of one
+    // state, or a restore placed one of them meanwhile.
+    if (!sameFilesRead(seen, sources))
+        return Failure{restoreAtWorkMessage()};
     // Two backups into one folder at once would each put its pair in place,
     // the one begun first (the older) perhaps last. Looked for once this
     // one's copies are made and held, so of two begun together neither
@@ -1867,10 +2181,46 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
                 return false; // both new files go; an earlier backup in the folder stays
         }
     }
-    // Both copied whole before either is put in place.
+    // Both copied whole, and marked as one pair, before either is put in place.
+    const CopyIdentity backupId = newCopyIdentity();
     for (File &f : files)
-        if (const Result<void> placed = f.copy->putInPlace(); !placed.ok())
-            return Failure{placed.error()};
+        if (const Result<void> finished = f.copy->finish(backupId); !finished.ok())
+            return Failure{finished.error()};
+    if (!sameFilesRead(seen, sources))
+        return Failure{restoreAtWorkMessage()};
+    for (File &f : files)
+        f.from.reset(); // the reads end
+    if (const Result<void> settled = settleBackupFolder(dir); !settled.ok())
+        return Failure{settled.error()};
+    // The image file first, the earlier one kept aside meanwhile, then the
+    // main file: cut off in between, the folder's main file still goes with
+    // the kept image file.
+    File &main = files[0], &image = files[1];
+    const QString earlier = image.target + BackupKeptSuffix;
+    const bool hadImage = entryExists(image.target);
+    if (hadImage) {
+        fileStep("backup: earlier image kept");
+        if (!renameFile(image.target, earlier))
+            return Failure{QStringLiteral("\"%1\" cannot be written: %2")
+                               .arg(image.target, QString::fromLocal8Bit(std::strerror(errno)))};
+    }
+    fileStep("backup: image in place");
+    if (const Result<void> placed = image.copy->rename(); !placed.ok()) {
+        if (hadImage)
+            renameFile(earlier, image.target);
+        return Failure{placed.error()};
+    }
+    fileStep("backup: main in place");
+    if (const Result<void> placed = main.copy->rename(); !placed.ok()) {
+        // The earlier pair again: the earlier image over the new one.
+        if (hadImage)
+            renameFile(earlier, image.target);
+        return Failure{placed.error()};
+    }
+    if (hadImage) {
+        fileStep("backup: earlier image goes");
+        ::unlink(QFile::encodeName(earlier).constData());
+    }
     return true;
 }
 

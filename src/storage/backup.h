@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // How far a backup or restore has come (pages or bytes copied, of all);
 // false stops it. Told after each step of the copy, and every 50 ms or so
@@ -38,11 +39,12 @@ QString RestoreImageSource(const QString &mainSource);
 // rollback journal shows a peer only while it reads.
 Result<void> CheckNotInUse(const QString &path);
 
-// What a restore is doing when it tells how far it has come: copying the
-// backup beside the file it replaces (pages), checking that copy whole (no
-// measure while SQLite checks it: `total` is 0; then its bytes read back,
-// of `total`), or replacing the files (no measure).
-enum class RestoreStep { Copying, Checking, Replacing };
+// What a restore is doing when it tells how far it has come: settling what
+// a restore that did not end left beside the files (no measure), copying
+// the backup beside the file it replaces (pages, counted after each step
+// of the copy), checking that copy whole (no measure while SQLite checks
+// it: `total` is 0), or replacing the files (no measure).
+enum class RestoreStep { Settling, Copying, Checking, Replacing };
 // False stops the restore until replacing begins; from then on the answer
 // is not heeded.
 // Each step that reads or writes much runs off the calling thread, which
@@ -56,9 +58,23 @@ struct RestoreFile
     QString source;
     QString target;
     SchemaDatabase which = SchemaDatabase::Main;
+    // The target's copy identity as the user saw it (DatabaseCopyIdentity):
+    // when given, a target another restore has replaced since is refused.
+    std::optional<quint64> seen;
 };
 
-// Puts copies of the sources in place of their targets, all or none. A
+// The copy identity of a database file, read through SQLite: every file a
+// backup or restore makes carries the identity of that backup or restore
+// (0: an earlier version's file, or one never restored). Nothing when it
+// cannot be read (no file, in use alone by another program).
+std::optional<quint64> DatabaseCopyIdentity(const QString &path);
+
+// Puts copies of the sources in place of their targets, all or none. The
+// main file and the image file of one pair must carry one backup identity
+// (or none, as an earlier version's backup): a main file and an image file
+// of two backups are refused, naming both (the earlier image file a backup
+// cut off while placing its pair kept beside the new one is read instead
+// where it matches). A
 // source that is a target under another name (hard or symbolic link) is
 // refused before anything is opened. Each source is read through SQLite, a
 // log beside it with it (the backup itself left unchanged; on a folder that
@@ -116,6 +132,11 @@ struct RestoreTestHooks
 {
     std::function<bool(const QString &file, const QString &secondName)> link;
     std::function<void(int replaced)> replaced;
+    // Called before each step that places, renames or removes a file of a
+    // backup's or restore's pair (or its marker), so a test can kill there.
+    std::function<void(const QString &step)> fileStep;
+    // Called on the integrity check's own thread once the check is at work.
+    std::function<void()> checkAtWork;
 };
 void SetRestoreTestHooks(RestoreTestHooks hooks);
 
@@ -125,11 +146,20 @@ enum class BackupCheck {
     NoFolder,       // no folder chosen
     DatabaseFolder, // the folder holds the databases themselves
 };
-// Compared as canonical paths, so no spelling of the databases' own folder
-// (a trailing slash, "..", a link) lets a copy land on itself.
+// Compared as the folders themselves (device and inode), so no spelling of
+// the databases' own folder (a trailing slash, "..", a link, another mount
+// path of it) lets a copy land on itself.
 BackupCheck CheckBackupFolder(const QString &folder);
 // Backs up both database files into the folder, taken through SQLite's
-// online backup from connections of its own: a consistent copy holding
+// online backup from connections of its own, both under one read: never
+// while a restore of the database is under way (its marker lies beside the
+// database), and only when the files read are still the files at their
+// names once both reads are held and once both are copied. Both copies
+// carry one new backup identity. The image file is put in place first (the
+// earlier one kept as "imData.mdb.before-backup" meanwhile), then the main
+// file: a kill in between leaves the earlier pair readable (a restore reads
+// the kept image file with the earlier main file), and the next backup into
+// the folder settles it. A consistent copy holding
 // every change committed before it began, also those still in the
 // write-ahead log while other programs keep the file open and write
 // meanwhile. Each is written to a temporary file beside its target and

@@ -762,6 +762,32 @@ struct RegisterIndexRestReader::Shared
     RegisterIndex rest; // keys, balances and flags after the first part
 };
 
+namespace {
+// The readers at work, so a restore can stop them first: each has the
+// database open.
+std::mutex readersLock;
+std::vector<std::weak_ptr<RegisterIndexRestReader::Shared>> readersAtWork;
+} // namespace
+
+void StopRegisterReaders()
+{
+    std::vector<std::shared_ptr<RegisterIndexRestReader::Shared>> atWork;
+    {
+        const std::lock_guard guard(readersLock);
+        for (const auto &reader : readersAtWork)
+            if (const auto shared = reader.lock())
+                atWork.push_back(shared);
+        readersAtWork.clear();
+    }
+    for (const auto &shared : atWork) {
+        std::unique_lock guard(shared->lock);
+        shared->stopped = true;
+        if (shared->handle)
+            sqlite3_interrupt(shared->handle);
+        shared->ended.wait(guard, [&shared] { return shared->done.load(); });
+    }
+}
+
 RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m_shared(std::make_shared<Shared>())
 {
     if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())) {
@@ -797,6 +823,11 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
     params << read;
     IndexSums sums;
     sums.balance = balance;
+    {
+        const std::lock_guard guard(readersLock);
+        std::erase_if(readersAtWork, [](const auto &reader) { return reader.expired(); });
+        readersAtWork.push_back(m_shared);
+    }
     m_worker = std::thread([shared = m_shared, file, sql, params, sums, places, total, read]() mutable {
         RegisterIndex rest;
         rest.places = places;

@@ -204,13 +204,19 @@ public:
     // rest as ReadRestOfRegisterIndex does.
     void stop();
 
-private:
     struct Shared;
+
+private:
     void start(const QString &sql, const QVariantList &params, qint64 balance, int places, int total);
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
     int m_from = 0; // the list's row the read began at
 };
+
+// Stops every list reader at work and waits for each to end (its
+// connection closed), as before a restore; each list then reads its rest as
+// ReadRestOfRegisterIndex does.
+void StopRegisterReaders();
 
 // Tests: called on a reader's own thread before it reads, with its stop flag.
 void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook);

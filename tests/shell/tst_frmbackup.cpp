@@ -8,6 +8,7 @@
 #include "storage/cheques.h"
 #include "storage/liveholds.h"
 #include "storage/printowners.h"
+#include "storage/registerquery.h"
 #include "widgets/forms.h"
 #include "storage/schema.h"
 #include "testsupport.h"
@@ -32,7 +33,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -644,6 +648,43 @@ private slots:
         QCOMPARE(companies(), 1);
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt(), 0);
         QCOMPARE(RunSql(QStringLiteral("PRAGMA integrity_check")).scalar().toString(), QStringLiteral("ok"));
+    }
+
+    // A register list of this program whose rest its reader still reads
+    // (a read held on the file from the reader's thread) does not stop a
+    // restore as "another program": the reader is stopped first.
+    void ownListReaderStoppedFirst()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        const QString file = env.path(QStringLiteral("Vellumo.mdb"));
+        std::atomic<bool> reading = false;
+        SetRegisterReaderStartHook([&](const std::atomic<bool> &stopped) {
+            OtherConnection held(QStringLiteral("list reader"), QStringLiteral("QSQLITE_OPEN_READONLY"), file);
+            QSqlQuery q(held.db());
+            reading = q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain"))
+                      && q.next();
+            while (!stopped)
+                QThread::msleep(5);
+            q.finish();
+        });
+        const auto noHook = qScopeGuard([] { SetRegisterReaderStartHook({}); });
+        RegisterIndexRestReader reader(QStringLiteral("SELECT CAutokey, 0, 0 FROM tblChequeDet ORDER BY CAutokey "
+                                                      "LIMIT -1 OFFSET ?"),
+                                       {}, 0, 2);
+        QTRY_VERIFY(reading);
+        MessageRecorder messages;
+        messages.answerText(QStringLiteral("yes"));
+        frmBackup w;
+        w.show();
+        SetLineText(&w, "Text1", saved.filePath(QStringLiteral("Vellumo.mdb")));
+        ClickButton(&w, "Command3");
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Type 'Yes' to Restore "), LabelText(&w, "lbl2")}));
+        ClickButton(&w, "Command1");
+        QCOMPARE(companies(), 0); // as backed up, before "Added Later"
     }
 
     // The main file taken by another program after the first check, while

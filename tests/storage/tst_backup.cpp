@@ -8,13 +8,17 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #include <cerrno>
 #include <unistd.h>
@@ -50,6 +54,31 @@ public:
 private:
     QString m_point;
 };
+
+// A second program restoring `path` over the folder's pair (or, with
+// `backupInto`, backing up into the folder `path`), killed before its
+// `step`th step of placing or removing a file: that step's name, or
+// "ended " and its outcome when it had fewer; nothing (`error` says why)
+// when it gave no answer.
+std::optional<QString> killedAtFileStep(const QString &programFolder, const QString &path, int step, bool hardLinks,
+                                        bool backupInto, QString *error)
+{
+    OtherProcess other(programFolder);
+    const std::optional<QString> at = other.stopAtFileStep(path, step, hardLinks, backupInto);
+    if (!at)
+        *error = other.error();
+    other.crash();
+    return at;
+}
+
+// Empty when the open pair is one state: as it was ("Added Later" and the
+// second image) or as backed up (neither); else what it holds.
+QString pairMixed(const QString &at)
+{
+    const int companies = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt();
+    const int images = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt();
+    return companies + 1 == images ? QString() : QStringLiteral("%1: %2 companies, %3 images").arg(at).arg(companies).arg(images);
+}
 } // namespace
 
 class tst_Backup : public QObject
@@ -216,27 +245,36 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1); // only "Saved"
     }
 
-    // A restore told to stop while it copies, as its check begins, while
-    // the check is at work (on a file whose check takes a while), or as the
-    // checked copy is read back, replaces nothing and leaves nothing of its
-    // own beside the file.
+    // A restore told to stop while it copies, as its check begins, or while
+    // SQLite's check is at work (held there until the stop is answered, so
+    // however fast the disk), replaces nothing and leaves nothing of its
+    // own beside the file. The copy's progress is counted in pages from
+    // its first call.
     void stoppedRestoreReplacesNothing_data()
     {
         QTest::addColumn<int>("step");       // RestoreStep stopped at
         QTest::addColumn<int>("calls");      // the call of that step that stops it
         QTest::addColumn<int>("rows");       // cheques in the backup
-        QTest::addColumn<bool>("readingBack"); // only calls with a measure count
+        QTest::addColumn<bool>("whileAtWork"); // only calls while the check is at work count
         QTest::newRow("copying") << int(RestoreStep::Copying) << 1 << 0 << false;
         QTest::newRow("check begins") << int(RestoreStep::Checking) << 1 << 0 << false;
-        QTest::newRow("check at work") << int(RestoreStep::Checking) << 3 << 300000 << false;
-        QTest::newRow("reading back") << int(RestoreStep::Checking) << 1 << 0 << true;
+        QTest::newRow("check at work") << int(RestoreStep::Checking) << 1 << 300000 << true;
     }
     void stoppedRestoreReplacesNothing()
     {
         QFETCH(int, step);
         QFETCH(int, calls);
         QFETCH(int, rows);
-        QFETCH(bool, readingBack);
+        QFETCH(bool, whileAtWork);
+        std::atomic<bool> atWork = false, answered = false;
+        RestoreTestHooks hooks;
+        if (whileAtWork)
+            hooks.checkAtWork = [&] {
+                atWork = true;
+                while (!answered)
+                    QThread::msleep(5);
+            };
+        SetRestoreTestHooks(hooks);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         env.addCompany(QStringLiteral("Saved"));
@@ -257,18 +295,288 @@ private slots:
             [&](RestoreStep now, qint64 done, qint64 total) {
                 if (now == RestoreStep::Copying)
                     shown << done << total;
-                if (readingBack && (total == 0 || done > total))
+                if (whileAtWork && !atWork)
                     return true;
-                return int(now) != step || ++called < calls;
+                const bool goOn = int(now) != step || ++called < calls;
+                answered = !goOn;
+                return goOn;
             });
+        SetRestoreTestHooks({});
         QVERIFY2(restored.ok() && !restored.value(), qPrintable(restored.ok() ? QString() : restored.error()));
         QCOMPARE(called, calls);
-        QVERIFY(!shown.isEmpty() && shown[0] > 0 && shown[0] <= shown[1]);
+        // Pages of all from the first call, never more than all, never back.
+        QVERIFY(!shown.isEmpty());
+        for (qsizetype i = 0; i + 1 < shown.size(); i += 2)
+            QVERIFY2(shown[i + 1] > 0 && shown[i] <= shown[i + 1] && (i == 0 || shown[i] >= shown[i - 2]),
+                     qPrintable(QStringLiteral("%1 of %2").arg(shown[i]).arg(shown[i + 1])));
         QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
         OtherConnection kept(QStringLiteral("kept"), QStringLiteral("QSQLITE_OPEN_READONLY"), target);
         QSqlQuery q(kept.db());
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")) && q.next());
         QCOMPARE(q.value(0).toInt(), 2); // "Added Later" is still there
+    }
+
+    // A restore killed before each step of placing or removing a file, on a
+    // file system with hard links and on one without; then, as a folder
+    // sync may, a marker written back over what it left: none, a made-up
+    // one, or the marker of an earlier restore of this folder whose files
+    // are in use. The next start opens the pair as it was or as restored,
+    // never one of each; a pair it keeps closed has lost nothing (every
+    // file and kept copy still there, the error naming the marker).
+    void restoreKilledAtEveryFileStep_data()
+    {
+        QTest::addColumn<bool>("hardLinks");
+        QTest::addColumn<QString>("writtenBack");
+        for (const bool links : {true, false})
+            for (const char *back : {"none", "made up", "earlier restore"})
+                QTest::addRow("%s, %s", links ? "hard links" : "no hard links", back) << links << QString::fromLatin1(back);
+    }
+    void restoreKilledAtEveryFileStep()
+    {
+        QFETCH(bool, hardLinks);
+        QFETCH(QString, writtenBack);
+        QStringList steps;
+        int closed = 0;
+        for (int step = 1;; ++step) {
+            TestEnvironment env;
+            QVERIFY(env.createDatabases());
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
+            QTemporaryDir saved;
+            QVERIFY(BackupDatabases(saved.path()).value());
+            const QString backup = saved.filePath(QStringLiteral("Vellumo.mdb"));
+            const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+            const QString image = env.path(QStringLiteral("imData.mdb"));
+            const QString marker = main + QStringLiteral(".restoring");
+            QByteArray earlierMarker;
+            if (writtenBack == QLatin1String("earlier restore")) {
+                // Restored whole, killed just before its marker went: its
+                // marker is kept, then settled; the files stay in use.
+                CloseDatabasesInTheirMode();
+                QString error;
+                const std::optional<QString> at = killedAtFileStep(env.folder(), backup, 7, hardLinks, false, &error);
+                QVERIFY2(at, qPrintable(error));
+                QCOMPARE(*at, QStringLiteral("restore: marker goes"));
+                earlierMarker = FileContents(marker);
+                ClearRestoreLeftovers(main, image);
+                QVERIFY(OpenMainDatabase().ok());
+                QVERIFY(OpenImageDatabaseFile().ok());
+                QVERIFY(!QFileInfo::exists(marker));
+            }
+            env.addCompany(QStringLiteral("Added Later"));
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+            CloseDatabasesInTheirMode();
+            QString error;
+            const std::optional<QString> stopped = killedAtFileStep(env.folder(), backup, step, hardLinks, false, &error);
+            QVERIFY2(stopped, qPrintable(error));
+            const QString at = *stopped;
+            if (at.startsWith(QLatin1String("ended"))) {
+                QCOMPARE(at, QStringLiteral("ended restored"));
+                break;
+            }
+            steps << at;
+            if (writtenBack != QLatin1String("none")) {
+                QFile::remove(marker);
+                QFile f(marker);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(writtenBack == QLatin1String("made up")
+                            ? QByteArray(R"({"format": 3, "identity": "0123456789abcdef", "replacing": [)"
+                                         R"({"name": "Vellumo.mdb", "kept": "Vellumo.mdb.before-restore"},)"
+                                         R"({"name": "imData.mdb", "kept": "imData.mdb.before-restore"}]})")
+                            : earlierMarker);
+            }
+            const auto folderNow = [&] {
+                QMap<QString, QByteArray> files;
+                for (const QString &name : QDir(env.folder()).entryList(QDir::Files | QDir::Hidden))
+                    if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm"))
+                        && !name.endsWith(QLatin1String("-journal"))) // SQLite's own, as it opens the files
+                        files.insert(name, name.contains(QLatin1String(".before-restore")) ? FileContents(env.path(name))
+                                                                                           : QByteArray());
+                return files;
+            };
+            const QMap<QString, QByteArray> left = folderNow();
+            ClearRestoreLeftovers(main, image);
+            const Result<void> opened = OpenMainDatabase();
+            if (!opened.ok()) {
+                ++closed;
+                QVERIFY2(writtenBack != QLatin1String("none"), qPrintable(at + QLatin1String(": ") + opened.error()));
+                QVERIFY2(opened.error().contains(QDir::toNativeSeparators(marker)), qPrintable(opened.error()));
+                const QMap<QString, QByteArray> now = folderNow();
+                QVERIFY2(now == left, qPrintable(at + QLatin1String(": ") + QStringList(left.keys()).join(' ') + QLatin1String(" / ")
+                                                 + QStringList(now.keys()).join(' ') + QLatin1String(" / ") + opened.error()));
+                continue;
+            }
+            QVERIFY(OpenImageDatabaseFile().ok());
+            const QString mixed = pairMixed(at);
+            QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+            QVERIFY(!QFileInfo::exists(marker));
+            CloseDatabases();
+        }
+        QVERIFY2(steps.count(QStringLiteral("restore: put in place")) == 2, qPrintable(steps.join(QLatin1String(", "))));
+        // A marker that is not the one of the files placed keeps them closed.
+        QVERIFY(writtenBack == QLatin1String("none") || closed > 0);
+    }
+
+    // A backup killed before each step of putting its pair in place: the
+    // folder holds the earlier pair or the new one, as a restore reads it,
+    // and the next backup there settles it and is made. Two backups' files
+    // put together by hand are refused by name.
+    void backupKilledAtEveryFileStep()
+    {
+        QStringList steps;
+        for (int step = 1;; ++step) {
+            TestEnvironment env;
+            QVERIFY(env.createDatabases());
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
+            QTemporaryDir folder;
+            QVERIFY(BackupDatabases(folder.path()).value());
+            env.addCompany(QStringLiteral("Added Later"));
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+            QString error;
+            const std::optional<QString> stopped = killedAtFileStep(env.folder(), folder.path(), step, true, true, &error);
+            QVERIFY2(stopped, qPrintable(error));
+            const QString at = *stopped;
+            if (at.startsWith(QLatin1String("ended"))) {
+                QCOMPARE(at, QStringLiteral("ended made"));
+                break;
+            }
+            steps << at;
+            CloseDatabases();
+            const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+            const QString image = env.path(QStringLiteral("imData.mdb"));
+            const Result<bool> restored = RestoreDatabaseFiles(
+                {RestoreFile{folder.filePath(QStringLiteral("Vellumo.mdb")), main, SchemaDatabase::Main},
+                 RestoreFile{folder.filePath(QStringLiteral("imData.mdb")), image, SchemaDatabase::Image}});
+            QVERIFY2(restored.ok() && restored.value(), qPrintable(at + QLatin1String(": ") + (restored.ok() ? QString() : restored.error())));
+            QVERIFY(OpenMainDatabase().ok());
+            QVERIFY(OpenImageDatabaseFile().ok());
+            const QString mixed = pairMixed(at);
+            QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+            const Result<bool> next = BackupDatabases(folder.path());
+            QVERIFY2(next.ok() && next.value(), qPrintable(at + QLatin1String(": ") + (next.ok() ? QString() : next.error())));
+            QCOMPARE(FilesIn(folder.path()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        }
+        QCOMPARE(steps, (QStringList{QStringLiteral("backup: earlier image kept"), QStringLiteral("backup: image in place"),
+                                     QStringLiteral("backup: main in place"), QStringLiteral("backup: earlier image goes")}));
+
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir first, second;
+        QVERIFY(BackupDatabases(first.path()).value());
+        QVERIFY(BackupDatabases(second.path()).value());
+        QVERIFY(QFile::remove(first.filePath(QStringLiteral("imData.mdb"))));
+        QVERIFY(QFile::copy(second.filePath(QStringLiteral("imData.mdb")), first.filePath(QStringLiteral("imData.mdb"))));
+        CloseDatabases();
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QByteArray before = FileContents(main);
+        const Result<bool> mixed = RestoreDatabaseFiles(
+            {RestoreFile{first.filePath(QStringLiteral("Vellumo.mdb")), main, SchemaDatabase::Main},
+             RestoreFile{first.filePath(QStringLiteral("imData.mdb")), env.path(QStringLiteral("imData.mdb")),
+                         SchemaDatabase::Image}});
+        QVERIFY(!mixed.ok());
+        QVERIFY2(mixed.error().contains(QStringLiteral("'%1' and '%2' are not one backup")
+                                            .arg(first.filePath(QStringLiteral("Vellumo.mdb")),
+                                                 first.filePath(QStringLiteral("imData.mdb")))),
+                 qPrintable(mixed.error()));
+        QCOMPARE(FileContents(main), before);
+    }
+
+    // A backup asked while another program's restore has put the main file
+    // in place and not yet the image file is refused, saying so, and the
+    // folder keeps its earlier pair. A restore whose user saw the files
+    // before another restore replaced them is refused, naming it.
+    void backupAndRestoreBesideAnotherRestore()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir saved, folder;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        QVERIFY(BackupDatabases(folder.path()).value());
+        const QByteArray earlier = FileContents(folder.filePath(QStringLiteral("Vellumo.mdb")));
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        CloseDatabasesInTheirMode();
+        const std::optional<quint64> seen = DatabaseCopyIdentity(main);
+        QVERIFY(seen);
+        {
+            OtherProcess restoring(env.folder());
+            const std::optional<QString> at = restoring.stopAtFileStep(saved.filePath(QStringLiteral("Vellumo.mdb")), 5);
+            QVERIFY2(at, qPrintable(restoring.error()));
+            QCOMPARE(*at, QStringLiteral("restore: put in place")); // the image file's
+            const Result<bool> made = BackupDatabases(folder.path());
+            QVERIFY(!made.ok());
+            QVERIFY2(made.error().startsWith(QStringLiteral("A restore of the database is under way")), qPrintable(made.error()));
+            QCOMPARE(FileContents(folder.filePath(QStringLiteral("Vellumo.mdb"))), earlier);
+            restoring.crash();
+        }
+        ClearRestoreLeftovers(main, image); // the pair put back as it was
+        {
+            OtherProcess restoring(env.folder());
+            const std::optional<QString> at = restoring.stopAtFileStep(saved.filePath(QStringLiteral("Vellumo.mdb")), 100);
+            QVERIFY2(at, qPrintable(restoring.error()));
+            QCOMPARE(*at, QStringLiteral("ended restored"));
+        }
+        QVERIFY(DatabaseCopyIdentity(main) != seen);
+        const Result<bool> second = RestoreDatabaseFiles(
+            {RestoreFile{saved.filePath(QStringLiteral("Vellumo.mdb")), main, SchemaDatabase::Main, seen},
+             RestoreFile{saved.filePath(QStringLiteral("imData.mdb")), image, SchemaDatabase::Image}});
+        QVERIFY(!second.ok());
+        QVERIFY2(second.error().startsWith(QStringLiteral("Another restore (from this computer or another) replaced '%1'")
+                                               .arg(main)),
+                 qPrintable(second.error()));
+    }
+
+    // The databases' own folder reached under another mount path is no
+    // backup folder: refused by what it is, nothing copied over the files.
+    void backupIntoTheDataFolderUnderAnotherPath()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QTemporaryDir other;
+        Mount mount;
+        if (!mount.at(other.path(), {QStringLiteral("--bind"), env.folder()}))
+            QSKIP("another mount path needs the rights to mount one");
+        QCOMPARE(CheckBackupFolder(other.path()), BackupCheck::DatabaseFolder);
+        const QByteArray before = FileContents(env.path(QStringLiteral("imData.mdb")));
+        const Result<bool> made = BackupDatabases(other.path());
+        QVERIFY(!made.ok());
+        QVERIFY2(made.error().contains(QStringLiteral("the database's own folder")), qPrintable(made.error()));
+        QCOMPARE(FileContents(env.path(QStringLiteral("imData.mdb"))), before);
+    }
+
+    // The program ending by its own road while a restore checks its copy,
+    // or while a backup copies, each with a worker in SQLite then: the work
+    // is stopped and waited for before anything closes, so the program
+    // ends with its code, never a crash, and the database opens as it was.
+    void programEndDuringTheWork_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("restore checking") << false;
+        QTest::newRow("backup copying") << true;
+    }
+    void programEndDuringTheWork()
+    {
+        QFETCH(bool, backup);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                      "INSERT INTO tblChequeDet (AccAutokey, compAutokey, cno, party, cdate) "
+                                      "SELECT i % 50, 1, i, 'Payee ' || i, '2027-01-01' FROM n"))
+                    .ok);
+        QTemporaryDir saved;
+        QVERIFY(BackupDatabases(saved.path()).value());
+        env.addCompany(QStringLiteral("Added Later"));
+        CloseDatabasesInTheirMode();
+        {
+            OtherProcess other(env.folder());
+            const std::optional<int> ended =
+                other.endDuring(backup ? saved.path() : saved.filePath(QStringLiteral("Vellumo.mdb")), backup);
+            QVERIFY2(ended, qPrintable(other.error()));
+            QCOMPARE(*ended, 3);
+        }
+        ClearRestoreLeftovers(env.path(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("imData.mdb")));
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1); // "Added Later"
+        QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
     }
 
     // A backup whose pages are overwritten past its front still shows its
@@ -437,7 +745,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("opensAtStart");
         for (const char *kind : {"pipe", "symbolic link to main", "hard link to main", "hard link to image", "folder",
-                                 "device", "names a file outside", "keeps a file outside", "earlier version", "garbage"})
+                                 "device", "names a file outside", "keeps a file outside", "earlier version",
+                                 "checksums of an earlier version", "garbage"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
         QTest::newRow("left by a killed restore") << QStringLiteral("left") << true;
         QTest::newRow("killed while it was written") << QStringLiteral("empty") << true;
@@ -466,7 +775,6 @@ private slots:
             QFile f(marker);
             return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
         };
-        const QByteArray sum(64, 'a');
         const QByteArray name = QFile::encodeName(marker);
         bool placed = false;
         if (kind == QLatin1String("pipe"))
@@ -484,12 +792,12 @@ private slots:
                 QSKIP("making a device needs more rights");
             placed = true;
         } else if (kind == QLatin1String("names a file outside"))
-            placed = write(QStringLiteral(R"({"format": 2, "replacing": [{"name": "%1", "kept": "", "size": "7", "sha256": "%2"}]})")
-                               .arg(relativeVictim, QString::fromLatin1(sum))
+            placed = write(QStringLiteral(R"({"format": 3, "identity": "00000000000000a1", "replacing": [{"name": "%1", "kept": ""}]})")
+                               .arg(relativeVictim)
                                .toUtf8());
         else if (kind == QLatin1String("keeps a file outside"))
-            placed = write(QStringLiteral(R"({"format": 2, "replacing": [{"name": "Vellumo.mdb", "kept": "%1", "size": "7", "sha256": "%2"}]})")
-                               .arg(relativeVictim, QString::fromLatin1(sum))
+            placed = write(QStringLiteral(R"({"format": 3, "identity": "00000000000000a1", "replacing": [{"name": "Vellumo.mdb", "kept": "%1"}]})")
+                               .arg(relativeVictim)
                                .toUtf8());
         else if (kind == QLatin1String("earlier version"))
             placed = write(QStringLiteral(R"({"replacing": [{"file": "%1", "kept": "%2", "device": "%3", "inode": "%4"}]})")
@@ -497,12 +805,15 @@ private slots:
                                .arg(quint64(victimInfo.st_dev))
                                .arg(quint64(victimInfo.st_ino))
                                .toUtf8());
+        else if (kind == QLatin1String("checksums of an earlier version"))
+            placed = write(QByteArray(R"({"format": 2, "replacing": [{"name": "Vellumo.mdb", "kept": "", "size": "7", )"
+                                      R"("sha256": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]})"));
         else if (kind == QLatin1String("garbage"))
             placed = write(QByteArray("\x01\x02 not a marker"));
         else if (kind == QLatin1String("empty"))
             placed = write(QByteArray());
         else
-            placed = write(QByteArray(R"({"format": 2, "replacing": []})"));
+            placed = write(QByteArray(R"({"format": 3, "identity": "00000000000000a1", "replacing": []})"));
         QVERIFY(placed);
 
         // While the program runs: a new connection is refused at once and

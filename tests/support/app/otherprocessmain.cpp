@@ -10,7 +10,8 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
-//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | restore-stop FILE N [nolinks] | backup-stop FOLDER N |
+//   hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | sql STATEMENT | receipt-drop COMPANY VOUCHER ROW | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
@@ -44,6 +45,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -238,6 +240,59 @@ int runStorage()
                 {RestoreFile{words.value(1), GetDatabasePath(), SchemaDatabase::Main},
                  RestoreFile{RestoreImageSource(words.value(1)), ImageDatabasePath(), SchemaDatabase::Image}});
             answer(QStringLiteral("error the restore ended: ") + (restored.ok() ? QString() : oneLine(restored.error())));
+        } else if (command == QLatin1String("restore-stop") || command == QLatin1String("backup-stop")) {
+            // A restore of FILE (and the image beside it) over its data
+            // folder, or a backup into FOLDER, that stops for good before its
+            // Nth step of placing or removing a file ("ok STEP"), to be ended
+            // by a kill; "ok ended" with its outcome when it has fewer steps.
+            const int stopAt = arg(2);
+            RestoreTestHooks hooks;
+            if (words.value(3) == QLatin1String("nolinks"))
+                hooks.link = [](const QString &, const QString &) { return false; };
+            hooks.fileStep = [stopAt, steps = 0](const QString &step) mutable {
+                if (++steps < stopAt)
+                    return;
+                answer(QStringLiteral("ok ") + step);
+                for (;;)
+                    QThread::sleep(1);
+            };
+            SetRestoreTestHooks(hooks);
+            QString outcome;
+            if (command == QLatin1String("backup-stop")) {
+                const Result<bool> made = BackupDatabases(words.value(1));
+                outcome = made.ok() ? QStringLiteral("made") : oneLine(made.error());
+            } else {
+                const Result<bool> restored = RestoreDatabaseFiles(
+                    {RestoreFile{words.value(1), GetDatabasePath(), SchemaDatabase::Main},
+                     RestoreFile{RestoreImageSource(words.value(1)), ImageDatabasePath(), SchemaDatabase::Image}});
+                outcome = restored.ok() ? QStringLiteral("restored") : oneLine(restored.error());
+            }
+            SetRestoreTestHooks({});
+            answer(QStringLiteral("ok ended ") + outcome);
+        } else if (command == QLatin1String("exit-during")) {
+            // The program ends by its own road (EndProgram, code 3) while a
+            // restore of FILE checks its copy, or a backup into FOLDER copies.
+            static std::atomic<bool> checking = false;
+            RestoreTestHooks hooks;
+            hooks.checkAtWork = [] { checking = true; };
+            SetRestoreTestHooks(hooks);
+            if (words.value(1) == QLatin1String("backup")) {
+                static_cast<void>(BackupDatabases(words.value(2), [](qint64 done, qint64) {
+                    if (done > 0)
+                        EndProgram(3);
+                    return true;
+                }));
+            } else {
+                static_cast<void>(RestoreDatabaseFiles(
+                    {RestoreFile{words.value(2), GetDatabasePath(), SchemaDatabase::Main},
+                     RestoreFile{RestoreImageSource(words.value(2)), ImageDatabasePath(), SchemaDatabase::Image}},
+                    [](RestoreStep, qint64, qint64) {
+                        if (checking)
+                            EndProgram(3);
+                        return true;
+                    }));
+            }
+            answer(QStringLiteral("error it ended before the program did"));
         } else if (command == QLatin1String("owner")) {
             // How this program judges a print owner: "running" or "stopped", then what it named.
             const PrintOwnerState owner = CheckPrintOwner(words.value(1));

@@ -226,6 +226,27 @@ bool OtherProcess::restoreHalfWay(const QString &backup, int replaced, bool hard
            && answer();
 }
 
+std::optional<QString> OtherProcess::stopAtFileStep(const QString &path, int step, bool hardLinks, bool backupInto)
+{
+    if (!send(QStringLiteral("%1 %2 %3%4")
+                  .arg(backupInto ? QStringLiteral("backup-stop") : QStringLiteral("restore-stop"), path)
+                  .arg(step)
+                  .arg(hardLinks ? QString() : QStringLiteral(" nolinks"))))
+        return std::nullopt;
+    return answer();
+}
+
+std::optional<int> OtherProcess::endDuring(const QString &path, bool backupInto)
+{
+    if (!send(QStringLiteral("exit-during %1 %2").arg(backupInto ? QStringLiteral("backup") : QStringLiteral("restore"), path)))
+        return std::nullopt;
+    if (!m_process.waitForFinished(60000) || m_process.exitStatus() != QProcess::NormalExit) {
+        m_error = QStringLiteral("it did not end by itself") + errorOutput(m_process);
+        return std::nullopt;
+    }
+    return m_process.exitCode();
+}
+
 void OtherProcess::crash()
 {
     m_process.kill();

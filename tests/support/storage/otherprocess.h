@@ -103,6 +103,18 @@ public:
     // a file system without them.
     bool restoreHalfWay(const QString &backup, int replaced, bool hardLinks);
 
+    // A restore of `backup` over its data folder (as restoreHalfWay), or
+    // with `backupInto` a backup into that folder, that stops for good
+    // before its `step`th step of placing or removing a file: the step's
+    // name, to be ended by crash(); "ended " and its outcome ("restored",
+    // "made" or the reason) when it has fewer steps.
+    std::optional<QString> stopAtFileStep(const QString &path, int step, bool hardLinks = true, bool backupInto = false);
+
+    // Ends the program by its own road (EndProgram) while a restore of
+    // `path` checks its copy, or with `backupInto` while a backup into that
+    // folder copies: the exit code it ended with; nothing when it crashed.
+    std::optional<int> endDuring(const QString &path, bool backupInto = false);
+
     // How it judges the print owner `token` now: "running" or "stopped",
     // followed by what it named about the owner's lock file, if anything.
     std::optional<QString> printOwner(const QString &token);
