@@ -210,6 +210,23 @@ int runStorage()
                 listed << QStringLiteral("%1:%2").arg(c.number).arg(c.ownerRunning ? QStringLiteral("running")
                                                                                   : QStringLiteral("stopped"));
             reply(doubt.ok() ? Result<QString>(listed.join(QLatin1Char(' '))) : Result<QString>(Failure{doubt.error()}));
+        } else if (command == QLatin1String("delete") || command == QLatin1String("amount")
+                   || command == QLatin1String("copy")) {
+            // Another desk deleting a register row, changing its paid amount,
+            // or entering one more like it.
+            const QString columns = QStringLiteral("AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, amtRec, "
+                                                   "cno, userAutokey, status, sec, ref2");
+            const SqlResult r =
+                command == QLatin1String("delete")
+                    ? RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {arg(1)})
+                : command == QLatin1String("amount")
+                    ? RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = ? WHERE CAutokey = ?"),
+                             {words.value(2).toDouble(), arg(1)})
+                    : RunSql(QStringLiteral("INSERT INTO tblChequeDet (%1) SELECT %1 FROM tblChequeDet WHERE CAutokey = ?")
+                                 .arg(columns),
+                             {arg(1)});
+            reply(r.ok && r.rowsAffected == 1 ? Result<QString>(QString())
+                                              : Result<QString>(Failure{r.ok ? QStringLiteral("no such row") : r.error}));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {
