@@ -245,6 +245,35 @@ void BM_PrintSelected(benchmark::State &state)
     w->hide();
 }
 
+// Find by owner as the user presses Find on the shown window: the list read,
+// its first screen painted and the events that came meanwhile served.
+// Floor: the list's statement run bare, every column of every row read.
+void BM_FindByOwnerShown(benchmark::State &state)
+{
+    reg();
+    frmRep *w = frmRep::instance();
+    w->show();
+    w->findChild<QLineEdit *>(QStringLiteral("txtCno"))->clear();
+    const RegisterFilter f = filterFor(RegisterTab::Find, Scope::AllAccounts);
+    w->findChild<QLineEdit *>(QStringLiteral("txtFref"))->setText(f.reference);
+    const RegisterStatements s = BuildRegisterStatements(f);
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
+    QCoreApplication::processEvents();
+    bench::Ratio ratio;
+    for (auto _ : state) {
+        const double t = bench::SecondsOf([&] {
+            w->FindCheques();
+            QCoreApplication::processEvents();
+            grid->viewport()->repaint();
+        });
+        state.SetIterationTime(t);
+        ratio.add(t, bareSeconds(s.list, s.listParams));
+    }
+    state.counters["grid_rows"] = double(grid->rows());
+    ratio.report(state, "bare_list");
+    w->hide();
+}
+
 // The Interval tab over the ten years, every account, on the shown window;
 // the list's statement for the floor. The office is opened before the
 // window, so either benchmark can run alone.
@@ -364,6 +393,10 @@ void registerAll()
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark("BM_FindByOwnerShown", BM_FindByOwnerShown)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("BM_SelectAll", BM_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_PrintSelected", BM_PrintSelected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_TenYearScrolledPainted", BM_TenYearScrolledPainted)

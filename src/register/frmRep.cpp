@@ -143,7 +143,11 @@ class RegisterFeed : public FlexGridFeed
 public:
     // A list read in parts has its rest read off the window's thread from
     // now on, so the grid going past its first page seldom waits for it.
-    explicit RegisterFeed(std::shared_ptr<RegisterIndex> index) : m_index(std::move(index))
+    // `changed` is called when the register no longer stands as the list
+    // was read (its rest, or rows read later, are of another state): the
+    // feed then gives no further page, and the list is to be read again whole.
+    RegisterFeed(std::shared_ptr<RegisterIndex> index, std::function<void()> changed)
+        : m_index(std::move(index)), m_changed(std::move(changed))
     {
         if (!m_index->complete())
             m_rest = m_index->restReader ? m_index->restReader : std::make_shared<RegisterIndexRestReader>(*m_index);
@@ -157,7 +161,7 @@ public:
         if (m_next + count > int(m_index->keys.size()))
             readRest();
         // A page that cannot be read shows no rows, and the grid goes on with the next.
-        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, m_next, count).valueOr({});
+        const QList<RegisterRow> rows = readRows(m_next, count);
         out.reserve(rows.size());
         int position = m_next;
         for (const RegisterRow &r : rows) {
@@ -166,7 +170,7 @@ public:
             m_positions.push_back(position);
             out << cellsOf(r, int(m_positions.size()));
         }
-        m_next += count;
+        m_next = m_stale ? m_index->count() : m_next + count;
         return out;
     }
     bool canReread() const override { return true; }
@@ -194,7 +198,7 @@ public:
             return out;
         const int from = m_positions[size_t(first)];
         const int to = m_positions[size_t(first + count - 1)];
-        const QList<RegisterRow> rows = ReadRegisterRows(*m_index, from, to - from + 1).valueOr({});
+        const QList<RegisterRow> rows = readRows(from, to - from + 1);
         QHash<qint32, const RegisterRow *> byKey;
         for (const RegisterRow &r : rows)
             byKey.insert(r.key, &r);
@@ -217,9 +221,33 @@ private:
         Q_UNUSED(read);
         m_rest.reset();
         QGuiApplication::restoreOverrideCursor();
+        if (m_index->changed)
+            staled();
+    }
+
+    // The list's rows as they now are (a failure shows none); one no longer
+    // as the list summed it has the list read again.
+    QList<RegisterRow> readRows(int first, int count)
+    {
+        bool changed = false;
+        const Result<QList<RegisterRow>> rows = ReadRegisterRows(*m_index, first, count, &changed);
+        if (changed)
+            staled();
+        return rows.valueOr({});
+    }
+
+    void staled()
+    {
+        if (m_stale)
+            return;
+        m_stale = true;
+        if (m_changed)
+            m_changed();
     }
 
     std::shared_ptr<RegisterIndex> m_index;
+    std::function<void()> m_changed;
+    bool m_stale = false;
     std::shared_ptr<RegisterIndexRestReader> m_rest;
     int m_next = 0;
     std::vector<int> m_positions; // the list position of each row given
@@ -977,7 +1005,8 @@ void frmRep::showList(const RegisterIndex &list)
     m_grid->setRowTexts({brought, total, QStringList(kColumns)});
     setCol(1, kSumRow);
     setCol(2, kSumRow);
-    auto feed = std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list));
+    m_listChanged = false;
+    auto feed = std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list), [this] { listChanged(); });
     m_listReader = feed->reader();
     m_grid->setFeed(std::move(feed), 2, pageRows());
     m_grid->fetchMore();
@@ -988,6 +1017,28 @@ void frmRep::showList(const RegisterIndex &list)
         m_sumsWarned.insert(list.sumsError);
         ShowMessage(list.sumsError, QMessageBox::Ok, QString(), QMessageBox::Warning, this);
     }
+}
+
+void frmRep::listChanged()
+{
+    if (m_listChanged)
+        return;
+    m_listChanged = true;
+    // Not from within the grid's read: the list is replaced once the window is free.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_printingSelected) // that run reads the list again at its end
+            readAgainIfChanged();
+    });
+}
+
+bool frmRep::readAgainIfChanged()
+{
+    if (!m_listChanged)
+        return false;
+    m_listChanged = false;
+    runCurrentTab();
+    ShowMessage(RegisterListChangedMessage(), QMessageBox::Ok, QString(), QMessageBox::Information, this);
+    return true;
 }
 
 int frmRep::selectedRow() const
@@ -1167,6 +1218,8 @@ void frmRep::PrintSelectedCheques()
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.show();
+    // The grid's rows stay in place while the run serves events.
+    m_printingSelected = true;
     // A row went or changed since the list was made (answered just now too).
     bool stale = !answeredPrinted.isEmpty() || !inDoubt.isEmpty();
     QStringList waiting, notTried;
@@ -1240,15 +1293,18 @@ void frmRep::PrintSelectedCheques()
     if (!progress.wasCanceled())
         progress.setValue(int(rows.size()));
     progress.close();
+    m_printingSelected = false;
     // A row gone or taken by another workstation meanwhile: the list shows
     // the register as it is now.
-    if (stale)
+    if (!readAgainIfChanged() && stale)
         runCurrentTab();
 }
 
 void frmRep::SelectAll()
 {
     m_grid->fetchAll();
+    if (readAgainIfChanged())
+        return;
     QList<int> issued;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         if (isIssuedRow(row))
@@ -1260,6 +1316,8 @@ void frmRep::SelectAll()
 void frmRep::DeselectAll()
 {
     m_grid->fetchAll();
+    if (readAgainIfChanged())
+        return;
     QList<int> rows;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         rows << row;
@@ -1421,7 +1479,14 @@ void frmRep::EnterReceivedCheque()
 void frmRep::ExportToExcel()
 {
     m_grid->fetchAll(); // the whole list, as listed
-    const GridExportResult r = ExportGridToExcel(*m_grid, QStringLiteral("Cheque List"), true, true);
+    if (readAgainIfChanged())
+        return;
+    // A row found changed while the workbook is written stops it, leaving no
+    // file: it would hold rows of two states of the register.
+    const GridExportResult r = ExportGridToExcel(*m_grid, QStringLiteral("Cheque List"), true, true,
+                                                 [this](int, int) { return !m_listChanged; });
+    if (readAgainIfChanged())
+        return;
     if (!r.ok())
         ShowMessage(r.message, QMessageBox::Ok, QString(), GridExportIcon(r.error), this);
 }

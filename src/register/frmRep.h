@@ -86,6 +86,14 @@ private:
     // its rest first, as it is about to go.
     RegisterIndex readList(const RegisterFilter &filter);
     std::weak_ptr<RegisterIndexRestReader> m_listReader;
+    // The register no longer stands as the list shown was read: the list is
+    // read again whole as it now stands and the user told, at once where an
+    // operation needs the whole list (which then does nothing), else as soon
+    // as the window is free.
+    void listChanged();
+    bool readAgainIfChanged();
+    bool m_listChanged = false;
+    bool m_printingSelected = false;
     void setCol(int row, const QColor &colour);
     int places() const;
     void FG_Click(int row);

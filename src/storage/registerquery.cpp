@@ -110,23 +110,41 @@ RegisterAmount differenceOf(const RegisterAmount &a, const RegisterAmount &b, bo
     return d.value_or(a);
 }
 
-const QString kListHead = QStringLiteral(
+// The columns each statement over the list's rows reads; the conditions and
+// the order come from BuildRegisterStatements.
+const QString kListColumns = QStringLiteral(
     "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
-    "c.status, c.ref2 FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ");
+    "c.status, c.ref2");
+const QString kKeysColumns = QStringLiteral("SELECT c.CAutokey, c.amt, c.amtRec");
+// A row whose user is gone is listed nowhere, nor counted.
+const QString kListFrom = QStringLiteral(" FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey");
 // Sums in whole numbers, so a decade of cheques adds up exactly whatever the
 // accounts' fractions: each amount's whole units, summed in two parts
 // (billions and the rest) that SQLite's integer sum cannot overrun, and its
 // fraction in thousandths (taken apart from the whole units, since an amount
 // times 1000 is past what a double holds exactly). Paid, then received; the
 // last column counts the amounts past what an amount holds, which no sum can
-// take. A row whose user is gone counts no more than the list shows it.
-const QString kBroughtHead = QStringLiteral(
+// take.
+const QString kBroughtColumns = QStringLiteral(
     "SELECT SUM(CAST(c.amt AS INTEGER) / 1000000000), SUM(CAST(c.amt AS INTEGER) % 1000000000), "
     "SUM(CAST(ROUND((c.amt - CAST(c.amt AS INTEGER)) * 1000) AS INTEGER)), "
     "SUM(CAST(c.amtRec AS INTEGER) / 1000000000), SUM(CAST(c.amtRec AS INTEGER) % 1000000000), "
     "SUM(CAST(ROUND((c.amtRec - CAST(c.amtRec AS INTEGER)) * 1000) AS INTEGER)), "
-    "SUM(ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15) "
-    "FROM tblChequeDet c WHERE c.userAutokey IN (SELECT UserAutokey FROM tblLogin) AND ");
+    "SUM(ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15)");
+// The rows before the period, counted no more than the list shows them.
+const QString kBroughtRows = QStringLiteral("c.userAutokey IN (SELECT UserAutokey FROM tblLogin) AND ");
+
+// A statement of these columns over the rows, in the list's order or
+// (backwards) from its end.
+QString selectOf(const QString &columns, const QString &from, const QString &where, const QStringList &order = {},
+                 bool backwards = false)
+{
+    QString sql = columns + from + QStringLiteral(" WHERE ") + where;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ")
+               + (backwards ? order.join(QStringLiteral(" DESC, ")) + QStringLiteral(" DESC") : order.join(QStringLiteral(", ")));
+    return sql;
+}
 
 QString iso(const QDate &d)
 {
@@ -138,26 +156,29 @@ bool isAll(const QString &text)
     return text == kRegisterAll;
 }
 
-// Conditions joined by AND with their values in order.
+// Conditions joined by AND with their values in order. The keys of the
+// list may be read with a condition written otherwise (the same rows, a
+// better plan): `keys` holds the conditions as they are read.
 struct Conditions
 {
-    QStringList text;
+    QStringList text, keys;
     QVariantList params;
 
-    void add(const QString &condition, const QVariantList &values = {})
+    void add(const QString &condition, const QVariantList &values = {}, const QString &asKeysRead = {})
     {
         text << condition;
+        keys << (asKeysRead.isEmpty() ? condition : asKeysRead);
         params << values;
     }
-    // A date stored with a time after it still falls on its day.
-    void onDay(const QString &column, const QDate &d)
+    // A date stored with a time after it still falls on its day; `walked`
+    // marks the column so no index on it is taken for these rows.
+    void between(const QString &column, const QDate &from, const QDate &to, bool walked = false)
     {
-        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(d), codec::StoredDayEnd(d)});
+        const QString range = QStringLiteral("%1 >= ? AND %1 < ?");
+        add(range.arg(column), {iso(from), codec::StoredDayEnd(to)},
+            walked ? range.arg(QLatin1Char('+') + column) : QString());
     }
-    void between(const QString &column, const QDate &from, const QDate &to)
-    {
-        add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {iso(from), codec::StoredDayEnd(to)});
-    }
+    void onDay(const QString &column, const QDate &d) { between(column, d, d); }
     void contains(const QString &column, const QString &typed)
     {
         // Typed % and _ keep their meaning as wildcards.
@@ -168,6 +189,7 @@ struct Conditions
         add(QStringLiteral("NOT (c.cdate >= ? AND c.cdate < ?)"), {iso(kSecurityDate), iso(kSecurityDate.addDays(1))});
     }
     QString joined() const { return text.join(QStringLiteral(" AND ")); }
+    QString keysJoined() const { return keys.join(QStringLiteral(" AND ")); }
 };
 
 // A sum in its parts (whole units in billions and the rest, and thousandths)
@@ -214,7 +236,7 @@ QString RegisterFractionFor(const QString &accountLabel, qint32 companyKey)
 RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
 {
     Conditions list, bf;
-    QString order;
+    QStringList order;
     const bool anyAccount = isAll(f.account);
     const bool anyPayee = isAll(f.payee);
     // The account's rows by key, in the lists as in their sums, so a renamed
@@ -226,6 +248,7 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
     if (!anyAccount && accountKey == 0)
         accountKey = -1;
 
+    RegisterStatements s;
     switch (f.tab) {
     case RegisterTab::DayWise:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
@@ -234,7 +257,7 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
             list.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
         if (!anyPayee)
             list.add(QStringLiteral("c.party = ?"), {f.payee});
-        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        order = {QStringLiteral("c.cdate"), QStringLiteral("c.CAutokey")};
 
         bf.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
         if (!anyAccount)
@@ -248,7 +271,11 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
         if (!anyAccount)
             list.add(QStringLiteral("c.AccAutokey = ?"), {accountKey});
-        list.between(QStringLiteral("c.cdate"), f.from, f.to);
+        // Over more than a year the period holds much of the register: its
+        // keys are read walking the entry-date index in list order, which
+        // beats sorting that many rows found through the cheque-date index
+        // (and without statistics the planner cannot tell the two apart).
+        list.between(QStringLiteral("c.cdate"), f.from, f.to, f.from.isValid() && f.from.daysTo(f.to) > 366);
         if (!anyPayee)
             list.add(QStringLiteral("c.party = ?"), {f.payee});
         if (!f.reference.isEmpty())
@@ -257,7 +284,7 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
             list.contains(QStringLiteral("c.ref2"), f.customer);
         if (!isAll(f.status))
             list.add(QStringLiteral("c.status = ?"), {f.status});
-        order = QStringLiteral(" ORDER BY c.odate, c.CAutokey");
+        order = {QStringLiteral("c.odate"), QStringLiteral("c.CAutokey")};
 
         bf.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
         if (!anyAccount)
@@ -281,7 +308,7 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
         if (!isAll(f.status))
             list.add(QStringLiteral("c.status = ?"), {f.status});
         // By the cheque's day, not its time of day.
-        order = QStringLiteral(" ORDER BY substr(c.cdate, 1, 10), c.CAutokey");
+        order = {QStringLiteral("substr(c.cdate, 1, 10)"), QStringLiteral("c.CAutokey")};
         break;
     case RegisterTab::Find:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
@@ -297,8 +324,11 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
         // company anyway, and does that best along the date index in list
         // order; with the sort left for later it would fetch every row out of
         // order through whichever index holds the company.
-        order = f.chequeNumber ? QStringLiteral(" ORDER BY +c.cdate, +c.CAutokey")
-                               : QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        order = f.chequeNumber ? QStringList{QStringLiteral("+c.cdate"), QStringLiteral("+c.CAutokey")}
+                               : QStringList{QStringLiteral("c.cdate"), QStringLiteral("c.CAutokey")};
+        // Its count and sums read the rows in that order too, not through
+        // the company's other indexes row by row out of the table.
+        s.sumInListOrder = !f.chequeNumber;
         break;
     case RegisterTab::Security:
         list.add(QStringLiteral("c.compAutokey = ?"), {f.companyKey});
@@ -308,15 +338,18 @@ RegisterStatements BuildRegisterStatements(const RegisterFilter &f)
         list.add(QStringLiteral("c.sec = '1'"));
         if (!anyPayee)
             list.add(QStringLiteral("c.party = ?"), {f.payee});
-        order = QStringLiteral(" ORDER BY c.cdate, c.CAutokey");
+        order = {QStringLiteral("c.cdate"), QStringLiteral("c.CAutokey")};
         break;
     }
 
-    RegisterStatements s;
-    s.list = kListHead + list.joined() + order;
+    s.listWhere = list.joined();
+    s.keysWhere = list.keysJoined();
+    s.orderTerms = order;
+    s.list = selectOf(kListColumns, kListFrom, s.listWhere, order);
     s.listParams = list.params;
     if (!bf.text.isEmpty()) {
-        s.broughtForward = kBroughtHead + bf.joined();
+        s.broughtWhere = kBroughtRows + bf.joined();
+        s.broughtForward = selectOf(kBroughtColumns, QStringLiteral(" FROM tblChequeDet c"), s.broughtWhere);
         s.broughtParams = bf.params;
     }
     return s;
@@ -333,12 +366,12 @@ struct KeptSums
     QString sql;
     QVariantList params;
     RegisterState state;
-    SqlRow sums; // as kBroughtHead gives them
+    SqlRow sums; // as kBroughtColumns gives them
     bool valid = false;
 };
 KeptSums g_keptSums;
 
-// The sums brought forward as kBroughtHead gives them.
+// The sums brought forward as kBroughtColumns gives them.
 Result<SqlRow> broughtSums(const RegisterStatements &s)
 {
     RegisterState state;
@@ -359,10 +392,10 @@ Result<SqlRow> broughtSums(const RegisterStatements &s)
 // The first row before the period whose amount no sum can take, named.
 QString firstPastLimitBefore(const RegisterStatements &s)
 {
-    const SqlResult r = RunSql(QStringLiteral("SELECT c.cno, c.party, c.bank FROM tblChequeDet c WHERE ")
-                                   + s.broughtForward.mid(s.broughtForward.indexOf(QLatin1String(" WHERE ")) + 7)
-                                   + QStringLiteral(" AND (ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15) "
-                                                    "ORDER BY c.cdate, c.CAutokey LIMIT 1"),
+    const SqlResult r = RunSql(selectOf(QStringLiteral("SELECT c.cno, c.party, c.bank"), QStringLiteral(" FROM tblChequeDet c"),
+                                        s.broughtWhere + QStringLiteral(" AND (ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15)"),
+                                        {QStringLiteral("c.cdate"), QStringLiteral("c.CAutokey")})
+                                   + QStringLiteral(" LIMIT 1"),
                                s.broughtParams);
     if (!r.ok || r.isEmpty())
         return QStringLiteral("a cheque");
@@ -410,10 +443,6 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out, QStri
     out->broughtBalance = balance;
     return true;
 }
-
-const QString kKeysHead = QStringLiteral(
-    "SELECT c.CAutokey, c.amt, c.amtRec FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey "
-    "WHERE ");
 
 // Nothing when the key does not fit: another row's key would come back.
 std::optional<RegisterRow> rowOf(const QSqlQuery &q, int places)
@@ -515,16 +544,9 @@ bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums, bool
 }
 
 // The list's statement over keys and amounts alone.
-QString indexStatement(const RegisterFilter &f, const RegisterStatements &s)
+QString indexStatement(const RegisterStatements &s)
 {
-    QString keys = kKeysHead + s.list.mid(kListHead.size());
-    // Over more than a year the period holds much of the register: walking
-    // the entry-date index in list order beats sorting that many rows found
-    // through the cheque-date index (and without statistics the planner
-    // cannot tell the two periods apart).
-    if (f.tab == RegisterTab::Interval && f.from.isValid() && f.from.daysTo(f.to) > 366)
-        keys.replace(QStringLiteral("c.cdate >= ? AND c.cdate < ?"), QStringLiteral("+c.cdate >= ? AND +c.cdate < ?"));
-    return keys;
+    return selectOf(kKeysColumns, kListFrom, s.keysWhere, s.orderTerms);
 }
 
 // The list's count and sums taken by SQLite, each amount read as a row of
@@ -539,13 +561,16 @@ struct ListSums
 };
 Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const RegisterIndex &out)
 {
-    const QString tail = s.list.mid(kListHead.size());
-    const QString conditions = tail.left(tail.lastIndexOf(QLatin1String(" ORDER BY ")));
     QVariantList params{out.places};
     params << s.listParams;
-    DirectStatement q(QStringLiteral("SELECT count(*), stored_amount_sums(c.amt, c.amtRec, ?) FROM tblChequeDet c "
-                                     "INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ")
-                          + conditions,
+    // In list order the rows are read as the list reads them: the sort keeps
+    // the planner from flattening the read into a walk of another index.
+    DirectStatement q(s.sumInListOrder
+                          ? QStringLiteral("SELECT count(*), stored_amount_sums(amt, amtRec, ?) FROM (")
+                                + selectOf(QStringLiteral("SELECT c.amt, c.amtRec"), kListFrom, s.keysWhere, s.orderTerms)
+                                + QStringLiteral(") AS listed")
+                          : selectOf(QStringLiteral("SELECT count(*), stored_amount_sums(c.amt, c.amtRec, ?)"), kListFrom,
+                                     s.listWhere),
                       params);
     if (!q.ok() || !q.next())
         return Failure{q.ok() ? QStringLiteral("The list's sums could not be read.") : q.error()};
@@ -571,9 +596,25 @@ Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const 
 
 namespace {
 void endWhole(RegisterIndex &out, const IndexSums &sums);
+RegisterIndex runIndex(const RegisterFilter &f, int firstRows);
 } // namespace
 
 RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
+{
+    // One state of the register: a list read whole whose sums brought
+    // forward and rows came from either side of a write is read again. A
+    // list read in parts checks its own parts.
+    for (int tries = 1;; ++tries) {
+        RegisterState before, after;
+        const bool known = ReadRegisterState(&before);
+        RegisterIndex out = runIndex(f, firstRows);
+        if (!known || !out.ok || out.restReader || tries == 3 || (ReadRegisterState(&after) && after == before))
+            return out;
+    }
+}
+
+namespace {
+RegisterIndex runIndex(const RegisterFilter &f, int firstRows)
 {
     RegisterIndex out;
     const int places = f.places == 3 ? 3 : 2;
@@ -589,7 +630,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
     if (!addBroughtForward(s, places, &out, &out.sumsError))
         return out;
     out.broughtKnown = out.sumsError.isEmpty();
-    const QString keys = indexStatement(f, s);
+    const QString keys = indexStatement(s);
 
     IndexSums sums;
     sums.balance = out.broughtBalance.units;
@@ -629,6 +670,7 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
             out.totalReceived = {known->received, places};
             out.totalBalance = {known->received - known->paid, places};
             out.restSql = restSql;
+            out.endSql = selectOf(kKeysColumns, kListFrom, s.keysWhere, s.orderTerms, true);
             out.restParams = s.listParams;
             out.restReader = std::move(reader);
             out.ok = true;
@@ -654,8 +696,6 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
     endWhole(out, sums);
     return out;
 }
-
-namespace {
 
 // A list read whole: its count and totals from its own rows.
 void endWhole(RegisterIndex &out, const IndexSums &sums)
@@ -684,9 +724,9 @@ Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
         return {};
     const int read = int(out.keys.size());
     RegisterState now;
-    const bool known = ReadRegisterState(&now);
-    if (known && out.readAtKnown && now == out.readAt) {
-        // As the first part saw it: the rest follows on from its last row.
+    if (out.readAtKnown && ReadRegisterState(&now) && now == out.readAt) {
+        // As the first part saw it: the rest follows on from its last row,
+        // while no write comes between.
         IndexSums sums;
         sums.balance = out.balances.isEmpty() ? out.broughtBalance.units : out.balances.last();
         sums.summing = out.balancesKnown == read;
@@ -696,48 +736,31 @@ Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
         QVariantList params = out.restParams;
         params << read;
         DirectStatement q(out.restSql, params);
-        if (readIndexRows(q, out, sums) && int(out.keys.size()) == out.total)
+        const bool rowsRead = readIndexRows(q, out, sums);
+        RegisterState after;
+        if (rowsRead && int(out.keys.size()) == out.total && ReadRegisterState(&after) && after == out.readAt)
             return {};
-        if (!out.error.isEmpty()) {
-            const QString error = out.error;
-            out.keys.resize(read);
-            out.balances.resize(read);
-            out.issued.resize(read);
-            out.total = read;
-            return Failure{error};
-        }
-        // Changed in the meantime after all: the keys read past the first
-        // part are dropped and taken again below.
         out.keys.resize(read);
         out.balances.resize(read);
         out.issued.resize(read);
         out.balancesKnown = qMin(out.balancesKnown, read);
+        if (!out.error.isEmpty()) {
+            out.total = read;
+            return Failure{out.error};
+        }
     }
-    // The register changed since the first part: the rows after its last
-    // one come from the list as it stands now, none listed twice.
-    const RegisterIndex fresh = RunRegisterIndex(out.filter);
-    if (!fresh.ok) {
-        out.total = read;
-        out.error = fresh.error;
-        return Failure{fresh.error};
-    }
-    int from = read > 0 ? int(fresh.keys.indexOf(out.keys.last())) + 1 : 0;
-    if (read > 0 && from == 0)
-        from = qMin(read, fresh.count());
-    const QSet<qint32> shown(out.keys.cbegin(), out.keys.cend());
-    bool balancesGoOn = out.balancesKnown == read;
-    for (int i = from; i < fresh.count(); ++i) {
-        if (shown.contains(fresh.keys[i]))
-            continue;
-        out.keys.append(fresh.keys[i]);
-        out.balances.append(fresh.balances[i]);
-        out.issued.append(fresh.issued[i]);
-        balancesGoOn = balancesGoOn && i < fresh.balancesKnown;
-        if (balancesGoOn)
-            out.balancesKnown = int(out.keys.size());
-    }
-    out.total = int(out.keys.size());
-    return {};
+    // The register changed since the first part: its rest would be of
+    // another list. The index ends with that part; the list is to be read
+    // again whole.
+    out.total = read;
+    out.changed = true;
+    return Failure{RegisterListChangedMessage()};
+}
+
+QString RegisterListChangedMessage()
+{
+    return QStringLiteral("The register was changed while this list was being read: it is read again as it now "
+                          "stands.");
 }
 
 namespace {
@@ -807,13 +830,63 @@ RegisterIndexRestReader::RegisterIndexRestReader(const QString &restSql, const Q
     start(restSql, restParams, broughtBalance, places, 0);
 }
 
+namespace {
+// The read-only connection of a list's reader, its read begun: from here
+// on it sees the register as it stands now, whatever is written after.
+// Nothing when it cannot be had.
+sqlite3 *openAtThisState(const QString &file, void *shared, int (*busy)(void *, int), int (*progress)(void *))
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_handler(db, busy, shared);
+    sqlite3_progress_handler(db, 10000, progress, shared);
+    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+} // namespace
+
 void RegisterIndexRestReader::start(const QString &sql, const QVariantList &restParams, qint64 balance, int places,
                                     int total)
 {
     // By its name, while the name still leads to the window's own file and
     // no restore is replacing it.
     const QString file = MainConnection().databaseName();
-    if (file.isEmpty() || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
+    RegisterState before, after;
+    const bool known = ReadRegisterState(&before);
+    if (file.isEmpty() || !known || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
+        m_shared->done = true;
+        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
+        return;
+    }
+    // Its read begins here, on the window's thread, and its rest is read
+    // within it: every row it gives is of the register as it stood now. Held
+    // up by another program's lock it waits as the window's own reads do,
+    // but gives up at once when stopped (a busy wait is not ended by an
+    // interrupt); a stop between two of its steps ends the read too.
+    sqlite3 *db = openAtThisState(
+        file, m_shared.get(),
+        [](void *context, int tries) {
+            if (static_cast<Shared *>(context)->stopped.load())
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return tries < 500 ? 1 : 0;
+        },
+        [](void *context) { return static_cast<Shared *>(context)->stopped.load() ? 1 : 0; });
+    // The state the window's connection knows it by: no write came between
+    // the two looks, so none between the first and the reader's read.
+    if (db && ReadRegisterState(&after) && after == before && DatabaseMovedProblem(MainConnection()).isEmpty()
+        && !RestoreUnderWay()) {
+        m_at = before;
+        m_atKnown = true;
+    }
+    if (!db) {
         m_shared->done = true;
         m_shared->rest.error = QStringLiteral("Nothing to read apart.");
         return;
@@ -824,58 +897,41 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
     IndexSums sums;
     sums.balance = balance;
     {
+        const std::lock_guard guard(m_shared->lock);
+        m_shared->handle = db;
+    }
+    {
         const std::lock_guard guard(readersLock);
         std::erase_if(readersAtWork, [](const auto &reader) { return reader.expired(); });
         readersAtWork.push_back(m_shared);
     }
-    m_worker = std::thread([shared = m_shared, file, sql, params, sums, places, total, read]() mutable {
+    // Made on this thread, then used and closed on the reader's alone;
+    // SQLite keeps the file's locks of the window's connection when it closes.
+    m_worker = std::thread([shared = m_shared, db, sql, params, sums, places, total, read]() mutable {
         RegisterIndex rest;
         rest.places = places;
-        sqlite3 *db = nullptr;
-        // Read only, made, used and closed on this thread alone; SQLite keeps
-        // the file's locks of the window's connection when it closes.
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
-            == SQLITE_OK) {
-            // Held up by another program's lock it waits as the window's own
-            // reads do, but gives up at once when stopped: the window waits for
-            // its end, and a busy wait is not ended by an interrupt.
-            sqlite3_busy_handler(
-                db,
-                [](void *context, int tries) {
-                    if (static_cast<Shared *>(context)->stopped.load())
-                        return 0;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    return tries < 500 ? 1 : 0;
-                },
-                shared.get());
-            // A stop asked for between two of its steps ends the read too.
-            sqlite3_progress_handler(
-                db, 10000, [](void *context) { return static_cast<Shared *>(context)->stopped.load() ? 1 : 0; },
-                shared.get());
-            {
-                const std::lock_guard guard(shared->lock);
-                shared->handle = db;
+        std::function<void(const std::atomic<bool> &)> hook;
+        {
+            const std::lock_guard guard(readerHookLock);
+            hook = readerStartHook;
+        }
+        if (hook)
+            hook(shared->stopped);
+        if (!shared->stopped) {
+            if (total > read) {
+                rest.keys.reserve(total - read);
+                rest.balances.reserve(total - read);
+                rest.issued.reserve(total - read);
             }
-            std::function<void(const std::atomic<bool> &)> hook;
-            {
-                const std::lock_guard guard(readerHookLock);
-                hook = readerStartHook;
-            }
-            if (hook)
-                hook(shared->stopped);
-            if (!shared->stopped) {
-                if (total > read) {
-                    rest.keys.reserve(total - read);
-                    rest.balances.reserve(total - read);
-                    rest.issued.reserve(total - read);
-                }
-                DirectStatement q(db, sql, params);
-                if (readIndexRows(q, rest, sums, true, &shared->read))
-                    rest.ok = true;
-            }
+            DirectStatement q(db, sql, params);
+            if (readIndexRows(q, rest, sums, true, &shared->read))
+                rest.ok = true;
+        }
+        {
             const std::lock_guard guard(shared->lock);
             shared->handle = nullptr;
         }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const std::lock_guard guard(shared->lock);
         shared->rest = std::move(rest);
@@ -901,34 +957,6 @@ void RegisterIndexRestReader::stop()
 
 namespace {
 
-// The statement with its order turned round: every term of its last ORDER
-// BY descending. Every list's order ends with the key, so this is the same
-// list read from its end.
-QString reversedOrder(const QString &sql)
-{
-    const qsizetype at = sql.lastIndexOf(QLatin1String(" ORDER BY "));
-    if (at < 0)
-        return {};
-    const qsizetype from = at + 10;
-    QString out = sql.left(from);
-    int depth = 0;
-    qsizetype term = from;
-    for (qsizetype i = from; i <= sql.size(); ++i) {
-        const QChar c = i < sql.size() ? sql.at(i) : QLatin1Char(',');
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (c == QLatin1Char(',') && depth == 0) {
-            if (term > from)
-                out += QLatin1String(", ");
-            out += sql.mid(term, i - term).trimmed() + QLatin1String(" DESC");
-            term = i + 1;
-        }
-    }
-    return out;
-}
-
 // The rows at a list's end read backwards on the window's connection, the
 // balance after each from the list's closing balance back: reversed, they
 // are the list's last rows.
@@ -948,17 +976,21 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
     if (out.complete())
         return {};
     const int read = int(out.keys.size());
+    // The reader's rows are of the list's state when its read began there.
+    const bool ofThisList = m_atKnown && out.readAtKnown && m_at == out.readAt && out.balancesKnown == read
+                            && out.sumsError.isEmpty();
     // A long rest the reader is still reading is read from its end here
     // meanwhile, until the two meet: the list's closing balance is known
-    // exactly, so each balance follows from the one after it.
+    // exactly, so each balance follows from the one after it. Only while
+    // the register stands as the first part saw it, before and after.
     std::optional<ListEnd> end;
-    const QString backwards = reversedOrder(out.restSql.left(out.restSql.lastIndexOf(QLatin1String(" LIMIT "))));
-    if (!m_shared->done && out.total - read > readFromEndPast && out.readAtKnown && out.balancesKnown == read
-        && out.sumsError.isEmpty() && !backwards.isEmpty()) {
+    RegisterState now;
+    if (ofThisList && !m_shared->done && out.total - read > readFromEndPast && !out.endSql.isEmpty()
+        && ReadRegisterState(&now) && now == out.readAt) {
         ListEnd back;
         qint64 balance = out.totalBalance.units;
         const int places = out.places;
-        DirectStatement q(backwards, out.restParams);
+        DirectStatement q(out.endSql, out.restParams);
         bool whole = q.ok();
         while (whole && q.next()) {
             const std::optional<RegisterAmount> p = RegisterAmount::readStored(q.value(1), places);
@@ -982,7 +1014,7 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
                 break;
         }
         back.balanceBefore = balance;
-        if (whole && q.ok())
+        if (whole && q.ok() && ReadRegisterState(&now) && now == out.readAt)
             end = std::move(back);
     }
     RegisterIndex rest;
@@ -990,11 +1022,14 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
         std::unique_lock wait(m_shared->lock);
         // With the end read here, the reader has read what it is needed for.
         // Otherwise a long rest asked for before the reader got far is read
-        // here instead, at once: waiting for a reader that started on a cold
+        // here instead, at once, while the register stands as the first
+        // part saw it: waiting for a reader that started on a cold
         // connection would take longer.
         const qint64 left = qint64(out.total) - read;
         const qint64 readerLeft = qint64(out.total) - m_from - m_shared->read;
-        if (!m_shared->done && (end || (left > 65536 && readerLeft > left / 2 + left))) {
+        if (!m_shared->done
+            && (end
+                || (left > 65536 && readerLeft > left / 2 + left && ReadRegisterState(&now) && now == out.readAt))) {
             m_shared->stopped = true;
             if (m_shared->handle)
                 sqlite3_interrupt(m_shared->handle);
@@ -1003,22 +1038,17 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
         rest = std::move(m_shared->rest);
         m_shared->rest = RegisterIndex();
     }
-    // Only while no write went to the file since the first part was read,
-    // and its name led to that file throughout, did the reader (and the
-    // read from the end) see the register as that part saw it. The rows the
-    // reader got before it ended or was stopped are the list's, in order.
-    // A reader that began before the window's part read that part too: it
-    // must have seen the same rows there.
+    // The rows the reader got before it ended or was stopped are the list's,
+    // in order. A reader that began before the window's part read that part
+    // too: it must have seen the same rows there.
     const int overlap = read - m_from;
-    RegisterState now;
-    if (!out.complete() && out.readAtKnown && ReadRegisterState(&now) && now == out.readAt
-        && DatabaseMovedProblem(MainConnection()).isEmpty() && out.balancesKnown == read && overlap >= 0) {
+    if (ofThisList && overlap >= 0) {
         const int reached = m_from + int(rest.keys.size()); // the reader's rows end before this row
         const int common = qMin(read, reached);
-        if (!std::equal(out.keys.cbegin() + m_from, out.keys.cbegin() + common, rest.keys.cbegin())
-            || !std::equal(out.balances.cbegin() + m_from, out.balances.cbegin() + common, rest.balances.cbegin()))
-            return ReadRestOfRegisterIndex(index);
-        if (rest.ok && !end && reached == out.total) {
+        const bool agree = std::equal(out.keys.cbegin() + m_from, out.keys.cbegin() + common, rest.keys.cbegin())
+                           && std::equal(out.balances.cbegin() + m_from, out.balances.cbegin() + common,
+                                         rest.balances.cbegin());
+        if (agree && rest.ok && !end && reached == out.total) {
             out.keys.append(rest.keys.mid(overlap));
             out.balances.append(rest.balances.mid(overlap));
             out.issued.append(rest.issued.mid(overlap));
@@ -1032,7 +1062,7 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
         const int endFrom = end ? out.total - int(end->keys.size()) : out.total;
         const auto keyAt = [&](int pos) { return pos < read ? out.keys[pos] : rest.keys[pos - m_from]; };
         const auto balanceAt = [&](int pos) { return pos < read ? out.balances[pos] : rest.balances[pos - m_from]; };
-        bool meet = end && endFrom >= 0 && endFrom <= known;
+        bool meet = agree && end && endFrom >= 0 && endFrom <= known;
         for (int pos = endFrom; meet && pos < known; ++pos) {
             const qsizetype e = out.total - 1 - pos;
             meet = keyAt(pos) == end->keys[e] && balanceAt(pos) == end->balances[e];
@@ -1060,8 +1090,10 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
     return ReadRestOfRegisterIndex(index);
 }
 
-Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count)
+Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count, bool *changed)
 {
+    if (changed)
+        *changed = false;
     QList<RegisterRow> rows;
     first = qMax(0, first);
     const int last = qMin(int(index.keys.size()), first + qMax(0, count));
@@ -1083,7 +1115,7 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
     keys += QLatin1Char(']');
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
-    static const QString sql = kListHead + QStringLiteral("c.CAutokey IN (SELECT value FROM json_each(?))");
+    static const QString sql = selectOf(kListColumns, kListFrom, QStringLiteral("c.CAutokey IN (SELECT value FROM json_each(?))"));
     bool ok = q.prepare(sql);
     if (ok) {
         q.addBindValue(keys);
@@ -1103,6 +1135,23 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
         row.balance = {index.balances[at], index.places};
         row.hasBalance = at < index.balancesKnown;
         found[at - first] = std::move(row);
+    }
+    // Read after the list, a row must still be the row the list summed:
+    // there, an issued cheque or not, and with the amounts that make its
+    // balance. Otherwise the list shown is no longer one state of the register.
+    for (int at = first; at < last; ++at) {
+        const std::optional<RegisterRow> &row = found[at - first];
+        bool same = row && index.issued.value(at) == (row->isIssued() && row->hasPaid);
+        if (same && at < index.balancesKnown) {
+            const qint64 before = at > 0 ? index.balances[at - 1] : index.broughtBalance.units;
+            same = row->paidAsStored.isEmpty() && row->receivedAsStored.isEmpty()
+                   && index.balances[at] - before == row->received.units - row->paid.units;
+        }
+        if (!same) {
+            if (changed)
+                *changed = true;
+            break;
+        }
     }
     rows.reserve(found.size());
     for (auto &r : found)

@@ -112,6 +112,17 @@ struct RegisterStatements
     QVariantList listParams;
     QString broughtForward;
     QVariantList broughtParams;
+    // The parts they are made of, for the other statements over the same
+    // rows: the list's conditions joined by AND (bound to listParams), the
+    // same conditions as its keys are read (the same rows, a better plan),
+    // its order terms (the key last), and the conditions of the rows
+    // before the period (bound to broughtParams).
+    QString listWhere, keysWhere;
+    QStringList orderTerms;
+    QString broughtWhere;
+    // The list's count and sums read its rows in list order, as the list is
+    // read, rather than as the planner would find them alone.
+    bool sumInListOrder = false;
 };
 RegisterStatements BuildRegisterStatements(const RegisterFilter &filter);
 
@@ -158,12 +169,17 @@ struct RegisterIndex
     // What a list read in parts reads its rest with.
     RegisterFilter filter;
     QString restSql;
+    QString endSql; // its keys from its last row back
     QVariantList restParams;
     RegisterState readAt;
     bool readAtKnown = false;
     // A list read in parts: the reader that has read its keys off the
     // window's thread from its first row on while the window summed it.
     std::shared_ptr<RegisterIndexRestReader> restReader;
+    // The register changed before the rest could be read as the first part
+    // saw it: the index ends with that part, and the list is to be read
+    // again whole as it now stands.
+    bool changed = false;
 };
 // With `firstRows` at 0 or more, a list whose sums SQLite can take exactly
 // (every amount fits, no sum can pass what an amount holds in any order) is
@@ -172,15 +188,21 @@ struct RegisterIndex
 // the whole index at once.
 RegisterIndex RunRegisterIndex(const RegisterFilter &filter, int firstRows = -1);
 // Reads the keys, balances and flags of the rows not read yet, continuing in
-// list order. Where the register changed since the first part was read, the
-// rows after the last one read are taken from the list as it stands now
-// (none listed twice), their balances from its own sums. On a failure the
+// list order, while the register stands as the first part saw it. Where it
+// changed since, the index ends with the rows it has and is marked
+// `changed`, and the failure says RegisterListChangedMessage: a list shown
+// is one state of the register, so it is read again whole. On a failure the
 // index ends with the rows it has.
 Result<void> ReadRestOfRegisterIndex(RegisterIndex *index);
+// What the user is told when a list is read again as it now stands.
+QString RegisterListChangedMessage();
 
 // Reads the rest of a list read in parts off the window's thread, on a
-// read-only connection of its own to the same file, from the moment it is
-// made; a list that cannot be read so is left for completeInto to read.
+// read-only connection of its own to the same file, within one read that
+// begins when it is made: its rows are those of the register as it stood
+// then, whatever is written after. Of use to a list whose first part saw
+// the register in that state; a list that cannot be read so is left for
+// completeInto to read.
 class RegisterIndexRestReader
 {
 public:
@@ -193,9 +215,9 @@ public:
     RegisterIndexRestReader(const RegisterIndexRestReader &) = delete;
     RegisterIndexRestReader &operator=(const RegisterIndexRestReader &) = delete;
 
-    // Waits for the read to end and completes the index with it, while the
-    // register stands as its first part saw it; otherwise, or when the read
-    // failed, as ReadRestOfRegisterIndex does. A long rest not half read yet
+    // Waits for the read to end and completes the index with it, when it
+    // sees the register as the index's first part saw it; otherwise, or when
+    // the read failed, as ReadRestOfRegisterIndex does. A long rest not half read yet
     // is read that way at once instead of waited for.
     // A rest of more than `readFromEndPast` rows still being read is read
     // from its end on the window's connection meanwhile, until the two meet.
@@ -211,6 +233,10 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
     int m_from = 0; // the list's row the read began at
+    // The register's state, as the window's connection knows it, that the
+    // read sees; unknown when a write came about while the read began.
+    RegisterState m_at;
+    bool m_atKnown = false;
 };
 
 // Stops every list reader at work and waits for each to end (its
@@ -222,8 +248,11 @@ void StopRegisterReaders();
 void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook);
 
 // Rows first..first+count-1 of the list, in list order, each with its
-// balance; a row deleted since the index was made is left out.
-Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count);
+// balance; a row deleted since the index was made is left out. Rows read
+// after the list was made must still be as it summed them (there, issued
+// or not, the same amounts): otherwise `changed` is set, and the list shown
+// is to be read again whole.
+Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count, bool *changed = nullptr);
 
 // The lists the window's filters offer.
 QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the company, stored order

@@ -6,6 +6,7 @@
 // marked rows to PDF, the export read back, and the road of a new user from
 // a printed cheque to the register.
 #include "chequescreen.h"
+#include <QDirIterator>
 #include "wholeprogram.h"
 #include "office.h"
 #include "sqltrace.h"
@@ -1335,9 +1336,10 @@ private slots:
     }
 
     // A list read a page at a time: Select All marks the rows after the first
-    // page whether or not they were read, and Print Selected prints them; a
-    // row deleted after the list was made and before it was read is passed
-    // over without a word, and the rows after it still print.
+    // page whether or not they were read, and Print Selected prints them. A
+    // row deleted after the list was made is found gone once the rows come on
+    // screen: the list is read again as it now stands, which the user is
+    // told, and the rows selected on it print.
     void printSelectedOverUnreadRows()
     {
         chequeScreenReady();
@@ -1354,9 +1356,14 @@ private slots:
         QCOMPARE(grid(w)->rows(), 8); // heading, brought forward, four cheques, total, blank
         QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {gone}).ok);
         click(w, "Command11");
+        QTRY_COMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
+        QCOMPARE(grid(w)->rows(), 7);
+        QVERIFY(rowOf(w, gone) < 0);
+        click(w, "Command11");
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
-        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Do you want to print the selected ")});
+        QCOMPARE(messages->texts(),
+                 (QStringList{RegisterListChangedMessage(), QStringLiteral("Do you want to print the selected ")}));
         QCOMPARE(copies.size(), 3);
         for (int key : {reg.security, reg.harbour, last})
             QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
@@ -1536,6 +1543,88 @@ private slots:
         SetFlexGridLivePages(0);
         QVERIFY2(reread.isEmpty(), qPrintable(reread.join(QLatin1Char('\n'))));
         QCOMPARE(marked(), allKept);
+    }
+
+    // Another program adds, deletes or changes a row while a list read in
+    // parts is shown: the list stays the state it was read as while every
+    // row read later is as it summed them; a row that is not has it read
+    // again whole as it now stands, and the user told. An export that meets
+    // such a row leaves no file behind.
+    void listChangedUnderIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"scroll", "export"})
+            for (const char *change : {"copy", "delete", "amount"})
+                QTest::addRow("%s, %s", change, road) << change << road;
+    }
+    void listChangedUnderIt()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, road);
+        const QDate from(2092, 1, 1);
+        const QList<int> keys = rf::addMovingCheques(reg, from);
+        frmRep *w = openRegister();
+        clickTab(w, 1);
+        control<QDateEdit>(w, "dt1")->setDate(from);
+        control<QDateEdit>(w, "dt2")->setDate(from.addDays(30));
+        control<QComboBox>(w, "Combo4")->setEditText(QStringLiteral("All"));
+        const auto shown = [&] {
+            QList<QStringList> rows;
+            for (int r = 0; r < grid(w)->rows(); ++r)
+                rows << rowCells(w, r);
+            return rows;
+        };
+        w->RefreshIntervalTab();
+        const QList<QStringList> then = shown();
+        QCOMPARE(then.size(), 6 + 4);
+        SetRegisterPageRows(1);
+        w->RefreshIntervalTab();
+        QVERIFY(grid(w)->canFetchMore());
+
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.changeRow(
+                     QStringLiteral("%1 %2%3").arg(change).arg(keys[4]).arg(change == QLatin1String("amount") ? " 1.25" : "")),
+                 qPrintable(other.error()));
+        QVERIFY(other.close());
+        messages->clear();
+        QTemporaryDir home;
+        UrlCatcher catcher;
+        if (road == QLatin1String("scroll")) {
+            for (int i = 0; i < 100 && grid(w)->canFetchMore(); ++i) {
+                grid(w)->scrollToBottom();
+                QCoreApplication::processEvents();
+            }
+            static_cast<void>(shown()); // the rows scrolled to, seen
+        } else {
+            const QByteArray oldHome = qgetenv("HOME");
+            qputenv("HOME", QFile::encodeName(home.path()));
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+            click(w, "Command9");
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+            qputenv("HOME", oldHome);
+        }
+        QCoreApplication::processEvents(); // the list read again once the window is free
+        grid(w)->fetchAll();
+        const QList<QStringList> listed = shown();
+        if (change == QLatin1String("copy")) {
+            // Not a row of the list shown: it stays the list as read.
+            QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('\n')));
+            QCOMPARE(listed, then);
+            QCOMPARE(catcher.urls.size(), road == QLatin1String("export") ? 1 : 0);
+            return;
+        }
+        QCOMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
+        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(QDir(home.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort).isEmpty());
+        QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        // The list read again is the whole list as it now stands.
+        SetRegisterPageRows(0);
+        w->RefreshIntervalTab();
+        QCOMPARE(listed, shown());
+        QVERIFY(listed != then);
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once

@@ -465,104 +465,102 @@ private slots:
             QVERIFY2(whole.error.startsWith(sumsError), qPrintable(whole.error));
     }
 
-    // A list read in parts whose register changes before its rest is read:
-    // the rows after the last one read come from the list as it now stands,
-    // none listed twice, their balances those of the list now.
-    void restReadAfterAChange_data()
+    // Another program adds, deletes or changes a row between the first part
+    // of a list and the rest, on each road the rest is read by. A reader
+    // whose read began before the write gives the list as the first part saw
+    // it, the whole read taken then; otherwise the index says the list
+    // changed and ends with its first part. Rows read later must still be
+    // as that list summed them, or say it changed too.
+    void partsAreOneState_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("how"); // a Rest; read apart: begun before the change
-        for (Rest how : {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart}) {
-            const char *road = how == Rest::OnWindow ? "" : how == Rest::Apart ? ", read apart" : ", read apart from the start";
-            QTest::addRow("a row added%s", road) << "add" << int(how);
-            QTest::addRow("a row read deleted%s", road) << "delete read" << int(how);
-            QTest::addRow("the last row read deleted%s", road) << "delete last read" << int(how);
-            QTest::addRow("a row not read deleted%s", road) << "delete unread" << int(how);
-            QTest::addRow("an amount changed%s", road) << "amount" << int(how);
-        }
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"window", "reader after the first part", "reader from the start", "from both ends",
+                                 "reader begun after the change"})
+            for (const char *change : {"add", "delete last read", "delete unread", "amount"})
+                QTest::addRow("%s, %s", change, road) << change << road;
     }
-    void restReadAfterAChange()
+    void partsAreOneState()
     {
         QFETCH(QString, change);
-        QFETCH(int, how);
+        QFETCH(QString, road);
         const QDate from(2092, 1, 1);
-        QList<int> keys;
-        for (int i = 0; i < 5; ++i)
-            keys << addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"),
-                                                       from.addDays(i), Entered, 10.0 + i, i == 3 ? 4.5 : 0,
-                                                       QStringLiteral("Printed"), 95, QStringLiteral("M"), {}});
+        const QList<int> keys = addMovingCheques(reg, from);
         RegisterFilter f = make(RegisterTab::Interval, reg.company);
         f.from = from;
         f.to = from.addDays(30);
         f.payee = QStringLiteral("Moving");
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+
+        // The reader on the road from both ends waits for the test before its first row.
+        std::atomic<bool> go = false;
+        SetRegisterReaderStartHook([&go](const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 10000 && !go && !stopped; ++i)
+                QThread::msleep(1);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderStartHook({}); });
+        if (road != QLatin1String("from both ends"))
+            go = true;
+        const RegisterIndex then = RunRegisterIndex(f);
         RegisterIndex parts = RunRegisterIndex(f, 2);
         QVERIFY2(parts.ok, qPrintable(parts.error));
         QCOMPARE(parts.keys, keys.mid(0, 2));
-        // Read apart before or after the change, as it happens: the outcome is the same.
+        QVERIFY(parts.restReader);
         std::shared_ptr<RegisterIndexRestReader> reader;
-        if (Rest(how) == Rest::Apart)
+        if (road == QLatin1String("reader after the first part"))
             reader = std::make_shared<RegisterIndexRestReader>(parts);
-        else if (Rest(how) == Rest::ApartFromTheStart)
+        else if (road == QLatin1String("reader from the start") || road == QLatin1String("from both ends"))
             reader = parts.restReader;
-        if (Rest(how) != Rest::OnWindow)
-            QVERIFY(reader);
-        if (change == QLatin1String("add"))
-            addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), from, Entered, 3,
-                                               0, QStringLiteral("Printed"), 96, QStringLiteral("M"), {}});
-        else if (change == QLatin1String("amount"))
-            QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = 1 WHERE CAutokey = ?"), {keys[0]}).ok);
-        else
-            QVERIFY(RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"),
-                           {keys[change == QLatin1String("delete read") ? 0 : change == QLatin1String("delete last read") ? 1 : 3]})
-                        .ok);
-        QVERIFY(reader ? reader->completeInto(&parts).ok() : ReadRestOfRegisterIndex(&parts).ok());
-        const RegisterIndex now = RunRegisterIndex(f);
-        QCOMPARE(parts.keys.mid(0, 2), keys.mid(0, 2));
-        QCOMPARE(parts.count(), int(parts.keys.size()));
-        QCOMPARE(parts.balances.size(), parts.keys.size());
-        QCOMPARE(parts.issued.size(), parts.keys.size());
-        QCOMPARE(QSet<int>(parts.keys.cbegin(), parts.keys.cend()).size(), parts.keys.size());
-        // After the first part: the list as it now stands, from the row after the last one read.
-        const int lastRead = int(now.keys.indexOf(keys[1]));
-        QList<int> rest;
-        QList<qint64> restBalances;
-        for (int i = lastRead < 0 ? 2 : lastRead + 1; i < now.count(); ++i)
-            if (!parts.keys.mid(0, 2).contains(now.keys[i])) {
-                rest << now.keys[i];
-                restBalances << now.balances[i];
-            }
-        QCOMPARE(parts.keys.mid(2), rest);
-        QCOMPARE(parts.balances.mid(2), restBalances);
-        QCOMPARE(parts.balancesKnown, parts.count());
-        // The rows of the rest still read by key with their balances.
-        const Result<QList<RegisterRow>> rows = ReadRegisterRows(parts, 2, parts.count());
-        QVERIFY(rows.ok());
-        QCOMPARE(rows.value().size(), rest.size());
-    }
+        parts.restReader.reset();
 
-    // Another program's write between the parts: the rest is the list as it
-    // now stands, and the reader's own connection, closed, leaves this
-    // program's locks on the file in place.
-    void restReadApartWhileAnotherProgramWrites()
-    {
-        RegisterFilter f = make(RegisterTab::Interval, reg.company);
-        f.from = QDate(1990, 1, 1);
-        f.to = QDate::currentDate().addYears(5);
-        RegisterIndex parts = RunRegisterIndex(f, 1);
-        QVERIFY2(parts.ok, qPrintable(parts.error));
-        QVERIFY(!parts.complete());
-        RegisterIndexRestReader reader(parts);
-        OtherProcess other(env->folder());
-        QVERIFY2(other.open(), qPrintable(other.error()));
-        const std::optional<SavedCheque> saved = other.saveCheque(reg.a1, reg.company);
-        QVERIFY2(saved, qPrintable(other.error()));
-        QVERIFY(reader.completeInto(&parts).ok());
-        const RegisterIndex now = RunRegisterIndex(f);
-        QVERIFY(now.keys.contains(qint32(saved->key)));
-        QCOMPARE(parts.keys, now.keys);
-        QCOMPARE(parts.balances, now.balances);
-        QCOMPARE(parts.issued, now.issued);
+        const QString line = change == QLatin1String("add")                ? QStringLiteral("copy %1").arg(keys[2])
+                             : change == QLatin1String("amount")           ? QStringLiteral("amount %1 1.25").arg(keys[0])
+                             : change == QLatin1String("delete last read") ? QStringLiteral("delete %1").arg(keys[1])
+                                                                           : QStringLiteral("delete %1").arg(keys[4]);
+        QVERIFY2(other.changeRow(line), qPrintable(other.error()));
+        if (road == QLatin1String("reader begun after the change"))
+            reader = std::make_shared<RegisterIndexRestReader>(parts);
+        go = true;
+        const Result<void> rest = reader ? reader->completeInto(&parts, 0) : ReadRestOfRegisterIndex(&parts);
+        // The reader's own connection, closed, leaves this program's locks on the file in place.
         QVERIFY2(DatabaseFilesUnlocked().isEmpty(), qPrintable(DatabaseFilesUnlocked().join(' ')));
+        const bool beganBefore = reader && road != QLatin1String("reader begun after the change");
+        QCOMPARE(rest.ok(), beganBefore);
+        QCOMPARE(parts.changed, !beganBefore);
+        if (beganBefore) {
+            QCOMPARE(parts.keys, then.keys);
+            QCOMPARE(parts.balances, then.balances);
+            QCOMPARE(parts.issued, then.issued);
+            QCOMPARE(parts.balancesKnown, then.balancesKnown);
+        } else {
+            QCOMPARE(rest.error(), RegisterListChangedMessage());
+            QCOMPARE(parts.keys, keys.mid(0, 2));
+            QCOMPARE(parts.count(), 2);
+        }
+        QCOMPARE(parts.totalPaid, then.totalPaid);
+        QCOMPARE(parts.totalBalance, then.totalBalance);
+
+        // Its rows read now: as summed, but for the row deleted or changed.
+        bool changed = false;
+        const Result<QList<RegisterRow>> rows = ReadRegisterRows(parts, 0, parts.count(), &changed);
+        const bool touched = change != QLatin1String("add") && (beganBefore || change != QLatin1String("delete unread"));
+        QCOMPARE(changed, touched);
+        QVERIFY(rows.ok());
+        if (!touched) {
+            QList<int> read;
+            qint64 balance = parts.broughtBalance.units;
+            for (const RegisterRow &r : rows.value()) {
+                read << r.key;
+                balance += r.received.units - r.paid.units;
+                QCOMPARE(r.balance.units, balance);
+            }
+            QCOMPARE(read, parts.keys);
+        }
+        // What the list is read again as: the whole list as it now stands.
+        const RegisterIndex now = RunRegisterIndex(f, 2);
+        QVERIFY(now.ok);
+        QCOMPARE(now.count(), then.count() + (change == QLatin1String("add") ? 1 : change == QLatin1String("amount") ? 0 : -1));
         QVERIFY(other.close());
     }
 
@@ -823,6 +821,17 @@ private slots:
                 QVERIFY2(!plan.contains(QLatin1String("cannot explain")), qPrintable(shown));
             }
         }
+        // Find by owner read in parts: its count and sums read the rows as
+        // the list does, along the date index in list order, not row by row
+        // through another index of the company.
+        find.reference = QStringLiteral("OWN");
+        const ReadPlans ownerSums = PlansOfReads(
+            db, QStringLiteral("find by owner's sums"), [find] { QVERIFY(RunRegisterIndex(find, 1).ok); },
+            [](const QString &sql) { return sql.contains(QLatin1String("stored_amount_sums")); });
+        QCOMPARE(ownerSums.reads.size(), 1);
+        const QString plan = ownerSums.reads.first().plan.join(QLatin1Char(' '));
+        QVERIFY2(plan.contains(QLatin1String("idxChequeCompanyDate (compAutokey=?)")) && !plan.contains(QLatin1String("TEMP B-TREE")),
+                 qPrintable(ownerSums.shown));
     }
 };
 

@@ -12,7 +12,8 @@
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | restore-stop FILE N [nolinks] | backup-stop FOLDER N |
 //   hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
-//   owner TOKEN | doubt COMPANY | sql STATEMENT | receipt-drop COMPANY VOUCHER ROW | quit | exit
+//   owner TOKEN | doubt COMPANY | sql STATEMENT | receipt-drop COMPANY VOUCHER ROW |
+//   delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
 // marks it printed, as a print whose paper came out. "sql" runs the rest of
@@ -316,6 +317,23 @@ int runStorage()
             reply(r.ok ? Result<QString>(QString::number(r.rowsAffected)) : Result<QString>(Failure{r.error}));
         } else if (command == QLatin1String("receipt-drop")) {
             reply(dropReceiptRow(arg(1), words.value(2), arg(3)));
+        } else if (command == QLatin1String("delete") || command == QLatin1String("amount")
+                   || command == QLatin1String("copy")) {
+            // Another desk deleting a register row, changing its paid amount,
+            // or entering one more like it.
+            const QString columns = QStringLiteral("AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, amtRec, "
+                                                   "cno, userAutokey, status, sec, ref2");
+            const SqlResult r =
+                command == QLatin1String("delete")
+                    ? RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?"), {arg(1)})
+                : command == QLatin1String("amount")
+                    ? RunSql(QStringLiteral("UPDATE tblChequeDet SET amt = ? WHERE CAutokey = ?"),
+                             {words.value(2).toDouble(), arg(1)})
+                    : RunSql(QStringLiteral("INSERT INTO tblChequeDet (%1) SELECT %1 FROM tblChequeDet WHERE CAutokey = ?")
+                                 .arg(columns),
+                             {arg(1)});
+            reply(r.ok && r.rowsAffected == 1 ? Result<QString>(QString())
+                                              : Result<QString>(Failure{r.ok ? QStringLiteral("no such row") : r.error}));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {

@@ -118,6 +118,16 @@ int addCheque(int company, int user, const Cheque &c)
         .lastInsertId.toInt();
 }
 
+QList<int> addMovingCheques(const Register &reg, const QDate &from)
+{
+    QList<int> keys;
+    for (int i = 0; i < 6; ++i)
+        keys << addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"),
+                                                   from.addDays(i), Entered, 10.0 + i, i == 3 ? 4.5 : 0,
+                                                   QStringLiteral("Printed"), 95, QStringLiteral("M"), {}});
+    return keys;
+}
+
 Register fill(TestEnvironment &env)
 {
     Register r;

@@ -91,6 +91,10 @@ struct Cheque
 
 int addCheque(int company, int user, const Cheque &c);
 
+// Six cheques to "Moving" on A-1 of the company, a day apart from `from`
+// (paid 10.00 up, the fourth also received 4.50), their keys in list order.
+QList<int> addMovingCheques(const Register &reg, const QDate &from);
+
 // Fills the databases of `env` (already created) and returns the keys.
 Register fill(TestEnvironment &env);
 

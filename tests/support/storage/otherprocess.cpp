@@ -153,6 +153,11 @@ std::optional<SavedCheque> OtherProcess::saveCheque(qint32 account, qint32 compa
                        saved->section(QLatin1Char(' '), 1, 1).toLongLong()};
 }
 
+bool OtherProcess::changeRow(const QString &change)
+{
+    return send(change) && answer().has_value();
+}
+
 std::optional<QString> OtherProcess::printOwner(const QString &token)
 {
     if (!send(QStringLiteral("owner ") + token))

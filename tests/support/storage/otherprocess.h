@@ -65,6 +65,9 @@ public:
     // Saves an issued cheque of the account, numbered by the register
     // (NextChequeNumber) in the same write transaction that appends it.
     std::optional<SavedCheque> saveCheque(qint32 account, qint32 company);
+    // Another desk's write to a register row: "delete KEY", "amount KEY
+    // AMOUNT" (its paid amount) or "copy KEY" (one more row like it).
+    bool changeRow(const QString &change);
 
     // Reserves register row `key` of the company for a print and keeps it
     // held, at work, until the process ends (crash() leaves it in doubt);
