@@ -305,11 +305,10 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
         return result;
     }
     if (listed) {
-        const Result<std::optional<StoredEntry>> now = readEntry(key);
-        if (!now.ok())
-            return Failure{now.error()};
-        if (now.value())
-            result.listedChanges = ListedChanges(*listed, *now.value());
+        const Result<QStringList> changes = ListedChangesNow(*listed);
+        if (!changes.ok())
+            return Failure{changes.error()};
+        result.listedChanges = changes.value();
         if (!result.listedChanges.isEmpty()) {
             result.refusal = RowRefusal::ChangedSinceListed;
             return result;
@@ -1166,6 +1165,14 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
     differs("paid amount", listedAmount(c.value(3), listed.places), listed.paid);
     differs("status", c.value(8).toString(), listed.status);
     return changes;
+}
+
+Result<QStringList> ListedChangesNow(const ListedCheque &listed)
+{
+    const Result<std::optional<StoredEntry>> now = readEntry(listed.key);
+    if (!now.ok())
+        return Failure{now.error()};
+    return now.value() ? ListedChanges(listed, *now.value()) : QStringList();
 }
 
 QString ListedChangedText(const ListedCheque &listed, const QStringList &changes)

@@ -447,6 +447,9 @@ QString RegisterRowText(const StoredEntry &row);
 // what it holds now and what was listed: "payee \"B\" (listed \"A\")".
 // Empty when it still holds everything the list showed.
 QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now);
+// The same for the row as it stands now, read inside the caller's write;
+// empty too when it is gone.
+Result<QStringList> ListedChangesNow(const ListedCheque &listed);
 // "Cheque 000042 is no longer as the list showed it: payee "B" (listed "A")."
 QString ListedChangedText(const ListedCheque &listed, const QStringList &changes);
 // The row as a list would show it at `places`, for a window that read it

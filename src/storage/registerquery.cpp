@@ -1314,11 +1314,10 @@ Result<RegisterDeletion> DeleteRegisterCheque(qint64 key, qint32 companyKey, con
         return result;
     }
     if (listed) {
-        const Result<std::optional<StoredEntry>> now = ReadRegisterEntry(key);
-        if (!now.ok())
-            return Failure{now.error()};
-        if (now.value())
-            result.changes = ListedChanges(*listed, *now.value());
+        const Result<QStringList> changes = ListedChangesNow(*listed);
+        if (!changes.ok())
+            return Failure{changes.error()};
+        result.changes = changes.value();
         if (!result.changes.isEmpty())
             return result;
     }

@@ -235,6 +235,22 @@ class tst_BatchScreen : public QObject, BatchOffice
         return m;
     }
 
+    // Receipt voucher 1 of the company: a cheque "Flat 1", "Flat 2", ...
+    // numbered from 101 and dated 01-03-2024 for each amount (in cents).
+    bool saveFlatsVoucher(const QList<qint64> &cents)
+    {
+        BatchRecordHeader h;
+        h.companyKey = company;
+        QList<BatchChequeRow> rows(cents.size());
+        for (qsizetype i = 0; i < cents.size(); ++i) {
+            rows[i].party = QStringLiteral("Flat %1").arg(i + 1);
+            rows[i].chequeNumber = 101 + i;
+            rows[i].amount = Amount{cents[i], 2};
+            rows[i].chequeDate = QDate(2024, 3, 1);
+        }
+        return SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}, {}}, false, rows).ok();
+    }
+
 private slots:
     void initTestCase() { PrepareProgramRoads(); }
 
@@ -1081,16 +1097,7 @@ private slots:
     // and no key comes to hold another cheque.
     void receiptVoucherRowsKeepTheirKeys()
     {
-        BatchRecordHeader h;
-        h.companyKey = company;
-        QList<BatchChequeRow> rows(3);
-        for (int i = 0; i < 3; ++i) {
-            rows[i].party = QStringLiteral("Flat %1").arg(i + 1);
-            rows[i].chequeNumber = 101 + i;
-            rows[i].amount = Amount{(i + 1) * 10000, 2};
-            rows[i].chequeDate = QDate(2024, 3, 1);
-        }
-        QVERIFY(SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}, {}}, false, rows).ok());
+        QVERIFY(saveFlatsVoucher({10000, 20000, 30000}));
         const QList<ReceiptVoucherRow> loaded = ReadReceiptVoucher(company, QStringLiteral("1"), 2).value();
         frmBPrint *w = openScreen();
         messages->answerText(QStringLiteral("1"));
@@ -1118,16 +1125,7 @@ private slots:
     // Reloaded, the voucher saves; the voucher this screen saved deletes.
     void receiptVoucherChangedByAnotherDesk()
     {
-        BatchRecordHeader h;
-        h.companyKey = company;
-        QList<BatchChequeRow> rows(2);
-        for (int i = 0; i < 2; ++i) {
-            rows[i].party = QStringLiteral("Flat %1").arg(i + 1);
-            rows[i].chequeNumber = 101 + i;
-            rows[i].amount = Amount{75000, 2};
-            rows[i].chequeDate = QDate(2024, 3, 1);
-        }
-        QVERIFY(SaveReceiptVoucher(h, {1, VoucherNumbering::Typed, {}, {}}, false, rows).ok());
+        QVERIFY(saveFlatsVoucher({75000, 75000}));
         frmBPrint *w = openScreen();
         messages->answerText(QStringLiteral("1"));
         click(w, "Command13");

@@ -121,6 +121,7 @@ int runVoucherDesk(const QString &label)
         QStringList replaced;
         for (const ReceiptVoucherRow &row : read.value()) {
             BatchChequeRow cheque = row.cheque;
+            cheque.loadedKey = row.key; // each grid row keeps the key it was loaded with, as the screen's do
             cheque.customer = marker;
             grid << cheque;
             replaced << QStringLiteral("%1=%2").arg(row.key).arg(row.cheque.customer);
