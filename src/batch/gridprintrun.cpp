@@ -293,7 +293,7 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
         if (result.reservedKey > 0) {
             m_sentKeys.insert(row.id, result.reservedKey);
             // The answer may have come while the print was still saying what became of it.
-            if (const std::optional<LateEnding> ended = LateEndingOf(result.reservedKey))
+            if (const std::optional<LateEnding> ended = LateEndingOfRow(result.reservedKey))
                 followLateEnding(row.id, *ended);
         }
     }

@@ -6,38 +6,11 @@
 #include "widgets/messages.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
 
 namespace {
-
-// Reservations asked about and left in doubt since the user's last new
-// print, by database and row.
-QSet<QString> &leftInDoubt()
-{
-    static QSet<QString> left;
-    return left;
-}
-
-// Kept papers whose record failed again, named once until the user's next
-// new print.
-QSet<QString> &namedUnrecorded()
-{
-    static QSet<QString> named;
-    return named;
-}
-
-// Unreadable rows already named, so a run names each once.
-QSet<QString> &namedUnreadable()
-{
-    static QSet<QString> named;
-    return named;
-}
-
-QString doubtKey(const InDoubtCheque &c)
-{
-    return GetDatabasePath() + QLatin1Char('#') + QString::number(c.reserved.key);
-}
 
 QString numberOf(const InDoubtCheque &c)
 {
@@ -154,23 +127,118 @@ struct DoubtOutcome
 DoubtOutcome stillInDoubt(const InDoubtCheque &c, const QString &text = QString(),
                           QMessageBox::Icon icon = QMessageBox::Warning)
 {
-    leftInDoubt().insert(doubtKey(c));
+    NoteDoubtDone(c.reserved.reservation, DoubtDone::PutOff);
     DoubtOutcome o;
     o.text = text;
     o.icon = icon;
     return o;
 }
 
-// Settles one cheque in doubt: the spooler first, else the user's answer.
-// Asks its questions; tells nothing.
-DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
+// What the spooler that took its copy says of its job now; NoAnswer when
+// no job of this computer's spooler was noted.
+SpoolJobReport askJob(const InDoubtCheque &c)
 {
-    // A paper this program printed and could not record is recorded now.
-    const bool printedHere = PrintedHereUnrecorded(c.reserved.reservation);
+    return spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+}
+
+QString spoolerSaysPrinted(const InDoubtCheque &c)
+{
+    return QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is printing now). It is "
+                          "recorded as printed.")
+        .arg(chequeOf(c), c.queue)
+        .arg(c.jobId);
+}
+
+QString spoolerSaysCancelled(const InDoubtCheque &c, const QString &reason)
+{
+    return QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
+        .arg(chequeOf(c), c.queue)
+        .arg(c.jobId)
+        .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason), releasedRow(c));
+}
+
+// The row of the hold is still the cheque of that paper.
+bool isThatCheque(const InDoubtCheque &c, const ChequeRecord &paper)
+{
+    bool numbered = false;
+    const qint64 number = paper.chequeNumber.toLongLong(&numbered);
+    return c.accountKey == paper.accountKey && c.number == (numbered ? number : 0) && c.party == paper.party
+           && c.amount == paper.amount;
+}
+
+// "Cheque 000420 to Kept Payee, 100.00 of NBD-1001"
+QString paperName(const ChequeRecord &paper)
+{
+    bool numbered = false;
+    const qint64 number = paper.chequeNumber.toLongLong(&numbered);
+    return QStringLiteral("Cheque %1 to %2, %3 of %4")
+        .arg(numbered ? number : 0, 6, 10, QLatin1Char('0'))
+        .arg(paper.party, paper.amount.text(),
+             paper.accountLabel.isEmpty() ? QStringLiteral("the account") : paper.accountLabel);
+}
+
+// Another program answers for it, or did: nothing is asked or done here.
+DoubtOutcome answeredElsewhere(const InDoubtCheque &c, const HoldClaimed &claimed)
+{
+    if (claimed.claim == HoldClaim::Answering)
+        return stillInDoubt(c,
+                            QStringLiteral("%1 is being answered for on the computer \"%2\": whether it printed is "
+                                           "asked there, not here. Until then it stays in doubt and its number "
+                                           "stays taken.")
+                                .arg(chequeOf(c), claimed.host.isEmpty() ? QStringLiteral("-") : claimed.host),
+                            QMessageBox::Information);
+    DoubtOutcome o;
+    o.settled = true;
+    o.text = QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; nothing was asked or "
+                            "changed here. Its register row is %2.")
+                 .arg(numberOf(c), RegisterRowStanding(c.reserved.key));
+    return o;
+}
+
+// Settles one cheque in doubt: claimed first, so one program answers; then
+// the spooler, else the user's answer, the spooler asked again just before
+// the answer acts. Asks its questions; tells nothing.
+DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
+{
+    if (c.claimRunning)
+        return answeredElsewhere(c, HoldClaimed{HoldClaim::Answering, c.claimHost});
+    const Result<HoldClaimed> claimed = ClaimHoldInDoubt(c);
+    if (!claimed.ok())
+        return stillInDoubt(c, QStringLiteral("Cheque %1 could not be claimed for an answer in the register: %2\nIt "
+                                              "stays in doubt; its number stays taken.")
+                                   .arg(numberOf(c), claimed.error()));
+    if (claimed.value().claim != HoldClaim::Claimed)
+        return answeredElsewhere(c, claimed.value());
+    // An answer put off, or one that could not be written, gives the claim back.
+    auto giveBack = qScopeGuard([&c] { DropHoldClaim(c.reserved); });
+
+    // A paper this program printed and could not record is recorded now,
+    // on its row only while that row is still its cheque; a row that came to
+    // hold another cheque (a restore) is asked about as any other, and the
+    // paper gets a row of its own.
+    QString &keptApart = *keptApartSaid;
+    bool printedHere = false;
+    if (const std::optional<ChequeRecord> kept = PrintedUnrecordedPaper(c.reserved.reservation)) {
+        printedHere = isThatCheque(c, *kept);
+        if (!printedHere) {
+            ChequeRecord row = *kept;
+            row.status = QStringLiteral("Printed");
+            const Result<qint64> own = AppendCheque(row);
+            if (!own.ok())
+                return stillInDoubt(c,
+                                    QStringLiteral("%1, printed earlier on this computer, could not be recorded: %2")
+                                        .arg(paperName(*kept), own.error()),
+                                    QMessageBox::Critical);
+            ForgetLiveHold(c.reserved.reservation);
+            keptApart = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in a row of "
+                                       "its own: the register row it was printed for now holds another cheque, "
+                                       "%2, which is asked about as a cheque in doubt.")
+                            .arg(paperName(*kept), chequeOf(c).toLower());
+        }
+    }
     // The spooler that took its copy is asked first: what it knows is
     // recorded without a question, and a job it still holds is named.
-    const SpoolJobReport spooled =
-        !printedHere && spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+    const SpoolJobReport spooled = printedHere ? SpoolJobReport() : askJob(c);
     bool printed = false;
     QString told; // what the spooler's answer settled, said once the row is written
     if (printedHere) {
@@ -179,15 +247,7 @@ DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
                    .arg(chequeOf(c));
     } else if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
         printed = spooled.now == SpoolJobNow::Printed;
-        told = printed ? QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is "
-                                        "printing now). It is recorded as printed.")
-                             .arg(chequeOf(c), c.queue)
-                             .arg(c.jobId)
-                       : QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
-                             .arg(chequeOf(c), c.queue)
-                             .arg(c.jobId)
-                             .arg(spooled.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(spooled.reason),
-                                  releasedRow(c));
+        told = printed ? spoolerSaysPrinted(c) : spoolerSaysCancelled(c, spooled.reason);
     } else {
         const bool queued = spooled.now == SpoolJobNow::Queued;
         const QMessageBox::StandardButton answer =
@@ -197,7 +257,32 @@ DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return stillInDoubt(c);
         printed = answer == QMessageBox::Yes;
-        if (queued && !printed) {
+        // The answer acts only while the claim stands: a row settled
+        // meanwhile (by a program that asked without a claim) never has its
+        // job cancelled nor is recorded again.
+        const Result<bool> stands = HoldClaimStands(c.reserved);
+        if (!stands.ok())
+            return stillInDoubt(c,
+                                QStringLiteral("Cheque %1 could not be read again before the answer: %2\nIt stays in "
+                                               "doubt; its number stays taken.")
+                                    .arg(numberOf(c), stands.error()),
+                                QMessageBox::Critical);
+        if (!stands.value())
+            return answeredElsewhere(c, HoldClaimed{});
+        // What the spooler says now outweighs the answer: a job cancelled
+        // meanwhile is never recorded as printed, one printed meanwhile is
+        // never cancelled.
+        const SpoolJobReport now = askJob(c);
+        if (printed && now.now == SpoolJobNow::NotPrinted) {
+            printed = false;
+            told = spoolerSaysCancelled(c, now.reason);
+        } else if (!printed && now.now == SpoolJobNow::Printed) {
+            printed = true;
+            told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before the answer "
+                                  "could act. It is recorded as printed.")
+                       .arg(chequeOf(c), c.queue)
+                       .arg(c.jobId);
+        } else if (!printed && now.now == SpoolJobNow::Queued) {
             // Its row goes only once the job can no longer print.
             const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
             if (cancelled.now == SpoolJobNow::Printed) {
@@ -212,6 +297,13 @@ DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
                                            .arg(c.jobId)
                                            .arg(chequeOf(c).toLower(), c.queue));
             }
+        } else if (!printed && queued && now.now == SpoolJobNow::NoAnswer) {
+            // The job it named can no longer be asked about: it may print.
+            return stillInDoubt(c, QStringLiteral("The printer \"%1\" no longer answers about job %2 of %3: it may "
+                                                  "still print. It stays in doubt; its number stays taken.")
+                                       .arg(c.queue)
+                                       .arg(c.jobId)
+                                       .arg(chequeOf(c).toLower()));
         }
     }
     const HoldEnding ended = SettleAnsweredInDoubt(c, printed);
@@ -221,20 +313,27 @@ DoubtOutcome settleOne(const InDoubtCheque &c, QWidget *parent)
                                            "number stays taken.")
                                 .arg(numberOf(c), ended.note),
                             QMessageBox::Critical);
+    giveBack.dismiss(); // the claim went with the hold's note
+    if (printedHere)
+        ForgetLiveHold(c.reserved.reservation);
+    if (ended.elsewhere)
+        return answeredElsewhere(c, HoldClaimed{});
     DoubtOutcome o;
     o.settled = true;
     o.printed = printed;
-    if (ended.elsewhere && printed) {
-        // Another workstation answered first, and said it did not print:
-        // the paper is recorded now, and a second paper named.
-        o.text = ended.note;
+    o.text = ended.note.isEmpty() ? told : ended.note;
+    return o;
+}
+
+// Settles one cheque in doubt, a paper of this program kept apart from it
+// said first.
+DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent)
+{
+    QString keptApart;
+    DoubtOutcome o = settleOne(std::move(c), parent, &keptApart);
+    if (!keptApart.isEmpty()) {
+        o.text = o.text.isEmpty() ? keptApart : keptApart + QStringLiteral("\n\n") + o.text;
         o.icon = QMessageBox::Warning;
-    } else if (ended.elsewhere) {
-        o.text = QStringLiteral("Cheque %1 was answered for on another workstation meanwhile; this answer changed "
-                                "nothing. Its register row is %2.")
-                     .arg(numberOf(c), RegisterRowStanding(c.reserved.key));
-    } else {
-        o.text = told;
     }
     return o;
 }
@@ -248,19 +347,19 @@ QList<DoubtOutcome> recordKeptPapers(qint32 accountKey)
     QList<DoubtOutcome> out;
     for (const std::shared_ptr<PrintHold> &hold : KeptPapers(accountKey)) {
         const HoldPaper &paper = hold->paper();
-        const QString name = GetDatabasePath() + QLatin1Char('#') + QString::number(hold->reserved().reservation);
+        const qint64 reservation = hold->reserved().reservation;
         const HoldEnding ended = hold->printed();
         DoubtOutcome o;
         if (ended.end == HoldEnd::Open) {
-            if (!namedUnrecorded().contains(name)) {
-                namedUnrecorded().insert(name);
+            if (!DoubtWasDone(reservation, DoubtDone::NamedUnrecorded)) {
+                NoteDoubtDone(reservation, DoubtDone::NamedUnrecorded);
                 o.text = ended.note + QStringLiteral("\nIt is tried again at the next print on the account.");
                 o.icon = QMessageBox::Critical;
                 out << o;
             }
             continue;
         }
-        namedUnrecorded().remove(name);
+        ForgetDoubtDone(reservation, DoubtDone::NamedUnrecorded);
         o.settled = o.printed = true;
         o.text = ended.note;
         o.icon = QMessageBox::Warning;
@@ -300,8 +399,8 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
             continue;
         if (!c.unreadable.isEmpty()) {
             allSettled = false;
-            if (!namedUnreadable().contains(doubtKey(c))) {
-                namedUnreadable().insert(doubtKey(c));
+            if (!DoubtWasDone(c.reserved.reservation, DoubtDone::NamedUnreadable)) {
+                NoteDoubtDone(c.reserved.reservation, DoubtDone::NamedUnreadable);
                 ShowMessage(QStringLiteral("A cheque left printing (register row %1, cheque %2) could not be read and "
                                            "is not asked about: %3\nThe other cheques left printing are.")
                                 .arg(c.reserved.key)
@@ -310,7 +409,7 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
             }
             continue;
         }
-        if (leftInDoubt().contains(doubtKey(c))) {
+        if (DoubtWasDone(c.reserved.reservation, DoubtDone::PutOff)) {
             allSettled = false;
             continue;
         }
@@ -325,6 +424,5 @@ bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
 
 void AskAgainAboutLeftInDoubt()
 {
-    leftInDoubt().clear();
-    namedUnrecorded().clear();
+    ForgetPutOffDoubts();
 }

@@ -15,37 +15,6 @@
 
 namespace {
 
-QString holdName(qint64 reservation)
-{
-    return GetDatabasePath() + QLatin1Char('#') + QString::number(reservation);
-}
-
-// Holds answered for here through the in-doubt question.
-QSet<QString> &answeredHere()
-{
-    static QSet<QString> set;
-    return set;
-}
-
-// Holds let go here with their paper out and unrecorded.
-QSet<QString> &printedHere()
-{
-    static QSet<QString> set;
-    return set;
-}
-
-struct KeptPaper
-{
-    std::weak_ptr<PrintHold> hold;
-    QString database;
-};
-
-QList<KeptPaper> &keptPapers()
-{
-    static QList<KeptPaper> list;
-    return list;
-}
-
 QString cheque(const HoldPaper &paper)
 {
     return paper.numberText.isEmpty() ? QStringLiteral("the cheque") : QStringLiteral("cheque %1").arg(paper.numberText);
@@ -68,7 +37,7 @@ QString recordPaperSettledElsewhere(const ReservedCheque &reserved, const HoldPa
                        ? QStringLiteral("%1 printed, but meanwhile its register row came to hold another cheque (the "
                                         "register was restored or changed elsewhere).")
                              .arg(Cheque(paper))
-                   : answeredHere().contains(holdName(reserved.reservation))
+                   : DoubtWasDone(reserved.reservation, DoubtDone::AnsweredHere)
                        ? QStringLiteral("%1 printed, but meanwhile its register row had been answered for on this "
                                         "computer as a cheque in doubt.")
                              .arg(Cheque(paper))
@@ -107,14 +76,6 @@ QList<LateWatcher> &lateWatchers()
     return list;
 }
 
-// Late endings by database and hold's row, for a window that learns of its
-// waiting hold only after the answer came (a message box open meanwhile).
-QHash<QString, LateEnding> &lateEndings()
-{
-    static QHash<QString, LateEnding> list;
-    return list;
-}
-
 // Tells the windows that follow late endings how this one ended.
 void noticeLateEnding(const ReservedCheque &reserved, const HoldPaper &paper, HoldEnd end, const SpoolAnswer &answer)
 {
@@ -128,7 +89,9 @@ void noticeLateEnding(const ReservedCheque &reserved, const HoldPaper &paper, Ho
     e.party = paper.record.party;
     e.amount = paper.record.amount;
     e.numberText = paper.numberText;
-    lateEndings().insert(GetDatabasePath() + QLatin1Char('#') + QString::number(reserved.key), e);
+    // Kept with the hold, for a window that learns of its waiting hold only
+    // after the answer came (a message box open meanwhile).
+    NoteLateEnding(reserved.reservation, e);
     QList<LateWatcher> &watchers = lateWatchers();
     watchers.removeIf([](const LateWatcher &w) { return !w.context; });
     const QList<LateWatcher> now = watchers; // a notice may add or drop watchers
@@ -186,12 +149,24 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
                            QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question,
                            QApplication::activeWindow())
                    != QMessageBox::Yes) {
+            // Nothing is recorded, but the paper is out: it is named to be
+            // voided, and its number is never proposed again here.
             const HoldEnding released = hold.notPrinted();
             o.end = released.end;
-            o.text = released.note.isEmpty()
-                         ? QStringLiteral("%1 is not recorded; its number is free again.").arg(Cheque(paper))
-                         : released.note;
-            o.icon = QMessageBox::Information;
+            if (paper.number > 0)
+                NotePaperNotRecorded(reserved.reservation, paper.record.accountKey, paper.number);
+            o.text = QStringLiteral("%1 to %2, %3%4, printed as job %5%6 and is not recorded in the register: "
+                                    "void that paper.%7")
+                         .arg(Cheque(paper), paper.record.party, paper.record.amount.text(),
+                              paper.accountLabel.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(paper.accountLabel))
+                         .arg(answer.jobId)
+                         .arg(queue.isEmpty() ? QString() : QStringLiteral(" on \"%1\"").arg(queue),
+                              paper.number > 0 ? QStringLiteral(" Its number stays on that paper: the next cheque "
+                                                                "takes the number after it.")
+                                               : QString());
+            if (!released.note.isEmpty())
+                o.text += QLatin1Char('\n') + released.note;
+            o.icon = QMessageBox::Warning;
             return o;
         }
         const HoldEnding ended = hold.printed();
@@ -317,7 +292,6 @@ HoldEnding PrintHold::printed()
         return e; // still this program's: tried again, or let go in doubt
     }
     end(HoldEnd::Printed);
-    printedHere().remove(holdName(m_reserved.reservation));
     e.end = HoldEnd::Printed;
     if (r.value().settled == Settled::Elsewhere) {
         e.elsewhere = true;
@@ -361,10 +335,10 @@ HoldEnding PrintHold::inDoubt()
     if (!m_open)
         return e;
     LetGoReservation(m_reserved);
+    end(HoldEnd::InDoubt);
     // Its paper is known to be out: the next print on the account records it.
     if (m_recordFailed)
-        printedHere().insert(holdName(m_reserved.reservation));
-    end(HoldEnd::InDoubt);
+        SetLiveHoldPrintedUnrecorded(m_reserved.reservation, m_paper.record);
     e.end = HoldEnd::InDoubt;
     return e;
 }
@@ -383,7 +357,7 @@ HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
         return e;
     m_mayBeOut = true;
     cell->database = GetDatabasePath();
-    lateEndings().remove(GetDatabasePath() + QLatin1Char('#') + QString::number(m_reserved.key)); // an earlier print's
+    ForgetLateEndingOfRow(m_reserved.key); // an earlier print's
     cell->hold = std::move(*this);
     SetLiveHoldWaiting(cell->hold.m_reserved.reservation, waitingPrint(cell->hold.m_reserved, cell->hold.m_paper, *cell));
     e.end = HoldEnd::Waiting;
@@ -444,14 +418,6 @@ void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> 
     lateWatchers().append({QPointer<QObject>(context), std::move(notice)});
 }
 
-std::optional<LateEnding> LateEndingOf(qint64 key)
-{
-    const auto it = lateEndings().constFind(GetDatabasePath() + QLatin1Char('#') + QString::number(key));
-    if (it == lateEndings().cend())
-        return std::nullopt;
-    return *it;
-}
-
 SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, const PrintHold &hold, bool lateAnswer)
 {
     SpoolFollow follow;
@@ -490,22 +456,16 @@ QString WaitingPrintMessage(const WaitingPrint &w)
 void KeepForRecording(const std::shared_ptr<PrintHold> &hold)
 {
     if (hold && hold->holds())
-        keptPapers().append({hold, GetDatabasePath()});
+        KeepLiveHoldForRecording(hold->reserved().reservation, hold->paper().record.accountKey,
+                                 std::static_pointer_cast<void>(hold));
 }
 
 QList<std::shared_ptr<PrintHold>> KeptPapers(qint32 accountKey)
 {
-    QList<KeptPaper> &kept = keptPapers();
-    kept.removeIf([](const KeptPaper &k) {
-        const std::shared_ptr<PrintHold> h = k.hold.lock();
-        return !h || !h->holds();
-    });
     QList<std::shared_ptr<PrintHold>> out;
-    for (const KeptPaper &k : std::as_const(kept))
-        if (k.database == GetDatabasePath())
-            if (std::shared_ptr<PrintHold> h = k.hold.lock();
-                accountKey == 0 || h->paper().record.accountKey == accountKey)
-                out << h;
+    for (const std::shared_ptr<void> &keeper : LiveHoldKeepers(accountKey))
+        if (std::shared_ptr<PrintHold> h = std::static_pointer_cast<PrintHold>(keeper); h->holds())
+            out << h;
     return out;
 }
 
@@ -515,33 +475,21 @@ QString UnrecordedPaperFollows()
                           "on the account (should this program end first, the cheque is asked about then).");
 }
 
-bool PrintedHereUnrecorded(qint64 reservation)
-{
-    return printedHere().contains(holdName(reservation));
-}
 
 HoldEnding SettleAnsweredInDoubt(const InDoubtCheque &c, bool printed)
 {
-    HoldPaper paper;
-    paper.numberText = QStringLiteral("%1").arg(c.number, 6, 10, QLatin1Char('0'));
-    paper.accountLabel = c.accountLabel;
-    paper.after = AfterPaper::Printed;
-    paper.number = c.number;
-    // No values to check: the row is recorded as it stands.
-    ChequeRecord &r = paper.record;
-    r.accountKey = c.accountKey;
-    r.companyKey = CurrentSession().companyKey;
-    r.party = c.party;
-    r.entered = QDate::currentDate();
-    r.chequeDate = c.chequeDate;
-    r.amount = c.amount;
-    r.accountLabel = c.accountLabel;
-    r.chequeNumber = c.number > 0 ? QVariant(c.number) : QVariant(0);
-    r.userKey = CurrentSession().userKey;
-    r.status = QStringLiteral("Printed");
-    PrintHold hold(c.reserved, paper);
-    const HoldEnding ended = printed ? hold.printed() : hold.notPrinted();
-    if (!ended.elsewhere)
-        answeredHere().insert(holdName(c.reserved.reservation));
-    return ended;
+    // An answer is no paper: a hold settled elsewhere meanwhile is left as
+    // that answer left it, whatever this one says.
+    HoldEnding e;
+    const Result<Settled> settled = SettleInDoubt(c, printed);
+    if (!settled.ok()) {
+        e.note = settled.error();
+        return e;
+    }
+    RemoveLiveHold(c.reserved.reservation);
+    e.end = printed ? HoldEnd::Printed : HoldEnd::NotPrinted;
+    e.elsewhere = settled.value() == Settled::Elsewhere;
+    if (!e.elsewhere)
+        NoteDoubtDone(c.reserved.reservation, DoubtDone::AnsweredHere);
+    return e;
 }

@@ -47,14 +47,6 @@ struct HoldPaper
     bool askToRecord = false; // the user's own print: a paper the spooler took late asks the record question
 };
 
-enum class HoldEnd {
-    Open,       // not ended (a printed ending whose write failed stays open: try again, or let it be in doubt)
-    Printed,    // the register says the paper is out
-    NotPrinted, // released: the row is back to what it was
-    Waiting,    // sent, the spooler silent: ended by its answer later
-    InDoubt,    // asked about at the next print on the account
-};
-
 struct HoldEnding
 {
     HoldEnd end = HoldEnd::Open;
@@ -140,27 +132,12 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
 SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, const PrintHold &hold,
                                bool lateAnswer);
 
-// How a waiting hold ended on the spooler's late answer: what the windows
-// showing its cheque need to follow it.
-struct LateEnding
-{
-    qint64 key = 0;          // the register row
-    HoldEnd end = HoldEnd::Open;
-    bool taken = false;      // the spooler took the job (a Record question's No still ends it not printed)
-    int jobId = 0;
-    bool ownPrint = false;   // the user's own print, which asked the record question
-    qint32 accountKey = 0;
-    QString party;
-    Amount amount;
-    QString numberText;
-};
 // `notice` hears, on the window's thread and while `context` lives, every
 // waiting hold of this program that the spooler's late answer ends, before
 // the user is told.
 void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> notice);
-// How the hold of the register row `key` (of the open database) ended on a
-// late answer in this program; nothing while it waits or when it never did.
-std::optional<LateEnding> LateEndingOf(qint64 key);
+// (How a hold ended on a late answer stays with its record in the
+// registry: LateEndingOfRow.)
 
 // What the user is told when a print is asked for a payment still waiting.
 QString WaitingPrintMessage(const WaitingPrint &waiting);
@@ -170,12 +147,8 @@ QString WaitingPrintMessage(const WaitingPrint &waiting);
 // through that hold first (see SettleChequesInDoubt).
 void KeepForRecording(const std::shared_ptr<PrintHold> &hold);
 // The kept holds of the account (every account for 0) of the open
-// database that still hold.
+// database that still hold (their records in the registry name them).
 QList<std::shared_ptr<PrintHold>> KeptPapers(qint32 accountKey);
-// The hold `reservation` of the open database was let go by this program
-// with its paper out and unrecorded: the next print on the account records
-// it as printed without a question.
-bool PrintedHereUnrecorded(qint64 reservation);
 
 // What becomes of a printed cheque whose row could not be recorded, said
 // after the reason.

@@ -102,7 +102,15 @@ Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey)
         if (ok && start > 0)
             from = start;
     }
-    return FirstFreeChequeNumber(key, from, exceptKey);
+    // A number this program printed and did not record (the user's No to
+    // a paper that came out late) is on paper: never proposed again.
+    Result<qint64> next = FirstFreeChequeNumber(key, from, exceptKey);
+    while (next.ok() && IsNumberOnPaperNotRecorded(key, next.value())) {
+        if (next.value() >= LastChequeNumber)
+            return noNumberAfter(next.value());
+        next = FirstFreeChequeNumber(key, next.value() + 1, exceptKey);
+    }
+    return next;
 }
 
 Result<qint64> FirstFreeChequeNumber(qint32 key, qint64 from, qint64 exceptKey)
@@ -466,11 +474,12 @@ Result<HoldEnded> endReservation(const ReservedCheque &reserved, const QString &
         return Failure{write.error()};
     HoldEnded result;
     // The owner is compared too: the same keys in a file restored meanwhile
-    // may name another program's hold of another cheque.
+    // may name another program's hold of another cheque. An answer for a
+    // hold in doubt writes only while its claim stands.
     const SqlResult note =
         RunSql(QStringLiteral("SELECT 1 FROM tblPrintReserve WHERE prAutokey = ? AND CAutokey = ? "
-                              "AND (? = '' OR owner = ?)"),
-               {reserved.reservation, reserved.key, reserved.owner, reserved.owner});
+                              "AND (? = '' OR owner = ?) AND (COALESCE(?, '') = '' OR claim = ?)"),
+               {reserved.reservation, reserved.key, reserved.owner, reserved.owner, reserved.claim, reserved.claim});
     if (!note.ok)
         return Failure{note.error};
     if (note.isEmpty()) {
@@ -635,7 +644,7 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
     QList<InDoubtCheque> list;
     const Result<void> read = ReadEachRow(
         QStringLiteral("SELECT r.CAutokey, r.prAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, r.owner, c.AccAutokey, "
-                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate, r.queue, r.jobId FROM tblPrintReserve r "
+                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate, r.queue, r.jobId, r.claim, r.claimHost FROM tblPrintReserve r "
                        "JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
                        "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey")
             .arg(AccountPlacesSql()),
@@ -659,6 +668,10 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
             c.queue = q.value(15).toString();
             c.jobId = q.value(16).toInt();
             c.ownerRunning = holdRunning(c.reserved.reservation, c.reserved.owner);
+            c.claim = q.value(17).toString();
+            c.claimHost = q.value(18).toString();
+            c.claimRunning = !c.ownerRunning && !c.claim.isEmpty() && c.claim != OwnPrintOwnerToken()
+                             && PrintOwnerRunning(c.claim);
             // One row that cannot be read is named; the others are still asked about.
             const Result<qint32> account = ReadKey(q.value(7));
             if (account.ok())
@@ -671,6 +684,65 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
         return Failure{read.error()};
     ClearStoppedPrintOwnersOnce();
     return list;
+}
+
+Result<HoldClaimed> ClaimHoldInDoubt(InDoubtCheque &cheque)
+{
+    const Result<QString> own = HoldPrintOwnerLock();
+    if (!own.ok())
+        return Failure{own.error()};
+    // Taken only from the claim as it was read: of two programs asking at
+    // once, one write finds it so.
+    const SqlResult taken = RunSql(
+        QStringLiteral("UPDATE tblPrintReserve SET claim = ?, claimHost = ? WHERE prAutokey = ? AND CAutokey = ? "
+                       "AND COALESCE(owner, '') = COALESCE(?, '') AND COALESCE(claim, '') = COALESCE(?, '') AND EXISTS (SELECT 1 FROM "
+                       "tblChequeDet WHERE CAutokey = ? AND status = ?)"),
+        {own.value(), QSysInfo::machineHostName(), cheque.reserved.reservation, cheque.reserved.key,
+         cheque.reserved.owner, cheque.claim, cheque.reserved.key, PrintingStatus()});
+    if (!taken.ok)
+        return Failure{taken.error};
+    HoldClaimed result;
+    if (taken.rowsAffected == 1) {
+        cheque.claim = cheque.reserved.claim = own.value();
+        cheque.claimHost = QSysInfo::machineHostName();
+        result.claim = HoldClaim::Claimed;
+        return result;
+    }
+    const SqlResult now = RunSql(
+        QStringLiteral("SELECT r.claim, r.claimHost FROM tblPrintReserve r JOIN tblChequeDet c ON c.CAutokey = "
+                       "r.CAutokey WHERE r.prAutokey = ? AND r.CAutokey = ? AND COALESCE(r.owner, '') = COALESCE(?, '') "
+                       "AND c.status = ?"),
+        {cheque.reserved.reservation, cheque.reserved.key, cheque.reserved.owner, PrintingStatus()});
+    if (!now.ok)
+        return Failure{now.error};
+    if (!now.isEmpty() && !now.first().text(0).isEmpty()) {
+        result.claim = HoldClaim::Answering;
+        result.host = now.first().text(1);
+    }
+    return result;
+}
+
+Result<bool> HoldClaimStands(const ReservedCheque &reserved)
+{
+    const SqlResult r = RunSql(
+        QStringLiteral("SELECT 1 FROM tblPrintReserve r JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
+                       "WHERE r.prAutokey = ? AND r.CAutokey = ? AND COALESCE(r.owner, '') = COALESCE(?, '') AND r.claim = ? "
+                       "AND c.status = ?"),
+        {reserved.reservation, reserved.key, reserved.owner, reserved.claim, PrintingStatus()});
+    if (!r.ok)
+        return Failure{r.error};
+    return !r.isEmpty();
+}
+
+void DropHoldClaim(const ReservedCheque &reserved)
+{
+    if (reserved.claim.isEmpty())
+        return;
+    const SqlResult r = RunSql(QStringLiteral("UPDATE tblPrintReserve SET claim = NULL, claimHost = NULL "
+                                              "WHERE prAutokey = ? AND CAutokey = ? AND claim = ?"),
+                               {reserved.reservation, reserved.key, reserved.claim});
+    if (!r.ok)
+        qWarning("A claim on a cheque in doubt could not be given back: %s", qPrintable(r.error));
 }
 
 Result<Settled> SettleInDoubt(const InDoubtCheque &cheque, bool printed)

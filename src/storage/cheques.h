@@ -111,6 +111,10 @@ struct ReservedCheque
     // the hold only under this owner too, so a note of the same keys that
     // another program wrote (a restored file) is never taken for it.
     QString owner;
+    // The claim this program holds on a hold in doubt that it answers for
+    // (its owner token): an ending finds the hold only under this claim
+    // too. Empty for a print's own hold.
+    QString claim;
 };
 
 struct Reservation
@@ -283,6 +287,9 @@ struct InDoubtCheque
     QString queue; // the printer its copy was handed to; empty when none was noted
     int jobId = 0; // the spooler's job for it there; 0 when none was noted
     bool ownerRunning = false; // the program that holds it still runs: not in doubt
+    QString claim;     // the program answering for it, as its claim reads; empty when none is
+    QString claimHost; // that program's computer
+    bool claimRunning = false; // another program that still runs answers for it: not asked here
     QString unreadable;        // the row could not be read (why): named, never settled
 };
 
@@ -291,6 +298,28 @@ struct InDoubtCheque
 // callers can pass them over. A row that cannot be read is listed with
 // `unreadable` set, so the others are still asked about.
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey = 0);
+
+// One answer per held row: whoever answers for a cheque in doubt claims its
+// hold first, in one compare-and-set naming this program's owner lock (a
+// claim whose program stopped is taken over as the hold itself was). The
+// claim goes into `cheque.reserved`, so its ending writes only while it
+// stands.
+enum class HoldClaim {
+    Claimed,   // this program answers for it now
+    Answering, // another program that still runs answers for it (`host`)
+    Gone,      // no longer in doubt: answered for, or changed, elsewhere
+};
+struct HoldClaimed
+{
+    HoldClaim claim = HoldClaim::Gone;
+    QString host; // Answering: the computer of the program that answers
+};
+Result<HoldClaimed> ClaimHoldInDoubt(InDoubtCheque &cheque);
+// The claim is still this program's and the row still "Printing" under the hold.
+Result<bool> HoldClaimStands(const ReservedCheque &reserved);
+// The answer was put off (Cancel): the claim is given back, so any program
+// may ask again.
+void DropHoldClaim(const ReservedCheque &reserved);
 
 // The user says whether the cheque printed: "Printed" (whatever status it
 // had), or released as when nothing printed; Elsewhere when another

@@ -670,10 +670,12 @@ void ClearStoppedPrintOwners()
 {
     if (!MainConnection().isOpen())
         return;
-    // The files that reservations name stay, whether their owner runs or
-    // stopped: a hold in doubt is told by its unlocked file, not by a file
-    // that is missing (which is taken for at work for a while).
-    const SqlResult named = RunSql(QStringLiteral("SELECT DISTINCT owner FROM tblPrintReserve WHERE owner IS NOT NULL"));
+    // The files that reservations (and the claims of those answering for
+    // them) name stay, whether their owner runs or stopped: a hold in doubt
+    // is told by its unlocked file, not by a file that is missing (which is
+    // taken for at work for a while).
+    const SqlResult named = RunSql(QStringLiteral("SELECT owner FROM tblPrintReserve WHERE owner IS NOT NULL UNION "
+                                                  "SELECT claim FROM tblPrintReserve WHERE claim IS NOT NULL"));
     if (!named.ok)
         return;
     auto job = std::make_shared<ClearingJob>();

@@ -91,12 +91,15 @@ QList<TableDef> buildTables()
     // One row per register row whose number is reserved for a print not yet
     // known to be out: what it stood at before, which program reserved it,
     // and the printer queue and spooler job its copy went to, so whoever
-    // asks about it after that program ended can ask the spooler first.
+    // asks about it after that program ended can ask the spooler first; and
+    // the program (its owner lock) and computer answering for it once it is
+    // in doubt, so one answer settles it.
     t.append({QStringLiteral("tblPrintReserve"), SchemaDatabase::Main,
               {col("prAutokey", T::Counter), col("CAutokey", T::Integer), col("prevStatus", T::Text50),
                col("reservedOn", T::Text), col("host", T::Text), col("pid", T::Integer),
                col("userAutokey", T::Integer), named("owner", T::Text, S::PrintOwners),
-               named("queue", T::Text, S::PrintJobs), named("jobId", T::Integer, S::PrintJobs)},
+               named("queue", T::Text, S::PrintJobs), named("jobId", T::Integer, S::PrintJobs),
+               named("claim", T::Text, S::PrintClaims), named("claimHost", T::Text, S::PrintClaims)},
               S::PrintReservations});
     t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,
               {col("imgAutokey", T::Counter), col("bankautokey", T::Integer), col("imageData", T::Blob)}});

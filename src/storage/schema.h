@@ -24,6 +24,7 @@ enum class SchemaStep {
     PrintReservations,   // tblPrintReserve
     PrintOwners,         // tblPrintReserve.owner
     PrintJobs,           // tblPrintReserve.queue, jobId
+    PrintClaims,         // tblPrintReserve.claim, claimHost
 };
 
 enum class SchemaDatabase { Main, Image };

@@ -789,7 +789,8 @@ private slots:
     // stopped, its hold waiting on the spooler's answer), and the spooler
     // answers late. Exit meanwhile names the cheque that waits; the record
     // question says the cheque is on paper; after Yes or No the screen
-    // starts the next cheque as after a print, unless another was typed meanwhile.
+    // starts the next cheque as after a print, past the number on paper,
+    // unless another was typed meanwhile. No names the paper to be voided.
     void lateAnswerToOwnPrint_data()
     {
         QTest::addColumn<bool>("record");
@@ -859,7 +860,15 @@ private slots:
         QVERIFY(w->Text1()->text().isEmpty());
         QVERIFY(control<QLineEdit>(w, "Text2")->text().isEmpty());
         QCOMPARE(w->dt()->date(), QDate::currentDate());
-        QCOMPARE(w->txtCno()->text(), QStringLiteral("%1").arg(number + (record ? 1 : 0), 6, 10, QLatin1Char('0')));
+        // Recorded or not, the number is on paper: the next cheque takes the one after it.
+        QCOMPARE(w->txtCno()->text(), QStringLiteral("%1").arg(number + 1, 6, 10, QLatin1Char('0')));
+        if (!record) {
+            const QString said = messages->texts().join('|');
+            QVERIFY2(said.contains(QStringLiteral("Cheque %1 to Harbour Supplies, 1234.50").arg(numberText))
+                         && said.contains(QStringLiteral("job 12")) && said.contains(QStringLiteral("void that paper")),
+                     qPrintable(said));
+            QCOMPARE(NextChequeNumber(a1).valueOr(0), number + 1);
+        }
     }
 
     void designModeRefuses()

@@ -242,10 +242,14 @@ private slots:
     void oneExistingRowOnePrintAtATime();
     void waitingHoldEndsByTheLateAnswer_data();
     void waitingHoldEndsByTheLateAnswer();
-    void yesAfterAnotherWorkstationsNo();
+    void answerAfterAnotherWorkstationsChangesNothing();
+    void oneAnswerPerHeldRow_data();
+    void oneAnswerPerHeldRow();
     void spoolerAskedFirstAboutAHoldLeftBehind_data();
     void spoolerAskedFirstAboutAHoldLeftBehind();
     void latePaperOnAKeyGivenOutAgain();
+    void keptPaperOnlyOnItsOwnCheque_data();
+    void keptPaperOnlyOnItsOwnCheque();
     void lateAnswerWaitsForTheDatabase();
     void killedWhileTheSpoolerHoldsItsJob();
 
@@ -932,9 +936,9 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
 }
 
 // Another workstation said a cheque in doubt did not print and printed its
-// number again; this workstation's user knows the first paper came out: the
-// paper is recorded and the two papers under one number are named.
-void tst_chequenumbers::yesAfterAnotherWorkstationsNo()
+// number again; a Yes given here afterwards is an answer, not a paper: it
+// changes nothing, and says where the row stands.
+void tst_chequenumbers::answerAfterAnotherWorkstationsChangesNothing()
 {
     const Result<Reservation> crashed =
         ReserveChequeNumber(JobChequeRecord(batchJob(m_account, 400, QStringLiteral("First Paper"))).value());
@@ -949,14 +953,79 @@ void tst_chequenumbers::yesAfterAnotherWorkstationsNo()
                 .ok());
 
     const HoldEnding ended = SettleAnsweredInDoubt(listed.value().first(), true);
-    QCOMPARE(ended.end, HoldEnd::Printed);
     QVERIFY(ended.elsewhere);
-    QVERIFY2(ended.note.contains(QStringLiteral("recorded again as printed"))
-                 && ended.note.contains(QStringLiteral("two papers carry it"))
-                 && ended.note.contains(QStringLiteral("Second Paper")),
-             qPrintable(ended.note));
-    QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 400 AND status = 'Printed'")).scalar().toInt(),
-             2);
+    QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet WHERE cno = 400")).rows.size(), 1);
+    QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet WHERE cno = 400")).scalar().toString(),
+             QStringLiteral("Second Paper"));
+}
+
+void tst_chequenumbers::oneAnswerPerHeldRow_data()
+{
+    QTest::addColumn<QString>("here");  // this program's answer
+    QTest::addColumn<QString>("there"); // the other program's, given while this one asks
+    QTest::addColumn<QString>("status"); // the row after both
+    QTest::newRow("No here, Yes there") << "no" << "yes" << "Prepared";
+    QTest::newRow("Yes here, No there") << "yes" << "no" << "Printed";
+    // The other program asked first and was killed in its question: its
+    // claim is taken over here as a stopped hold is.
+    QTest::newRow("claim of a killed program taken over") << "yes" << "crash" << "Printed";
+}
+
+// Two real programs ask about one held row at once: the first to ask claims
+// it, the second is told where it is answered and asks nothing, and only the
+// first answer acts.
+void tst_chequenumbers::oneAnswerPerHeldRow()
+{
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(QString, status);
+    const Result<qint64> key = AppendCheque(issued(m_account, 830, QStringLiteral("Held Payee"),
+                                                   QStringLiteral("Prepared"), QDate(2027, 3, 5), Amount{10000, 2}));
+    QVERIFY(key.ok());
+    {
+        OtherProcess left(m_env->folder());
+        QVERIFY2(left.open(), qPrintable(left.error()));
+        QVERIFY2(left.holdRow(key.value(), CurrentSession().companyKey), qPrintable(left.error()));
+        // Ended by its Exit: every program asks about its hold at once.
+        left.exitProgram();
+    }
+    OtherProcess other(m_env->folder());
+    QVERIFY2(other.open(), qPrintable(other.error()));
+    if (there == QLatin1String("crash")) {
+        // It claims the row and dies inside its question.
+        QVERIFY(!other.answerInDoubt(CurrentSession().companyKey, there));
+        QTRY_VERIFY(!other.isRunning());
+    }
+
+    QStringList otherSaid;
+    int asked = 0;
+    auto restore = qScopeGuard([] { SetMessageAnswerer({}); });
+    SetMessageAnswerer([&](const MessageRequest &request) {
+        MessageAnswer a;
+        if (!request.buttons.testFlag(QMessageBox::No))
+            return a;
+        ++asked;
+        // While this program's question is open, the other one asks too.
+        if (other.isRunning())
+            otherSaid = other.answerInDoubt(CurrentSession().companyKey, there).value_or(QStringList{other.error()});
+        a.button = here == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
+        return a;
+    });
+    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QCOMPARE(asked, 1);
+    QCOMPARE(statusOf(830), status);
+    QCOMPARE(rows(), 1);
+    if (there != QLatin1String("crash")) {
+        const QString said = otherSaid.join('|');
+        QVERIFY2(otherSaid.size() == 1 && said.startsWith(QStringLiteral("said "))
+                     && said.contains(QStringLiteral("is being answered for on the computer \"%1\"")
+                                          .arg(QSysInfo::machineHostName())),
+                 qPrintable(said));
+        // Asked again once this answer acted: nothing is left to answer.
+        const std::optional<QStringList> after = other.answerInDoubt(CurrentSession().companyKey, there);
+        QVERIFY2(after && after->isEmpty(), qPrintable(after ? after->join('|') : other.error()));
+        QCOMPARE(statusOf(830), status);
+    }
 }
 
 void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
@@ -1078,6 +1147,72 @@ void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
     QVERIFY2(m_messages->texts().join('|').contains(QStringLiteral("in a row of its own")),
              qPrintable(m_messages->texts().join('|')));
     QVERIFY(LiveHoldsWaiting().isEmpty());
+}
+
+void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque_data()
+{
+    QTest::addColumn<bool>("restored"); // its row came to hold another program's cheque
+    QTest::newRow("row still that cheque: recorded on it") << false;
+    QTest::newRow("row holds another cheque: a row of its own") << true;
+}
+
+// A paper printed here whose record failed is recorded at the next settle
+// only on the row that is still its cheque; a row that came to hold another
+// cheque under the same keys (a restore) is asked about, and the paper gets
+// a row of its own.
+void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
+{
+    QFETCH(bool, restored);
+    PrintJob job = batchJob(m_account, 420, QStringLiteral("Kept Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    const ReservedCheque reserved = *fresh.value().reserved;
+    {
+        PrintHold hold(reserved, JobHoldPaper(job));
+        hold.paperOut();
+        QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER full BEFORE UPDATE ON tblChequeDet BEGIN SELECT RAISE(ABORT, "
+                                      "'database or disk is full'); END"))
+                    .ok);
+        QCOMPARE(hold.printed().end, HoldEnd::Open);
+        QVERIFY(RunSql(QStringLiteral("DROP TRIGGER full")).ok);
+        QCOMPARE(hold.inDoubt().end, HoldEnd::InDoubt);
+    }
+    if (restored) {
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cno = 777, party = 'Other Desk' WHERE CAutokey = ?"),
+                       {reserved.key})
+                    .ok);
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = 'another-program' WHERE prAutokey = ?"),
+                       {reserved.reservation})
+                    .ok);
+    }
+    m_messages->answerButton(QMessageBox::Cancel);
+    QCOMPARE(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr), !restored);
+    const QString said = m_messages->texts().join('|');
+    QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 420 AND party = 'Kept Payee' "
+                                   "AND status = 'Printed'"))
+                 .scalar()
+                 .toInt(),
+             1);
+    if (!restored) {
+        QCOMPARE(rows(), 1);
+        QVERIFY2(m_messages->seen.size() == 1 && said.contains(QStringLiteral("printed earlier on this computer")),
+                 qPrintable(said));
+        return;
+    }
+    // The other cheque is asked about (Cancel keeps it in doubt), untouched.
+    QCOMPARE(rows(), 2);
+    QCOMPARE(RunSql(QStringLiteral("SELECT party, status FROM tblChequeDet WHERE CAutokey = ?"), {reserved.key})
+                 .first()
+                 .values(),
+             (QVariantList{QStringLiteral("Other Desk"), PrintingStatus()}));
+    QVERIFY2(said.contains(QStringLiteral("Did this cheque print?")) && said.contains(QStringLiteral("Other Desk"))
+                 && said.contains(QStringLiteral("row of its own")) && said.contains(QStringLiteral("000777"))
+                 && said.contains(QStringLiteral("000420 to Kept Payee")),
+             qPrintable(said));
+    // Asked again later, the paper is not recorded twice.
+    AskAgainAboutLeftInDoubt();
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    QCOMPARE(rows(), 2);
 }
 
 // A hold dropped before any paper whose release the disk refuses: its

@@ -12,8 +12,8 @@
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | restore-stop FILE N [nolinks] | backup-stop FOLDER N |
 //   hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
-//   owner TOKEN | doubt COMPANY | sql STATEMENT | receipt-drop COMPANY VOUCHER ROW |
-//   delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
+//   owner TOKEN | doubt COMPANY | answer COMPANY yes|no|cancel|crash | sql STATEMENT |
+//   receipt-drop COMPANY VOUCHER ROW | delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
 // marks it printed, as a print whose paper came out. "sql" runs the rest of
@@ -26,6 +26,8 @@
 #include "numberedcheque.h"
 #include "base/paths.h"
 #include "shell/frmLogin.h"
+#include "base/session.h"
+#include "printing/indoubt.h"
 #include "storage/backup.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
@@ -48,6 +50,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -334,6 +337,29 @@ int runStorage()
                              {arg(1)});
             reply(r.ok && r.rowsAffected == 1 ? Result<QString>(QString())
                                               : Result<QString>(Failure{r.ok ? QStringLiteral("no such row") : r.error}));
+        } else if (command == QLatin1String("answer")) {
+            // The cheques in doubt asked about as a print asks, every
+            // question answered alike; what was asked and said, a line each.
+            SetSession({arg(1), 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+            const QString button = words.value(2);
+            SetMessageAnswerer([button](const MessageRequest &request) {
+                MessageAnswer a;
+                if (!request.buttons.testFlag(QMessageBox::No)) {
+                    answer(QStringLiteral("said ") + oneLine(request.text));
+                    return a;
+                }
+                answer(QStringLiteral("asked ") + oneLine(request.text));
+                if (button == QLatin1String("crash"))
+                    std::_Exit(9);
+                a.button = button == QLatin1String("yes")  ? QMessageBox::Yes
+                           : button == QLatin1String("no") ? QMessageBox::No
+                                                            : QMessageBox::Cancel;
+                return a;
+            });
+            AskAgainAboutLeftInDoubt();
+            const bool settled = SettleChequesInDoubt(arg(1), 0, nullptr);
+            SetMessageAnswerer({});
+            answer(QStringLiteral("ok %1").arg(settled ? 1 : 0));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {

@@ -181,6 +181,16 @@ std::optional<QStringList> OtherProcess::chequesInDoubt(qint32 company)
     return listed->split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+std::optional<QStringList> OtherProcess::answerInDoubt(qint32 company, const QString &button)
+{
+    if (!send(QStringLiteral("answer %1 %2").arg(company).arg(button)))
+        return std::nullopt;
+    QStringList lines;
+    if (!answer(&lines))
+        return std::nullopt;
+    return lines;
+}
+
 bool OtherProcess::startWork(int ms, qint32 account, qint32 company)
 {
     return send(QStringLiteral("work %1 %2 %3").arg(ms).arg(account).arg(company));

@@ -128,6 +128,13 @@ public:
     // "number:running" or "number:stopped" (open() first).
     std::optional<QStringList> chequesInDoubt(qint32 company);
 
+    // Asks about the company's cheques in doubt as a print of the program
+    // does, the user answering `button` ("yes", "no" or "cancel") to every
+    // question; "crash" ends the process at once inside the first question,
+    // as a kill would. What it asked and said, a line each: "asked TEXT",
+    // "said TEXT"; nothing when it gave no answer (error() says why).
+    std::optional<QStringList> answerInDoubt(qint32 company, const QString &button);
+
     // Ends the process at once, as a crash or a power cut would: what it
     // had open (a log not yet folded back) stays as it left it.
     void crash();
