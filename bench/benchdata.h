@@ -240,9 +240,8 @@ inline double BareSeconds(const QString &sql, const QVariantList &params)
     });
 }
 
-// The floor of a window that lists names: the first column of a statement
-// read bare into a plain list model on a plain list view, shown.
-inline void NamesIntoPlainList(const QString &sql, const QVariantList &params)
+// The first column of a statement read bare into a list of texts.
+inline QStringList TextsOf(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
@@ -250,9 +249,17 @@ inline void NamesIntoPlainList(const QString &sql, const QVariantList &params)
     for (const QVariant &p : params)
         q.addBindValue(p);
     q.exec();
-    QStringList names;
+    QStringList texts;
     while (q.next())
-        names << q.value(0).toString();
+        texts << q.value(0).toString();
+    return texts;
+}
+
+// The floor of a window that lists names: the first column of a statement
+// read bare into a plain list model on a plain list view, shown.
+inline void NamesIntoPlainList(const QString &sql, const QVariantList &params)
+{
+    const QStringList names = TextsOf(sql, params);
     QListView view;
     view.setUniformItemSizes(true); // as any list of that many names is shown
     QStringListModel model;

@@ -124,13 +124,18 @@ const QString kListFrom = QStringLiteral(" FROM tblChequeDet c INNER JOIN tblLog
 // fraction in thousandths (taken apart from the whole units, since an amount
 // times 1000 is past what a double holds exactly). Paid, then received; the
 // last column counts the amounts past what an amount holds, which no sum can
-// take.
-const QString kBroughtColumns = QStringLiteral(
-    "SELECT SUM(CAST(c.amt AS INTEGER) / 1000000000), SUM(CAST(c.amt AS INTEGER) % 1000000000), "
-    "SUM(CAST(ROUND((c.amt - CAST(c.amt AS INTEGER)) * 1000) AS INTEGER)), "
-    "SUM(CAST(c.amtRec AS INTEGER) / 1000000000), SUM(CAST(c.amtRec AS INTEGER) % 1000000000), "
-    "SUM(CAST(ROUND((c.amtRec - CAST(c.amtRec AS INTEGER)) * 1000) AS INTEGER)), "
-    "SUM(ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15)");
+// take: they add nothing to the others, where an infinite one or one past
+// 2^63 would turn into SQLite's largest integer and overrun its sum.
+const QString kBroughtColumns = [] {
+    const auto sums = [](const QString &column) {
+        const QString v = QStringLiteral("(CASE WHEN ABS(%1) < 1e15 THEN %1 END)").arg(column);
+        return QStringLiteral("SUM(CAST(%1 AS INTEGER) / 1000000000), SUM(CAST(%1 AS INTEGER) % 1000000000), "
+                              "SUM(CAST(ROUND((%1 - CAST(%1 AS INTEGER)) * 1000) AS INTEGER)), ")
+            .arg(v);
+    };
+    return QStringLiteral("SELECT ") + sums(QStringLiteral("c.amt")) + sums(QStringLiteral("c.amtRec"))
+           + QStringLiteral("SUM(ABS(c.amt) >= 1e15 OR ABS(c.amtRec) >= 1e15)");
+}();
 // The rows before the period, counted no more than the list shows them.
 const QString kBroughtRows = QStringLiteral("c.userAutokey IN (SELECT UserAutokey FROM tblLogin) AND ");
 

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -89,6 +91,30 @@ struct AmountSums
     bool unreadable = false;
 };
 
+// SQLite hands out an aggregate's memory aligned to 8 bytes only, less than
+// a 128-bit number asks for: the state is kept there as plain bytes and
+// copied in and out of an AmountSums of the right alignment.
+struct StoredSums
+{
+    unsigned char bytes[sizeof(AmountSums)];
+};
+static_assert(alignof(StoredSums) == 1 && std::is_trivially_copyable_v<AmountSums>);
+
+// The state of this aggregate, zeroed by SQLite on its first step (none
+// when `create` is false and no row came).
+StoredSums *storedSums(sqlite3_context *context, bool create)
+{
+    return static_cast<StoredSums *>(sqlite3_aggregate_context(context, create ? int(sizeof(StoredSums)) : 0));
+}
+
+AmountSums loaded(const StoredSums *stored)
+{
+    AmountSums sums;
+    if (stored)
+        std::memcpy(&sums, stored->bytes, sizeof sums);
+    return sums;
+}
+
 // A stored value as the SQL module hands it over (integer, real, text, null).
 QVariant storedValue(sqlite3_value *v)
 {
@@ -108,39 +134,39 @@ QVariant storedValue(sqlite3_value *v)
 
 void sumsStep(sqlite3_context *context, int, sqlite3_value **args)
 {
-    auto *sums = static_cast<AmountSums *>(sqlite3_aggregate_context(context, sizeof(AmountSums)));
-    if (!sums) {
+    StoredSums *stored = storedSums(context, true);
+    if (!stored) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    if (sums->unreadable)
+    // All zero bytes, as SQLite gives a new state, is an AmountSums of zeros.
+    AmountSums sums = loaded(stored);
+    if (sums.unreadable)
         return;
     const int places = sqlite3_value_int(args[2]) == 3 ? 3 : 2;
     const std::optional<Amount> paid = Amount::readStored(storedValue(args[0]), places);
     const std::optional<Amount> received = Amount::readStored(storedValue(args[1]), places);
     if (!paid || !received) {
-        sums->unreadable = true;
-        return;
+        sums.unreadable = true;
+    } else {
+        // A million amounts below 2^63 each cannot pass what 128 bits hold.
+        sums.paid += paid->units;
+        sums.received += received->units;
+        sums.absPaid += paid->units < 0 ? -__int128(paid->units) : __int128(paid->units);
+        sums.absReceived += received->units < 0 ? -__int128(received->units) : __int128(received->units);
     }
-    // A million amounts below 2^63 each cannot pass what 128 bits hold.
-    sums->paid += paid->units;
-    sums->received += received->units;
-    sums->absPaid += paid->units < 0 ? -__int128(paid->units) : __int128(paid->units);
-    sums->absReceived += received->units < 0 ? -__int128(received->units) : __int128(received->units);
+    std::memcpy(stored->bytes, &sums, sizeof sums);
 }
 
 void sumsFinal(sqlite3_context *context)
 {
-    const auto *sums = static_cast<const AmountSums *>(sqlite3_aggregate_context(context, 0));
-    const AmountSums none;
-    if (!sums)
-        sums = &none;
+    const AmountSums sums = loaded(storedSums(context, false));
     constexpr __int128 most = std::numeric_limits<qint64>::max();
-    const bool ok = !sums->unreadable && sums->absPaid <= most && sums->absReceived <= most;
-    const QByteArray text = ok ? QByteArray("1 ") + QByteArray::number(qint64(sums->paid)) + ' '
-                                     + QByteArray::number(qint64(sums->received)) + ' '
-                                     + QByteArray::number(qint64(sums->absPaid)) + ' '
-                                     + QByteArray::number(qint64(sums->absReceived))
+    const bool ok = !sums.unreadable && sums.absPaid <= most && sums.absReceived <= most;
+    const QByteArray text = ok ? QByteArray("1 ") + QByteArray::number(qint64(sums.paid)) + ' '
+                                     + QByteArray::number(qint64(sums.received)) + ' '
+                                     + QByteArray::number(qint64(sums.absPaid)) + ' '
+                                     + QByteArray::number(qint64(sums.absReceived))
                                : QByteArray("0 0 0 0 0");
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }

@@ -44,6 +44,12 @@ std::optional<Amount> Amount::fromText(const QString &text, int places)
 
 namespace {
 
+// A REAL of plus or minus infinity, which another program may have stored.
+bool isInfinite(const QVariant &stored)
+{
+    return (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float) && std::isinf(stored.toDouble());
+}
+
 // The decimal text a stored value gives: a REAL by its shortest form (a
 // single-precision one by the float's own), number text in any form the
 // database gives back; nothing for null or no number.
@@ -74,6 +80,8 @@ std::optional<words::DecimalText> storedDecimal(const QVariant &stored)
 
 QString StoredNumberText(const QVariant &stored, int places)
 {
+    if (isInfinite(stored))
+        return stored.toDouble() > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"); // as SQLite writes it
     const std::optional<words::DecimalText> d = storedDecimal(stored);
     if (!d)
         return QString();
@@ -101,6 +109,9 @@ std::optional<QString> StoredPastPlaces(const QVariant &stored, int places)
 
 std::optional<Amount> Amount::readStored(const QVariant &stored, int places)
 {
+    // Stored so by another program; it has no decimal form and would read as 0.
+    if (isInfinite(stored))
+        return std::nullopt;
     const Amount a = fromStored(stored, places);
     if (!a.isZero())
         return a;

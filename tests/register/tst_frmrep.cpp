@@ -436,6 +436,47 @@ private slots:
                                 "shown as stored, and the totals and the balances from its row on are left empty."));
     }
 
+    // Amounts another program stored past what an amount holds, in the
+    // period the window opens on or before it: the open names the row as the
+    // list once open does, never SQLite's own failure, and lists every row.
+    void amountPastTheLimitAtOpen_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("before");
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const auto &[name, stored] : {std::pair{"1e15", 1e15}, std::pair{"infinite", inf},
+                                           std::pair{"minus infinite", -inf}, std::pair{"9.2e18", 9.2e18},
+                                           std::pair{"9.3e18", 9.3e18}}) {
+            QTest::addRow("%s in the period", name) << stored << false;
+            QTest::addRow("%s before it", name) << stored << true;
+        }
+    }
+    void amountPastTheLimitAtOpen()
+    {
+        QFETCH(double, stored);
+        QFETCH(bool, before);
+        const QDate today = QDate::currentDate();
+        auto add = [&](double paid, const QDate &day) {
+            return rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Big"), day,
+                                                          rf::Entered, paid, 0, QStringLiteral("Printed"), 95,
+                                                          QStringLiteral("B"), {}});
+        };
+        // Two of them: one alone would not overrun a sum taken as an integer.
+        const QDate at = before ? today.addDays(-10) : today.addDays(2);
+        const QList<int> past{add(stored, at), add(stored, at)};
+        QList<int> listed{add(5, today.addDays(1)), add(7, today.addDays(3))};
+        if (!before)
+            listed = past + listed; // by entry, as written
+        frmRep *w = openRegister();
+        QVERIFY(w);
+        const QString named = before ? QStringLiteral("The amount of cheque 000095 to Big on A-1, before this period, is larger")
+                                     : QStringLiteral("The amount of cheque 000095 to Big on A-1 is larger");
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->seen.first().text.startsWith(named), qPrintable(messages->seen.first().text));
+        QCOMPARE(messages->seen.first().icon, QMessageBox::Warning);
+        QCOMPARE(keysShown(w), listed);
+    }
+
     void find()
     {
         frmRep *w = openRegister();

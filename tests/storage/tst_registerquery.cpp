@@ -12,6 +12,7 @@
 #include "sqltrace.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <QThread>
 #include <QtTest>
 
@@ -408,9 +409,23 @@ private slots:
             << QList<double>{} << QList<double>{5, 1e300, 7} << 2 << ""
             << QStringList{"5.00", QLatin1Char('1') + QString(300, QLatin1Char('0')) + QStringLiteral(".00"), "7.00"}
             << 1 << "" << "The amount of cheque 000090 to Big on A-1 is larger than an amount can hold";
+        QTest::newRow("an infinite amount")
+            << QList<double>{} << QList<double>{5, -std::numeric_limits<double>::infinity(), 7} << 2 << ""
+            << QStringList{"5.00", "-Inf", "7.00"} << 1 << ""
+            << "The amount of cheque 000090 to Big on A-1 is larger than an amount can hold";
         QTest::newRow("such an amount before the period")
             << QList<double>{1e300} << QList<double>{5} << 2 << "?" << QStringList{"5.00"} << 0 << ""
             << "The amount of cheque 000090 to Big on A-1, before this period, is larger";
+        // Stored so by another program: as SQLite's integers these would
+        // overrun the sums taken before the period.
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const auto &[name, stored] : {std::pair{"infinite", QList<double>{inf, inf}},
+                                           std::pair{"minus infinite", QList<double>{-inf, -inf}},
+                                           std::pair{"past 2^63", QList<double>{9.3e18, 1.5}},
+                                           std::pair{"of 1e15 and 9.2e18", QList<double>{1e15, 9.2e18, 9.2e18}}})
+            QTest::addRow("amounts %s before the period", name)
+                << stored << QList<double>{5} << 2 << "?" << QStringList{"5.00"} << 0 << ""
+                << "The amount of cheque 000090 to Big on A-1, before this period, is larger";
     }
     void sumsThatDoNotFit()
     {
