@@ -24,6 +24,7 @@ enum class SchemaStep {
     PrintReservations,   // tblPrintReserve
     PrintOwners,         // tblPrintReserve.owner
     PrintJobs,           // tblPrintReserve.queue, jobId
+    PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
 };
 
 enum class SchemaDatabase { Main, Image };

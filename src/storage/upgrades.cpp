@@ -282,6 +282,9 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::PrintJobs:
         queries << QStringLiteral("SELECT queue, jobId FROM tblPrintReserve LIMIT 0");
         break;
+    case SchemaProbe::PrintJobIdentity:
+        queries << QStringLiteral("SELECT jobUuid, spooler FROM tblPrintReserve LIMIT 0");
+        break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
             if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
@@ -334,6 +337,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return AddPrintOwnerColumn();
     case SchemaProbe::PrintJobs:
         return AddPrintJobColumns();
+    case SchemaProbe::PrintJobIdentity:
+        return AddPrintJobIdentityColumns();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -392,6 +397,11 @@ UpgradeOutcome AddPrintOwnerColumn()
 UpgradeOutcome AddPrintJobColumns()
 {
     return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobs);
+}
+
+UpgradeOutcome AddPrintJobIdentityColumns()
+{
+    return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobIdentity);
 }
 
 UpgradeOutcome CreateMissingIndexes()

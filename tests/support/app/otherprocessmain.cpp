@@ -10,7 +10,7 @@
 // Storage commands; each answer is any number of data lines, then one line
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
-//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
+//   backup-half FOLDER | restore-parted FILE N [nolinks] | hold KEY COMPANY [QUEUE JOB UUID SPOOLER] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
@@ -220,8 +220,11 @@ int runStorage()
             }
             if (command == QLatin1String("hold")) {
                 if (words.size() > 4) {
-                    const Result<bool> noted =
-                        NoteHoldJob(*held.value().reserved, words.value(3), words.value(4).toInt());
+                    auto word = [&words](int i) {
+                        return words.value(i) == QLatin1String("-") ? QString() : words.value(i);
+                    };
+                    const SpoolJobIdentity job{word(6), words.value(3), words.value(4).toInt(), word(5)};
+                    const Result<bool> noted = NoteHoldJob(*held.value().reserved, job);
                     if (!noted.ok() || !noted.value()) {
                         reply(Failure{noted.ok() ? QStringLiteral("the job was not noted") : noted.error()});
                         continue;
