@@ -36,28 +36,42 @@ QString releasedRow(const InDoubtCheque &c)
                : QStringLiteral("its row goes back to \"%1\"").arg(c.reserved.previousStatus);
 }
 
-// The title its copy was handed over with, which its job still carries.
-QString jobTitle(const InDoubtCheque &c)
+// Its job was made by a spooler of this computer.
+bool jobOnThisComputer(const InDoubtCheque &c)
 {
-    return c.number > 0 ? QStringLiteral("Cheque %1").arg(numberOf(c)) : QString();
+    return c.job.jobId > 0 && !c.job.queue.isEmpty() && c.host == QSysInfo::machineHostName();
 }
 
-// Its job can be asked about: the spooler of this computer took it.
+// Its job can be asked about: a spooler of this computer made it, and it
+// was noted with its identity.
 bool spoolerKnowsJob(const InDoubtCheque &c)
 {
-    return c.jobId > 0 && !c.queue.isEmpty() && c.host == QSysInfo::machineHostName();
+    return jobOnThisComputer(c) && c.job.known();
 }
 
 QString handedTo(const InDoubtCheque &c)
 {
-    if (c.queue.isEmpty())
+    if (c.job.queue.isEmpty())
         return QString();
-    QString text = QStringLiteral("It was handed to the printer \"%1\"").arg(c.queue);
-    if (c.jobId > 0)
-        text += QStringLiteral(" (job %1)").arg(c.jobId);
+    QString text = QStringLiteral("It was handed to the printer \"%1\"").arg(c.job.queue);
+    if (c.job.jobId > 0)
+        text += QStringLiteral(" (job %1)").arg(c.job.jobId);
     if (c.host != QSysInfo::machineHostName())
         text += QStringLiteral(" on the computer \"%1\"").arg(c.host);
     return text + QStringLiteral(" and may still print: look at that printer's queue before you answer No.");
+}
+
+// What the spooler of this computer said of its job, when that leaves the
+// question to the user.
+QString spoolerSaid(const InDoubtCheque &c, SpoolJobNow now)
+{
+    if (now == SpoolJobNow::NotKnown)
+        return QStringLiteral("The printer \"%1\" no longer knows its job %2 (its spooler's history was cleared, "
+                              "or the number now names another print): the spooler cannot say whether it printed; "
+                              "no other print is recorded or cancelled for it.")
+            .arg(c.job.queue)
+            .arg(c.job.jobId);
+    return handedTo(c);
 }
 
 // "A print stopped ...: Cheque 000810 to ... of NBD-1001, printing since ... on the computer "TILL-2"."
@@ -79,7 +93,7 @@ QString stoppedPrint(const InDoubtCheque &c)
 
 } // namespace
 
-QString InDoubtQuestion(const InDoubtCheque &c)
+QString InDoubtQuestion(const InDoubtCheque &c, const QString &said)
 {
     // An existing row (a voucher's cheque, a reprint) keeps its number either
     // way: No gives it back its earlier status.
@@ -90,7 +104,7 @@ QString InDoubtQuestion(const InDoubtCheque &c)
                              "printing, keeping its number, to be printed later.")
             : QStringLiteral("No: it did not print; its row goes back to \"%1\", keeping its number.")
                   .arg(c.reserved.previousStatus);
-    const QString handed = handedTo(c);
+    const QString handed = said.isNull() ? handedTo(c) : said;
     return QStringLiteral("%1%2\n\n"
                           "Did this cheque print?\n"
                           "Yes: it printed; it is recorded as printed.\n"
@@ -99,17 +113,35 @@ QString InDoubtQuestion(const InDoubtCheque &c)
         .arg(stoppedPrint(c), handed.isEmpty() ? QString() : QLatin1Char('\n') + handed, no);
 }
 
-QString QueuedJobQuestion(const InDoubtCheque &c)
+QString HeldJobQuestion(const InDoubtCheque &c, bool chequeReceived)
+{
+    // A job that never received its cheque whole cannot print it: no "the queue may print it".
+    const QString held = chequeReceived
+                             ? QStringLiteral("The printer's spooler still holds it as job %1 on \"%2\" and may print "
+                                              "it.\n\nDid this cheque print, or shall it?\nYes: it printed, or the "
+                                              "queue may print it; it is recorded as printed.")
+                             : QStringLiteral("The printer's spooler holds job %1 on \"%2\" for it, but never received "
+                                              "the cheque whole: that job cannot print it.\n\nDid this cheque print "
+                                              "(an earlier copy)?\nYes: it printed; it is recorded as printed.");
+    return QStringLiteral("%1\n%2\n"
+                          "No: job %3 is cancelled first; then %4.\n"
+                          "Cancel: decide later; it stays in doubt and its number stays taken.")
+        .arg(stoppedPrint(c), held.arg(c.job.jobId).arg(c.job.queue))
+        .arg(c.job.jobId)
+        .arg(releasedRow(c));
+}
+
+QString SilentSpoolerQuestion(const InDoubtCheque &c)
 {
     return QStringLiteral("%1\n"
-                          "The printer's spooler still holds it as job %2 on \"%3\" and may print it.\n\n"
-                          "Did this cheque print, or shall it?\n"
-                          "Yes: it printed, or the queue may print it; it is recorded as printed.\n"
-                          "No: job %2 is cancelled first; then %4.\n"
+                          "It was handed to the printer \"%2\" (job %3) on this computer, whose spooler does not "
+                          "answer: the job cannot be cancelled, and may still print. The cheque stays in doubt until "
+                          "the spooler answers, or until you say it printed.\n\n"
+                          "Did this cheque print?\n"
+                          "Yes: it printed; it is recorded as printed.\n"
                           "Cancel: decide later; it stays in doubt and its number stays taken.")
-        .arg(stoppedPrint(c))
-        .arg(c.jobId)
-        .arg(c.queue, releasedRow(c));
+        .arg(stoppedPrint(c), c.job.queue)
+        .arg(c.job.jobId);
 }
 
 namespace {
@@ -138,22 +170,22 @@ DoubtOutcome stillInDoubt(const InDoubtCheque &c, const QString &text = QString(
 // no job of this computer's spooler was noted.
 SpoolJobReport askJob(const InDoubtCheque &c)
 {
-    return spoolerKnowsJob(c) ? AskSpoolJob(c.jobId, c.queue, jobTitle(c)) : SpoolJobReport();
+    return spoolerKnowsJob(c) ? AskSpoolJob(c.job) : SpoolJobReport();
 }
 
 QString spoolerSaysPrinted(const InDoubtCheque &c)
 {
     return QStringLiteral("%1 printed: the printer \"%2\" says its job %3 printed (or is printing now). It is "
                           "recorded as printed.")
-        .arg(chequeOf(c), c.queue)
-        .arg(c.jobId);
+        .arg(chequeOf(c), c.job.queue)
+        .arg(c.job.jobId);
 }
 
 QString spoolerSaysCancelled(const InDoubtCheque &c, const QString &reason)
 {
     return QStringLiteral("%1 did not print: the printer \"%2\" cancelled its job %3%4. Then %5.")
-        .arg(chequeOf(c), c.queue)
-        .arg(c.jobId)
+        .arg(chequeOf(c), c.job.queue)
+        .arg(c.job.jobId)
         .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason), releasedRow(c));
 }
 
@@ -249,12 +281,18 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
         printed = spooled.now == SpoolJobNow::Printed;
         told = printed ? spoolerSaysPrinted(c) : spoolerSaysCancelled(c, spooled.reason);
     } else {
-        const bool queued = spooled.now == SpoolJobNow::Queued;
+        // A job of this computer's spooler that it does not answer about
+        // cannot be cancelled: No, which would let the row go, is not offered.
+        const bool silent = spoolerKnowsJob(c) && spooled.now == SpoolJobNow::NoAnswer;
+        const bool cancellable = spooled.now == SpoolJobNow::Queued || spooled.now == SpoolJobNow::Receiving;
+        const QString question = silent        ? SilentSpoolerQuestion(c)
+                                 : cancellable ? HeldJobQuestion(c, spooled.now == SpoolJobNow::Queued)
+                                               : InDoubtQuestion(c, spoolerSaid(c, spooled.now));
+        const QMessageBox::StandardButtons buttons =
+            silent ? QMessageBox::Yes | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         const QMessageBox::StandardButton answer =
-            ShowMessage(queued ? QueuedJobQuestion(c) : InDoubtQuestion(c),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QString(), QMessageBox::Question,
-                        parent);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            ShowMessage(question, buttons, QString(), QMessageBox::Question, parent);
+        if (answer != QMessageBox::Yes && (silent || answer != QMessageBox::No))
             return stillInDoubt(c);
         printed = answer == QMessageBox::Yes;
         // The answer acts only while the claim stands: a row settled
@@ -280,29 +318,29 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
             printed = true;
             told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before the answer "
                                   "could act. It is recorded as printed.")
-                       .arg(chequeOf(c), c.queue)
-                       .arg(c.jobId);
-        } else if (!printed && now.now == SpoolJobNow::Queued) {
+                       .arg(chequeOf(c), c.job.queue)
+                       .arg(c.job.jobId);
+        } else if (!printed && (now.now == SpoolJobNow::Queued || now.now == SpoolJobNow::Receiving)) {
             // Its row goes only once the job can no longer print.
-            const SpoolJobReport cancelled = CancelSpoolJob(c.jobId, c.queue, jobTitle(c));
+            const SpoolJobReport cancelled = CancelSpoolJob(c.job);
             if (cancelled.now == SpoolJobNow::Printed) {
                 printed = true;
                 told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "
                                       "could be cancelled. It is recorded as printed.")
-                           .arg(chequeOf(c), c.queue)
-                           .arg(c.jobId);
+                           .arg(chequeOf(c), c.job.queue)
+                           .arg(c.job.jobId);
             } else if (cancelled.now != SpoolJobNow::NotPrinted) {
                 return stillInDoubt(c, QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it "
                                                       "may still print. It stays in doubt; its number stays taken.")
-                                           .arg(c.jobId)
-                                           .arg(chequeOf(c).toLower(), c.queue));
+                                           .arg(c.job.jobId)
+                                           .arg(chequeOf(c).toLower(), c.job.queue));
             }
-        } else if (!printed && queued && now.now == SpoolJobNow::NoAnswer) {
+        } else if (!printed && cancellable && now.now == SpoolJobNow::NoAnswer) {
             // The job it named can no longer be asked about: it may print.
             return stillInDoubt(c, QStringLiteral("The printer \"%1\" no longer answers about job %2 of %3: it may "
                                                   "still print. It stays in doubt; its number stays taken.")
-                                       .arg(c.queue)
-                                       .arg(c.jobId)
+                                       .arg(c.job.queue)
+                                       .arg(c.job.jobId)
                                        .arg(chequeOf(c).toLower()));
         }
     }

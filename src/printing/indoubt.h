@@ -11,10 +11,15 @@
 
 class QWidget;
 
-// The question asked about one cheque in doubt.
-QString InDoubtQuestion(const InDoubtCheque &cheque);
-// The question when the spooler of this computer still holds its job.
-QString QueuedJobQuestion(const InDoubtCheque &cheque);
+// The question asked about one cheque in doubt; `said` (when not null) in
+// place of where its copy was handed to: what its spooler said of its job.
+QString InDoubtQuestion(const InDoubtCheque &cheque, const QString &said = QString());
+// The question when the spooler of this computer still holds its job, with
+// its cheque received whole (it may print) or not (it cannot).
+QString HeldJobQuestion(const InDoubtCheque &cheque, bool chequeReceived);
+// The question when its job is on this computer's spooler, which does not
+// answer: No is not offered, as the job cannot be cancelled.
+QString SilentSpoolerQuestion(const InDoubtCheque &cheque);
 
 // Names each reservation of the company (of one account when `accountKey`
 // is not 0) that a program no longer at work left behind, after recording
@@ -25,7 +30,11 @@ QString QueuedJobQuestion(const InDoubtCheque &cheque);
 // printed (or printing) is recorded "Printed", one cancelled or aborted is
 // released, each said without a question; a job still queued is named in
 // the question, and No cancels it before the row goes (a job that cannot be
-// cancelled keeps the row in doubt). Otherwise the user is asked whether it
+// cancelled keeps the row in doubt). The spooler's job counts only while it
+// carries the identity noted (a number given out again is another print:
+// the question says the spooler no longer knows the job). A spooler of this
+// computer that does not answer leaves the row in doubt until it does or
+// the user says it printed: No is not offered. Otherwise the user is asked whether it
 // printed (told the printer it was handed to, when noted): Yes records it "Printed", No frees its number (a new row) or gives
 // the row its earlier status back, Cancel leaves it in doubt, its number
 // still taken (asked again at the next print the user asks for). Only

@@ -423,22 +423,29 @@ SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, 
     SpoolFollow follow;
     if (!cell || !hold.holds())
         return follow;
-    follow.jobMade = [cell, reserved = hold.reserved()](int jobId) {
-        cell->jobId = jobId;
-        // A hold that ended meanwhile (its copy taken and recorded) needs no
-        // note of its job: the note is for whoever asks about it in doubt.
-        if (!IsLiveHold(reserved.reservation))
-            return;
-        const Result<bool> noted = NoteHoldJob(reserved, cell->queue, jobId);
+    // Written before any byte of the cheque goes (the hand-over waits for
+    // it): a job the register does not name never gets its cheque.
+    follow.jobMade = [cell, reserved = hold.reserved()](const SpoolJobIdentity &made) {
+        SpoolJobIdentity job = made;
+        job.queue = cell->queue; // the printer as chosen ("queue/instance" kept)
+        if (!IsLiveHold(reserved.reservation)) {
+            qWarning("The spooler's job %d was not noted: the cheque's hold has ended", job.jobId);
+            return false;
+        }
+        const Result<bool> noted = NoteHoldJob(reserved, job);
         if (!noted.ok())
-            qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", jobId,
+            qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", job.jobId,
                      qPrintable(noted.error()));
         else if (!noted.value())
             qWarning("The spooler's job %d was not noted: the cheque's hold is no longer in the register as it was taken",
-                     jobId);
+                     job.jobId);
+        if (!noted.ok() || !noted.value())
+            return false;
+        cell->jobId = job.jobId;
         // Already waiting: the windows name the job too.
         if (cell->hold.holds())
             SetLiveHoldWaiting(reserved.reservation, waitingPrint(reserved, cell->hold.paper(), *cell));
+        return true;
     };
     if (lateAnswer)
         follow.lateAnswer = SpoolerLateAnswer(cell);

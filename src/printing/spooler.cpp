@@ -79,6 +79,24 @@ int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &titl
     return job;
 }
 
+// The spooler's identity for job `job` (its job-uuid), asked on the
+// connection given; empty when it named none.
+QString SpoolJobUuid(http_t *http, int job)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-uuid");
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    QString uuid;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t *a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI))
+            uuid = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    ippDelete(response);
+    return uuid;
+}
+
 // Connections whose last exchange ended whole, kept a short while for the
 // next request: the copies of one print run reuse one connection instead of
 // each opening its own. One is given out only to one user at a time, and
@@ -159,15 +177,28 @@ private:
 class SpoolerConnection
 {
 public:
-    // `idleFirst`: an idle connection is taken when there is one.
-    SpoolerConnection(qint64 limitMs, const std::atomic_bool *stop, bool idleFirst = false)
+    // `idleFirst`: an idle connection is taken when there is one. `address`:
+    // the spooler at that address (see SpoolerAddress) rather than this
+    // program's.
+    SpoolerConnection(qint64 limitMs, const std::atomic_bool *stop, bool idleFirst = false,
+                      const QString &address = QString())
         : m_limitMs(limitMs), m_stop(stop)
     {
         m_clock.start();
-        m_http = idleFirst ? IdleConnections::instance().take() : nullptr;
+        m_http = idleFirst && address.isEmpty() ? IdleConnections::instance().take() : nullptr;
         m_reused = m_http != nullptr;
+        QByteArray host(cupsServer());
+        int port = ippPort();
+        if (!address.isEmpty()) {
+            // A socket's path as it is; "host:port" (the host may be an IPv6 address with colons).
+            const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+            const bool withPort = !address.startsWith(QLatin1Char('/')) && colon > 0;
+            host = (withPort ? address.left(colon) : address).toUtf8();
+            if (withPort)
+                port = address.mid(colon + 1).toInt();
+        }
         if (!m_http)
-            m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+            m_http = httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                   int(qBound(qint64(1000), limitMs, qint64(30000))), nullptr);
         if (m_http)
             httpSetTimeout(m_http, 0.5, &SpoolerConnection::stillWaiting, this);
@@ -429,23 +460,37 @@ struct PaintedPdf
     }
 };
 
+// Notes the job the spooler made where it must be known before the cheque
+// goes, within `msLeft`; false when it was not noted.
+using NoteJob = std::function<bool(const SpoolJobIdentity &job, qint64 msLeft)>;
+
 SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
-                      const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade);
+                      const std::atomic_bool *stop, std::atomic_int *handOver, const NoteJob &noteJob);
 
 } // namespace
 
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
-                     const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade)
+                     const std::atomic_bool *stop, std::atomic_int *handOver,
+                     const std::function<bool(const SpoolJobIdentity &)> &jobMade)
 {
     PaintedPdf painted;
     painted.give(pdf);
-    return spoolCopy(painted, queue, title, options, stop, handOver, jobMade);
+    NoteJob note;
+    if (jobMade)
+        note = [&jobMade](const SpoolJobIdentity &job, qint64) { return jobMade(job); };
+    return spoolCopy(painted, queue, title, options, stop, handOver, note);
+}
+
+QString SpoolerAddress()
+{
+    const QString server = QString::fromUtf8(cupsServer());
+    return server.startsWith(QLatin1Char('/')) ? server : QStringLiteral("%1:%2").arg(server).arg(ippPort());
 }
 
 namespace {
 
 SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
-                      const std::atomic_bool *stop, std::atomic_int *handOver, const std::function<void(int)> &jobMade)
+                      const std::atomic_bool *stop, std::atomic_int *handOver, const NoteJob &noteJob)
 {
     SpoolAnswer answer;
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -487,6 +532,20 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
         if (cancel.http())
             cupsCancelJob2(cancel.http(), name.constData(), job, 0);
     };
+    // The job as it is known beyond doubt: its number comes back, its identity never.
+    answer.job.spooler = SpoolerAddress();
+    answer.job.queue = queue;
+    answer.job.jobId = job;
+    answer.job.uuid = SpoolJobUuid(connection.http(), job);
+    if (answer.job.uuid.isEmpty()) {
+        cancelJob();
+        answer.error = connection.gaveUp() || connection.stopped()
+                           ? silentSpooler(queue)
+                           : QStringLiteral("The printer \"%1\" did not take the cheque: its spooler did not name the "
+                                            "job it made for it.")
+                                 .arg(queue);
+        return answer;
+    }
     // The cheque painted meanwhile; one that could not be painted (or not in
     // time) never goes, and neither does its job.
     const std::optional<QByteArray> pdf = painted.await(stop, limit - connection.elapsed());
@@ -497,14 +556,23 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                            : stoppedBeforeSending;
         return answer;
     }
+    // No byte of the cheque goes before its job is noted: a job that cannot
+    // be noted goes, and the cheque never.
+    if (noteJob && !noteJob(answer.job, limit - connection.elapsed())) {
+        cancelJob();
+        answer.error = handOver && handOver->load() == HandOverStopped
+                           ? stoppedBeforeSending
+                           : QStringLiteral("The printer's job for the cheque could not be noted in the register; "
+                                            "nothing was sent to the printer \"%1\".")
+                                 .arg(queue);
+        return answer;
+    }
     // The wait was given up before the cheque went: the job goes, the cheque never.
     if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
         cancelJob();
         answer.error = stoppedBeforeSending;
         return answer;
     }
-    if (jobMade)
-        jobMade(job);
     if (const std::function<void()> hook = sendingHook().get())
         hook();
     bool sent = cupsStartDocument(connection.http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
@@ -535,8 +603,102 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
 
 namespace {
 
+// Calls a worker hands to the window's thread and waits for (a write on the
+// window's database connection): run wherever the window's thread waits for
+// that worker, or from its events. A call not begun when its worker gives
+// up never runs.
+class WindowCalls
+{
+public:
+    // On the worker: runs `call` on the window's thread and gives its
+    // result; nothing once `giveUp` says so before the call began.
+    std::optional<bool> run(std::function<bool()> call, const std::function<bool()> &giveUp)
+    {
+        auto one = std::make_shared<Call>();
+        one->call = std::move(call);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_pending.append(one);
+        }
+        if (const std::function<void()> wake = wakeFunction())
+            wake();
+        if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [self = m_self.lock()] {
+                if (self)
+                    self->runPending();
+            }, Qt::QueuedConnection);
+        std::unique_lock<std::mutex> hold(m_lock);
+        while (!one->result) {
+            if (!one->running && giveUp()) {
+                m_pending.removeOne(one);
+                return std::nullopt;
+            }
+            m_done.wait_for(hold, std::chrono::milliseconds(20));
+        }
+        return one->result;
+    }
+
+    // On the window's thread: runs the calls waiting.
+    void runPending()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        while (!m_pending.isEmpty()) {
+            const std::shared_ptr<Call> one = m_pending.takeFirst();
+            one->running = true;
+            hold.unlock();
+            const bool result = one->call();
+            hold.lock();
+            one->result = result;
+            m_done.notify_all();
+        }
+    }
+
+    bool pending()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return !m_pending.isEmpty();
+    }
+
+    // Told when a call waits, so a wait of the window's thread runs it.
+    void setWake(std::function<void()> wake)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_wake = std::move(wake);
+    }
+
+    static std::shared_ptr<WindowCalls> make()
+    {
+        auto calls = std::shared_ptr<WindowCalls>(new WindowCalls);
+        calls->m_self = calls;
+        return calls;
+    }
+
+private:
+    WindowCalls() = default;
+
+    struct Call
+    {
+        std::function<bool()> call;
+        bool running = false;
+        std::optional<bool> result;
+    };
+
+    std::function<void()> wakeFunction()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_wake;
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    QList<std::shared_ptr<Call>> m_pending;
+    std::function<void()> m_wake;
+    std::weak_ptr<WindowCalls> m_self;
+};
+
 // Runs `work` off the window's thread and waits for it here, the window's
-// events going on; `meanwhile` runs here first, while the work goes on.
+// events going on; `meanwhile` runs here first, while the work goes on, and
+// the calls `calls` gets from the work run here whenever they come.
 // Quick work shows nothing; work the spooler keeps waiting shows a window
 // with `text` and Stop. Nothing when the user stopped: then
 // `stop` is set when `stopEndsWork`, and otherwise the work goes on and
@@ -544,10 +706,16 @@ namespace {
 template <typename T>
 std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> work, const QString &text,
                                bool stopEndsWork, std::function<void(const T &)> late = {},
-                               const std::function<void()> &meanwhile = {})
+                               const std::function<void()> &meanwhile = {},
+                               const std::shared_ptr<WindowCalls> &calls = nullptr)
 {
     auto state = std::make_shared<OffThread<T>>();
     state->late = std::move(late);
+    if (calls)
+        calls->setWake([state] {
+            const std::lock_guard<std::mutex> hold(state->lock);
+            state->finished.notify_all();
+        });
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     const std::shared_ptr<std::atomic_bool> stop =
@@ -579,11 +747,23 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
     // The caller's own part, done while the work goes on.
     if (meanwhile)
         meanwhile();
-    // Quick answers (the usual case) are waited for without an event loop.
+    // Quick answers (the usual case) are waited for without an event loop,
+    // the work's calls run meanwhile.
     {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         std::unique_lock<std::mutex> hold(state->lock);
-        if (state->finished.wait_for(hold, std::chrono::milliseconds(200), [&state] { return state->done; }))
-            return state->result;
+        for (;;) {
+            if (calls && calls->pending()) {
+                hold.unlock();
+                calls->runPending();
+                hold.lock();
+            }
+            if (state->done)
+                return state->result;
+            if (!state->finished.wait_until(hold, until,
+                                            [&] { return state->done || (calls && calls->pending()); }))
+                break;
+        }
     }
     // Over the window in front, which may go while this waits: then so does
     // this window, and the wait goes on without it.
@@ -771,20 +951,26 @@ SpoolAnswer SpoolPaintedWaiting(const std::function<QByteArray()> &paint, const 
     if (const std::function<void()> hook = handOverHook().get())
         hook();
     auto handOver = std::make_shared<std::atomic_int>(HandOverPending);
-    // The job's id goes to the window's thread, where its hold is noted.
-    std::function<void(int)> made;
+    // The job is noted on the window's thread, where its hold is, and the
+    // worker waits for the note (within its limit, until Stop) before it
+    // sends the cheque.
+    const std::shared_ptr<WindowCalls> calls = WindowCalls::make();
+    NoteJob note;
     if (follow.jobMade)
-        made = [jobMade = std::move(follow.jobMade)](int job) {
-            if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [jobMade, job] { jobMade(job); }, Qt::QueuedConnection);
+        note = [calls, handOver, jobMade = std::move(follow.jobMade)](const SpoolJobIdentity &job, qint64 msLeft) {
+            QElapsedTimer waited;
+            waited.start();
+            return calls->run([jobMade, job] { return jobMade(job); },
+                              [&] { return handOver->load() == HandOverStopped || waited.elapsed() >= msLeft; })
+                .value_or(false);
         };
     auto painted = std::make_shared<PaintedPdf>();
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
-        [painted, queue, title, options, handOver, made](const std::atomic_bool *stop) {
-            return spoolCopy(*painted, queue, title, options, stop, handOver.get(), made);
+        [painted, queue, title, options, handOver, note](const std::atomic_bool *stop) {
+            return spoolCopy(*painted, queue, title, options, stop, handOver.get(), note);
         },
         QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not answered yet.").arg(what, queue),
-        false, std::move(follow.lateAnswer), [&paint, &painted] { painted->give(paint()); });
+        false, std::move(follow.lateAnswer), [&paint, &painted] { painted->give(paint()); }, calls);
     if (answer)
         return *answer;
     SpoolAnswer stopped;
@@ -1010,32 +1196,39 @@ QByteArray queueName(const QString &queue)
     return queue.section(QLatin1Char('/'), 0, 0).toUtf8();
 }
 
-// What the spooler says of the cheque's job, on the calling thread.
-SpoolJobReport reportOn(int jobId, const QString &queue, const QString &title, const std::atomic_bool *stop)
+// What the spooler at the job's address says of the job by its number,
+// which is the job only while it carries the job's identity; on the calling
+// thread.
+SpoolJobReport reportOn(const SpoolJobIdentity &job, const std::atomic_bool *stop)
 {
     SpoolJobReport report;
-    SpoolerConnection connection(jobQuestionLimit(), stop);
-    if (!connection.http() || jobId <= 0)
+    if (!job.known()) {
+        report.now = SpoolJobNow::NotKnown;
+        return report;
+    }
+    SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
+    if (!connection.http())
         return report;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
+    const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(job.jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char *const wanted[] = {"job-state", "job-state-message", "job-name", "job-printer-uri"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    static const char *const wanted[] = {"job-uuid", "job-state", "job-state-message", "job-state-reasons",
+                                         "number-of-documents"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.http(), request, "/");
-    if (response && !connection.gaveUp() && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
-        // The job must be the cheque's: of its queue, under its title where
-        // the spooler shows one. Job numbers start again with a new spooler.
-        bool ours = true;
-        if (ipp_attribute_t *printer = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI)) {
-            const QByteArray at(ippGetString(printer, 0, nullptr));
-            ours = at.endsWith(QByteArrayLiteral("/") + queueName(queue));
-        }
-        if (ipp_attribute_t *name = ippFindAttribute(response, "job-name", IPP_TAG_NAME))
-            ours = ours && (title.isEmpty() || QString::fromUtf8(ippGetString(name, 0, nullptr)) == title);
+    if (!response || connection.gaveUp()) {
+        // No answer: NoAnswer.
+    } else if (ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+        report.now = SpoolJobNow::NotKnown; // gone from its history
+    } else if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        ipp_attribute_t *uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
         ipp_attribute_t *state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-        if (ours && state) {
+        // Only the job that carries the identity is the cheque's: the number
+        // may name another job now.
+        if (!uuid || !state || QString::fromUtf8(ippGetString(uuid, 0, nullptr)) != job.uuid) {
+            report.now = SpoolJobNow::NotKnown;
+        } else {
             switch (ippGetInteger(state, 0)) {
             case IPP_JSTATE_COMPLETED:
             case IPP_JSTATE_PROCESSING:
@@ -1045,9 +1238,15 @@ SpoolJobReport reportOn(int jobId, const QString &queue, const QString &title, c
             case IPP_JSTATE_ABORTED:
                 report.now = SpoolJobNow::NotPrinted;
                 break;
-            default: // pending, held, stopped: it may still print
-                report.now = SpoolJobNow::Queued;
+            default: { // pending, held, stopped: it may still print once it has its cheque
+                bool incoming = false;
+                if (ipp_attribute_t *r = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+                    incoming = ippContainsString(r, "job-incoming");
+                ipp_attribute_t *documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
+                report.now = incoming || (documents && ippGetInteger(documents, 0) == 0) ? SpoolJobNow::Receiving
+                                                                                         : SpoolJobNow::Queued;
                 break;
+            }
             }
             if (ipp_attribute_t *m = ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT))
                 report.reason = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
@@ -1057,40 +1256,41 @@ SpoolJobReport reportOn(int jobId, const QString &queue, const QString &title, c
     return report;
 }
 
-SpoolJobReport askWaiting(int jobId, const QString &queue,
-                          std::function<SpoolJobReport(const std::atomic_bool *)> work)
+SpoolJobReport askWaiting(const SpoolJobIdentity &job, std::function<SpoolJobReport(const std::atomic_bool *)> work)
 {
     const std::optional<SpoolJobReport> report = waitOffThread<SpoolJobReport>(
         std::move(work),
         QStringLiteral("Asking the printer \"%1\" about job %2...\nThe printer's spooler has not answered yet.")
-            .arg(queue)
-            .arg(jobId),
+            .arg(job.queue)
+            .arg(job.jobId),
         true);
     return report.value_or(SpoolJobReport());
 }
 
 } // namespace
 
-SpoolJobReport AskSpoolJob(int jobId, const QString &queue, const QString &title)
+SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job)
 {
-    return askWaiting(jobId, queue, [jobId, queue, title](const std::atomic_bool *stop) {
-        return reportOn(jobId, queue, title, stop);
-    });
+    if (!job.known())
+        return reportOn(job, nullptr);
+    return askWaiting(job, [job](const std::atomic_bool *stop) { return reportOn(job, stop); });
 }
 
-SpoolJobReport CancelSpoolJob(int jobId, const QString &queue, const QString &title)
+SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job)
 {
-    return askWaiting(jobId, queue, [jobId, queue, title](const std::atomic_bool *stop) {
-        // Only the cheque's own job is cancelled.
-        const SpoolJobReport before = reportOn(jobId, queue, title, stop);
-        if (before.now != SpoolJobNow::Queued)
+    if (!job.known())
+        return reportOn(job, nullptr);
+    return askWaiting(job, [job](const std::atomic_bool *stop) {
+        // Only the cheque's own job is cancelled: its number must still name it.
+        const SpoolJobReport before = reportOn(job, stop);
+        if (before.now != SpoolJobNow::Queued && before.now != SpoolJobNow::Receiving)
             return before;
         {
-            SpoolerConnection connection(jobQuestionLimit(), stop);
+            SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
             if (connection.http())
-                cupsCancelJob2(connection.http(), queueName(queue).constData(), jobId, 0);
+                cupsCancelJob2(connection.http(), queueName(job.queue).constData(), job.jobId, 0);
         }
-        return reportOn(jobId, queue, title, stop);
+        return reportOn(job, stop);
     });
 }
 

@@ -9,6 +9,8 @@
 // away): every request runs off the window's thread on a connection of its
 // own with a time limit, and a copy the spooler keeps waiting shows a window
 // that names the printer and offers Stop.
+#include "storage/spooljob.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPageLayout>
@@ -28,6 +30,7 @@ using SpoolOptions = QList<QPair<QByteArray, QByteArray>>;
 struct SpoolAnswer
 {
     int jobId = 0;        // the spooler's job; 0 when it did not take the file
+    SpoolJobIdentity job; // the job the spooler made for the copy, once it made one (taken or not)
     QString error;        // the spooler's reason when it did not
     bool unknown = false; // the cheque had been sent when the spooler fell silent: it may print
     // Unknown because the user stopped waiting: the spooler's answer still
@@ -46,18 +49,24 @@ SpoolOptions DialogSpoolOptions(const QPrinter &printer);
 
 // Hands the PDF to the queue (a name "queue/instance" goes to its queue) as
 // one job with this title, on the calling thread, within the spooler answer
-// limit (`stop` set ends the wait early). `jobMade` gets the job's id as
-// soon as the spooler made it, before any byte of the cheque goes.
+// limit (`stop` set ends the wait early). `jobMade` gets the job as soon as
+// the spooler made it, and the cheque goes only once it returned true; on
+// false the job is cancelled and nothing is sent.
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
                      const std::atomic_bool *stop = nullptr, std::atomic_int *handOver = nullptr,
-                     const std::function<void(int jobId)> &jobMade = {});
+                     const std::function<bool(const SpoolJobIdentity &job)> &jobMade = {});
+
+// The spooler this program hands its copies to, by its address.
+QString SpoolerAddress();
 
 // What a hand-over tells its caller beyond its answer, each on the window's
 // thread (the caller's hold is noted and ended there, never on a worker).
 struct SpoolFollow
 {
-    // The spooler made the copy's job: its id, before the cheque is sent.
-    std::function<void(int jobId)> jobMade;
+    // The spooler made the copy's job: noted by the caller before any byte
+    // of the cheque goes, the hand-over waiting for it within its limit and
+    // Stop. False (it could not be noted) cancels the job: nothing prints.
+    std::function<bool(const SpoolJobIdentity &job)> jobMade;
     // The spooler's answer after the wait for it was given up.
     std::function<void(const SpoolAnswer &)> lateAnswer;
 };
@@ -117,26 +126,30 @@ enum class SpoolJobState { Waiting, Done, Cancelled, Aborted, Unknown };
 // `stop` set ends the wait early (Unknown).
 SpoolJobState SpoolJobStateOf(int jobId, QString *reason = nullptr, const std::atomic_bool *stop = nullptr);
 
-// What became of a cheque's job, as the spooler of this computer says now.
+// What became of a cheque's job, as its spooler says now.
 enum class SpoolJobNow {
     Printed,    // done, or printing now
     Queued,     // still held or waiting in the queue: it may print, and can be cancelled
+    Receiving,  // made, its cheque never received whole: it cannot print as it stands, and can be cancelled
     NotPrinted, // cancelled or aborted
-    NoAnswer,   // no spooler answered, or it knows no such job of that queue and title
+    NotKnown,   // the spooler answered, and no job of its carries that identity (its history was
+                // cleared, or the number is another job's now, or another spooler's)
+    NoAnswer,   // the spooler did not answer (or the wait for it was stopped)
 };
 struct SpoolJobReport
 {
     SpoolJobNow now = SpoolJobNow::NoAnswer;
     QString reason; // the spooler's message about the job, if it gave one
 };
-// Asks about job `jobId` of `queue`, which must still carry `title` where
-// the spooler names it (a job number the spooler gave out again is another
-// cheque's): off the window's thread, within a short limit, a window with
-// Stop once it keeps the user waiting (Stop: NoAnswer).
-SpoolJobReport AskSpoolJob(int jobId, const QString &queue, const QString &title);
-// Cancels the job (off the window's thread as above) and asks about it
-// again: NotPrinted only once the spooler says it is cancelled.
-SpoolJobReport CancelSpoolJob(int jobId, const QString &queue, const QString &title);
+// Asks the spooler at the job's address about its job by that number, which
+// counts as the job only while it carries the job's identity: off the
+// window's thread, within a short limit, a window with Stop once it keeps
+// the user waiting (Stop: NoAnswer). A job without identity is NotKnown.
+SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job);
+// Cancels the job (off the window's thread as above), only while the number
+// names it, and asks about it again: NotPrinted only once the spooler says
+// it is cancelled.
+SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job);
 
 // Keeps the job in view until it is done: if the spooler cancels or aborts
 // it while the program runs, the user is told which cheque it carried; if

@@ -628,12 +628,13 @@ Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeR
     return record;
 }
 
-Result<bool> NoteHoldJob(const ReservedCheque &reserved, const QString &queue, int jobId)
+Result<bool> NoteHoldJob(const ReservedCheque &reserved, const SpoolJobIdentity &job)
 {
     const SqlResult noted =
-        RunSql(QStringLiteral("UPDATE tblPrintReserve SET queue = ?, jobId = ? WHERE prAutokey = ? AND CAutokey = ? "
-                              "AND (? = '' OR owner = ?)"),
-               {queue, jobId, reserved.reservation, reserved.key, reserved.owner, reserved.owner});
+        RunSql(QStringLiteral("UPDATE tblPrintReserve SET queue = ?, jobId = ?, jobUuid = ?, spooler = ? "
+                              "WHERE prAutokey = ? AND CAutokey = ? AND (? = '' OR owner = ?)"),
+               {job.queue, job.jobId, job.uuid, job.spooler, reserved.reservation, reserved.key, reserved.owner,
+                reserved.owner});
     if (!noted.ok)
         return Failure{noted.error};
     return noted.rowsAffected == 1;
@@ -644,7 +645,8 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
     QList<InDoubtCheque> list;
     const Result<void> read = ReadEachRow(
         QStringLiteral("SELECT r.CAutokey, r.prAutokey, r.prevStatus, r.reservedOn, r.host, r.pid, r.owner, c.AccAutokey, "
-                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate, r.queue, r.jobId, r.claim, r.claimHost FROM tblPrintReserve r "
+                       "c.bank, c.cno, c.party, c.amt, c.cdate, %1, c.odate, r.queue, r.jobId, r.jobUuid, r.spooler, "
+                       "r.claim, r.claimHost FROM tblPrintReserve r "
                        "JOIN tblChequeDet c ON c.CAutokey = r.CAutokey "
                        "WHERE c.compAutokey = ? AND (? = 0 OR c.AccAutokey = ?) AND c.status = ? ORDER BY r.prAutokey")
             .arg(AccountPlacesSql()),
@@ -665,11 +667,13 @@ Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey
             c.amount = Amount::fromStored(q.value(11), codec::FractionPlaces(q.value(13).toString()));
             c.chequeDate = codec::FromStoredDate(q.value(12));
             c.reserved.owner = q.value(6).toString();
-            c.queue = q.value(15).toString();
-            c.jobId = q.value(16).toInt();
+            c.job.queue = q.value(15).toString();
+            c.job.jobId = q.value(16).toInt();
+            c.job.uuid = q.value(17).toString();
+            c.job.spooler = q.value(18).toString();
             c.ownerRunning = holdRunning(c.reserved.reservation, c.reserved.owner);
-            c.claim = q.value(17).toString();
-            c.claimHost = q.value(18).toString();
+            c.claim = q.value(19).toString();
+            c.claimHost = q.value(20).toString();
             c.claimRunning = !c.ownerRunning && !c.claim.isEmpty() && c.claim != OwnPrintOwnerToken()
                              && PrintOwnerRunning(c.claim);
             // One row that cannot be read is named; the others are still asked about.

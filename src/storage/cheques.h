@@ -4,6 +4,7 @@
 // amount status line. Failures come back as errors, never shown here.
 #include "base/result.h"
 #include "words/amount.h"
+#include "storage/spooljob.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -264,11 +265,13 @@ struct PaperRecord
 };
 Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeRecord &paper);
 
-// Notes on the hold the printer queue its copy went to and the spooler's
-// job for it, as soon as the spooler made one: whoever asks about the hold
-// after this program ended asks that spooler first. Only while the hold is
-// still this print's; false when it no longer is (nothing written).
-Result<bool> NoteHoldJob(const ReservedCheque &reserved, const QString &queue, int jobId);
+// Notes on the hold the spooler's job for its copy (the printer queue, the
+// job's number and identity, the spooler's address), as soon as the spooler
+// made it and before any byte of the cheque goes: whoever asks about the
+// hold after this program ended asks that spooler first, and acts on the
+// job only while it carries that identity. Only while the hold is still
+// this print's; false when it no longer is (nothing written).
+Result<bool> NoteHoldJob(const ReservedCheque &reserved, const SpoolJobIdentity &job);
 
 // A register row left in status PrintingStatus() by a print that did not
 // end: a crash, a power cut, a window closed before the copy was known out.
@@ -284,8 +287,10 @@ struct InDoubtCheque
     QDateTime reservedOn; // UTC
     QString host;  // the computer whose program reserved it
     qint64 pid = 0;
-    QString queue; // the printer its copy was handed to; empty when none was noted
-    int jobId = 0; // the spooler's job for it there; 0 when none was noted
+    // The spooler's job for its copy: queue empty when none was noted, job
+    // number 0 when the spooler made none, identity empty when noted by an
+    // earlier version.
+    SpoolJobIdentity job;
     bool ownerRunning = false; // the program that holds it still runs: not in doubt
     QString claim;     // the program answering for it, as its claim reads; empty when none is
     QString claimHost; // that program's computer

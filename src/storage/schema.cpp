@@ -90,15 +90,17 @@ QList<TableDef> buildTables()
                named("Ar2", T::Text50, S::CurrencyNames)}});
     // One row per register row whose number is reserved for a print not yet
     // known to be out: what it stood at before, which program reserved it,
-    // and the printer queue and spooler job its copy went to, so whoever
-    // asks about it after that program ended can ask the spooler first; and
-    // the program (its owner lock) and computer answering for it once it is
-    // in doubt, so one answer settles it.
+    // and the printer queue and spooler job its copy went to (the job known
+    // by the spooler's own identity for it and the spooler's address, as job
+    // numbers start again), so whoever asks about it after that program
+    // ended can ask the spooler first; and the program (its owner lock) and
+    // computer answering for it once it is in doubt, so one answer settles it.
     t.append({QStringLiteral("tblPrintReserve"), SchemaDatabase::Main,
               {col("prAutokey", T::Counter), col("CAutokey", T::Integer), col("prevStatus", T::Text50),
                col("reservedOn", T::Text), col("host", T::Text), col("pid", T::Integer),
                col("userAutokey", T::Integer), named("owner", T::Text, S::PrintOwners),
                named("queue", T::Text, S::PrintJobs), named("jobId", T::Integer, S::PrintJobs),
+               named("jobUuid", T::Text, S::PrintJobIdentity), named("spooler", T::Text, S::PrintJobIdentity),
                named("claim", T::Text, S::PrintClaims), named("claimHost", T::Text, S::PrintClaims)},
               S::PrintReservations});
     t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,

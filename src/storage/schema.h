@@ -24,6 +24,7 @@ enum class SchemaStep {
     PrintReservations,   // tblPrintReserve
     PrintOwners,         // tblPrintReserve.owner
     PrintJobs,           // tblPrintReserve.queue, jobId
+    PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
     PrintClaims,         // tblPrintReserve.claim, claimHost
 };
 

@@ -282,6 +282,8 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::PrintJobs:
         queries << QStringLiteral("SELECT queue, jobId FROM tblPrintReserve LIMIT 0");
         break;
+    case SchemaProbe::PrintJobIdentity:
+        queries << QStringLiteral("SELECT jobUuid, spooler FROM tblPrintReserve LIMIT 0");
     case SchemaProbe::PrintClaims:
         queries << QStringLiteral("SELECT claim, claimHost FROM tblPrintReserve LIMIT 0");
         break;
@@ -337,6 +339,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return AddPrintOwnerColumn();
     case SchemaProbe::PrintJobs:
         return AddPrintJobColumns();
+    case SchemaProbe::PrintJobIdentity:
+        return AddPrintJobIdentityColumns();
     case SchemaProbe::PrintClaims:
         return AddPrintClaimColumns();
     case SchemaProbe::Indexes:
@@ -397,6 +401,11 @@ UpgradeOutcome AddPrintOwnerColumn()
 UpgradeOutcome AddPrintJobColumns()
 {
     return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobs);
+}
+
+UpgradeOutcome AddPrintJobIdentityColumns()
+{
+    return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintJobIdentity);
 }
 
 UpgradeOutcome AddPrintClaimColumns()

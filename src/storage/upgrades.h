@@ -23,6 +23,7 @@ enum class SchemaProbe {
     PrintReservations,   // tblPrintReserve
     PrintOwners,         // tblPrintReserve.owner
     PrintJobs,           // tblPrintReserve.queue, jobId
+    PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
     PrintClaims,         // tblPrintReserve.claim, claimHost
 };
 
@@ -56,6 +57,7 @@ UpgradeOutcome CreateVoucherDetailTables();
 UpgradeOutcome CreatePrintReservationTable();
 UpgradeOutcome AddPrintOwnerColumn();
 UpgradeOutcome AddPrintJobColumns();
+UpgradeOutcome AddPrintJobIdentityColumns();
 UpgradeOutcome AddPrintClaimColumns();
 // Makes the declared indexes the file lacks, all or none. Without them every
 // query still works, only slower; they are tried again at the next start.

@@ -35,6 +35,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSysInfo>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -101,6 +108,27 @@ int rows()
     return RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")).scalar().toInt();
 }
 
+// The spooler's job noted on the one hold of the register.
+SpoolJobIdentity NotedJob()
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT spooler, queue, jobId, jobUuid FROM tblPrintReserve"));
+    if (!r.ok || r.rows.size() != 1)
+        return {};
+    return {r.first().text(0), r.first().text(1), r.first().at(2).toInt(), r.first().text(3)};
+}
+
+QByteArray TinyPdf()
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("cheque"));
+    painter.end();
+    return pdf;
+}
+
 // The second program: prints one recorded cheque and stops for good where
 // it is told, until it is killed.
 int runChild(int argc, char **argv)
@@ -159,6 +187,15 @@ int runChild(int argc, char **argv)
                      nullptr);
         return 3;
     }
+    if (phase == QLatin1String("window")) {
+        // The copy goes to the spooler its environment names; the child
+        // stops for good just before the cheque's first byte would go.
+        SetPrintTargetHook({});
+        SetSpoolSendingHook(stop);
+        PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee"), qEnvironmentVariable("VELLUMO_CUPS_QUEUE")),
+                     nullptr);
+        return 3;
+    }
     SetCopyOutHook([&](const PrintJob &) { stop(); });
     const CopyOutcome outcome = PrintJobCopy(batchJob(1, 300, QStringLiteral("Killed Payee")), nullptr);
     std::fprintf(stderr, "the child was not stopped: %s\n", qPrintable(outcome.error));
@@ -189,6 +226,74 @@ public:
     }
     QString name;
     bool made = false;
+};
+
+// A spooler of its own (a second private daemon), which a test restarts
+// with its history wiped, or replaces by a new one at the same address.
+class SecondSpooler
+{
+public:
+    SecondSpooler() { started = m_dir.isValid() && run(QStringLiteral("start")); }
+    ~SecondSpooler() { run(QStringLiteral("stop")); }
+
+    // Its address, as this program's spooler is named.
+    QString address() const { return m_dir.path() + QStringLiteral("/cups.sock"); }
+    // Restarted; without its jobs' history (`wiped`) or as a new spooler in its place.
+    bool restart(bool wholeNew)
+    {
+        if (!run(QStringLiteral("stop")))
+            return false;
+        const QStringList gone = wholeNew ? QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                          : QStringList{QStringLiteral("spool"), QStringLiteral("cache")};
+        for (const QString &name : gone) {
+            QFileInfo what(m_dir.path() + QLatin1Char('/') + name);
+            if (what.isDir() ? !QDir(what.filePath()).removeRecursively() : !QFile::remove(what.filePath()))
+                return false;
+        }
+        return run(QStringLiteral("start"));
+    }
+    // A cheque of another account printed through `lp`, a program of its
+    // own; held in the queue unless it is to print. Its job number.
+    int printOther(const QString &title, bool held)
+    {
+        QStringList args{QStringLiteral("-d"), QStringLiteral("vellumo-pdf"), QStringLiteral("-t"), title};
+        if (held)
+            args << QStringLiteral("-H") << QStringLiteral("indefinite");
+        const QString said = tool(QStringLiteral("lp"), args, "other cheque\n");
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("vellumo-pdf-(\\d+)")).match(said);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    // The queue's jobs of that state ("not-completed", "completed"), as `lpstat` lists them.
+    QString jobs(const QString &which) { return tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), which, QStringLiteral("-o")}); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), address());
+        env.insert(QStringLiteral("VELLUMO_CUPS_QUEUE"), QStringLiteral("vellumo-pdf"));
+        return env;
+    }
+    bool started = false;
+
+private:
+    bool run(const QString &command)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(qEnvironmentVariable("VELLUMO_SOURCE_DIR") + QStringLiteral("/scripts/private-cups.sh"),
+                {command, m_dir.path()});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString tool(const QString &name, const QStringList &args, const QByteArray &input = QByteArray())
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(name, args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QTemporaryDir m_dir{QStringLiteral("/tmp/vellumo-second-XXXXXX")};
 };
 
 // The user waiting on a silent spooler: presses Stop in the window that
@@ -252,6 +357,10 @@ private slots:
     void keptPaperOnlyOnItsOwnCheque();
     void lateAnswerWaitsForTheDatabase();
     void killedWhileTheSpoolerHoldsItsJob();
+    void jobNotedBeforeTheChequeGoes();
+    void killedBeforeTheChequeWent();
+    void jobNumberGivenOutAgain_data();
+    void jobNumberGivenOutAgain();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -308,6 +417,8 @@ void tst_chequenumbers::cleanup()
     SetCopyOutHook({});
     SetTimerInterval(ProgramTimer::SpoolerWatch, -1);
     SetTimerInterval(ProgramTimer::SpoolerWaitShown, -1);
+    SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, -1);
+    SetSpoolSendingHook({});
     m_screen.reset();
     m_messages.reset();
     m_env.reset();
@@ -1041,8 +1152,13 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
                                            << "still holds it as job";
     QTest::newRow("printed: recorded, said") << "printed" << 0 << false << "Printed" << "printed (or is printing now)";
     QTest::newRow("cancelled: released, said") << "cancelled" << 0 << false << "Prepared" << "did not print";
-    QTest::newRow("another cheque's job: asked as before") << "other" << int(QMessageBox::Cancel) << true << "Printing"
-                                                           << "may still print";
+    // The number the hold noted names a job without its identity: nothing is
+    // recorded from it or cancelled, and the question says so.
+    QTest::newRow("another print's job: No cancels nothing") << "other" << int(QMessageBox::No) << true << "Prepared"
+                                                              << "no longer knows its job";
+    // The spooler does not answer: No cannot cancel the job, so it is not offered.
+    QTest::newRow("silent spooler: No not offered") << "silent" << int(QMessageBox::No) << false << "Printing"
+                                                    << "whose spooler does not answer";
 }
 
 // A program holding a cheque whose job the spooler keeps ends (killed): the
@@ -1061,25 +1177,21 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
     OwnQueue queue;
     QVERIFY(queue.made);
 
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("cheque"));
-    }
     const QString title = QStringLiteral("Cheque 000810");
     // The job as the spooler keeps it: held in the queue, or already at its end.
     const bool held = job != QLatin1String("printed");
     const SpoolOptions hold{{QByteArray("job-hold-until"), QByteArray("indefinite")}};
-    const SpoolAnswer sent = SpoolPdf(pdf, queue.name, job == QLatin1String("other") ? QStringLiteral("Cheque 000999") : title,
-                                      held ? hold : SpoolOptions());
+    const SpoolAnswer sent = SpoolPdf(TinyPdf(), queue.name, title, held ? hold : SpoolOptions());
     QVERIFY2(sent.taken(), qPrintable(sent.error));
+    QVERIFY(sent.job.known());
+    QCOMPARE(sent.job.spooler, SpoolerAddress());
     if (job == QLatin1String("printed"))
-        QTRY_VERIFY_WITH_TIMEOUT(AskSpoolJob(sent.jobId, queue.name, title).now == SpoolJobNow::Printed, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(AskSpoolJob(sent.job).now == SpoolJobNow::Printed, 30000);
     if (job == QLatin1String("cancelled"))
         QVERIFY(OwnQueue::run(QStringLiteral("cancel"), {QString::number(sent.jobId)}));
+    SpoolJobIdentity noted = sent.job;
+    if (job == QLatin1String("other"))
+        noted.uuid = QStringLiteral("urn:uuid:6b1e0d2a-1c1d-3e2f-4a5b-000000000810");
 
     const Result<qint64> key = AppendCheque(issued(m_account, 810, QStringLiteral("Held Payee"), QStringLiteral("Prepared"),
                                                    QDate(2027, 3, 5), Amount{10000, 2}));
@@ -1087,24 +1199,37 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
     {
         OtherProcess other(m_env->folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
-        QVERIFY2(other.holdRow(key.value(), CurrentSession().companyKey, queue.name, sent.jobId),
-                 qPrintable(other.error()));
+        QVERIFY2(other.holdRow(key.value(), CurrentSession().companyKey, noted), qPrintable(other.error()));
         other.crash();
     }
     QCOMPARE(statusOf(810), PrintingStatus());
 
     if (answer)
         m_messages->answerButton(QMessageBox::StandardButton(answer));
+    const pid_t cupsd = job == QLatin1String("silent") ? daemonToSilence() : 0;
+    auto resume = qScopeGuard([cupsd] {
+        if (cupsd)
+            ::kill(cupsd, SIGCONT);
+    });
+    if (cupsd) {
+        SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 300);
+        QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    }
     SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    resume.dismiss();
+    if (cupsd)
+        QVERIFY(::kill(cupsd, SIGCONT) == 0);
     const QString texts = m_messages->texts().join('|');
     QVERIFY2(!m_messages->seen.isEmpty() && texts.contains(said), qPrintable(texts));
     QCOMPARE(m_messages->seen.first().buttons.testFlag(QMessageBox::No), asked);
     QCOMPARE(statusOf(810), status);
-    if (job == QLatin1String("held")) {
-        QVERIFY2(texts.contains(QStringLiteral("job %1 on \"%2\"").arg(sent.jobId).arg(queue.name)), qPrintable(texts));
-        // The row went back only once the job could no longer print.
-        const SpoolJobNow now = AskSpoolJob(sent.jobId, queue.name, title).now;
-        QCOMPARE(now, answer == QMessageBox::No ? SpoolJobNow::NotPrinted : SpoolJobNow::Queued);
+    if (held && job != QLatin1String("cancelled")) {
+        QVERIFY2(texts.contains(QStringLiteral("job %1").arg(sent.jobId)), qPrintable(texts));
+        // The row went back only once its own job could no longer print;
+        // another print's job is never cancelled.
+        const SpoolJobNow now = AskSpoolJob(sent.job).now;
+        QCOMPARE(now, job == QLatin1String("held") && answer == QMessageBox::No ? SpoolJobNow::NotPrinted
+                                                                                : SpoolJobNow::Queued);
     }
 }
 
@@ -1293,21 +1418,155 @@ void tst_chequenumbers::killedWhileTheSpoolerHoldsItsJob()
     CloseDatabases();
     QVERIFY(OpenMainDatabase().ok());
     QCOMPARE(statusOf(300), PrintingStatus());
-    const int job = RunSql(QStringLiteral("SELECT jobId FROM tblPrintReserve")).scalar().toInt();
-    QVERIFY(job > 0);
+    const SpoolJobIdentity job = NotedJob();
+    QVERIFY(job.known());
+    QCOMPARE(job.queue, queue);
 
     m_messages->answerButton(QMessageBox::No);
     SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
     QVERIFY(!m_messages->seen.isEmpty());
-    QVERIFY2(m_messages->texts().first().contains(QStringLiteral("job %1").arg(job)),
+    QVERIFY2(m_messages->texts().first().contains(QStringLiteral("job %1").arg(job.jobId)),
              qPrintable(m_messages->texts().join('|')));
-    const SpoolJobNow now = AskSpoolJob(job, queue, QStringLiteral("Cheque 000300")).now;
+    const SpoolJobNow now = AskSpoolJob(job).now;
     if (now == SpoolJobNow::Printed)
         QCOMPARE(statusOf(300), QStringLiteral("Printed"));
     else if (now == SpoolJobNow::NotPrinted)
         QCOMPARE(rows(), 0);
     else
         QCOMPARE(statusOf(300), PrintingStatus()); // it may still print: kept in doubt
+}
+
+// No byte of a cheque goes before the register names its job: the note is
+// there as the first byte is about to go (read by a connection of its own),
+// and a hand-over that fails at once after it (its queue removed, so the
+// spooler refuses the cheque and its cancel) leaves the row in doubt with
+// its job noted.
+void tst_chequenumbers::jobNotedBeforeTheChequeGoes()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    OwnQueue queue;
+    QVERIFY(queue.made);
+    SetPrintTargetHook({});
+    const QString database = GetDatabasePath();
+    QString seen;
+    bool removeQueue = false;
+    SetSpoolSendingHook([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sending"));
+            db.setDatabaseName(database);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery q(db);
+            if (db.open() && q.exec(QStringLiteral("SELECT jobId, jobUuid FROM tblPrintReserve")) && q.next())
+                seen = q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sending"));
+        if (removeQueue) // a program of its own, run from the hand-over's thread
+            std::system(qPrintable(QStringLiteral("lpadmin -x %1").arg(queue.name)));
+    });
+
+    const CopyOutcome printed = PrintJobCopy(batchJob(m_account, 820, QStringLiteral("Noted Payee"), queue.name), nullptr);
+    QVERIFY2(printed.result == CopyOutcome::Printed, qPrintable(printed.error));
+    QVERIFY2(seen.startsWith(QStringLiteral("%1 urn:uuid:").arg(printed.spoolJobId)), qPrintable(seen));
+    // Done before its queue goes, so the watch says nothing of it later.
+    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
+    QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+
+    seen.clear();
+    removeQueue = true;
+    const CopyOutcome failed = PrintJobCopy(batchJob(m_account, 821, QStringLiteral("Failed Payee"), queue.name), nullptr);
+    SetSpoolSendingHook({});
+    QCOMPARE(failed.result, CopyOutcome::InDoubt);
+    QVERIFY2(seen.contains(QStringLiteral("urn:uuid:")), qPrintable(seen));
+    QCOMPARE(statusOf(821), PrintingStatus());
+    const SpoolJobIdentity noted = NotedJob();
+    QVERIFY(noted.known());
+    QCOMPARE(QStringLiteral("%1 %2").arg(noted.jobId).arg(noted.uuid), seen);
+    QCOMPARE(noted.spooler, SpoolerAddress());
+    QCOMPARE(noted.queue, queue.name);
+}
+
+// A program killed after its cheque's job was made and noted, before the
+// cheque went: whoever asks next finds the job by its identity, still
+// without its cheque; the question does not say the queue may print it,
+// and No cancels the job before the row goes.
+void tst_chequenumbers::killedBeforeTheChequeWent()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    QProcess child;
+    QVERIFY(startChild(child, QStringLiteral("window")));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+
+    QCOMPARE(statusOf(300), PrintingStatus());
+    const SpoolJobIdentity job = NotedJob();
+    QVERIFY(job.known());
+    QCOMPARE(AskSpoolJob(job).now, SpoolJobNow::Receiving);
+
+    m_messages->answerButton(QMessageBox::No);
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    const QString texts = m_messages->texts().join('|');
+    QVERIFY2(texts.contains(QStringLiteral("never received the cheque whole")), qPrintable(texts));
+    QVERIFY2(!texts.contains(QStringLiteral("may print it")), qPrintable(texts));
+    QCOMPARE(rows(), 0);
+    QCOMPARE(AskSpoolJob(job).now, SpoolJobNow::NotPrinted);
+}
+
+void tst_chequenumbers::jobNumberGivenOutAgain_data()
+{
+    QTest::addColumn<bool>("wholeNew"); // a new spooler at the same address, else its history wiped
+    QTest::addColumn<bool>("otherPrints");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("history wiped, the other cheque printed") << false << true << int(QMessageBox::Cancel) << "Printing";
+    QTest::newRow("history wiped, the other cheque queued") << false << false << int(QMessageBox::No) << "";
+    QTest::newRow("another spooler in its place") << true << false << int(QMessageBox::No) << "";
+}
+
+// A program is killed holding cheque 000300 whose job its spooler made; the
+// spooler then starts again without its history (or another spooler takes
+// its place, as on a workstation of the same name), and another account's
+// cheque 000300 gets the same job number. Whoever asks about the held row
+// neither records it from that job nor cancels that job: the question says
+// the spooler no longer knows the cheque's job.
+void tst_chequenumbers::jobNumberGivenOutAgain()
+{
+    QFETCH(bool, wholeNew);
+    QFETCH(bool, otherPrints);
+    QFETCH(int, answer);
+    QFETCH(QString, status);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    SecondSpooler spooler;
+    QVERIFY(spooler.started);
+
+    QProcess child;
+    child.setProcessEnvironment(spooler.environment());
+    QVERIFY(startChild(child, QStringLiteral("window")));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    const SpoolJobIdentity job = NotedJob();
+    QVERIFY(job.known());
+    QCOMPARE(job.spooler, spooler.address());
+
+    QVERIFY(spooler.restart(wholeNew));
+    QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), !otherPrints), job.jobId);
+    const QString other = QStringLiteral("vellumo-pdf-%1 ").arg(job.jobId);
+    if (otherPrints)
+        QTRY_VERIFY_WITH_TIMEOUT(spooler.jobs(QStringLiteral("completed")).contains(other), 30000);
+
+    m_messages->answerButton(QMessageBox::StandardButton(answer));
+    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    const QString texts = m_messages->texts().join('|');
+    QVERIFY2(m_messages->seen.size() == 1, qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("no longer knows its job %1").arg(job.jobId)), qPrintable(texts));
+    QCOMPARE(statusOf(300), status);
+    if (!otherPrints)
+        QVERIFY2(spooler.jobs(QStringLiteral("not-completed")).contains(other), qPrintable(spooler.jobs(QStringLiteral("all"))));
 }
 
 int main(int argc, char *argv[])

@@ -162,7 +162,10 @@ void tst_cupsprint::unpaintedCopySendsNothing()
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
     int made = 0;
     SpoolFollow follow;
-    follow.jobMade = [&made](int job) { made = job; };
+    follow.jobMade = [&made](const SpoolJobIdentity &job) {
+        made = job.jobId;
+        return true;
+    };
     const QString title = QStringLiteral("Wombat%1").arg(QCoreApplication::applicationPid());
     const SpoolAnswer answer = SpoolPaintedWaiting([] { return QByteArray(); }, queue, title,
                                                    PageSpoolOptions(QPageLayout(QPageSize(QPageSize::A4),

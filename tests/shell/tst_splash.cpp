@@ -223,7 +223,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(CreateOldLayoutDatabase(env.path(QStringLiteral("Vellumo.mdb")),
-                                        {SchemaStep::PrintOwners, SchemaStep::PrintJobs, SchemaStep::PrintClaims}));
+                                        {SchemaStep::PrintOwners, SchemaStep::PrintJobs, SchemaStep::PrintJobIdentity, SchemaStep::PrintClaims}));
         QVERIFY(CreateDatabaseFile(env.path(QStringLiteral("imData.mdb")), true).ok());
         EnsureDatabaseOpen();
         const int company = InsertRow(QStringLiteral("tblCompMain"), {{QStringLiteral("displayname"), QStringLiteral("Harbour Supplies")},

@@ -43,7 +43,7 @@ QStringList runAllProbes()
     QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                           SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations,
-                          SchemaProbe::PrintOwners, SchemaProbe::PrintJobs, SchemaProbe::PrintClaims})
+                          SchemaProbe::PrintOwners, SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims})
         messages << probeMessages(p);
     return messages;
 }
@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("print reservations") << int(SchemaStep::PrintReservations) << int(SchemaProbe::PrintReservations);
         QTest::newRow("print owners") << int(SchemaStep::PrintOwners) << int(SchemaProbe::PrintOwners);
         QTest::newRow("print jobs") << int(SchemaStep::PrintJobs) << int(SchemaProbe::PrintJobs);
+        QTest::newRow("print job identities") << int(SchemaStep::PrintJobIdentity) << int(SchemaProbe::PrintJobIdentity);
         QTest::newRow("print claims") << int(SchemaStep::PrintClaims) << int(SchemaProbe::PrintClaims);
     }
 
@@ -236,6 +237,7 @@ private slots:
         QTest::newRow("print reservations") << int(SchemaStep::PrintReservations) << int(SchemaProbe::PrintReservations);
         QTest::newRow("print owners") << int(SchemaStep::PrintOwners) << int(SchemaProbe::PrintOwners);
         QTest::newRow("print jobs") << int(SchemaStep::PrintJobs) << int(SchemaProbe::PrintJobs);
+        QTest::newRow("print job identities") << int(SchemaStep::PrintJobIdentity) << int(SchemaProbe::PrintJobIdentity);
         QTest::newRow("print claims") << int(SchemaStep::PrintClaims) << int(SchemaProbe::PrintClaims);
     }
     void quietStepFailsAloud()

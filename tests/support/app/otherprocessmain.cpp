@@ -11,7 +11,7 @@
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | restore-stop FILE N [nolinks] | backup-stop FOLDER N |
-//   hold KEY COMPANY [QUEUE JOB] | print KEY COMPANY |
+//   hold KEY COMPANY [QUEUE JOB UUID SPOOLER] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | answer COMPANY yes|no|cancel|crash | sql STATEMENT |
 //   receipt-drop COMPANY VOUCHER ROW | delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
@@ -370,8 +370,11 @@ int runStorage()
             }
             if (command == QLatin1String("hold")) {
                 if (words.size() > 4) {
-                    const Result<bool> noted =
-                        NoteHoldJob(*held.value().reserved, words.value(3), words.value(4).toInt());
+                    auto word = [&words](int i) {
+                        return words.value(i) == QLatin1String("-") ? QString() : words.value(i);
+                    };
+                    const SpoolJobIdentity job{word(6), words.value(3), words.value(4).toInt(), word(5)};
+                    const Result<bool> noted = NoteHoldJob(*held.value().reserved, job);
                     if (!noted.ok() || !noted.value()) {
                         reply(Failure{noted.ok() ? QStringLiteral("the job was not noted") : noted.error()});
                         continue;

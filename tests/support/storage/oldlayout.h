@@ -15,7 +15,7 @@ inline const QList<SchemaStep> &AllUpgradeSteps()
     static const QList<SchemaStep> steps = {SchemaStep::ChequeStatus, SchemaStep::SecurityCheque, SchemaStep::AmountBlock,
                                             SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames,
                                             SchemaStep::PrintReservations, SchemaStep::PrintOwners,
-                                            SchemaStep::PrintJobs, SchemaStep::PrintClaims};
+                                            SchemaStep::PrintJobs, SchemaStep::PrintJobIdentity, SchemaStep::PrintClaims};
     return steps;
 }
 

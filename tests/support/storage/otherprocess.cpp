@@ -131,10 +131,16 @@ bool OtherProcess::dropReceiptRow(qint32 company, const QString &voucher, int ro
     return send(QStringLiteral("receipt-drop %1 %2 %3").arg(company).arg(voucher).arg(row)) && answer();
 }
 
-bool OtherProcess::holdRow(qint64 key, qint32 company, const QString &queue, int jobId)
+bool OtherProcess::holdRow(qint64 key, qint32 company, const SpoolJobIdentity &job)
 {
-    const QString job = queue.isEmpty() ? QString() : QStringLiteral(" %1 %2").arg(queue).arg(jobId);
-    return send(QStringLiteral("hold %1 %2").arg(key).arg(company) + job) && answer();
+    // Words without blanks; "-" for none.
+    auto word = [](const QString &w) { return w.isEmpty() ? QStringLiteral("-") : w; };
+    const QString noted = job.queue.isEmpty() ? QString()
+                                              : QStringLiteral(" %1 %2 %3 %4")
+                                                    .arg(job.queue)
+                                                    .arg(job.jobId)
+                                                    .arg(word(job.uuid), word(job.spooler));
+    return send(QStringLiteral("hold %1 %2").arg(key).arg(company) + noted) && answer();
 }
 
 bool OtherProcess::printRow(qint64 key, qint32 company)

@@ -12,6 +12,8 @@
 //     const auto saved = other.saveCheque(account, company);
 //     QVERIFY2(saved, qPrintable(other.error()));
 //     QVERIFY(other.close());
+#include "storage/spooljob.h"
+
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -72,7 +74,7 @@ public:
     // Reserves register row `key` of the company for a print and keeps it
     // held, at work, until the process ends (crash() leaves it in doubt);
     // with a queue, its copy's spooler job is noted on the hold.
-    bool holdRow(qint64 key, qint32 company, const QString &queue = QString(), int jobId = 0);
+    bool holdRow(qint64 key, qint32 company, const SpoolJobIdentity &job = {});
     // Reserves the row and marks it printed, as a print whose paper came out.
     bool printRow(qint64 key, qint32 company);
 
