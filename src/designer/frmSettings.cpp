@@ -6,6 +6,7 @@
 #include "base/state.h"
 #include "cheque/frmMain.h"
 #include "designer/chequeimage.h"
+#include "printing/spooler.h"
 #include "storage/accounts.h"
 #include "storage/layouts.h"
 #include "storage/images.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -450,6 +450,10 @@ void frmSettings::Form_Load()
         m_lblRef->setText(QString::number(m_accountKey));
     getData();
     alignmentPreview();
+    // Shown as stored from the start: the window may not become the active
+    // one for a while (opened hidden, or just as another message takes the
+    // activation), and its activation refills the same.
+    readStored();
 }
 
 void frmSettings::addSize()
@@ -472,14 +476,28 @@ void frmSettings::addPrinter()
 {
     m_printerBox->clear();
     m_voucherPrinterBox->clear();
-    QStringList printers = QPrinterInfo::availablePrinterNames();
-    if (printers.isEmpty())
+    // Asked off the window's thread: a spooler that does not answer never
+    // holds the dialog, whose boxes show the stored names and take a typed one.
+    AskSpoolerPrinterNames(this, [this](const SpoolerPrinterNames &found) { listPrinters(found); });
+}
+
+void frmSettings::listPrinters(const SpoolerPrinterNames &found)
+{
+    QStringList printers = found.names;
+    if (printers.isEmpty() && found.error.isEmpty())
         printers << NoPrinter;
     for (QComboBox *box : {m_printerBox, m_voucherPrinterBox}) {
+        // What the box shows (stored, or typed meanwhile) stays as it is.
         const QSignalBlocker quiet(box);
+        const QString shown = box->currentText();
+        const int cursor = box->lineEdit() ? box->lineEdit()->cursorPosition() : 0;
+        box->clear();
         box->addItems(printers);
         box->setCurrentIndex(-1);
-        box->setEditText(QString());
+        box->setEditText(shown);
+        if (box->lineEdit())
+            box->lineEdit()->setCursorPosition(cursor);
+        box->setToolTip(found.error);
     }
 }
 
@@ -595,6 +613,11 @@ void frmSettings::Form_Activate()
         m_skipNextActivate = false;
         return;
     }
+    readStored();
+}
+
+void frmSettings::readStored()
+{
     setState(m_showImageBox, RegReadValue(App, QStringLiteral("Show"), QStringLiteral("img"), state(m_showImageBox), false));
     setState(m_askAlwaysBox, ReadSetting(QStringLiteral("vellumo"), QStringLiteral("sec"), QStringLiteral("ask"), 0));
     {

@@ -15,6 +15,8 @@
 #include <QDialog>
 #include <QString>
 
+struct SpoolerPrinterNames;
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -64,7 +66,7 @@ private:
     bool addLogo(qint32 key, QString *error);
     bool deleteImg(QString *error);
 
-    bool meAct = false; // off until the first activation has filled its lists
+    bool meAct = false; // off until its lists are filled from what is stored
 
     void buildControls();
     void connectControls();
@@ -72,6 +74,8 @@ private:
     void addSize();
     void addFonts();
     void addPrinter();
+    void readStored();
+    void listPrinters(const SpoolerPrinterNames &found);
     qint32 chequeScreenAccount() const;
     bool mayChangeAccount() const;
     QString shownSymbol() const;

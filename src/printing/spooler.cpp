@@ -990,6 +990,26 @@ SpoolAnswer SpoolPaintedWaiting(const std::function<QByteArray()> &paint, const 
     return stopped;
 }
 
+void AskSpoolerPrinterNames(QObject *context, std::function<void(const SpoolerPrinterNames &)> answered)
+{
+    QPointer<QObject> alive(context);
+    RunOffThread([alive, answered = std::move(answered)](const std::atomic_bool *stop) {
+        SpoolerPrinterNames found;
+        const qint64 limit = qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit));
+        const SpoolerConnection connection(limit, stop);
+        const QList<ListedPrinter> listed = connection.http() ? listPrinters(connection.http()) : QList<ListedPrinter>();
+        if (connection.gaveUp())
+            found.error = QStringLiteral("The printers' spooler did not answer: the list of printers could not be read.");
+        for (const ListedPrinter &p : listed)
+            found.names << p.name;
+        if (QCoreApplication *app = ProgramEnding() ? nullptr : QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [alive, answered, found] {
+                if (alive)
+                    answered(found);
+            }, Qt::QueuedConnection);
+    });
+}
+
 void SetSpoolerQuestionHook(std::function<void(const QString &named)> hook)
 {
     questionHook().set(std::move(hook));

@@ -12,11 +12,13 @@
 #include "storage/spooljob.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QList>
 #include <QPageLayout>
 #include <QPair>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -115,6 +117,19 @@ struct SpoolerPrinterAhead;
 std::shared_ptr<SpoolerPrinterAhead> AskSpoolerPrinterAhead(const QString &named, const QString &current);
 SpoolerPrinter FindSpoolerPrinter(const QString &named, const QString &current,
                                   const std::shared_ptr<SpoolerPrinterAhead> &ahead);
+
+// The spooler's printers by name, as a copy finds them (FindSpoolerPrinter),
+// for a list the user picks from.
+struct SpoolerPrinterNames
+{
+    QStringList names;
+    QString error; // the spooler did not answer within its limit; empty otherwise
+};
+// Asks for them off the window's thread, on a connection of its own within
+// the spooler's limit, and returns at once; `answered` gets them later on
+// the window's thread while `context` lives. No spooler at all answers at
+// once with no names.
+void AskSpoolerPrinterNames(QObject *context, std::function<void(const SpoolerPrinterNames &)> answered);
 
 // Called on the calling thread each time the spooler is asked for a
 // printer: tests count the questions and silence the spooler there (an

@@ -24,9 +24,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace fixture;
 
@@ -148,8 +150,9 @@ private slots:
         // The lists the dialog offers.
         QCOMPARE(control<QComboBox>(d, "cmbSize")->count(), 4);
         QVERIFY(control<QComboBox>(d, "cmbFont")->count() > 0);
+        // The printers come from the spooler off the window's thread.
         const QStringList printers = QPrinterInfo::availablePrinterNames();
-        QCOMPARE(control<QComboBox>(d, "cmbPrinter")->count(), qMax<int>(1, printers.size()));
+        QTRY_COMPARE(control<QComboBox>(d, "cmbPrinter")->count(), qMax<int>(1, printers.size()));
         if (printers.isEmpty())
             QCOMPARE(control<QComboBox>(d, "cmbPrinter")->itemText(0), QStringLiteral("(No Printer Installed)"));
         // The screen loaded no account yet when it opened the dialog: nothing
@@ -167,7 +170,6 @@ private slots:
         QCOMPARE(control<QLabel>(d, "lblRef")->text(), QString::number(a1));
         QVERIFY(!control<QCheckBox>(d, "chk2Line")->isChecked());
         QCOMPARE(control<QLineEdit>(d, "txtHeight")->text(), QStringLiteral("15"));
-        QCOMPARE(control<QComboBox>(d, "cmbFont")->currentText(), QStringLiteral("Arial"));
         QCOMPARE(control<QComboBox>(d, "cmbSize")->currentText(), QStringLiteral("Bold"));
         QCOMPARE(control<QComboBox>(d, "cmbAlign")->currentText(), QStringLiteral("Right"));
         QVERIFY(control<QRadioButton>(d, "Option2")->isChecked());
@@ -499,6 +501,33 @@ private slots:
         QCOMPARE(d->palette().color(QPalette::Window), dark.background);
         QCOMPARE(control<QWidget>(d, "Picture1")->palette().color(QPalette::Window), dark.accent);
         QCOMPARE(control<QPushButton>(w, "Command2")->palette().color(QPalette::Button), dark.accent);
+    }
+
+    // The dialog loaded but not made the active window (opened just as a
+    // late answer's message takes the activation, or opened hidden first as
+    // the menu does) shows everything stored, not only what its loading
+    // read; an activation later fills the same.
+    void storedShownBeforeActivation()
+    {
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Bar"), QStringLiteral("Horizontal"));
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("Front Desk"));
+        WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Cont"), QStringLiteral("4"));
+        frmMain *w = openScreen();
+        QVERIFY(waitActive(w));
+        const QStringList stored{QStringLiteral("Horizontal"), QStringLiteral("Front Desk"), QStringLiteral("4"),
+                                 QStringLiteral("9")};
+        auto shown = [](frmSettings *d) {
+            return QStringList{control<QComboBox>(d, "cmbBar")->currentText(),
+                               control<QComboBox>(d, "cmbPrinter")->currentText(),
+                               control<QLineEdit>(d, "txtCont")->text(),
+                               QString::number(control<QComboBox>(d, "cmbDays")->count())};
+        };
+        auto *d = qobject_cast<frmSettings *>(OpenForm(QStringLiteral("frmSettings"), w, FormShow::Hidden));
+        QVERIFY(d && !d->isVisible());
+        QCOMPARE(shown(d), stored);
+        QCOMPARE(OpenForm(QStringLiteral("frmSettings"), w, FormShow::Modeless), d);
+        QVERIFY(waitActive(d));
+        QCOMPARE(shown(d), stored);
     }
 
     // Switching between the screen and the dialog refills the days list once

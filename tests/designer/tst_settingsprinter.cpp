@@ -6,6 +6,7 @@
 
 #include "base/session.h"
 #include "base/settings.h"
+#include "base/timers.h"
 #include "designer/frmSettings.h"
 #include "pdfwords.h"
 #include "printing/frmPrevew.h"
@@ -17,7 +18,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <signal.h>
 
 using namespace fixture;
 
@@ -28,6 +32,7 @@ private slots:
     void cleanup() { VerifyNoWindowLeftOpen(); }
 
     void chosenQueueAndFeedPrintTheCheque();
+    void silentSpoolerNeverHoldsTheDialog();
 };
 
 void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
@@ -58,6 +63,7 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     d->activateWindow();
     QVERIFY(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
     auto *printers = control<QComboBox>(d, "cmbPrinter");
+    QTRY_VERIFY_WITH_TIMEOUT(printers->findText(queue) >= 0, 20000); // the spooler's answer, come meanwhile
     const int i = printers->findText(queue);
     QVERIFY2(i >= 0, qPrintable(QPrinterInfo::availablePrinterNames().join(QLatin1Char(','))));
     printers->setCurrentIndex(i);
@@ -93,6 +99,57 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     QFile::remove(made);
     delete frmPrevew::existing();
     closeScreens();
+}
+
+// The spooler falls silent (its daemon stopped): the dialog opens at once
+// with what is stored, takes a typed printer, and says in its boxes that
+// the list could not be read once the spooler's limit is over. Opened again
+// with the spooler back, it lists the queue.
+void tst_SettingsPrinter::silentSpoolerNeverHoldsTheDialog()
+{
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty() || cupsd <= 0)
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    InstallThrowingEndHandler();
+    RegisterDesignerForms();
+    TestEnvironment env;
+    QVERIFY(env.createDatabases());
+    SetSession({env.addCompany(QStringLiteral("Acme")), 7, {}, QStringLiteral("Admin")});
+    WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), QStringLiteral("Stored"));
+    MessageRecorder messages;
+    SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 1500);
+    auto resume = qScopeGuard([cupsd] {
+        ::kill(cupsd, SIGCONT);
+        SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, -1);
+    });
+
+    QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    QPointer<QWidget> d = OpenForm(QStringLiteral("frmSettings"), nullptr, FormShow::Modeless);
+    QVERIFY(d && d->isVisible());
+    auto *printers = control<QComboBox>(d, "cmbPrinter");
+    QCOMPARE(printers->currentText(), QStringLiteral("Stored"));
+    QCOMPARE(printers->count(), 0); // not answered yet
+    d->activateWindow();
+    QVERIFY(QTest::qWaitFor([&d] { return QApplication::activeWindow() == d; }));
+    QCOMPARE(printers->count(), 0);
+    printers->lineEdit()->selectAll();
+    QTest::keyClicks(printers->lineEdit(), QStringLiteral("Typed"));
+    QTRY_VERIFY_WITH_TIMEOUT(!printers->toolTip().isEmpty(), 20000);
+    QVERIFY2(printers->toolTip().contains(QStringLiteral("did not answer")), qPrintable(printers->toolTip()));
+    QCOMPARE(printers->currentText(), QStringLiteral("Typed"));
+    QCOMPARE(printers->count(), 0);
+    delete d.data();
+
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    d = OpenForm(QStringLiteral("frmSettings"), nullptr, FormShow::Modeless);
+    QVERIFY(d);
+    printers = control<QComboBox>(d, "cmbPrinter");
+    QTRY_VERIFY_WITH_TIMEOUT(printers->findText(queue) >= 0, 20000);
+    QCOMPARE(printers->currentText(), QStringLiteral("Stored"));
+    QVERIFY(printers->toolTip().isEmpty());
+    delete d.data();
+    QVERIFY(messages.seen.isEmpty());
 }
 
 QTEST_MAIN(tst_SettingsPrinter)

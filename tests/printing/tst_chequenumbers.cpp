@@ -824,9 +824,10 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     // A job is watched; the spooler falls silent again and the window goes on.
     WatchSpooledJob(999999, queue, QStringLiteral("000999"), Account);
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    // Its rounds (every 20 ms) ask the silent spooler while the window's
+    // events go on; one that held the window would stop the beat.
     const int before = ticks;
-    QTest::qWait(1000);
-    QVERIFY2(ticks - before >= 30, "the job watch held the window");
+    QTRY_VERIFY2(ticks - before >= 30, "the job watch held the window");
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cups/cups.h>
@@ -57,6 +58,11 @@ void tst_cupsprint::printsThroughTheQueueByName()
                Qt::AlignLeft};
     c.amount = {QStringLiteral("**500.00**"), QRectF(6240, 2040, 1815, 285), FieldFont{}, Qt::AlignLeft};
     c.amountValue = QStringLiteral("500.00");
+    // The job's title, and so its file's name in the folder every spooler of
+    // the machine shares, carries a number of this run's own.
+    c.chequeNumber = QStringLiteral("%1%2")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(QRandomGenerator::global()->bounded(100000000), 8, 10, QLatin1Char('0'));
     QWidget screen;
     PrintJob request;
     request.cheque = c;
@@ -66,7 +72,7 @@ void tst_cupsprint::printsThroughTheQueueByName()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Do you want to Record this Details?      ")});
 
     QString made;
-    QTRY_VERIFY_WITH_TIMEOUT(!(made = output.newFile()).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(made = output.newFile(c.chequeNumber)).isEmpty(), 60000);
     // The queue rewrites the document (its glyph names do not survive), so
     // what is checked is one whole page of PDF that came out of it.
     QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);

@@ -81,9 +81,11 @@ PdfOutputWatch::PdfOutputWatch(const QString &folder) : m_dir(folder)
         m_before.insert(f.fileName(), f.lastModified());
 }
 
-QString PdfOutputWatch::newFile() const
+QString PdfOutputWatch::newFile(const QString &named) const
 {
     for (const QFileInfo &f : m_dir.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time)) {
+        if (!f.fileName().contains(named))
+            continue;
         const auto old = m_before.constFind(f.fileName());
         if (old == m_before.constEnd() || f.lastModified() != old.value())
             return f.size() > 0 ? f.filePath() : QString();

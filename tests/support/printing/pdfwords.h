@@ -40,7 +40,10 @@ class PdfOutputWatch
 {
 public:
     explicit PdfOutputWatch(const QString &folder);
-    QString newFile() const; // the newest file written since, when it has content; else empty
+    // The newest file written since, when it has content; else empty. With
+    // `named`, only a file whose name holds it: the folder may be shared by
+    // every spooler of the machine, so a test names its own job's file.
+    QString newFile(const QString &named = QString()) const;
 
 private:
     QDir m_dir;
