@@ -262,7 +262,7 @@ private slots:
                 continue;
             QVERIFY2(box->fontMetrics().horizontalAdvance(name) <= field.width() - 2, qPrintable(name));
         }
-        QVERIFY(box->geometry().right() < e->width());
+        QTRY_VERIFY(box->geometry().right() < e->width()); // once the layout has run
         box->showPopup();
         QAbstractItemView *list = box->view();
         QTRY_VERIFY(list->isVisible());
