@@ -295,14 +295,19 @@ void FlexGridModel::insertUnread(const std::vector<quint8> &classes)
     const int at = beginFed(n);
     const int firstFed = int(m_rowOfFed.size());
     m_rowOfFed.reserve(m_rowOfFed.size() + classes.size());
-    std::vector<Row> fresh(n);
+    // Made in place at the end and turned before the few kept tail rows: a
+    // list's rest is a million rows, and building them apart to move them in
+    // costs the window a second copy of them all.
+    const size_t end = m_rows.size();
+    m_rows.resize(end + size_t(n));
     for (int i = 0; i < n; ++i) {
-        fresh[i].fed = firstFed + i;
-        fresh[i].dropped = true; // read with its page when wanted
-        fresh[i].rowClass = classes[size_t(i)];
+        Row &fresh = m_rows[end + size_t(i)];
+        fresh.fed = firstFed + i;
+        fresh.dropped = true; // read with its page when wanted
+        fresh.rowClass = classes[size_t(i)];
         m_rowOfFed.push_back(at + i);
     }
-    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    std::rotate(m_rows.begin() + at, m_rows.begin() + qsizetype(end), m_rows.end());
     endFed(at, n);
 }
 
