@@ -996,9 +996,13 @@ void AskSpoolerPrinterNames(QObject *context, std::function<void(const SpoolerPr
     RunOffThread([alive, answered = std::move(answered)](const std::atomic_bool *stop) {
         SpoolerPrinterNames found;
         const qint64 limit = qMin<qint64>(10000, TimerInterval(ProgramTimer::SpoolerAnswerLimit));
+        QElapsedTimer asked;
+        asked.start();
         const SpoolerConnection connection(limit, stop);
         const QList<ListedPrinter> listed = connection.http() ? listPrinters(connection.http()) : QList<ListedPrinter>();
-        if (connection.gaveUp())
+        // A spooler that takes the connection's whole limit without taking
+        // it is as silent as one that stops answering after it.
+        if (connection.gaveUp() || (!connection.http() && asked.elapsed() >= limit))
             found.error = QStringLiteral("The printers' spooler did not answer: the list of printers could not be read.");
         for (const ListedPrinter &p : listed)
             found.names << p.name;

@@ -40,7 +40,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using namespace batch;
 
@@ -1554,15 +1556,23 @@ private slots:
         companySeries(w, QStringLiteral("Flat 7"), QStringLiteral("200"), QStringLiteral("2"), QDate(2027, 1, 1));
         nameRowsByNumber(w);
         const QString first = cell(w, 1, ColNumber);
-        QTimer user; // presses Stop in the spooler's window once it shows
-        connect(&user, &QTimer::timeout, [] {
+        // Presses Stop in the spooler's window once the cheque is being sent
+        // to the silenced spooler (a Stop before that sends nothing).
+        auto sending = std::make_shared<std::atomic_bool>(false);
+        QTimer user;
+        connect(&user, &QTimer::timeout, [sending] {
+            if (!sending->load())
+                return;
             for (QWidget *t : QApplication::topLevelWidgets())
                 if (t->objectName() == QLatin1String("SpoolerWait") && t->isVisible())
                     if (auto *stop = t->findChild<QPushButton *>())
                         stop->click();
         });
         user.start(20);
-        SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+        SetSpoolSendingHook([cupsd, sending] {
+            ::kill(cupsd, SIGSTOP);
+            sending->store(true);
+        });
         modalMessages();
         click(w, "Command1");
         QVERIFY(QTest::qWaitFor([w] { return !BatchScreenProbe::isPrinting(w); }, 30000));
