@@ -51,6 +51,8 @@ const QDate kNoDate(2000, 1, 1);               // the security cheques' date
 const QString kDateShown = QStringLiteral("dd-MM-yyyy");
 // Print Selected's progress is shown afresh at most this often.
 constexpr qint64 ProgressShownEveryMs = 100;
+// A list read longer than this shows its progress, with Stop.
+constexpr qint64 ListProgressAfterMs = 400;
 
 // The grid's headings and alignments when the language file gives none.
 const QString kDefaultHeader = QStringLiteral(
@@ -876,7 +878,8 @@ void frmRep::RefreshDayWiseTab()
     f.date = m_day->date();
     f.payee = m_dayPayee->currentText();
     f.account = m_dayAccount->currentText();
-    showList(readList(f));
+    if (const std::optional<RegisterIndex> list = readList(f))
+        showList(*list);
 }
 
 void frmRep::RefreshIntervalTab()
@@ -889,7 +892,8 @@ void frmRep::RefreshIntervalTab()
     f.reference = m_owner->currentText();
     f.customer = m_customer->text();
     f.status = m_status->currentText();
-    showList(readList(f));
+    if (const std::optional<RegisterIndex> list = readList(f))
+        showList(*list);
     Form_Resize();
 }
 
@@ -900,7 +904,10 @@ void frmRep::RefreshPreparedTab()
     f.payee = m_preparedPayee->currentText();
     f.account = m_preparedAccount->currentText();
     f.status = m_preparedStatus->currentText();
-    showList(readList(f));
+    const std::optional<RegisterIndex> list = readList(f);
+    if (!list)
+        return;
+    showList(*list);
     Form_Resize();
     // One day's entries: every row is marked or cleared, so all are in the
     // grid (those after the first page unread until shown).
@@ -910,7 +917,6 @@ void frmRep::RefreshPreparedTab()
 
 void frmRep::FindCheques()
 {
-    m_grid->setRows(1);
     const QString typed = m_number->text().trimmed();
     RegisterFilter f = baseFilter(RegisterTab::Find);
     if (!typed.isEmpty()) {
@@ -919,6 +925,7 @@ void frmRep::FindCheques()
         // A cheque number is a whole number (old rows may hold one below
         // zero); anything else finds nothing.
         if (!ok) {
+            m_grid->setRows(1);
             ShowMessage(m_badNumber->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
             return;
         }
@@ -926,12 +933,14 @@ void frmRep::FindCheques()
         f.chequeNumber = n;
     }
     if (typed.isEmpty() && m_findRef->text().isEmpty() && m_findCustomer->text().isEmpty()) {
+        m_grid->setRows(1);
         ShowMessage(QStringLiteral("Nothing to find"), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
     }
     f.reference = m_findRef->text();
     f.customer = m_findCustomer->text();
-    showList(readList(f));
+    if (const std::optional<RegisterIndex> list = readList(f))
+        showList(*list);
 }
 
 void frmRep::RefreshSecurityTab()
@@ -941,7 +950,8 @@ void frmRep::RefreshSecurityTab()
     f.to = m_securityTo->date();
     f.payee = m_securityPayee->currentText();
     f.account = m_securityAccount->currentText();
-    showList(readList(f));
+    if (const std::optional<RegisterIndex> list = readList(f))
+        showList(*list);
 }
 
 // ------------------------------------------------------------ grid
@@ -971,11 +981,72 @@ void frmRep::setCol(int row, const QColor &colour)
         m_grid->setCellBackColor(row, c, colour);
 }
 
-RegisterIndex frmRep::readList(const RegisterFilter &filter)
+std::optional<RegisterIndex> frmRep::readList(const RegisterFilter &filter)
 {
-    if (const std::shared_ptr<RegisterIndexRestReader> reader = m_listReader.lock())
-        reader->stop();
-    return RunRegisterIndex(filter, pageRows());
+    // Asked for again while a list is read (a timer's, under the progress):
+    // the list read now is not shown, the tab is read again once it is.
+    if (m_readingList) {
+        m_readAgain = true;
+        return std::nullopt;
+    }
+    const auto readAnyway = [&] {
+        if (const std::shared_ptr<RegisterIndexRestReader> reader = m_listReader.lock())
+            reader->stop();
+        return std::optional<RegisterIndex>(RunRegisterIndex(filter, pageRows()));
+    };
+    const auto reading = std::make_shared<RegisterIndexRestReader>(filter, pageRows());
+    if (!reading->reading())
+        return readAnyway();
+    // Read off the window's thread: the window is drawn meanwhile, and a read
+    // that takes a while shows so, with Stop. The list shown stays until the
+    // new one comes.
+    m_readingList = true;
+    m_readAgain = false;
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_ptr<QProgressDialog> progress;
+    bool stopped = false;
+    while (!reading->waitForHead(int(ProgressShownEveryMs / 4))) {
+        if (!progress && waited.elapsed() >= ListProgressAfterMs) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Reading the list..."), QStringLiteral("Stop"),
+                                                         0, 0, this);
+            progress->setObjectName(QStringLiteral("ListProgress"));
+            progress->setWindowTitle(windowTitle());
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
+        }
+        // Keys and clicks wait for the progress, which then takes them.
+        QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (progress && progress->wasCanceled()) {
+            reading->stop();
+            stopped = true;
+            break;
+        }
+    }
+    progress.reset();
+    m_readingList = false;
+    if (m_readAgain) {
+        m_readAgain = false;
+        QTimer::singleShot(0, this, &frmRep::runCurrentTab);
+        return std::nullopt;
+    }
+    if (stopped) {
+        // A list the register no longer stands as is not left shown.
+        if (m_shownChanged)
+            m_grid->setRows(1);
+        m_listChanged = false;
+        m_note->setText(m_grid->rows() > 1 ? QStringLiteral("Stopped: the list shown is the one read before.")
+                                           : QStringLiteral("Stopped: no list is shown."));
+        return std::nullopt;
+    }
+    std::optional<RegisterIndex> head = reading->takeHead();
+    if (!head)
+        return readAnyway();
+    m_note->clear();
+    return head;
 }
 
 void frmRep::showList(const RegisterIndex &list)
@@ -1005,7 +1076,7 @@ void frmRep::showList(const RegisterIndex &list)
     m_grid->setRowTexts({brought, total, QStringList(kColumns)});
     setCol(1, kSumRow);
     setCol(2, kSumRow);
-    m_listChanged = false;
+    m_listChanged = m_shownChanged = false;
     auto feed = std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list), [this] { listChanged(); });
     m_listReader = feed->reader();
     m_grid->setFeed(std::move(feed), 2, pageRows());
@@ -1023,10 +1094,11 @@ void frmRep::listChanged()
 {
     if (m_listChanged)
         return;
-    m_listChanged = true;
+    m_listChanged = m_shownChanged = true;
     // Not from within the grid's read: the list is replaced once the window is free.
     QTimer::singleShot(0, this, [this] {
-        if (!m_printingSelected) // that run reads the list again at its end
+        // Print Selected reads the list again at its end; a list being read replaces it.
+        if (!m_printingSelected && !m_readingList)
             readAgainIfChanged();
     });
 }

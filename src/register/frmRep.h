@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 class FlexGrid;
 class QComboBox;
@@ -82,9 +83,12 @@ private:
     // Grid.
     void setfg();
     void showList(const RegisterIndex &list);
-    // The filter's list read for showing; the list shown now stops reading
-    // its rest first, as it is about to go.
-    RegisterIndex readList(const RegisterFilter &filter);
+    // The filter's list read for showing, off the window's thread; nothing
+    // when stopped (the list shown stays, or none where it no longer
+    // stands, and a word says so) or asked for again meanwhile.
+    std::optional<RegisterIndex> readList(const RegisterFilter &filter);
+    bool m_readingList = false;
+    bool m_readAgain = false;
     std::weak_ptr<RegisterIndexRestReader> m_listReader;
     // The register no longer stands as the list shown was read: the list is
     // read again whole as it now stands and the user told, at once where an
@@ -93,6 +97,7 @@ private:
     void listChanged();
     bool readAgainIfChanged();
     bool m_listChanged = false;
+    bool m_shownChanged = false; // the list shown is no longer one state of the register
     bool m_printingSelected = false;
     void setCol(int row, const QColor &colour);
     int places() const;

@@ -6,6 +6,7 @@
 #include "storage/backup.h"
 #include "storage/database.h"
 #include "storage/dataaccess.h"
+#include "storage/storedamount.h"
 
 #include <QHash>
 #include <QSet>
@@ -375,22 +376,43 @@ struct KeptSums
     bool valid = false;
 };
 KeptSums g_keptSums;
+std::mutex g_keptSumsLock; // a list's reader takes them off the window's thread
 
-// The sums brought forward as kBroughtColumns gives them.
-Result<SqlRow> broughtSums(const RegisterStatements &s)
+// The sums brought forward as kBroughtColumns gives them; on a reader's own
+// connection (`db`), of the register in the state `at` its read sees.
+Result<SqlRow> broughtSums(const RegisterStatements &s, sqlite3 *db = nullptr, const RegisterState *at = nullptr)
 {
     RegisterState state;
-    const bool known = ReadRegisterState(&state);
-    KeptSums &kept = g_keptSums;
-    if (known && kept.valid && kept.state == state && kept.sql == s.broughtForward && kept.params == s.broughtParams)
-        return kept.sums;
-    const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
-    if (!bf.ok) {
-        kept.valid = false;
-        return Failure{bf.error};
+    const bool known = db ? at != nullptr : ReadRegisterState(&state);
+    if (db && at)
+        state = *at;
+    {
+        const std::lock_guard guard(g_keptSumsLock);
+        const KeptSums &kept = g_keptSums;
+        if (known && kept.valid && kept.state == state && kept.sql == s.broughtForward && kept.params == s.broughtParams)
+            return kept.sums;
     }
-    const SqlRow row = bf.rows.value(0);
-    kept = {s.broughtForward, s.broughtParams, state, row, known};
+    SqlRow row;
+    if (db) {
+        DirectStatement q(db, s.broughtForward, s.broughtParams);
+        QVariantList values;
+        if (q.next())
+            for (int i = 0; i < 7; ++i)
+                values << q.value(i);
+        if (!q.ok())
+            return Failure{q.error()};
+        row = SqlRow({}, values);
+    } else {
+        const SqlResult bf = RunSql(s.broughtForward, s.broughtParams);
+        if (!bf.ok) {
+            const std::lock_guard guard(g_keptSumsLock);
+            g_keptSums.valid = false;
+            return Failure{bf.error};
+        }
+        row = bf.rows.value(0);
+    }
+    const std::lock_guard guard(g_keptSumsLock);
+    g_keptSums = {s.broughtForward, s.broughtParams, state, row, known};
     return row;
 }
 
@@ -409,13 +431,17 @@ QString firstPastLimitBefore(const RegisterStatements &s)
 
 // The sums brought forward into the list's head; false with the error. When
 // they cannot be added up, *sumsError says why and they stay empty.
+// On a reader's own connection (`db`, in the state `at`), a row past the
+// limit is not named (the window's connection names it): sumsError then
+// only says the sums are no figures.
 template <typename List>
-bool addBroughtForward(const RegisterStatements &s, int places, List *out, QString *sumsError)
+bool addBroughtForward(const RegisterStatements &s, int places, List *out, QString *sumsError, sqlite3 *db = nullptr,
+                       const RegisterState *at = nullptr)
 {
     out->broughtBalance = {0, places};
     if (s.broughtForward.isEmpty())
         return true;
-    const Result<SqlRow> sums = broughtSums(s);
+    const Result<SqlRow> sums = broughtSums(s, db, at);
     if (!sums.ok()) {
         out->error = sums.error();
         return false;
@@ -423,7 +449,7 @@ bool addBroughtForward(const RegisterStatements &s, int places, List *out, QStri
     const SqlRow &row = sums.value();
     out->hasBroughtForward = true;
     if (row.at(6).toLongLong() > 0) {
-        *sumsError = broughtPastLimit(firstPastLimitBefore(s));
+        *sumsError = db ? kBroughtTooLarge : broughtPastLimit(firstPastLimitBefore(s));
         return true;
     }
     std::optional<RegisterAmount> paid, received;
@@ -564,13 +590,14 @@ struct ListSums
     int count = 0;
     qint64 paid = 0, received = 0;
 };
-Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const RegisterIndex &out)
+Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const RegisterIndex &out,
+                                             sqlite3 *db = nullptr)
 {
     QVariantList params{out.places};
     params << s.listParams;
     // In list order the rows are read as the list reads them: the sort keeps
     // the planner from flattening the read into a walk of another index.
-    DirectStatement q(s.sumInListOrder
+    DirectStatement q(db ? db : SqliteHandle(MainConnection()), s.sumInListOrder
                           ? QStringLiteral("SELECT count(*), stored_amount_sums(amt, amtRec, ?) FROM (")
                                 + selectOf(QStringLiteral("SELECT c.amt, c.amtRec"), kListFrom, s.keysWhere, s.orderTerms)
                                 + QStringLiteral(") AS listed")
@@ -600,8 +627,31 @@ Result<std::optional<ListSums>> databaseSums(const RegisterStatements &s, const 
 } // namespace
 
 namespace {
+std::mutex partsHookLock;
+std::function<void()> partsHook;
+
+void listPartsRead()
+{
+    std::function<void()> hook;
+    {
+        const std::lock_guard guard(partsHookLock);
+        hook = partsHook;
+    }
+    if (hook)
+        hook();
+}
+} // namespace
+
+void SetRegisterListPartsHook(std::function<void()> hook)
+{
+    const std::lock_guard guard(partsHookLock);
+    partsHook = std::move(hook);
+}
+
+namespace {
 void endWhole(RegisterIndex &out, const IndexSums &sums);
 RegisterIndex runIndex(const RegisterFilter &f, int firstRows);
+void takeListSums(RegisterIndex &out, const ListSums &known, const RegisterStatements &s, const QString &restSql);
 } // namespace
 
 RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
@@ -661,6 +711,7 @@ RegisterIndex runIndex(const RegisterFilter &f, int firstRows)
         // seldom waits for a read of its own.
         const QString restSql = keys + QStringLiteral(" LIMIT -1 OFFSET ?");
         auto reader = std::make_shared<RegisterIndexRestReader>(restSql, s.listParams, out.broughtBalance.units, places);
+        listPartsRead();
         const Result<std::optional<ListSums>> listSums = databaseSums(s, out);
         if (!listSums.ok()) {
             clearRows(out);
@@ -670,15 +721,8 @@ RegisterIndex runIndex(const RegisterFilter &f, int firstRows)
         RegisterState after;
         if (const std::optional<ListSums> &known = listSums.value();
             known && ReadRegisterState(&after) && after == out.readAt) {
-            out.total = known->count;
-            out.totalPaid = {known->paid, places};
-            out.totalReceived = {known->received, places};
-            out.totalBalance = {known->received - known->paid, places};
-            out.restSql = restSql;
-            out.endSql = selectOf(kKeysColumns, kListFrom, s.keysWhere, s.orderTerms, true);
-            out.restParams = s.listParams;
+            takeListSums(out, *known, s, restSql);
             out.restReader = std::move(reader);
-            out.ok = true;
             return out;
         }
         // Not summed by SQLite, or changed meanwhile: read whole below.
@@ -788,6 +832,9 @@ struct RegisterIndexRestReader::Shared
     std::atomic<bool> stopped = false;
     std::atomic<int> read = 0; // rows read so far
     RegisterIndex rest; // keys, balances and flags after the first part
+    // A reader of a whole list: its head, once read (headOver).
+    std::optional<RegisterIndex> head;
+    std::atomic<bool> headOver = false;
 };
 
 namespace {
@@ -820,6 +867,7 @@ RegisterIndexRestReader::RegisterIndexRestReader(const RegisterIndex &index) : m
 {
     if (index.complete() || !index.ok || !index.readAtKnown || index.balancesKnown != int(index.keys.size())) {
         m_shared->done = true;
+        m_shared->headOver = true;
         m_shared->rest.error = QStringLiteral("Nothing to read apart.");
         return;
     }
@@ -857,20 +905,22 @@ sqlite3 *openAtThisState(const QString &file, void *shared, int (*busy)(void *, 
 }
 } // namespace
 
-void RegisterIndexRestReader::start(const QString &sql, const QVariantList &restParams, qint64 balance, int places,
-                                    int total)
+sqlite3 *RegisterIndexRestReader::openRead()
 {
+    const auto nothing = [this] {
+        m_shared->done = true;
+        m_shared->headOver = true;
+        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
+        return nullptr;
+    };
     // By its name, while the name still leads to the window's own file and
     // no restore is replacing it.
     const QString file = MainConnection().databaseName();
     RegisterState before, after;
     const bool known = ReadRegisterState(&before);
-    if (file.isEmpty() || !known || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay()) {
-        m_shared->done = true;
-        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
-        return;
-    }
-    // Its read begins here, on the window's thread, and its rest is read
+    if (file.isEmpty() || !known || !DatabaseMovedProblem(MainConnection()).isEmpty() || RestoreUnderWay())
+        return nothing();
+    // Its read begins here, on the window's thread, and its rows are read
     // within it: every row it gives is of the register as it stood now. Held
     // up by another program's lock it waits as the window's own reads do,
     // but gives up at once when stopped (a busy wait is not ended by an
@@ -891,16 +941,8 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
         m_at = before;
         m_atKnown = true;
     }
-    if (!db) {
-        m_shared->done = true;
-        m_shared->rest.error = QStringLiteral("Nothing to read apart.");
-        return;
-    }
-    const int read = m_from;
-    QVariantList params = restParams;
-    params << read;
-    IndexSums sums;
-    sums.balance = balance;
+    if (!db)
+        return nothing();
     {
         const std::lock_guard guard(m_shared->lock);
         m_shared->handle = db;
@@ -910,39 +952,186 @@ void RegisterIndexRestReader::start(const QString &sql, const QVariantList &rest
         std::erase_if(readersAtWork, [](const auto &reader) { return reader.expired(); });
         readersAtWork.push_back(m_shared);
     }
+    return db;
+}
+
+namespace {
+
+void readerStarts(const std::atomic<bool> &stopped)
+{
+    std::function<void(const std::atomic<bool> &)> hook;
+    {
+        const std::lock_guard guard(readerHookLock);
+        hook = readerStartHook;
+    }
+    if (hook)
+        hook(stopped);
+}
+
+// The keys, balances and flags of the list's rows from row `read` on, on
+// the reader's connection; not ok when stopped or failed.
+RegisterIndex readRestOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, const QString &sql,
+                         QVariantList params, IndexSums sums, int places, int total, int read)
+{
+    RegisterIndex rest;
+    rest.places = places;
+    if (shared.stopped)
+        return rest;
+    if (total > read) {
+        rest.keys.reserve(total - read);
+        rest.balances.reserve(total - read);
+        rest.issued.reserve(total - read);
+    }
+    params << read;
+    DirectStatement q(db, sql, params);
+    if (readIndexRows(q, rest, sums, true, &shared.read))
+        rest.ok = true;
+    return rest;
+}
+
+// The reader's read ends: its connection closed, its rest handed over.
+void readerEnds(sqlite3 *db, RegisterIndexRestReader::Shared &shared, RegisterIndex rest)
+{
+    {
+        const std::lock_guard guard(shared.lock);
+        shared.handle = nullptr;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const std::lock_guard guard(shared.lock);
+    shared.rest = std::move(rest);
+    shared.done = true;
+    shared.headOver = true;
+    shared.ended.notify_all();
+}
+
+// A list read in parts takes its count and totals from the database's sums,
+// and what its rest is read by.
+void takeListSums(RegisterIndex &out, const ListSums &known, const RegisterStatements &s, const QString &restSql)
+{
+    const int places = out.places;
+    out.total = known.count;
+    out.totalPaid = {known.paid, places};
+    out.totalReceived = {known.received, places};
+    out.totalBalance = {known.received - known.paid, places};
+    out.restSql = restSql;
+    out.endSql = selectOf(kKeysColumns, kListFrom, s.keysWhere, s.orderTerms, true);
+    out.restParams = s.listParams;
+    out.ok = true;
+}
+
+// The head of a list on a reader's connection, within its read of the
+// register in the state `at`: the sums brought forward, the first rows'
+// keys, the count and totals. Not ok where the window's read is to read it
+// (a failure, a stop, sums that are no figures).
+RegisterIndex headOn(sqlite3 *db, const RegisterStatements &s, const RegisterFilter &f, int firstRows,
+                     const RegisterState &at, IndexSums *sums)
+{
+    RegisterIndex out;
+    const int places = f.places == 3 ? 3 : 2;
+    out.places = places;
+    out.filter = f;
+    out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
+    out.readAt = at;
+    out.readAtKnown = true;
+    if (!addBroughtForward(s, places, &out, &out.sumsError, db, &at) || !out.sumsError.isEmpty())
+        return RegisterIndex();
+    sums->balance = out.broughtBalance.units;
+    sums->paid = out.broughtPaid ? out.broughtPaid->units : 0;
+    sums->received = out.broughtReceived ? out.broughtReceived->units : 0;
+    const QString keys = indexStatement(s);
+    QVariantList firstParams = s.listParams;
+    firstParams << firstRows;
+    DirectStatement first(db, keys + QStringLiteral(" LIMIT ?"), firstParams);
+    if (!readIndexRows(first, out, *sums, true))
+        return RegisterIndex();
+    if (out.keys.size() < firstRows) {
+        endWhole(out, *sums);
+        return out;
+    }
+    listPartsRead();
+    const Result<std::optional<ListSums>> listSums = databaseSums(s, out, db);
+    if (!listSums.ok() || !listSums.value())
+        return RegisterIndex();
+    takeListSums(out, *listSums.value(), s, keys + QStringLiteral(" LIMIT -1 OFFSET ?"));
+    return out;
+}
+
+} // namespace
+
+void RegisterIndexRestReader::start(const QString &sql, const QVariantList &restParams, qint64 balance, int places,
+                                    int total)
+{
+    sqlite3 *db = openRead();
+    if (!db)
+        return;
+    IndexSums sums;
+    sums.balance = balance;
     // Made on this thread, then used and closed on the reader's alone;
     // SQLite keeps the file's locks of the window's connection when it closes.
-    m_worker = std::thread([shared = m_shared, db, sql, params, sums, places, total, read]() mutable {
-        RegisterIndex rest;
-        rest.places = places;
-        std::function<void(const std::atomic<bool> &)> hook;
-        {
-            const std::lock_guard guard(readerHookLock);
-            hook = readerStartHook;
-        }
-        if (hook)
-            hook(shared->stopped);
-        if (!shared->stopped) {
-            if (total > read) {
-                rest.keys.reserve(total - read);
-                rest.balances.reserve(total - read);
-                rest.issued.reserve(total - read);
-            }
-            DirectStatement q(db, sql, params);
-            if (readIndexRows(q, rest, sums, true, &shared->read))
-                rest.ok = true;
-        }
+    m_worker = std::thread([shared = m_shared, db, sql, restParams, sums, places, total, read = m_from]() {
+        readerStarts(shared->stopped);
+        readerEnds(db, *shared, readRestOn(db, *shared, sql, restParams, sums, places, total, read));
+    });
+}
+
+RegisterIndexRestReader::RegisterIndexRestReader(const RegisterFilter &filter, int firstRows)
+    : m_shared(std::make_shared<Shared>())
+{
+    const RegisterStatements s = BuildRegisterStatements(filter);
+    sqlite3 *db = openRead();
+    if (!db)
+        return;
+    if (!m_atKnown || !AddStoredAmountSums(db)) {
+        readerEnds(db, *m_shared, RegisterIndex());
+        return;
+    }
+    m_from = qMax(0, firstRows);
+    m_worker = std::thread([shared = m_shared, db, s, filter, firstRows = m_from, at = m_at]() {
+        readerStarts(shared->stopped);
+        IndexSums sums;
+        RegisterIndex head = shared->stopped ? RegisterIndex() : headOn(db, s, filter, firstRows, at, &sums);
+        const bool restFollows = head.ok && !head.complete();
+        const int total = head.total;
+        const QString restSql = head.restSql;
+        // The window shows the head while the rest is read on.
         {
             const std::lock_guard guard(shared->lock);
-            shared->handle = nullptr;
+            if (head.ok)
+                shared->head = std::move(head);
+            shared->headOver = true;
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        const std::lock_guard guard(shared->lock);
-        shared->rest = std::move(rest);
-        shared->done = true;
         shared->ended.notify_all();
+        RegisterIndex rest;
+        if (restFollows)
+            rest = readRestOn(db, *shared, restSql, s.listParams, sums, filter.places == 3 ? 3 : 2, total, firstRows);
+        else
+            rest.error = QStringLiteral("Nothing to read apart.");
+        readerEnds(db, *shared, std::move(rest));
     });
+}
+
+bool RegisterIndexRestReader::reading() const
+{
+    return m_worker.joinable();
+}
+
+bool RegisterIndexRestReader::waitForHead(int milliseconds)
+{
+    std::unique_lock wait(m_shared->lock);
+    return m_shared->ended.wait_for(wait, std::chrono::milliseconds(milliseconds),
+                                    [this] { return m_shared->headOver.load(); });
+}
+
+std::optional<RegisterIndex> RegisterIndexRestReader::takeHead()
+{
+    std::unique_lock wait(m_shared->lock);
+    m_shared->ended.wait(wait, [this] { return m_shared->headOver.load(); });
+    std::optional<RegisterIndex> head = std::move(m_shared->head);
+    m_shared->head.reset();
+    if (head && !head->complete())
+        head->restReader = shared_from_this();
+    return head;
 }
 
 RegisterIndexRestReader::~RegisterIndexRestReader()

@@ -21,6 +21,8 @@
 #include <optional>
 #include <thread>
 
+struct sqlite3;
+
 enum class RegisterTab { DayWise = 0, Interval = 1, Prepared = 2, Find = 3, Security = 4 };
 
 // The filter texts of a combo mean "no condition" when they are this.
@@ -203,7 +205,7 @@ QString RegisterListChangedMessage();
 // then, whatever is written after. Of use to a list whose first part saw
 // the register in that state; a list that cannot be read so is left for
 // completeInto to read.
-class RegisterIndexRestReader
+class RegisterIndexRestReader : public std::enable_shared_from_this<RegisterIndexRestReader>
 {
 public:
     explicit RegisterIndexRestReader(const RegisterIndex &index);
@@ -211,6 +213,23 @@ public:
     // its first row, its balances from `broughtBalance` on.
     RegisterIndexRestReader(const QString &restSql, const QVariantList &restParams, qint64 broughtBalance,
                             int places);
+    // Reads the list of `filter` whole, so that nothing of it waits on the
+    // window's thread: first its head (the sums brought forward, the keys of
+    // its first `firstRows` rows, its count and totals), handed over by
+    // takeHead as soon as it is read, then its rest, as the reader above
+    // does. The list is read in parts whatever its sums (as RunRegisterIndex
+    // with `firstRows`). Not reading() when its read cannot begin as the
+    // window's connection knows the register (no file, a restore, a write
+    // as it began): RunRegisterIndex reads that list.
+    RegisterIndexRestReader(const RegisterFilter &filter, int firstRows);
+    bool reading() const;
+    // Waits at most `milliseconds` for the head; true once it is read or
+    // the read has ended without it.
+    bool waitForHead(int milliseconds);
+    // The head, this reader reading its rest; nothing when the read ended
+    // without it (stopped, failed, or sums that are no figures: the window's
+    // read names the row they come from), and RunRegisterIndex reads it.
+    std::optional<RegisterIndex> takeHead();
     ~RegisterIndexRestReader(); // stops the read and waits for its end
     RegisterIndexRestReader(const RegisterIndexRestReader &) = delete;
     RegisterIndexRestReader &operator=(const RegisterIndexRestReader &) = delete;
@@ -230,6 +249,9 @@ public:
 
 private:
     void start(const QString &sql, const QVariantList &params, qint64 balance, int places, int total);
+    // The reader's connection with its read begun, known among the readers
+    // at work; nothing (and the reader done) when it cannot be had.
+    sqlite3 *openRead();
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
     int m_from = 0; // the list's row the read began at
@@ -246,6 +268,9 @@ void StopRegisterReaders();
 
 // Tests: called on a reader's own thread before it reads, with its stop flag.
 void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook);
+// Tests: called between the first rows of a list read in parts and its
+// count and sums, on the thread that reads them.
+void SetRegisterListPartsHook(std::function<void()> hook);
 
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out. Rows read

@@ -54,6 +54,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -498,6 +499,69 @@ private slots:
         click(w, "cmbFind");
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Type the cheque number as a whole number.")});
         QCOMPARE(grid(w)->rows(), 1);
+    }
+
+    // A find that takes a while is read off the window's thread: the window
+    // keeps serving its events and showing the list before, a progress with
+    // Stop comes up, and Stop leaves that list (and says so) where letting
+    // the read end shows what was found.
+    void findReadApartWithStop_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("let end") << false;
+    }
+    void findReadApartWithStop()
+    {
+        QFETCH(bool, stop);
+        frmRep *w = openRegister();
+        clickTab(w, 3);
+        auto *owner = control<QLineEdit>(w, "txtFref");
+        owner->setText(QStringLiteral("own-1"));
+        click(w, "cmbFind");
+        const QList<int> before = keysShown(w);
+        QCOMPARE(before, (QList<int>{reg.before, reg.obrien}));
+
+        // Every read of a list is held before it begins until stopped or let go.
+        std::atomic<bool> go = false;
+        SetRegisterReaderStartHook([&go](const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 20000 && !go && !stopped; ++i)
+                QThread::msleep(1);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderStartHook({}); });
+        QList<int> meanwhile;
+        bool modal = false, served = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            served = true; // the window's thread serves its events while the list is read
+            auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("ListProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            watch.stop();
+            meanwhile = keysShown(w);
+            modal = progress->windowModality() == Qt::WindowModal;
+            if (stop)
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+            else
+                go = true;
+        });
+        watch.start();
+        owner->setText(QStringLiteral("OWN"));
+        click(w, "cmbFind");
+        QVERIFY(served);
+        QVERIFY(modal);
+        QCOMPARE(meanwhile, before);
+        QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("ListProgress")));
+        const QString note = control<QLabel>(w, "lblRef")->text();
+        if (stop) {
+            QCOMPARE(keysShown(w), before);
+            QCOMPARE(note, QStringLiteral("Stopped: the list shown is the one read before."));
+        } else {
+            QVERIFY(keysShown(w).size() > before.size());
+            QVERIFY2(note.isEmpty(), qPrintable(note));
+        }
+        QVERIFY(messages->seen.isEmpty() || messages->texts() == QStringList{QStringLiteral("Nothing to find")});
     }
 
     // Find over all 64 bits: a number past 32 bits or the last one finds its

@@ -62,7 +62,9 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
 // How the rest of a list read in parts is read.
 // FromBothEnds: the reader begun with the list is held before it reads a row,
 // and the window reads the rest from the list's end back to its first part.
-enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds };
+// WholeApart: one reader reads the list's head and then its rest (the list
+// read on the window as before where that reader cannot take it).
+enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds, WholeApart };
 
 // Holds every reader before its first row until it is stopped (at most a
 // few seconds), while it lives.
@@ -89,7 +91,11 @@ QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindo
     std::optional<ReadersHeld> held;
     if (how == Rest::FromBothEnds)
         held.emplace();
-    RegisterIndex parts = RunRegisterIndex(f, first);
+    std::optional<RegisterIndex> head;
+    if (how == Rest::WholeApart)
+        if (const auto reader = std::make_shared<RegisterIndexRestReader>(f, first); reader->reading())
+            head = reader->takeHead();
+    RegisterIndex parts = head ? std::move(*head) : RunRegisterIndex(f, first);
     const QString at = QStringLiteral(" (first %1)").arg(first);
     if (!whole.ok || !parts.ok)
         return QStringLiteral("not read: ") + whole.error + parts.error + at;
@@ -134,6 +140,29 @@ QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindo
         || parts.issued != whole.issued || parts.balancesKnown != whole.balancesKnown)
         return QStringLiteral("rest") + at;
     return {};
+}
+
+const QDate MovingFrom(2092, 1, 1);
+
+// The list of the fixture's moving cheques (addMovingCheques from MovingFrom).
+RegisterFilter movingList(const Register &reg)
+{
+    RegisterFilter f = make(RegisterTab::Interval, reg.company);
+    f.from = MovingFrom;
+    f.to = MovingFrom.addDays(30);
+    f.payee = QStringLiteral("Moving");
+    return f;
+}
+
+// What the second program is told to do to the moving list: "add" a copy of
+// its third row, change the "amount" of its first, delete its second (the
+// "last read" of a first part of two) or its fifth ("unread").
+QString changeLine(const QString &change, const QList<int> &keys)
+{
+    return change == QLatin1String("add")                ? QStringLiteral("copy %1").arg(keys[2])
+           : change == QLatin1String("amount")           ? QStringLiteral("amount %1 1.25").arg(keys[0])
+           : change == QLatin1String("delete last read") ? QStringLiteral("delete %1").arg(keys[1])
+                                                         : QStringLiteral("delete %1").arg(keys[4]);
 }
 
 } // namespace
@@ -267,7 +296,8 @@ private slots:
             QVERIFY2(index.keys == got, name.constData());
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
             for (int first : {0, 1, 2})
-                for (Rest how : {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds})
+                for (Rest how :
+                     {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart})
                     QVERIFY2(partsDiffer(k.filter, first, how).isEmpty(),
                              qPrintable(name + ": " + partsDiffer(k.filter, first, how)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
@@ -322,7 +352,7 @@ private slots:
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
             for (int first : {0, 2})
-                for (Rest how : {Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds})
+                for (Rest how : {Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart})
                     QCOMPARE(partsDiffer(f, first, how), QString());
         }
     }
@@ -472,7 +502,8 @@ private slots:
         }
         QCOMPARE(cells, paidCells);
         for (int first : {0, 1, 2})
-            QCOMPARE(partsDiffer(f, first), QString());
+            for (Rest how : {Rest::OnWindow, Rest::WholeApart})
+                QCOMPARE(partsDiffer(f, first, how), QString());
         // The whole list read at once refuses what it cannot add up, naming the row as well.
         const RegisterList whole = RunRegisterQuery(f);
         QCOMPARE(whole.ok, sumsError.isEmpty());
@@ -499,12 +530,8 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QString, road);
-        const QDate from(2092, 1, 1);
-        const QList<int> keys = addMovingCheques(reg, from);
-        RegisterFilter f = make(RegisterTab::Interval, reg.company);
-        f.from = from;
-        f.to = from.addDays(30);
-        f.payee = QStringLiteral("Moving");
+        const QList<int> keys = addMovingCheques(reg, MovingFrom);
+        const RegisterFilter f = movingList(reg);
         OtherProcess other(env->folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
 
@@ -529,10 +556,7 @@ private slots:
             reader = parts.restReader;
         parts.restReader.reset();
 
-        const QString line = change == QLatin1String("add")                ? QStringLiteral("copy %1").arg(keys[2])
-                             : change == QLatin1String("amount")           ? QStringLiteral("amount %1 1.25").arg(keys[0])
-                             : change == QLatin1String("delete last read") ? QStringLiteral("delete %1").arg(keys[1])
-                                                                           : QStringLiteral("delete %1").arg(keys[4]);
+        const QString line = changeLine(change, keys);
         QVERIFY2(other.changeRow(line), qPrintable(other.error()));
         if (road == QLatin1String("reader begun after the change"))
             reader = std::make_shared<RegisterIndexRestReader>(parts);
@@ -577,6 +601,76 @@ private slots:
         QVERIFY(now.ok);
         QCOMPARE(now.count(), then.count() + (change == QLatin1String("add") ? 1 : change == QLatin1String("amount") ? 0 : -1));
         QVERIFY(other.close());
+    }
+
+    // Another program writes between the first rows of a list read in parts
+    // and its count and sums: the list is still one state of the register,
+    // every row once and totals that its balances reach. On the window's
+    // connection that is the register as it now stands, read whole; the
+    // reader of the whole list, whose read began before the write, gives it
+    // as it stood then. A list that cannot be either says it changed.
+    void writeBetweenFirstRowsAndSums_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("apart");
+        for (const bool apart : {false, true})
+            for (const char *change : {"add", "delete last read", "delete unread", "amount"})
+                QTest::addRow("%s, %s", change, apart ? "whole list apart" : "window") << change << apart;
+    }
+    void writeBetweenFirstRowsAndSums()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, apart);
+        const QList<int> keys = addMovingCheques(reg, MovingFrom);
+        const RegisterFilter f = movingList(reg);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        const RegisterIndex then = RunRegisterIndex(f);
+        const QString line = changeLine(change, keys);
+        std::atomic<bool> reached = false, written = false;
+        const auto hookGone = qScopeGuard([] { SetRegisterListPartsHook({}); });
+        RegisterIndex parts;
+        if (!apart) {
+            SetRegisterListPartsHook([&] {
+                if (!reached.exchange(true))
+                    written = other.changeRow(line);
+            });
+            parts = RunRegisterIndex(f, 2);
+        } else {
+            // The reader waits between the two while this thread drives the other program.
+            SetRegisterListPartsHook([&] {
+                reached = true;
+                for (int i = 0; i < 10000 && !written; ++i)
+                    QThread::msleep(1);
+            });
+            const auto reader = std::make_shared<RegisterIndexRestReader>(f, 2);
+            QVERIFY(reader->reading());
+            QTRY_VERIFY(reached);
+            written = other.changeRow(line);
+            std::optional<RegisterIndex> head = reader->takeHead();
+            QVERIFY(head);
+            parts = std::move(*head);
+        }
+        QVERIFY2(written, qPrintable(other.error()));
+        QVERIFY2(parts.ok, qPrintable(parts.error));
+        const Result<void> rest = parts.restReader ? parts.restReader->completeInto(&parts) : ReadRestOfRegisterIndex(&parts);
+        QVERIFY(other.close());
+        // Or it says it changed, and is read again whole.
+        if (!rest.ok()) {
+            QCOMPARE(rest.error(), RegisterListChangedMessage());
+            QVERIFY(parts.changed);
+            return;
+        }
+        const RegisterIndex now = RunRegisterIndex(f);
+        QVERIFY(now.keys != then.keys || now.balances != then.balances);
+        const RegisterIndex &as = apart ? then : now;
+        QCOMPARE(parts.count(), as.count());
+        QCOMPARE(parts.keys, as.keys);
+        QCOMPARE(parts.balances, as.balances);
+        QCOMPARE(parts.issued, as.issued);
+        QCOMPARE(parts.totalPaid, as.totalPaid);
+        QCOMPARE(parts.totalReceived, as.totalReceived);
+        QCOMPARE(parts.balances.last(), parts.totalBalance.units);
     }
 
     // The last day a date can hold ends a period as any other day does,
