@@ -1452,7 +1452,9 @@ void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
 
     CloseDatabasesInTheirMode();
     SpoolAnswer taken;
-    taken.jobId = 43;
+    // A number the private spooler never gave out: its watch ends quietly,
+    // never naming another suite's job of that number in a later test.
+    taken.jobId = 999999;
     late(taken);
     QTest::qWait(100);
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
