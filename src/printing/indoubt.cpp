@@ -27,6 +27,14 @@ QString chequeOf(const InDoubtCheque &c)
                                                                                      : c.accountLabel);
 }
 
+// "cheque 000810 of NBD-1001", within a sentence.
+QString chequeWithin(const InDoubtCheque &c)
+{
+    QString text = chequeOf(c);
+    text[0] = text[0].toLower();
+    return text;
+}
+
 // What became of the row when nothing printed, in words.
 QString releasedRow(const InDoubtCheque &c)
 {
@@ -227,6 +235,16 @@ DoubtOutcome answeredElsewhere(const InDoubtCheque &c, const HoldClaimed &claime
     return o;
 }
 
+// The holds this program answers for now. A settle that starts while one's
+// question is open (another window's print meanwhile) passes over them: its
+// claim is this program's own, and would otherwise be taken again, asked
+// twice, and given back under the open question.
+QSet<qint64> &answeringHere()
+{
+    static QSet<qint64> holds;
+    return holds;
+}
+
 // Settles one cheque in doubt: claimed first, so one program answers; then
 // the spooler, else the user's answer, the spooler asked again just before
 // the answer acts. Asks its questions; tells nothing.
@@ -234,6 +252,11 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
 {
     if (c.claimRunning)
         return answeredElsewhere(c, HoldClaimed{HoldClaim::Answering, c.claimHost});
+    const qint64 reservation = c.reserved.reservation;
+    if (answeringHere().contains(reservation))
+        return DoubtOutcome(); // its question is open here: answered there
+    answeringHere().insert(reservation);
+    const auto answered = qScopeGuard([reservation] { answeringHere().remove(reservation); });
     const Result<HoldClaimed> claimed = ClaimHoldInDoubt(c);
     if (!claimed.ok())
         return stillInDoubt(c, QStringLiteral("Cheque %1 could not be claimed for an answer in the register: %2\nIt "
@@ -265,7 +288,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
             keptApart = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in a row of "
                                        "its own: the register row it was printed for now holds another cheque, "
                                        "%2, which is asked about as a cheque in doubt.")
-                            .arg(paperName(*kept), chequeOf(c).toLower());
+                            .arg(paperName(*kept), chequeWithin(c));
         }
     }
     // The spooler that took its copy is asked first: what it knows is
@@ -333,7 +356,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
                 return stillInDoubt(c, QStringLiteral("Job %1 of %2 could not be cancelled on the printer \"%3\": it "
                                                       "may still print. It stays in doubt; its number stays taken.")
                                            .arg(c.job.jobId)
-                                           .arg(chequeOf(c).toLower(), c.job.queue));
+                                           .arg(chequeWithin(c), c.job.queue));
             }
         } else if (!printed && cancellable && now.now == SpoolJobNow::NoAnswer) {
             // The job it named can no longer be asked about: it may print.
@@ -341,7 +364,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
                                                   "still print. It stays in doubt; its number stays taken.")
                                        .arg(c.job.queue)
                                        .arg(c.job.jobId)
-                                       .arg(chequeOf(c).toLower()));
+                                       .arg(chequeWithin(c)));
         }
     }
     const HoldEnding ended = SettleAnsweredInDoubt(c, printed);

@@ -150,7 +150,10 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
                            QApplication::activeWindow())
                    != QMessageBox::Yes) {
             // Nothing is recorded, but the paper is out: it is named to be
-            // voided, and its number is never proposed again here.
+            // voided, and its number is never proposed again, on any
+            // workstation: noted in the register before its row goes.
+            const Result<void> noted = paper.number > 0 ? NoteNumberOnPaper(paper.record.accountKey, paper.number)
+                                                        : Result<void>();
             const HoldEnding released = hold.notPrinted();
             o.end = released.end;
             if (paper.number > 0)
@@ -164,6 +167,10 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
                               paper.number > 0 ? QStringLiteral(" Its number stays on that paper: the next cheque "
                                                                 "takes the number after it.")
                                                : QString());
+            if (!noted.ok())
+                o.text += QStringLiteral("\nThe register could not note that this number is on paper (%1): other "
+                                         "workstations may propose it; give their next cheque the number after it.")
+                              .arg(noted.error());
             if (!released.note.isEmpty())
                 o.text += QLatin1Char('\n') + released.note;
             o.icon = QMessageBox::Warning;

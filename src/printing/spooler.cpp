@@ -97,6 +97,18 @@ QString SpoolJobUuid(http_t *http, int job)
     return uuid;
 }
 
+// The spooler has neither closed the connection nor written to it since
+// its last answer: the next request goes to the same spooler, not to one
+// that libcups would quietly connect to again.
+bool connectionStillOpen(http_t *http)
+{
+    const int fd = httpGetFd(http);
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
 // Connections whose last exchange ended whole, kept a short while for the
 // next request: the copies of one print run reuse one connection instead of
 // each opening its own. One is given out only to one user at a time, and
@@ -117,7 +129,7 @@ public:
         while (!m_idle.isEmpty()) {
             Idle one = m_idle.takeLast();
             guard.unlock();
-            if (one.server == server && one.since.elapsed() < KeptMs && stillOpen(one.http))
+            if (one.server == server && one.since.elapsed() < KeptMs && connectionStillOpen(one.http))
                 return one.http;
             httpClose(one.http);
             guard.lock();
@@ -155,16 +167,6 @@ private:
     {
         return QByteArray(cupsServer()) + ':' + QByteArray::number(ippPort()) + ':'
                + QByteArray::number(int(cupsEncryption()));
-    }
-
-    // An idle connection the spooler closed (or wrote to) is not used again.
-    static bool stillOpen(http_t *http)
-    {
-        const int fd = httpGetFd(http);
-        if (fd < 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 0;
     }
 
     std::mutex m_lock;
@@ -420,6 +422,12 @@ private:
 };
 
 GuardedHook<void()> &sendingHook()
+{
+    static GuardedHook<void()> hook;
+    return hook;
+}
+
+GuardedHook<void()> &cancelHook()
 {
     static GuardedHook<void()> hook;
     return hook;
@@ -939,6 +947,11 @@ void SetSpoolSendingHook(std::function<void()> hook)
     sendingHook().set(std::move(hook));
 }
 
+void SetSpoolCancelHook(std::function<void()> hook)
+{
+    cancelHook().set(std::move(hook));
+}
+
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,
                             const SpoolOptions &options, const QString &what, SpoolFollow follow)
 {
@@ -1222,15 +1235,14 @@ QByteArray queueName(const QString &queue)
 
 // What the spooler at the job's address says of the job by its number,
 // which is the job only while it carries the job's identity; on the calling
-// thread.
-SpoolJobReport reportOn(const SpoolJobIdentity &job, const std::atomic_bool *stop)
+// thread, on `connection` (to the job's spooler).
+SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &job)
 {
     SpoolJobReport report;
     if (!job.known()) {
         report.now = SpoolJobNow::NotKnown;
         return report;
     }
-    SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
     if (!connection.http())
         return report;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -1280,6 +1292,12 @@ SpoolJobReport reportOn(const SpoolJobIdentity &job, const std::atomic_bool *sto
     return report;
 }
 
+SpoolJobReport reportOn(const SpoolJobIdentity &job, const std::atomic_bool *stop)
+{
+    SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
+    return reportOn(connection, job);
+}
+
 SpoolJobReport askWaiting(const SpoolJobIdentity &job, std::function<SpoolJobReport(const std::atomic_bool *)> work)
 {
     const std::optional<SpoolJobReport> report = waitOffThread<SpoolJobReport>(
@@ -1305,16 +1323,21 @@ SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job)
     if (!job.known())
         return reportOn(job, nullptr);
     return askWaiting(job, [job](const std::atomic_bool *stop) {
-        // Only the cheque's own job is cancelled: its number must still name it.
-        const SpoolJobReport before = reportOn(job, stop);
+        // Only the cheque's own job is cancelled: its number must still name
+        // it. The cancel names the job by number alone, so it goes on the
+        // connection its identity was checked on, and only while the spooler
+        // kept that connection: one restarted meanwhile (its numbers given
+        // out again) gets no cancel.
+        SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
+        const SpoolJobReport before = reportOn(connection, job);
         if (before.now != SpoolJobNow::Queued && before.now != SpoolJobNow::Receiving)
             return before;
-        {
-            SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
-            if (connection.http())
-                cupsCancelJob2(connection.http(), queueName(job.queue).constData(), job.jobId, 0);
-        }
-        return reportOn(job, stop);
+        if (const std::function<void()> hook = cancelHook().get())
+            hook();
+        if (!connectionStillOpen(connection.http()))
+            return SpoolJobReport();
+        cupsCancelJob2(connection.http(), queueName(job.queue).constData(), job.jobId, 0);
+        return reportOn(connection, job);
     });
 }
 

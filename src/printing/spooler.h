@@ -92,6 +92,9 @@ void SetSpoolHandOverHook(std::function<void()> hook);
 // Called off the window's thread just before the cheque's bytes go to the
 // spooler (the job is made): tests silence the spooler there.
 void SetSpoolSendingHook(std::function<void()> hook);
+// Called off the window's thread when a job's identity was checked and
+// just before its cancel is sent: tests restart the spooler there.
+void SetSpoolCancelHook(std::function<void()> hook);
 
 // The printer a copy goes to, as its spooler describes it.
 struct SpoolerPrinter
@@ -162,8 +165,9 @@ struct SpoolJobReport
 // the user waiting (Stop: NoAnswer). A job without identity is NotKnown.
 SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job);
 // Cancels the job (off the window's thread as above), only while the number
-// names it, and asks about it again: NotPrinted only once the spooler says
-// it is cancelled.
+// names it, on the connection that found it so (a spooler that closed it
+// meanwhile gets no cancel: NoAnswer), and asks about it again: NotPrinted
+// only once the spooler says it is cancelled.
 SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job);
 
 // Keeps the job in view until it is done: if the spooler cancels or aborts

@@ -275,7 +275,8 @@ void frmSplash::runSchemaProbes()
     // and where prints keep their number reservations: made without a
     // word, and a failure said (once) as any upgrade's.
     for (const SchemaProbe quiet : {SchemaProbe::Indexes, SchemaProbe::PrintReservations, SchemaProbe::PrintOwners,
-                                    SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims})
+                                    SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,
+                                    SchemaProbe::PaperNumbers})
         RunSchemaProbeAndReport(quiet, false);
 }
 

@@ -6,6 +6,7 @@
 #include "storage/database.h"
 #include "storage/liveholds.h"
 #include "storage/printowners.h"
+#include "storage/upgrades.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -86,6 +87,40 @@ Failure unreadNextNumber(const QString &why)
 }
 } // namespace
 
+namespace {
+// The account's numbers from `from` on that the register notes as on paper
+// and unrecorded. A file that lacks the table (restored from an older
+// backup) notes none.
+Result<QSet<qint64>> numbersOnPaper(qint32 key, qint64 from)
+{
+    const SqlResult r =
+        RunSql(QStringLiteral("SELECT cno FROM tblPaperNumber WHERE AccAutokey = ? AND cno >= ?"), {key, from});
+    if (!r.ok)
+        return ProbeSchema(SchemaProbe::PaperNumbers) ? Result<QSet<qint64>>(Failure{r.error}) : QSet<qint64>();
+    QSet<qint64> numbers;
+    for (const SqlRow &row : r.rows)
+        numbers.insert(row.at(0).toLongLong());
+    return numbers;
+}
+} // namespace
+
+Result<void> NoteNumberOnPaper(qint32 accountKey, qint64 number)
+{
+    // Made here when the file lacks it (restored from an older backup).
+    const UpgradeOutcome made = RunSchemaProbe(SchemaProbe::PaperNumbers);
+    if (made.result == UpgradeOutcome::Failed)
+        return Failure{made.error.isEmpty() ? QStringLiteral("The register could not be updated to note it.")
+                                            : made.error};
+    const SqlResult r = InsertRow(QStringLiteral("tblPaperNumber"),
+                                  {{QStringLiteral("AccAutokey"), accountKey},
+                                   {QStringLiteral("cno"), number},
+                                   {QStringLiteral("notedOn"), codec::StoredDateTime(QDateTime::currentDateTimeUtc())},
+                                   {QStringLiteral("host"), QSysInfo::machineHostName()}});
+    if (!r.ok)
+        return Failure{r.error};
+    return {};
+}
+
 Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey)
 {
     const Result<qint64> last = LastIssuedChequeNo(key);
@@ -102,10 +137,13 @@ Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey)
         if (ok && start > 0)
             from = start;
     }
-    // A number this program printed and did not record (the user's No to
-    // a paper that came out late) is on paper: never proposed again.
+    // A number printed and not recorded (the user's No to a paper that came
+    // out late), here or on another workstation, is on paper: never proposed again.
+    const Result<QSet<qint64>> onPaper = numbersOnPaper(key, from);
+    if (!onPaper.ok())
+        return unreadNextNumber(onPaper.error());
     Result<qint64> next = FirstFreeChequeNumber(key, from, exceptKey);
-    while (next.ok() && IsNumberOnPaperNotRecorded(key, next.value())) {
+    while (next.ok() && (onPaper.value().contains(next.value()) || IsNumberOnPaperNotRecorded(key, next.value()))) {
         if (next.value() >= LastChequeNumber)
             return noNumberAfter(next.value());
         next = FirstFreeChequeNumber(key, next.value() + 1, exceptKey);

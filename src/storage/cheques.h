@@ -55,6 +55,11 @@ inline constexpr qint64 LastChequeNumber = std::numeric_limits<qint64>::max();
 // (a screen's own cheque) holds no number against it.
 Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey = 0);
 
+// A paper carrying cheque number `number` of the account came out and the
+// user chose not to record it: the number is noted in the register as on
+// paper, so that no program's NextChequeNumber proposes it again.
+Result<void> NoteNumberOnPaper(qint32 accountKey, qint64 number);
+
 // The first number from `from` on that no issued cheque of the account
 // holds, the row `exceptKey` set aside (received cheques never count). One
 // seek when `from` is free; else a walk along the numbers held in a row from

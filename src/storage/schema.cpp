@@ -103,6 +103,13 @@ QList<TableDef> buildTables()
                named("jobUuid", T::Text, S::PrintJobIdentity), named("spooler", T::Text, S::PrintJobIdentity),
                named("claim", T::Text, S::PrintClaims), named("claimHost", T::Text, S::PrintClaims)},
               S::PrintReservations});
+    // The numbers of papers that came out and that the user chose not to
+    // record (the record question's No after a late answer): on paper all
+    // the same, so no program proposes them again for the account.
+    t.append({QStringLiteral("tblPaperNumber"), SchemaDatabase::Main,
+              {col("pnAutokey", T::Counter), col("AccAutokey", T::Integer), col("cno", T::Integer),
+               col("notedOn", T::Text), col("host", T::Text)},
+              S::PaperNumbers});
     t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,
               {col("imgAutokey", T::Counter), col("bankautokey", T::Integer), col("imageData", T::Blob)}});
     return t;

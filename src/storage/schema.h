@@ -26,6 +26,7 @@ enum class SchemaStep {
     PrintJobs,           // tblPrintReserve.queue, jobId
     PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
     PrintClaims,         // tblPrintReserve.claim, claimHost
+    PaperNumbers,        // tblPaperNumber
 };
 
 enum class SchemaDatabase { Main, Image };

@@ -284,8 +284,12 @@ bool ProbeSchema(SchemaProbe probe)
         break;
     case SchemaProbe::PrintJobIdentity:
         queries << QStringLiteral("SELECT jobUuid, spooler FROM tblPrintReserve LIMIT 0");
+        break;
     case SchemaProbe::PrintClaims:
         queries << QStringLiteral("SELECT claim, claimHost FROM tblPrintReserve LIMIT 0");
+        break;
+    case SchemaProbe::PaperNumbers:
+        queries << QStringLiteral("SELECT * FROM tblPaperNumber LIMIT 0");
         break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
@@ -343,6 +347,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return AddPrintJobIdentityColumns();
     case SchemaProbe::PrintClaims:
         return AddPrintClaimColumns();
+    case SchemaProbe::PaperNumbers:
+        return CreatePaperNumberTable();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -411,6 +417,11 @@ UpgradeOutcome AddPrintJobIdentityColumns()
 UpgradeOutcome AddPrintClaimColumns()
 {
     return columnUpgrade(QStringLiteral("tblPrintReserve"), SchemaStep::PrintClaims);
+}
+
+UpgradeOutcome CreatePaperNumberTable()
+{
+    return createTablesOf(SchemaStep::PaperNumbers);
 }
 
 UpgradeOutcome CreateMissingIndexes()

@@ -25,6 +25,7 @@ enum class SchemaProbe {
     PrintJobs,           // tblPrintReserve.queue, jobId
     PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
     PrintClaims,         // tblPrintReserve.claim, claimHost
+    PaperNumbers,        // tblPaperNumber
 };
 
 struct UpgradeOutcome {
@@ -59,6 +60,7 @@ UpgradeOutcome AddPrintOwnerColumn();
 UpgradeOutcome AddPrintJobColumns();
 UpgradeOutcome AddPrintJobIdentityColumns();
 UpgradeOutcome AddPrintClaimColumns();
+UpgradeOutcome CreatePaperNumberTable();
 // Makes the declared indexes the file lacks, all or none. Without them every
 // query still works, only slower; they are tried again at the next start.
 UpgradeOutcome CreateMissingIndexes();

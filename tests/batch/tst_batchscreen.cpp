@@ -7,6 +7,7 @@
 #include "batchprobe.h"
 #include "batch/frmManual.h"
 #include "chequescreen.h"
+#include "otherprocess.h"
 #include "wholeprogram.h"
 #include "pdfwords.h"
 #include "silentspooler.h"
@@ -1119,6 +1120,46 @@ private slots:
             QCOMPARE(now.rows[i].at(1).toLongLong(), loaded[i + 1].cheque.chequeNumber);
         }
         QCOMPARE(registerCount(QStringLiteral("CAutokey = ?"), {loaded[0].key}), 0);
+    }
+
+    // Two desks have one receipt voucher loaded; each deletes a row, the
+    // other desk (a real program) saving first. This desk's Save Received is
+    // refused, naming the row that desk removed, and writes nothing: no
+    // cheque is deleted twice or moved onto another's key.
+    void receiptVoucherRowDeletedOnTwoDesks_data()
+    {
+        QTest::addColumn<int>("there"); // the row the other desk deletes; this desk deletes row 1
+        QTest::newRow("the same row") << 1;
+        QTest::newRow("another row") << 3;
+    }
+    void receiptVoucherRowDeletedOnTwoDesks()
+    {
+        QFETCH(int, there);
+        QVERIFY(saveFlatsVoucher({10000, 20000, 30000}));
+        frmBPrint *w = openScreen();
+        messages->answerText(QStringLiteral("1"));
+        click(w, "Command13");
+        QCOMPARE(grid(w)->rows(), 4);
+
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(other.dropReceiptRow(company, QStringLiteral("1"), there), qPrintable(other.error()));
+        const QString dump = QStringLiteral("SELECT group_concat(CAutokey || ':' || cno || ':' || party || ':' || "
+                                            "amtRec || ':' || rvno, ';') FROM tblChequeDet");
+        const QString before = RunSql(dump).scalar().toString();
+
+        grid(w)->setCurrentCell(0, 2);
+        click(w, "Command19"); // Delete Row: Flat 1
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        const QString said = messages->texts().value(messages->texts().size() - 1);
+        QVERIFY2(said.contains(QStringLiteral("was changed on another workstation or window"))
+                     && said.contains(QStringLiteral("Row %1, cheque %2, is no longer in it")
+                                          .arg(there)
+                                          .arg(100 + there, 6, 10, QLatin1Char('0'))),
+                 qPrintable(messages->texts().join('|')));
+        QCOMPARE(RunSql(dump).scalar().toString(), before);
     }
 
     // Another desk changes the loaded voucher between the load and Save

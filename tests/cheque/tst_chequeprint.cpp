@@ -14,6 +14,7 @@
 #include "printing/printerchoice.h"
 #include "printing/printgate.h"
 #include "printing/spooler.h"
+#include "otherprocess.h"
 #include "silentspooler.h"
 #include "storage/database.h"
 #include "base/session.h"
@@ -868,6 +869,12 @@ private slots:
                          && said.contains(QStringLiteral("job 12")) && said.contains(QStringLiteral("void that paper")),
                      qPrintable(said));
             QCOMPARE(NextChequeNumber(a1).valueOr(0), number + 1);
+            // Another workstation never gives out the number on that paper either.
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            const std::optional<SavedCheque> saved = other.saveCheque(a1, company);
+            QVERIFY2(saved, qPrintable(other.error()));
+            QCOMPARE(saved->number, number + 1);
         }
     }
 

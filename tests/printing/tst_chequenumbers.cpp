@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -350,6 +351,7 @@ private slots:
     void answerAfterAnotherWorkstationsChangesNothing();
     void oneAnswerPerHeldRow_data();
     void oneAnswerPerHeldRow();
+    void twoProgramsAskingAtOnce();
     void spoolerAskedFirstAboutAHoldLeftBehind_data();
     void spoolerAskedFirstAboutAHoldLeftBehind();
     void latePaperOnAKeyGivenOutAgain();
@@ -419,6 +421,7 @@ void tst_chequenumbers::cleanup()
     SetTimerInterval(ProgramTimer::SpoolerWaitShown, -1);
     SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, -1);
     SetSpoolSendingHook({});
+    SetSpoolCancelHook({});
     m_screen.reset();
     m_messages.reset();
     m_env.reset();
@@ -1081,6 +1084,9 @@ void tst_chequenumbers::oneAnswerPerHeldRow_data()
     // The other program asked first and was killed in its question: its
     // claim is taken over here as a stopped hold is.
     QTest::newRow("claim of a killed program taken over") << "yes" << "crash" << "Printed";
+    // Another window's print asks again while this program's question is
+    // open: it passes over the row (its own claim) and asks nothing.
+    QTest::newRow("this program asks again inside its question") << "no" << "nested" << "Prepared";
 }
 
 // Two real programs ask about one held row at once: the first to ask claims
@@ -1091,6 +1097,7 @@ void tst_chequenumbers::oneAnswerPerHeldRow()
     QFETCH(QString, here);
     QFETCH(QString, there);
     QFETCH(QString, status);
+    const bool nested = there == QLatin1String("nested");
     const Result<qint64> key = AppendCheque(issued(m_account, 830, QStringLiteral("Held Payee"),
                                                    QStringLiteral("Prepared"), QDate(2027, 3, 5), Amount{10000, 2}));
     QVERIFY(key.ok());
@@ -1116,18 +1123,24 @@ void tst_chequenumbers::oneAnswerPerHeldRow()
         MessageAnswer a;
         if (!request.buttons.testFlag(QMessageBox::No))
             return a;
-        ++asked;
-        // While this program's question is open, the other one asks too.
-        if (other.isRunning())
+        // While this program's question is open, the other one asks too
+        // (or, nested, this one again, answering Cancel to what it asks).
+        if (++asked > 1) {
+            a.button = QMessageBox::Cancel;
+        } else if (nested) {
+            SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+        } else if (other.isRunning()) {
             otherSaid = other.answerInDoubt(CurrentSession().companyKey, there).value_or(QStringList{other.error()});
-        a.button = here == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
+        }
+        if (asked == 1)
+            a.button = here == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
         return a;
     });
     QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
     QCOMPARE(asked, 1);
     QCOMPARE(statusOf(830), status);
     QCOMPARE(rows(), 1);
-    if (there != QLatin1String("crash")) {
+    if (!nested && there != QLatin1String("crash")) {
         const QString said = otherSaid.join('|');
         QVERIFY2(otherSaid.size() == 1 && said.startsWith(QStringLiteral("said "))
                      && said.contains(QStringLiteral("is being answered for on the computer \"%1\"")
@@ -1138,6 +1151,49 @@ void tst_chequenumbers::oneAnswerPerHeldRow()
         QVERIFY2(after && after->isEmpty(), qPrintable(after ? after->join('|') : other.error()));
         QCOMPARE(statusOf(830), status);
     }
+}
+
+// Two real programs start asking about one held row at the same instant,
+// one answering No to every question, the other Yes, round after round: the
+// row is asked about once, by one of them, and ends as that answer says.
+void tst_chequenumbers::twoProgramsAskingAtOnce()
+{
+    constexpr int Rounds = 25;
+    const qint32 company = CurrentSession().companyKey;
+    OtherProcess no(m_env->folder()), yes(m_env->folder());
+    QVERIFY2(no.open() && yes.open(), qPrintable(no.error() + yes.error()));
+    auto askedAbout = [](const QStringList &said) {
+        return int(std::count_if(said.begin(), said.end(),
+                                 [](const QString &line) { return line.startsWith(QStringLiteral("asked ")); }));
+    };
+    int answeredYes = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const qint64 number = 900 + round;
+        const Result<qint64> key = AppendCheque(issued(m_account, number, QStringLiteral("Held Payee"),
+                                                       QStringLiteral("Prepared"), QDate(2027, 3, 5), Amount{10000, 2}));
+        QVERIFY(key.ok());
+        {
+            // Ended by its Exit: every program asks about its hold at once.
+            OtherProcess left(m_env->folder());
+            QVERIFY2(left.open(), qPrintable(left.error()));
+            QVERIFY2(left.holdRow(key.value(), company), qPrintable(left.error()));
+            left.exitProgram();
+        }
+        QVERIFY(no.startAnswerInDoubt(company, QStringLiteral("no")));
+        QVERIFY(yes.startAnswerInDoubt(company, QStringLiteral("yes")));
+        const std::optional<QStringList> saidNo = no.finishAnswerInDoubt();
+        const std::optional<QStringList> saidYes = yes.finishAnswerInDoubt();
+        QVERIFY2(saidNo && saidYes, qPrintable(no.error() + yes.error()));
+        const int n = askedAbout(*saidNo), y = askedAbout(*saidYes);
+        QVERIFY2(n + y == 1, qPrintable(QStringLiteral("round %1: asked %2 times: %3")
+                                            .arg(round)
+                                            .arg(n + y)
+                                            .arg((*saidNo + *saidYes).join('\n'))));
+        QCOMPARE(statusOf(number), y ? QStringLiteral("Printed") : QStringLiteral("Prepared"));
+        answeredYes += y;
+    }
+    QCOMPARE(rows(), Rounds);
+    qInfo("of %d rounds, %d were answered by the program saying Yes", Rounds, answeredYes);
 }
 
 void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
@@ -1151,6 +1207,10 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
                                                     << "still holds it as job";
     QTest::newRow("held: Cancel keeps it") << "held" << int(QMessageBox::Cancel) << true << "Printing"
                                            << "still holds it as job";
+    // A program answering No for it was killed just before its cancel went:
+    // its claim is taken over, the job asked about again and cancelled here.
+    QTest::newRow("held, its answer killed before the cancel") << "held-killed" << int(QMessageBox::No) << true
+                                                               << "Prepared" << "still holds it as job";
     QTest::newRow("printed: recorded, said") << "printed" << 0 << false << "Printed" << "printed (or is printing now)";
     QTest::newRow("cancelled: released, said") << "cancelled" << 0 << false << "Prepared" << "did not print";
     // The number the hold noted names a job without its identity: nothing is
@@ -1201,9 +1261,23 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
         OtherProcess other(m_env->folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
         QVERIFY2(other.holdRow(key.value(), CurrentSession().companyKey, noted), qPrintable(other.error()));
-        other.crash();
+        // Ended by its Exit where another program asks next (at once, as
+        // every program asks about an ended program's holds).
+        if (job == QLatin1String("held-killed"))
+            other.exitProgram();
+        else
+            other.crash();
     }
     QCOMPARE(statusOf(810), PrintingStatus());
+    if (job == QLatin1String("held-killed")) {
+        OtherProcess answering(m_env->folder());
+        QVERIFY2(answering.open(), qPrintable(answering.error()));
+        const std::optional<QStringList> lived =
+            answering.answerInDoubt(CurrentSession().companyKey, QStringLiteral("crash-at-cancel"));
+        QVERIFY2(!lived, qPrintable(lived->join('|')));
+        QTRY_VERIFY(!answering.isRunning());
+        QCOMPARE(AskSpoolJob(sent.job).now, SpoolJobNow::Queued);
+    }
 
     if (answer)
         m_messages->answerButton(QMessageBox::StandardButton(answer));
@@ -1229,8 +1303,8 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
         // The row went back only once its own job could no longer print;
         // another print's job is never cancelled.
         const SpoolJobNow now = AskSpoolJob(sent.job).now;
-        QCOMPARE(now, job == QLatin1String("held") && answer == QMessageBox::No ? SpoolJobNow::NotPrinted
-                                                                                : SpoolJobNow::Queued);
+        QCOMPARE(now, job.startsWith(QLatin1String("held")) && answer == QMessageBox::No ? SpoolJobNow::NotPrinted
+                                                                                         : SpoolJobNow::Queued);
     }
 }
 
@@ -1378,7 +1452,9 @@ void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
 
     CloseDatabasesInTheirMode();
     SpoolAnswer taken;
-    taken.jobId = 43;
+    // A number the private spooler never gave out: its watch ends quietly,
+    // never naming another suite's job of that number in a later test.
+    taken.jobId = 999999;
     late(taken);
     QTest::qWait(100);
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
@@ -1522,9 +1598,20 @@ void tst_chequenumbers::jobNumberGivenOutAgain_data()
     QTest::addColumn<bool>("otherPrints");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("status");
-    QTest::newRow("history wiped, the other cheque printed") << false << true << int(QMessageBox::Cancel) << "Printing";
-    QTest::newRow("history wiped, the other cheque queued") << false << false << int(QMessageBox::No) << "";
-    QTest::newRow("another spooler in its place") << true << false << int(QMessageBox::No) << "";
+    QTest::addColumn<bool>("atCancel"); // the spooler changes between the job's check and its cancel
+    QTest::addColumn<QString>("said");  // the last thing said, %1 the job
+    const QString unknown = QStringLiteral("no longer knows its job %1");
+    QTest::newRow("history wiped, the other cheque printed")
+        << false << true << int(QMessageBox::Cancel) << "Printing" << false << unknown;
+    QTest::newRow("history wiped, the other cheque queued")
+        << false << false << int(QMessageBox::No) << "" << false << unknown;
+    QTest::newRow("another spooler in its place") << true << false << int(QMessageBox::No) << "" << false << unknown;
+    // No: the job is found the cheque's own, then the spooler starts again
+    // without its history and gives the number to the other cheque before
+    // the cancel goes. The cancel is not sent; the cheque stays in doubt.
+    QTest::newRow("history wiped between the check and the cancel")
+        << false << false << int(QMessageBox::No) << "Printing" << true
+        << QStringLiteral("Job %1 of cheque 000300 of %2 could not be cancelled").arg(QStringLiteral("%1"), Account);
 }
 
 // A program is killed holding cheque 000300 whose job its spooler made; the
@@ -1539,6 +1626,8 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
     QFETCH(bool, otherPrints);
     QFETCH(int, answer);
     QFETCH(QString, status);
+    QFETCH(bool, atCancel);
+    QFETCH(QString, said);
     if (!cupsAvailable())
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
     QCOMPARE(m_account, 1); // the child prints on account 1
@@ -1554,17 +1643,30 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
     QVERIFY(job.known());
     QCOMPARE(job.spooler, spooler.address());
 
-    QVERIFY(spooler.restart(wholeNew));
-    QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), !otherPrints), job.jobId);
+    int otherJob = 0;
+    auto restartSpooler = [&] {
+        if (spooler.restart(wholeNew))
+            otherJob = spooler.printOther(QStringLiteral("Cheque 000300"), !otherPrints);
+    };
+    auto noHook = qScopeGuard([] { SetSpoolCancelHook({}); });
+    bool restarted = false;
+    if (atCancel)
+        SetSpoolCancelHook([&] {
+            if (!std::exchange(restarted, true))
+                restartSpooler();
+        });
+    else
+        restartSpooler();
     const QString other = QStringLiteral("vellumo-pdf-%1 ").arg(job.jobId);
     if (otherPrints)
         QTRY_VERIFY_WITH_TIMEOUT(spooler.jobs(QStringLiteral("completed")).contains(other), 30000);
 
     m_messages->answerButton(QMessageBox::StandardButton(answer));
     SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    QCOMPARE(otherJob, job.jobId);
     const QString texts = m_messages->texts().join('|');
-    QVERIFY2(m_messages->seen.size() == 1, qPrintable(texts));
-    QVERIFY2(texts.contains(QStringLiteral("no longer knows its job %1").arg(job.jobId)), qPrintable(texts));
+    QVERIFY2(m_messages->seen.size() == (atCancel ? 2 : 1), qPrintable(texts));
+    QVERIFY2(m_messages->texts().last().contains(said.arg(job.jobId)), qPrintable(texts));
     QCOMPARE(statusOf(300), status);
     if (!otherPrints)
         QVERIFY2(spooler.jobs(QStringLiteral("not-completed")).contains(other), qPrintable(spooler.jobs(QStringLiteral("all"))));

@@ -43,7 +43,8 @@ QStringList runAllProbes()
     QStringList messages;
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                           SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations,
-                          SchemaProbe::PrintOwners, SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims})
+                          SchemaProbe::PrintOwners, SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,
+                          SchemaProbe::PaperNumbers})
         messages << probeMessages(p);
     return messages;
 }
@@ -83,7 +84,7 @@ private slots:
                            &error),
                  qPrintable(error));
         QVERIFY(OpenMainDatabase().ok());
-        QCOMPARE(runAllProbes(), QStringList(6, QStringLiteral("Database Updated")));
+        QCOMPARE(runAllProbes(), QStringList(7, QStringLiteral("Database Updated")));
 
         const QString fresh = env.path(QStringLiteral("fresh.mdb"));
         QVERIFY(CreateDatabaseFile(fresh, false).ok());
@@ -138,6 +139,7 @@ private slots:
         QTest::newRow("print jobs") << int(SchemaStep::PrintJobs) << int(SchemaProbe::PrintJobs);
         QTest::newRow("print job identities") << int(SchemaStep::PrintJobIdentity) << int(SchemaProbe::PrintJobIdentity);
         QTest::newRow("print claims") << int(SchemaStep::PrintClaims) << int(SchemaProbe::PrintClaims);
+        QTest::newRow("paper numbers") << int(SchemaStep::PaperNumbers) << int(SchemaProbe::PaperNumbers);
     }
 
     // A file lacking one item only: one message, and the table's columns end in declared order.
@@ -239,6 +241,7 @@ private slots:
         QTest::newRow("print jobs") << int(SchemaStep::PrintJobs) << int(SchemaProbe::PrintJobs);
         QTest::newRow("print job identities") << int(SchemaStep::PrintJobIdentity) << int(SchemaProbe::PrintJobIdentity);
         QTest::newRow("print claims") << int(SchemaStep::PrintClaims) << int(SchemaProbe::PrintClaims);
+        QTest::newRow("paper numbers") << int(SchemaStep::PaperNumbers) << int(SchemaProbe::PaperNumbers);
     }
     void quietStepFailsAloud()
     {

@@ -12,7 +12,7 @@
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | restore-stop FILE N [nolinks] | backup-stop FOLDER N |
 //   hold KEY COMPANY [QUEUE JOB UUID SPOOLER] | print KEY COMPANY |
-//   owner TOKEN | doubt COMPANY | answer COMPANY yes|no|cancel|crash | sql STATEMENT |
+//   owner TOKEN | doubt COMPANY | answer COMPANY yes|no|cancel|crash|crash-at-cancel | sql STATEMENT |
 //   receipt-drop COMPANY VOUCHER ROW | delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
@@ -28,6 +28,7 @@
 #include "shell/frmLogin.h"
 #include "base/session.h"
 #include "printing/indoubt.h"
+#include "printing/spooler.h"
 #include "storage/backup.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
@@ -342,6 +343,9 @@ int runStorage()
             // question answered alike; what was asked and said, a line each.
             SetSession({arg(1), 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
             const QString button = words.value(2);
+            // Killed once its No has checked the job, just before the cancel goes.
+            if (button == QLatin1String("crash-at-cancel"))
+                SetSpoolCancelHook([] { std::_Exit(9); });
             SetMessageAnswerer([button](const MessageRequest &request) {
                 MessageAnswer a;
                 if (!request.buttons.testFlag(QMessageBox::No)) {
@@ -351,9 +355,9 @@ int runStorage()
                 answer(QStringLiteral("asked ") + oneLine(request.text));
                 if (button == QLatin1String("crash"))
                     std::_Exit(9);
-                a.button = button == QLatin1String("yes")  ? QMessageBox::Yes
-                           : button == QLatin1String("no") ? QMessageBox::No
-                                                            : QMessageBox::Cancel;
+                a.button = button == QLatin1String("yes")                                              ? QMessageBox::Yes
+                           : button == QLatin1String("no") || button == QLatin1String("crash-at-cancel") ? QMessageBox::No
+                                                                                                           : QMessageBox::Cancel;
                 return a;
             });
             AskAgainAboutLeftInDoubt();

@@ -15,7 +15,8 @@ inline const QList<SchemaStep> &AllUpgradeSteps()
     static const QList<SchemaStep> steps = {SchemaStep::ChequeStatus, SchemaStep::SecurityCheque, SchemaStep::AmountBlock,
                                             SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames,
                                             SchemaStep::PrintReservations, SchemaStep::PrintOwners,
-                                            SchemaStep::PrintJobs, SchemaStep::PrintJobIdentity, SchemaStep::PrintClaims};
+                                            SchemaStep::PrintJobs, SchemaStep::PrintJobIdentity, SchemaStep::PrintClaims,
+                                            SchemaStep::PaperNumbers};
     return steps;
 }
 

@@ -189,8 +189,18 @@ std::optional<QStringList> OtherProcess::chequesInDoubt(qint32 company)
 
 std::optional<QStringList> OtherProcess::answerInDoubt(qint32 company, const QString &button)
 {
-    if (!send(QStringLiteral("answer %1 %2").arg(company).arg(button)))
+    if (!startAnswerInDoubt(company, button))
         return std::nullopt;
+    return finishAnswerInDoubt();
+}
+
+bool OtherProcess::startAnswerInDoubt(qint32 company, const QString &button)
+{
+    return send(QStringLiteral("answer %1 %2").arg(company).arg(button));
+}
+
+std::optional<QStringList> OtherProcess::finishAnswerInDoubt()
+{
     QStringList lines;
     if (!answer(&lines))
         return std::nullopt;

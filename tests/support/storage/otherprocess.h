@@ -133,9 +133,14 @@ public:
     // Asks about the company's cheques in doubt as a print of the program
     // does, the user answering `button` ("yes", "no" or "cancel") to every
     // question; "crash" ends the process at once inside the first question,
-    // as a kill would. What it asked and said, a line each: "asked TEXT",
+    // as a kill would, and "crash-at-cancel" once No has found the job still
+    // the cheque's own, just before its cancel goes. What it asked and said, a line each: "asked TEXT",
     // "said TEXT"; nothing when it gave no answer (error() says why).
     std::optional<QStringList> answerInDoubt(qint32 company, const QString &button);
+    // The same in two halves, so that two programs ask at the same instant:
+    // the command goes at once, its answer is waited for by finishAnswerInDoubt.
+    bool startAnswerInDoubt(qint32 company, const QString &button);
+    std::optional<QStringList> finishAnswerInDoubt();
 
     // Ends the process at once, as a crash or a power cut would: what it
     // had open (a log not yet folded back) stays as it left it.
