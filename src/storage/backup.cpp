@@ -1965,7 +1965,8 @@ Result<void> UpgradeRestoredDatabase()
     for (const SchemaProbe probe : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                                     SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::Indexes,
                                     SchemaProbe::PrintReservations, SchemaProbe::PrintOwners,
-                                    SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims}) {
+                                    SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,
+                                    SchemaProbe::PaperNumbers}) {
         const UpgradeOutcome outcome = RunSchemaProbe(probe);
         if (outcome.result == UpgradeOutcome::Failed)
             return Failure{outcome.error};
