@@ -832,9 +832,15 @@ struct RegisterIndexRestReader::Shared
     std::atomic<bool> stopped = false;
     std::atomic<int> read = 0; // rows read so far
     RegisterIndex rest; // keys, balances and flags after the first part
-    // A reader of a whole list: its head, once read (headOver).
+    // A reader of a whole list: its head, once read (headOver); what its
+    // rest is read by once the sums brought forward are known; whether a
+    // reader from the list's first row on reads it.
     std::optional<RegisterIndex> head;
     std::atomic<bool> headOver = false;
+    std::optional<qint64> broughtBalance;
+    QString restSql;
+    QVariantList restParams;
+    bool readFromStart = false;
 };
 
 namespace {
@@ -1024,8 +1030,8 @@ void takeListSums(RegisterIndex &out, const ListSums &known, const RegisterState
 // register in the state `at`: the sums brought forward, the first rows'
 // keys, the count and totals. Not ok where the window's read is to read it
 // (a failure, a stop, sums that are no figures).
-RegisterIndex headOn(sqlite3 *db, const RegisterStatements &s, const RegisterFilter &f, int firstRows,
-                     const RegisterState &at, IndexSums *sums)
+RegisterIndex headOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, const RegisterStatements &s,
+                     const RegisterFilter &f, int firstRows, const RegisterState &at, IndexSums *sums)
 {
     RegisterIndex out;
     const int places = f.places == 3 ? 3 : 2;
@@ -1040,6 +1046,15 @@ RegisterIndex headOn(sqlite3 *db, const RegisterStatements &s, const RegisterFil
     sums->paid = out.broughtPaid ? out.broughtPaid->units : 0;
     sums->received = out.broughtReceived ? out.broughtReceived->units : 0;
     const QString keys = indexStatement(s);
+    // From here a reader of the rest from the list's first row on can begin
+    // (waitForHead begins it), reading while this one sums the list.
+    {
+        const std::lock_guard guard(shared.lock);
+        shared.broughtBalance = out.broughtBalance.units;
+        shared.restSql = keys + QStringLiteral(" LIMIT -1 OFFSET ?");
+        shared.restParams = s.listParams;
+    }
+    shared.ended.notify_all();
     QVariantList firstParams = s.listParams;
     firstParams << firstRows;
     DirectStatement first(db, keys + QStringLiteral(" LIMIT ?"), firstParams);
@@ -1087,19 +1102,22 @@ RegisterIndexRestReader::RegisterIndexRestReader(const RegisterFilter &filter, i
         return;
     }
     m_from = qMax(0, firstRows);
+    m_places = filter.places == 3 ? 3 : 2;
     m_worker = std::thread([shared = m_shared, db, s, filter, firstRows = m_from, at = m_at]() {
         readerStarts(shared->stopped);
         IndexSums sums;
-        RegisterIndex head = shared->stopped ? RegisterIndex() : headOn(db, s, filter, firstRows, at, &sums);
-        const bool restFollows = head.ok && !head.complete();
+        RegisterIndex head = shared->stopped ? RegisterIndex() : headOn(db, *shared, s, filter, firstRows, at, &sums);
+        bool restFollows = head.ok && !head.complete();
         const int total = head.total;
         const QString restSql = head.restSql;
-        // The window shows the head while the rest is read on.
+        // The window shows the head while the rest is read on, here unless
+        // a reader from the list's first row on reads it.
         {
             const std::lock_guard guard(shared->lock);
             if (head.ok)
                 shared->head = std::move(head);
             shared->headOver = true;
+            restFollows = restFollows && !shared->readFromStart;
         }
         shared->ended.notify_all();
         RegisterIndex rest;
@@ -1118,9 +1136,33 @@ bool RegisterIndexRestReader::reading() const
 
 bool RegisterIndexRestReader::waitForHead(int milliseconds)
 {
-    std::unique_lock wait(m_shared->lock);
-    return m_shared->ended.wait_for(wait, std::chrono::milliseconds(milliseconds),
-                                    [this] { return m_shared->headOver.load(); });
+    QString sql;
+    QVariantList params;
+    qint64 balance = 0;
+    {
+        std::unique_lock wait(m_shared->lock);
+        const auto startable = [this] { return !m_fromStartTried && m_shared->broughtBalance.has_value(); };
+        m_shared->ended.wait_for(wait, std::chrono::milliseconds(milliseconds),
+                                 [&] { return m_shared->headOver.load() || startable(); });
+        if (m_shared->headOver || !startable())
+            return m_shared->headOver;
+        m_fromStartTried = true;
+        sql = m_shared->restSql;
+        params = m_shared->restParams;
+        balance = *m_shared->broughtBalance;
+    }
+    // The rest read from the list's first row on while the head is summed,
+    // as a list read on the window's connection has it read: of use only in
+    // the state the head's read sees.
+    auto fromStart = std::make_shared<RegisterIndexRestReader>(sql, params, balance, m_places);
+    {
+        const std::lock_guard guard(m_shared->lock);
+        if (m_shared->headOver || !fromStart->m_atKnown || !m_atKnown || fromStart->m_at != m_at)
+            return m_shared->headOver;
+        m_shared->readFromStart = true;
+    }
+    m_fromStart = std::move(fromStart);
+    return false;
 }
 
 std::optional<RegisterIndex> RegisterIndexRestReader::takeHead()
@@ -1130,7 +1172,7 @@ std::optional<RegisterIndex> RegisterIndexRestReader::takeHead()
     std::optional<RegisterIndex> head = std::move(m_shared->head);
     m_shared->head.reset();
     if (head && !head->complete())
-        head->restReader = shared_from_this();
+        head->restReader = m_shared->readFromStart ? m_fromStart : shared_from_this();
     return head;
 }
 

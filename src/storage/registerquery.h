@@ -224,7 +224,9 @@ public:
     RegisterIndexRestReader(const RegisterFilter &filter, int firstRows);
     bool reading() const;
     // Waits at most `milliseconds` for the head; true once it is read or
-    // the read has ended without it.
+    // the read has ended without it. Once the sums brought forward are
+    // known, begins a second reader that reads the rest from the list's
+    // first row on while this one sums the list (as RunRegisterIndex does).
     bool waitForHead(int milliseconds);
     // The head, this reader reading its rest; nothing when the read ended
     // without it (stopped, failed, or sums that are no figures: the window's
@@ -259,6 +261,11 @@ private:
     // read sees; unknown when a write came about while the read began.
     RegisterState m_at;
     bool m_atKnown = false;
+    // A reader of a whole list: the reader of its rest from its first row
+    // on, begun while the head is read.
+    int m_places = 2;
+    bool m_fromStartTried = false;
+    std::shared_ptr<RegisterIndexRestReader> m_fromStart;
 };
 
 // Stops every list reader at work and waits for each to end (its

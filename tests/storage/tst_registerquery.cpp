@@ -63,8 +63,10 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
 // FromBothEnds: the reader begun with the list is held before it reads a row,
 // and the window reads the rest from the list's end back to its first part.
 // WholeApart: one reader reads the list's head and then its rest (the list
-// read on the window as before where that reader cannot take it).
-enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds, WholeApart };
+// read on the window as before where that reader cannot take it);
+// WholeApartFromTheStart: waited for as the window waits, it has a second
+// reader read the rest from the first row on while it sums the list.
+enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds, WholeApart, WholeApartFromTheStart };
 
 // Holds every reader before its first row until it is stopped (at most a
 // few seconds), while it lives.
@@ -92,9 +94,12 @@ QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindo
     if (how == Rest::FromBothEnds)
         held.emplace();
     std::optional<RegisterIndex> head;
-    if (how == Rest::WholeApart)
-        if (const auto reader = std::make_shared<RegisterIndexRestReader>(f, first); reader->reading())
+    if (how == Rest::WholeApart || how == Rest::WholeApartFromTheStart)
+        if (const auto reader = std::make_shared<RegisterIndexRestReader>(f, first); reader->reading()) {
+            while (how == Rest::WholeApartFromTheStart && !reader->waitForHead(5)) {
+            }
             head = reader->takeHead();
+        }
     RegisterIndex parts = head ? std::move(*head) : RunRegisterIndex(f, first);
     const QString at = QStringLiteral(" (first %1)").arg(first);
     if (!whole.ok || !parts.ok)
@@ -297,7 +302,8 @@ private slots:
             QVERIFY2(index.issued == issuedOf(l.rows), name.constData());
             for (int first : {0, 1, 2})
                 for (Rest how :
-                     {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart})
+                     {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart,
+                      Rest::WholeApartFromTheStart})
                     QVERIFY2(partsDiffer(k.filter, first, how).isEmpty(),
                              qPrintable(name + ": " + partsDiffer(k.filter, first, how)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
@@ -352,7 +358,8 @@ private slots:
             QCOMPARE(index.totalPaid, l.totalPaid);
             QCOMPARE(index.totalReceived, l.totalReceived);
             for (int first : {0, 2})
-                for (Rest how : {Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart})
+                for (Rest how : {Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart,
+                                 Rest::WholeApartFromTheStart})
                     QCOMPARE(partsDiffer(f, first, how), QString());
         }
     }
@@ -502,7 +509,7 @@ private slots:
         }
         QCOMPARE(cells, paidCells);
         for (int first : {0, 1, 2})
-            for (Rest how : {Rest::OnWindow, Rest::WholeApart})
+            for (Rest how : {Rest::OnWindow, Rest::WholeApart, Rest::WholeApartFromTheStart})
                 QCOMPARE(partsDiffer(f, first, how), QString());
         // The whole list read at once refuses what it cannot add up, naming the row as well.
         const RegisterList whole = RunRegisterQuery(f);
@@ -612,15 +619,16 @@ private slots:
     void writeBetweenFirstRowsAndSums_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("apart");
-        for (const bool apart : {false, true})
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"window", "whole list apart", "whole list apart, rest from the start"})
             for (const char *change : {"add", "delete last read", "delete unread", "amount"})
-                QTest::addRow("%s, %s", change, apart ? "whole list apart" : "window") << change << apart;
+                QTest::addRow("%s, %s", change, road) << change << road;
     }
     void writeBetweenFirstRowsAndSums()
     {
         QFETCH(QString, change);
-        QFETCH(bool, apart);
+        QFETCH(QString, road);
+        const bool apart = road != QLatin1String("window");
         const QList<int> keys = addMovingCheques(reg, MovingFrom);
         const RegisterFilter f = movingList(reg);
         OtherProcess other(env->folder());
@@ -645,11 +653,17 @@ private slots:
             });
             const auto reader = std::make_shared<RegisterIndexRestReader>(f, 2);
             QVERIFY(reader->reading());
-            QTRY_VERIFY(reached);
+            if (road == QLatin1String("whole list apart"))
+                QTRY_VERIFY(reached);
+            for (int i = 0; i < 10000 && !reached; ++i)
+                QVERIFY(!reader->waitForHead(1)); // as the window waits: the rest read from the start meanwhile
+            QVERIFY(reached);
             written = other.changeRow(line);
             std::optional<RegisterIndex> head = reader->takeHead();
             QVERIFY(head);
             parts = std::move(*head);
+            QVERIFY(parts.restReader);
+            QCOMPARE(parts.restReader == reader, road == QLatin1String("whole list apart"));
         }
         QVERIFY2(written, qPrintable(other.error()));
         QVERIFY2(parts.ok, qPrintable(parts.error));
