@@ -737,10 +737,6 @@ bool stepServed(PagesCopy &copy, int pages, const std::function<bool()> &tick)
     return runServed([&copy, pages](const std::atomic<bool> &) { copy.step(pages); }, tick);
 }
 
-// The computers the database names as printing from it, as they follow
-// the words "is using the database": who has the file open is what the
-// program knows of, the reservations kept while a cheque prints among it.
-// Empty when it names none (or cannot be read now).
 // The computers (each in double quotes) whose programs, still running,
 // hold a reservation of a cheque being printed from the database `db`
 // reads; this program's own left out.
@@ -765,6 +761,10 @@ QStringList hostsPrinting(const QSqlDatabase &db)
     return hosts;
 }
 
+// The computers the database names as printing from it, as they follow
+// the words "is using the database": who has the file open is what the
+// program knows of, the reservations kept while a cheque prints among it.
+// Empty when it names none (or cannot be read now).
 QString workstationsNamed(const QString &path)
 {
     OwnConnection reader(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
