@@ -28,6 +28,7 @@ struct Roll
     std::condition_variable ended;
     std::list<std::shared_ptr<std::atomic_bool>> stops; // of the pieces still running
     std::list<std::shared_ptr<Parked>> parked;         // workers waiting for a piece
+    int whole = 0; // pieces still running that the end waits for whole
     std::atomic_bool ending{false};
 };
 
@@ -66,8 +67,9 @@ void worker(std::function<void()> piece)
 
 } // namespace
 
-std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::atomic_bool *stop)> work)
+std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::atomic_bool *stop)> work, OffThreadEnd end)
 {
+    const bool whole = end == OffThreadEnd::Whole;
     Roll &r = roll();
     auto stop = std::make_shared<std::atomic_bool>(r.ending.load());
     // The application object going ends the work too.
@@ -78,12 +80,14 @@ std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::ato
     Q_UNUSED(routine);
     std::unique_lock<std::mutex> guard(r.lock);
     const auto entry = r.stops.insert(r.stops.end(), stop);
-    std::function<void()> piece = [work = std::move(work), stop, entry]() mutable {
+    r.whole += whole ? 1 : 0;
+    std::function<void()> piece = [work = std::move(work), stop, entry, whole]() mutable {
         work(stop.get());
         work = nullptr; // what the work kept goes before it counts as ended
         Roll &r = roll();
         const std::lock_guard<std::mutex> guard(r.lock);
         r.stops.erase(entry);
+        r.whole -= whole ? 1 : 0;
         r.ended.notify_all();
     };
     // A worker waiting between pieces takes it (no thread to start); a piece
@@ -123,7 +127,10 @@ bool StopOffThreadWork(int milliseconds)
         stop->store(true);
     for (const auto &idle : r.parked)
         idle->wake.notify_one();
-    return r.ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&r] { return r.stops.empty(); });
+    const bool none = r.ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&r] { return r.stops.empty(); });
+    // Told to stop, these answer between their steps, however slow a step is.
+    r.ended.wait(guard, [&r] { return r.whole == 0; });
+    return none || r.stops.empty();
 }
 
 bool ProgramEnding()

@@ -12,9 +12,15 @@
 #include <functional>
 #include <memory>
 
+// How the program's end waits for a piece: a bounded time, or until it has
+// ended, for a piece that answers its stop between steps and works on
+// something the end closes (a database connection of its caller's).
+enum class OffThreadEnd { Bounded, Whole };
+
 // Starts `work` on a thread of its own. The flag it is given is also
 // returned: the caller may set it to stop the work early.
-std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::atomic_bool *stop)> work);
+std::shared_ptr<std::atomic_bool> RunOffThread(std::function<void(const std::atomic_bool *stop)> work,
+                                               OffThreadEnd end = OffThreadEnd::Bounded);
 
 // Pieces started and not yet ended.
 int OffThreadRunning();
@@ -22,7 +28,7 @@ int OffThreadRunning();
 int OffThreadWaiting();
 
 // The program ends: every piece is told to stop, and waited for up to
-// `milliseconds`; true when none still runs. From then on ProgramEnding()
-// is true.
+// `milliseconds`, a piece started with OffThreadEnd::Whole until it has
+// ended; true when none still runs. From then on ProgramEnding() is true.
 bool StopOffThreadWork(int milliseconds = 3000);
 bool ProgramEnding();

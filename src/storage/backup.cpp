@@ -169,12 +169,16 @@ bool runServed(const std::function<void(const std::atomic<bool> &stop)> &work, c
         bool done = false;
     };
     const auto ending = std::make_shared<Ending>();
-    const std::shared_ptr<std::atomic_bool> stop = RunOffThread([ending, &work](const std::atomic_bool *stopped) {
-        work(*stopped);
-        const std::lock_guard guard(ending->lock);
-        ending->done = true;
-        ending->ended.notify_all();
-    });
+    // The program's end waits for it whole: it works on this program's own
+    // connections and files, which the end closes.
+    const std::shared_ptr<std::atomic_bool> stop = RunOffThread(
+        [ending, &work](const std::atomic_bool *stopped) {
+            work(*stopped);
+            const std::lock_guard guard(ending->lock);
+            ending->done = true;
+            ending->ended.notify_all();
+        },
+        OffThreadEnd::Whole);
     bool stoppedHere = false;
     std::unique_lock wait(ending->lock);
     while (!ending->ended.wait_for(wait, std::chrono::milliseconds(50), [&ending] { return ending->done; })) {
@@ -573,6 +577,8 @@ private:
     int m_lastCode = 0;
 };
 
+RestoreTestHooks &testHooks();
+
 // The database of the connection `from` copied through SQLite's online
 // backup into a new file made beside `target`, put in place by a rename:
 // the file is read only through SQLite, so no lock of this process is
@@ -632,6 +638,8 @@ public:
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
                 QThread::msleep(20);
         } while ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && !patience.hasExpired());
+        if (pages != 0 && testHooks().copyStepped)
+            testHooks().copyStepped();
         m_pages = sqlite3_backup_pagecount(m_backup);
         m_copied = m_pages - sqlite3_backup_remaining(m_backup);
         if (code == SQLITE_DONE)
@@ -729,16 +737,12 @@ bool stepServed(PagesCopy &copy, int pages, const std::function<bool()> &tick)
     return runServed([&copy, pages](const std::atomic<bool> &) { copy.step(pages); }, tick);
 }
 
-// The computers the database names as printing from it, as they follow
-// the words "is using the database": who has the file open is what the
-// program knows of, the reservations kept while a cheque prints among it.
-// Empty when it names none (or cannot be read now).
-QString workstationsNamed(const QString &path)
+// The computers (each in double quotes) whose programs, still running,
+// hold a reservation of a cheque being printed from the database `db`
+// reads; this program's own left out.
+QStringList hostsPrinting(const QSqlDatabase &db)
 {
-    OwnConnection reader(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-    if (!reader.error().isEmpty())
-        return {};
-    QSqlQuery q(reader.db());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT DISTINCT host, owner FROM tblPrintReserve WHERE host <> '' ORDER BY host")))
         return {};
@@ -754,6 +758,19 @@ QString workstationsNamed(const QString &path)
         if (!hosts.contains(named))
             hosts << named;
     }
+    return hosts;
+}
+
+// The computers the database names as printing from it, as they follow
+// the words "is using the database": who has the file open is what the
+// program knows of, the reservations kept while a cheque prints among it.
+// Empty when it names none (or cannot be read now).
+QString workstationsNamed(const QString &path)
+{
+    OwnConnection reader(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+    if (!reader.error().isEmpty())
+        return {};
+    const QStringList hosts = hostsPrinting(reader.db());
     if (hosts.isEmpty())
         return {};
     return hosts.size() == 1 ? QStringLiteral(" (the computer %1 has a cheque printing from it)").arg(hosts.first())
@@ -837,6 +854,12 @@ public:
             return Failure{m_error};
         return {};
     }
+    // The computers whose running programs print from the held file now
+    // (hostsPrinting), read through the connection that holds it.
+    QStringList hostsPrintingFromIt() const
+    {
+        return m_connection ? hostsPrinting(m_connection->db()) : QStringList();
+    }
     // The journal mode the file had when it was taken; empty when there was no file.
     QString modeFound() const { return m_mode; }
     // The held file's copy identity; nothing when no file is held.
@@ -863,12 +886,12 @@ public:
             return {};
         FilePrint found;
         runServed(
-            [file, &found](const std::atomic<bool> &) {
+            [file, &found](const std::atomic<bool> &stop) {
                 sqlite3_int64 size = 0;
                 if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
                     return;
-                found = printOf(size, [file](char *buffer, qint64 length, qint64 offset) {
-                    return file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
+                found = printOf(size, [file, &stop](char *buffer, qint64 length, qint64 offset) {
+                    return !stop && file->pMethods->xRead(file, buffer, int(length), offset) == SQLITE_OK;
                 });
             },
             tick);
@@ -1269,6 +1292,53 @@ std::optional<OwnFileSeen> seeOwnFile(const QString &path, bool wholePrint, cons
     return seen;
 }
 
+// Where a file kept aside is linked while it is put back: a name of the
+// pair's own, so a settle cut short finds what it left and removes it.
+const QString PuttingBackSuffix = QStringLiteral(".putting-back");
+
+// Puts the file kept as `kept` back at `real`. Where links can be made its
+// kept name stays (the same file under two names), so a settle or restore
+// cut short right after still finds `real` to be the file its second name
+// keeps; elsewhere it is renamed back.
+bool putBackFrom(const QString &kept, const QString &real)
+{
+    const QString linked = real + PuttingBackSuffix;
+    ::unlink(QFile::encodeName(linked).constData()); // left by a put back cut short
+    if (makeLink(kept, linked)) {
+        fileStep("put back: linked");
+        if (renameFile(linked, real))
+            return true;
+        const int why = errno;
+        ::unlink(QFile::encodeName(linked).constData());
+        errno = why;
+        return false;
+    }
+    return renameFile(kept, real);
+}
+
+// Removes the second names of a pair's files that are the very file at the
+// pair's name (a link a restore or settle cut short left): nothing is lost
+// with them. Only while the pair is held, so no restore at work is making one.
+void removeSecondNamesOfTheFiles(const QStringList &reals)
+{
+    for (const QString &real : reals) {
+        const auto id = identity(real);
+        if (!id)
+            continue;
+        const QFileInfo file(real);
+        for (const QString &name : file.dir().entryList({file.fileName() + KeptSuffix + QLatin1Char('*'),
+                                                         file.fileName() + PuttingBackSuffix},
+                                                        QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = file.dir().filePath(name);
+            struct stat info {};
+            if ((isKeptName(path, real) || name == file.fileName() + PuttingBackSuffix)
+                && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+                && info.st_dev == id->first && info.st_ino == id->second)
+                ::unlink(QFile::encodeName(path).constData());
+        }
+    }
+}
+
 // How one marked file is found: the new file put in place, the file it was
 // to replace (at its name, or only at its second name), or something the
 // marker does not account for.
@@ -1332,9 +1402,12 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
         held.insert(real, own.back().get());
     }
     // No marker: nothing is settled, and a second name left without one
-    // stays (it may be all that is left of a file).
-    if (!found.present)
+    // stays (it may be all that is left of a file) unless it is the file
+    // itself under a second name.
+    if (!found.present) {
+        removeSecondNamesOfTheFiles(reals);
         return {};
+    }
     const auto tick = [&serve] {
         if (serve)
             serve();
@@ -1388,7 +1461,7 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
             continue;
         fileStep("settle: put back");
         // A second name that is no regular file (a link) is never put in place.
-        const bool back = m.kept.isEmpty() ? QFile::remove(m.real) : regularEntry(m.kept) && renameFile(m.kept, m.real);
+        const bool back = m.kept.isEmpty() ? QFile::remove(m.real) : regularEntry(m.kept) && putBackFrom(m.kept, m.real);
         if (!back) {
             const QString why = !m.kept.isEmpty() && !regularEntry(m.kept) ? QStringLiteral("it is no regular file")
                                                                             : QString::fromLocal8Bit(std::strerror(errno));
@@ -1418,14 +1491,25 @@ Result<void> settleLeftovers(const QString &marker, const QStringList &reals, QH
                                           "database is not opened. %3")
                                .arg(native(m.real), opens.error(), filesToPutBack(reals))};
     }
-    for (const MarkedFile &m : found.files) {
-        if (m.kept.isEmpty() || !regularEntry(m.kept))
-            continue;
-        fileStep("settle: second name goes");
-        QFile::remove(m.kept);
-    }
+    // A file that carries the restore's identity proves by itself that it
+    // was replaced: its second name goes before the marker. A file not
+    // replaced, or put back, is proved so only by its second name, which
+    // goes once the marker has gone (left by a kill then, it is the file
+    // itself under a second name, which the next settle removes).
+    const auto secondNamesGo = [&](bool replacedOnes) {
+        for (qsizetype i = 0; i < found.files.size(); ++i) {
+            const MarkedFile &m = found.files[i];
+            if ((how[i] == Found::Replaced && !anyNot) != replacedOnes || m.kept.isEmpty() || !regularEntry(m.kept))
+                continue;
+            fileStep("settle: second name goes");
+            QFile::remove(m.kept);
+        }
+    };
+    secondNamesGo(true);
     fileStep("settle: marker goes");
     QFile::remove(marker);
+    secondNamesGo(false);
+    removeSecondNamesOfTheFiles(reals);
     return {};
 }
 
@@ -1531,8 +1615,8 @@ QString putBack(std::deque<Staged> &files)
             continue;
         if (s.kept.isEmpty()) {
             QFile::remove(s.real);
-        } else if (renameFile(s.kept, s.real)) {
-            s.kept.clear();
+        } else if (putBackFrom(s.kept, s.real)) {
+            // Its second name stays until the marker has gone.
         } else {
             left += QStringLiteral(" The restored '%1' stands in place; the file it replaced is kept as '%2'.")
                         .arg(native(s.real), native(s.kept));
@@ -1658,6 +1742,21 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &given, const Restore
                                           "checked here: this one did not replace it in turn. Look at the database "
                                           "as it is now, then restore again if you still want to.")
                                .arg(native(s.file.target))
+                           + NothingReplaced};
+    // A program that closed the database while its print waits on the
+    // spooler (as through its own backup) still holds that cheque's
+    // reservation: the restore would take it out of the register while its
+    // paper may still come out.
+    for (Staged &s : staged)
+        if (const QStringList hosts = s.file.which == SchemaDatabase::Main ? s.held->hostsPrintingFromIt() : QStringList();
+            !hosts.isEmpty())
+            return Failure{QStringLiteral("A cheque is being printed from the database '%1' on %2 %3, by a program that "
+                                          "has not stopped (or stopped only seconds ago): restored now, the database "
+                                          "would lose that print while its paper may still come out. Restore once that "
+                                          "print has ended.")
+                               .arg(native(s.file.target),
+                                    hosts.size() == 1 ? QStringLiteral("the computer") : QStringLiteral("the computers"),
+                                    hosts.join(QStringLiteral(", ")))
                            + NothingReplaced};
     // Nothing of the files has changed until every one is held.
     for (Staged &s : staged)
@@ -1857,10 +1956,14 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &given, const Restore
         forgetKept();
         return Failure{written.error() + NothingReplaced};
     }
+    // Put back whole: the marker goes, then the second names (which prove
+    // the files were put back until it has gone). Otherwise both stay for
+    // the next settle.
     auto settledBack = [&](const QString &left) {
+        if (!left.isEmpty())
+            return;
+        marking.remove();
         forgetKept();
-        if (left.isEmpty())
-            marking.remove();
     };
     for (size_t i = 0; i < staged.size(); ++i) {
         Staged &s = staged[i];
@@ -1879,7 +1982,22 @@ Result<bool> RestoreDatabaseFiles(const QList<RestoreFile> &given, const Restore
             testHooks().replaced(int(i) + 1);
     }
     for (Staged &s : staged) {
-        if (const Result<void> readBack = CheckDatabaseFile(s.real, s.file.which); !readBack.ok()) {
+        Result<void> readBack = CheckDatabaseFile(s.real, s.file.which);
+        // Each name holds the file this restore placed, not one another
+        // program (a folder sync writing back) put there between the two.
+        // Read as it was read back: the file alone, nothing made beside it.
+        const auto placedId = [&s]() -> std::optional<CopyIdentity> {
+            QUrl uri = QUrl::fromLocalFile(s.real);
+            uri.setQuery(QStringLiteral("immutable=1"));
+            OwnConnection placed(uri.toString(QUrl::FullyEncoded), QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            const Result<CopyIdentity> id = placed.error().isEmpty() ? placed.identity() : Failure{placed.error()};
+            return id.ok() ? std::optional<CopyIdentity>(id.value()) : std::nullopt;
+        };
+        if (readBack.ok() && placedId() != restoreId)
+            readBack = Failure{QStringLiteral("another program (such as a folder sync) put another file at '%1' while "
+                                              "the restore put the files in place.")
+                                   .arg(native(s.real))};
+        if (!readBack.ok()) {
             const QString left = putBack(staged);
             settledBack(left);
             return Failure{QStringLiteral("The restored file could not be read back: ") + readBack.error()
@@ -2211,17 +2329,37 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
             renameFile(earlier, image.target);
         return Failure{placed.error()};
     }
+    // Each placed file is still this backup's, not one another program (a
+    // folder sync writing back) put at its name meanwhile: otherwise the
+    // kept image file stays, so the earlier pair can still be read.
+    const auto writtenOver = [&](const QString &target) -> std::optional<QString> {
+        const auto seen = seeOwnFile(target, false, DatabaseFileIds());
+        if (seen && seen->identity == backupId)
+            return std::nullopt;
+        return QStringLiteral("The backup into \"%1\" was not made whole: while it put its copies in place, another "
+                              "program (such as a folder sync) put another file at \"%2\".%3 Restore takes a pair only "
+                              "when both files belong to one backup. Try again once that program has ended.")
+            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(target),
+                 hadImage ? QStringLiteral(" The earlier image file stays beside it as \"%1\".")
+                                .arg(QDir::toNativeSeparators(earlier))
+                          : QString());
+    };
     fileStep("backup: main in place");
+    if (const auto over = writtenOver(image.target))
+        return Failure{*over};
     if (const Result<void> placed = main.copy->rename(); !placed.ok()) {
         // The earlier pair again: the earlier image over the new one.
         if (hadImage)
             renameFile(earlier, image.target);
         return Failure{placed.error()};
     }
-    if (hadImage) {
+    if (hadImage)
         fileStep("backup: earlier image goes");
+    for (const QString &target : {image.target, main.target})
+        if (const auto over = writtenOver(target))
+            return Failure{*over};
+    if (hadImage)
         ::unlink(QFile::encodeName(earlier).constData());
-    }
     return true;
 }
 

@@ -137,6 +137,9 @@ struct RestoreTestHooks
     std::function<void(const QString &step)> fileStep;
     // Called on the integrity check's own thread once the check is at work.
     std::function<void()> checkAtWork;
+    // Called after each step of a copy of pages, on the thread that stepped
+    // it (as a slow disk would lengthen the step).
+    std::function<void()> copyStepped;
 };
 void SetRestoreTestHooks(RestoreTestHooks hooks);
 

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -411,22 +412,67 @@ qint64 nanoseconds(const struct timespec &t)
 // from a probe made and removed in the folder. A live owner locks a file
 // swapped under it within a few seconds, so such a file's owner stopped.
 // False whenever the folder's clock cannot be read.
-bool unlockedLongerThan(int dir, const struct stat &info, int grace)
+// The folder's own clock now (nanoseconds), read from a probe made and
+// removed at once; nothing when no probe can be made there.
+std::optional<qint64> folderClock(int dir)
 {
     const QByteArray probe =
         (QStringLiteral(".clock-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".probe")).toLatin1();
     const int fd = ::openat(dir, probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                             0600);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct stat now {};
     const bool read = ::fstat(fd, &now) == 0;
     if (nameLeadsTo(dir, probe.constData(), fd))
         ::unlinkat(dir, probe.constData(), 0);
     ::close(fd);
+    return read ? std::optional<qint64>(nanoseconds(now.st_ctim)) : std::nullopt;
+}
+
+// A clock probe's name as the clearing meets it: ".clock-", 32 hex digits, ".probe".
+bool isProbeName(const char *name)
+{
+    const size_t length = std::strlen(name);
+    if (length != 45 || std::strncmp(name, ".clock-", 7) != 0 || std::strcmp(name + 39, ".probe") != 0)
+        return false;
+    for (size_t i = 7; i < 39; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+bool unlockedLongerThan(int dir, const struct stat &info, int grace)
+{
+    const std::optional<qint64> now = folderClock(dir);
     // A coarse clock (whole seconds, two on some shares) is allowed for.
     constexpr qint64 Coarse = 2000000000;
-    return read && nanoseconds(now.st_ctim) - nanoseconds(info.st_ctim) > qint64(grace) * 1000000 + Coarse;
+    return now && *now - nanoseconds(info.st_ctim) > qint64(grace) * 1000000 + Coarse;
+}
+
+// A probe lives for a moment between its making and its removal; one
+// written more than this long ago by the folder's clock was left by a
+// program that ended in between (or written back by a sync).
+constexpr qint64 ProbeLeftAfter = qint64(10) * 60 * 1000000000;
+
+// Removes the clock probes named that were left behind: regular files only,
+// written long ago by the folder's own clock. A live program's probe was
+// written a moment ago (and its look needs only the file it holds open).
+quint64 clearLeftProbes(int dir, const std::vector<QByteArray> &probes)
+{
+    if (probes.empty())
+        return 0;
+    const std::optional<qint64> now = folderClock(dir);
+    if (!now)
+        return 0;
+    quint64 removed = 0;
+    for (const QByteArray &name : probes) {
+        struct stat info {};
+        if (::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && *now - nanoseconds(info.st_mtim) > ProbeLeftAfter && ::unlinkat(dir, name.constData(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 // The clearing of stopped owners' files, run off the window's thread. Its
@@ -490,6 +536,7 @@ void clearFolder(const ClearingJob &job, const std::atomic_bool *ending)
     quint64 removed = 0;
     bool more = true;
     std::vector<QByteArray> step;
+    std::vector<QByteArray> probes;
     while (more && !job.stop->load() && !ending->load()) {
         step.clear();
         while (step.size() < size_t(ClearingStep)) {
@@ -498,8 +545,10 @@ void clearFolder(const ClearingJob &job, const std::atomic_bool *ending)
                 more = false;
                 break;
             }
-            // Only names of lock files are looked at: files of other names
-            // cost no more than their entry in the listing.
+            if (isProbeName(entry->d_name))
+                probes.emplace_back(entry->d_name);
+            // Only names of lock files and probes are looked at: files of
+            // other names cost no more than their entry in the listing.
             if (!isLockName(entry->d_name))
                 continue;
             const QByteArray name(entry->d_name);
@@ -509,9 +558,11 @@ void clearFolder(const ClearingJob &job, const std::atomic_bool *ending)
         for (const QByteArray &name : step)
             clearOne(dir, name.constData(), job, &named, &removed);
     }
+    const quint64 probesRemoved = more ? 0 : clearLeftProbes(dir, probes);
     ::closedir(listing);
     const std::lock_guard<std::mutex> lock(clearing().guard);
     clearing().done.removed += removed;
+    clearing().done.probesRemoved += probesRemoved;
     clearing().done.named = named;
     for (const QString &entry : std::as_const(named))
         qWarning("Not a print owner's lock file: %s", qPrintable(QString::fromLocal8Bit(job.folder) + QLatin1Char('/') + entry));

@@ -86,6 +86,7 @@ struct PrintOwnerClearing
 {
     quint64 listings = 0; // times the folder was listed
     quint64 removed = 0;  // stopped owners' files removed
+    quint64 probesRemoved = 0; // clock probes left by programs that ended while looking
     QStringList named;    // entries of the last listing that are not lock files
 };
 PrintOwnerClearing PrintOwnerClearingDone();

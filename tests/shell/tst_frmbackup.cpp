@@ -543,7 +543,8 @@ private slots:
     // replaced file is left beside the restored one to be rolled into it.
     // A cheque this program waits on the spooler for: the restore is
     // refused naming it, and the backup keeps the print's owner lock, so no
-    // other program takes the cheque for one left behind meanwhile.
+    // other program takes the cheque for one left behind meanwhile, nor
+    // restores over it while this program has the database closed.
     void printThatWaitsThroughBackupAndRestore()
     {
         TestEnvironment env;
@@ -601,6 +602,14 @@ private slots:
             const std::optional<QStringList> doubt = other.chequesInDoubt(company);
             QVERIFY2(doubt, qPrintable(other.error()));
             QCOMPARE(*doubt, QStringList{QStringLiteral("3200:running")});
+            // Its restore meanwhile, the database closed here, is refused
+            // naming this computer: the print would be lost from the register.
+            QVERIFY(other.close());
+            const std::optional<QString> restored = other.stopAtFileStep(saved.filePath(QStringLiteral("Vellumo.mdb")), 100);
+            QVERIFY2(restored, qPrintable(other.error()));
+            QVERIFY2(restored->startsWith(QStringLiteral("ended A cheque is being printed from the database"))
+                         && restored->contains(QStringLiteral("Nothing was restored")),
+                     qPrintable(*restored));
         }
         ClickButton(&w, "Command1");
         QVERIFY(MainConnection().isOpen());

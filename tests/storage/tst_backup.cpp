@@ -79,6 +79,33 @@ QString pairMixed(const QString &at)
     const int images = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblimg"), {}, ImageConnection()).scalar().toInt();
     return companies + 1 == images ? QString() : QStringLiteral("%1: %2 companies, %3 images").arg(at).arg(companies).arg(images);
 }
+// The pair backed up into `saved` as one state (one image, no company),
+// then changed: "Added Later" and a second image, as pairMixed tells apart.
+bool backedUpThenChanged(TestEnvironment &env, const QString &saved)
+{
+    if (!env.createDatabases() || !RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok
+        || !BackupDatabases(saved).valueOr(false))
+        return false;
+    env.addCompany(QStringLiteral("Added Later"));
+    return RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok;
+}
+// The folder's files as a kept-closed pair must leave them: each name, and
+// the bytes of each kept copy (SQLite's own files beside the pair left out).
+QMap<QString, QByteArray> folderWithKeptCopies(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : FilesIn(folder))
+        if (!name.endsWith(QLatin1String("-journal")))
+            files.insert(name, name.contains(QLatin1String(".before-restore")) ? FileContents(folder + QLatin1Char('/') + name)
+                                                                               : QByteArray());
+    return files;
+}
+
+// A marker as a folder sync may write one back: well formed, naming the
+// pair's own files, but no restore's.
+const QByteArray MadeUpMarker(R"({"format": 3, "identity": "0123456789abcdef", "replacing": [)"
+                              R"({"name": "Vellumo.mdb", "kept": "Vellumo.mdb.before-restore"},)"
+                              R"({"name": "imData.mdb", "kept": "imData.mdb.before-restore"}]})");
 } // namespace
 
 class tst_Backup : public QObject
@@ -378,21 +405,9 @@ private slots:
                 QFile::remove(marker);
                 QFile f(marker);
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(writtenBack == QLatin1String("made up")
-                            ? QByteArray(R"({"format": 3, "identity": "0123456789abcdef", "replacing": [)"
-                                         R"({"name": "Vellumo.mdb", "kept": "Vellumo.mdb.before-restore"},)"
-                                         R"({"name": "imData.mdb", "kept": "imData.mdb.before-restore"}]})")
-                            : earlierMarker);
+                f.write(writtenBack == QLatin1String("made up") ? MadeUpMarker : earlierMarker);
             }
-            const auto folderNow = [&] {
-                QMap<QString, QByteArray> files;
-                for (const QString &name : QDir(env.folder()).entryList(QDir::Files | QDir::Hidden))
-                    if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm"))
-                        && !name.endsWith(QLatin1String("-journal"))) // SQLite's own, as it opens the files
-                        files.insert(name, name.contains(QLatin1String(".before-restore")) ? FileContents(env.path(name))
-                                                                                           : QByteArray());
-                return files;
-            };
+            const auto folderNow = [&] { return folderWithKeptCopies(env.folder()); };
             const QMap<QString, QByteArray> left = folderNow();
             ClearRestoreLeftovers(main, image);
             const Result<void> opened = OpenMainDatabase();
@@ -416,6 +431,190 @@ private slots:
         QVERIFY(writtenBack == QLatin1String("none") || closed > 0);
     }
 
+    // A start's settling of what a killed restore left, itself killed (a
+    // real program each time) before each of its steps of placing or
+    // removing a file, then settled by the next start, perhaps after a
+    // folder sync wrote a made-up marker back: the pair opens as it was or
+    // as restored, never one of each, with no marker and no second name of
+    // its files left (only a copy kept where no link could be made); a pair
+    // kept closed has every file and kept copy unchanged.
+    void settleKilledAtEveryFileStep_data()
+    {
+        QTest::addColumn<bool>("hardLinks");
+        QTest::addColumn<bool>("madeUpMarker");
+        for (const bool links : {true, false})
+            for (const bool madeUp : {false, true})
+                QTest::addRow("%s, %s", links ? "hard links" : "no hard links", madeUp ? "made-up marker" : "no marker")
+                    << links << madeUp;
+    }
+    void settleKilledAtEveryFileStep()
+    {
+        QFETCH(bool, hardLinks);
+        QFETCH(bool, madeUpMarker);
+        int killedSettles = 0;
+        // From the fourth step of a restore on, its marker lies beside the pair.
+        for (int restoreStep = 4; restoreStep <= 7; ++restoreStep) {
+            for (int step = 1;; ++step) {
+                TestEnvironment env;
+                QTemporaryDir saved;
+                QVERIFY(backedUpThenChanged(env, saved.path()));
+                CloseDatabasesInTheirMode();
+                const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+                const QString image = env.path(QStringLiteral("imData.mdb"));
+                const QString marker = main + QStringLiteral(".restoring");
+                QString error;
+                const std::optional<QString> restoring =
+                    killedAtFileStep(env.folder(), saved.filePath(QStringLiteral("Vellumo.mdb")), restoreStep, hardLinks,
+                                     false, &error);
+                QVERIFY2(restoring && !restoring->startsWith(QLatin1String("ended")), qPrintable(error));
+                std::optional<QString> settling;
+                {
+                    OtherProcess other(env.folder());
+                    settling = other.stopSettleAtFileStep(step);
+                    QVERIFY2(settling, qPrintable(other.error()));
+                    other.crash();
+                }
+                const QString at = QStringLiteral("%1, then settling at %2").arg(*restoring, *settling);
+                const bool ended = settling->startsWith(QLatin1String("ended"));
+                QVERIFY2(!ended || *settling == QLatin1String("ended opened"), qPrintable(at));
+                if (madeUpMarker) {
+                    QFile::remove(marker);
+                    QFile f(marker);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    f.write(MadeUpMarker);
+                }
+                const auto folderNow = [&] { return folderWithKeptCopies(env.folder()); };
+                const QMap<QString, QByteArray> left = folderNow();
+                ClearRestoreLeftovers(main, image);
+                const Result<void> opened = OpenMainDatabase();
+                if (opened.ok()) {
+                    QVERIFY(OpenImageDatabaseFile().ok());
+                    const QString mixed = pairMixed(at);
+                    QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+                    QStringList rest = FilesIn(env.folder());
+                    rest.removeIf([hardLinks](const QString &name) {
+                        return !hardLinks && name.contains(QLatin1String(".before-restore"));
+                    });
+                    QCOMPARE(rest, (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+                    CloseDatabases();
+                } else {
+                    QVERIFY2(madeUpMarker, qPrintable(at + QLatin1String(": ") + opened.error()));
+                    QVERIFY2(opened.error().contains(QDir::toNativeSeparators(marker)), qPrintable(opened.error()));
+                    QCOMPARE(folderNow(), left);
+                }
+                if (ended)
+                    break;
+                ++killedSettles;
+            }
+        }
+        QVERIFY(killedSettles >= 4);
+    }
+
+    // A restore killed between its two placings by a program that reaches
+    // the folder under one mount path is settled by a program that reaches
+    // it under another (another computer): the pair opens as it was, whole.
+    void settledThroughAnotherMountPath()
+    {
+        TestEnvironment env;
+        QTemporaryDir saved, other;
+        QVERIFY(backedUpThenChanged(env, saved.path()));
+        CloseDatabasesInTheirMode();
+        Mount mount;
+        if (!mount.at(other.path(), {QStringLiteral("--bind"), env.folder()}))
+            QSKIP("another mount path needs the rights to mount one");
+        QString error;
+        const std::optional<QString> at =
+            killedAtFileStep(env.folder(), saved.filePath(QStringLiteral("Vellumo.mdb")), 5, true, false, &error);
+        QVERIFY2(at, qPrintable(error));
+        QCOMPARE(*at, QStringLiteral("restore: put in place")); // the image file's
+        {
+            OtherProcess elsewhere(other.path());
+            const std::optional<QString> settled = elsewhere.stopSettleAtFileStep(100);
+            QVERIFY2(settled, qPrintable(elsewhere.error()));
+            QCOMPARE(*settled, QStringLiteral("ended opened"));
+        }
+        QCOMPARE(folderWithKeptCopies(env.folder()).keys(), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(OpenImageDatabaseFile().ok());
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1); // as it was
+        const QString mixed = pairMixed(QStringLiteral("settled elsewhere"));
+        QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+    }
+
+    // A folder sync writes an earlier file back (a real cp and mv) between
+    // two steps of placing a pair: over the backup's image file before its
+    // main file is placed, or over either once both are; over the live main
+    // file between a restore's two placings. None is said made or restored:
+    // the backup folder then restores one state or is refused by name, and
+    // the restore puts the pair back as it was.
+    void syncWritesBackBetweenPlacings_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("step"); // written back just before this step
+        QTest::addColumn<int>("occurrence");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("backup's image, before its main") << true << "backup: main in place" << 1 << "imData.mdb";
+        QTest::newRow("backup's image, both placed") << true << "backup: earlier image goes" << 1 << "imData.mdb";
+        QTest::newRow("backup's main, both placed") << true << "backup: earlier image goes" << 1 << "Vellumo.mdb";
+        QTest::newRow("restore's main, before its image") << false << "restore: put in place" << 2 << "Vellumo.mdb";
+    }
+    void syncWritesBackBetweenPlacings()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QString, step);
+        QFETCH(int, occurrence);
+        QFETCH(QString, file);
+        TestEnvironment env;
+        QTemporaryDir folder, earlier;
+        QVERIFY(backedUpThenChanged(env, folder.path()));
+        // What the sync holds: the backup folder's earlier pair, or the live
+        // pair as it stands before the restore.
+        CloseDatabasesInTheirMode();
+        const QString from = backup ? folder.path() : env.folder();
+        for (const char *name : {"Vellumo.mdb", "imData.mdb"})
+            QVERIFY(QFile::copy(from + QLatin1Char('/') + QLatin1String(name), earlier.filePath(QLatin1String(name))));
+        if (backup)
+            QVERIFY(OpenMainDatabase().ok() && OpenImageDatabaseFile().ok());
+        const QString over = (backup ? folder.path() : env.folder()) + QLatin1Char('/') + file;
+        RestoreTestHooks hooks;
+        hooks.fileStep = [&, seen = 0](const QString &now) mutable {
+            if (now == step && ++seen == occurrence)
+                QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1.sync\" && mv \"$1.sync\" \"$1\""),
+                                                         earlier.filePath(file), over});
+        };
+        SetRestoreTestHooks(hooks);
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        const auto restoreFrom = [&](const QString &dir) {
+            return RestoreDatabaseFiles({RestoreFile{dir + QStringLiteral("/Vellumo.mdb"), main, SchemaDatabase::Main},
+                                         RestoreFile{dir + QStringLiteral("/imData.mdb"), image, SchemaDatabase::Image}});
+        };
+        if (backup) {
+            const Result<bool> made = BackupDatabases(folder.path());
+            SetRestoreTestHooks({});
+            QVERIFY(!made.ok());
+            QVERIFY2(made.error().contains(QStringLiteral("was not made whole")), qPrintable(made.error()));
+            CloseDatabases();
+            const Result<bool> restored = restoreFrom(folder.path());
+            if (!restored.ok()) {
+                QVERIFY2(restored.error().contains(QStringLiteral("are not one backup")), qPrintable(restored.error()));
+                return;
+            }
+        } else {
+            const Result<bool> restored = restoreFrom(folder.path());
+            SetRestoreTestHooks({});
+            QVERIFY(!restored.ok());
+            QVERIFY2(restored.error().contains(QStringLiteral("folder sync")), qPrintable(restored.error()));
+            QCOMPARE(FilesIn(env.folder()), (QStringList{QStringLiteral("Vellumo.mdb"), QStringLiteral("imData.mdb")}));
+        }
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(OpenImageDatabaseFile().ok());
+        const QString mixed = pairMixed(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+        if (!backup)
+            QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1);
+    }
+
     // A backup killed before each step of putting its pair in place: the
     // folder holds the earlier pair or the new one, as a restore reads it,
     // and the next backup there settles it and is made. Two backups' files
@@ -425,12 +624,8 @@ private slots:
         QStringList steps;
         for (int step = 1;; ++step) {
             TestEnvironment env;
-            QVERIFY(env.createDatabases());
-            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
             QTemporaryDir folder;
-            QVERIFY(BackupDatabases(folder.path()).value());
-            env.addCompany(QStringLiteral("Added Later"));
-            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
+            QVERIFY(backedUpThenChanged(env, folder.path()));
             QString error;
             const std::optional<QString> stopped = killedAtFileStep(env.folder(), folder.path(), step, true, true, &error);
             QVERIFY2(stopped, qPrintable(error));
@@ -525,6 +720,54 @@ private slots:
                  qPrintable(second.error()));
     }
 
+    // A backup and a restore asked at the same moment by two real programs,
+    // round after round: whichever goes first, the live pair opens as one
+    // state, and a backup said made restores as one state.
+    void backupAndRestoreAtOnce()
+    {
+        QMap<QString, int> outcomes;
+        for (int round = 0; round < 8; ++round) {
+            TestEnvironment env;
+            QTemporaryDir saved, folder;
+            QVERIFY(backedUpThenChanged(env, saved.path()));
+            CloseDatabasesInTheirMode();
+            std::optional<QString> restored, made;
+            {
+                OtherProcess restoring(env.folder()), backingUp(env.folder());
+                QVERIFY(restoring.isRunning() && backingUp.isRunning());
+                QVERIFY(restoring.startAtFileStep(saved.filePath(QStringLiteral("Vellumo.mdb")), 100));
+                QVERIFY(backingUp.startAtFileStep(folder.path(), 100, true, true));
+                restored = restoring.fileStepReached();
+                made = backingUp.fileStepReached();
+                QVERIFY2(restored, qPrintable(restoring.error()));
+                QVERIFY2(made, qPrintable(backingUp.error()));
+            }
+            const QString at = QStringLiteral("round %1: %2 / %3").arg(round).arg(*restored, *made);
+            ++outcomes[QLatin1String(*restored == QLatin1String("ended restored") ? "restored" : "refused")
+                       + QLatin1String(*made == QLatin1String("ended made") ? ", made" : ", refused")];
+            const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+            const QString image = env.path(QStringLiteral("imData.mdb"));
+            ClearRestoreLeftovers(main, image);
+            QVERIFY2(OpenMainDatabase().ok(), qPrintable(at));
+            QVERIFY(OpenImageDatabaseFile().ok());
+            QString mixed = pairMixed(at);
+            QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+            CloseDatabases();
+            if (*made != QLatin1String("ended made"))
+                continue;
+            const Result<bool> back = RestoreDatabaseFiles(
+                {RestoreFile{folder.filePath(QStringLiteral("Vellumo.mdb")), main, SchemaDatabase::Main},
+                 RestoreFile{folder.filePath(QStringLiteral("imData.mdb")), image, SchemaDatabase::Image}});
+            QVERIFY2(back.ok() && back.value(), qPrintable(at + QLatin1String(": ") + (back.ok() ? QString() : back.error())));
+            QVERIFY(OpenMainDatabase().ok());
+            QVERIFY(OpenImageDatabaseFile().ok());
+            mixed = pairMixed(at + QLatin1String(", its backup"));
+            QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
+            CloseDatabases();
+        }
+        qInfo() << outcomes;
+    }
+
     // The databases' own folder reached under another mount path is no
     // backup folder: refused by what it is, nothing copied over the files.
     void backupIntoTheDataFolderUnderAnotherPath()
@@ -550,12 +793,16 @@ private slots:
     void programEndDuringTheWork_data()
     {
         QTest::addColumn<bool>("backup");
-        QTest::newRow("restore checking") << false;
-        QTest::newRow("backup copying") << true;
+        QTest::addColumn<bool>("slowStep");
+        QTest::newRow("restore checking") << false << false;
+        QTest::newRow("backup copying") << true << false;
+        // A step outlasting the end's first wait (a slow disk) is waited for.
+        QTest::newRow("backup copying, a slow step") << true << true;
     }
     void programEndDuringTheWork()
     {
         QFETCH(bool, backup);
+        QFETCH(bool, slowStep);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
@@ -569,10 +816,11 @@ private slots:
         {
             OtherProcess other(env.folder());
             const std::optional<int> ended =
-                other.endDuring(backup ? saved.path() : saved.filePath(QStringLiteral("Vellumo.mdb")), backup);
+                other.endDuring(backup ? saved.path() : saved.filePath(QStringLiteral("Vellumo.mdb")), backup, slowStep);
             QVERIFY2(ended, qPrintable(other.error()));
             QCOMPARE(*ended, 3);
         }
+        QCOMPARE(QFileInfo::exists(saved.filePath(QStringLiteral("step-ended"))), slowStep);
         ClearRestoreLeftovers(env.path(QStringLiteral("Vellumo.mdb")), env.path(QStringLiteral("imData.mdb")));
         QVERIFY(OpenMainDatabase().ok());
         QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblCompMain")).scalar().toInt(), 1); // "Added Later"

@@ -11,6 +11,7 @@
 #include "ownerlock.h"
 #include "teststorage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -560,6 +561,41 @@ private slots:
         const PrintOwnerState state = CheckPrintOwner(Stranger);
         QVERIFY(state.running);
         QVERIFY2(state.problem.contains(expected), qPrintable(state.problem));
+    }
+
+    // Clock probes left by a program that ended between making and removing
+    // one (or written back by a sync) go at the next clearing once written
+    // long ago by the folder's clock; a probe written just now (a live
+    // program's), a link under a probe's name and other names stay.
+    void leftProbesCleared()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        QVERIFY(QDir().mkpath(ownersFolder()));
+        const auto probe = [](char digit) {
+            return ownersFolder() + QStringLiteral("/.clock-%1.probe").arg(QString(32, QLatin1Char(digit)));
+        };
+        const QString left = probe('a'), fresh = probe('b'), linked = probe('c');
+        const QString other = ownersFolder() + QStringLiteral("/.clock-left.probe");
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &path : {left, fresh, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (path != fresh)
+                QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFile::link(other, linked));
+        const timespec times[2] = {{hourAgo.toSecsSinceEpoch(), 0}, {hourAgo.toSecsSinceEpoch(), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(linked).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+        const quint64 before = PrintOwnerClearingDone().probesRemoved;
+        ClearStoppedPrintOwners();
+        QVERIFY(WaitForPrintOwnerClearing(30000));
+        QCOMPARE(PrintOwnerClearingDone().probesRemoved, before + 1);
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(QFileInfo(linked).isSymLink());
     }
 
     // The folder is listed once per login and after a settle, never on each

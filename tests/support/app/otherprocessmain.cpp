@@ -11,6 +11,7 @@
 // "ok [value]" or "error <why>":
 //   open | close | count | keys | save ACCOUNT COMPANY | work MS ACCOUNT COMPANY | peek [FILE [reading]] |
 //   backup-half FOLDER | restore-parted FILE N [nolinks] | restore-stop FILE N [nolinks] | backup-stop FOLDER N |
+//   settle-stop - N | exit-during backup|restore PATH [slow] |
 //   hold KEY COMPANY [QUEUE JOB UUID SPOOLER] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | answer COMPANY yes|no|cancel|crash|crash-at-cancel | sql STATEMENT |
 //   receipt-drop COMPANY VOUCHER ROW | delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
@@ -25,6 +26,7 @@
 #include "app/entry.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
+#include "base/offthread.h"
 #include "shell/frmLogin.h"
 #include "base/session.h"
 #include "printing/indoubt.h"
@@ -42,6 +44,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -245,7 +248,8 @@ int runStorage()
                 {RestoreFile{words.value(1), GetDatabasePath(), SchemaDatabase::Main},
                  RestoreFile{RestoreImageSource(words.value(1)), ImageDatabasePath(), SchemaDatabase::Image}});
             answer(QStringLiteral("error the restore ended: ") + (restored.ok() ? QString() : oneLine(restored.error())));
-        } else if (command == QLatin1String("restore-stop") || command == QLatin1String("backup-stop")) {
+        } else if (command == QLatin1String("restore-stop") || command == QLatin1String("backup-stop")
+                   || command == QLatin1String("settle-stop")) {
             // A restore of FILE (and the image beside it) over its data
             // folder, or a backup into FOLDER, that stops for good before its
             // Nth step of placing or removing a file ("ok STEP"), to be ended
@@ -266,6 +270,12 @@ int runStorage()
             if (command == QLatin1String("backup-stop")) {
                 const Result<bool> made = BackupDatabases(words.value(1));
                 outcome = made.ok() ? QStringLiteral("made") : oneLine(made.error());
+            } else if (command == QLatin1String("settle-stop")) {
+                // What a program's start does before it opens the pair.
+                ClearRestoreLeftovers(GetDatabasePath(), ImageDatabasePath());
+                const Result<void> opened = OpenMainDatabase();
+                outcome = opened.ok() ? QStringLiteral("opened") : oneLine(opened.error());
+                CloseDatabases();
             } else {
                 const Result<bool> restored = RestoreDatabaseFiles(
                     {RestoreFile{words.value(1), GetDatabasePath(), SchemaDatabase::Main},
@@ -277,13 +287,28 @@ int runStorage()
         } else if (command == QLatin1String("exit-during")) {
             // The program ends by its own road (EndProgram, code 3) while a
             // restore of FILE checks its copy, or a backup into FOLDER copies.
+            // "slow": a step of the copy that outlasts the end's first wait, as
+            // on a slow disk; once it ends it leaves FOLDER/step-ended.
             static std::atomic<bool> checking = false;
+            static std::atomic<bool> endNow = false;
             RestoreTestHooks hooks;
             hooks.checkAtWork = [] { checking = true; };
+            if (words.value(3) == QLatin1String("slow")) {
+                static QString ended;
+                ended = words.value(2) + QStringLiteral("/step-ended");
+                hooks.copyStepped = [] {
+                    if (endNow.exchange(true))
+                        return;
+                    while (!ProgramEnding())
+                        QThread::msleep(5);
+                    QThread::msleep(4500); // past the end's first 3 s
+                    QFile(ended).open(QIODevice::WriteOnly);
+                };
+            }
             SetRestoreTestHooks(hooks);
             if (words.value(1) == QLatin1String("backup")) {
                 static_cast<void>(BackupDatabases(words.value(2), [](qint64 done, qint64) {
-                    if (done > 0)
+                    if (done > 0 || endNow)
                         EndProgram(3);
                     return true;
                 }));

@@ -257,19 +257,38 @@ bool OtherProcess::restoreHalfWay(const QString &backup, int replaced, bool hard
            && answer();
 }
 
+bool OtherProcess::startAtFileStep(const QString &path, int step, bool hardLinks, bool backupInto)
+{
+    return send(QStringLiteral("%1 %2 %3%4")
+                    .arg(backupInto ? QStringLiteral("backup-stop") : QStringLiteral("restore-stop"), path)
+                    .arg(step)
+                    .arg(hardLinks ? QString() : QStringLiteral(" nolinks")));
+}
+
+std::optional<QString> OtherProcess::fileStepReached()
+{
+    return answer();
+}
+
 std::optional<QString> OtherProcess::stopAtFileStep(const QString &path, int step, bool hardLinks, bool backupInto)
 {
-    if (!send(QStringLiteral("%1 %2 %3%4")
-                  .arg(backupInto ? QStringLiteral("backup-stop") : QStringLiteral("restore-stop"), path)
-                  .arg(step)
-                  .arg(hardLinks ? QString() : QStringLiteral(" nolinks"))))
+    if (!startAtFileStep(path, step, hardLinks, backupInto))
+        return std::nullopt;
+    return fileStepReached();
+}
+
+std::optional<QString> OtherProcess::stopSettleAtFileStep(int step)
+{
+    if (!send(QStringLiteral("settle-stop - %1").arg(step)))
         return std::nullopt;
     return answer();
 }
 
-std::optional<int> OtherProcess::endDuring(const QString &path, bool backupInto)
+std::optional<int> OtherProcess::endDuring(const QString &path, bool backupInto, bool slowStep)
 {
-    if (!send(QStringLiteral("exit-during %1 %2").arg(backupInto ? QStringLiteral("backup") : QStringLiteral("restore"), path)))
+    if (!send(QStringLiteral("exit-during %1 %2%3")
+                  .arg(backupInto ? QStringLiteral("backup") : QStringLiteral("restore"), path,
+                       slowStep ? QStringLiteral(" slow") : QString())))
         return std::nullopt;
     if (!m_process.waitForFinished(60000) || m_process.exitStatus() != QProcess::NormalExit) {
         m_error = QStringLiteral("it did not end by itself") + errorOutput(m_process);

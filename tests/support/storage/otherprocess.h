@@ -114,11 +114,23 @@ public:
     // name, to be ended by crash(); "ended " and its outcome ("restored",
     // "made" or the reason) when it has fewer steps.
     std::optional<QString> stopAtFileStep(const QString &path, int step, bool hardLinks = true, bool backupInto = false);
+    // The same in two halves, so two programs start at the same moment: the
+    // first returns once it is asked, the second waits for its answer.
+    bool startAtFileStep(const QString &path, int step, bool hardLinks = true, bool backupInto = false);
+    std::optional<QString> fileStepReached();
+
+    // Its start's settling of what a restore left (then the opening of the
+    // database), stopped for good before its `step`th step of placing or
+    // removing a file: as stopAtFileStep, "ended " and "opened" or the
+    // reason when it has fewer steps.
+    std::optional<QString> stopSettleAtFileStep(int step);
 
     // Ends the program by its own road (EndProgram) while a restore of
     // `path` checks its copy, or with `backupInto` while a backup into that
     // folder copies: the exit code it ended with; nothing when it crashed.
-    std::optional<int> endDuring(const QString &path, bool backupInto = false);
+    // `slowStep`: a step of the copy then outlasts the end's first wait (as
+    // on a slow disk) and leaves "step-ended" in `path` once it ends.
+    std::optional<int> endDuring(const QString &path, bool backupInto = false, bool slowStep = false);
 
     // How it judges the print owner `token` now: "running" or "stopped",
     // followed by what it named about the owner's lock file, if anything.
