@@ -98,6 +98,15 @@ ChequeRecord issued(qint32 account, qint64 number, const QString &party, const Q
     return c;
 }
 
+// The cheques in doubt of the company asked about, and what came of them
+// said, as a window does; true when none is left in doubt.
+bool settleAndSay()
+{
+    const InDoubtSettled settled = SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    SayInDoubtSettled(settled, nullptr);
+    return settled.allSettled;
+}
+
 QString statusOf(qint64 number)
 {
     return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toString();
@@ -640,7 +649,7 @@ void tst_chequenumbers::killedBetweenReservationAndPrinted()
 
     m_messages->answerButton(QMessageBox::StandardButton(answer));
     if (atStart)
-        QCOMPARE(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr), answer != QMessageBox::Cancel);
+        QCOMPARE(settleAndSay(), answer != QMessageBox::Cancel);
     const CopyOutcome next = PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Second Try")), nullptr);
 
     // Named once, whichever asked: number, payee, amount, date and computer.
@@ -698,7 +707,7 @@ void tst_chequenumbers::liveHoldIsNeverAsked()
     const Result<QList<InDoubtCheque>> listed = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(listed.ok() && listed.value().size() == 1);
     QVERIFY(listed.value().first().ownerRunning);
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QCOMPARE(PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Second Try")), nullptr).result,
              CopyOutcome::AlreadyRecorded);
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
@@ -711,7 +720,7 @@ void tst_chequenumbers::liveHoldIsNeverAsked()
                    {QCoreApplication::applicationPid(), QSysInfo::machineHostName()})
                 .ok);
     m_messages->answerButton(QMessageBox::Cancel);
-    QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(!settleAndSay());
     QCOMPARE(m_messages->seen.size(), 1);
     QVERIFY(m_messages->texts().first().contains(QStringLiteral("Killed Payee")));
     QCOMPARE(statusOf(300), PrintingStatus());
@@ -785,7 +794,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     // Waiting on the spooler is this program's own: never asked about here.
     const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning);
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
 
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
@@ -1018,7 +1027,7 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     QVERIFY(!hold.holds());
 
     // Waiting: never asked about by this program, and no other print takes it.
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QCOMPARE(PrintJobCopy(batchJob(m_account, 700, QStringLiteral("Second Try")), nullptr).result,
              CopyOutcome::AlreadyRecorded);
     QVERIFY(m_messages->seen.isEmpty());
@@ -1035,14 +1044,14 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     if (!refused) {
         // No longer waited on: in doubt here too, and asked about.
         m_messages->answerButton(QMessageBox::Cancel);
-        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 2);
         // Left with Cancel, it is asked again at the next print the user asks for.
-        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 2);
         AskAgainAboutLeftInDoubt();
         m_messages->answerButton(QMessageBox::Cancel);
-        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 3);
     }
 }
@@ -1123,7 +1132,7 @@ void tst_chequenumbers::oneAnswerPerHeldRow()
         a.button = here == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
         return a;
     });
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QCOMPARE(asked, 1);
     QCOMPARE(statusOf(830), status);
     QCOMPARE(rows(), 1);
@@ -1216,7 +1225,7 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
         SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 300);
         QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     }
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     resume.dismiss();
     if (cupsd)
         QVERIFY(::kill(cupsd, SIGCONT) == 0);
@@ -1312,7 +1321,7 @@ void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
                     .ok);
     }
     m_messages->answerButton(QMessageBox::Cancel);
-    QCOMPARE(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr), !restored);
+    QCOMPARE(settleAndSay(), !restored);
     const QString said = m_messages->texts().join('|');
     QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 420 AND party = 'Kept Payee' "
                                    "AND status = 'Printed'"))
@@ -1337,7 +1346,7 @@ void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
              qPrintable(said));
     // Asked again later, the paper is not recorded twice.
     AskAgainAboutLeftInDoubt();
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     QCOMPARE(rows(), 2);
 }
 
@@ -1424,7 +1433,7 @@ void tst_chequenumbers::killedWhileTheSpoolerHoldsItsJob()
     QCOMPARE(job.queue, queue);
 
     m_messages->answerButton(QMessageBox::No);
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     QVERIFY(!m_messages->seen.isEmpty());
     QVERIFY2(m_messages->texts().first().contains(QStringLiteral("job %1").arg(job.jobId)),
              qPrintable(m_messages->texts().join('|')));
@@ -1508,7 +1517,7 @@ void tst_chequenumbers::killedBeforeTheChequeWent()
     QCOMPARE(AskSpoolJob(job).now, SpoolJobNow::Receiving);
 
     m_messages->answerButton(QMessageBox::No);
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     const QString texts = m_messages->texts().join('|');
     QVERIFY2(texts.contains(QStringLiteral("never received the cheque whole")), qPrintable(texts));
     QVERIFY2(!texts.contains(QStringLiteral("may print it")), qPrintable(texts));
@@ -1561,7 +1570,7 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
         QTRY_VERIFY_WITH_TIMEOUT(spooler.jobs(QStringLiteral("completed")).contains(other), 30000);
 
     m_messages->answerButton(QMessageBox::StandardButton(answer));
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     const QString texts = m_messages->texts().join('|');
     QVERIFY2(m_messages->seen.size() == 1, qPrintable(texts));
     QVERIFY2(texts.contains(QStringLiteral("no longer knows its job %1").arg(job.jobId)), qPrintable(texts));
