@@ -273,7 +273,7 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
     CopyOutcome done = outcome(CopyOutcome::Printed);
     done.spoolJobId = copy.spoolJobId;
     done.queue = copy.queue;
-    WatchSpooledJob(copy.spoolJobId, copy.queue, numberText(number, job), job.cheque.accountLabel);
+    WatchSpooledJob(copy.job, numberText(number, job), job.cheque.accountLabel);
     hold.paperOut();
     if (g_copyOutHook)
         g_copyOutHook(job);

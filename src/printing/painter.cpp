@@ -279,6 +279,7 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
     }
     copy.printed = true;
     copy.spoolJobId = answer.jobId;
+    copy.job = answer.job;
     return copy;
 }
 

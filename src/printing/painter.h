@@ -44,6 +44,7 @@ struct CopyDocument
     bool unknown = false; // not printed as far as is known, yet the spooler may still print it
     bool answerFollows = false; // unknown: the spooler's answer still comes to the late answer
     int spoolJobId = 0;   // the spooler's job (0 for file output)
+    SpoolJobIdentity job; // that job beyond doubt, once the spooler made it
     QString queue;        // the printer that took it
     QString error;        // why it did not print
 };

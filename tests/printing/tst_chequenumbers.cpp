@@ -370,6 +370,7 @@ private slots:
     void killedBeforeTheChequeWent();
     void jobNumberGivenOutAgain_data();
     void jobNumberGivenOutAgain();
+    void watchFollowsTheJobNotItsNumber();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -831,7 +832,8 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY(LiveHoldsWaiting().isEmpty());
 
     // A job is watched; the spooler falls silent again and the window goes on.
-    WatchSpooledJob(999999, queue, QStringLiteral("000999"), Account);
+    WatchSpooledJob(SpoolJobIdentity{SpoolerAddress(), queue, 999999, QStringLiteral("urn:uuid:none")},
+                    QStringLiteral("000999"), Account);
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     // Its rounds (every 20 ms) ask the silent spooler while the window's
     // events go on; one that held the window would stop the beat.
@@ -1577,6 +1579,38 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
     QCOMPARE(statusOf(300), status);
     if (!otherPrints)
         QVERIFY2(spooler.jobs(QStringLiteral("not-completed")).contains(other), qPrintable(spooler.jobs(QStringLiteral("all"))));
+}
+
+// A watched job's spooler starts again without its history and gives the
+// job's number to another account's cheque 000300, held in its queue: the
+// watch says the spooler no longer knows the cheque's job and ends, so
+// nothing the other job does is ever said of this cheque.
+void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    SecondSpooler spooler;
+    QVERIFY(spooler.started);
+    QProcess child;
+    child.setProcessEnvironment(spooler.environment());
+    QVERIFY(startChild(child, QStringLiteral("window")));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    const SpoolJobIdentity job = NotedJob();
+    QVERIFY(job.known());
+
+    QVERIFY(spooler.restart(false));
+    QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), true), job.jobId);
+    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
+    WatchSpooledJob(job, QStringLiteral("000300"), Account);
+    QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
+    QTRY_COMPARE(m_messages->seen.size(), 1);
+    const QString text = m_messages->texts().first();
+    QVERIFY2(text.contains(QStringLiteral("no longer knows its job %1, the print of cheque 000300").arg(job.jobId)),
+             qPrintable(text));
+
+    // Watched no more: the other job's end is never said of it.
 }
 
 int main(int argc, char *argv[])
