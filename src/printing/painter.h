@@ -77,6 +77,10 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
                                   const QString &title = QString(),
                                   SpoolFollow follow = {});
 
+// The same, saying only whether it printed (*error says why not).
+bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,
+                         QString *error = nullptr);
+
 // One page painted by `paint` (the painter's origin at the paper's corner,
 // at the resolution given) into a PDF in memory laid out as `layout`, and
 // handed to the target's queue as a cheque copy is; `refusal`, when given,
@@ -85,10 +89,6 @@ CopyDocument PrintPageToSpooler(const SpoolTarget &target, const QPageLayout &la
                                 const std::function<void(QPainter &, double dpi)> &paint,
                                 const std::function<QString(const QPaintDevice &)> &refusal = {},
                                 SpoolFollow follow = {});
-
-// The same, saying only whether it printed (*error says why not).
-bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,
-                         QString *error = nullptr);
 
 // The print form's image at the given resolution: what the portrait feed puts on paper.
 QImage RenderChequeImage(const PrintForm &form, double dpi = 96.0);
