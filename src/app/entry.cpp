@@ -45,7 +45,7 @@ QWidget *startupFront()
 void settleAfterLogin()
 {
     const QPointer<QWidget> front = startupFront();
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, front);
+    SayInDoubtSettled(SettleChequesInDoubt(CurrentSession().companyKey, 0, front), front);
     if (frmMain *screen = frmMain::existing())
         screen->ProposeFreedNumber();
     if (front && front->isVisible())

@@ -10,6 +10,7 @@
 #include "widgets/messages.h"
 #include "base/session.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QLabel>
 
@@ -436,8 +437,11 @@ QStringList GridPrintRun::recordUnrecorded(QString *error)
 {
     QStringList left;
     for (auto it = m_unrecorded.begin(); it != m_unrecorded.end();) {
-        QString why;
-        if (RecordJob(it.value(), &why, m_unrecordedHolds.value(it.key())).isValid()) {
+        QString why, note;
+        if (RecordJob(it.value(), &why, m_unrecordedHolds.value(it.key()), &note).isValid()) {
+            // Its row had been settled meanwhile: what its ending did is said.
+            if (!note.isEmpty())
+                ShowMessage(note, QMessageBox::Ok, QString(), QMessageBox::Warning, QApplication::activeWindow());
             if (const int r = gridRowOf(it.key()))
                 m_grid->removeRow(r - m_grid->fixedRows());
             m_unrecordedHolds.remove(it.key());
@@ -597,6 +601,7 @@ RowPrint PrintRunRow(const RunRow &row, const RunPin &pin)
     cheque.pins.companyKey = pin.companyKey;
     cheque.pins.userKey = pin.userKey;
     const StoredPrint printed = PrintStoredCheque(StoredPrintKind::Batch, cheque);
+    SayStoredPrint(printed);
     RowPrint result;
     result.job = printed.job;
     result.heldBy = printed.heldBy;

@@ -21,11 +21,16 @@
 
 namespace {
 
-StoredPrint refused(StoredPrintResult result, const QString &error = QString())
+// A print refused before any paper, `why` said as `icon`.
+StoredPrint refused(StoredPrintKind kind, StoredPrintResult result, const QString &why = QString(),
+                    QMessageBox::Icon icon = QMessageBox::Warning)
 {
     StoredPrint p;
+    p.kind = kind;
     p.result = result;
-    p.error = error;
+    p.error = why;
+    p.why = why;
+    p.whyIcon = icon;
     return p;
 }
 
@@ -36,20 +41,23 @@ QWidget *messageParent()
 
 void tell(const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon)
 {
-    ShowMessage(text, QMessageBox::Ok, QString(), icon, messageParent());
+    if (!text.isEmpty())
+        ShowMessage(text, QMessageBox::Ok, QString(), icon, messageParent());
 }
 
 // A cheque refused before any paper under its hold: the hold is given back
 // here, and a release that cannot be written (the row stays in doubt) is
-// said and carried in the result, never dropped.
-StoredPrint refusedUnder(PrintHold &hold, StoredPrintResult result, QString why)
+// carried in the result, never dropped.
+StoredPrint refusedUnder(PrintHold &hold, StoredPrintKind kind, StoredPrintResult result, const QString &why,
+                         QMessageBox::Icon icon = QMessageBox::Warning)
 {
+    StoredPrint p = refused(kind, result, why, icon);
     const HoldEnding released = hold.notPrinted();
     if (!released.note.isEmpty()) {
-        tell(released.note, QMessageBox::Warning);
-        why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + released.note;
+        p.releaseNote = released.note;
+        p.error += (why.isEmpty() ? QString() : QStringLiteral("\n")) + released.note;
     }
-    return refused(result, why);
+    return p;
 }
 
 // The cheque screen's own wording for "no account", where the language file gave it one.
@@ -129,8 +137,7 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
         const QString why = QStringLiteral("The cheque layout of %1 changed after printing started; the remaining "
                                            "cheques were not printed.")
                                 .arg(account.label);
-        tell(why, QMessageBox::Warning);
-        return refusedUnder(hold, StoredPrintResult::LayoutChanged, why);
+        return refusedUnder(hold, kind, StoredPrintResult::LayoutChanged, why);
     }
     cheque::ComposeChoices choices = cheque::ReadComposeChoices(cheque::ReadHeaderChoices());
     if (p.pins.stamp)
@@ -138,11 +145,8 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
     const cheque::StoredComposition composed = cheque::ComposeStoredCheque(account, choices, p.values);
     if (!composed.cheque) {
         // A cheque with an amount no cheque can carry is not printed.
-        tell(composed.refusal, QMessageBox::Warning);
-        return refusedUnder(hold, StoredPrintResult::AmountRefused, composed.refusal);
+        return refusedUnder(hold, kind, StoredPrintResult::AmountRefused, composed.refusal);
     }
-    if (!composed.converterError.isEmpty())
-        tell(composed.converterError);
 
     PrintJob job;
     job.cheque = *composed.cheque;
@@ -162,12 +166,17 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
         job.reserved = hold.reserved();
 
     StoredPrint result;
+    result.kind = kind;
     result.job = job;
+    result.converterNote = composed.converterError;
     QWidget *parent = messageParent();
     // The hold goes with the copy, which ends it; it names the paper as the job does.
     if (hold)
         hold.setPaper(JobHoldPaper(job));
-    const CopyOutcome outcome = PrintJobCopy(job, std::move(hold), parent);
+    CopyOutcome outcome = PrintJobCopy(job, std::move(hold), parent);
+    result.settled = std::move(outcome.settled);
+    outcome.settled = InDoubtSettled();
+    result.copy = outcome;
     result.error = outcome.error;
     result.heldBy = outcome.heldBy;
     result.reservedKey = outcome.reservedKey;
@@ -193,12 +202,6 @@ StoredPrint composeAndPrint(StoredPrintKind kind, const Prepared &p, bool record
         result.result = StoredPrintResult::NotPrinted;
         break;
     }
-    // A batch run names the numbers already recorded, and a refusing
-    // printer, once at its end or stop.
-    const bool runSaysIt = kind == StoredPrintKind::Batch
-                           && (outcome.result == CopyOutcome::AlreadyRecorded || outcome.result == CopyOutcome::NotPrinted);
-    if (!runSaysIt)
-        ReportCopyOutcome(outcome, job, parent);
     // After a print the screen proposes the account's next free number.
     if (outcome.printed() || outcome.result == CopyOutcome::InDoubt)
         if (frmMain *screen = frmMain::existing())
@@ -227,13 +230,15 @@ Result<std::optional<cheque::StoredAccount>> readAccount(qint32 key, const Print
 std::optional<StoredPrint> refusedAtStart(StoredPrintKind kind, const PrintSlot &slot)
 {
     if (!slot) {
-        if (kind != StoredPrintKind::Batch)
-            tell(BusyPrintMessage(), QMessageBox::Warning);
-        return refused(StoredPrintResult::Busy);
+        StoredPrint busy = refused(kind, StoredPrintResult::Busy);
+        busy.why = BusyPrintMessage();
+        return busy;
     }
     if (DesignModeFlag) {
-        tell(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
-        return refused(StoredPrintResult::DesignMode);
+        StoredPrint design = refused(kind, StoredPrintResult::DesignMode);
+        design.why = QStringLiteral("The Form is in Design Mode.Cannot Continue");
+        design.whyIcon = QMessageBox::NoIcon;
+        return design;
     }
     return std::nullopt;
 }
@@ -264,23 +269,30 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     // about first: the row itself may be one of them.
     const Result<std::optional<StoredEntry>> before =
         pins.inDoubtAsked ? Result<std::optional<StoredEntry>>(std::nullopt) : ReadRegisterEntry(registerKey);
-    if (!before.ok()) {
-        if (kind != StoredPrintKind::Batch)
-            tell(before.error(), QMessageBox::Warning);
-        return refused(StoredPrintResult::ReadFailed, before.error());
-    }
-    QSet<qint64> answeredPrinted;
+    if (!before.ok())
+        return refused(kind, StoredPrintResult::ReadFailed, before.error());
+    InDoubtSettled settled;
     if (before.value()) {
-        SettleChequesInDoubt(p.company, before.value()->accountKey, messageParent(), &answeredPrinted);
+        settled = SettleChequesInDoubt(p.company, before.value()->accountKey, messageParent());
         if (frmMain *screen = frmMain::existing())
             screen->ProposeFreedNumber();
     }
-    if (answeredPrinted.contains(registerKey)) {
+    // What the cheques left in doubt came to is said before what came of this print.
+    auto withSettled = [&settled](StoredPrint out) {
+        out.settled.said = settled.said + out.settled.said;
+        out.settled.answeredPrinted.unite(settled.answeredPrinted);
+        out.settled.allSettled = settled.allSettled && out.settled.allSettled;
+        return out;
+    };
+    if (settled.answeredPrinted.contains(registerKey)) {
         // "Yes, it printed" ends this print: a second paper only through
-        // the window's own reprint question.
-        return refused(StoredPrintResult::AnsweredPrinted,
-                       QStringLiteral("Cheque %1 is recorded as printed, as answered; it was not printed again.")
-                           .arg(numberText(before.value()->chequeNumber.toLongLong())));
+        // the window's own reprint question. Nothing more is said of it.
+        StoredPrint answered = refused(
+            kind, StoredPrintResult::AnsweredPrinted,
+            QStringLiteral("Cheque %1 is recorded as printed, as answered; it was not printed again.")
+                .arg(numberText(before.value()->chequeNumber.toLongLong())));
+        answered.why.clear();
+        return withSettled(answered);
     }
 
     // The printer is asked for while the row is held and read; the copy
@@ -294,9 +306,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     if (!reserved.ok()) {
         const QString why = QStringLiteral("The cheque could not be reserved in the register, so it was not printed: %1")
                                 .arg(reserved.error());
-        if (kind != StoredPrintKind::Batch)
-            tell(why, QMessageBox::Warning);
-        return refused(StoredPrintResult::ReadFailed, why);
+        return withSettled(refused(kind, StoredPrintResult::ReadFailed, why));
     }
     const RowReservation &r = reserved.value();
     if (!r.reserved) {
@@ -308,20 +318,15 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
                                 ? ListedChangedText(*listed, r.listedChanges)
                                       + QStringLiteral(" It was not printed; the list is read again.")
                                 : rowRefusalText(r, number, label);
-        // A batch run names its rows once, at its end; the voucher's window
-        // names the holder with the next free number.
-        const bool runSaysIt = kind == StoredPrintKind::Batch
-                               && (r.refusal == RowRefusal::NumberHeld || r.refusal == RowRefusal::PrintedMeanwhile);
-        if (!runSaysIt && !(kind == StoredPrintKind::ChequeWithVoucher && r.refusal == RowRefusal::NumberHeld))
-            tell(why, QMessageBox::Warning);
-        StoredPrint out = refused(r.refusal == RowRefusal::Gone || r.refusal == RowRefusal::ChangedSinceListed
+        StoredPrint out = refused(kind,
+                                  r.refusal == RowRefusal::Gone || r.refusal == RowRefusal::ChangedSinceListed
                                       ? StoredPrintResult::RowGone
                                   : r.refusal == RowRefusal::NumberHeld       ? StoredPrintResult::AlreadyRecorded
                                   : r.refusal == RowRefusal::PrintedMeanwhile ? StoredPrintResult::PrintedMeanwhile
                                                                               : StoredPrintResult::RowBusy,
                                   why);
         out.heldBy = r.heldBy;
-        return out;
+        return withSettled(out);
     }
     // From here the row is this print's: whatever refuses it before paper gives it back.
     PrintHold hold(*r.reserved, HoldPaper());
@@ -329,9 +334,9 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     const Result<std::optional<cheque::StoredAccount>> account = readAccount(row.accountKey, pins);
     if (!account.ok() || !account.value()) {
         const QString why = account.ok() ? noAccountText() : account.error();
-        if (kind != StoredPrintKind::Batch || account.ok())
-            tell(why, account.ok() ? QMessageBox::NoIcon : QMessageBox::Warning);
-        return refusedUnder(hold, account.ok() ? StoredPrintResult::NoAccount : StoredPrintResult::ReadFailed, why);
+        return withSettled(refusedUnder(hold, kind,
+                                        account.ok() ? StoredPrintResult::NoAccount : StoredPrintResult::ReadFailed,
+                                        why, account.ok() ? QMessageBox::NoIcon : QMessageBox::Warning));
     }
     p.account = &*account.value();
 
@@ -347,8 +352,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
                                                     : QStringLiteral("The cheque"),
                                      p.account->label, *stored)
                                 .arg(places);
-        tell(why, QMessageBox::Warning);
-        return refusedUnder(hold, StoredPrintResult::AmountRefused, why);
+        return withSettled(refusedUnder(hold, kind, StoredPrintResult::AmountRefused, why));
     }
     const Amount amount = Amount::fromStored(row.amount, places);
     p.values.payee = row.party;
@@ -364,7 +368,7 @@ StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const Pri
     paper.party = row.party;
     paper.amount = amount;
     p.paper = paper;
-    return composeAndPrint(kind, p, true, registerKey, std::move(hold));
+    return withSettled(composeAndPrint(kind, p, true, registerKey, std::move(hold)));
 }
 
 StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
@@ -379,14 +383,14 @@ StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
     const Result<std::optional<cheque::StoredAccount>> read = readAccount(cheque.accountKey);
     if (!read.ok()) {
         // Not "no account": the account is there and could not be read. A run tries the row again.
-        if (kind != StoredPrintKind::Batch)
-            tell(read.error(), QMessageBox::Warning);
-        return refused(StoredPrintResult::ReadFailed, read.error());
+        return refused(kind, StoredPrintResult::ReadFailed, read.error());
     }
     if (!read.value()) {
         // An account without a layout is not printed on.
-        tell(noAccountText());
-        return refused(StoredPrintResult::NoAccount);
+        StoredPrint none = refused(kind, StoredPrintResult::NoAccount);
+        none.why = noAccountText();
+        none.whyIcon = QMessageBox::NoIcon;
+        return none;
     }
     p.account = &*read.value();
     p.values.payee = cheque.payee;
@@ -398,4 +402,47 @@ StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
     // A batch row is never a security cheque, whatever anyone ticked.
     p.values.security = false;
     return composeAndPrint(kind, p, cheque.record, 0, PrintHold());
+}
+
+namespace {
+
+// Whether the window of the print's kind says its refusal: a batch run
+// names what it meets at every row once, at its end or stop, and never
+// that another print is at work (its tick comes again); the voucher window
+// names a number another cheque holds with the next free one.
+bool kindSaysRefusal(const StoredPrint &p)
+{
+    const bool batch = p.kind == StoredPrintKind::Batch;
+    switch (p.result) {
+    case StoredPrintResult::Busy:
+    case StoredPrintResult::ReadFailed:
+    case StoredPrintResult::PrintedMeanwhile:
+        return !batch;
+    case StoredPrintResult::AlreadyRecorded:
+        return p.kind == StoredPrintKind::Reprint;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void SayStoredPrint(const StoredPrint &printed)
+{
+    // Its message boxes run event loops in which a tick or a click could
+    // start another print: the slot stays taken while they show.
+    PrintSlot slot;
+    SayInDoubtSettled(printed.settled, messageParent());
+    if (printed.copy) {
+        tell(printed.converterNote);
+        const CopyOutcome &copy = *printed.copy;
+        const bool runSaysIt = printed.kind == StoredPrintKind::Batch
+                               && (copy.result == CopyOutcome::AlreadyRecorded || copy.result == CopyOutcome::NotPrinted);
+        if (!runSaysIt && printed.job)
+            ReportCopyOutcome(copy, *printed.job, messageParent());
+        return;
+    }
+    if (kindSaysRefusal(printed))
+        tell(printed.why, printed.whyIcon);
+    tell(printed.releaseNote, QMessageBox::Warning);
 }

@@ -19,7 +19,13 @@
 //
 // One print at a time: while another print is at work (inside its message
 // boxes or printer dialog) the request is refused (Busy) and nothing changes.
+//
+// A print asks its questions (the cheques left in doubt, the printer dialog)
+// and tells nothing: what came of it comes back, and the window or run that
+// asked says it in one place (SayStoredPrint).
 #include "cheque/storedcheque.h"
+#include "printing/indoubt.h"
+#include "printing/jobprint.h"
 #include "printing/printhold.h"
 #include "printing/printjob.h"
 #include "storage/cheques.h"
@@ -105,12 +111,20 @@ enum class StoredPrintResult {
 
 struct StoredPrint
 {
+    StoredPrintKind kind = StoredPrintKind::Reprint; // who asked: what is said of it
     StoredPrintResult result = StoredPrintResult::NotPrinted;
     std::optional<PrintJob> job; // the job that printed (or was to), once it was made
     QString error;               // why it was not printed or not recorded, when known
     std::optional<HeldNumber> heldBy; // AlreadyRecorded: the issued cheque that holds the number
     qint64 reservedKey = 0;           // PrintedNotRecorded, InDoubt: the register row left "Printing"
     std::shared_ptr<PrintHold> unrecorded; // PrintedNotRecorded: its hold, for recording it later
+    // What the user is told of it (SayStoredPrint):
+    InDoubtSettled settled;  // the cheques left in doubt on the account, asked about before the print
+    QString why;             // a refusal before any paper, in words (`error` adds the release note)
+    QMessageBox::Icon whyIcon = QMessageBox::Warning;
+    QString releaseNote;     // the hold of a refused cheque could not be given back: its row stays in doubt
+    QString converterNote;   // the words converter's complaint; the cheque still printed
+    std::optional<CopyOutcome> copy; // what its copy came to, once one was tried
     bool printed() const
     {
         return result == StoredPrintResult::Printed || result == StoredPrintResult::PrintedNotRecorded;
@@ -118,13 +132,11 @@ struct StoredPrint
 };
 
 // Prints one copy of a new cheque composed from the run's values (a row
-// with a registerKey is printed as that register row). Every refusal is
-// said here, except a batch row's unreadable account and a number another
-// cheque holds: the run names those once.
+// with a registerKey is printed as that register row).
 StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque);
 
 // Prints one copy of the company's register row `registerKey` as it is
-// stored: refused before any paper, and said, when the row is gone, is
+// stored: refused before any paper when the row is gone, is
 // being printed elsewhere or is in doubt, or another issued cheque of its
 // account holds its number. The row becomes "Printed" once the copy is out.
 // `listedNumber` names a row that went by the number its window listed.
@@ -133,3 +145,11 @@ StoredPrint PrintStoredCheque(StoredPrintKind kind, const ChequeToPrint &cheque)
 // (RowGone), and the message names what changed.
 StoredPrint PrintRegisterRow(StoredPrintKind kind, qint64 registerKey, const PrintPins &pins = {},
                              qint64 listedNumber = 0, const std::optional<ListedCheque> &listed = std::nullopt);
+
+// Tells the user what came of a print, as its kind of window tells it: a
+// batch run names its unreadable accounts, numbers held by other cheques,
+// rows printed meanwhile and a refusing printer once, at its end or stop,
+// and never tells that another print is at work (its tick comes again); the
+// voucher window names a number another cheque holds with the next free
+// one. Holds the print slot while it speaks, as the print did.
+void SayStoredPrint(const StoredPrint &printed);

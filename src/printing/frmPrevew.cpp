@@ -372,6 +372,7 @@ frmPrevew::CopyResult frmPrevew::printOwn(const PrintJob &job, int copies)
     // doubt on the account are asked about again first.
     AskAgainAboutLeftInDoubt();
     const NumberReservation reservation = ReserveJobNumber(job, this);
+    SayInDoubtSettled(reservation.settled, this);
     if (reservation.heldBy) {
         ShowMessage(HeldNumberMessage(*reservation.heldBy, JobChequeNumber(job), job.cheque.accountLabel),
                     QMessageBox::Ok, QString(), QMessageBox::Critical, this);

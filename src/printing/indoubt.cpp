@@ -435,52 +435,61 @@ QList<DoubtOutcome> recordKeptPapers(qint32 accountKey)
     return out;
 }
 
-void say(const DoubtOutcome &o, QWidget *parent)
+void note(InDoubtSettled &settled, const DoubtOutcome &o)
 {
     if (!o.text.isEmpty())
-        ShowMessage(o.text, QMessageBox::Ok, QString(), o.icon, parent);
+        settled.said << InDoubtSaid{o.text, o.icon};
 }
 
 } // namespace
 
-bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent, QSet<qint64> *answeredPrinted)
+InDoubtSettled SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent)
 {
+    InDoubtSettled out;
     // Papers this program printed and keeps unrecorded are recorded first.
     for (const DoubtOutcome &o : recordKeptPapers(accountKey))
-        say(o, parent);
+        note(out, o);
     const Result<QList<InDoubtCheque>> found = ChequesInDoubt(companyKey, accountKey);
     if (!found.ok()) {
-        ShowMessage(QStringLiteral("The cheques left printing could not be read from the register: %1").arg(found.error()),
-                    QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
-        return false;
+        out.said << InDoubtSaid{
+            QStringLiteral("The cheques left printing could not be read from the register: %1").arg(found.error()),
+            QMessageBox::Warning};
+        out.allSettled = false;
+        return out;
     }
-    bool allSettled = true;
     for (const InDoubtCheque &c : found.value()) {
         if (c.ownerRunning)
             continue;
         if (!c.unreadable.isEmpty()) {
-            allSettled = false;
+            out.allSettled = false;
             if (!DoubtWasDone(c.reserved.reservation, DoubtDone::NamedUnreadable)) {
                 NoteDoubtDone(c.reserved.reservation, DoubtDone::NamedUnreadable);
-                ShowMessage(QStringLiteral("A cheque left printing (register row %1, cheque %2) could not be read and "
-                                           "is not asked about: %3\nThe other cheques left printing are.")
-                                .arg(c.reserved.key)
-                                .arg(numberOf(c), c.unreadable),
-                            QMessageBox::Ok, QString(), QMessageBox::Warning, parent);
+                out.said << InDoubtSaid{QStringLiteral("A cheque left printing (register row %1, cheque %2) could not "
+                                                       "be read and is not asked about: %3\nThe other cheques left "
+                                                       "printing are.")
+                                            .arg(c.reserved.key)
+                                            .arg(numberOf(c), c.unreadable),
+                                        QMessageBox::Warning};
             }
             continue;
         }
         if (DoubtWasDone(c.reserved.reservation, DoubtDone::PutOff)) {
-            allSettled = false;
+            out.allSettled = false;
             continue;
         }
         const DoubtOutcome o = settleOne(c, parent);
-        allSettled = allSettled && o.settled;
-        if (o.printed && answeredPrinted)
-            answeredPrinted->insert(c.reserved.key);
-        say(o, parent);
+        out.allSettled = out.allSettled && o.settled;
+        if (o.printed)
+            out.answeredPrinted.insert(c.reserved.key);
+        note(out, o);
     }
-    return allSettled;
+    return out;
+}
+
+void SayInDoubtSettled(const InDoubtSettled &settled, QWidget *parent)
+{
+    for (const InDoubtSaid &s : settled.said)
+        ShowMessage(s.text, QMessageBox::Ok, QString(), s.icon, parent);
 }
 
 void AskAgainAboutLeftInDoubt()

@@ -5,6 +5,8 @@
 // again, and at the start after a login.
 #include "storage/cheques.h"
 
+#include <QList>
+#include <QMessageBox>
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
@@ -41,11 +43,24 @@ QString SilentSpoolerQuestion(const InDoubtCheque &cheque);
 // reservations whose program stopped are asked about: this program's own
 // prints, waiting on the spooler included, never are. An answer another
 // workstation gave first is said, and a Yes after it records the paper. A
-// row that cannot be read is named and passed over. True when none is left
-// in doubt; false when one stays, or the register could not be read (said to
-// the user). The rows answered "it printed" are added to `answeredPrinted`.
-bool SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent,
-                          QSet<qint64> *answeredPrinted = nullptr);
+// row that cannot be read is named and passed over. Asks its questions and
+// tells nothing: what came of each cheque comes back, in the order it came,
+// for the window that asked to say (SayInDoubtSettled).
+struct InDoubtSaid
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+};
+struct InDoubtSettled
+{
+    bool allSettled = true;        // none is left in doubt (false too when the register could not be read)
+    QSet<qint64> answeredPrinted;  // the rows answered (or found) "it printed"
+    QList<InDoubtSaid> said;       // what to tell the user
+};
+InDoubtSettled SettleChequesInDoubt(qint32 companyKey, qint32 accountKey, QWidget *parent);
+
+// Tells the user what a settle came to, one message each.
+void SayInDoubtSettled(const InDoubtSettled &settled, QWidget *parent);
 
 // A new print the user asked for: the cheques left in doubt with Cancel are
 // asked about again (a run asks once, not at every row).

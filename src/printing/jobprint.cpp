@@ -117,7 +117,7 @@ NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent)
     }
     // A cheque a stopped program left printing on this account is settled
     // (or left in doubt, its number still taken) before a number is given out.
-    SettleChequesInDoubt(row.value().companyKey, row.value().accountKey, parent);
+    r.settled = SettleChequesInDoubt(row.value().companyKey, row.value().accountKey, parent);
     const Result<Reservation> reserved = ReserveChequeNumber(row.value(), job.registerKey);
     if (!reserved.ok()) {
         r.error = QStringLiteral("The cheque number could not be reserved in the register: %1").arg(reserved.error());
@@ -128,7 +128,7 @@ NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent)
     return r;
 }
 
-QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<PrintHold> &hold)
+QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<PrintHold> &hold, QString *note)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -145,8 +145,8 @@ QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<Pr
         const HoldEnding ended = hold->printed();
         if (ended.end == HoldEnd::Open)
             return fail(ended.note);
-        if (!ended.note.isEmpty())
-            ShowMessage(ended.note, QMessageBox::Ok, QString(), QMessageBox::Warning, QApplication::activeWindow());
+        if (note)
+            *note = ended.note;
         return QVariant(key);
     }
     if (job.registerKey > 0 || job.reserved)
@@ -193,8 +193,9 @@ HoldPaper JobHoldPaper(const PrintJob &job)
 namespace {
 
 // Prints one copy; `settle` ends the hold as the copy ends (every print but
-// the user's own, whose copies end in the record question).
-CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, bool settle)
+// the user's own, whose copies end in the record question). What came of
+// the cheques left in doubt that a new number asked about goes in `settled`.
+CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, bool settle, InDoubtSettled &settled)
 {
     // The settings the job was pinned to, or as they stand now.
     const PrintSettings settings = job.settings ? *job.settings : ReadPrintSettings(parent);
@@ -225,8 +226,10 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
             CopyOutcome refused = outcome(CopyOutcome::AlreadyRecorded,
                                           HeldNumberMessage(*r.heldBy, number, job.cheque.accountLabel));
             refused.heldBy = r.heldBy;
+            settled = r.settled;
             return refused;
         }
+        settled = r.settled;
         if (!r.reserved)
             return outcome(CopyOutcome::NotPrinted, r.error);
         hold = PrintHold(*r.reserved, JobHoldPaper(job));
@@ -270,7 +273,7 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
     CopyOutcome done = outcome(CopyOutcome::Printed);
     done.spoolJobId = copy.spoolJobId;
     done.queue = copy.queue;
-    WatchSpooledJob(copy.spoolJobId, copy.queue, numberText(number, job), job.cheque.accountLabel);
+    WatchSpooledJob(copy.job, numberText(number, job), job.cheque.accountLabel);
     hold.paperOut();
     if (g_copyOutHook)
         g_copyOutHook(job);
@@ -290,6 +293,14 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
         }
     }
     return done;
+}
+
+CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, bool settle)
+{
+    InDoubtSettled settled;
+    CopyOutcome o = printCopy(job, hold, parent, settle, settled);
+    o.settled = std::move(settled);
+    return o;
 }
 
 } // namespace
@@ -336,6 +347,7 @@ HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidge
 
 QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidget *parent)
 {
+    SayInDoubtSettled(outcome.settled, parent);
     QString text;
     switch (outcome.result) {
     case CopyOutcome::Printed:

@@ -2,6 +2,7 @@
 // Printing one copy of a print job and recording it. The preview's Enter and
 // every print another window asks of the cheque screen come here, with the
 // job made when their print started.
+#include "printing/indoubt.h"
 #include "printing/printerchoice.h"
 #include "printing/printhold.h"
 #include "printing/printjob.h"
@@ -53,6 +54,7 @@ struct CopyOutcome
     std::optional<ReservedCheque> hold; // PrintedNotRecorded: its hold, for recording it later
     std::shared_ptr<PrintHold> unrecorded; // PrintedNotRecorded: that hold, kept open while its keeper keeps it
     QString settledElsewhere;         // Printed, though its row had been settled elsewhere: what was done
+    InDoubtSettled settled;           // a new cheque's number: the cheques left in doubt, asked about first
     bool printed() const { return result == Printed || result == PrintedNotRecorded; }
 };
 
@@ -67,6 +69,7 @@ struct NumberReservation
     std::optional<ReservedCheque> reserved; // the number is this print's
     std::optional<HeldNumber> heldBy;       // another issued cheque holds it: nothing may print
     QString error;                          // could not be reserved: nothing may print
+    InDoubtSettled settled;                 // the cheques left in doubt on the account, asked about first
 };
 NumberReservation ReserveJobNumber(const PrintJob &job, QWidget *parent);
 
@@ -102,11 +105,13 @@ CopyOutcome PrintOwnCopy(const PrintJob &job, PrintHold &hold, QWidget *parent);
 HoldEnding EndOwnPrint(const PrintJob &job, PrintHold &hold, bool record, QWidget *parent);
 
 // Records the job's cheque in the register with status "Printed": the hold
-// kept for it when its mark failed is ended as printed; a number another
-// issued cheque holds is refused. The new or marked row's key, or invalid
-// with *error.
-QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<PrintHold> &hold = {});
+// kept for it when its mark failed is ended as printed (what its ending
+// says for the user in *note); a number another issued cheque holds is
+// refused. The new or marked row's key, or invalid with *error.
+QVariant RecordJob(const PrintJob &job, QString *error, const std::shared_ptr<PrintHold> &hold = {},
+                   QString *note = nullptr);
 
 // Says what came of a copy that did not simply print (nothing for Printed and
-// Cancelled); returns the text shown.
+// Cancelled), after what came of the cheques left in doubt it asked about;
+// returns the text shown of the copy.
 QString ReportCopyOutcome(const CopyOutcome &outcome, const PrintJob &job, QWidget *parent);

@@ -209,10 +209,11 @@ CopyDocument PrintChequeCopy(QPrinter &printer, const PrintForm &form, const QSt
     return PrintChequeToSpooler(target, form, feedText, title, std::move(follow));
 }
 
-CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &form, const QString &feedText,
-                                  const QString &title, SpoolFollow follow)
+CopyDocument PrintPageToSpooler(const SpoolTarget &target, const QPageLayout &layout, const QString &title,
+                                const std::function<void(QPainter &, double dpi)> &paint,
+                                const std::function<QString(const QPaintDevice &)> &refusal, SpoolFollow follow)
 {
-    // The spooler's answer counts, which Qt's own engine drops, so the copy
+    // The spooler's answer counts, which Qt's own engine drops, so the page
     // goes to it as a PDF of our own, painted in memory (nothing of it on disk).
     CopyDocument copy;
     copy.queue = target.queue;
@@ -221,40 +222,36 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
         copy.error = QStringLiteral("No printer is installed or chosen: select one in the settings.");
         return copy;
     }
-    const QPageLayout layout = FeedPageLayout(target.paper, feedText);
-    const QSizeF page = target.paper.isValid() ? pageTwips(layout) : QSizeF();
-    if (page.isEmpty()) {
+    if (!target.paper.isValid() || pageTwips(layout).isEmpty()) {
         copy.error = QStringLiteral("%1 reports no page size.").arg(name);
         return copy;
     }
-    const QString docName = title.isEmpty() ? QStringLiteral("Cheque") : title;
-    const ChequePlacement placement = PlaceCheque(form, feedText, page);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     pdf.setResolution(1200);
     pdf.setPageLayout(layout);
-    pdf.setTitle(docName);
+    pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Vellumo"));
-    // Figures that would run off the paper are refused before any ink.
-    if (const QString cut = FiguresPastPage(placement, page, pdf); !cut.isEmpty()) {
-        copy.error = cut;
-        return copy;
-    }
+    if (refusal)
+        if (const QString refused = refusal(pdf); !refused.isEmpty()) {
+            copy.error = refused;
+            return copy;
+        }
     SpoolOptions options = PageSpoolOptions(layout, target.media);
     options += target.chosen;
     // Painted here while the spooler makes the copy's job; only a whole
     // document goes to it.
     QString unpainted;
-    const auto paint = [&]() -> QByteArray {
+    const auto painted = [&]() -> QByteArray {
         QPainter painter;
         if (!painter.begin(&pdf)) {
             unpainted = QStringLiteral("%1 could not start the document.").arg(name);
             return QByteArray();
         }
         // Full page: the painter's origin is the paper's corner.
-        PaintChequeItems(painter, placement, pdf.resolution(), pdf.resolution());
+        paint(painter, pdf.resolution());
         if (!painter.end()) {
             unpainted = QStringLiteral("%1 could not finish the document.").arg(name);
             return QByteArray();
@@ -265,8 +262,7 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
         }
         return bytes;
     };
-    const SpoolAnswer answer =
-        SpoolPaintedWaiting(paint, copy.queue, docName, options, docName.toLower(), std::move(follow));
+    const SpoolAnswer answer = SpoolPaintedWaiting(painted, copy.queue, title, options, title.toLower(), std::move(follow));
     if (!unpainted.isEmpty()) {
         copy.error = unpainted;
         return copy;
@@ -279,7 +275,23 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
     }
     copy.printed = true;
     copy.spoolJobId = answer.jobId;
+    copy.job = answer.job;
     return copy;
+}
+
+CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &form, const QString &feedText,
+                                  const QString &title, SpoolFollow follow)
+{
+    const QPageLayout layout = FeedPageLayout(target.paper, feedText);
+    const QSizeF page = target.paper.isValid() ? pageTwips(layout) : QSizeF();
+    // A paper of no size is refused before anything is placed on it.
+    const ChequePlacement placement = page.isEmpty() ? ChequePlacement() : PlaceCheque(form, feedText, page);
+    return PrintPageToSpooler(
+        target, layout, title.isEmpty() ? QStringLiteral("Cheque") : title,
+        [&placement](QPainter &painter, double dpi) { PaintChequeItems(painter, placement, dpi, dpi); },
+        // Figures that would run off the paper are refused before any ink.
+        [&placement, &page](const QPaintDevice &pdf) { return FiguresPastPage(placement, page, pdf); },
+        std::move(follow));
 }
 
 bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText, QString *error)

@@ -44,6 +44,7 @@ struct CopyDocument
     bool unknown = false; // not printed as far as is known, yet the spooler may still print it
     bool answerFollows = false; // unknown: the spooler's answer still comes to the late answer
     int spoolJobId = 0;   // the spooler's job (0 for file output)
+    SpoolJobIdentity job; // that job beyond doubt, once the spooler made it
     QString queue;        // the printer that took it
     QString error;        // why it did not print
 };
@@ -79,6 +80,15 @@ CopyDocument PrintChequeToSpooler(const SpoolTarget &target, const PrintForm &fo
 // The same, saying only whether it printed (*error says why not).
 bool PrintChequeDocument(QPrinter &printer, const PrintForm &form, const QString &feedText,
                          QString *error = nullptr);
+
+// One page painted by `paint` (the painter's origin at the paper's corner,
+// at the resolution given) into a PDF in memory laid out as `layout`, and
+// handed to the target's queue as a cheque copy is; `refusal`, when given,
+// may refuse the page on the PDF's device before any ink.
+CopyDocument PrintPageToSpooler(const SpoolTarget &target, const QPageLayout &layout, const QString &title,
+                                const std::function<void(QPainter &, double dpi)> &paint,
+                                const std::function<QString(const QPaintDevice &)> &refusal = {},
+                                SpoolFollow follow = {});
 
 // The print form's image at the given resolution: what the portrait feed puts on paper.
 QImage RenderChequeImage(const PrintForm &form, double dpi = 96.0);

@@ -137,7 +137,7 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
     const ReservedCheque reserved = hold.reserved();
     LateOutcome o;
     if (answer.taken()) {
-        WatchSpooledJob(answer.jobId, queue, paper.numberText, paper.accountLabel);
+        WatchSpooledJob(answer.job, paper.numberText, paper.accountLabel);
         hold.paperOut();
         o.text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
         // The user's own print: said plainly that the paper is out before the question.

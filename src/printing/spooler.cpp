@@ -267,8 +267,7 @@ struct OffThread
 
 struct WatchedJob
 {
-    int jobId = 0;
-    QString queue;
+    SpoolJobIdentity job;
     QString chequeNumber;
     QString accountLabel;
     int unanswered = 0; // asks the spooler could not answer, one after another
@@ -278,9 +277,11 @@ struct JobAnswer
 {
     SpoolJobState state = SpoolJobState::Unknown;
     QString reason;
+    QString uuid;         // the job's identity, as the spooler's list of jobs names it
+    bool another = false; // the number names another job now: the watched one is no longer known
 };
 
-QList<JobAnswer> watchedJobStates(const QList<int> &ids, const std::atomic_bool *stop);
+QList<JobAnswer> watchedJobStates(const QList<SpoolJobIdentity> &jobs, const std::atomic_bool *stop);
 
 // Asks the spooler about the watched jobs at the watch interval, only while
 // any is watched, all of them in one request round off the window's thread;
@@ -312,9 +313,9 @@ private:
     void ask()
     {
         m_busy = true;
-        QList<int> ids;
+        QList<SpoolJobIdentity> ids;
         for (const WatchedJob &j : std::as_const(m_jobs))
-            ids << j.jobId;
+            ids << j.job;
         QPointer<SpoolWatcher> self(this);
         RunOffThread([self, ids](const std::atomic_bool *stop) {
             const QList<JobAnswer> answers = watchedJobStates(ids, stop);
@@ -328,23 +329,29 @@ private:
         });
     }
 
-    void answered(const QList<int> &ids, const QList<JobAnswer> &answers)
+    void answered(const QList<SpoolJobIdentity> &ids, const QList<JobAnswer> &answers)
     {
         // A spooler that stops answering about a job for this long is given
         // up on, and the user is told the job is no longer watched.
         const int giveUpAfter = qMax(3, int(TimerInterval(ProgramTimer::SpoolerAnswerLimit)
                                             / qMax(1, TimerInterval(ProgramTimer::SpoolerWatch))));
-        QList<WatchedJob> lost, unwatched;
+        QList<WatchedJob> lost, unwatched, forgotten;
         QList<JobAnswer> why;
         for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-            const qsizetype i = ids.indexOf(it->jobId);
+            qsizetype i = -1;
+            for (qsizetype k = 0; k < ids.size() && i < 0; ++k)
+                if (ids.at(k).uuid == it->job.uuid && ids.at(k).spooler == it->job.spooler)
+                    i = k;
             if (i < 0) {
                 ++it;
                 continue;
             }
             const JobAnswer &a = answers.at(i);
             bool ends = a.state == SpoolJobState::Done;
-            if (a.state == SpoolJobState::Cancelled || a.state == SpoolJobState::Aborted) {
+            if (a.another) {
+                forgotten << *it;
+                ends = true;
+            } else if (a.state == SpoolJobState::Cancelled || a.state == SpoolJobState::Aborted) {
                 lost << *it;
                 why << a;
                 ends = true;
@@ -358,13 +365,16 @@ private:
         }
         for (qsizetype i = 0; i < lost.size(); ++i) {
             const WatchedJob &j = lost.at(i);
-            ShowMessage(LostSpoolJobMessage(j.jobId, j.queue, j.chequeNumber, j.accountLabel, why.at(i).state,
+            ShowMessage(LostSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel, why.at(i).state,
                                             why.at(i).reason),
                         QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
         }
         for (const WatchedJob &j : std::as_const(unwatched))
-            ShowMessage(UnwatchedSpoolJobMessage(j.jobId, j.queue, j.chequeNumber, j.accountLabel), QMessageBox::Ok,
-                        QString(), QMessageBox::Warning, nullptr);
+            ShowMessage(UnwatchedSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel),
+                        QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
+        for (const WatchedJob &j : std::as_const(forgotten))
+            ShowMessage(ForgottenSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel),
+                        QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
         m_busy = false;
         if (!m_jobs.isEmpty())
             m_timer.start(TimerInterval(ProgramTimer::SpoolerWatch));
@@ -1118,19 +1128,30 @@ SpoolJobState stateOf(int ippState)
     }
 }
 
-// Asks about one job on the connection given.
-SpoolJobState jobStateOn(const SpoolerConnection &connection, int jobId, QString *reason)
+// Asks about one job on the connection given. With `uuid`, the job by that
+// number counts only while it carries that identity: one that carries
+// another sets *another.
+SpoolJobState jobStateOn(const SpoolerConnection &connection, int jobId, QString *reason,
+                         const QString &uuid = QString(), bool *another = nullptr)
 {
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char *const wanted[] = {"job-state", "job-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    static const char *const wanted[] = {"job-state", "job-state-message", "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.http(), request, "/");
     SpoolJobState state = SpoolJobState::Unknown;
+    const auto carried = [&]() {
+        ipp_attribute_t *u = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
+        return u ? QString::fromUtf8(ippGetString(u, 0, nullptr)) : QString();
+    };
     if (connection.gaveUp()) {
         // No answer in time: asked again at the next round.
+    } else if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING && !uuid.isEmpty()
+               && carried() != uuid) {
+        if (another)
+            *another = true;
     } else if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
         if (ipp_attribute_t *a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
             state = stateOf(ippGetInteger(a, 0));
@@ -1158,8 +1179,8 @@ std::optional<QHash<int, JobAnswer>> unendedJobs(const SpoolerConnection &connec
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-    static const char *const wanted[] = {"job-id", "job-state", "job-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    static const char *const wanted[] = {"job-id", "job-state", "job-state-message", "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.http(), request, "/");
     std::optional<QHash<int, JobAnswer>> jobs;
     if (response && !connection.gaveUp() && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
@@ -1184,6 +1205,8 @@ std::optional<QHash<int, JobAnswer>> unendedJobs(const SpoolerConnection &connec
                 one.state = stateOf(ippGetInteger(a, 0));
             else if (!qstrcmp(name, "job-state-message"))
                 one.reason = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            else if (!qstrcmp(name, "job-uuid"))
+                one.uuid = QString::fromUtf8(ippGetString(a, 0, nullptr));
         }
         keep();
     }
@@ -1191,25 +1214,37 @@ std::optional<QHash<int, JobAnswer>> unendedJobs(const SpoolerConnection &connec
     return jobs;
 }
 
-// What the spooler says of each watched job, on one connection: the jobs it
-// still has at work in one request, and only those it no longer lists (ended
-// since the last round) asked about one by one. Unknown for a job it did not
-// answer about within the limit or once `stop` is set.
-QList<JobAnswer> watchedJobStates(const QList<int> &ids, const std::atomic_bool *stop)
+// What each watched job's spooler says of it, one connection per spooler:
+// the jobs it still has at work in one request, and only those it no longer
+// lists (ended since the last round) asked about one by one. A job counts
+// only by its identity: a number that names another job now says the
+// watched one is no longer known (`another`). Unknown for a job its spooler
+// did not answer about within the limit or once `stop` is set.
+QList<JobAnswer> watchedJobStates(const QList<SpoolJobIdentity> &jobs, const std::atomic_bool *stop)
 {
-    QList<JobAnswer> answers(ids.size());
-    SpoolerConnection connection(jobQuestionLimit(), stop);
-    if (!connection.http())
-        return answers;
-    const std::optional<QHash<int, JobAnswer>> unended = unendedJobs(connection);
-    if (!unended)
-        return answers;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (const auto at = unended->constFind(ids.at(i)); at != unended->constEnd()) {
-            answers[i] = *at;
-            answers[i].state = SpoolJobState::Waiting;
-        } else if (!connection.gaveUp() && !connection.stopped()) {
-            answers[i].state = jobStateOn(connection, ids.at(i), &answers[i].reason);
+    QList<JobAnswer> answers(jobs.size());
+    QStringList spoolers;
+    for (const SpoolJobIdentity &job : jobs)
+        if (!spoolers.contains(job.spooler))
+            spoolers << job.spooler;
+    for (const QString &spooler : std::as_const(spoolers)) {
+        SpoolerConnection connection(jobQuestionLimit(), stop, false, spooler);
+        if (!connection.http())
+            continue;
+        const std::optional<QHash<int, JobAnswer>> unended = unendedJobs(connection);
+        if (!unended)
+            continue;
+        for (qsizetype i = 0; i < jobs.size(); ++i) {
+            const SpoolJobIdentity &job = jobs.at(i);
+            if (job.spooler != spooler)
+                continue;
+            if (const auto at = unended->constFind(job.jobId); at != unended->constEnd()) {
+                answers[i] = *at;
+                answers[i].state = SpoolJobState::Waiting;
+                answers[i].another = at->uuid != job.uuid;
+            } else if (!connection.gaveUp() && !connection.stopped()) {
+                answers[i].state = jobStateOn(connection, job.jobId, &answers[i].reason, job.uuid, &answers[i].another);
+            }
         }
     }
     return answers;
@@ -1341,10 +1376,10 @@ SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job)
     });
 }
 
-void WatchSpooledJob(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel)
+void WatchSpooledJob(const SpoolJobIdentity &job, const QString &chequeNumber, const QString &accountLabel)
 {
-    if (jobId > 0)
-        SpoolWatcher::instance().watch(WatchedJob{jobId, queue, chequeNumber, accountLabel, 0});
+    if (job.known())
+        SpoolWatcher::instance().watch(WatchedJob{job, chequeNumber, accountLabel, 0});
 }
 
 int WatchedSpoolJobs()
@@ -1360,6 +1395,17 @@ QString UnwatchedSpoolJobMessage(int jobId, const QString &queue, const QString 
                           "if the cheque did not print, cancel it in the register.")
         .arg(queue, chequeNumber, accountLabel.isEmpty() ? QString() : QStringLiteral(" of %1").arg(accountLabel))
         .arg(jobId);
+}
+
+QString ForgottenSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
+                                 const QString &accountLabel)
+{
+    return QStringLiteral("The printer \"%1\" no longer knows its job %2, the print of cheque %3%4: the job number "
+                          "names another job now (its spooler's history was cleared).\nIf no paper came out, the "
+                          "cheque did not print: cancel it in the register.")
+        .arg(queue)
+        .arg(jobId)
+        .arg(chequeNumber, accountLabel.isEmpty() ? QString() : QStringLiteral(" of %1").arg(accountLabel));
 }
 
 QString LostSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel,

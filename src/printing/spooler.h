@@ -173,14 +173,21 @@ SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job);
 // Keeps the job in view until it is done: if the spooler cancels or aborts
 // it while the program runs, the user is told which cheque it carried; if
 // it stops answering about the job for long, the user is told the job is no
-// longer watched. Asked at the spooler-watch interval, only while a job is
-// watched, off the window's thread.
-void WatchSpooledJob(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel);
+// longer watched. The job is followed by its identity, at the spooler that
+// made it: once its number names another job (the spooler's history was
+// cleared), the user is told the job is no longer known, and nothing another
+// job does is ever said of it. A job without identity is not watched. Asked
+// at the spooler-watch interval, only while a job is watched, off the
+// window's thread.
+void WatchSpooledJob(const SpoolJobIdentity &job, const QString &chequeNumber, const QString &accountLabel);
 // Jobs still in view.
 int WatchedSpoolJobs();
 // The message a cancelled or aborted job gives.
 QString LostSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel,
                             SpoolJobState state, const QString &reason);
+// The message when the job's number names another job now.
+QString ForgottenSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
+                                 const QString &accountLabel);
 // The message when the spooler did not answer about a job for long.
 QString UnwatchedSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
                                  const QString &accountLabel);

@@ -286,7 +286,8 @@ void frmAdj::PrintEnteredCheque()
     // saved: its key alone may name another cheque by then.
     PrintPins pins;
     pins.afterPaper = AfterPaper::KeepGivenStatus;
-    PrintRegisterRow(StoredPrintKind::Reprint, key, pins, number, ListedAsRead(key, *printedAs, kReadBackPlaces));
+    SayStoredPrint(
+        PrintRegisterRow(StoredPrintKind::Reprint, key, pins, number, ListedAsRead(key, *printedAs, kReadBackPlaces)));
 }
 
 QWidget *OpenIssuedChequeDialog(QWidget *owner, FormShow how)

@@ -1251,8 +1251,11 @@ void frmRep::PrintSelectedCheques()
             inDoubt.insert(l.key, ListedChanges(l, *entry.value()).isEmpty());
     }
     QSet<qint64> answeredPrinted;
-    for (const qint32 account : std::as_const(accounts))
-        SettleChequesInDoubt(CurrentSession().companyKey, account, this, &answeredPrinted);
+    for (const qint32 account : std::as_const(accounts)) {
+        const InDoubtSettled settled = SettleChequesInDoubt(CurrentSession().companyKey, account, this);
+        answeredPrinted.unite(settled.answeredPrinted);
+        SayInDoubtSettled(settled, this);
+    }
     // A row just answered here stands as the answer left it: its earlier
     // status back (then printed as listed but for that status), or gone
     // when the answer No removed a cheque whose print never came out.
@@ -1331,6 +1334,7 @@ void frmRep::PrintSelectedCheques()
         // "Printed" once its copy is out.
         const StoredPrint printed = PrintRegisterRow(StoredPrintKind::Reprint, key, pins,
                                                      m_grid->textMatrix(row, 6).trimmed().toLongLong(), listed.value(row));
+        SayStoredPrint(printed);
         if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy
             || printed.result == StoredPrintResult::AnsweredPrinted)
             stale = true;

@@ -624,8 +624,7 @@ void frmPVCh::printCheque()
         // it printed" ends there: a second paper only through the reprint
         // question.
         if (row->status == PrintingStatus()) {
-            const StoredPrint printed =
-                PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey(), {}, chequeNumberValue());
+            const StoredPrint printed = printSavedRow(StoredPrintKind::ChequeWithVoucher);
             if (printed.result == StoredPrintResult::AnsweredPrinted)
                 if (const std::optional<VoucherChequeRow> now = storedCheque(); now && ChequeIsOnPaper(now->status))
                     reprintCheque(*now);
@@ -648,9 +647,16 @@ void frmPVCh::printCheque()
     }
     // The voucher's own register row is reserved for the print, printed as
     // it is stored, and becomes "Printed" once the copy is out.
-    const StoredPrint printed = PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, *savedKey(), {}, chequeNumberValue());
+    const StoredPrint printed = printSavedRow(StoredPrintKind::ChequeWithVoucher);
     if (printed.result == StoredPrintResult::AlreadyRecorded)
         numberHeldElsewhere(printed, accountNamed(m_accountBox->currentText(), CurrentSession().companyKey).key);
+}
+
+StoredPrint frmPVCh::printSavedRow(StoredPrintKind kind)
+{
+    const StoredPrint printed = PrintRegisterRow(kind, *savedKey(), {}, chequeNumberValue());
+    SayStoredPrint(printed);
+    return printed;
 }
 
 void frmPVCh::numberHeldElsewhere(const StoredPrint &refused, qint32 accountKey)
@@ -693,7 +699,7 @@ void frmPVCh::reprintCheque(const VoucherChequeRow &row)
                       .arg(number, row.status),
                   QString(), this))
         return;
-    PrintRegisterRow(StoredPrintKind::Reprint, *savedKey(), {}, chequeNumberValue());
+    printSavedRow(StoredPrintKind::Reprint);
 }
 
 void frmPVCh::printPV1()

@@ -27,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 struct StoredPrint;
+enum class StoredPrintKind;
 struct VoucherChequeEntry;
 struct VoucherChequeRow;
 struct VoucherHeader;
@@ -58,6 +59,8 @@ private:
     // The print was refused because another issued cheque holds the number:
     // names it and proposes the next free number.
     void numberHeldElsewhere(const StoredPrint &refused, qint32 accountKey);
+    // Prints the saved row and says what came of it, in this window's one place.
+    StoredPrint printSavedRow(StoredPrintKind kind);
     // Says why the number was refused and puts the account's next free
     // number in the box; `then` says what to press next.
     void proposeFreeNumber(QString refusal, const QString &then, qint32 accountKey);

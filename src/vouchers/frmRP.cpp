@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "printing/frmPrevew.h"
+#include "printing/printerchoice.h"
 #include "widgets/language.h"
 #include "widgets/messages.h"
 
@@ -144,17 +145,38 @@ void VoucherFormWindow::Form_Activate()
 
 bool VoucherFormWindow::PrintVoucherForm()
 {
-    QPrinter &printer = CurrentChequePrinter();
-    // The voucher printer, matched exactly; otherwise the current printer stays.
-    const QString wanted = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer1"),
-                                       QString());
-    if (!wanted.isEmpty())
-        ChoosePrinterNamed(printer, wanted);
-    if (g_targetHook)
-        g_targetHook(printer);
-    QString error;
-    if (!PrintVoucherPage(printer, m_page, &error)) {
-        // Nothing printed: the form stays for another try.
+    // The voucher printer, matched exactly; otherwise the current printer,
+    // else the spooler's default. Asked off the window's thread within the
+    // spooler's limit, as a cheque's printer is: the platform's printer
+    // object, whose queries wait without one, prints only to the tests' files.
+    PrintSettings wanted;
+    wanted.printerName = ReadSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer1"),
+                                     QString());
+    const CopyPrinter chosen = ChooseCopyPrinter(wanted, this);
+    QString error = chosen.error;
+    bool printed = false;
+    if (error.isEmpty()) {
+        QPrinter *file = nullptr;
+        if (g_targetHook) {
+            QPrinter &printer = CurrentChequePrinter();
+            g_targetHook(printer);
+            if (printer.outputFormat() == QPrinter::PdfFormat)
+                file = &printer;
+        }
+        if (file) {
+            printed = PrintVoucherPage(*file, m_page, &error);
+        } else {
+            const CopyDocument copy = PrintVoucherPageToSpooler(chosen.target, m_page);
+            printed = copy.printed;
+            error = copy.unknown ? QStringLiteral("The voucher was handed to the printer \"%1\", whose spooler has "
+                                                  "not answered: %2\nIt may still print: look at the printer before "
+                                                  "printing it again.")
+                                       .arg(copy.queue, copy.error)
+                                 : copy.error;
+        }
+    }
+    if (!printed) {
+        // Nothing printed (as far as is known): the form stays for another try.
         ShowMessage(error, QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return false;
     }

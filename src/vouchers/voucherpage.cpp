@@ -449,4 +449,12 @@ bool PrintVoucherPage(QPrinter &printer, const VoucherPage &page, QString *error
     return true;
 }
 
+CopyDocument PrintVoucherPageToSpooler(const SpoolTarget &target, const VoucherPage &page)
+{
+    // Full page, upright: the page's corner is the paper's, as on the printer object.
+    const QPageLayout layout(target.paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    return PrintPageToSpooler(target, layout, page.caption.isEmpty() ? QStringLiteral("Voucher") : page.caption,
+                              [&page](QPainter &painter, double dpi) { PaintVoucherPage(painter, page, dpi, dpi); });
+}
+
 } // namespace vouchers

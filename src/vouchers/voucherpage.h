@@ -3,6 +3,8 @@
 // the payment form ("PV Print") and the receipt form ("RV Print."). The
 // printers fill a page made afresh from its design, the window shows it and
 // the printer prints it through one painter, so text stays text on paper.
+#include "printing/painter.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -104,5 +106,12 @@ void PaintVoucherPage(QPainter &painter, const VoucherPage &page, double dpiX, d
 // Prints the page as one document, top-left on the paper at its own size.
 // False with *error when the printer could not print it.
 bool PrintVoucherPage(QPrinter &printer, const VoucherPage &page, QString *error = nullptr);
+
+// Prints the page the same way on a printer of the system without the
+// platform's printer object, whose queries wait on the spooler without a
+// limit: painted into a PDF in memory of the printer's paper, handed to the
+// spooler off the window's thread within its limit (a window with Stop once
+// it keeps the user waiting), printed only when the spooler takes the job.
+CopyDocument PrintVoucherPageToSpooler(const SpoolTarget &target, const VoucherPage &page);
 
 } // namespace vouchers

@@ -137,6 +137,7 @@ private slots:
         } else if (road == QLatin1String("voucher") || road == QLatin1String("reprint")) {
             const StoredPrint p = PrintRegisterRow(
                 road == QLatin1String("voucher") ? StoredPrintKind::ChequeWithVoucher : StoredPrintKind::Reprint, own);
+            SayStoredPrint(p); // as its window says it
             refused = p.result == StoredPrintResult::AlreadyRecorded && p.heldBy && p.heldBy->key == m_held;
         } else {
             // The row as a run of either batch screen prints it.
@@ -234,6 +235,7 @@ private slots:
             const StoredPrintKind kind = road == QLatin1String("voucher first") ? StoredPrintKind::ChequeWithVoucher
                                                                                 : StoredPrintKind::Reprint;
             const StoredPrint p = PrintRegisterRow(kind, key, {}, 61);
+            SayStoredPrint(p); // as its window says it
             refused = p.result == (state == QLatin1String("gone") ? StoredPrintResult::RowGone : StoredPrintResult::RowBusy);
         }
         const QString said = messages->texts().join(QStringLiteral(" | "));

@@ -107,7 +107,16 @@ class tst_ChequePrint : public QObject
     {
         c.accountKey = w->Label6()->text().isEmpty() ? 0 : w->MBankauto;
         c.record = record;
-        return PrintStoredCheque(StoredPrintKind::Batch, c).result;
+        const StoredPrint printed = PrintStoredCheque(StoredPrintKind::Batch, c);
+        SayStoredPrint(printed);
+        return printed.result;
+    }
+    // A register row printed as a window prints it: what came of it said.
+    static StoredPrint printRow(StoredPrintKind kind, qint64 key, const PrintPins &pins = {})
+    {
+        const StoredPrint printed = PrintRegisterRow(kind, key, pins);
+        SayStoredPrint(printed);
+        return printed;
     }
 
 private slots:
@@ -655,7 +664,7 @@ private slots:
         control<QLineEdit>(frmFoil::existing(), "txtNo")->setText(QStringLiteral("3"));
         const qint64 key = storedRow(b2, QStringLiteral("B-2"), QStringLiteral("Old Payee"), QStringLiteral("75.00"));
         QVERIFY(key > 0);
-        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::Printed);
+        QCOMPARE(printRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::Printed);
         QVERIFY(!PrintAtWork());
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(w->MBankauto, a1);
@@ -683,7 +692,7 @@ private slots:
     {
         frmMain *w = openScreen();
         const qint64 key = storedRow(noLayout, QStringLiteral("D-4"), QStringLiteral("Old Payee"), QStringLiteral("75.00"));
-        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::NoAccount);
+        QCOMPARE(printRow(StoredPrintKind::Reprint, key).result, StoredPrintResult::NoAccount);
         QCOMPARE(messages->texts(), QStringList{control<QLabel>(w, "lbl2")->text()});
         QCOMPARE(messages->seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(statusOf(key), QStringLiteral("Prepared"));
@@ -695,7 +704,7 @@ private slots:
         messages->clear();
         const qint64 others = storedRow(otherA1, QStringLiteral("A-1"), QStringLiteral("Old Payee"), QStringLiteral("75.00"),
                                         otherCompany);
-        QCOMPARE(PrintRegisterRow(StoredPrintKind::Reprint, others).result, StoredPrintResult::RowGone);
+        QCOMPARE(printRow(StoredPrintKind::Reprint, others).result, StoredPrintResult::RowGone);
         QCOMPARE(statusOf(others), QStringLiteral("Prepared"));
         QVERIFY(copies.isEmpty());
 
@@ -709,7 +718,11 @@ private slots:
         QVERIFY(RunSql(QStringLiteral("DROP TRIGGER fullDisk")).ok);
         QCOMPARE(stuck.result, StoredPrintResult::NoAccount);
         QCOMPARE(statusOf(key), PrintingStatus());
+        // The print itself tells nothing; its window says both, in order.
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        SayStoredPrint(stuck);
         QCOMPARE(messages->seen.size(), 2);
+        QCOMPARE(messages->texts().first(), control<QLabel>(frmMain::existing(), "lbl2")->text());
         QVERIFY2(messages->texts().last().contains(QStringLiteral("could not be given back"))
                      && messages->texts().last().contains(QStringLiteral("in doubt")),
                  qPrintable(messages->texts().join('|')));
@@ -757,7 +770,7 @@ private slots:
                     ::kill(cupsd, SIGSTOP);
             });
             const qint64 key = storedRow(b2, QStringLiteral("B-2"), QStringLiteral("Ahead Payee"), QStringLiteral("20.00"));
-            const StoredPrint p = PrintRegisterRow(StoredPrintKind::Reprint, key, pins);
+            const StoredPrint p = printRow(StoredPrintKind::Reprint, key, pins);
             ::kill(cupsd, SIGCONT);
             QVERIFY2(p.result == (silent ? StoredPrintResult::NotPrinted : StoredPrintResult::Printed),
                      qPrintable(p.error));
@@ -776,7 +789,7 @@ private slots:
     {
         frmMain *w = openScreen();
         const qint64 key = storedRow(b2, QStringLiteral("B-2"), QStringLiteral("Voucher Payee"), QStringLiteral("20.00"));
-        QCOMPARE(PrintRegisterRow(StoredPrintKind::ChequeWithVoucher, key).result, StoredPrintResult::Printed);
+        QCOMPARE(printRow(StoredPrintKind::ChequeWithVoucher, key).result, StoredPrintResult::Printed);
         QCOMPARE(w->Label6()->text(), QStringLiteral("A-1"));
         QCOMPARE(copies.size(), 1);
         QVERIFY(messages->seen.isEmpty());

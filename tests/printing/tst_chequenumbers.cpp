@@ -99,6 +99,15 @@ ChequeRecord issued(qint32 account, qint64 number, const QString &party, const Q
     return c;
 }
 
+// The cheques in doubt of the company asked about, and what came of them
+// said, as a window does; true when none is left in doubt.
+bool settleAndSay()
+{
+    const InDoubtSettled settled = SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    SayInDoubtSettled(settled, nullptr);
+    return settled.allSettled;
+}
+
 QString statusOf(qint64 number)
 {
     return RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toString();
@@ -363,6 +372,7 @@ private slots:
     void killedBeforeTheChequeWent();
     void jobNumberGivenOutAgain_data();
     void jobNumberGivenOutAgain();
+    void watchFollowsTheJobNotItsNumber();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -643,7 +653,7 @@ void tst_chequenumbers::killedBetweenReservationAndPrinted()
 
     m_messages->answerButton(QMessageBox::StandardButton(answer));
     if (atStart)
-        QCOMPARE(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr), answer != QMessageBox::Cancel);
+        QCOMPARE(settleAndSay(), answer != QMessageBox::Cancel);
     const CopyOutcome next = PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Second Try")), nullptr);
 
     // Named once, whichever asked: number, payee, amount, date and computer.
@@ -701,7 +711,7 @@ void tst_chequenumbers::liveHoldIsNeverAsked()
     const Result<QList<InDoubtCheque>> listed = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(listed.ok() && listed.value().size() == 1);
     QVERIFY(listed.value().first().ownerRunning);
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QCOMPARE(PrintJobCopy(batchJob(m_account, 300, QStringLiteral("Second Try")), nullptr).result,
              CopyOutcome::AlreadyRecorded);
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
@@ -714,7 +724,7 @@ void tst_chequenumbers::liveHoldIsNeverAsked()
                    {QCoreApplication::applicationPid(), QSysInfo::machineHostName()})
                 .ok);
     m_messages->answerButton(QMessageBox::Cancel);
-    QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(!settleAndSay());
     QCOMPARE(m_messages->seen.size(), 1);
     QVERIFY(m_messages->texts().first().contains(QStringLiteral("Killed Payee")));
     QCOMPARE(statusOf(300), PrintingStatus());
@@ -788,7 +798,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     // Waiting on the spooler is this program's own: never asked about here.
     const Result<QList<InDoubtCheque>> doubt = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(doubt.ok() && doubt.value().size() == 1 && doubt.value().first().ownerRunning);
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
 
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
@@ -825,7 +835,8 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QVERIFY(LiveHoldsWaiting().isEmpty());
 
     // A job is watched; the spooler falls silent again and the window goes on.
-    WatchSpooledJob(999999, queue, QStringLiteral("000999"), Account);
+    WatchSpooledJob(SpoolJobIdentity{SpoolerAddress(), queue, 999999, QStringLiteral("urn:uuid:none")},
+                    QStringLiteral("000999"), Account);
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     // Its rounds (every 20 ms) ask the silent spooler while the window's
     // events go on; one that held the window would stop the beat.
@@ -1021,7 +1032,7 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     QVERIFY(!hold.holds());
 
     // Waiting: never asked about by this program, and no other print takes it.
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QCOMPARE(PrintJobCopy(batchJob(m_account, 700, QStringLiteral("Second Try")), nullptr).result,
              CopyOutcome::AlreadyRecorded);
     QVERIFY(m_messages->seen.isEmpty());
@@ -1038,14 +1049,14 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     if (!refused) {
         // No longer waited on: in doubt here too, and asked about.
         m_messages->answerButton(QMessageBox::Cancel);
-        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 2);
         // Left with Cancel, it is asked again at the next print the user asks for.
-        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 2);
         AskAgainAboutLeftInDoubt();
         m_messages->answerButton(QMessageBox::Cancel);
-        QVERIFY(!SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+        QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 3);
     }
 }
@@ -1136,7 +1147,7 @@ void tst_chequenumbers::oneAnswerPerHeldRow()
             a.button = here == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
         return a;
     });
-    QVERIFY(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr));
+    QVERIFY(settleAndSay());
     QCOMPARE(asked, 1);
     QCOMPARE(statusOf(830), status);
     QCOMPARE(rows(), 1);
@@ -1290,7 +1301,7 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
         SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 300);
         QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     }
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     resume.dismiss();
     if (cupsd)
         QVERIFY(::kill(cupsd, SIGCONT) == 0);
@@ -1386,7 +1397,7 @@ void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
                     .ok);
     }
     m_messages->answerButton(QMessageBox::Cancel);
-    QCOMPARE(SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr), !restored);
+    QCOMPARE(settleAndSay(), !restored);
     const QString said = m_messages->texts().join('|');
     QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 420 AND party = 'Kept Payee' "
                                    "AND status = 'Printed'"))
@@ -1411,7 +1422,7 @@ void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
              qPrintable(said));
     // Asked again later, the paper is not recorded twice.
     AskAgainAboutLeftInDoubt();
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     QCOMPARE(rows(), 2);
 }
 
@@ -1500,7 +1511,7 @@ void tst_chequenumbers::killedWhileTheSpoolerHoldsItsJob()
     QCOMPARE(job.queue, queue);
 
     m_messages->answerButton(QMessageBox::No);
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     QVERIFY(!m_messages->seen.isEmpty());
     QVERIFY2(m_messages->texts().first().contains(QStringLiteral("job %1").arg(job.jobId)),
              qPrintable(m_messages->texts().join('|')));
@@ -1584,7 +1595,7 @@ void tst_chequenumbers::killedBeforeTheChequeWent()
     QCOMPARE(AskSpoolJob(job).now, SpoolJobNow::Receiving);
 
     m_messages->answerButton(QMessageBox::No);
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     const QString texts = m_messages->texts().join('|');
     QVERIFY2(texts.contains(QStringLiteral("never received the cheque whole")), qPrintable(texts));
     QVERIFY2(!texts.contains(QStringLiteral("may print it")), qPrintable(texts));
@@ -1662,7 +1673,7 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
         QTRY_VERIFY_WITH_TIMEOUT(spooler.jobs(QStringLiteral("completed")).contains(other), 30000);
 
     m_messages->answerButton(QMessageBox::StandardButton(answer));
-    SettleChequesInDoubt(CurrentSession().companyKey, 0, nullptr);
+    settleAndSay();
     QCOMPARE(otherJob, job.jobId);
     const QString texts = m_messages->texts().join('|');
     QVERIFY2(m_messages->seen.size() == (atCancel ? 2 : 1), qPrintable(texts));
@@ -1670,6 +1681,38 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
     QCOMPARE(statusOf(300), status);
     if (!otherPrints)
         QVERIFY2(spooler.jobs(QStringLiteral("not-completed")).contains(other), qPrintable(spooler.jobs(QStringLiteral("all"))));
+}
+
+// A watched job's spooler starts again without its history and gives the
+// job's number to another account's cheque 000300, held in its queue: the
+// watch says the spooler no longer knows the cheque's job and ends, so
+// nothing the other job does is ever said of this cheque.
+void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    SecondSpooler spooler;
+    QVERIFY(spooler.started);
+    QProcess child;
+    child.setProcessEnvironment(spooler.environment());
+    QVERIFY(startChild(child, QStringLiteral("window")));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    const SpoolJobIdentity job = NotedJob();
+    QVERIFY(job.known());
+
+    QVERIFY(spooler.restart(false));
+    QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), true), job.jobId);
+    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
+    WatchSpooledJob(job, QStringLiteral("000300"), Account);
+    QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
+    QTRY_COMPARE(m_messages->seen.size(), 1);
+    const QString text = m_messages->texts().first();
+    QVERIFY2(text.contains(QStringLiteral("no longer knows its job %1, the print of cheque 000300").arg(job.jobId)),
+             qPrintable(text));
+
+    // Watched no more: the other job's end is never said of it.
 }
 
 int main(int argc, char *argv[])

@@ -10,6 +10,7 @@
 #include "base/session.h"
 #include "base/settings.h"
 #include "base/state.h"
+#include "base/timers.h"
 #include "cheque/chequemenu.h"
 #include "cheque/storedprint.h"
 #include "pdfwords.h"
@@ -48,6 +49,10 @@
 #include <QWindow>
 
 #include <limits>
+#include <QScopeGuard>
+#include <QTimer>
+#include <csignal>
+#include <cups/cups.h>
 
 using namespace vouchers;
 
@@ -964,6 +969,87 @@ private slots:
         QTest::newRow("thousands") << "100" << 1500.0 << false << "One Thousand Five Hundred ***" << "1,500.00";
         QTest::newRow("cash") << "100" << 12.0 << true << "Twelve ***" << "12.00";
     }
+    // With no file to print to, the form goes to the printer named for
+    // vouchers through the real spooler, never waiting on it on the
+    // window's thread: silent (its daemon stopped), the wait shows the
+    // window that names the printer, Stop ends it, and the form stays with
+    // what was said; answering again, the voucher comes out of the queue.
+    void voucherFormOnTheSpooler()
+    {
+        const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+        const QString outDir = qEnvironmentVariable("VELLUMO_CUPS_PDF_OUT");
+        const pid_t cupsd = pid_t(qEnvironmentVariableIntValue("VELLUMO_CUPS_PID"));
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty() || outDir.isEmpty() || cupsd <= 0)
+            QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+        auto resume = qScopeGuard([cupsd] { ::kill(cupsd, SIGCONT); });
+        SetVoucherPrintTargetHook({});
+        WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer1"), queue);
+        const QString payee = QStringLiteral("Quokka%1").arg(QCoreApplication::applicationPid());
+        VoucherScreen *pv = openVoucher("frmPV", addCheque(company, account, payee, 75));
+        QVERIFY(pv->SaveVoucher());
+        QPointer<frmRP> form = frmRP::existing();
+        QVERIFY(form && form->isVisible());
+
+        QString waitSaid;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&waitSaid] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("SpoolerWait") && w->isVisible())
+                    if (auto *stop = w->findChild<QPushButton *>()) {
+                        waitSaid = w->findChild<QLabel *>() ? w->findChild<QLabel *>()->text() : QStringLiteral("?");
+                        stop->click();
+                    }
+        });
+        user.start(20);
+        QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+        click(form, "Command1");
+        QVERIFY2(!waitSaid.isEmpty(), "no window offered Stop while the spooler was silent");
+        QVERIFY2(waitSaid.contains(queue), qPrintable(waitSaid));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(messages->seen.size(), 1);
+        user.stop();
+        messages->clear();
+
+        QVERIFY(::kill(cupsd, SIGCONT) == 0);
+        const QString title = form->windowTitle();
+        const int jobsBefore = completedJobsNamed(title);
+        click(form, "Command1");
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
+        QTRY_VERIFY(!form || !form->isVisible());
+        // The private spooler's queue printed it: one more job by the form's name.
+        QTRY_COMPARE_WITH_TIMEOUT(completedJobsNamed(title), jobsBefore + 1, 60000);
+    }
+    // The jobs the private spooler printed (completed) under that title.
+    static int completedJobsNamed(const QString &title)
+    {
+        ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "completed");
+        static const char *const wanted[] = {"job-name", "job-state"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        int count = 0;
+        QString name;
+        int state = 0;
+        auto keep = [&] { // the end of one job's attributes
+            count += name == title && state == IPP_JSTATE_COMPLETED;
+            name.clear();
+            state = 0;
+        };
+        for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+            if (ippGetGroupTag(a) != IPP_TAG_JOB || !ippGetName(a))
+                keep();
+            else if (!qstrcmp(ippGetName(a), "job-name"))
+                name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            else if (!qstrcmp(ippGetName(a), "job-state"))
+                state = ippGetInteger(a, 0);
+        }
+        keep();
+        ippDelete(response);
+        return count;
+    }
+
     void printedVoucher()
     {
         QFETCH(QString, fraction);

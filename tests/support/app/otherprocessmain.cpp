@@ -386,7 +386,9 @@ int runStorage()
                 return a;
             });
             AskAgainAboutLeftInDoubt();
-            const bool settled = SettleChequesInDoubt(arg(1), 0, nullptr);
+            const InDoubtSettled outcome = SettleChequesInDoubt(arg(1), 0, nullptr);
+            SayInDoubtSettled(outcome, nullptr);
+            const bool settled = outcome.allSettled;
             SetMessageAnswerer({});
             answer(QStringLiteral("ok %1").arg(settled ? 1 : 0));
         } else if (command == QLatin1String("save")) {
