@@ -205,6 +205,31 @@ class tst_VoucherScreens : public QObject
             values << r.text(c);
         return values.join(u'|');
     }
+    // The register's Create PV / Create RV on the cheque's row, as a user picks it.
+    VoucherScreen *fromRegister(int key, bool payment)
+    {
+        // The register lists a cheque with its user, by its day.
+        if (!RunSql(QStringLiteral("UPDATE tblChequeDet SET userAutokey = ? WHERE CAutokey = ?"), {admin, key}).ok)
+            return nullptr;
+        auto *reg = qobject_cast<frmRep *>(OpenForm(QStringLiteral("frmRep"), nullptr, FormShow::Modeless));
+        if (!reg)
+            return nullptr;
+        control<QDateEdit>(reg, "dt")->setDate(QDate(2026, 3, 4));
+        auto *accounts = control<QComboBox>(reg, "Combo2");
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("A-1")));
+        emit accounts->activated(accounts->currentIndex());
+        auto *regGrid = control<FlexGrid>(reg, "FG");
+        int row = 2;
+        while (row < regGrid->rows() && regGrid->textMatrix(row, 0) != QString::number(key))
+            ++row;
+        if (row >= regGrid->rows())
+            return nullptr;
+        clickCell(regGrid, row, 3);
+        click(reg, payment ? "Command12" : "Command2");
+        VoucherScreen *v = payment ? static_cast<VoucherScreen *>(frmPV::existing())
+                                   : static_cast<VoucherScreen *>(frmRV::existing());
+        return v && QTest::qWaitForWindowExposed(v) ? v : nullptr;
+    }
     void chequeScreenReady()
     {
         fixture::addLayout(account);
@@ -1393,25 +1418,8 @@ private slots:
         QFETCH(QString, named);
         const int key = addCheque(company, account, QStringLiteral("Harbour Supplies"), payment ? 250 : 0,
                                   payment ? 0 : 250);
-        auto *reg = qobject_cast<frmRep *>(OpenForm(QStringLiteral("frmRep"), nullptr, FormShow::Modeless));
-        QVERIFY(reg);
-        // The register lists a cheque with its user, by its day.
-        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET userAutokey = ? WHERE CAutokey = ?"), {admin, key}).ok);
-        control<QDateEdit>(reg, "dt")->setDate(QDate(2026, 3, 4));
-        auto *accounts = control<QComboBox>(reg, "Combo2");
-        accounts->setCurrentIndex(accounts->findText(QStringLiteral("A-1")));
-        emit accounts->activated(accounts->currentIndex());
-        auto *regGrid = control<FlexGrid>(reg, "FG");
-        int row = 2;
-        while (row < regGrid->rows() && regGrid->textMatrix(row, 0) != QString::number(key))
-            ++row;
-        QVERIFY(row < regGrid->rows());
-        clickCell(regGrid, row, 3);
-        click(reg, payment ? "Command12" : "Command2");
-        VoucherScreen *v = payment ? static_cast<VoucherScreen *>(frmPV::existing())
-                                   : static_cast<VoucherScreen *>(frmRV::existing());
+        VoucherScreen *v = fromRegister(key, payment);
         QVERIFY(v);
-        QTRY_VERIFY(v->isVisible());
         QCOMPARE(control<QLineEdit>(v, "txtPay")->text(), QStringLiteral("Harbour Supplies"));
         TypeAndLeave(control<QLineEdit>(v, "txtBeing"), QStringLiteral("Typed here"));
         typeCell(v, 1, 1, QStringLiteral("B1"));
@@ -1464,6 +1472,45 @@ private slots:
         QCOMPARE(control<QLineEdit>(v, "txtBeing")->text(), QStringLiteral("Typed here"));
         QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 1), QStringLiteral("B1"));
         QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 4), QStringLiteral("250"));
+    }
+
+    // Delete in a voucher window opened from the register deletes the
+    // voucher only while the cheque still holds what the window read.
+    void voucherDeleteComparesTheChequeAsRead_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("payee changed elsewhere") << true;
+        QTest::newRow("unchanged") << false;
+    }
+    void voucherDeleteComparesTheChequeAsRead()
+    {
+        QFETCH(bool, changed);
+        const int key = addCheque(company, account, QStringLiteral("Harbour Supplies"), 0, 250);
+        VoucherHeader h;
+        h.number = QStringLiteral("00001");
+        h.amount = Amount{25000, 2};
+        QCOMPARE(::SaveVoucher(VoucherKind::Receipt, key, company, h, {}, false).value(), VoucherSaveResult::Saved);
+        VoucherScreen *v = fromRegister(key, false);
+        QVERIFY(v);
+        if (changed) {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET party = 'Fabrikam' WHERE CAutokey = %1").arg(key)),
+                     std::optional<int>(1));
+        }
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(v, "Command5");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblRV WHERE chkAutokey = %1").arg(key)), changed ? 1 : 0);
+        if (!changed) {
+            QTRY_VERIFY(!frmRV::existing());
+            return;
+        }
+        QCOMPARE(messages->seen.size(), 2); // the question, then the refusal
+        QVERIFY2(messages->texts().at(1).contains(
+                     QStringLiteral("payee \"Fabrikam\" (listed \"Harbour Supplies\"). Nothing was deleted.")),
+                 qPrintable(messages->texts().at(1)));
+        QVERIFY(v->isVisible());
     }
 
     // Print Cheque on a printed cheque asks, and Yes prints a reprint of its
