@@ -254,7 +254,7 @@ Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 
     // One statement: the cheque, its account's bank name and its options.
     const SqlResult r = RunSql(QStringLiteral("SELECT c.CAutokey, c.compAutokey, c.AccAutokey, c.cno, c.cdate, "
                                               "a.Bank, c.party, c.ref, c.amt, c.amtRec, s.ar, s.lng, s.symbol, "
-                                              "s.ar1, s.Ar2 FROM tblChequeDet c "
+                                              "s.ar1, s.Ar2, c.bank, c.status FROM tblChequeDet c "
                                               "LEFT JOIN tblAccount a ON a.ACCAutokey = c.AccAutokey "
                                               "LEFT JOIN tblBankSettings s ON s.AccAutokey = c.AccAutokey "
                                               "WHERE c.CAutokey = ? AND c.compAutokey = ? ORDER BY s.BSAutokey LIMIT 1"),
@@ -286,6 +286,12 @@ Result<std::optional<VoucherCheque>> ReadVoucherCheque(qint32 chequeKey, qint32 
     c.symbol = row.text(12);
     c.arabicCurrency = row.text(13);
     c.arabicSubunit = row.text(14);
+    // The compared fields from this same read, in the columns a register
+    // row is read with.
+    StoredEntry read;
+    read.columns = {row.at(2), row.at(6), row.at(4), row.at(8), row.at(9), row.at(15), row.at(7), row.at(3),
+                    row.at(16)};
+    c.asRead = ListedAsRead(c.key, read, codec::FractionPlaces(c.fraction));
     return std::optional<VoucherCheque>(c);
 }
 
@@ -364,13 +370,24 @@ namespace {
 // with the number in `header` as stored.
 Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                             VoucherHeader &header, const QList<VoucherLine> &lines,
-                                            VoucherNumbering numbering)
+                                            VoucherNumbering numbering, const std::optional<ListedCheque> &asRead,
+                                            QStringList *changes)
 {
     const Result<bool> there = chequeOfCompany(chequeKey, companyKey);
     if (!there.ok())
         return Failure{there.error()};
     if (!there.value())
         return VoucherSaveResult::NoSuchCheque;
+    if (asRead) {
+        const Result<QStringList> changed = ListedChangesNow(*asRead);
+        if (!changed.ok())
+            return Failure{changed.error()};
+        if (!changed.value().isEmpty()) {
+            if (changes)
+                *changes = changed.value();
+            return VoucherSaveResult::ChequeChanged;
+        }
+    }
     const Result<VoucherSaveResult> settled = settleNumber(kind, chequeKey, companyKey, header, numbering);
     if (!settled.ok() || settled.value() != VoucherSaveResult::Saved)
         return settled;
@@ -385,7 +402,9 @@ Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, 
 Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qint32 companyKey, VoucherHeader &header,
                                           const QList<VoucherLine> &lines, bool refuseTextAmounts,
                                           VoucherNumbering numbering,
-                                          const std::function<Result<VoucherSaveResult>()> &alsoWrite = {})
+                                          const std::function<Result<VoucherSaveResult>()> &alsoWrite = {},
+                                          const std::optional<ListedCheque> &asRead = std::nullopt,
+                                          QStringList *changes = nullptr)
 {
     if (!linesAcceptable(lines, refuseTextAmounts))
         return VoucherSaveResult::LineAmountNotNumber;
@@ -393,7 +412,8 @@ Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qi
     if (!transaction.isActive())
         return Failure{transaction.error()};
     // The voucher first: it refuses a cheque that left the register or the company.
-    const Result<VoucherSaveResult> saved = saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering);
+    const Result<VoucherSaveResult> saved =
+        saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering, asRead, changes);
     if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
         return saved;
     if (alsoWrite) {
@@ -409,13 +429,19 @@ Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qi
 
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
-                                      bool refuseTextAmounts, VoucherNumbering numbering, QString *storedNumber)
+                                      bool refuseTextAmounts, VoucherNumbering numbering,
+                                      const std::optional<ListedCheque> &asRead, VoucherSaveReport *report)
 {
     VoucherHeader settled = header;
-    const Result<VoucherSaveResult> saved = saveVoucherWith(kind, chequeKey, companyKey, settled, lines,
-                                                            refuseTextAmounts || kind == VoucherKind::Receipt, numbering);
-    if (saved.ok() && saved.value() == VoucherSaveResult::Saved && storedNumber)
-        *storedNumber = settled.number;
+    QStringList changes;
+    const Result<VoucherSaveResult> saved =
+        saveVoucherWith(kind, chequeKey, companyKey, settled, lines, refuseTextAmounts || kind == VoucherKind::Receipt,
+                        numbering, {}, asRead, &changes);
+    if (saved.ok() && report) {
+        if (saved.value() == VoucherSaveResult::Saved)
+            report->storedNumber = settled.number;
+        report->chequeChanges = changes;
+    }
     return saved;
 }
 
@@ -584,8 +610,21 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
     return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key), header.number};
 }
 
-Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey)
+Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                 const std::optional<ListedCheque> &asRead)
 {
+    // The compare and the delete in one write: no other program changes the
+    // cheque between them.
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    if (asRead) {
+        const Result<QStringList> changed = ListedChangesNow(*asRead);
+        if (!changed.ok())
+            return Failure{changed.error()};
+        if (!changed.value().isEmpty())
+            return Failure{ListedChangedText(*asRead, changed.value()) + QStringLiteral(" Nothing was deleted.")};
+    }
     const Tables t = tablesOf(kind);
     // Only the first header, as the screens show only that one.
     const SqlResult r = RunSql(QStringLiteral("DELETE FROM %1 WHERE %2 = (SELECT %2 FROM %1 WHERE chkAutokey = ? "
@@ -594,6 +633,8 @@ Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 comp
                                {chequeKey, companyKey});
     if (!r.ok)
         return Failure{r.error};
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
     return r.rowsAffected > 0;
 }
 

@@ -6,6 +6,7 @@
 // transaction) and deleting. Every read and write is limited to the given
 // company; failures come back as errors, never shown here.
 #include "base/result.h"
+#include "storage/cheques.h"
 #include "words/amount.h"
 
 #include <QDate>
@@ -56,6 +57,10 @@ struct VoucherCheque
     QString symbol;           // amount symbol
     QString arabicCurrency;   // ar1
     QString arabicSubunit;    // Ar2
+    // The register row as this read found it (number, account, payee,
+    // amounts at the account's places, status): a voucher saved later goes
+    // under the key only while the row still holds all of it.
+    ListedCheque asRead;
 };
 
 // The cheque with this key when it belongs to the company; nothing when it
@@ -114,7 +119,24 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
 // write is the call's error.
 // ChequeOnPaper: the cheque-with-voucher screen's later Save would change a
 // field its printed cheque carries.
-enum class VoucherSaveResult { Saved, LineAmountNotNumber, NoSuchCheque, NumberTaken, NumberOutOfRange, ChequeOnPaper };
+// ChequeChanged: the cheque is no longer as the screen read it (its key may
+// name another cheque by now); what differs is in the save's report.
+enum class VoucherSaveResult {
+    Saved,
+    LineAmountNotNumber,
+    NoSuchCheque,
+    NumberTaken,
+    NumberOutOfRange,
+    ChequeOnPaper,
+    ChequeChanged
+};
+
+// What a save reports besides its outcome.
+struct VoucherSaveReport
+{
+    QString storedNumber;       // Saved: the number stored
+    QStringList chequeChanges;  // ChequeChanged: what differs (ListedChanges)
+};
 
 // The text a screen shows for a refused number.
 QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number);
@@ -129,11 +151,14 @@ QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number);
 // every line, an empty or non-numeric amount as 0; receipt vouchers drop the
 // lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
 // a line amount that is neither empty nor a number: always for receipts.
+// With `asRead` the cheque must still hold, inside the same write, what the
+// screen read of it (ChequeChanged otherwise, nothing written).
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts,
                                       VoucherNumbering numbering = VoucherNumbering::Typed,
-                                      QString *storedNumber = nullptr);
+                                      const std::optional<ListedCheque> &asRead = std::nullopt,
+                                      VoucherSaveReport *report = nullptr);
 
 // The lines as SaveVoucher writes them and LoadVoucher reads them back
 // (amounts in `places` decimals), so a screen can show a saved voucher
@@ -213,8 +238,11 @@ QString ChequeOnPaperMessage(const VoucherChequeRow &row);
 Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey);
 
 // Deletes the cheque's voucher header (its lines stay until the next save
-// for the cheque rewrites them); tells whether there was one.
-Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey);
+// for the cheque rewrites them); tells whether there was one. With `asRead`
+// only while the cheque still holds what the screen read of it: otherwise
+// nothing is deleted and the failure names what changed.
+Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
+                                 const std::optional<ListedCheque> &asRead = std::nullopt);
 
 // The company's name and address as the voucher print forms head them.
 struct VoucherCompany

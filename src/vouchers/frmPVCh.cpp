@@ -559,6 +559,8 @@ bool frmPVCh::RecordChequeAndVoucher()
         if (const std::optional<VoucherChequeRow> row = storedCheque())
             ShowMessage(ChequeOnPaperMessage(*row), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return false;
+    case VoucherSaveResult::ChequeChanged:
+        return false; // only a save handed the cheque as read compares it
     }
     return false;
 }

@@ -37,6 +37,10 @@ namespace {
 
 constexpr int kBarHeight = 615;
 const QString kShownDate = QStringLiteral("dd-MM-yyyy");
+// After the text naming what of the cheque changed since the screen read it.
+const QString kChequeChangedAdvice =
+    QStringLiteral(" Nothing was saved; what you typed stays here. Open the voucher again from the register to see "
+                   "the cheque as it now stands.");
 
 QLineEdit *makeBox(QWidget *parent, const char *name, bool right, bool bold, const QFont &base)
 {
@@ -525,9 +529,11 @@ bool VoucherScreen::SaveVoucher()
     const VoucherNumbering numbering = m_storedKey->text().isEmpty() && h.number == m_proposedNumber
                                            ? VoucherNumbering::Proposed
                                            : VoucherNumbering::Typed;
-    QString storedNumber;
+    // The voucher goes under the key only while it still names the cheque
+    // as this screen read it.
+    VoucherSaveReport report;
     const Result<VoucherSaveResult> result =
-        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering, &storedNumber);
+        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering, m_cheque->asRead, &report);
     if (!result.ok()) {
         // Nothing was stored; what was typed stays on the screen.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
@@ -550,8 +556,13 @@ bool VoucherScreen::SaveVoucher()
         return false;
     case VoucherSaveResult::ChequeOnPaper:
         return false; // a voucher alone never changes its cheque
+    case VoucherSaveResult::ChequeChanged:
+        ShowMessage(ListedChangedText(m_cheque->asRead, report.chequeChanges) + kChequeChangedAdvice, QMessageBox::Ok,
+                    QString(), QMessageBox::Warning, this);
+        return false;
     }
     const QString typedNumber = h.number;
+    const QString &storedNumber = report.storedNumber;
     h.number = storedNumber;
     showSaved(h, lines);
     // A proposed number is stored as the box shows it (five digits at least).
@@ -572,7 +583,7 @@ void VoucherScreen::DeleteVoucher()
     const std::optional<qint32> key = chequeKey();
     if (!key || !m_cheque)
         return;
-    const Result<bool> deleted = DeleteVoucherHeader(m_kind, *key, CurrentSession().companyKey);
+    const Result<bool> deleted = DeleteVoucherHeader(m_kind, *key, CurrentSession().companyKey, m_cheque->asRead);
     if (!deleted.ok()) {
         ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;

@@ -210,6 +210,31 @@ class tst_VoucherScreens : public QObject
             values << r.text(c);
         return values.join(u'|');
     }
+    // The register's Create PV / Create RV on the cheque's row, as a user picks it.
+    VoucherScreen *fromRegister(int key, bool payment)
+    {
+        // The register lists a cheque with its user, by its day.
+        if (!RunSql(QStringLiteral("UPDATE tblChequeDet SET userAutokey = ? WHERE CAutokey = ?"), {admin, key}).ok)
+            return nullptr;
+        auto *reg = qobject_cast<frmRep *>(OpenForm(QStringLiteral("frmRep"), nullptr, FormShow::Modeless));
+        if (!reg)
+            return nullptr;
+        control<QDateEdit>(reg, "dt")->setDate(QDate(2026, 3, 4));
+        auto *accounts = control<QComboBox>(reg, "Combo2");
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("A-1")));
+        emit accounts->activated(accounts->currentIndex());
+        auto *regGrid = control<FlexGrid>(reg, "FG");
+        int row = 2;
+        while (row < regGrid->rows() && regGrid->textMatrix(row, 0) != QString::number(key))
+            ++row;
+        if (row >= regGrid->rows())
+            return nullptr;
+        clickCell(regGrid, row, 3);
+        click(reg, payment ? "Command12" : "Command2");
+        VoucherScreen *v = payment ? static_cast<VoucherScreen *>(frmPV::existing())
+                                   : static_cast<VoucherScreen *>(frmRV::existing());
+        return v && QTest::qWaitForWindowExposed(v) ? v : nullptr;
+    }
     void chequeScreenReady()
     {
         fixture::addLayout(account);
@@ -1433,6 +1458,145 @@ private slots:
                  qPrintable(said));
         QCOMPARE(registerRow(key), rowBefore);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE ref = 'Deposit'")), 0);
+    }
+
+    // Create PV / Create RV from the register, something typed, then another
+    // program changes the cheque before Save: the save names what changed,
+    // writes nothing (nor over another cheque's lines that came to hold the
+    // key) and the window keeps what was typed. Unchanged, it saves.
+    void voucherSaveComparesTheChequeAsRead_data()
+    {
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("named");
+        struct Change
+        {
+            const char *name;
+            QString sql, named;
+        };
+        for (const bool payment : {true, false}) {
+            const QString amount = payment ? QStringLiteral("amt") : QStringLiteral("amtRec");
+            const QString amountName = payment ? QStringLiteral("paid amount") : QStringLiteral("received amount");
+            const QList<Change> changes{
+                {"no change", QString(), QString()},
+                {"number", QStringLiteral("cno = 99"), QStringLiteral("number \"000099\" (listed \"000042\")")},
+                {"account", QStringLiteral("bank = 'K-3'"), QStringLiteral("account \"K-3\" (listed \"A-1\")")},
+                {"payee", QStringLiteral("party = 'Fabrikam'"),
+                 QStringLiteral("payee \"Fabrikam\" (listed \"Harbour Supplies\")")},
+                {"amount", amount + QStringLiteral(" = 250.5"),
+                 amountName + QStringLiteral(" \"250.50\" (listed \"250.00\")")},
+                {"status", QStringLiteral("status = 'Cancelled'"),
+                 QStringLiteral("status \"Cancelled\" (listed \"Printed\")")},
+                // A restore gave the key to another cheque, which has its own voucher lines.
+                {"another cheque on the key", QStringLiteral("cno = 7, party = 'Fabrikam', ") + amount + QStringLiteral(" = 90"),
+                 QStringLiteral("number \"000007\" (listed \"000042\"), payee \"Fabrikam\" (listed \"Harbour "
+                                "Supplies\"), ")
+                     + amountName + QStringLiteral(" \"90.00\" (listed \"250.00\")")},
+            };
+            for (const Change &c : changes)
+                QTest::addRow("%s, %s", payment ? "Create PV" : "Create RV", c.name) << payment << c.sql << c.named;
+        }
+    }
+    void voucherSaveComparesTheChequeAsRead()
+    {
+        QFETCH(bool, payment);
+        QFETCH(QString, change);
+        QFETCH(QString, named);
+        const int key = addCheque(company, account, QStringLiteral("Harbour Supplies"), payment ? 250 : 0,
+                                  payment ? 0 : 250);
+        VoucherScreen *v = fromRegister(key, payment);
+        QVERIFY(v);
+        QCOMPARE(control<QLineEdit>(v, "txtPay")->text(), QStringLiteral("Harbour Supplies"));
+        TypeAndLeave(control<QLineEdit>(v, "txtBeing"), QStringLiteral("Typed here"));
+        typeCell(v, 1, 1, QStringLiteral("B1"));
+        typeCell(v, 1, 4, QStringLiteral("250"));
+        clickCell(control<FlexGrid>(v, "FG"), 1, 3);
+
+        const QString lines = payment ? QStringLiteral("tblPVDet") : QStringLiteral("tblRVDet");
+        const QString lineKey = payment ? QStringLiteral("pvauto") : QStringLiteral("rvauto");
+        if (!change.isEmpty()) {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2").arg(change).arg(key)),
+                     std::optional<int>(1));
+            QCOMPARE(other.runSql(QStringLiteral("INSERT INTO %1 (%2, billno, descr, amount) VALUES (%3, 'THEIRS', "
+                                                 "'their line', 90)")
+                                      .arg(lines, lineKey)
+                                      .arg(key)),
+                     std::optional<int>(1));
+        }
+        auto stored = [&] {
+            QStringList all;
+            for (const QString &table : {QStringLiteral("tblChequeDet"), QStringLiteral("tblPV"), QStringLiteral("tblRV"),
+                                         QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")})
+                for (const SqlRow &r : RunSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)).rows)
+                    for (const QVariant &value : r.values())
+                        all << table + u':' + value.toString();
+            return all;
+        };
+        const QStringList before = stored();
+
+        messages->clear();
+        click(v, "cmd");
+        if (change.isEmpty()) {
+            QTRY_VERIFY(!(payment ? static_cast<QWidget *>(frmPV::existing()) : frmRV::existing()));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = %2 AND ref = 'Typed here'")
+                               .arg(payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV"))
+                               .arg(key)),
+                     1);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3 AND billno = 'B1'").arg(lines, lineKey).arg(key)),
+                     1);
+            return;
+        }
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("Cheque 000042 is no longer as the list showed it: ")) && said.contains(named)
+                     && said.contains(QStringLiteral("Nothing was saved")),
+                 qPrintable(said));
+        QCOMPARE(stored(), before);
+        QVERIFY(v->isVisible());
+        QCOMPARE(control<QLineEdit>(v, "txtBeing")->text(), QStringLiteral("Typed here"));
+        QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 1), QStringLiteral("B1"));
+        QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 4), QStringLiteral("250"));
+    }
+
+    // Delete in a voucher window opened from the register deletes the
+    // voucher only while the cheque still holds what the window read.
+    void voucherDeleteComparesTheChequeAsRead_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("payee changed elsewhere") << true;
+        QTest::newRow("unchanged") << false;
+    }
+    void voucherDeleteComparesTheChequeAsRead()
+    {
+        QFETCH(bool, changed);
+        const int key = addCheque(company, account, QStringLiteral("Harbour Supplies"), 0, 250);
+        VoucherHeader h;
+        h.number = QStringLiteral("00001");
+        h.amount = Amount{25000, 2};
+        QCOMPARE(::SaveVoucher(VoucherKind::Receipt, key, company, h, {}, false).value(), VoucherSaveResult::Saved);
+        VoucherScreen *v = fromRegister(key, false);
+        QVERIFY(v);
+        if (changed) {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET party = 'Fabrikam' WHERE CAutokey = %1").arg(key)),
+                     std::optional<int>(1));
+        }
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        click(v, "Command5");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblRV WHERE chkAutokey = %1").arg(key)), changed ? 1 : 0);
+        if (!changed) {
+            QTRY_VERIFY(!frmRV::existing());
+            return;
+        }
+        QCOMPARE(messages->seen.size(), 2); // the question, then the refusal
+        QVERIFY2(messages->texts().at(1).contains(
+                     QStringLiteral("payee \"Fabrikam\" (listed \"Harbour Supplies\"). Nothing was deleted.")),
+                 qPrintable(messages->texts().at(1)));
+        QVERIFY(v->isVisible());
     }
 
     // Print Cheque on a printed cheque asks, and Yes prints a reprint of its
