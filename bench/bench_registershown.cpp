@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,8 +262,11 @@ void BM_RegisterOpenShown(benchmark::State &state)
 // The ten-year list of every account, shown: Refresh pressed with the
 // Interval tab on the whole ten years (its first screen), then at once, as a
 // user who does not wait, the scroll box dragged to its end (the end of the
-// first page: the rest is asked for), to the end again (the list's end), to
-// the middle, a Page Up and back to the top, each until painted.
+// first page: the rows after it are asked for), dragged to its end again
+// until the list's end is reached (each drag a scroll: the grid takes the
+// rows read so far a page at a time until the whole list's keys are read;
+// whole_list_ms from Refresh to the list's end shown), to the middle, a
+// Page Up and back to the top, each until painted.
 void BM_TenYearShown(benchmark::State &state)
 {
     office();
@@ -279,25 +283,40 @@ void BM_TenYearShown(benchmark::State &state)
     QScrollBar *bar = grid->verticalScrollBar();
     const std::pair<const char *, std::function<void()>> scrolls[] = {
         {"first_end_ms", [bar] { bar->setValue(bar->maximum()); }},
-        {"list_end_ms", [bar] { bar->setValue(bar->maximum()); }},
+        {"list_end_ms", {}},
         {"middle_ms", [bar] { bar->setValue(bar->maximum() / 2); }},
         {"page_up_ms", [bar] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }},
         {"top_ms", [bar] { bar->setValue(0); }},
     };
     std::map<std::string, double> worstOf;
-    double worstScroll = 0, worstFirst = 0;
+    double worstScroll = 0, worstFirst = 0, worstWhole = 0, drags = 0;
     for (auto _ : state) {
         bar->setValue(0);
         QCoreApplication::processEvents();
+        QElapsedTimer sinceRefresh;
+        sinceRefresh.start();
         const double first = ServedSeconds(view, [refresh] { refresh->click(); });
         worstFirst = std::max(worstFirst, first);
         for (const auto &[name, scroll] : scrolls) {
-            const double t = ServedSeconds(view, scroll);
-            worstOf[name] = std::max(worstOf[name], t * 1e3);
-            worstScroll = std::max(worstScroll, t);
+            const auto once = [&, name = name](const std::function<void()> &act) {
+                const double t = ServedSeconds(view, act);
+                worstOf[name] = std::max(worstOf[name], t * 1e3);
+                worstScroll = std::max(worstScroll, t);
+            };
+            if (scroll) {
+                once(scroll);
+                continue;
+            }
+            do {
+                once([bar] { bar->setValue(bar->maximum()); });
+                ++drags;
+            } while (grid->canFetchMore());
+            worstWhole = std::max(worstWhole, sinceRefresh.elapsed() * 1.0);
         }
         state.SetIterationTime(first);
     }
+    state.counters["whole_list_ms"] = worstWhole;
+    state.counters["end_drags"] = drags / double(state.iterations());
     for (const auto &[name, ms] : worstOf)
         state.counters[name] = ms;
     state.counters["worst_first_ms"] = worstFirst * 1e3;

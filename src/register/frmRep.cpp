@@ -160,7 +160,10 @@ public:
     QList<QStringList> nextRows(int count) override
     {
         QList<QStringList> out;
-        if (m_next + count > int(m_index->keys.size()))
+        // The rows the reader has got to serve a page past the first at
+        // once; a page past them waits for the rest.
+        if (m_next + count > int(m_index->keys.size())
+            && !(m_rest && m_rest->takeReadSoFar(m_index.get(), m_next + count)))
             readRest();
         // A page that cannot be read shows no rows, and the grid goes on with the next.
         const QList<RegisterRow> rows = readRows(m_next, count);
@@ -179,6 +182,7 @@ public:
     // Whether a row can be marked comes with the list's keys: the rows after
     // the first page are handed over unread and read when shown.
     bool canGiveUnread() const override { return true; }
+    bool restUnreadAtOnce() const override { return !m_rest || m_rest->ended() || m_index->complete(); }
     std::vector<quint8> restUnread() override
     {
         readRest();

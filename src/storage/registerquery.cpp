@@ -525,7 +525,7 @@ void clearRows(RegisterIndex &out)
 // (`ownConnection`) a sum that stops is a failure too: the row that stopped
 // it is named through the main connection, by the window's thread.
 bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums, bool ownConnection = false,
-                   std::atomic<int> *progress = nullptr)
+                   const std::function<void(const RegisterIndex &)> &step = {}, int stepRows = 4096)
 {
     if (!q.ok()) {
         out.error = q.error();
@@ -564,8 +564,8 @@ bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums, bool
         out.balances.append(sums.summing ? sums.balance : 0);
         if (sums.summing)
             out.balancesKnown = int(out.keys.size());
-        if (progress && out.keys.size() % 4096 == 0)
-            progress->store(int(out.keys.size()));
+        if (step && out.keys.size() % stepRows == 0)
+            step(out);
     }
     if (!q.ok()) {
         out.error = q.error();
@@ -815,7 +815,16 @@ QString RegisterListChangedMessage()
 namespace {
 std::mutex readerHookLock;
 std::function<void(const std::atomic<bool> &)> readerStartHook;
+std::function<void(int, const std::atomic<bool> &)> readerStepHook;
+int readerStepRows = 0;
 } // namespace
+
+void SetRegisterReaderStepHook(int rows, std::function<void(int reached, const std::atomic<bool> &stopped)> hook)
+{
+    const std::lock_guard guard(readerHookLock);
+    readerStepRows = qMax(0, rows);
+    readerStepHook = std::move(hook);
+}
 
 void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook)
 {
@@ -831,6 +840,11 @@ struct RegisterIndexRestReader::Shared
     sqlite3 *handle = nullptr; // while the reader's connection is open
     std::atomic<bool> stopped = false;
     std::atomic<int> read = 0; // rows read so far
+    // The keys, balances and flags read so far, handed over a step at a
+    // time while the read goes on (takeReadSoFar).
+    QList<qint32> keysSoFar;
+    QList<qint64> balancesSoFar;
+    QList<bool> issuedSoFar;
     RegisterIndex rest; // keys, balances and flags after the first part
     // A reader of a whole list: its head, once read (headOver); what its
     // rest is read by once the sums brought forward are known; whether a
@@ -990,7 +1004,28 @@ RegisterIndex readRestOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, c
     }
     params << read;
     DirectStatement q(db, sql, params);
-    if (readIndexRows(q, rest, sums, true, &shared.read))
+    int stepRows = 4096;
+    std::function<void(int, const std::atomic<bool> &)> hook;
+    {
+        const std::lock_guard guard(readerHookLock);
+        stepRows = readerStepRows > 0 ? readerStepRows : stepRows;
+        hook = readerStepHook;
+    }
+    // Each step's rows handed over as read, so the window can show them.
+    const auto step = [&shared, &hook, read](const RegisterIndex &soFar) {
+        {
+            const std::lock_guard guard(shared.lock);
+            const qsizetype from = shared.keysSoFar.size();
+            shared.keysSoFar.append(soFar.keys.mid(from));
+            shared.balancesSoFar.append(soFar.balances.mid(from));
+            shared.issuedSoFar.append(soFar.issued.mid(from));
+            shared.read = int(soFar.keys.size());
+        }
+        shared.ended.notify_all();
+        if (hook)
+            hook(read + int(soFar.keys.size()), shared.stopped);
+    };
+    if (readIndexRows(q, rest, sums, true, step, stepRows))
         rest.ok = true;
     return rest;
 }
@@ -1324,6 +1359,38 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
         }
     }
     return ReadRestOfRegisterIndex(index);
+}
+
+bool RegisterIndexRestReader::takeReadSoFar(RegisterIndex *index, int rows)
+{
+    RegisterIndex &out = *index;
+    const int read = int(out.keys.size());
+    if (!m_atKnown || !out.readAtKnown || m_at != out.readAt || out.balancesKnown != read || !out.sumsError.isEmpty()
+        || read < m_from)
+        return false;
+    const qsizetype wanted = qMin(qMax(rows, read + 1), out.total) - m_from;
+    std::unique_lock wait(m_shared->lock);
+    m_shared->ended.wait(wait, [&] { return m_shared->done.load() || m_shared->keysSoFar.size() >= wanted; });
+    const QList<qint32> &keys = m_shared->keysSoFar;
+    const QList<qint64> &balances = m_shared->balancesSoFar;
+    if (m_shared->done || keys.size() < wanted)
+        return false;
+    // A reader that began before the index's last row read those rows too:
+    // it must have seen them as the index did.
+    const qsizetype overlap = read - m_from;
+    if (!std::equal(out.keys.cbegin() + m_from, out.keys.cend(), keys.cbegin())
+        || !std::equal(out.balances.cbegin() + m_from, out.balances.cend(), balances.cbegin()))
+        return false;
+    out.keys.append(keys.mid(overlap));
+    out.balances.append(balances.mid(overlap));
+    out.issued.append(m_shared->issuedSoFar.mid(overlap));
+    out.balancesKnown = int(out.keys.size());
+    return true;
+}
+
+bool RegisterIndexRestReader::ended() const
+{
+    return m_shared->done;
 }
 
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count, bool *changed)

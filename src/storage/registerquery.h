@@ -243,6 +243,15 @@ public:
     // A rest of more than `readFromEndPast` rows still being read is read
     // from its end on the window's connection meanwhile, until the two meet.
     Result<void> completeInto(RegisterIndex *index, int readFromEndPast = 65536);
+    // Adds to the index the rows this reader has read so far past its last,
+    // waiting until it holds its first `rows` rows (or all it has): a list
+    // then shows the rows after its first page without waiting for the
+    // rest. Those rows are of the state the index's first part saw. False,
+    // and the index as it was, when the read has ended or is of another
+    // state: completeInto then completes it.
+    bool takeReadSoFar(RegisterIndex *index, int rows);
+    // The read has ended: completeInto waits for nothing.
+    bool ended() const;
     // Ends the read at once, without waiting; completeInto then reads the
     // rest as ReadRestOfRegisterIndex does.
     void stop();
@@ -275,6 +284,10 @@ void StopRegisterReaders();
 
 // Tests: called on a reader's own thread before it reads, with its stop flag.
 void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stopped)> hook);
+// Tests: a reader hands over the rows it has read each `rows` rows (0: the
+// built-in number), then calls `hook` on its own thread with the count of
+// the list's rows it has reached and its stop flag.
+void SetRegisterReaderStepHook(int rows, std::function<void(int reached, const std::atomic<bool> &stopped)> hook);
 // Tests: called between the first rows of a list read in parts and its
 // count and sums, on the thread that reads them.
 void SetRegisterListPartsHook(std::function<void()> hook);

@@ -244,10 +244,21 @@ bool FlexGridModel::canFetchMore(const QModelIndex &parent) const
 
 void FlexGridModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
-        return;
-    // The first page is read as it comes: the first screen of a list.
-    if (!m_rowOfFed.empty() && m_feed->canReread() && m_feed->canGiveUnread())
+    if (canFetchMore(parent))
+        fetchNext(false);
+}
+
+void FlexGridModel::fetchAll()
+{
+    while (canFetchMore({}))
+        fetchNext(true);
+}
+
+void FlexGridModel::fetchNext(bool all)
+{
+    // The first page is read as it comes: the first screen of a list. A
+    // scroll takes the rest unread only once the feed has it at hand.
+    if (!m_rowOfFed.empty() && m_feed->canReread() && m_feed->canGiveUnread() && (all || m_feed->restUnreadAtOnce()))
         insertUnread(m_feed->restUnread());
     else
         insertFed(m_feed->nextRows(m_pageRows));
@@ -764,8 +775,7 @@ void FlexGrid::fetchMore()
 
 void FlexGrid::fetchAll()
 {
-    while (canFetchMore())
-        fetchMore();
+    m_model->fetchAll();
 }
 
 QTableWidgetItem *FlexGrid::item(int row, int col) const

@@ -48,6 +48,10 @@ public:
     virtual bool canGiveUnread() const { return false; }
     // The bits of every row not given yet, in order; they are given now.
     virtual std::vector<quint8> restUnread() { return {}; }
+    // Whether restUnread hands the rest over now, without waiting for it to
+    // be read: until then the grid takes a page at a time as it scrolls,
+    // unless every row is asked for.
+    virtual bool restUnreadAtOnce() const { return true; }
 };
 
 class FlexGridModel : public QAbstractTableModel
@@ -65,6 +69,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    void fetchAll(); // every row the feed still holds, unread where it can
 
     // Cells by table row (the heading not counted); row -1 is the heading.
     QVariant cell(int row, int col, int role) const;
@@ -128,6 +133,7 @@ private:
     // many rows unread with their bits.
     void insertFed(QList<QStringList> page);
     void insertUnread(const std::vector<quint8> &classes);
+    void fetchNext(bool all);
     int beginFed(int n);
     void endFed(int at, int n);
     mutable std::vector<Row> m_rows;

@@ -724,11 +724,17 @@ private slots:
             QCOMPARE(opened.size(), 1);
             checked = true;
         };
-        QTimer::singleShot(0, this, [&] {
+        // Once the window is shown: its list is read with events served before it is.
+        std::function<void()> whenShown = [&] {
+            if (!frmRep::existing() || !frmRep::existing()->isVisible() || !frmRep::existing()->isModal()) {
+                QTimer::singleShot(0, this, whenShown);
+                return;
+            }
             check();
             if (frmRep *w = frmRep::existing())
                 QTest::keyClick(w, Qt::Key_Escape);
-        });
+        };
+        QTimer::singleShot(0, this, whenShown);
         const StartupReminderOutcome outcome = ShowStartupReminders(today);
         QVERIFY(checked);
         QVERIFY(outcome.registerOpened);
@@ -1609,6 +1615,37 @@ private slots:
         SetRegisterPageRows(0);
         QVERIFY(!grid(w)->canFetchMore());
         QCOMPARE(shown(), whole);
+
+        // The grid going past its first page is served with the rows the
+        // reader has read so far, while it still reads the rest.
+        if (cheques >= 3) {
+            std::atomic<bool> letGo = false, held = false;
+            SetRegisterReaderStepHook(1, [&](int reached, const std::atomic<bool> &stopped) {
+                for (int i = 0; i < 5000 && reached >= 2 && !letGo && !stopped; ++i) {
+                    held = true;
+                    QThread::msleep(1);
+                }
+                held = false;
+            });
+            const auto hookGone = qScopeGuard([] { SetRegisterReaderStepHook(0, {}); });
+            SetRegisterPageRows(1);
+            refresh();
+            // Not a time: the reader holding once it has the second row (events left unserved,
+            // so the grid asks for no further page meanwhile).
+            for (int i = 0; i < 5000 && !held; ++i)
+                QThread::msleep(1);
+            QVERIFY(held);
+            const int rows = grid(w)->rows();
+            grid(w)->fetchMore();
+            QVERIFY(held);
+            QCOMPARE(grid(w)->rows(), rows + 1);
+            QVERIFY(grid(w)->canFetchMore());
+            QCOMPARE(rowCells(w, 3), whole[3].mid(0, 15));
+            letGo = true;
+            grid(w)->fetchAll();
+            SetRegisterPageRows(0);
+            QCOMPARE(shown(), whole);
+        }
 
         // Pages scrolled past let go of their texts and read them again by
         // key when shown; a mark and a text written in the grid stay.

@@ -66,7 +66,25 @@ QList<bool> issuedOf(const QList<RegisterRow> &rows)
 // read on the window as before where that reader cannot take it);
 // WholeApartFromTheStart: waited for as the window waits, it has a second
 // reader read the rest from the first row on while it sums the list.
-enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds, WholeApart, WholeApartFromTheStart };
+// InSteps: as WholeApartFromTheStart, its reader held before the list's last
+// row while the window takes the rows it has read so far.
+enum class Rest { OnWindow, Apart, ApartFromTheStart, FromBothEnds, WholeApart, WholeApartFromTheStart, InSteps };
+
+// Has every reader hand over each row as it reads it and wait, once it has
+// reached `holdAt` rows of the list, until `letGo` (at most a few seconds)
+// or it is stopped, while it lives.
+struct ReadersInSteps
+{
+    std::atomic<bool> letGo = false;
+    explicit ReadersInSteps(int holdAt)
+    {
+        SetRegisterReaderStepHook(1, [this, holdAt](int reached, const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 5000 && reached >= holdAt && !letGo && !stopped; ++i)
+                QThread::msleep(1);
+        });
+    }
+    ~ReadersInSteps() { SetRegisterReaderStepHook(0, {}); }
+};
 
 // Holds every reader before its first row until it is stopped (at most a
 // few seconds), while it lives.
@@ -93,10 +111,13 @@ QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindo
     std::optional<ReadersHeld> held;
     if (how == Rest::FromBothEnds)
         held.emplace();
+    std::optional<ReadersInSteps> inSteps;
+    if (how == Rest::InSteps)
+        inSteps.emplace(whole.count() - 1);
     std::optional<RegisterIndex> head;
-    if (how == Rest::WholeApart || how == Rest::WholeApartFromTheStart)
+    if (how == Rest::WholeApart || how == Rest::WholeApartFromTheStart || how == Rest::InSteps)
         if (const auto reader = std::make_shared<RegisterIndexRestReader>(f, first); reader->reading()) {
-            while (how == Rest::WholeApartFromTheStart && !reader->waitForHead(5)) {
+            while (how != Rest::WholeApart && !reader->waitForHead(5)) {
             }
             head = reader->takeHead();
         }
@@ -133,6 +154,15 @@ QString partsDiffer(const RegisterFilter &f, int first, Rest how = Rest::OnWindo
         std::shared_ptr<RegisterIndexRestReader> reader = how == Rest::Apart || !parts.restReader
                                                               ? std::make_shared<RegisterIndexRestReader>(parts)
                                                               : parts.restReader;
+        // The rows read so far, all but the last, taken while the reader is held.
+        if (inSteps && int(parts.keys.size()) < whole.count() - 1) {
+            if (!reader->takeReadSoFar(&parts, whole.count() - 1) || parts.keys != whole.keys.mid(0, whole.count() - 1)
+                || parts.balances != whole.balances.mid(0, whole.count() - 1)
+                || parts.issued != whole.issued.mid(0, whole.count() - 1) || parts.complete())
+                return QStringLiteral("rows read so far") + at;
+        }
+        if (inSteps)
+            inSteps->letGo = true;
         bool read = false;
         // Read apart, the rest costs the window's connection no read of the list.
         const QStringList traced = TracedStatements(MainConnection(), [&] { read = reader->completeInto(&parts).ok(); });
@@ -303,7 +333,7 @@ private slots:
             for (int first : {0, 1, 2})
                 for (Rest how :
                      {Rest::OnWindow, Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart,
-                      Rest::WholeApartFromTheStart})
+                      Rest::WholeApartFromTheStart, Rest::InSteps})
                     QVERIFY2(partsDiffer(k.filter, first, how).isEmpty(),
                              qPrintable(name + ": " + partsDiffer(k.filter, first, how)));
             if (QString(k.bfPaid) == QLatin1String("-")) {
@@ -359,7 +389,7 @@ private slots:
             QCOMPARE(index.totalReceived, l.totalReceived);
             for (int first : {0, 2})
                 for (Rest how : {Rest::Apart, Rest::ApartFromTheStart, Rest::FromBothEnds, Rest::WholeApart,
-                                 Rest::WholeApartFromTheStart})
+                                 Rest::WholeApartFromTheStart, Rest::InSteps})
                     QCOMPARE(partsDiffer(f, first, how), QString());
         }
     }
@@ -552,6 +582,10 @@ private slots:
         if (road != QLatin1String("from both ends"))
             go = true;
         const RegisterIndex then = RunRegisterIndex(f);
+        // Readers held before the list's last row, so the rows they have read so far can be taken.
+        ReadersInSteps inSteps(then.count() - 1);
+        if (road == QLatin1String("from both ends"))
+            inSteps.letGo = true;
         RegisterIndex parts = RunRegisterIndex(f, 2);
         QVERIFY2(parts.ok, qPrintable(parts.error));
         QCOMPARE(parts.keys, keys.mid(0, 2));
@@ -568,6 +602,14 @@ private slots:
         if (road == QLatin1String("reader begun after the change"))
             reader = std::make_shared<RegisterIndexRestReader>(parts);
         go = true;
+        // The rows a reader has read so far are taken only from a read of the first part's state.
+        if (reader && road != QLatin1String("from both ends")) {
+            QCOMPARE(reader->takeReadSoFar(&parts, then.count() - 1), road != QLatin1String("reader begun after the change"));
+            QCOMPARE(int(parts.keys.size()), road == QLatin1String("reader begun after the change") ? 2 : then.count() - 1);
+            QCOMPARE(parts.keys, then.keys.mid(0, parts.keys.size()));
+            QCOMPARE(parts.balances, then.balances.mid(0, parts.keys.size()));
+        }
+        inSteps.letGo = true;
         const Result<void> rest = reader ? reader->completeInto(&parts, 0) : ReadRestOfRegisterIndex(&parts);
         // The reader's own connection, closed, leaves this program's locks on the file in place.
         QVERIFY2(DatabaseFilesUnlocked().isEmpty(), qPrintable(DatabaseFilesUnlocked().join(' ')));
