@@ -195,7 +195,11 @@ std::optional<StoredEntry> ChequeEntryDialog::showEditedRow()
     const std::optional<qint64> key = editedKey();
     if (!key)
         return std::nullopt;
-    std::optional<StoredEntry> row = ReadRegisterEntry(*key).valueOr(std::nullopt); // unread: nothing shown
+    const Result<std::optional<StoredEntry>> read = ReadRegisterEntry(*key);
+    // A row that could not be read is said, not shown as an empty form.
+    if (!read.ok())
+        tell(QStringLiteral("The cheque could not be read from the register:\n%1").arg(read.error()));
+    std::optional<StoredEntry> row = read.valueOr(std::nullopt);
     m_loaded = row;
     if (!row)
         return std::nullopt;
