@@ -378,6 +378,7 @@ private:
     // The second program started on this folder in `phase`, stopped where it
     // reports "STOPPED".
     bool startChild(QProcess &child, const QString &phase, const QStringList &more = {});
+    bool jobLeftByKilledChild(const SecondSpooler &spooler, SpoolJobIdentity *job);
     frmPrevew *showOwn(const ComposedCheque &c, int copies);
     bool cupsAvailable();
     pid_t daemonToSilence();
@@ -695,6 +696,21 @@ bool tst_chequenumbers::startChild(QProcess &child, const QString &phase, const 
     while (child.bytesAvailable() == 0 && child.state() != QProcess::NotRunning && waited.elapsed() < 30000)
         child.waitForReadyRead(200);
     return child.readAll() == QByteArray("STOPPED\n");
+}
+
+// A child prints on the second spooler and is killed once its job is noted,
+// before the cheque's first byte: the job it leaves in the register.
+bool tst_chequenumbers::jobLeftByKilledChild(const SecondSpooler &spooler, SpoolJobIdentity *job)
+{
+    QProcess child;
+    child.setProcessEnvironment(spooler.environment());
+    if (!startChild(child, QStringLiteral("window")))
+        return false;
+    child.kill();
+    if (!child.waitForFinished(10000))
+        return false;
+    *job = NotedJob();
+    return job->known();
 }
 
 // A print at work in another program keeps its hold however long it takes
@@ -1644,14 +1660,8 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
     QCOMPARE(m_account, 1); // the child prints on account 1
     SecondSpooler spooler;
     QVERIFY(spooler.started);
-
-    QProcess child;
-    child.setProcessEnvironment(spooler.environment());
-    QVERIFY(startChild(child, QStringLiteral("window")));
-    child.kill();
-    QVERIFY(child.waitForFinished(10000));
-    const SpoolJobIdentity job = NotedJob();
-    QVERIFY(job.known());
+    SpoolJobIdentity job;
+    QVERIFY(jobLeftByKilledChild(spooler, &job));
     QCOMPARE(job.spooler, spooler.address());
 
     int otherJob = 0;
@@ -1694,13 +1704,8 @@ void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
     QCOMPARE(m_account, 1); // the child prints on account 1
     SecondSpooler spooler;
     QVERIFY(spooler.started);
-    QProcess child;
-    child.setProcessEnvironment(spooler.environment());
-    QVERIFY(startChild(child, QStringLiteral("window")));
-    child.kill();
-    QVERIFY(child.waitForFinished(10000));
-    const SpoolJobIdentity job = NotedJob();
-    QVERIFY(job.known());
+    SpoolJobIdentity job;
+    QVERIFY(jobLeftByKilledChild(spooler, &job));
 
     QVERIFY(spooler.restart(false));
     QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), true), job.jobId);
