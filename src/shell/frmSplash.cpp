@@ -274,9 +274,7 @@ void frmSplash::runSchemaProbes()
     // The indexes a large register needs, for files made before they were,
     // and where prints keep their number reservations: made without a
     // word, and a failure said (once) as any upgrade's.
-    for (const SchemaProbe quiet : {SchemaProbe::Indexes, SchemaProbe::PrintReservations, SchemaProbe::PrintOwners,
-                                    SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,
-                                    SchemaProbe::PaperNumbers})
+    for (const SchemaProbe quiet : QuietSchemaProbes())
         RunSchemaProbeAndReport(quiet, false);
 }
 

@@ -2080,11 +2080,11 @@ QString RestoreUnderWayMessage()
 
 Result<void> UpgradeRestoredDatabase()
 {
-    for (const SchemaProbe probe : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
-                                    SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::Indexes,
-                                    SchemaProbe::PrintReservations, SchemaProbe::PrintOwners,
-                                    SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,
-                                    SchemaProbe::PaperNumbers}) {
+    const QList<SchemaProbe> probes = QList<SchemaProbe>{SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque,
+                                                         SchemaProbe::AmountBlock, SchemaProbe::VoucherDetailTables,
+                                                         SchemaProbe::CurrencyNames}
+                                      + QuietSchemaProbes();
+    for (const SchemaProbe probe : probes) {
         const UpgradeOutcome outcome = RunSchemaProbe(probe);
         if (outcome.result == UpgradeOutcome::Failed)
             return Failure{outcome.error};

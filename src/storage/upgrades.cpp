@@ -307,6 +307,12 @@ namespace {
 UpgradeOutcome runUpgrade(SchemaProbe probe);
 } // namespace
 
+QList<SchemaProbe> QuietSchemaProbes()
+{
+    return {SchemaProbe::Indexes,   SchemaProbe::PrintReservations, SchemaProbe::PrintOwners, SchemaProbe::PrintJobs,
+            SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,  SchemaProbe::PaperNumbers};
+}
+
 UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
 {
     if (ProbeSchema(probe))

@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "storage/schema.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -44,6 +45,10 @@ bool ProbeSchema(SchemaProbe probe);
 
 // Runs the probe and, when it fails, its upgrade.
 UpgradeOutcome RunSchemaProbe(SchemaProbe probe);
+
+// The upgrades a started or restored file gets without a word (indexes and
+// where prints keep their holds), in the order they build on each other.
+QList<SchemaProbe> QuietSchemaProbes();
 
 // The upgrades. Each is Updated when it changed the file (its back-fill run
 // in the same transaction); one that finds nothing to add is Unchanged; one
