@@ -113,6 +113,9 @@ void frmReport::printClicked()
         return;
     QPrinter printer(QPrinter::HighResolution);
     m_report->configurePrinter(&printer);
+    // Qt's printer dialog asks the spooler on this thread without a time
+    // limit; a spooler that falls silent holds the window while it is open
+    // (the one such wait left, which the office is told of).
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted || !m_report)
         return;
