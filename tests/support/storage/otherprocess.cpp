@@ -300,7 +300,9 @@ std::optional<int> OtherProcess::endDuring(const QString &path, bool backupInto,
 void OtherProcess::crash()
 {
     m_process.kill();
-    m_process.waitForFinished(5000);
+    // However loaded the machine: a killed process always ends, and its
+    // locks go only then.
+    m_process.waitForFinished(-1);
 }
 
 void OtherProcess::exitProgram()

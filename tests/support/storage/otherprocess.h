@@ -155,7 +155,8 @@ public:
     std::optional<QStringList> finishAnswerInDoubt();
 
     // Ends the process at once, as a crash or a power cut would: what it
-    // had open (a log not yet folded back) stays as it left it.
+    // had open (a log not yet folded back) stays as it left it. Returns once
+    // the process has gone, and with it every lock it held.
     void crash();
     // Ends the process as the program's Exit does (exit() from the middle of
     // its work, its databases left open); the destructor instead lets it
