@@ -89,19 +89,6 @@ QString restoreAtWorkMessage()
                           "main file and an image file of two different states. Try again once the restore has ended.");
 }
 
-// Whether the files read are still those at their names, and no restore
-// is under way: then the pair read is one state of the database.
-bool sameFilesRead(const std::array<std::optional<EntryId>, 2> &seen,
-                   const std::array<QString, 2> &sources)
-{
-    if (RestoreUnderWay())
-        return false;
-    for (size_t i = 0; i < seen.size(); ++i)
-        if (!seen[i] || entryId(sources[i]) != seen[i])
-            return false;
-    return true;
-}
-
 // A backup cut off while it put its pair in place left the earlier image
 // file beside the new one: the folder's pair is made one again (the new
 // pair when both its files are in place, else the earlier one) before
@@ -133,6 +120,174 @@ Result<void> settleBackupFolder(const QString &dir)
                                   "'Vellumo.mdb' and 'imData.mdb'), then try again.")
                        .arg(native(main), native(image), native(earlier))};
 }
+
+// One database file of a backup: read from `source` through a connection of
+// the backup's own, copied beside `target`.
+struct BackupFile
+{
+    QString source, target;
+    std::optional<EntryId> seen; // the file the source's name led to when its read began
+    std::optional<OwnConnection> from;
+    std::optional<PagesCopy> copy;
+};
+// The main file, then the image file.
+using BackupPair = std::array<BackupFile, 2>;
+
+// What stops a backup into the folder before anything is read; what a
+// backup killed part way left there goes first.
+Result<void> folderTakesBackup(const QString &folder, const QString &dir)
+{
+    // A folder nothing can be written to is said first, as the cause of all else.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK, AT_EACCESS) != 0)
+        return Failure{folderNotWritable(dir, QString::fromLocal8Bit(std::strerror(errno)))};
+    // The databases' own folder under any path (another mount path of it too).
+    if (CheckBackupFolder(folder) == BackupCheck::DatabaseFolder)
+        return Failure{QStringLiteral("The folder \"%1\" is the database's own folder: a backup is never made over the "
+                                      "database itself.")
+                           .arg(QDir::toNativeSeparators(folder))};
+    if (const QStringList refused = ClearUnfinishedCopies(dir); !refused.isEmpty())
+        return Failure{leftoversRefused(refused)};
+    if (RestoreUnderWay())
+        return Failure{restoreAtWorkMessage()};
+    return {};
+}
+
+// Begins the copy of one file under a read held from here to the end: the
+// copy, taken in steps, is the database as it stood when this read began,
+// whatever other programs commit meanwhile; a restore cannot take the file
+// while it is held.
+Result<void> beginRead(BackupFile &f)
+{
+    if (!QFileInfo(f.source).isFile())
+        return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(f.source)};
+    f.seen = entryId(f.source);
+    if (SamePath(f.source, f.target) || (f.seen && f.seen == entryId(f.target)))
+        return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(f.source, f.target)};
+    if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
+        return readable;
+    if (const Result<void> settled = settleEarlierCopy(f.target); !settled.ok())
+        return settled;
+    f.from.emplace(f.source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!f.from->error().isEmpty())
+        return Failure{f.from->error()};
+    Result<QString> held = f.from->run(QStringLiteral("BEGIN"));
+    if (held.ok())
+        held = f.from->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    if (!held.ok() && RestoreUnderWay())
+        return Failure{restoreAtWorkMessage()};
+    if (!held.ok())
+        return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(f.source, held.error())};
+    f.copy.emplace(SqliteHandle(f.from->db()), f.source, f.target);
+    // A step of no pages learns the size, so the progress has its whole from the start.
+    if (!f.copy->step(0))
+        return Failure{f.copy->error()};
+    return {};
+}
+
+// Whether the files read are still those at their names, and no restore
+// is under way: then the pair read is one state of the database.
+bool sameFilesRead(const BackupPair &files)
+{
+    if (RestoreUnderWay())
+        return false;
+    for (const BackupFile &f : files)
+        if (!f.seen || entryId(f.source) != f.seen)
+            return false;
+    return true;
+}
+
+// Copies both files whole, a step at a time off the window's thread, so the
+// window can show how far it came and stop it; false when it was stopped.
+Result<bool> copyPair(BackupPair &files, const BackupProgress &progress)
+{
+    constexpr int PagesPerStep = 2048;
+    const auto goOn = [&] {
+        qint64 done = 0, total = 0;
+        for (const BackupFile &f : files) {
+            done += f.copy->pagesCopied();
+            total += f.copy->pageCount();
+        }
+        return !progress || progress(done, total);
+    };
+    for (BackupFile &f : files) {
+        while (!f.copy->done()) {
+            const bool stepped = stepServed(*f.copy, PagesPerStep, goOn);
+            if (!f.copy->error().isEmpty())
+                return Failure{f.copy->error()};
+            if (!stepped || !goOn())
+                return false; // both new files go; an earlier backup in the folder stays
+        }
+    }
+    return true;
+}
+
+// Why the backup is not whole when a placed file is no longer this
+// backup's: another program (a folder sync writing back) put another file
+// at its name. `earlierKept`: where the earlier image file still lies.
+std::optional<QString> notThisBackups(const QStringList &targets, CopyIdentity backupId, const QString &folder,
+                                      const QString &earlierKept)
+{
+    for (const QString &target : targets) {
+        const std::optional<OwnFileSeen> seen = seeOwnFile(target, false, DatabaseFileIds());
+        if (seen && seen->identity == backupId)
+            continue;
+        return QStringLiteral("The backup into \"%1\" was not made whole: while it put its copies in place, another "
+                              "program (such as a folder sync) put another file at \"%2\".%3 Restore takes a pair only "
+                              "when both files belong to one backup. Try again once that program has ended.")
+            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(target),
+                 earlierKept.isEmpty() ? QString()
+                                       : QStringLiteral(" The earlier image file stays beside it as \"%1\".")
+                                             .arg(QDir::toNativeSeparators(earlierKept)));
+    }
+    return std::nullopt;
+}
+
+// Puts the pair in place: the image file first, the earlier one kept aside
+// meanwhile, then the main file, so that cut off in between the folder's
+// main file still goes with the kept image file. Each placed file must
+// still be this backup's once both are placed, and again after the last
+// step (the earlier image file's going), or the backup is not whole.
+Result<void> placePair(BackupPair &files, CopyIdentity backupId, const QString &folder)
+{
+    BackupFile &main = files[0], &image = files[1];
+    const QString earlier = image.target + BackupKeptSuffix;
+    const bool hadImage = entryExists(image.target);
+    if (hadImage) {
+        fileStep("backup: earlier image kept");
+        if (!renameFile(image.target, earlier))
+            return Failure{QStringLiteral("\"%1\" cannot be written: %2")
+                               .arg(image.target, QString::fromLocal8Bit(std::strerror(errno)))};
+    }
+    // The earlier pair again, should the new one not be placed whole.
+    const auto earlierBack = [&] {
+        if (hadImage)
+            renameFile(earlier, image.target);
+    };
+    fileStep("backup: image in place");
+    if (const Result<void> placed = image.copy->rename(); !placed.ok()) {
+        earlierBack();
+        return placed;
+    }
+    const QString kept = hadImage ? earlier : QString();
+    fileStep("backup: main in place");
+    if (const auto over = notThisBackups({image.target}, backupId, folder, kept))
+        return Failure{*over};
+    if (const Result<void> placed = main.copy->rename(); !placed.ok()) {
+        earlierBack();
+        return placed;
+    }
+    const QStringList both{image.target, main.target};
+    if (const auto over = notThisBackups(both, backupId, folder, kept))
+        return Failure{*over};
+    if (!hadImage)
+        return {};
+    fileStep("backup: earlier image goes");
+    ::unlink(QFile::encodeName(earlier).constData());
+    // A file written back while the earlier one went leaves no less a mixed pair.
+    if (const auto over = notThisBackups(both, backupId, folder, QString()))
+        return Failure{*over};
+    return {};
+}
 } // namespace
 
 BackupCheck CheckBackupFolder(const QString &folder)
@@ -149,61 +304,16 @@ BackupCheck CheckBackupFolder(const QString &folder)
 Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progress)
 {
     const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    struct File
-    {
-        QString source, target;
-        std::optional<OwnConnection> from;
-        std::optional<PagesCopy> copy;
-    };
-    std::array<File, 2> files{File{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}},
-                              File{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}}};
-    const std::array<QString, 2> sources{files[0].source, files[1].source};
-    // A folder nothing can be written to is said first, as the cause of all else.
-    if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK, AT_EACCESS) != 0)
-        return Failure{folderNotWritable(dir, QString::fromLocal8Bit(std::strerror(errno)))};
-    // The databases' own folder under any path (another mount path of it too).
-    if (CheckBackupFolder(folder) == BackupCheck::DatabaseFolder)
-        return Failure{QStringLiteral("The folder \"%1\" is the database's own folder: a backup is never made over the "
-                                      "database itself.")
-                           .arg(QDir::toNativeSeparators(folder))};
-    // What a backup killed part way left here goes before this one begins.
-    if (const QStringList refused = ClearUnfinishedCopies(dir); !refused.isEmpty())
-        return Failure{leftoversRefused(refused)};
-    if (RestoreUnderWay())
-        return Failure{restoreAtWorkMessage()};
-    std::array<std::optional<EntryId>, 2> seen;
-    for (size_t i = 0; i < files.size(); ++i) {
-        File &f = files[i];
-        if (!QFileInfo(f.source).isFile())
-            return Failure{QStringLiteral("The file \"%1\" does not exist.").arg(f.source)};
-        seen[i] = entryId(f.source);
-        if (SamePath(f.source, f.target) || (seen[i] && seen[i] == entryId(f.target)))
-            return Failure{QStringLiteral("\"%1\" and \"%2\" are the same file.").arg(f.source, f.target)};
-        if (const Result<void> readable = IsReadableDatabaseFile(f.source); !readable.ok())
-            return Failure{readable.error()};
-        if (const Result<void> settled = settleEarlierCopy(f.target); !settled.ok())
-            return Failure{settled.error()};
-        f.from.emplace(f.source, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!f.from->error().isEmpty())
-            return Failure{f.from->error()};
-        // A read held from here to the end: the copy, taken in steps, is the
-        // database as it stood when this read began, whatever other programs
-        // commit meanwhile; a restore cannot take the file while it is held.
-        Result<QString> held = f.from->run(QStringLiteral("BEGIN"));
-        if (held.ok())
-            held = f.from->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-        if (!held.ok() && RestoreUnderWay())
-            return Failure{restoreAtWorkMessage()};
-        if (!held.ok())
-            return Failure{QStringLiteral("\"%1\" cannot be read: %2").arg(f.source, held.error())};
-        f.copy.emplace(SqliteHandle(f.from->db()), f.source, f.target);
-        // A step of no pages learns the size, so the progress has its whole from the start.
-        if (!f.copy->step(0))
-            return Failure{f.copy->error()};
-    }
+    if (const Result<void> usable = folderTakesBackup(folder, dir); !usable.ok())
+        return Failure{usable.error()};
+    BackupPair files{BackupFile{GetDatabasePath(), dir + QStringLiteral("Vellumo.mdb"), {}, {}, {}},
+                     BackupFile{ImageDatabasePath(), dir + QStringLiteral("imData.mdb"), {}, {}, {}}};
+    for (BackupFile &f : files)
+        if (const Result<void> begun = beginRead(f); !begun.ok())
+            return Failure{begun.error()};
     // Both reads held: the files read are those at their names, of one
     // state, or a restore placed one of them meanwhile.
-    if (!sameFilesRead(seen, sources))
+    if (!sameFilesRead(files))
         return Failure{restoreAtWorkMessage()};
     // Two backups into one folder at once would each put its pair in place,
     // the one begun first (the older) perhaps last. Looked for once this
@@ -214,89 +324,20 @@ Result<bool> BackupDatabases(const QString &folder, const BackupProgress &progre
                                       "another): this one was not made, so that an older copy never replaces a "
                                       "newer one. Try again once that backup has ended.")
                            .arg(QDir::toNativeSeparators(folder))};
-    // A step at a time, so the window can show how far it came and stop it.
-    constexpr int PagesPerStep = 2048;
-    auto copied = [&] {
-        qint64 done = 0, total = 0;
-        for (const File &f : files) {
-            done += f.copy->pagesCopied();
-            total += f.copy->pageCount();
-        }
-        return std::pair{done, total};
-    };
-    // Each step is made off the window's thread, which is told meanwhile.
-    const auto goOn = [&] {
-        const auto [done, total] = copied();
-        return !progress || progress(done, total);
-    };
-    for (File &f : files) {
-        while (!f.copy->done()) {
-            const bool stepped = stepServed(*f.copy, PagesPerStep, goOn);
-            if (!f.copy->error().isEmpty())
-                return Failure{f.copy->error()};
-            if (!stepped || !goOn())
-                return false; // both new files go; an earlier backup in the folder stays
-        }
-    }
+    if (const Result<bool> copied = copyPair(files, progress); !copied.ok() || !copied.value())
+        return copied;
     // Both copied whole, and marked as one pair, before either is put in place.
     const CopyIdentity backupId = newCopyIdentity();
-    for (File &f : files)
+    for (BackupFile &f : files)
         if (const Result<void> finished = f.copy->finish(backupId); !finished.ok())
             return Failure{finished.error()};
-    if (!sameFilesRead(seen, sources))
+    if (!sameFilesRead(files))
         return Failure{restoreAtWorkMessage()};
-    for (File &f : files)
+    for (BackupFile &f : files)
         f.from.reset(); // the reads end
     if (const Result<void> settled = settleBackupFolder(dir); !settled.ok())
         return Failure{settled.error()};
-    // The image file first, the earlier one kept aside meanwhile, then the
-    // main file: cut off in between, the folder's main file still goes with
-    // the kept image file.
-    File &main = files[0], &image = files[1];
-    const QString earlier = image.target + BackupKeptSuffix;
-    const bool hadImage = entryExists(image.target);
-    if (hadImage) {
-        fileStep("backup: earlier image kept");
-        if (!renameFile(image.target, earlier))
-            return Failure{QStringLiteral("\"%1\" cannot be written: %2")
-                               .arg(image.target, QString::fromLocal8Bit(std::strerror(errno)))};
-    }
-    fileStep("backup: image in place");
-    if (const Result<void> placed = image.copy->rename(); !placed.ok()) {
-        if (hadImage)
-            renameFile(earlier, image.target);
+    if (const Result<void> placed = placePair(files, backupId, folder); !placed.ok())
         return Failure{placed.error()};
-    }
-    // Each placed file is still this backup's, not one another program (a
-    // folder sync writing back) put at its name meanwhile: otherwise the
-    // kept image file stays, so the earlier pair can still be read.
-    const auto writtenOver = [&](const QString &target) -> std::optional<QString> {
-        const auto seen = seeOwnFile(target, false, DatabaseFileIds());
-        if (seen && seen->identity == backupId)
-            return std::nullopt;
-        return QStringLiteral("The backup into \"%1\" was not made whole: while it put its copies in place, another "
-                              "program (such as a folder sync) put another file at \"%2\".%3 Restore takes a pair only "
-                              "when both files belong to one backup. Try again once that program has ended.")
-            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(target),
-                 hadImage ? QStringLiteral(" The earlier image file stays beside it as \"%1\".")
-                                .arg(QDir::toNativeSeparators(earlier))
-                          : QString());
-    };
-    fileStep("backup: main in place");
-    if (const auto over = writtenOver(image.target))
-        return Failure{*over};
-    if (const Result<void> placed = main.copy->rename(); !placed.ok()) {
-        // The earlier pair again: the earlier image over the new one.
-        if (hadImage)
-            renameFile(earlier, image.target);
-        return Failure{placed.error()};
-    }
-    if (hadImage)
-        fileStep("backup: earlier image goes");
-    for (const QString &target : {image.target, main.target})
-        if (const auto over = writtenOver(target))
-            return Failure{*over};
-    if (hadImage)
-        ::unlink(QFile::encodeName(earlier).constData());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "storage/putback.h"
 #include "storage/foldercopies.h"
 #include "storage/folderentries.h"
+#include "storage/folderfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,51 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace pairfiles {
+namespace {
+// A new file `to` holding the bytes of `from`, on the disk before it is
+// named anywhere else. `from` is opened as a file of the program's own (no
+// link, no database file, never waiting); `to` is made new, never followed.
+bool copyWhole(const QString &from, const QString &to)
+{
+    const OwnFileOpened in = OpenOwnFile(from, O_RDONLY);
+    if (in.fd < 0) {
+        errno = in.error ? in.error : EPERM;
+        return false;
+    }
+    struct stat info {};
+    const int out = ::fstat(in.fd, &info) == 0
+                        ? ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 info.st_mode & 0666)
+                        : -1;
+    bool whole = out >= 0;
+    std::vector<char> buffer(1 << 20);
+    for (ssize_t got = 0; whole && (got = ::read(in.fd, buffer.data(), buffer.size())) != 0;) {
+        whole = got > 0;
+        for (ssize_t done = 0; whole && done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            whole = put > 0;
+            done += put;
+        }
+    }
+    whole = whole && ::fsync(out) == 0;
+    const int why = errno;
+    ::close(in.fd);
+    if (out >= 0)
+        ::close(out);
+    if (!whole && out >= 0)
+        ::unlink(QFile::encodeName(to).constData());
+    errno = why;
+    return whole;
+}
+} // namespace
+
 QString keptCopyName(const QString &target)
 {
     const QString base = target + KeptSuffix;
@@ -54,16 +97,18 @@ bool putBackFrom(const QString &kept, const QString &real)
 {
     const QString linked = real + PuttingBackSuffix;
     ::unlink(QFile::encodeName(linked).constData()); // left by a put back cut short
-    if (makeLink(kept, linked)) {
+    if (makeLink(kept, linked))
         fileStep("put back: linked");
-        if (renameFile(linked, real))
-            return true;
-        const int why = errno;
-        ::unlink(QFile::encodeName(linked).constData());
-        errno = why;
+    else if (copyWhole(kept, linked))
+        fileStep("put back: copied");
+    else
         return false;
-    }
-    return renameFile(kept, real);
+    if (renameFile(linked, real))
+        return true;
+    const int why = errno;
+    ::unlink(QFile::encodeName(linked).constData());
+    errno = why;
+    return false;
 }
 
 void removeSecondNamesOfTheFiles(const QStringList &reals)

@@ -25,10 +25,12 @@ bool isKeptName(const QString &kept, const QString &real);
 // to put back by hand.
 QString filesToPutBack(const QStringList &reals);
 
-// Puts the file kept as `kept` back at `real`. Where links can be made its
-// kept name stays (the same file under two names), so a settle or restore
-// cut short right after still finds `real` to be the file its second name
-// keeps; elsewhere it is renamed back.
+// Puts the file kept as `kept` back at `real`, its kept name staying: where
+// links can be made as the same file under two names, elsewhere (a folder
+// without hard links, such as exFAT) as a copy of its bytes. So a settle or
+// restore cut short right after still finds `real` to be the file its
+// second name keeps, and `real` never goes missing meanwhile. False (errno
+// set) when it could not be put back.
 bool putBackFrom(const QString &kept, const QString &real);
 
 // Removes the second names of a pair's files that are the very file at the

@@ -450,7 +450,10 @@ private slots:
     // folder sync wrote a made-up marker back: the pair opens as it was or
     // as restored, never one of each, with no marker and no second name of
     // its files left (only a copy kept where no link could be made); a pair
-    // kept closed has every file and kept copy unchanged.
+    // kept closed has every file and kept copy unchanged and names the
+    // marker. On a folder without hard links every program works so (the
+    // killed restore, the killed settle and the next start): each step
+    // leaves what the next start settles.
     void settleKilledAtEveryFileStep_data()
     {
         QTest::addColumn<bool>("hardLinks");
@@ -483,7 +486,7 @@ private slots:
                 std::optional<QString> settling;
                 {
                     OtherProcess other(env.folder());
-                    settling = other.stopSettleAtFileStep(step);
+                    settling = other.stopSettleAtFileStep(step, hardLinks);
                     QVERIFY2(settling, qPrintable(other.error()));
                     other.crash();
                 }
@@ -498,10 +501,15 @@ private slots:
                 }
                 const auto folderNow = [&] { return folderWithKeptCopies(env.folder()); };
                 const QMap<QString, QByteArray> left = folderNow();
+                RestoreTestHooks noLinks;
+                if (!hardLinks)
+                    noLinks.link = [](const QString &, const QString &) { return false; };
+                SetRestoreTestHooks(noLinks);
                 ClearRestoreLeftovers(main, image);
                 const Result<void> opened = OpenMainDatabase();
+                SetRestoreTestHooks({});
                 if (opened.ok()) {
-                    QVERIFY(OpenImageDatabaseFile().ok());
+                    QVERIFY2(OpenImageDatabaseFile().ok(), qPrintable(at));
                     const QString mixed = pairMixed(at);
                     QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
                     QStringList rest = FilesIn(env.folder());
@@ -556,8 +564,9 @@ private slots:
 
     // A folder sync writes an earlier file back (a real cp and mv) between
     // two steps of placing a pair: over the backup's image file before its
-    // main file is placed, or over either once both are; over the live main
-    // file between a restore's two placings. None is said made or restored:
+    // main file is placed, or over either once both are placed and checked
+    // (as the earlier image file goes); over the live main file between a
+    // restore's two placings. None is said made or restored:
     // the backup folder then restores one state or is refused by name, and
     // the restore puts the pair back as it was.
     void syncWritesBackBetweenPlacings_data()

@@ -277,9 +277,9 @@ std::optional<QString> OtherProcess::stopAtFileStep(const QString &path, int ste
     return fileStepReached();
 }
 
-std::optional<QString> OtherProcess::stopSettleAtFileStep(int step)
+std::optional<QString> OtherProcess::stopSettleAtFileStep(int step, bool hardLinks)
 {
-    if (!send(QStringLiteral("settle-stop - %1").arg(step)))
+    if (!send(QStringLiteral("settle-stop - %1%2").arg(step).arg(hardLinks ? QString() : QStringLiteral(" nolinks"))))
         return std::nullopt;
     return answer();
 }
