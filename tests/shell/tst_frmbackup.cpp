@@ -449,7 +449,7 @@ private slots:
 
         QTemporaryDir target;
         const QString backup = target.filePath(QStringLiteral("Vellumo.mdb"));
-        QVERIFY(BackupDatabases(target.path()).value());
+        VERIFY_DONE(BackupDatabases(target.path()));
         const QByteArray earlier = FileContents(backup);
         int calls = 0;
         const Result<bool> stopped = BackupDatabases(target.path(), [&](qint64, qint64) { return ++calls < 2; });
@@ -522,7 +522,7 @@ private slots:
         QVERIFY(FilesIn(target.path()).isEmpty());
 
         EnsureDatabaseOpen(); // the window's backup closed it
-        QVERIFY(BackupDatabases(target.path()).value());
+        VERIFY_DONE(BackupDatabases(target.path()));
         QVERIFY(env.addCompany(QStringLiteral("Added Later")) > 0);
         messages.clear();
         messages.answerText(QStringLiteral("yes"));
@@ -667,7 +667,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         const QString file = env.path(QStringLiteral("Vellumo.mdb"));
         std::atomic<bool> reading = false;
@@ -707,7 +707,7 @@ private slots:
         QVERIFY(company > 0);
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
         const LiveOwner till(env.folder()); // a program printing on another computer
@@ -753,7 +753,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createWithCompany(QStringLiteral("Backed Up")) > 0);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         MessageRecorder messages;
         messages.answerText(QStringLiteral("no"));
@@ -785,7 +785,7 @@ private slots:
                        ImageConnection())
                     .ok);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
         MessageRecorder messages;
@@ -822,7 +822,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createWithCompany(QStringLiteral("Backed Up")) > 0);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         MessageRecorder messages;
         messages.answerText(QStringLiteral("yes"));

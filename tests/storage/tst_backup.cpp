@@ -1,6 +1,7 @@
 #include "storage/backup.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
+#include "storage/filelocks.h"
 #include "storage/schema.h"
 #include "teststorage.h"
 #include "otherprocess.h"
@@ -101,6 +102,18 @@ QMap<QString, QByteArray> folderWithKeptCopies(const QString &folder)
     return files;
 }
 
+// Whether another program holds a lock on the first byte of the file, as a
+// backup holds each copy it is writing (the file is no database file).
+bool LockedByAnother(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = LockedElsewhere(fd, 0, 1, false);
+    ::close(fd);
+    return held;
+}
+
 // A marker as a folder sync may write one back: well formed, naming the
 // pair's own files, but no restore's.
 const QByteArray MadeUpMarker(R"({"format": 3, "identity": "0123456789abcdef", "replacing": [)"
@@ -121,7 +134,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir running, copied;
-        QVERIFY(BackupDatabases(running.path()).value());
+        VERIFY_DONE(BackupDatabases(running.path()));
         const QString file = running.filePath(QStringLiteral("Vellumo.mdb"));
         {
             OtherConnection writer(QStringLiteral("writer"), QString(), file);
@@ -179,7 +192,7 @@ private slots:
         QVERIFY(company > 0);
         const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         CloseDatabases();
         OtherProcess other(env.folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
@@ -252,7 +265,7 @@ private slots:
         QVERIFY(env.createDatabases());
         env.addCompany(QStringLiteral("Saved"));
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         CloseDatabases();
         const QString target = env.path(QStringLiteral("Vellumo.mdb"));
@@ -311,7 +324,7 @@ private slots:
                        {rows})
                     .ok);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         CloseDatabases();
         const QString target = env.path(QStringLiteral("Vellumo.mdb"));
@@ -369,7 +382,7 @@ private slots:
             QVERIFY(env.createDatabases());
             QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
             QTemporaryDir saved;
-            QVERIFY(BackupDatabases(saved.path()).value());
+            VERIFY_DONE(BackupDatabases(saved.path()));
             const QString backup = saved.filePath(QStringLiteral("Vellumo.mdb"));
             const QString main = env.path(QStringLiteral("Vellumo.mdb"));
             const QString image = env.path(QStringLiteral("imData.mdb"));
@@ -437,7 +450,10 @@ private slots:
     // folder sync wrote a made-up marker back: the pair opens as it was or
     // as restored, never one of each, with no marker and no second name of
     // its files left (only a copy kept where no link could be made); a pair
-    // kept closed has every file and kept copy unchanged.
+    // kept closed has every file and kept copy unchanged and names the
+    // marker. On a folder without hard links every program works so (the
+    // killed restore, the killed settle and the next start): each step
+    // leaves what the next start settles.
     void settleKilledAtEveryFileStep_data()
     {
         QTest::addColumn<bool>("hardLinks");
@@ -470,7 +486,7 @@ private slots:
                 std::optional<QString> settling;
                 {
                     OtherProcess other(env.folder());
-                    settling = other.stopSettleAtFileStep(step);
+                    settling = other.stopSettleAtFileStep(step, hardLinks);
                     QVERIFY2(settling, qPrintable(other.error()));
                     other.crash();
                 }
@@ -485,10 +501,15 @@ private slots:
                 }
                 const auto folderNow = [&] { return folderWithKeptCopies(env.folder()); };
                 const QMap<QString, QByteArray> left = folderNow();
+                RestoreTestHooks noLinks;
+                if (!hardLinks)
+                    noLinks.link = [](const QString &, const QString &) { return false; };
+                SetRestoreTestHooks(noLinks);
                 ClearRestoreLeftovers(main, image);
                 const Result<void> opened = OpenMainDatabase();
+                SetRestoreTestHooks({});
                 if (opened.ok()) {
-                    QVERIFY(OpenImageDatabaseFile().ok());
+                    QVERIFY2(OpenImageDatabaseFile().ok(), qPrintable(at));
                     const QString mixed = pairMixed(at);
                     QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
                     QStringList rest = FilesIn(env.folder());
@@ -543,8 +564,9 @@ private slots:
 
     // A folder sync writes an earlier file back (a real cp and mv) between
     // two steps of placing a pair: over the backup's image file before its
-    // main file is placed, or over either once both are; over the live main
-    // file between a restore's two placings. None is said made or restored:
+    // main file is placed, or over either once both are placed and checked
+    // (as the earlier image file goes); over the live main file between a
+    // restore's two placings. None is said made or restored:
     // the backup folder then restores one state or is refused by name, and
     // the restore puts the pair back as it was.
     void syncWritesBackBetweenPlacings_data()
@@ -656,8 +678,8 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir first, second;
-        QVERIFY(BackupDatabases(first.path()).value());
-        QVERIFY(BackupDatabases(second.path()).value());
+        VERIFY_DONE(BackupDatabases(first.path()));
+        VERIFY_DONE(BackupDatabases(second.path()));
         QVERIFY(QFile::remove(first.filePath(QStringLiteral("imData.mdb"))));
         QVERIFY(QFile::copy(second.filePath(QStringLiteral("imData.mdb")), first.filePath(QStringLiteral("imData.mdb"))));
         CloseDatabases();
@@ -684,8 +706,8 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir saved, folder;
-        QVERIFY(BackupDatabases(saved.path()).value());
-        QVERIFY(BackupDatabases(folder.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
+        VERIFY_DONE(BackupDatabases(folder.path()));
         const QByteArray earlier = FileContents(folder.filePath(QStringLiteral("Vellumo.mdb")));
         const QString main = env.path(QStringLiteral("Vellumo.mdb"));
         const QString image = env.path(QStringLiteral("imData.mdb"));
@@ -810,7 +832,7 @@ private slots:
                                       "SELECT i % 50, 1, i, 'Payee ' || i, '2027-01-01' FROM n"))
                     .ok);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         CloseDatabasesInTheirMode();
         {
@@ -838,7 +860,7 @@ private slots:
                                       "INSERT INTO tblPartyName (compAutokey, partyname) SELECT 1, 'Payee ' || i FROM n"))
                     .ok);
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         CloseDatabases();
         const QString backup = saved.filePath(QStringLiteral("Vellumo.mdb"));
@@ -923,7 +945,7 @@ private slots:
         QVERIFY(env.createDatabases());
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (1)"), {}, ImageConnection()).ok);
         QTemporaryDir saved, other;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         QVERIFY(RunSql(QStringLiteral("INSERT INTO tblimg (bankautokey) VALUES (2)"), {}, ImageConnection()).ok);
         CloseDatabasesInTheirMode(); // as the backup window leaves them
@@ -1177,7 +1199,7 @@ private slots:
             liveCopies.removeAll(name);
         QVERIFY(!liveCopies.isEmpty());
 
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         for (const char *name : {"Vellumo.mdb", "imData.mdb"})
             QVERIFY(QFile::copy(saved.filePath(QLatin1String(name)), target.filePath(QLatin1String(name))));
         const QByteArray pairBefore = FileContents(target.filePath(QStringLiteral("Vellumo.mdb")));
@@ -1191,7 +1213,10 @@ private slots:
         now.sort();
         QCOMPARE(now, expected);
         live.crash();
-        QVERIFY(BackupDatabases(target.path()).value());
+        // Its copies are free once it has gone: none is held any longer.
+        for (const QString &name : liveCopies)
+            QTRY_VERIFY2(!LockedByAnother(target.filePath(name)), qPrintable(name));
+        VERIFY_DONE(BackupDatabases(target.path()));
         QCOMPARE(FilesIn(target.path()).size(), 2 + users.size());
     }
 
@@ -1216,7 +1241,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         const QString mode = writeAhead ? QStringLiteral("wal") : QStringLiteral("delete");
         for (QSqlDatabase db : {MainConnection(), ImageConnection()})
             QCOMPARE(RunSql(QStringLiteral("PRAGMA journal_mode = ") + mode, {}, db).scalar().toString(), mode);
@@ -1266,7 +1291,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         QTemporaryDir saved;
-        QVERIFY(BackupDatabases(saved.path()).value());
+        VERIFY_DONE(BackupDatabases(saved.path()));
         env.addCompany(QStringLiteral("Added Later"));
         const QString folder = restore ? env.folder() : saved.path();
         const QString link = QDir(folder).filePath(name);
@@ -1307,7 +1332,7 @@ private slots:
         QVERIFY(company > 0);
         const qint32 account = fixture::addAccount(company, QStringLiteral("BNK-1"));
         QTemporaryDir target;
-        QVERIFY(BackupDatabases(target.path()).value());
+        VERIFY_DONE(BackupDatabases(target.path()));
         {
             OtherProcess writer(target.path());
             QVERIFY2(writer.open(), qPrintable(writer.error()));

@@ -11,6 +11,15 @@
 #include <QUrl>
 #include <QtGlobal>
 
+// Checks a call's Result<bool>: it succeeded (else the check fails, giving
+// its reason) and answered true. A failed result's value is never read.
+#define VERIFY_DONE(expression)                                                                          \
+    do {                                                                                                 \
+        const auto done_ = (expression);                                                                 \
+        QVERIFY2(done_.ok(), qPrintable(done_.error()));                                                 \
+        QVERIFY2(done_.value(), "it was stopped");                                                       \
+    } while (false)
+
 // A temporary program folder and settings folder; resets the process state
 // when made and when destroyed.
 class TestFolders

@@ -277,9 +277,9 @@ std::optional<QString> OtherProcess::stopAtFileStep(const QString &path, int ste
     return fileStepReached();
 }
 
-std::optional<QString> OtherProcess::stopSettleAtFileStep(int step)
+std::optional<QString> OtherProcess::stopSettleAtFileStep(int step, bool hardLinks)
 {
-    if (!send(QStringLiteral("settle-stop - %1").arg(step)))
+    if (!send(QStringLiteral("settle-stop - %1%2").arg(step).arg(hardLinks ? QString() : QStringLiteral(" nolinks"))))
         return std::nullopt;
     return answer();
 }
@@ -300,7 +300,9 @@ std::optional<int> OtherProcess::endDuring(const QString &path, bool backupInto,
 void OtherProcess::crash()
 {
     m_process.kill();
-    m_process.waitForFinished(5000);
+    // However loaded the machine: a killed process always ends, and its
+    // locks go only then.
+    m_process.waitForFinished(-1);
 }
 
 void OtherProcess::exitProgram()

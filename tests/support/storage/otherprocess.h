@@ -122,8 +122,9 @@ public:
     // Its start's settling of what a restore left (then the opening of the
     // database), stopped for good before its `step`th step of placing or
     // removing a file: as stopAtFileStep, "ended " and "opened" or the
-    // reason when it has fewer steps.
-    std::optional<QString> stopSettleAtFileStep(int step);
+    // reason when it has fewer steps. Without `hardLinks` it works as on a
+    // file system without hard links.
+    std::optional<QString> stopSettleAtFileStep(int step, bool hardLinks = true);
 
     // Ends the program by its own road (EndProgram) while a restore of
     // `path` checks its copy, or with `backupInto` while a backup into that
@@ -155,7 +156,8 @@ public:
     std::optional<QStringList> finishAnswerInDoubt();
 
     // Ends the process at once, as a crash or a power cut would: what it
-    // had open (a log not yet folded back) stays as it left it.
+    // had open (a log not yet folded back) stays as it left it. Returns once
+    // the process has gone, and with it every lock it held.
     void crash();
     // Ends the process as the program's Exit does (exit() from the middle of
     // its work, its databases left open); the destructor instead lets it
