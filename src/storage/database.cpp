@@ -3,6 +3,7 @@
 #include "storage/dataaccess.h"
 #include "storage/backup.h"
 #include "storage/printowners.h"
+#include "storage/leftlogs.h"
 
 #include "base/livefiles.h"
 #include "base/paths.h"
@@ -120,6 +121,49 @@ void forgetConnection(const QSqlDatabase &db)
         g_checkpointPace.remove(connection);
 }
 
+QString shown(const QString &path);
+QString fileOf(const QSqlDatabase &db);
+
+// The copy identity a backup or restore wrote into the file's header
+// (user version, high half; application id, low half; storage/backup.h);
+// 0 when none was written or it cannot be read.
+quint64 pairIdentity(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), "
+                               "(SELECT application_id FROM pragma_application_id)"))
+        || !q.next())
+        return 0;
+    return (quint64(quint32(q.value(0).toLongLong())) << 32) | quint64(quint32(q.value(1).toLongLong()));
+}
+
+// The main file and the image file are used together only when they are
+// one pair: a backup or restore writes one identity into both, so two that
+// carry different identities come from two of them (a sync or a copy put
+// one file back beside the other's successor). Files without an identity
+// (never backed up or restored) are not judged.
+Result<void> checkPair(const QSqlDatabase &db, const QString &path, SchemaDatabase which)
+{
+    const QSqlDatabase other = which == SchemaDatabase::Main ? ImageConnection() : MainConnection();
+    if (!other.isOpen())
+        return {};
+    const quint64 mine = pairIdentity(db);
+    const quint64 theirs = pairIdentity(other);
+    if (mine == 0 || theirs == 0 || mine == theirs)
+        return {};
+    const auto shownId = [](quint64 id) { return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0')); };
+    const QString main = which == SchemaDatabase::Main ? path : fileOf(other);
+    const QString image = which == SchemaDatabase::Main ? fileOf(other) : path;
+    return Failure{QStringLiteral("'%1' and '%2' are not one pair: they were put in place by two different backups or "
+                                  "restores (%3 and %4), so the database and its images would not belong together "
+                                  "(a copy or folder sync tool may have written one of them back). '%5' was not "
+                                  "opened. Put back the file that belongs with the other, or restore both from one "
+                                  "backup.")
+                       .arg(shown(main), shown(image),
+                            shownId(which == SchemaDatabase::Main ? mine : theirs),
+                            shownId(which == SchemaDatabase::Main ? theirs : mine), shown(path))};
+}
+
 Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, SchemaDatabase which)
 {
     // A pair a restore was replacing is settled first, and never opened
@@ -128,6 +172,8 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         return settled;
     if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
         return readable;
+    // A log or journal the database did not leave is never read as its own.
+    const LeftLogs logs = SetAsideLogsNotLeftBySqlite(path);
     db.setDatabaseName(path);
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -135,7 +181,11 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         return Failure{DescribeDatabaseError(db.lastError(), db)};
     // SQLite reads nothing at open: a damaged file or one of the wrong kind
     // would otherwise pass here and fail later in ways that hide the cause.
-    const Result<void> checked = CheckDatabaseTables(db, which);
+    Result<void> checked = CheckDatabaseTables(db, which);
+    if (checked.ok())
+        checked = CheckRecoveredDatabase(db, path, logs);
+    if (checked.ok())
+        checked = checkPair(db, path, which);
     if (!checked.ok()) {
         db.close();
         return checked;
@@ -556,6 +606,12 @@ Result<void> OpenMainDatabase()
 {
     if (MainConnection().isOpen())
         return {};
+    // Its lock file marks this program as using the folder's database from
+    // before its connection opens until the program ends, so a log it leaves
+    // when it does not end in order is never taken for one written back.
+    // Without it (a folder that cannot be written) nothing is saved anyway.
+    if (QFileInfo::exists(GetDatabasePath()))
+        static_cast<void>(HoldPrintOwnerLock());
     return reopen(MainConnectionName, GetDatabasePath(), SchemaDatabase::Main);
 }
 
@@ -689,13 +745,6 @@ bool ApplyJournalMode(QSqlDatabase db, JournalMode mode)
 namespace {
 void closeDatabases(bool toRollback)
 {
-    // The print owner's lock file belongs to the open database: kept open
-    // after it, it would hold the disk (a read-only remount fails). A print
-    // waiting on the spooler keeps it through a close (the backup's): let
-    // go, other programs would soon take its cheque for one left behind. The
-    // lock needs no open database.
-    if (!AnyHoldWaiting())
-        ReleasePrintOwnerLock();
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
@@ -711,6 +760,15 @@ void closeDatabases(bool toRollback)
             db.close();
         }
     }
+    // The print owner's lock file belongs to the open database: kept open
+    // after it, it would hold the disk (a read-only remount fails). A print
+    // waiting on the spooler keeps it through a close (the backup's): let
+    // go, other programs would soon take its cheque for one left behind. The
+    // lock needs no open database. Let go only once the connections closed:
+    // a program cut off before that leaves its file unmarked beside the log
+    // it still had.
+    if (!AnyHoldWaiting())
+        ReleasePrintOwnerLock();
 }
 } // namespace
 

@@ -356,7 +356,6 @@ struct NotLocked
 {
     SeenAs seen;
     QElapsedTimer since;
-    bool oldAlready = false; // in its place unlocked for longer than the grace when first seen
 };
 
 QHash<QString, NotLocked> &notLockedSince()
@@ -372,22 +371,22 @@ QMutex &notLockedGuard()
 }
 
 // Whether an owner whose file is not seen locked still counts as at work:
-// until it has been seen so, as `seen`, for `grace` milliseconds (its watch
-// makes a file taken away again, and takes the lock of one swapped under it,
-// by then). `oldAlready`: asked on a first look only, whether the file has
-// been in its place unlocked for longer than the grace already.
-PrintOwnerState notLockedState(const QString &key, const SeenAs &seen, int grace,
-                               const std::function<bool()> &oldAlready = {})
+// until this program itself has seen it so, as `seen`, for `grace`
+// milliseconds (its watch makes a file taken away again, and takes the lock
+// of one swapped under it, by then). The file's own times are never asked:
+// a folder sync writes a copy back with the times it read (cp -p, rsync -a),
+// and where the change time follows the modification time (exFAT through
+// FUSE) a live owner's file would look long unlocked.
+PrintOwnerState notLockedState(const QString &key, const SeenAs &seen, int grace)
 {
     const QMutexLocker lock(&notLockedGuard());
     auto it = notLockedSince().find(key);
     if (it == notLockedSince().end() || !(it->seen == seen)) {
-        it = notLockedSince().insert(key, NotLocked{seen, QElapsedTimer(), false});
+        it = notLockedSince().insert(key, NotLocked{seen, QElapsedTimer()});
         it->since.start();
-        it->oldAlready = grace > 0 && oldAlready && oldAlready();
     }
     const qint64 left = grace - it->since.elapsed();
-    if (it->oldAlready || left <= 0)
+    if (left <= 0)
         return {false, {}};
     PrintOwnerState state{true, {}};
     state.silent = true;
@@ -406,12 +405,6 @@ qint64 nanoseconds(const struct timespec &t)
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Whether the unlocked file `info` has been in its place unchanged for
-// longer than `grace`: its change time (set by its file system's clock when
-// it was made, written or moved there) against that same clock's now, read
-// from a probe made and removed in the folder. A live owner locks a file
-// swapped under it within a few seconds, so such a file's owner stopped.
-// False whenever the folder's clock cannot be read.
 // The folder's own clock now (nanoseconds), read from a probe made and
 // removed at once; nothing when no probe can be made there.
 std::optional<qint64> folderClock(int dir)
@@ -440,14 +433,6 @@ bool isProbeName(const char *name)
         if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
             return false;
     return true;
-}
-
-bool unlockedLongerThan(int dir, const struct stat &info, int grace)
-{
-    const std::optional<qint64> now = folderClock(dir);
-    // A coarse clock (whole seconds, two on some shares) is allowed for.
-    constexpr qint64 Coarse = 2000000000;
-    return now && *now - nanoseconds(info.st_ctim) > qint64(grace) * 1000000 + Coarse;
 }
 
 // A probe lives for a moment between its making and its removal; one
@@ -607,7 +592,9 @@ Result<QString> HoldPrintOwnerLock()
     letGoOwnFile();
     if (!own.token.isEmpty() && own.databasePath == database) {
         // The same database opened again: the same name, so the holds made
-        // before it closed are still this program's.
+        // before it closed are still this program's; shared as its folder
+        // is now.
+        own.shared = sharedAsDatabase();
         const Result<int> dir = openOwnersFolder(own.folder, own.shared);
         if (!dir.ok())
             return Failure{dir.error()};
@@ -693,15 +680,43 @@ PrintOwnerState CheckPrintOwner(const QString &token)
     PrintOwnerState state{held, {}};
     if (!held && !ended) {
         const int grace = TimerInterval(ProgramTimer::PrintOwnerUnlocked);
-        state = known ? notLockedState(key, seenAs(info, false), grace,
-                                       [&] { return unlockedLongerThan(dir, info, grace); })
-                      : PrintOwnerState{true, {}};
+        state = known ? notLockedState(key, seenAs(info, false), grace) : PrintOwnerState{true, {}};
         ::close(dir);
         return state;
     }
     ::close(dir);
     seenAgain(key);
     return state;
+}
+
+QStringList PrintOwnersLeftUnended()
+{
+    const QString folder = ownersFolder();
+    int error = 0;
+    const int fd = openFolder(folder, &error);
+    if (fd < 0)
+        return error == ENOENT ? QStringList() : QStringList{shown(folder)};
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return {shown(folder)};
+    }
+    const int dir = ::dirfd(listing);
+    const QByteArray own = OwnPrintOwnerToken().isEmpty() ? QByteArray() : lockName(OwnPrintOwnerToken());
+    QStringList unended;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (!isLockName(entry->d_name) || own == entry->d_name)
+            continue;
+        const OwnFileOpened file = OpenOwnFile(dir, entry->d_name, O_RDONLY, nullptr);
+        const bool left = !file.notOwnFile.isEmpty() || (file.fd < 0 && file.error != ENOENT)
+                          || (file.fd >= 0 && !lockedElsewhere(file.fd) && !markedEnded(file.fd));
+        if (file.fd >= 0)
+            ::close(file.fd);
+        if (left)
+            unended << shown(folder + QLatin1Char('/') + QString::fromLatin1(entry->d_name));
+    }
+    ::closedir(listing);
+    return unended;
 }
 
 PrintOwnerState LookAtPrintOwner(const QString &token)

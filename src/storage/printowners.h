@@ -1,9 +1,11 @@
 #pragma once
 // Which program holds a print reservation, and whether it still runs.
 //
-// Each program that reserves a cheque number holds a lock on a small file of
-// its own in a hidden folder beside the database ("<token>.lock"), from its
-// first reservation until the database closes. The lock is the kernel's,
+// Each program that opens the database holds a lock on a small file of its
+// own in a hidden folder beside the database ("<token>.lock"), from before
+// its connection opens (or its first reservation) until the database
+// closes; a program that ends in order marks it so, which also tells that
+// nothing it left beside the database is SQLite's (storage/leftlogs.h). The lock is the kernel's,
 // tied to the program's open file: it goes when the program ends in any way
 // (a crash, a kill, a power cut of that computer), as SQLite's own locks do,
 // and it means the same on every computer that shares the folder, whatever
@@ -61,16 +63,26 @@ struct PrintOwnerState
 // stopped. A token whose file is missing or unlocked counts as running until
 // its file has been seen so for a while (the owner makes or locks it again
 // meanwhile), then as stopped: one unbroken stretch of the same file seen
-// unlocked (or of the folder seen without it, unchanged), which a file seen
-// locked or a file put in its place starts again. An unlocked file already
-// in its place for longer than that is taken for stopped at its first look. Anything that cannot be asked (no rights, not
-// a regular file) counts as running, so nobody is asked about a print that
-// may be at work.
+// unlocked by this program itself (or of the folder seen without it,
+// unchanged), which a file seen locked or a file put in its place starts
+// again. The file's times are never taken for that stretch, however old
+// they say it is (a sync writes a copy back with its times). Anything that
+// cannot be asked (no rights, not a regular file) counts as running, so
+// nobody is asked about a print that may be at work.
 PrintOwnerState CheckPrintOwner(const QString &token);
 // The same answer, a problem going to the program's log.
 PrintOwnerState LookAtPrintOwner(const QString &token);
 // The same answer alone; a problem goes to the program's log.
 bool PrintOwnerRunning(const QString &token);
+
+// The lock files of the database's folder left by programs that did not
+// end in order (unlocked and not marked as ended: killed, or cut off by a
+// power cut), and whatever stands at a lock file's name without being one;
+// this program's own file is never among them. A live owner's file, locked,
+// is not either. Names as the folder holds them; the folder itself when it
+// cannot be read. Lists the whole folder: asked only when a log beside the
+// database must be judged.
+QStringList PrintOwnersLeftUnended();
 
 // Starts clearing away the lock files of programs that stopped (never this
 // program's, never one a reservation still names) on a thread of its own, in

@@ -1,11 +1,22 @@
 #include "widgets/databasecheck.h"
 
 #include "storage/database.h"
+#include "storage/leftlogs.h"
 #include "widgets/messages.h"
+
+namespace {
+// Logs set aside before an open (storage/leftlogs.h), each named to the user.
+void tellLogsSetAside()
+{
+    for (const QString &notice : TakeSetAsideLogNotices())
+        ShowMessage(notice, QMessageBox::Ok, QString(), QMessageBox::Warning);
+}
+} // namespace
 
 void EnsureDatabaseOpen()
 {
     const Result<void> opened = OpenMainDatabase();
+    tellLogsSetAside();
     if (opened.ok())
         return;
     ShowMessage(DatabaseConnectionMessage(opened.error()), QMessageBox::Ok);
@@ -26,7 +37,9 @@ void OpenImageDatabase()
 {
     if (ImageConnection().isOpen())
         return;
-    if (const Result<void> opened = OpenImageDatabaseFile(); !opened.ok())
+    const Result<void> opened = OpenImageDatabaseFile();
+    tellLogsSetAside();
+    if (!opened.ok())
         ShowMessage(ImageDatabaseMessage(opened.error()), QMessageBox::Ok);
 }
 

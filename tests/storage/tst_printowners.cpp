@@ -309,11 +309,19 @@ private slots:
         QCOMPARE(ReserveRegisterRow(key, 1, 1).value().refusal, RowRefusal::InDoubt);
     }
 
-    // A killed owner's file that has been unlocked in its place for longer
-    // than the wait already is taken for stopped at its first look, and at
-    // every look after it (a fresh copy is given the wait, as above).
-    void oldUnlockedFileJudgedAtOnce()
+    // An owner's file is judged stopped only once this program has itself
+    // seen it unlocked for the whole wait, whatever times the file carries:
+    // a file made long ago, and a copy a sync wrote back with its old times
+    // (cp -p), are both given the wait from this program's first look.
+    void unlockedFileJudgedOnlyByOwnWait_data()
     {
+        QTest::addColumn<bool>("writtenBack");
+        QTest::newRow("killed owner's own file") << false;
+        QTest::newRow("copy written back with its times") << true;
+    }
+    void unlockedFileJudgedOnlyByOwnWait()
+    {
+        QFETCH(bool, writtenBack);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
         const int grace = 300;
@@ -321,17 +329,31 @@ private slots:
         auto owner = std::make_unique<OtherProcess>(env.folder());
         const QString token = heldElsewhere(*owner, AppendCheque(cheque(3400, QStringLiteral("Prepared"))).valueOr(0));
         QVERIFY2(!token.isEmpty(), qPrintable(owner->error()));
-        // Its file made a while ago (the wait, and a coarse file clock's two seconds).
-        const QFileInfo file(lockFile(token));
-        QTRY_VERIFY_WITH_TIMEOUT(file.metadataChangeTime().msecsTo(QDateTime::currentDateTime()) > grace + 2500, 20000);
+        const QString path = lockFile(token);
+        const QString kept = env.folder() + QStringLiteral("/sync-copy");
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), path, kept}), 0);
+        // Its file (and the copy) made longer ago than the wait and a coarse
+        // file clock's two seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(kept).metadataChangeTime().msecsTo(QDateTime::currentDateTime()) > grace + 2500,
+                                 20000);
         owner->crash();
         owner.reset();
-        for (int look = 0; look < 2; ++look) {
-            const PrintOwnerState state = CheckPrintOwner(token);
-            QVERIFY(!state.running && !state.silent);
-        }
-        // Nothing of the look is left in the folder.
-        QCOMPARE(QDir(ownersFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{file.fileName()});
+        if (writtenBack)
+            QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("cp -p \"$0\" \"$1.part\" && mv \"$1.part\" \"$1\""),
+                                        kept, path}),
+                     0);
+        QVERIFY(!lockedNow(path));
+        QElapsedTimer sinceFirstLook;
+        sinceFirstLook.start();
+        const PrintOwnerState first = CheckPrintOwner(token);
+        QVERIFY(first.running && first.silent);
+        QTRY_VERIFY(!CheckPrintOwner(token).running);
+        QVERIFY(sinceFirstLook.elapsed() >= grace);
+        // Nothing of the looks is left in the folder (this program's own file is there).
+        QStringList left = QDir(ownersFolder()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(left.removeOne(QFileInfo(lockFile(OwnPrintOwnerToken())).fileName()));
+        QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
     }
 
     // A program that ends in order leaves its lock file unlocked and marked
@@ -495,8 +517,11 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.createDatabases());
+        CloseDatabases();
+        QVERIFY(QDir(ownersFolder()).removeRecursively());
         const QByteArray folder = QFile::encodeName(databaseFolder());
         QVERIFY(::chmod(folder.constData(), 02770) == 0);
+        QVERIFY(OpenMainDatabase().ok());
         auto modeOf = [](const QString &path) {
             struct stat info {};
             return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -539,6 +564,8 @@ private slots:
         QFETCH(bool, link);
         TestEnvironment env;
         QVERIFY(env.createDatabases());
+        CloseDatabases();
+        QVERIFY(QDir(ownersFolder()).removeRecursively());
         const QByteArray path = QFile::encodeName(ownersFolder());
         if (link) {
             QVERIFY(::symlink("/dev/null", path.constData()) == 0);
@@ -546,6 +573,7 @@ private slots:
             QFile file(ownersFolder());
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        QVERIFY(OpenMainDatabase().ok()); // its lock cannot be taken: only prints are refused
         ChequeRecord c;
         c.accountKey = c.companyKey = c.userKey = 1;
         c.party = QStringLiteral("Anyone");

@@ -1,0 +1,48 @@
+#pragma once
+// A log or journal beside a database file that SQLite did not leave there.
+//
+// SQLite reads "<file>-wal" and "<file>-journal" as its own whenever it
+// finds them: it replays the log into the file, or rolls the file back with
+// the journal. Left by a program that did not end in order, that is how
+// nothing it saved is lost. Written back by a folder sync or a copy tool
+// from an earlier moment after every program ended in order, it would put
+// old pages over newer ones, losing what was saved since and leaving the
+// file damaged. So before any connection of this program opens a database
+// file, such a log is judged:
+//  - a connection anywhere holds SQLite's lock on the file (in write-ahead
+//    mode every open connection holds one; in the rollback journal one that
+//    writes does): the log may be that connection's, and is left alone;
+//  - a program of the folder ended without ending in order (its print
+//    owner's file unlocked and not marked as ended): SQLite recovers the
+//    log as it would, and the file is checked whole before it is used;
+//  - otherwise no program can have written it: it is set aside under a name
+//    of its own, which SQLite never reads, and the user is told so.
+// The lock is asked through SQLite's own file layer, which never closes a
+// descriptor under a connection of this process.
+#include "base/result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct LeftLogs
+{
+    // Each log found with the name it was set aside under: "log\tnew name".
+    QStringList setAside;
+    // The logs left to SQLite for a program that did not end in order: the
+    // file must pass the integrity check once opened with them.
+    QStringList leftToSqlite;
+};
+
+// Judges the logs beside `databasePath` as above, before this program opens
+// it; nothing is done while a connection of this program has the file open.
+LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath);
+
+// The check of a file opened after a log was found beside it (left to
+// SQLite, or set aside): an error naming the file as damaged, with the
+// first fault and the logs, when the database's integrity check fails.
+Result<void> CheckRecoveredDatabase(const QSqlDatabase &db, const QString &databasePath, const LeftLogs &logs);
+
+// What the user is told of each log set aside since the last call (one
+// message per log), taken once.
+QStringList TakeSetAsideLogNotices();

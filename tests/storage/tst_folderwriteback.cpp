@@ -1,0 +1,320 @@
+// Files a folder sync or a copy tool writes back into the data folder once
+// every program has ended: a log or journal from an earlier moment is set
+// aside and named, never read as the database's own, while one a program
+// left when it was killed is recovered and the file checked; and a main
+// file and an image file from two restores are never opened as a pair.
+#include "storage/backup.h"
+#include "storage/dataaccess.h"
+#include "storage/database.h"
+#include "storage/leftlogs.h"
+#include "office.h"
+#include "otherprocess.h"
+#include "teststorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Runs a copy tool as a sync runs it; true when it succeeded.
+bool run(const QString &program, const QStringList &arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
+}
+
+// The register's rows as this program reads them now; -1 when it cannot.
+qint64 chequesHere()
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet"));
+    return r.ok ? r.scalar().toLongLong() : -1;
+}
+
+QString integrity()
+{
+    const SqlResult r = RunSql(QStringLiteral("PRAGMA integrity_check"));
+    return r.ok ? r.scalar().toString() : r.error;
+}
+
+// The entries of the folder set aside from `log`.
+QStringList setAsideFrom(const QString &log)
+{
+    const QFileInfo info(log);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + QStringLiteral(".set-aside-*")}, QDir::Files | QDir::Hidden);
+}
+
+// Saves `count` cheques in the other program; false when one failed.
+bool saveSome(OtherProcess &other, int count, qint32 account, qint32 company)
+{
+    for (int i = 0; i < count; ++i)
+        if (!other.saveCheque(account, company))
+            return false;
+    return true;
+}
+
+// An office of one company with one account; both keys, 0 when it failed.
+std::pair<qint32, qint32> office(TestEnvironment &env)
+{
+    const qint32 company = env.createWithCompany();
+    return {company, company > 0 ? fixture::addAccount(company, QStringLiteral("BNK-1")) : 0};
+}
+
+} // namespace
+
+class tst_FolderWriteBack : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        TakeSetAsideLogNotices();
+    }
+
+    // Every program ended in order; then a sync writes back the log it
+    // copied while a program was saving (with or without the shared memory
+    // beside it), or a rollback journal of an earlier moment. The next open
+    // sets it aside under a name of its own and says so, naming it: every
+    // cheque saved is there and the file is whole.
+    void earlierLogWrittenBackIsSetAside_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("log by cp") << "-wal"
+                                   << "cp";
+        QTest::newRow("log and shared memory by cp -p") << "-wal"
+                                                        << "cp -p";
+        QTest::newRow("journal by cp -p") << "-journal"
+                                          << "cp -p";
+    }
+    void earlierLogWrittenBackIsSetAside()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, copy);
+        TestEnvironment env;
+        const auto [company, account] = office(env);
+        QVERIFY(account > 0);
+        CloseDatabases();
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        QTemporaryDir kept;
+        const QString keptLog = kept.filePath(QStringLiteral("Vellumo.mdb") + log);
+        auto other = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY2(saveSome(*other, 5, account, company), qPrintable(other->error()));
+        if (log == QLatin1String("-journal")) {
+            // A journal of the file as it is now, taken mid-change from a
+            // copy of it: it would put the register's pages of this moment back.
+            QVERIFY(other->close());
+            QVERIFY(run(QStringLiteral("cp"), {main, kept.filePath(QStringLiteral("copy.mdb"))}));
+            OtherConnection writer(QStringLiteral("writer"), QString(), kept.filePath(QStringLiteral("copy.mdb")));
+            QVERIFY(writer.isOpen());
+            QSqlQuery q(writer.db());
+            for (const char *step : {"PRAGMA journal_mode = DELETE", "PRAGMA synchronous = OFF", "BEGIN",
+                                     "DELETE FROM tblChequeDet"})
+                QVERIFY2(q.exec(QLatin1String(step)), step);
+            QVERIFY(run(QStringLiteral("cp"), {kept.filePath(QStringLiteral("copy.mdb-journal")), keptLog}));
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY2(other->open(), qPrintable(other->error()));
+        } else {
+            // The sync's copy, taken while the program saves.
+            QVERIFY(QFileInfo(main + log).size() > 0);
+            const QStringList options = copy.split(QLatin1Char(' ')).mid(1);
+            QVERIFY(run(QStringLiteral("cp"), options + QStringList{main + log, keptLog}));
+            if (copy == QLatin1String("cp -p"))
+                QVERIFY(run(QStringLiteral("cp"), options + QStringList{main + QStringLiteral("-shm"), kept.path()}));
+        }
+        QVERIFY2(saveSome(*other, 30, account, company), qPrintable(other->error()));
+        other.reset(); // ends in order
+        QVERIFY(!QFileInfo::exists(main + log));
+
+        // Written back once every program ended.
+        const QStringList options = copy.split(QLatin1Char(' ')).mid(1);
+        QVERIFY(run(QStringLiteral("cp"), options + QStringList{keptLog, main + log}));
+        if (QFileInfo::exists(kept.filePath(QStringLiteral("Vellumo.mdb-shm"))))
+            QVERIFY(run(QStringLiteral("cp"), options + QStringList{kept.filePath(QStringLiteral("Vellumo.mdb-shm")),
+                                                                    main + QStringLiteral("-shm")}));
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(chequesHere(), qint64(35));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        QVERIFY(!QFileInfo::exists(main + log) || log == QLatin1String("-wal"));
+        const QStringList aside = setAsideFrom(main + log);
+        QCOMPARE(aside.size(), 1);
+        const QStringList notices = TakeSetAsideLogNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("'%1'").arg(QDir::toNativeSeparators(main + log)))
+                     && notices.first().contains(aside.first()),
+                 qPrintable(notices.first()));
+        // The set-aside copy is the one written back, kept for the user.
+        QCOMPARE(FileContents(env.path(aside.first())), FileContents(keptLog));
+        // Another program finds every save, and the next open nothing to say.
+        CloseDatabases();
+        OtherProcess reader(env.folder());
+        QVERIFY2(reader.open(), qPrintable(reader.error()));
+        QCOMPARE(reader.countCheques(), qint64(35));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
+    // A log is left where it is while any connection has the database open
+    // (another program of ours, or another tool only reading it), and no
+    // word is said: it may be that connection's own.
+    void logOfALiveConnectionIsLeft_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::newRow("another program saving") << false;
+        QTest::newRow("another tool keeping it open") << true;
+    }
+    void logOfALiveConnectionIsLeft()
+    {
+        QFETCH(bool, tool);
+        TestEnvironment env;
+        const auto [company, account] = office(env);
+        QVERIFY(account > 0);
+        CloseDatabases();
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
+        OtherProcess reader(env.folder());
+        if (tool) {
+            QVERIFY2(reader.peek() >= 0, qPrintable(reader.error()));
+            QVERIFY(other.close());
+        }
+        QVERIFY(QFileInfo::exists(main + QStringLiteral("-wal")));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+        QVERIFY(setAsideFrom(main + QStringLiteral("-wal")).isEmpty());
+        QCOMPARE(chequesHere(), qint64(5));
+        if (!tool) {
+            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
+            QCOMPARE(chequesHere(), qint64(10));
+        }
+    }
+
+    // A program killed while it had the database open leaves its log, its
+    // lock file unmarked: the log is SQLite's to recover (nothing it saved
+    // is lost, nothing is said) and the file is checked whole before it is
+    // used; one found damaged is named so and not opened.
+    void logOfAKilledProgramIsRecovered_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void logOfAKilledProgramIsRecovered()
+    {
+        QFETCH(bool, damaged);
+        TestEnvironment env;
+        const auto [company, account] = office(env);
+        QVERIFY(account > 0);
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        // Rows enough for the register to span many pages, folded into the file.
+        QVERIFY(RunSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                      "INSERT INTO tblPartyName (compAutokey, partyname) "
+                                      "SELECT ?, printf('Payee %05d with a long name to fill pages', i) FROM n"),
+                       {company})
+                    .ok);
+        CloseDatabases();
+        qint64 lastPage = 0;
+        {
+            OtherConnection look(QStringLiteral("look"), QStringLiteral("QSQLITE_OPEN_READONLY"), main);
+            QSqlQuery q(look.db());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            lastPage = q.value(0).toLongLong();
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE rootpage = ?"));
+            q.addBindValue(lastPage);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toInt(), 0); // the last page is no table's first
+        }
+
+        OtherProcess other(env.folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY2(saveSome(other, 10, account, company), qPrintable(other.error()));
+        other.crash();
+        QVERIFY(QFileInfo(main + QStringLiteral("-wal")).size() > 0);
+        if (damaged) {
+            // A page the log does not hold, spoilt in the file.
+            QFile file(main);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 pageSize = file.size() / lastPage;
+            QVERIFY(file.seek((lastPage - 1) * pageSize));
+            QVERIFY(file.write(QByteArray(int(pageSize), '\xff')) == pageSize);
+        }
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+        QVERIFY(setAsideFrom(main + QStringLiteral("-wal")).isEmpty());
+        if (!damaged) {
+            QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+            QCOMPARE(chequesHere(), qint64(10));
+            return;
+        }
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(QStringLiteral("'%1' is damaged").arg(QDir::toNativeSeparators(main)))
+                     && opened.error().contains(QDir::toNativeSeparators(main + QStringLiteral("-wal"))),
+                 qPrintable(opened.error()));
+        QVERIFY(!MainConnection().isOpen());
+    }
+
+    // After a restore, a sync writes back the image file as it was before
+    // it (from an earlier restore): the two files carry two restores'
+    // identities, and the image file is not opened with the main file,
+    // both named. Put back, the pair opens again.
+    void pairOfTwoIdentitiesRefused()
+    {
+        TestEnvironment env;
+        QVERIFY(env.createWithCompany() > 0);
+        QTemporaryDir first, second, sync;
+        QVERIFY(BackupDatabases(first.path()).value());
+        QVERIFY(BackupDatabases(second.path()).value());
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        auto restore = [&](const QTemporaryDir &from) {
+            CloseDatabases();
+            const Result<bool> restored = RestoreDatabaseFiles(
+                {RestoreFile{from.filePath(QStringLiteral("Vellumo.mdb")), main, SchemaDatabase::Main},
+                 RestoreFile{from.filePath(QStringLiteral("imData.mdb")), image, SchemaDatabase::Image}});
+            return restored.ok() && restored.value();
+        };
+        QVERIFY(restore(first));
+        // The sync's copy of the folder, then the next restore.
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), image, sync.path()}));
+        QVERIFY(restore(second));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(OpenImageDatabaseFile().ok());
+        CloseDatabases();
+        const QString restoredImage = sync.filePath(QStringLiteral("restored.mdb"));
+        QVERIFY(QFile::copy(image, restoredImage));
+
+        // The sync writes its copy back.
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), sync.filePath(QStringLiteral("imData.mdb")), image}));
+        QVERIFY(OpenMainDatabase().ok());
+        const Result<void> opened = OpenImageDatabaseFile();
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(QStringLiteral("'%1' and '%2' are not one pair")
+                                             .arg(QDir::toNativeSeparators(main), QDir::toNativeSeparators(image))),
+                 qPrintable(opened.error()));
+        QVERIFY(!ImageConnection().isOpen());
+        // Opened the other way round, the main file is refused.
+        CloseDatabases();
+        {
+            const Result<void> imageFirst = OpenImageDatabaseFile();
+            QVERIFY(imageFirst.ok());
+            const Result<void> mainThen = OpenMainDatabase();
+            QVERIFY(!mainThen.ok());
+            QVERIFY2(mainThen.error().contains(QStringLiteral("not one pair")), qPrintable(mainThen.error()));
+        }
+        CloseDatabases();
+        QVERIFY(QFile::remove(image) && QFile::copy(restoredImage, image));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY(OpenImageDatabaseFile().ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FolderWriteBack)
+#include "tst_folderwriteback.moc"
