@@ -137,6 +137,19 @@ QStringList cellsOf(const RegisterRow &r, int number)
             QString()};
 }
 
+} // namespace
+
+// A list as the grid shows it: the list's read, and the list position of
+// each row handed to the grid, in the order given (rows deleted since are
+// left out of a page read).
+struct RegisterShownList
+{
+    std::shared_ptr<RegisterIndex> index;
+    std::vector<int> positions;
+};
+
+namespace {
+
 // The rows of a tab's list, read a page at a time as the grid scrolls, and
 // read again by key when the grid has let a page go: a list of a million
 // cheques keeps the texts of a few pages, not of every row scrolled past.
@@ -148,8 +161,9 @@ public:
     // `changed` is called when the register no longer stands as the list
     // was read (its rest, or rows read later, are of another state): the
     // feed then gives no further page, and the list is to be read again whole.
-    RegisterFeed(std::shared_ptr<RegisterIndex> index, std::function<void()> changed)
-        : m_index(std::move(index)), m_changed(std::move(changed))
+    RegisterFeed(std::shared_ptr<RegisterShownList> shown, std::function<void()> changed)
+        : m_shown(std::move(shown)), m_index(m_shown->index), m_changed(std::move(changed)),
+          m_positions(m_shown->positions)
     {
         if (!m_index->complete())
             m_rest = m_index->restReader ? m_index->restReader : std::make_shared<RegisterIndexRestReader>(*m_index);
@@ -186,16 +200,19 @@ public:
     std::vector<quint8> restUnread() override
     {
         readRest();
-        const int count = m_index->count();
-        std::vector<quint8> classes;
-        classes.reserve(size_t(qMax(0, count - m_next)));
-        m_positions.reserve(size_t(count));
-        for (int position = m_next; position < count; ++position) {
-            m_positions.push_back(position);
-            classes.push_back(m_index->issued.value(position) ? IssuedRow : 0);
-        }
-        m_next = qMax(m_next, count);
-        return classes;
+        return unreadUpTo(m_index->count());
+    }
+    // The rows the reader has read past those given, so the grid grows as
+    // they are read and a drag to its end lands at the rows read.
+    std::vector<quint8> unreadSoFar() override
+    {
+        if (m_stale)
+            return {};
+        if (restUnreadAtOnce())
+            return restUnread();
+        if (!m_rest->takeReadSoFar(m_index.get(), 0, false))
+            return {};
+        return unreadUpTo(int(m_index->keys.size()));
     }
     QList<QStringList> rowsAgain(int first, int count) override
     {
@@ -251,12 +268,27 @@ private:
             m_changed();
     }
 
+    // The rows from the next up to `count`, given unread with their bits.
+    std::vector<quint8> unreadUpTo(int count)
+    {
+        std::vector<quint8> classes;
+        classes.reserve(size_t(qMax(0, count - m_next)));
+        m_positions.reserve(size_t(count));
+        for (int position = m_next; position < count; ++position) {
+            m_positions.push_back(position);
+            classes.push_back(m_index->issued.value(position) ? IssuedRow : 0);
+        }
+        m_next = qMax(m_next, count);
+        return classes;
+    }
+
+    std::shared_ptr<RegisterShownList> m_shown;
     std::shared_ptr<RegisterIndex> m_index;
     std::function<void()> m_changed;
     bool m_stale = false;
     std::shared_ptr<RegisterIndexRestReader> m_rest;
     int m_next = 0;
-    std::vector<int> m_positions; // the list position of each row given
+    std::vector<int> &m_positions; // the list position of each row given
 };
 
 // The decimals an amount cell shows ("12.500": 3); nothing for no figure.
@@ -276,6 +308,13 @@ bool isZeroShown(const QString &text)
 double valueOf(const QString &text)
 {
     return text.trimmed().toDouble();
+}
+
+bool sameFilter(const RegisterFilter &a, const RegisterFilter &b)
+{
+    return a.tab == b.tab && a.companyKey == b.companyKey && a.date == b.date && a.from == b.from && a.to == b.to
+           && a.payee == b.payee && a.account == b.account && a.status == b.status && a.reference == b.reference
+           && a.customer == b.customer && a.chequeNumber == b.chequeNumber && a.places == b.places;
 }
 
 } // namespace
@@ -397,6 +436,10 @@ void frmRep::Form_Activate()
     m_pv->setPalette(pv);
     if (LanguageName == QLatin1String("Arabic"))
         m_grid->setLayoutDirection(Qt::RightToLeft);
+    // Back from a restore (this program's or another's): the list shown is
+    // of the file before it, and is read again.
+    if (!m_loading && !m_readingList && !m_printingSelected)
+        readAgainIfRestored();
 }
 
 void frmRep::Form_Resize()
@@ -467,6 +510,8 @@ void frmRep::buildControls()
     m_securityAccounts = new QStringListModel(this);
     m_datePause = new QTimer(this);
     m_datePause->setSingleShot(true);
+    m_followReader = new QTimer(this);
+    m_followReader->setInterval(int(ProgressShownEveryMs));
     m_grid->setObjectName(QStringLiteral("FG"));
     placeTwips(m_grid, 120, 2520, 12255, 4095);
     m_note = new QLabel(this);
@@ -691,6 +736,14 @@ void frmRep::connectEvents()
         });
     }
     connect(m_datePause, &QTimer::timeout, this, &frmRep::refreshPendingDate);
+    connect(m_followReader, &QTimer::timeout, this, [this] {
+        // Not inside a print or a list's read: their rows stay as they are.
+        if (m_printingSelected || m_readingList)
+            return;
+        m_grid->fetchReadSoFar();
+        if (m_listReader.expired() || !m_grid->canFetchMore())
+            m_followReader->stop();
+    });
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmRep::tabChanged);
     connect(m_grid, &FlexGrid::cellClicked, this, [this](int row, int) { FG_Click(row + m_grid->fixedRows()); });
@@ -1081,11 +1134,22 @@ void frmRep::showList(const RegisterIndex &list)
     setCol(1, kSumRow);
     setCol(2, kSumRow);
     m_listChanged = m_shownChanged = false;
-    auto feed = std::make_unique<RegisterFeed>(std::make_shared<RegisterIndex>(list), [this] { listChanged(); });
+    auto shown = std::make_shared<RegisterShownList>();
+    shown->index = std::make_shared<RegisterIndex>(list);
+    m_shown = shown;
+    auto feed = std::make_unique<RegisterFeed>(std::move(shown), [this] { listChanged(); });
     m_listReader = feed->reader();
     m_grid->setFeed(std::move(feed), 2, pageRows());
     m_grid->fetchMore();
+    // Another list opens at its top; the same list read again stays where it was.
+    if (!m_shownFilter || !sameFilter(*m_shownFilter, list.filter))
+        m_grid->scrollToTop();
+    m_shownFilter = list.filter;
     m_grid->setUpdatesEnabled(true);
+    // While its rest is read, the grid grows with the rows read, so its
+    // scroll bar stands for them and a drag to the end lands there.
+    if (!m_listReader.expired())
+        m_followReader->start();
     if (!list.ok)
         ShowMessage(list.error, QMessageBox::Ok, QString(), QMessageBox::Critical, this);
     else if (!list.sumsError.isEmpty() && !m_sumsWarned.contains(list.sumsError)) {
@@ -1228,24 +1292,40 @@ void frmRep::PrintSelectedCheques()
     }
     if (!AskYesNo(QStringLiteral("Do you want to print the selected "), QString(), this))
         return;
+    // A list read from a file a restore has replaced since lists no row of it.
+    if (readAgainIfRestored())
+        return;
     // A row not yet in the grid carries no mark: only the rows there are looked at.
-    QList<int> rows;
+    QList<int> marked;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         if (isMarked(row) && isIssuedRow(row))
-            rows << row;
-    if (rows.isEmpty())
+            marked << row;
+    if (marked.isEmpty())
         return;
+    // Each row prints only while it still holds what the list showed: its
+    // key may name another cheque by now. A row the list never showed is
+    // held to what the list's own read and conditions say of it; its texts
+    // are not read for it (they would be the row as it is now). Those that
+    // no longer are the rows listed are named in one message and not printed.
+    QHash<int, ListedCheque> listed;
+    QList<int> rows;
+    QStringList refused;
+    for (const int row : std::as_const(marked)) {
+        const RowAsListed asListed = rowAsListed(row);
+        if (asListed.listed) {
+            listed.insert(row, *asListed.listed);
+            rows << row;
+        } else {
+            refused << asListed.refusal;
+        }
+    }
     // Cheques left in doubt on the accounts printed are asked about before
     // the progress window shows: no question comes up under it.
     AskAgainAboutLeftInDoubt();
-    // Each row prints only while it still holds what the list shows: its
-    // key may name another cheque by now.
-    QHash<int, ListedCheque> listed;
     QHash<qint64, bool> inDoubt; // "Printing" before the questions: still as listed
     QList<qint32> accounts;
     for (const int row : std::as_const(rows)) {
-        const ListedCheque l = listedRow(row);
-        listed.insert(row, l);
+        const ListedCheque &l = listed[row];
         const Result<std::optional<StoredEntry>> entry = ReadRegisterEntry(l.key);
         if (!entry.ok() || !entry.value())
             continue;
@@ -1300,7 +1380,7 @@ void frmRep::PrintSelectedCheques()
     // The grid's rows stay in place while the run serves events.
     m_printingSelected = true;
     // A row went or changed since the list was made (answered just now too).
-    bool stale = !answeredPrinted.isEmpty() || !inDoubt.isEmpty();
+    bool stale = !answeredPrinted.isEmpty() || !inDoubt.isEmpty() || !refused.isEmpty();
     QStringList waiting, notTried;
     // The rows are one print: the settings and each account are read once,
     // the cheques left in doubt were asked about above, and the spooler is
@@ -1323,11 +1403,9 @@ void frmRep::PrintSelectedCheques()
         if (progress.wasCanceled())
             break;
         const int row = rows[i];
-        if (!isIssuedRow(row)) // its texts, read only now, say it went since the list was made
-            continue;
-        bool keyed = false;
-        const qint64 key = m_grid->textMatrix(row, 0).toLongLong(&keyed);
-        if (!keyed || key <= 0)
+        const ListedCheque &asListed = listed[row];
+        const qint64 key = asListed.key;
+        if (key <= 0)
             continue;
         if (answeredPrinted.contains(key))
             continue; // "Yes, it printed" just now: recorded as printed, not printed again
@@ -1336,14 +1414,22 @@ void frmRep::PrintSelectedCheques()
         // Each cheque is a reprint of its own row, composed from what the
         // register holds for it (never from the grid's cells), and marked
         // "Printed" once its copy is out.
-        const StoredPrint printed = PrintRegisterRow(StoredPrintKind::Reprint, key, pins,
-                                                     m_grid->textMatrix(row, 6).trimmed().toLongLong(), listed.value(row));
+        StoredPrint printed =
+            PrintRegisterRow(StoredPrintKind::Reprint, key, pins, asListed.number.toLongLong(), asListed);
+        // A row refused as it is no longer the row listed goes into the one
+        // message that names them all; the rest of what came of it is said now.
+        if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy
+            || printed.result == StoredPrintResult::AlreadyRecorded) {
+            if (!printed.why.isEmpty())
+                refused << printed.why;
+            printed.why.clear();
+        }
         SayStoredPrint(printed);
         if (printed.result == StoredPrintResult::RowGone || printed.result == StoredPrintResult::RowBusy
             || printed.result == StoredPrintResult::AnsweredPrinted)
             stale = true;
         if (printed.result == StoredPrintResult::InDoubt)
-            waiting << m_grid->textMatrix(row, 6).trimmed();
+            waiting << asListed.number;
         const bool stop = printed.result == StoredPrintResult::Busy || printed.result == StoredPrintResult::DesignMode
                           || printed.result == StoredPrintResult::ReadFailed
                           || printed.result == StoredPrintResult::InDoubt
@@ -1352,10 +1438,17 @@ void frmRep::PrintSelectedCheques()
         if (stop) {
             // Said why once; the rows left are not tried one message each.
             for (int j = i + 1; j < rows.size(); ++j)
-                notTried << m_grid->textMatrix(rows[j], 6).trimmed();
+                notTried << listed[rows[j]].number;
             break;
         }
     }
+    progress.hide(); // never over the messages that follow
+    if (!refused.isEmpty())
+        ShowMessage(refused.size() == 1 ? refused.first()
+                                        : QStringLiteral("%1 of the selected cheques were not printed:\n%2")
+                                              .arg(refused.size())
+                                              .arg(refused.join(QLatin1Char('\n'))),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
     // A cheque waiting on the spooler is named as such, never as not printed,
     // with the rows the run did not reach after it.
     if (!waiting.isEmpty()) {
@@ -1492,9 +1585,46 @@ ListedCheque frmRep::listedRow(int row) const
     return l;
 }
 
+frmRep::RowAsListed frmRep::rowAsListed(int row) const
+{
+    RowAsListed out;
+    const std::shared_ptr<RegisterShownList> shown = m_shown.lock();
+    const int fed = m_grid->fedPlace(row);
+    if (m_grid->textsHeld(row) || !shown || fed < 0 || fed >= int(shown->positions.size())) {
+        out.listed = listedRow(row);
+        return out;
+    }
+    const Result<RegisterRowListed> listed = ListedRegisterRow(*shown->index, shown->positions[size_t(fed)]);
+    if (!listed.ok())
+        out.refusal = listed.error();
+    else if (listed.value().listed)
+        out.listed = listed.value().listed;
+    else
+        out.refusal = RegisterRowListedText(listed.value());
+    return out;
+}
+
+bool frmRep::readAgainIfRestored()
+{
+    const std::shared_ptr<RegisterShownList> shown = m_shown.lock();
+    if (!shown || !shown->index->fileIdentity || RegisterFileIdentity() == shown->index->fileIdentity)
+        return false;
+    listChanged();
+    return readAgainIfChanged();
+}
+
 bool frmRep::stillAsListed(int row)
 {
-    const ListedCheque listed = listedRow(row);
+    if (readAgainIfRestored())
+        return false;
+    const RowAsListed asListed = rowAsListed(row);
+    if (!asListed.listed) {
+        ShowMessage(asListed.refusal + QStringLiteral(" The list is read again, so it can be looked at as it now stands."),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        runCurrentTab();
+        return false;
+    }
+    const ListedCheque listed = *asListed.listed;
     const Result<std::optional<StoredEntry>> now = ReadRegisterEntry(listed.key);
     if (!now.ok()) {
         ShowMessage(now.error(), QMessageBox::Ok, QString(), QMessageBox::Warning, this);
@@ -1522,13 +1652,18 @@ void frmRep::DeleteCheque()
         return;
     }
     const int row = selectedRow();
-    const QString key = m_grid->textMatrix(row, 0);
-    if (row >= 2 && !key.isEmpty() && AskYesNo(m_deleteQuestion->text(), QString(), this)) {
+    // Taken before its texts are read: a row not shown is as the list read it.
+    const RowAsListed listed = isDataRow(row) ? rowAsListed(row) : RowAsListed();
+    const qint64 key = listed.listed ? listed.listed->key : 0;
+    if (row >= 2 && (key > 0 || !listed.refusal.isEmpty()) && AskYesNo(m_deleteQuestion->text(), QString(), this)) {
+        if (readAgainIfRestored())
+            return;
         // A row already gone is no failure: the list is read again below. One
         // a print holds, or no longer as the list showed it (its key may name
         // another cheque by now), stays.
         const Result<RegisterDeletion> deleted =
-            DeleteRegisterCheque(key.toLongLong(), CurrentSession().companyKey, listedRow(row));
+            listed.listed ? DeleteRegisterCheque(key, CurrentSession().companyKey, listed.listed)
+                          : Result<RegisterDeletion>(Failure{listed.refusal});
         if (!deleted.ok())
             ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         else if (const QString refusal = RegisterDeletionMessage(deleted.value()); !refusal.isEmpty())

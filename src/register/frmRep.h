@@ -19,6 +19,7 @@
 #include <optional>
 
 class FlexGrid;
+struct RegisterShownList;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -109,6 +110,22 @@ private:
     bool isMarked(int row) const;
     // The data row as the grid lists it, for a write from it to compare with.
     ListedCheque listedRow(int row) const;
+    // The row as listed for a write from it: its texts where the grid holds
+    // them (shown), else what the list's own read and conditions hold of it
+    // (never its texts read now). Nothing, and why, when it no longer is the
+    // row listed.
+    struct RowAsListed
+    {
+        std::optional<ListedCheque> listed;
+        QString refusal;
+    };
+    RowAsListed rowAsListed(int row) const;
+    // The list shown was read from a file a restore has replaced since:
+    // the list is read again and the user told.
+    bool readAgainIfRestored();
+    std::weak_ptr<RegisterShownList> m_shown;
+    std::optional<RegisterFilter> m_shownFilter;
+    QTimer *m_followReader = nullptr; // the grid takes the rows read while a list's rest is read
     // Whether the row still holds what the grid lists; false after saying
     // what changed (or that it went) and reading the list again.
     bool stillAsListed(int row);

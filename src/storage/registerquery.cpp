@@ -649,6 +649,28 @@ void SetRegisterListPartsHook(std::function<void()> hook)
 }
 
 namespace {
+// What places a row in the list, kept with the list for the rows read later.
+void placing(RegisterIndex &out, const RegisterStatements &s)
+{
+    out.listWhere = s.listWhere;
+    out.listParams = s.listParams;
+    out.orderTerms = s.orderTerms;
+}
+
+// The file's copy identity (see DatabaseCopyIdentity) on the main
+// connection, or on a reader's own.
+std::optional<quint64> fileIdentityOn(sqlite3 *db)
+{
+    quint64 id = 0;
+    for (const char *field : {"PRAGMA user_version", "PRAGMA application_id"}) {
+        DirectStatement q(db ? db : SqliteHandle(MainConnection()), QLatin1String(field), {});
+        if (!q.next())
+            return std::nullopt;
+        id = (id << 32) | quint64(quint32(q.value(0).toLongLong()));
+    }
+    return id;
+}
+
 void endWhole(RegisterIndex &out, const IndexSums &sums);
 RegisterIndex runIndex(const RegisterFilter &f, int firstRows);
 void takeListSums(RegisterIndex &out, const ListSums &known, const RegisterStatements &s, const QString &restSql);
@@ -677,6 +699,8 @@ RegisterIndex runIndex(const RegisterFilter &f, int firstRows)
     out.filter = f;
     out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
     const RegisterStatements s = BuildRegisterStatements(f);
+    placing(out, s);
+    out.fileIdentity = RegisterFileIdentity();
     // Read in parts, the sums brought forward, the list's sums and its first
     // part must all see the register as it stood: a change before the last
     // of them has the whole index read.
@@ -1075,6 +1099,8 @@ RegisterIndex headOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, const
     out.totalPaid = out.totalReceived = out.totalBalance = {0, places};
     out.readAt = at;
     out.readAtKnown = true;
+    placing(out, s);
+    out.fileIdentity = fileIdentityOn(db);
     if (!addBroughtForward(s, places, &out, &out.sumsError, db, &at) || !out.sumsError.isEmpty())
         return RegisterIndex();
     sums->balance = out.broughtBalance.units;
@@ -1361,7 +1387,7 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
     return ReadRestOfRegisterIndex(index);
 }
 
-bool RegisterIndexRestReader::takeReadSoFar(RegisterIndex *index, int rows)
+bool RegisterIndexRestReader::takeReadSoFar(RegisterIndex *index, int rows, bool wait)
 {
     RegisterIndex &out = *index;
     const int read = int(out.keys.size());
@@ -1369,8 +1395,9 @@ bool RegisterIndexRestReader::takeReadSoFar(RegisterIndex *index, int rows)
         || read < m_from)
         return false;
     const qsizetype wanted = qMin(qMax(rows, read + 1), out.total) - m_from;
-    std::unique_lock wait(m_shared->lock);
-    m_shared->ended.wait(wait, [&] { return m_shared->done.load() || m_shared->keysSoFar.size() >= wanted; });
+    std::unique_lock locked(m_shared->lock);
+    if (wait)
+        m_shared->ended.wait(locked, [&] { return m_shared->done.load() || m_shared->keysSoFar.size() >= wanted; });
     const QList<qint32> &keys = m_shared->keysSoFar;
     const QList<qint64> &balances = m_shared->balancesSoFar;
     if (m_shared->done || keys.size() < wanted)
@@ -1393,6 +1420,124 @@ bool RegisterIndexRestReader::ended() const
     return m_shared->done;
 }
 
+namespace {
+
+// A row read by key with what places it in its list.
+struct PlacedRow
+{
+    RegisterRow row;
+    bool inList = true;
+    QVariantList order; // its order values, the key's left out
+};
+
+// The order terms as values to read: the key (last) is known already.
+QStringList orderValues(const RegisterIndex &index)
+{
+    QStringList terms = index.orderTerms.mid(0, qMax(0, int(index.orderTerms.size()) - 1));
+    for (QString &t : terms)
+        if (t.startsWith(QLatin1Char('+')))
+            t.remove(0, 1);
+    return terms;
+}
+
+// The rows of these keys as they stand, with whether each still meets the
+// list's conditions and its order values; a key without a row is absent.
+Result<QHash<qint32, PlacedRow>> readPlaced(const RegisterIndex &index, const QList<qint32> &keys)
+{
+    QHash<qint32, PlacedRow> out;
+    if (keys.isEmpty())
+        return out;
+    // The keys go in as one bound array: a statement with a mark per key
+    // costs more to parse and bind than its rows cost to read.
+    QString array;
+    array.reserve(keys.size() * 8 + 2);
+    array += QLatin1Char('[');
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        array += QString::number(keys[i]);
+    }
+    array += QLatin1Char(']');
+    const QStringList order = orderValues(index);
+    QString columns = kListColumns + QStringLiteral(", (")
+                      + (index.listWhere.isEmpty() ? QStringLiteral("1") : index.listWhere) + QLatin1Char(')');
+    for (const QString &term : order)
+        columns += QStringLiteral(", ") + term;
+    QSqlQuery q(MainConnection());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(selectOf(columns, kListFrom, QStringLiteral("c.CAutokey IN (SELECT value FROM json_each(?))")));
+    if (ok) {
+        if (!index.listWhere.isEmpty())
+            for (const QVariant &v : index.listParams)
+                q.addBindValue(v);
+        q.addBindValue(array);
+        ok = q.exec();
+    }
+    if (!ok)
+        return Failure{q.lastError().text()};
+    out.reserve(keys.size());
+    while (q.next()) {
+        std::optional<RegisterRow> read = rowOf(q, index.places);
+        if (!read)
+            return Failure{ReadKey(q.value(0)).error()};
+        PlacedRow placed;
+        placed.row = std::move(*read);
+        placed.inList = q.value(12).toLongLong() != 0;
+        for (int i = 0; i < order.size(); ++i)
+            placed.order << q.value(13 + i);
+        out.insert(placed.row.key, std::move(placed));
+    }
+    return out;
+}
+
+// SQLite's order of two values of a sort term: no value first, numbers
+// before texts (the terms here are dates and texts without a collation).
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const auto rank = [](const QVariant &v) {
+        if (v.isNull())
+            return 0;
+        const int t = v.typeId();
+        return t == QMetaType::QString || t == QMetaType::QByteArray ? 2 : 1;
+    };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (rank(a) == 0)
+        return 0;
+    if (rank(a) == 1) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.toString().compare(b.toString());
+}
+
+// Whether a row read later still holds what the list read of it: there,
+// issued or not as the list found it, and with the amounts that make its
+// balance.
+bool asSummed(const RegisterIndex &index, int at, const RegisterRow &row)
+{
+    if (index.issued.value(at) != (row.isIssued() && row.hasPaid))
+        return false;
+    if (at >= index.balancesKnown)
+        return true;
+    const qint64 before = at > 0 ? index.balances[at - 1] : index.broughtBalance.units;
+    return row.paidAsStored.isEmpty() && row.receivedAsStored.isEmpty()
+           && index.balances[at] - before == row.received.units - row.paid.units;
+}
+
+// The file the list was read from is still the one in use.
+bool sameFile(const RegisterIndex &index)
+{
+    return !index.fileIdentity || RegisterFileIdentity() == index.fileIdentity;
+}
+
+} // namespace
+
+std::optional<quint64> RegisterFileIdentity()
+{
+    return fileIdentityOn(nullptr);
+}
+
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count, bool *changed)
 {
     if (changed)
@@ -1402,65 +1547,199 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
     const int last = qMin(int(index.keys.size()), first + qMax(0, count));
     if (first >= last)
         return rows;
-    // The page's keys go in as one bound array: a statement with a mark per
-    // key costs more to parse and bind than its rows cost to read.
-    QString keys;
-    keys.reserve((last - first) * 8 + 2);
-    keys += QLatin1Char('[');
-    QHash<qint32, int> position;
-    position.reserve(last - first);
-    for (int i = first; i < last; ++i) {
-        if (i > first)
-            keys += QLatin1Char(',');
-        keys += QString::number(index.keys[i]);
-        position.insert(index.keys[i], i);
+    // Pages of a file restored since are no rows of this list.
+    if (!sameFile(index)) {
+        if (changed)
+            *changed = true;
+        return rows;
     }
-    keys += QLatin1Char(']');
-    QSqlQuery q(MainConnection());
-    q.setForwardOnly(true);
-    static const QString sql = selectOf(kListColumns, kListFrom, QStringLiteral("c.CAutokey IN (SELECT value FROM json_each(?))"));
-    bool ok = q.prepare(sql);
-    if (ok) {
-        q.addBindValue(keys);
-        ok = q.exec();
-    }
-    if (!ok)
-        return Failure{q.lastError().text()};
-    QList<std::optional<RegisterRow>> found(last - first);
-    while (q.next()) {
-        std::optional<RegisterRow> read = rowOf(q, index.places);
-        if (!read)
-            return Failure{ReadKey(q.value(0)).error()};
-        RegisterRow &row = *read;
-        const int at = position.value(row.key, -1);
-        if (at < 0)
+    // The rows next to the page come along: a row must still stand between
+    // its neighbours in the list's order.
+    const int from = qMax(0, first - 1), to = qMin(int(index.keys.size()), last + 1);
+    const Result<QHash<qint32, PlacedRow>> read = readPlaced(index, index.keys.mid(from, to - from));
+    if (!read.ok())
+        return Failure{read.error()};
+    const QHash<qint32, PlacedRow> &placed = read.value();
+    // Read after the list, a row must still be the row the list read: in
+    // it, in its order, and as it summed it. Otherwise the list shown is no
+    // longer one state of the register.
+    bool same = true;
+    const PlacedRow *before = nullptr;
+    qint32 beforeKey = 0;
+    for (int at = from; at < to && same; ++at) {
+        const qint32 key = index.keys[at];
+        const auto it = placed.constFind(key);
+        const bool ofPage = at >= first && at < last;
+        if (it == placed.cend()) {
+            same = !ofPage; // a neighbour gone is found when its own page is read
             continue;
+        }
+        if (ofPage)
+            same = it->inList && asSummed(index, at, it->row);
+        if (same && before && it->inList) {
+            int c = 0;
+            for (qsizetype i = 0; c == 0 && i < it->order.size(); ++i)
+                c = compareValues(before->order.value(i), it->order.value(i));
+            same = c < 0 || (c == 0 && beforeKey < key);
+        }
+        if (it->inList) {
+            before = &*it;
+            beforeKey = key;
+        }
+    }
+    if (!same && changed)
+        *changed = true;
+    rows.reserve(last - first);
+    for (int at = first; at < last; ++at) {
+        const auto it = placed.constFind(index.keys[at]);
+        if (it == placed.cend())
+            continue;
+        RegisterRow row = it->row;
         row.balance = {index.balances[at], index.places};
         row.hasBalance = at < index.balancesKnown;
-        found[at - first] = std::move(row);
+        rows.append(std::move(row));
     }
-    // Read after the list, a row must still be the row the list summed:
-    // there, an issued cheque or not, and with the amounts that make its
-    // balance. Otherwise the list shown is no longer one state of the register.
-    for (int at = first; at < last; ++at) {
-        const std::optional<RegisterRow> &row = found[at - first];
-        bool same = row && index.issued.value(at) == (row->isIssued() && row->hasPaid);
-        if (same && at < index.balancesKnown) {
-            const qint64 before = at > 0 ? index.balances[at - 1] : index.broughtBalance.units;
-            same = row->paidAsStored.isEmpty() && row->receivedAsStored.isEmpty()
-                   && index.balances[at] - before == row->received.units - row->paid.units;
-        }
-        if (!same) {
-            if (changed)
-                *changed = true;
-            break;
-        }
-    }
-    rows.reserve(found.size());
-    for (auto &r : found)
-        if (r)
-            rows.append(std::move(*r));
     return rows;
+}
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString shownDate(const QDate &d)
+{
+    return codec::ShownDate(d);
+}
+
+// What takes the row out of the list's conditions, each named with the
+// list's value as listed; empty when none of those tells (a condition the
+// list holds apart from the filter's, such as its user gone).
+QStringList outOfList(const RegisterFilter &f, const RegisterRow &row)
+{
+    QStringList why;
+    const auto differs = [&why](const QString &what, const QString &is, const QString &was) {
+        why << QStringLiteral("%1 %2 (listed %3)").arg(what, quoted(is), quoted(was));
+    };
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    if (!isAll(f.status) && (f.tab == RegisterTab::Interval || f.tab == RegisterTab::Prepared)
+        && !same(row.status, f.status))
+        differs(QStringLiteral("status"), row.status, f.status);
+    if (!isAll(f.payee) && f.tab != RegisterTab::Find && !same(row.party, f.payee))
+        differs(QStringLiteral("payee"), row.party, f.payee);
+    if (!isAll(f.account) && f.tab != RegisterTab::Find && !same(row.accountLabel, f.account))
+        differs(QStringLiteral("account"), row.accountLabel, f.account);
+    switch (f.tab) {
+    case RegisterTab::DayWise:
+        if (row.chequeDate != f.date)
+            differs(QStringLiteral("cheque date"), shownDate(row.chequeDate), shownDate(f.date));
+        break;
+    case RegisterTab::Prepared:
+        if (row.entered != f.date)
+            differs(QStringLiteral("entry date"), shownDate(row.entered), shownDate(f.date));
+        break;
+    case RegisterTab::Interval:
+    case RegisterTab::Security:
+        if (row.chequeDate < f.from || row.chequeDate > f.to)
+            differs(QStringLiteral("cheque date"), shownDate(row.chequeDate),
+                    shownDate(f.from) + QStringLiteral(" to ") + shownDate(f.to));
+        break;
+    case RegisterTab::Find:
+        if (f.chequeNumber && (!row.hasNumber || row.chequeNumber != *f.chequeNumber))
+            differs(QStringLiteral("number"), row.hasNumber ? QString::number(row.chequeNumber) : QString(),
+                    QString::number(*f.chequeNumber));
+        break;
+    }
+    if (!f.reference.isEmpty() && (f.tab == RegisterTab::Interval || f.tab == RegisterTab::Find)
+        && !row.reference.contains(f.reference, Qt::CaseInsensitive))
+        why << QStringLiteral("owner %1 (listed with %2)").arg(quoted(row.reference), quoted(f.reference));
+    if (!f.customer.isEmpty() && (f.tab == RegisterTab::Interval || f.tab == RegisterTab::Find)
+        && !row.customer.contains(f.customer, Qt::CaseInsensitive))
+        why << QStringLiteral("customer %1 (listed with %2)").arg(quoted(row.customer), quoted(f.customer));
+    return why;
+}
+
+// An amount as the list shows it: empty for none, its figure as stored past the limit.
+QString amountShown(const RegisterAmount &amount, bool has, const QString &asStored)
+{
+    return !has ? QString() : asStored.isEmpty() ? amount.text() : asStored;
+}
+
+} // namespace
+
+Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int position)
+{
+    RegisterRowListed out;
+    if (position < 0 || position >= int(index.keys.size())) {
+        out.gone = true;
+        return out;
+    }
+    if (!sameFile(index)) {
+        out.otherFile = true;
+        return out;
+    }
+    const Result<QHash<qint32, PlacedRow>> read = readPlaced(index, {index.keys[position]});
+    if (!read.ok())
+        return Failure{read.error()};
+    if (read.value().isEmpty()) {
+        out.gone = true;
+        return out;
+    }
+    const PlacedRow &now = *read.value().cbegin();
+    const RegisterRow &row = now.row;
+    out.number = row.chequeNumber;
+    out.hasNumber = row.hasNumber;
+    if (!now.inList) {
+        out.changes = outOfList(index.filter, row);
+        if (out.changes.isEmpty())
+            out.changes << QStringLiteral("it no longer belongs to the list");
+    }
+    if (index.issued.value(position) != (row.isIssued() && row.hasPaid))
+        out.changes << (index.issued.value(position) ? QStringLiteral("no longer an issued cheque")
+                                                     : QStringLiteral("an issued cheque now"));
+    else if (!asSummed(index, position, row)) {
+        // What the list summed of it: the change of the balance its row made.
+        const qint64 before = position > 0 ? index.balances[position - 1] : index.broughtBalance.units;
+        const RegisterAmount listed{index.balances[position] - before, index.places};
+        const bool issued = index.issued.value(position);
+        const QString now = issued ? amountShown(row.paid, row.hasPaid, row.paidAsStored)
+                                   : amountShown(row.received, row.hasReceived, row.receivedAsStored);
+        const std::optional<RegisterAmount> was = issued ? RegisterAmount{0, index.places}.minus(listed)
+                                                         : std::optional<RegisterAmount>(listed);
+        out.changes << QStringLiteral("%1 %2 (listed %3)")
+                           .arg(issued ? QStringLiteral("paid amount") : QStringLiteral("received amount"), quoted(now),
+                                quoted(was ? was->text() : QString()));
+    }
+    if (!out.changes.isEmpty())
+        return out;
+    ListedCheque l;
+    l.key = row.key;
+    l.number = row.hasNumber ? QStringLiteral("%1").arg(row.chequeNumber, 6, 10, QLatin1Char('0')) : QString();
+    l.accountLabel = row.accountLabel;
+    l.party = row.party;
+    l.received = amountShown(row.received, row.hasReceived, row.receivedAsStored);
+    l.paid = amountShown(row.paid, row.hasPaid, row.paidAsStored);
+    l.status = row.status;
+    l.places = index.places;
+    out.listed = l;
+    return out;
+}
+
+QString RegisterRowListedText(const RegisterRowListed &row)
+{
+    const QString cheque = row.hasNumber && row.number > 0
+                               ? QStringLiteral("Cheque %1").arg(row.number, 6, 10, QLatin1Char('0'))
+                               : QStringLiteral("A cheque of the list");
+    if (row.otherFile)
+        return QStringLiteral("The database was restored since this list was read: its rows are no longer the "
+                              "rows listed.");
+    if (row.gone)
+        return QStringLiteral("A cheque of the list is no longer in the register.");
+    if (row.changes.isEmpty())
+        return QString();
+    return QStringLiteral("%1 is no longer as the list showed it: %2.").arg(cheque, row.changes.join(QStringLiteral(", ")));
 }
 
 RegisterList RunRegisterQuery(const RegisterFilter &f)

@@ -168,6 +168,15 @@ struct RegisterIndex
     int count() const { return total; }
     bool complete() const { return int(keys.size()) >= total; }
 
+    // What places a row in the list: its conditions (bound to listParams)
+    // and its order terms (the key last), as the list was read, so a row
+    // read later is checked against them; and the copy identity of the file
+    // it was read from (a restore gives the file another).
+    QString listWhere;
+    QVariantList listParams;
+    QStringList orderTerms;
+    std::optional<quint64> fileIdentity;
+
     // What a list read in parts reads its rest with.
     RegisterFilter filter;
     QString restSql;
@@ -249,7 +258,8 @@ public:
     // rest. Those rows are of the state the index's first part saw. False,
     // and the index as it was, when the read has ended or is of another
     // state: completeInto then completes it.
-    bool takeReadSoFar(RegisterIndex *index, int rows);
+    // Without `wait`, takes what it has at once (false when nothing new).
+    bool takeReadSoFar(RegisterIndex *index, int rows, bool wait = true);
     // The read has ended: completeInto waits for nothing.
     bool ended() const;
     // Ends the read at once, without waiting; completeInto then reads the
@@ -294,10 +304,40 @@ void SetRegisterListPartsHook(std::function<void()> hook);
 
 // Rows first..first+count-1 of the list, in list order, each with its
 // balance; a row deleted since the index was made is left out. Rows read
-// after the list was made must still be as it summed them (there, issued
-// or not, the same amounts): otherwise `changed` is set, and the list shown
+// after the list was made must still be as it read them: in the list (its
+// conditions: company, dates, account, payee, status, owner), in its order
+// among the rows around them, issued or not and with the amounts that make
+// its balance, and read from the file the list was read from (not one a
+// restore put in its place). Otherwise `changed` is set, and the list shown
 // is to be read again whole.
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count, bool *changed = nullptr);
+
+// The copy identity of the database in use as the main connection reads it
+// (see DatabaseCopyIdentity); nothing when it cannot be read.
+std::optional<quint64> RegisterFileIdentity();
+
+// A row of a list that the list has not shown (its texts never read, or
+// let go), as a write from it is to take it: the list's own read and
+// conditions stand for what was listed. The row as it stands now must still
+// belong to the list (its conditions), be issued or not as listed, carry
+// the amounts the list summed, and be read from the file the list was read
+// from; `listed` is then the row as it stands, which the write compares
+// with inside itself, so nothing between this check and the write goes
+// unseen. Otherwise `changes` names what no longer holds (the list's value
+// named as listed), or `gone` says it left the register.
+struct RegisterRowListed
+{
+    std::optional<ListedCheque> listed;
+    QStringList changes;
+    bool gone = false;
+    bool otherFile = false; // the file was restored (or replaced) since the list was read
+    qint64 number = 0;
+    bool hasNumber = false;
+};
+Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int position);
+// The refusal of a write from such a row: "Cheque 001101 is no longer as the
+// list showed it: status \"Printed\" (listed \"Prepared\")."; empty when listed.
+QString RegisterRowListedText(const RegisterRowListed &row);
 
 // The lists the window's filters offer.
 QStringList RegisterAccountLabels(qint32 companyKey); // active accounts of the company, stored order

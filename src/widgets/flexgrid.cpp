@@ -632,6 +632,37 @@ void FlexGrid::setRowClass(FlexGridModel::RowClass rowClass)
     m_model->setRowClass(std::move(rowClass));
 }
 
+int FlexGridModel::fedPlace(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].fed : -1;
+}
+
+bool FlexGridModel::textsHeld(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) && !m_rows[size_t(row)].dropped;
+}
+
+void FlexGridModel::takeUnreadSoFar()
+{
+    if (m_feed && !m_rowOfFed.empty() && m_feed->canReread() && m_feed->canGiveUnread() && m_feed->hasMore())
+        insertUnread(m_feed->unreadSoFar());
+}
+
+int FlexGrid::fedPlace(int row) const
+{
+    return row < m_fixedRows ? -1 : m_model->fedPlace(toTableRow(row));
+}
+
+bool FlexGrid::textsHeld(int row) const
+{
+    return row < m_fixedRows || m_model->textsHeld(toTableRow(row));
+}
+
+void FlexGrid::fetchReadSoFar()
+{
+    m_model->takeUnreadSoFar();
+}
+
 quint8 FlexGrid::rowClass(int row) const
 {
     return row < m_fixedRows ? 0 : m_model->rowClass(toTableRow(row));

@@ -52,6 +52,10 @@ public:
     // be read: until then the grid takes a page at a time as it scrolls,
     // unless every row is asked for.
     virtual bool restUnreadAtOnce() const { return true; }
+    // Until then, the bits of the rows after those given that it has at
+    // hand without waiting (they are given now), so the grid's length
+    // follows the rows read.
+    virtual std::vector<quint8> unreadSoFar() { return {}; }
 };
 
 class FlexGridModel : public QAbstractTableModel
@@ -97,6 +101,12 @@ public:
     using RowClass = std::function<quint8(const QStringList &cells)>;
     void setRowClass(RowClass rowClass);
     quint8 rowClass(int row) const;
+    // A row's place among the rows its feed gave (-1 for none), and whether
+    // its texts are held (read when given or shown, and not let go since).
+    int fedPlace(int row) const;
+    bool textsHeld(int row) const;
+    // The rows a feed has at hand unread (FlexGridFeed::unreadSoFar), now.
+    void takeUnreadSoFar();
 
 signals:
     // Rows came in before the kept tail rows: later rows moved down by count.
@@ -172,6 +182,11 @@ public:
     // The row's bits as the rule set by setRowClass gives them (0 for fixed rows).
     void setRowClass(FlexGridModel::RowClass rowClass);
     quint8 rowClass(int row) const;
+    // The row's place among the rows the feed gave, in the order given (-1
+    // for a row of its own); whether its texts are held now, so reading
+    // them reads nothing again.
+    int fedPlace(int row) const;
+    bool textsHeld(int row) const;
     void setTextMatrix(int row, int col, const QString &text);
     // Any role of a cell (grid rows, the heading row counted); invalid when unset.
     QVariant cellData(int row, int col, int role) const;
@@ -198,6 +213,8 @@ public:
     void setFeed(std::unique_ptr<FlexGridFeed> feed, int tailRows = 0, int pageRows = 200);
     bool canFetchMore() const;
     void fetchMore();
+    // Takes the rows the feed has read so far, unread, without waiting for more.
+    void fetchReadSoFar();
     void fetchAll(); // every row the feed still holds
 
     // The heading texts as one format string: "|No.|<Name|^Active" gives one

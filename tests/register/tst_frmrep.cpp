@@ -49,6 +49,7 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QSysInfo>
 #include <QPushButton>
 #include <QTabBar>
@@ -562,6 +563,73 @@ private slots:
             QVERIFY2(note.isEmpty(), qPrintable(note));
         }
         QVERIFY(messages->seen.isEmpty() || messages->texts() == QStringList{QStringLiteral("Nothing to find")});
+    }
+
+    // Many cheques of two owners, entered on the fixture's day, dated from `from` on.
+    void addOwnersCheques(const QString &owner, int count, const QDate &from)
+    {
+        QVERIFY(RunSql(QStringLiteral(
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
+                           "amtRec, cno, userAutokey, status, sec, ref2) "
+                           "SELECT ?, ?, 'Many ' || i, ?, date(?, '+' || (i / 50) || ' days'), i, 'A-1', ?, 0, 5000 + i, "
+                           "?, 'Printed', '0', '' FROM n"),
+                       {count, reg.a1, reg.company, rf::Entered.toString(Qt::ISODate), from.toString(Qt::ISODate), owner,
+                        reg.admin})
+                    .ok);
+    }
+
+    // A new Find list opens at its top, whatever the list before it was
+    // scrolled to; the same list read again stays where it was.
+    void newListOpensAtItsTop()
+    {
+        addOwnersCheques(QStringLiteral("TOPA"), 300, QDate(2095, 1, 1));
+        addOwnersCheques(QStringLiteral("TOPB"), 300, QDate(2095, 1, 1));
+        frmRep *w = openRegister();
+        clickTab(w, 3);
+        control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("TOPA"));
+        click(w, "cmbFind");
+        QScrollBar *bar = grid(w)->verticalScrollBar();
+        grid(w)->scrollToBottom();
+        QTRY_VERIFY(bar->value() > 0 && bar->value() == bar->maximum());
+        const int scrolled = bar->value();
+        click(w, "cmbFind");
+        QCOMPARE(bar->value(), scrolled);
+        control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("TOPB"));
+        click(w, "cmbFind");
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(grid(w)->rowAt(0) + 1, 1); // the first row in view is the first row of the grid
+    }
+
+    // A long list whose rest is still being read: the grid grows with the
+    // rows read (nothing scrolled), so a drag of the scroll bar to its end
+    // lands at the last row read, and the thumb stays there as more come.
+    void longListGrowsAsItIsRead()
+    {
+        addOwnersCheques(QStringLiteral("LONG"), 3000, QDate(2096, 1, 1));
+        std::atomic<int> allowed = 1000;
+        SetRegisterReaderStepHook(250, [&allowed](int reached, const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 20000 && reached >= allowed && !stopped; ++i)
+                QThread::msleep(1);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderStepHook(0, {}); });
+        SetRegisterPageRows(100);
+        frmRep *w = openRegister();
+        clickTab(w, 3);
+        control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("LONG"));
+        messages->clear(); // the tab's Find without a word: "Nothing to find"
+        click(w, "cmbFind");
+        QTRY_VERIFY2(grid(w)->rows() >= 1000 + 4, qPrintable(QString::number(grid(w)->rows())));
+        QVERIFY(grid(w)->rows() < 3000 + 4);
+        QScrollBar *bar = grid(w)->verticalScrollBar();
+        bar->setValue(bar->maximum()); // the drag to the end
+        QCoreApplication::processEvents();
+        const int last = grid(w)->rowAt(grid(w)->viewport()->height() - 1);
+        QVERIFY2(last >= 990, qPrintable(QString::number(last)));
+        allowed = std::numeric_limits<int>::max();
+        QTRY_COMPARE(grid(w)->rows(), 3000 + 4);
+        QVERIFY(grid(w)->rowAt(grid(w)->viewport()->height() - 1) >= last);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
     }
 
     // Find over all 64 bits: a number past 32 bits or the last one finds its
@@ -1274,7 +1342,7 @@ private slots:
     }
 
     // A listed row another workstation deleted meanwhile, and one it is
-    // printing right now, are refused before any paper, each named; the
+    // printing right now, are refused before any paper, both named; the
     // list is read again and shows the register as it is.
     void printSelectedRefusesRowsTakenElsewhere()
     {
@@ -1291,11 +1359,12 @@ private slots:
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         QVERIFY(copies.isEmpty());
+        // Both named in one message.
         const QStringList said = messages->texts();
-        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.size(), 2);
         QVERIFY2(said.at(1).contains(QStringLiteral("no longer in the register")), qPrintable(said.at(1)));
-        QVERIFY2(said.at(2).contains(QStringLiteral("being printed")) && said.at(2).contains(QStringLiteral("TILL-2")),
-                 qPrintable(said.at(2)));
+        QVERIFY2(said.at(1).contains(QStringLiteral("being printed")) && said.at(1).contains(QStringLiteral("TILL-2")),
+                 qPrintable(said.at(1)));
         QCOMPARE(keysShown(w), QList<int>{}); // read again: one went, the other is no longer "Prepared"
         QVERIFY(!PrintAtWork());
     }
@@ -1479,6 +1548,86 @@ private slots:
         for (int key : {reg.security, reg.harbour, last})
             QCOMPARE(RunSql(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ?"), {key}).scalar().toString(),
                      QStringLiteral("Printed"));
+        QVERIFY(!PrintAtWork());
+    }
+
+    // Select All and Print Selected over a Prepared list of 600 rows read a
+    // page of 100 at a time, after a second program printed (or cancelled)
+    // rows on the first page and past it: those rows are not printed (the
+    // ones never shown are held to what the list read of them, not to a
+    // read made at the print), all named in one message; every other row
+    // prints once.
+    void printSelectedOverRowsChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("printed elsewhere") << false;
+        QTest::newRow("cancelled elsewhere") << true;
+    }
+    void printSelectedOverRowsChangedElsewhere()
+    {
+        QFETCH(bool, cancel);
+        chequeScreenReady();
+        QVERIFY(RunSql(QStringLiteral(
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                           "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
+                           "amtRec, cno, userAutokey, status, sec, ref2) "
+                           "SELECT ?, ?, 'Bulk ' || i, ?, ?, i, 'A-1', 'B', 0, 1000 + i, ?, 'Prepared', '0', '' FROM n"),
+                       {reg.a1, reg.company, rf::Entered.toString(Qt::ISODate), rf::Day.addDays(1).toString(Qt::ISODate),
+                        reg.admin})
+                    .ok);
+        const auto keyOf = [](int number) {
+            return RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toInt();
+        };
+        // On the first page (the fixture's two rows come first), and past it.
+        const QList<int> changedNumbers{1010, 1090, 1250, 1599};
+        QList<int> changedKeys;
+        for (const int n : changedNumbers)
+            changedKeys << keyOf(n);
+        frmMain::instance()->show();
+        SetRegisterPageRows(100);
+        frmRep *w = openPreparedOfA1();
+        QCOMPARE(grid(w)->rows(), 602 + 4);
+        // The rows after the first page are in the grid unread (no rowOf here: it reads them).
+        QVERIFY(grid(w)->textsHeld(2 + 2 + 89));
+        QVERIFY(!grid(w)->textsHeld(2 + 2 + 598));
+
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        for (const int key : std::as_const(changedKeys)) {
+            if (cancel)
+                QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = %1").arg(key)),
+                         std::optional<int>(1));
+            else
+                QVERIFY2(other.printRow(key, reg.company), qPrintable(other.error()));
+        }
+        QVERIFY(other.close());
+        const QString otherStatus = cancel ? QStringLiteral("Cancelled") : QStringLiteral("Printed");
+
+        click(w, "Command11");
+        messages->answerButton(QMessageBox::Yes);
+        click(w, "Command10");
+        QCOMPARE(copies.size(), 602 - changedKeys.size());
+        const QStringList said = messages->texts();
+        QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
+        QCOMPARE(said.first(), QStringLiteral("Do you want to print the selected "));
+        // One message names every row refused, and none is said apart.
+        const QStringList naming = said.filter(QStringLiteral("no longer as the list showed it"));
+        QCOMPARE(naming.size(), 1);
+        for (const int n : changedNumbers)
+            QVERIFY2(naming.first().contains(QStringLiteral("Cheque %1 is no longer as the list showed it: status \"%2\" "
+                                                            "(listed \"Prepared\")")
+                                                 .arg(n, 6, 10, QLatin1Char('0'))
+                                                 .arg(otherStatus)),
+                     qPrintable(naming.first()));
+        // Each other row printed once, as itself; the changed rows as the other program left them.
+        const SqlResult rows = RunSql(QStringLiteral("SELECT CAutokey, status FROM tblChequeDet WHERE CAutokey IN (?, ?) "
+                                                     "OR party LIKE 'Bulk %'"),
+                                      {reg.security, reg.harbour});
+        QVERIFY2(rows.ok, qPrintable(rows.error));
+        QCOMPARE(rows.count(), 602);
+        for (const SqlRow &r : rows.rows)
+            QCOMPARE(r.text(1), changedKeys.contains(r.at(0).toInt()) ? otherStatus : QStringLiteral("Printed"));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPrintReserve")).scalar().toInt(), 0);
         QVERIFY(!PrintAtWork());
     }
 
@@ -1767,6 +1916,101 @@ private slots:
         w->RefreshIntervalTab();
         QCOMPARE(listed, shown());
         QVERIFY(listed != then);
+    }
+
+    // A row read after the list's head was read is checked against what
+    // places it in the list: another program moving it out of the list's
+    // day, status, owner or entry date, out of the list's order, or
+    // restoring the file under the list has the list read again and the
+    // user told; the list then is the list as it now stands. A change the
+    // list does not place rows by (a payee under "All") is shown in place.
+    void rowChangedElsewhereAfterTheHead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("day: cheque date") << 0 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-03-09' WHERE CAutokey = %1") << true;
+        QTest::newRow("interval: status") << 1 << QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = %1") << true;
+        QTest::newRow("interval: owner") << 1 << QStringLiteral("UPDATE tblChequeDet SET ref = 'Z' WHERE CAutokey = %1") << true;
+        QTest::newRow("interval: out of order") << 1 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-04-01' WHERE CAutokey = %1") << true;
+        QTest::newRow("interval: restored") << 1 << QStringLiteral("PRAGMA user_version = 7") << true;
+        QTest::newRow("interval: payee") << 1 << QStringLiteral("UPDATE tblChequeDet SET party = 'Renamed' WHERE CAutokey = %1") << false;
+        QTest::newRow("prepared: entry date") << 2 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-03-09' WHERE CAutokey = %1") << true;
+        QTest::newRow("find: out of order") << 3 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-02-01' WHERE CAutokey = %1") << true;
+    }
+    void rowChangedElsewhereAfterTheHead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, change);
+        QFETCH(bool, readAgain);
+        const QDate day(2093, 3, 1);
+        QList<int> keys;
+        for (int i = 0; i < 6; ++i)
+            keys << rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), day,
+                                                           rf::Entered, 10.0 + i, 0, QStringLiteral("Printed"), 95 + i,
+                                                           QStringLiteral("MQ"), {}});
+        frmRep *w = openRegister();
+        clickTab(w, tab);
+        const char *refresh = "cmd2";
+        switch (tab) {
+        case 0:
+            control<QDateEdit>(w, "dt")->setDate(day);
+            control<QComboBox>(w, "Combo2")->setEditText(QStringLiteral("All"));
+            refresh = "cmd1";
+            break;
+        case 1:
+            control<QDateEdit>(w, "dt1")->setDate(day);
+            control<QDateEdit>(w, "dt2")->setDate(day.addDays(5));
+            control<QComboBox>(w, "Combo4")->setEditText(QStringLiteral("All"));
+            choose(control<QComboBox>(w, "cmbStatus"), QStringLiteral("Printed"));
+            control<QComboBox>(w, "txtRef")->setEditText(QStringLiteral("MQ"));
+            break;
+        case 2:
+            control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+            control<QComboBox>(w, "cmbStat")->setEditText(QStringLiteral("Printed"));
+            choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+            refresh = "cmd11";
+            break;
+        default:
+            control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("MQ"));
+            refresh = "cmbFind";
+            break;
+        }
+        const auto shown = [&] {
+            QList<QStringList> rows;
+            for (int r = 0; r < grid(w)->rows(); ++r)
+                rows << rowCells(w, r);
+            return rows;
+        };
+        // A page a row, one page's texts kept: every other row shown is read again.
+        SetRegisterPageRows(1);
+        SetFlexGridLivePages(1);
+        click(w, refresh);
+        QTRY_VERIFY(!grid(w)->canFetchMore()); // the rest given unread as it is read
+        const int rows = grid(w)->rows();
+        QVERIFY2(rows >= 6 + 4, qPrintable(QString::number(rows)));
+
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY(other.runSql(change.contains(QLatin1String("%1")) ? change.arg(keys[3]) : change).has_value());
+        QVERIFY(other.close());
+        messages->clear();
+        const QList<QStringList> seen = shown(); // every row read and shown
+        QCoreApplication::processEvents(); // the list read again once the window is free
+        if (!readAgain) {
+            QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('\n')));
+            QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
+            return;
+        }
+        QTRY_COMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
+        grid(w)->fetchAll();
+        const QList<QStringList> listed = shown();
+        // The list read again is the whole list as it now stands.
+        SetRegisterPageRows(0);
+        click(w, refresh);
+        QCOMPARE(listed, shown());
+        if (!change.startsWith(QLatin1String("PRAGMA"))) // a restore of the same rows lists them again alike
+            QVERIFY(listed != seen);
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once
