@@ -50,6 +50,25 @@ QString liveSourceRefusal(const QString &source, const QList<LiveFile> &live)
     return {};
 }
 
+// SQLite's answer to its integrity check of the file: "ok", or the first
+// fault found (reason enough; the check stops there).
+QString integrityAnswer(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
+    QString found;
+    if (ran && q.next()) {
+        // Its first line may only say which schema; the fault follows.
+        QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
+        found = lines.join(QLatin1Char(' ')).trimmed();
+    }
+    if (!ran || q.lastError().isValid())
+        found = q.lastError().databaseText();
+    return found;
+}
+
 // SQLite's integrity check of a copy (alone, read only), the window told
 // while it runs; false when stopped. A failure names the backup, with the
 // first fault found. The check runs on a thread of its own: most of it is
@@ -92,20 +111,8 @@ Result<bool> checkWhole(const QString &copy, const QString &source, const Restor
                     return work->stop->load() ? 1 : 0;
                 },
                 &atWork);
-            if (!stop) {
-                QSqlQuery q(file.db());
-                q.setForwardOnly(true);
-                // The first fault is reason enough; the check stops there.
-                const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(1)"));
-                if (ran && q.next()) {
-                    // Its first line may only say which schema; the fault follows.
-                    QStringList lines = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
-                    found = lines.join(QLatin1Char(' ')).trimmed();
-                }
-                if (!ran || q.lastError().isValid())
-                    found = q.lastError().databaseText();
-            }
+            if (!stop)
+                found = integrityAnswer(file.db());
             {
                 const std::lock_guard guard(lock);
                 handle = nullptr;
