@@ -365,6 +365,15 @@ QHash<QString, NotLocked> &notLockedSince()
     return seen;
 }
 
+// The owners whose file this program has seen locked. Such a file found
+// unlocked later is given the whole wait, whatever its times say: a copy a
+// sync wrote back carries the time of its writing, not of its owner's end.
+QSet<QString> &seenLocked()
+{
+    static QSet<QString> seen;
+    return seen;
+}
+
 QMutex &notLockedGuard()
 {
     static QMutex guard;
@@ -374,8 +383,9 @@ QMutex &notLockedGuard()
 // Whether an owner whose file is not seen locked still counts as at work:
 // until it has been seen so, as `seen`, for `grace` milliseconds (its watch
 // makes a file taken away again, and takes the lock of one swapped under it,
-// by then). `oldAlready`: asked on a first look only, whether the file has
-// been in its place unlocked for longer than the grace already.
+// by then). `oldAlready`: asked on a first look only, and only of an owner
+// never seen locked here, whether the file has been in its place unlocked
+// for longer than the grace already.
 PrintOwnerState notLockedState(const QString &key, const SeenAs &seen, int grace,
                                const std::function<bool()> &oldAlready = {})
 {
@@ -384,7 +394,7 @@ PrintOwnerState notLockedState(const QString &key, const SeenAs &seen, int grace
     if (it == notLockedSince().end() || !(it->seen == seen)) {
         it = notLockedSince().insert(key, NotLocked{seen, QElapsedTimer(), false});
         it->since.start();
-        it->oldAlready = grace > 0 && oldAlready && oldAlready();
+        it->oldAlready = grace > 0 && oldAlready && !seenLocked().contains(key) && oldAlready();
     }
     const qint64 left = grace - it->since.elapsed();
     if (it->oldAlready || left <= 0)
@@ -395,10 +405,12 @@ PrintOwnerState notLockedState(const QString &key, const SeenAs &seen, int grace
     return state;
 }
 
-void seenAgain(const QString &key)
+void seenAgain(const QString &key, bool locked)
 {
     const QMutexLocker lock(&notLockedGuard());
     notLockedSince().remove(key);
+    if (locked)
+        seenLocked().insert(key);
 }
 
 qint64 nanoseconds(const struct timespec &t)
@@ -700,7 +712,7 @@ PrintOwnerState CheckPrintOwner(const QString &token)
         return state;
     }
     ::close(dir);
-    seenAgain(key);
+    seenAgain(key, held);
     return state;
 }
 
