@@ -133,7 +133,9 @@ public:
     bool ready() const { return m_ready; }
     QString queue() const { return QString::fromUtf8(m_queue); }
     // The jobs made since the queue was held here that it still holds,
-    // each purged.
+    // each purged; the count is of those that hold a document (a job whose
+    // making the spooler answered on a connection it dropped meanwhile is
+    // asked for again, and the first one, empty, never prints).
     int purge()
     {
         cups_job_t *jobs = nullptr;
@@ -142,7 +144,7 @@ public:
         for (int i = 0; i < count; ++i)
             if (jobs[i].id > m_before) {
                 cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), jobs[i].id, 1);
-                ++held;
+                held += jobs[i].size > 0 ? 1 : 0;
             }
         cupsFreeJobs(count, jobs);
         return held;
