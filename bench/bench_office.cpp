@@ -38,7 +38,7 @@ namespace {
 
 const QDate FirstDay = bench::LargeOffice::firstDay();
 constexpr int Days = bench::LargeOffice::Days;
-const QDate Day(2024, 6, 14);
+const QDate Day = bench::LargeOffice::sampleDay();
 constexpr int Payees = bench::LargeOffice::Payees;
 
 struct BigOffice : bench::LargeOffice

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QDate Day(2024, 6, 14);
+const QDate Day = bench::LargeOffice::sampleDay();
 
 // The large office (1,000,000 cheques over ten years, 200,000 payees, 10,000
 // accounts, no statistics), the screen on its busiest account.

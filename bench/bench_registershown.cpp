@@ -102,9 +102,13 @@ QString distinctSql(const char *column)
         .arg(QLatin1String(column));
 }
 
+// The rows the register window shows of a list at first (its first page).
+constexpr int FirstPageRows = 200;
+
 // The register's shape in plain Qt: five tabs holding the same controls,
-// a 15-column table and a bar of eight buttons; its lists and the next 30
-// days' cheques read by plain SQL, the rows put into the table as text.
+// a 15-column table and a bar of eight buttons; its lists and the first
+// screen of the next 30 days' cheques read by plain SQL, the rows put into
+// the table as text.
 class BareRegister : public QDialog
 {
 public:
@@ -198,17 +202,20 @@ public:
         for (QComboBox *c : withAll)
             c->setEditText(QStringLiteral("All"));
 
-        // The next 30 days' cheques with their columns, as text.
+        // The first screen of the next 30 days, as the program shows it: the
+        // list's first page of rows with their columns, as text, and its
+        // total row (the count and sums of the whole list).
         const QDate today = QDate::currentDate();
+        const QVariantList period{company, today.toString(Qt::ISODate), today.addDays(31).toString(Qt::ISODate)};
         QSqlQuery q(MainConnection());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, "
                                  "c.amtRec, c.status, c.ref2 FROM tblChequeDet c INNER JOIN tblLogin l "
                                  "ON c.userAutokey = l.UserAutokey WHERE c.compAutokey = ? AND c.cdate >= ? "
-                                 "AND c.cdate < ? ORDER BY c.odate, c.CAutokey"));
-        q.addBindValue(company);
-        q.addBindValue(today.toString(Qt::ISODate));
-        q.addBindValue(today.addDays(31).toString(Qt::ISODate));
+                                 "AND c.cdate < ? ORDER BY c.odate, c.CAutokey LIMIT ?"));
+        for (const QVariant &v : period)
+            q.addBindValue(v);
+        q.addBindValue(FirstPageRows);
         q.exec();
         QList<QStringList> rows;
         while (q.next()) {
@@ -217,11 +224,24 @@ public:
                 cells << q.value(c).toString();
             rows << cells;
         }
+        QSqlQuery sums(MainConnection());
+        sums.setForwardOnly(true);
+        sums.prepare(QStringLiteral("SELECT COUNT(*), SUM(amtRec), SUM(amt) FROM tblChequeDet WHERE compAutokey = ? "
+                                    "AND cdate >= ? AND cdate < ?"));
+        for (const QVariant &v : period)
+            sums.addBindValue(v);
+        sums.exec();
+        sums.next();
+        listed = sums.value(0).toInt();
         table->setRowCount(int(rows.size()) + 3);
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < 12; ++c)
                 table->setItem(r + 1, c, new QTableWidgetItem(rows[r][c]));
+        table->setItem(int(rows.size()) + 1, 3, new QTableWidgetItem(QStringLiteral("Total")));
+        table->setItem(int(rows.size()) + 1, 7, new QTableWidgetItem(sums.value(1).toString()));
+        table->setItem(int(rows.size()) + 1, 8, new QTableWidgetItem(sums.value(2).toString()));
     }
+    int listed = 0; // the rows of the whole list
 };
 
 // ------------------------------------------------------------ benchmarks
@@ -241,6 +261,7 @@ void BM_RegisterOpenShown(benchmark::State &state)
     state.counters["first_open_ms"] = first * 1e3;
     bench::Ratio ratio;
     double worst = 0;
+    int listed = 0;
     for (auto _ : state) {
         const double t = ServedSeconds(grid, [] { frmRep::instance()->show(); });
         delete frmRep::existing();
@@ -249,14 +270,18 @@ void BM_RegisterOpenShown(benchmark::State &state)
             bare = std::make_unique<BareRegister>(company);
             bare->show();
         });
+        listed = bare->listed;
         bare.reset();
         worst = std::max(worst, t / floor);
         state.SetIterationTime(t);
         ratio.add(t, floor);
     }
     state.counters["worst_ratio"] = worst;
+    state.counters["listed_rows"] = listed; // an empty list would measure nothing
     state.counters["load1"] = loadAverage();
     ratio.report(state, "bare_window");
+    if (listed == 0)
+        state.SkipWithError("the next 30 days list no cheque");
 }
 
 // The ten-year list of every account, shown: Refresh pressed with the

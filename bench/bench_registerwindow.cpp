@@ -24,7 +24,7 @@ namespace {
 
 const QDate FirstDay = bench::LargeOffice::firstDay();
 constexpr int Days = bench::LargeOffice::Days;
-const QDate Day(2024, 6, 14);
+const QDate Day = bench::LargeOffice::sampleDay();
 constexpr int IntervalDays = 30;
 
 // The large office as the program leaves it: no statistics.

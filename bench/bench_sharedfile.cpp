@@ -43,8 +43,9 @@ bench::LargeOffice &office()
                        -1, &st, nullptr);
     for (int month = 0;; month = (month + 1) % 120) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        const QByteArray from = QDate(2016, 1, 1).addMonths(month).toString(Qt::ISODate).toLatin1();
-        const QByteArray to = QDate(2016, 1, 1).addMonths(month + 1).toString(Qt::ISODate).toLatin1();
+        const QDate first = bench::LargeOffice::firstDay();
+        const QByteArray from = first.addMonths(month).toString(Qt::ISODate).toLatin1();
+        const QByteArray to = first.addMonths(month + 1).toString(Qt::ISODate).toLatin1();
         sqlite3_bind_int(st, 1, company);
         sqlite3_bind_text(st, 2, from.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 3, to.constData(), -1, SQLITE_TRANSIENT);

@@ -29,7 +29,7 @@ namespace {
 
 const QString App = QStringLiteral("Vellumo");
 const QString Section = QStringLiteral("Settings");
-const QDate Day(2024, 6, 14);
+const QDate Day = bench::LargeOffice::sampleDay();
 constexpr int IntervalDays = 30;
 
 struct Office : bench::LargeOffice
@@ -194,9 +194,10 @@ void BM_IssuedDialogPrintCheque(benchmark::State &state)
 }
 
 // The register window's Interval tab of the busiest account over 30 days,
-// its first N issued rows marked (untimed, from a fresh refresh each
-// round), then Print Selected: from the click to its end, every row handed
-// to the spooler and marked "Printed"; the figure is per row.
+// its first N issued rows set back to "Prepared" and then listed and
+// marked (untimed, from a fresh refresh each round), then Print Selected:
+// from the click to its end, every row handed to the spooler and marked
+// "Printed"; the figure is per row.
 void BM_PrintSelectedPerRow(benchmark::State &state)
 {
     const int wanted = int(state.range(0));
@@ -211,28 +212,39 @@ void BM_PrintSelectedPerRow(benchmark::State &state)
     w->findChild<QDateEdit *>(QStringLiteral("dt1"))->setDate(Day);
     w->findChild<QDateEdit *>(QStringLiteral("dt2"))->setDate(Day.addDays(IntervalDays));
     auto *grid = w->findChild<FlexGrid *>(QStringLiteral("FG"));
-    std::optional<PrintForm> form;
-    bench::Ratio ratio;
-    QList<double> ratios;
-    for (auto _ : state) {
+    // The list read afresh, its first N issued rows' keys; with `mark`,
+    // those rows marked as the user marks them.
+    auto listIssued = [&](bool mark) {
         w->RefreshIntervalTab();
         QCoreApplication::processEvents();
         QList<qint64> keys;
         for (int row = 2; keys.size() < wanted && row < grid->rows() - 2; ++row) {
             if (grid->textMatrix(row, 7) != QLatin1String("0.00"))
                 continue;
-            grid->setCurrentCell(row - 1, 1);
-            emit grid->cellClicked(row - 1, 1); // a mark never set: whitened
-            emit grid->cellClicked(row - 1, 1); // marked
+            if (mark) {
+                grid->setCurrentCell(row - 1, 1);
+                emit grid->cellClicked(row - 1, 1); // a mark never set: whitened
+                emit grid->cellClicked(row - 1, 1); // marked
+            }
             keys << grid->textMatrix(row, 0).toLongLong();
         }
-        if (!form && !keys.isEmpty())
-            form = prints.formOf(keys.first());
-        if (keys.size() < wanted || !form) {
+        return keys;
+    };
+    std::optional<PrintForm> form;
+    bench::Ratio ratio;
+    QList<double> ratios;
+    for (auto _ : state) {
+        // The rows are given back their status before they are listed: the
+        // program prints a row only as the list showed it.
+        const QList<qint64> found = listIssued(false);
+        if (!form && !found.isEmpty())
+            form = prints.formOf(found.first());
+        setPrepared(found);
+        const QList<qint64> keys = listIssued(true);
+        if (keys.size() < wanted || keys != found || !form) {
             state.SkipWithError("too few issued rows listed, or the first did not print");
             break;
         }
-        setPrepared(keys);
         office().office.messages.clear();
         const double t = bench::SecondsOf([w] {
             w->PrintSelectedCheques();

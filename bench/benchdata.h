@@ -107,8 +107,10 @@ struct Office
 // insert. The copy is named by `name` (change it when the rows change) and by
 // the schema declaration, so a new column or index builds the file afresh.
 // VELLUMO_BENCH_CACHE names the folder of the copies (by default the user's
-// cache folder); "off" builds the file every time.
-inline void FillCachedDatabase(const QString &name, const std::function<void()> &fill)
+// cache folder); "off" builds the file every time. Copies of the same
+// `family` (a name the rows' dates move on) but of another name or schema
+// are removed once this one is made.
+inline void FillCachedDatabase(const QString &name, const std::function<void()> &fill, const QString &family = QString())
 {
     QString folder = qEnvironmentVariable("VELLUMO_BENCH_CACHE");
     if (folder == QLatin1String("off")) {
@@ -146,9 +148,9 @@ inline void FillCachedDatabase(const QString &name, const std::function<void()> 
         QFile::remove(part);
         return;
     }
-    // Copies made for an earlier schema are of no more use.
+    // Copies made for an earlier schema or span are of no more use.
     const QDir dir(folder);
-    for (const QString &old : dir.entryList({name + QStringLiteral("-*.mdb")}, QDir::Files))
+    for (const QString &old : dir.entryList({(family.isEmpty() ? name : family) + QStringLiteral("-*.mdb")}, QDir::Files))
         if (dir.filePath(old) != copy)
             QFile::remove(dir.filePath(old));
 }

@@ -25,7 +25,19 @@ struct LargeOffice
     static constexpr int BigVoucherLines = 200;
     static constexpr int Members = 5000;
     static constexpr int Days = 3653;
-    static QDate firstDay() { return QDate(2016, 1, 1); }
+    // Ten years dated from today, as an office at work holds them: its
+    // cheque dates run to the end of the month after next (post-dated
+    // cheques), so the next 30 days the register opens on are as full as
+    // any other. The span moves at each new month, and the file with it.
+    static QDate lastDay()
+    {
+        const QDate today = QDate::currentDate();
+        return QDate(today.year(), today.month(), 1).addMonths(3).addDays(-1);
+    }
+    static QDate firstDay() { return lastDay().addDays(1 - Days); }
+    // A busy day of the office's ninth year: the day the single benchmarks
+    // look up rows, numbers and intervals on.
+    static QDate sampleDay() { return firstDay().addDays(Days * 84 / 100); }
     static QString bigBatch() { return QStringLiteral("BIG"); }
     // The label of account i (0 is the busiest).
     static QString label(int i) { return QStringLiteral("NB-%1").arg(100000 + i); }
@@ -40,7 +52,8 @@ struct LargeOffice
         // Made with the company; a cached file was filled from the same start,
         // so the key is the same there.
         admin = fixture::adminOf(office.company);
-        FillCachedDatabase(QStringLiteral("large-office-%1-%2-%3").arg(Cheques).arg(Payees).arg(Accounts), [this] { fill(); });
+        const QString family = QStringLiteral("large-office-%1-%2-%3").arg(Cheques).arg(Payees).arg(Accounts);
+        FillCachedDatabase(family + QStringLiteral("-from-") + firstDay().toString(Qt::ISODate), [this] { fill(); }, family);
         SetSession({office.company, qint16(admin), QStringLiteral("ADMIN"), QStringLiteral("Admin")});
         for (const SqlRow &r : RunSql(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE compAutokey = ? ORDER BY AccAutokey"),
                                       {office.company})

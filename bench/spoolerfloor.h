@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 namespace bench {
 
@@ -100,7 +101,10 @@ private:
 // The private spooler's queue (its daemon's environment set), held still
 // while a benchmark hands it copies: the queue takes each job but prints
 // none, so its filters neither compete for the processors nor fill the
-// output folder; the jobs are purged between timings.
+// output folder; the jobs made meanwhile are purged between timings. The
+// queue is left as it was found: a queue found held (another benchmark's,
+// or an operator's) stays held, and jobs it held already stay, so a later
+// resume never prints another run's thousands of copies, nor drops them.
 class HeldQueue
 {
 public:
@@ -108,14 +112,19 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || m_queue.isEmpty())
             return;
-        m_ready = printerRequest(IPP_OP_PAUSE_PRINTER);
-        purge();
+        const std::optional<bool> held = heldNow();
+        if (!held)
+            return;
+        m_foundHeld = *held;
+        m_ready = m_foundHeld || printerRequest(IPP_OP_PAUSE_PRINTER);
+        m_before = lastJobId();
     }
     ~HeldQueue()
     {
         if (m_ready) {
             purge();
-            printerRequest(IPP_OP_RESUME_PRINTER);
+            if (!m_foundHeld)
+                printerRequest(IPP_OP_RESUME_PRINTER);
         }
     }
     HeldQueue(const HeldQueue &) = delete;
@@ -123,13 +132,21 @@ public:
 
     bool ready() const { return m_ready; }
     QString queue() const { return QString::fromUtf8(m_queue); }
-    // The jobs it holds, each purged.
+    // The jobs made since the queue was held here that it still holds,
+    // each purged; the count is of those that hold a document (a job whose
+    // making the spooler answered on a connection it dropped meanwhile is
+    // asked for again, and the first one, empty, never prints).
     int purge()
     {
         cups_job_t *jobs = nullptr;
-        const int held = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
-        cupsFreeJobs(held, jobs);
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), CUPS_JOBID_ALL, 1);
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        int held = 0;
+        for (int i = 0; i < count; ++i)
+            if (jobs[i].id > m_before) {
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), jobs[i].id, 1);
+                held += jobs[i].size > 0 ? 1 : 0;
+            }
+        cupsFreeJobs(count, jobs);
         return held;
     }
 
@@ -139,9 +156,34 @@ private:
         ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, QueueRequest(op, m_queue), "/admin/"));
         return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
     }
+    // Whether the queue is stopped (held); nothing when it does not answer.
+    std::optional<bool> heldNow()
+    {
+        ipp_t *request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, m_queue);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
+        ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        ipp_attribute_t *state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+        const std::optional<bool> held =
+            state ? std::optional<bool>(ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) : std::nullopt;
+        ippDelete(response);
+        return held;
+    }
+    // The highest job id the queue has given out, ended jobs included.
+    int lastJobId()
+    {
+        cups_job_t *jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+        int last = 0;
+        for (int i = 0; i < count; ++i)
+            last = std::max(last, jobs[i].id);
+        cupsFreeJobs(count, jobs);
+        return last;
+    }
 
     QByteArray m_queue;
     bool m_ready = false;
+    bool m_foundHeld = false;
+    int m_before = 0; // jobs up to this id were there before
 };
 
 inline double ProcessCpuSeconds()

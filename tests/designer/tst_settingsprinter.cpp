@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -48,7 +49,11 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     const int company = env.addCompany(QStringLiteral("Acme"));
     SetSession({company, 7, {}, QStringLiteral("Admin")});
     const int a1 = addAccount(company, QStringLiteral("A-1"));
-    addLayout(a1);
+    // The job's title, and so its file's name in the folder every spooler of
+    // the machine shares, carries a cheque number of this run's own.
+    Layout layout;
+    layout.cno = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    addLayout(a1, layout);
     addOptions(a1);
     WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("bankname"), QStringLiteral("A-1"));
     MessageRecorder messages;
@@ -83,7 +88,7 @@ void tst_SettingsPrinter::chosenQueueAndFeedPrintTheCheque()
     QCOMPARE(CurrentChequePrinter().pageLayout().orientation(), QPageLayout::Landscape);
 
     QString made;
-    QTRY_VERIFY_WITH_TIMEOUT(!(made = output.newFile()).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(made = output.newFile(QStringLiteral("Cheque_") + layout.cno)).isEmpty(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(ReadPdfWords(made).pages.size() == 1, 20000);
     // The queue puts the landscape page upright on its paper, so the
     // cheque's lines of text run down the sheet: one column of glyphs per

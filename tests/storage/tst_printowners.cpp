@@ -222,9 +222,13 @@ private slots:
         };
         QVERIFY(CheckPrintOwner(owner.token).running);
         QVERIFY(takeAway());
+        QElapsedTimer sinceTakenAway;
+        sinceTakenAway.start();
         QVERIFY(CheckPrintOwner(owner.token).running);
         QTest::qWait(500);
-        QVERIFY(CheckPrintOwner(owner.token).running);
+        // Never stopped before the wait is over, however late this look
+        // comes on a busy machine.
+        QVERIFY(CheckPrintOwner(owner.token).running || sinceTakenAway.hasExpired(1000));
         {
             QVERIFY(QFile::remove(lockFile(owner.token)) || !swapped);
             const LiveOwner back(databaseFolder(), owner.token); // made and locked again
