@@ -310,7 +310,9 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("does not answer")) && !said.contains(QStringLiteral("right now")),
                  qPrintable(said));
         QTRY_VERIFY(!CheckPrintOwner(token).running);
-        QCOMPARE(ReserveRegisterRow(key, 1, 1).value().refusal, RowRefusal::InDoubt);
+        const Result<RowReservation> inDoubt = ReserveRegisterRow(key, 1, 1);
+        QVERIFY2(inDoubt.ok(), qPrintable(inDoubt.error()));
+        QCOMPARE(inDoubt.value().refusal, RowRefusal::InDoubt);
     }
 
     // An owner's file is judged stopped only once this program has itself
