@@ -362,6 +362,8 @@ private slots:
     void oneExistingRowOnePrintAtATime();
     void waitingHoldEndsByTheLateAnswer_data();
     void waitingHoldEndsByTheLateAnswer();
+    void lateAnswerSaidByItsHolder_data();
+    void lateAnswerSaidByItsHolder();
     void answerAfterAnotherWorkstationsChangesNothing();
     void oneHoldPerReservation();
     void answerAfterItsClaimWentIsSaid_data();
@@ -1174,6 +1176,55 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
         QVERIFY(!settleAndSay());
         QCOMPARE(m_messages->seen.size(), 3);
     }
+}
+
+void tst_chequenumbers::lateAnswerSaidByItsHolder_data()
+{
+    QTest::addColumn<bool>("record"); // the holder's answer to the record question
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("recorded") << true << "Printed" << QString();
+    QTest::newRow("not recorded") << false << QString() << "is not recorded in the register: void that paper";
+}
+
+// The user's own print, taken by the spooler late: the window holding it
+// asks the record question and says what came of it, printing shows nothing
+// itself; the window it was started from, closed meanwhile, is passed over.
+void tst_chequenumbers::lateAnswerSaidByItsHolder()
+{
+    QFETCH(bool, record);
+    QFETCH(QString, status);
+    QFETCH(QString, said);
+    QWidget holder;
+    holder.show();
+    QStringList asked, told;
+    HoldLateAnswers(&holder, {[&told](const QString &text) { told << text; },
+                              [&asked, record](const QString &question) {
+                                  asked << question;
+                                  return record;
+                              }});
+    auto *started = new QWidget(&holder, Qt::Window);
+    started->show();
+    PrintJob job = batchJob(m_account, 710, QStringLiteral("Own Late Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    HoldPaper paper = JobHoldPaper(job);
+    paper.askToRecord = true;
+    PrintHold hold(*fresh.value().reserved, paper);
+    hold.setHolder(PrintHolderRef(started));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+    delete started;
+    SpoolAnswer answer;
+    answer.jobId = 77;
+    late(answer);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY2(asked.size() == 1 && asked.first().contains(QStringLiteral("took cheque 000710 after all (job 77)")),
+             qPrintable(asked.join('|')));
+    QCOMPARE(told.join('|').contains(said), true);
+    QCOMPARE(told.isEmpty(), said.isEmpty());
+    QCOMPARE(statusOf(710), status);
 }
 
 // Another workstation said a cheque in doubt did not print and printed its
