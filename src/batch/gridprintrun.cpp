@@ -6,6 +6,7 @@
 #include "printing/jobprint.h"
 #include "printing/indoubt.h"
 #include "printing/printgate.h"
+#include "printing/spooler.h"
 #include "widgets/flexgrid.h"
 #include "widgets/messages.h"
 #include "base/session.h"
@@ -264,6 +265,8 @@ BatchRun::RowResult GridPrintRun::printRow(int gridRow)
     // Tried before it prints: whatever happens inside the print (a message
     // box, the user's own edits), the row is not tried again in this run.
     m_states.insert(row.id, RowState::NotPrinted);
+    // A tick comes whichever window is active: the run's window holds its prints.
+    const PrintStartedFrom from(m_parent);
     const RowPrint result = m_printRow ? m_printRow(row, m_pin) : RowPrint();
     followRecorded();
     if (result.busy || !result.pause.isEmpty()) {

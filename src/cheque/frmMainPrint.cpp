@@ -93,6 +93,9 @@ frmPrevew *frmMain::showPreview(const cheque::StoredComposition &composed)
 
 void frmMain::followLateEndings()
 {
+    // The screen holds its own prints (its preview's included): what comes
+    // of them later is said over it, and the record question asked there.
+    HoldLateAnswers(this);
     WatchLateEndings(this, [this](const LateEnding &e) {
         if (!e.ownPrint || !e.taken || (e.end != HoldEnd::Printed && e.end != HoldEnd::NotPrinted))
             return;

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSysInfo>
 
 namespace {
@@ -235,14 +234,33 @@ DoubtOutcome answeredElsewhere(const InDoubtCheque &c, const HoldClaimed &claime
     return o;
 }
 
-// The holds this program answers for now. A settle that starts while one's
-// question is open (another window's print meanwhile) passes over them: its
-// claim is this program's own, and would otherwise be taken again, asked
-// twice, and given back under the open question.
-QSet<qint64> &answeringHere()
+// The user answered, but the claim went meanwhile (a program that asked
+// without one settled the row): the answer could not act. A paper the user
+// said printed that no row records is named, as it must be recorded or voided.
+DoubtOutcome answerNotActedOn(const InDoubtCheque &c, bool saidPrinted)
 {
-    static QSet<qint64> holds;
-    return holds;
+    DoubtOutcome o;
+    o.settled = true;
+    o.icon = QMessageBox::Warning;
+    o.text = QStringLiteral("Your answer about %1 could not be acted on: it was answered for on another workstation "
+                            "meanwhile. Its register row is %2.")
+                 .arg(chequeWithin(c), RegisterRowStanding(c.reserved.key));
+    if (!saidPrinted)
+        return o;
+    const Result<std::optional<HeldNumber>> row = IssuedChequeHolding(c.accountKey, c.number);
+    const bool recorded = row.ok() && row.value() && row.value()->status == QLatin1String("Printed")
+                          && row.value()->party == c.party && row.value()->amount == c.amount;
+    if (!recorded) {
+        HeldNumber paper;
+        paper.party = c.party;
+        paper.amount = c.amount;
+        paper.chequeDate = c.chequeDate;
+        o.text += QStringLiteral("\nYou said it printed, but that paper is in no row of the register: %1 of %2. "
+                                 "Record it again, or void that paper.")
+                      .arg(DescribeHeldNumber(paper, c.number),
+                           c.accountLabel.isEmpty() ? QStringLiteral("the account") : c.accountLabel);
+    }
+    return o;
 }
 
 // Settles one cheque in doubt: claimed first, so one program answers; then
@@ -252,11 +270,16 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
 {
     if (c.claimRunning)
         return answeredElsewhere(c, HoldClaimed{HoldClaim::Answering, c.claimHost});
+    // A settle that starts while its question is open here (another
+    // window's print meanwhile) passes over it: the claim is this program's
+    // own, and would otherwise be taken again, asked twice, and given back
+    // under the open question. The hold's record says it is in hand.
     const qint64 reservation = c.reserved.reservation;
-    if (answeringHere().contains(reservation))
+    if (!TakeHoldInHand(reservation, HoldInHand::Answering))
         return DoubtOutcome(); // its question is open here: answered there
-    answeringHere().insert(reservation);
-    const auto answered = qScopeGuard([reservation] { answeringHere().remove(reservation); });
+    const auto answered = qScopeGuard([reservation, database = GetDatabasePath()] {
+        LetHoldOutOfHand(database, reservation);
+    });
     const Result<HoldClaimed> claimed = ClaimHoldInDoubt(c);
     if (!claimed.ok())
         return stillInDoubt(c, QStringLiteral("Cheque %1 could not be claimed for an answer in the register: %2\nIt "
@@ -295,6 +318,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
     // recorded without a question, and a job it still holds is named.
     const SpoolJobReport spooled = printedHere ? SpoolJobReport() : askJob(c);
     bool printed = false;
+    std::optional<bool> said; // the user's answer: printed or not
     QString told; // what the spooler's answer settled, said once the row is written
     if (printedHere) {
         printed = true;
@@ -318,6 +342,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
         if (answer != QMessageBox::Yes && (silent || answer != QMessageBox::No))
             return stillInDoubt(c);
         printed = answer == QMessageBox::Yes;
+        said = printed;
         // The answer acts only while the claim stands: a row settled
         // meanwhile (by a program that asked without a claim) never has its
         // job cancelled nor is recorded again.
@@ -329,7 +354,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
                                     .arg(numberOf(c), stands.error()),
                                 QMessageBox::Critical);
         if (!stands.value())
-            return answeredElsewhere(c, HoldClaimed{});
+            return answerNotActedOn(c, printed);
         // What the spooler says now outweighs the answer: a job cancelled
         // meanwhile is never recorded as printed, one printed meanwhile is
         // never cancelled.
@@ -378,7 +403,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
     if (printedHere)
         ForgetLiveHold(c.reserved.reservation);
     if (ended.elsewhere)
-        return answeredElsewhere(c, HoldClaimed{});
+        return said ? answerNotActedOn(c, *said) : answeredElsewhere(c, HoldClaimed{});
     DoubtOutcome o;
     o.settled = true;
     o.printed = printed;

@@ -197,6 +197,10 @@ namespace {
 // the cheques left in doubt that a new number asked about goes in `settled`.
 CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, bool settle, InDoubtSettled &settled)
 {
+    // Its waits on the spooler are shown over the window it was started
+    // from, and what comes of it later is said there: a run's own window,
+    // else the caller's.
+    const PrintStartedFrom from(PrintStartedFromWindow() ? nullptr : parent);
     // The settings the job was pinned to, or as they stand now.
     const PrintSettings settings = job.settings ? *job.settings : ReadPrintSettings(parent);
     auto notPrinted = [&](CopyOutcome::Result result, const QString &error) {
@@ -238,6 +242,8 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
     // The spooler's job is noted on the hold as soon as it is made, and its
     // late answer ends the hold should it wait for it; a copy after one
     // already out only says what came of it.
+    const PrintHolderRef holder(PrintStartedFromWindow());
+    hold.setHolder(holder);
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
     cell->queue = printer.fromDialog ? CurrentChequePrinter().printerName() : printer.target.queue;
     const bool before = hold.isPaperOut();
@@ -273,7 +279,7 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
     CopyOutcome done = outcome(CopyOutcome::Printed);
     done.spoolJobId = copy.spoolJobId;
     done.queue = copy.queue;
-    WatchSpooledJob(copy.job, numberText(number, job), job.cheque.accountLabel);
+    WatchSpooledJob(copy.job, numberText(number, job), job.cheque.accountLabel, holder.sayer());
     hold.paperOut();
     if (g_copyOutHook)
         g_copyOutHook(job);
@@ -308,8 +314,17 @@ CopyOutcome printCopy(const PrintJob &job, PrintHold &hold, QWidget *parent, boo
 CopyOutcome PrintJobCopy(const PrintJob &job, QWidget *parent)
 {
     PrintHold hold;
-    if (job.kind != PrintKind::Own && job.reserved)
+    if (job.kind != PrintKind::Own && job.reserved) {
         hold = PrintHold(*job.reserved, JobHoldPaper(job));
+        // A copy of a reservation another hold has in hand, or one that
+        // ended: nothing prints under it.
+        if (!hold)
+            return outcome(CopyOutcome::NotPrinted,
+                           QStringLiteral("Cheque %1 was not printed: its register row is no longer held for this "
+                                          "print (another print of this program holds it, or its hold has ended). "
+                                          "Its register row is %2.")
+                               .arg(numberText(JobChequeNumber(job), job), RegisterRowStanding(job.reserved->key)));
+    }
     return printCopy(job, hold, parent, true);
 }
 

@@ -114,41 +114,32 @@ WaitingPrint waitingPrint(const ReservedCheque &reserved, const HoldPaper &paper
     return w;
 }
 
-void tell(const QString &text, QMessageBox::Icon icon)
-{
-    ShowMessage(text, QMessageBox::Ok, QString(), icon, QApplication::activeWindow());
-}
-
-// How a hold ended on the spooler's late answer, and what the user is told
+// How a hold ended on the spooler's late answer, and what its holder says
 // (nothing when the text is empty).
 struct LateOutcome
 {
     HoldEnd end = HoldEnd::Open;
     QString text;
-    QMessageBox::Icon icon = QMessageBox::Warning;
 };
 
 // What the spooler said after the wait for it was given up: the hold ends
-// as that answer says. Shows nothing but the record question of the user's
-// own print; the outcome is said by endAndSay.
+// as that answer says. Shows nothing: the record question of the user's own
+// print is asked by the print's holder, and the outcome said by endAndSay.
 LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QString &queue, int jobId)
 {
     const HoldPaper paper = hold.paper();
     const ReservedCheque reserved = hold.reserved();
     LateOutcome o;
     if (answer.taken()) {
-        WatchSpooledJob(answer.job, paper.numberText, paper.accountLabel);
+        WatchSpooledJob(answer.job, paper.numberText, paper.accountLabel, hold.holder().sayer());
         hold.paperOut();
         o.text = QStringLiteral("The printer's spooler took %1 after all (job %2).").arg(cheque(paper)).arg(answer.jobId);
         // The user's own print: said plainly that the paper is out before the question.
         if (paper.askToRecord
-            && ShowMessage(QStringLiteral("The printer's spooler took %1 after all (job %2): the cheque is on "
-                                          "paper.\n\nDo you want to Record this Details?")
-                               .arg(cheque(paper))
-                               .arg(answer.jobId),
-                           QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question,
-                           QApplication::activeWindow())
-                   != QMessageBox::Yes) {
+            && !hold.holder().askToRecord(QStringLiteral("The printer's spooler took %1 after all (job %2): the "
+                                                         "cheque is on paper.\n\nDo you want to Record this Details?")
+                                              .arg(cheque(paper))
+                                              .arg(answer.jobId))) {
             // Nothing is recorded, but the paper is out: it is named to be
             // voided, and its number is never proposed again, on any
             // workstation: noted in the register before its row goes.
@@ -173,7 +164,6 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
                               .arg(noted.error());
             if (!released.note.isEmpty())
                 o.text += QLatin1Char('\n') + released.note;
-            o.icon = QMessageBox::Warning;
             return o;
         }
         const HoldEnding ended = hold.printed();
@@ -208,19 +198,32 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
 }
 
 // The one place a late answer's ending is told: the windows that follow
-// late endings first, then the user.
+// late endings first, then the print's holder says it.
 void endAndSay(PrintHold::Waiting &cell, const SpoolAnswer &answer)
 {
     const LateOutcome o = endByLateAnswer(cell.hold, answer, cell.queue, cell.jobId);
     noticeLateEnding(cell.hold.reserved(), cell.hold.paper(), o.end, answer);
     if (!o.text.isEmpty())
-        tell(o.text, o.icon);
+        cell.hold.holder().say(o.text);
+}
+
+struct HeldBy
+{
+    QPointer<QWidget> window;
+    LateAnswerHolder holder;
+};
+
+QList<HeldBy> &holders()
+{
+    static QList<HeldBy> list;
+    return list;
 }
 
 } // namespace
 
 PrintHold::PrintHold(const ReservedCheque &reserved, HoldPaper paper)
-    : m_reserved(reserved), m_paper(std::move(paper)), m_open(reserved.reservation > 0)
+    : m_reserved(reserved), m_paper(std::move(paper)), m_database(GetDatabasePath()),
+      m_open(reserved.reservation > 0 && TakeHoldInHand(reserved.reservation, HoldInHand::Holding))
 {
 }
 
@@ -251,11 +254,12 @@ void PrintHold::endUnended()
     // once the window's thread is back from what dropped the hold.
     if (!ended.note.isEmpty())
         if (QCoreApplication *app = QCoreApplication::instance())
-            QTimer::singleShot(0, app, [note = ended.note] { tell(note, QMessageBox::Warning); });
+            QTimer::singleShot(0, app, [note = ended.note, holder = m_holder] { holder.say(note); });
 }
 
 PrintHold::PrintHold(PrintHold &&other) noexcept
-    : m_reserved(other.m_reserved), m_paper(std::move(other.m_paper)), m_open(other.m_open),
+    : m_reserved(other.m_reserved), m_paper(std::move(other.m_paper)), m_holder(std::move(other.m_holder)),
+      m_database(other.m_database), m_open(other.m_open),
       m_mayBeOut(other.m_mayBeOut), m_paperOut(other.m_paperOut), m_recordFailed(other.m_recordFailed),
       m_ended(other.m_ended)
 {
@@ -268,6 +272,8 @@ PrintHold &PrintHold::operator=(PrintHold &&other) noexcept
         endUnended();
         m_reserved = other.m_reserved;
         m_paper = std::move(other.m_paper);
+        m_holder = std::move(other.m_holder);
+        m_database = other.m_database;
         m_open = other.m_open;
         m_mayBeOut = other.m_mayBeOut;
         m_paperOut = other.m_paperOut;
@@ -283,6 +289,7 @@ void PrintHold::end(HoldEnd how)
     m_open = false;
     m_ended = how;
     RemoveLiveHold(m_reserved.reservation);
+    LetHoldOutOfHand(m_database, m_reserved.reservation);
 }
 
 HoldEnding PrintHold::printed()
@@ -355,6 +362,7 @@ void PrintHold::forget(const QString &database)
     m_open = false;
     m_ended = HoldEnd::InDoubt;
     RemoveLiveHold(database, m_reserved.reservation);
+    LetHoldOutOfHand(database, m_reserved.reservation);
 }
 
 HoldEnding PrintHold::waitFor(const std::shared_ptr<Waiting> &cell)
@@ -393,11 +401,10 @@ void endWhenOpen(const std::shared_ptr<PrintHold::Waiting> &cell, const SpoolAns
                                                : QStringLiteral("no answer in time");
         const QString number = cell->hold.paper().numberText;
         cell->hold.forget(cell->database);
-        tell(QStringLiteral("The printer's spooler answered about cheque %1 of the database \"%2\" (%3), but that "
+        cell->hold.holder().say(QStringLiteral("The printer's spooler answered about cheque %1 of the database \"%2\" (%3), but that "
                             "database is no longer open here. Its row there stays \"Printing\" (in doubt) and is "
                             "asked about at the next print on its account, the spooler first.")
-                 .arg(number, cell->database, said),
-             QMessageBox::Warning);
+                 .arg(number, cell->database, said));
         return;
     }
     if (!MainConnection().isOpen() && QCoreApplication::instance()) {
@@ -420,6 +427,61 @@ std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr
     };
 }
 
+void HoldLateAnswers(QWidget *window, LateAnswerHolder holder)
+{
+    holders().removeIf([](const HeldBy &h) { return !h.window; });
+    holders().append({QPointer<QWidget>(window), std::move(holder)});
+}
+
+PrintHolderRef::PrintHolderRef(QWidget *startedFrom)
+{
+    for (QWidget *w = startedFrom; w; w = w->parentWidget())
+        m_windows << QPointer<QWidget>(w);
+}
+
+LateAnswerHolder PrintHolderRef::holder(QWidget **over) const
+{
+    // The first window still open that holds prints, else the first still open.
+    *over = nullptr;
+    for (const QPointer<QWidget> &w : m_windows) {
+        if (!w || !w->isVisible())
+            continue;
+        if (!*over)
+            *over = w;
+        for (const HeldBy &h : std::as_const(holders()))
+            if (h.window == w) {
+                *over = w;
+                return h.holder;
+            }
+    }
+    return {};
+}
+
+void PrintHolderRef::say(const QString &text) const
+{
+    QWidget *over = nullptr;
+    const LateAnswerHolder h = holder(&over);
+    if (h.say)
+        h.say(text);
+    else
+        ShowMessage(text, QMessageBox::Ok, QString(), QMessageBox::Warning, over);
+}
+
+bool PrintHolderRef::askToRecord(const QString &question) const
+{
+    QWidget *over = nullptr;
+    const LateAnswerHolder h = holder(&over);
+    if (h.askToRecord)
+        return h.askToRecord(question);
+    return ShowMessage(question, QMessageBox::Yes | QMessageBox::No, QString(), QMessageBox::Question, over)
+           == QMessageBox::Yes;
+}
+
+std::function<void(const QString &)> PrintHolderRef::sayer() const
+{
+    return [self = *this](const QString &text) { self.say(text); };
+}
+
 void WatchLateEndings(QObject *context, std::function<void(const LateEnding &)> notice)
 {
     lateWatchers().append({QPointer<QObject>(context), std::move(notice)});
@@ -431,22 +493,31 @@ SpoolFollow SpoolerFollowsHold(const std::shared_ptr<PrintHold::Waiting> &cell, 
     if (!cell || !hold.holds())
         return follow;
     // Written before any byte of the cheque goes (the hand-over waits for
-    // it): a job the register does not name never gets its cheque.
-    follow.jobMade = [cell, reserved = hold.reserved()](const SpoolJobIdentity &made) {
+    // it): a job the register does not name never gets its cheque. The
+    // write is made off the window's thread, which goes on (its wait with
+    // Stop showing) while another program's lock holds it up; the file is
+    // the window's own, named here while it is still the one opened.
+    const QString file = DatabaseMovedProblem(MainConnection()).isEmpty() ? MainConnection().databaseName() : QString();
+    follow.writeJob = [cell, file, reserved = hold.reserved()](const SpoolJobIdentity &made,
+                                                              const std::function<bool()> &giveUp) {
         SpoolJobIdentity job = made;
         job.queue = cell->queue; // the printer as chosen ("queue/instance" kept)
         if (!IsLiveHold(reserved.reservation)) {
             qWarning("The spooler's job %d was not noted: the cheque's hold has ended", job.jobId);
             return false;
         }
-        const Result<bool> noted = NoteHoldJob(reserved, job);
+        const Result<bool> noted = NoteHoldJobApart(file, reserved, job, giveUp);
         if (!noted.ok())
             qWarning("The spooler's job %d of a held cheque could not be noted in the register: %s", job.jobId,
                      qPrintable(noted.error()));
         else if (!noted.value())
             qWarning("The spooler's job %d was not noted: the cheque's hold is no longer in the register as it was taken",
                      job.jobId);
-        if (!noted.ok() || !noted.value())
+        return noted.ok() && noted.value();
+    };
+    // Then the hold learns it on the window's thread.
+    follow.jobMade = [cell, reserved = hold.reserved()](const SpoolJobIdentity &job) {
+        if (!IsLiveHold(reserved.reservation))
             return false;
         cell->jobId = job.jobId;
         // Already waiting: the windows name the job too.

@@ -29,11 +29,46 @@
 #include "storage/liveholds.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
+
+// A window that prints holds what comes of its prints later (the spooler's
+// late answer, its job's watch): it says it, in one place, and asks the
+// record question of the user's own print. Each has a default: a message
+// over the window, the question asked over it.
+struct LateAnswerHolder
+{
+    std::function<void(const QString &text)> say;             // a warning
+    std::function<bool(const QString &question)> askToRecord; // Yes records it
+};
+// For the prints started from `window` or from the windows inside it, while it lives.
+void HoldLateAnswers(QWidget *window, LateAnswerHolder holder = {});
+
+// Where a print was started: that window and the ones it sits in, kept
+// guarded. What comes of the print later is said by the first of them still
+// open that holds prints (HoldLateAnswers), else over the first still open,
+// else over no window.
+class PrintHolderRef
+{
+public:
+    PrintHolderRef() = default;
+    explicit PrintHolderRef(QWidget *startedFrom);
+    void say(const QString &text) const;
+    bool askToRecord(const QString &question) const;
+    // `say` as a function that keeps this reference.
+    std::function<void(const QString &text)> sayer() const;
+
+private:
+    LateAnswerHolder holder(QWidget **over) const;
+    QList<QPointer<QWidget>> m_windows;
+};
 
 // What the paper of a hold carries and how messages name it.
 struct HoldPaper
@@ -61,6 +96,10 @@ class PrintHold
 {
 public:
     PrintHold() = default;
+    // Begins the hold on `reserved`, a hold at work here (just reserved):
+    // one hold object at a time has it in hand (the hold's record in the
+    // registry says so), so a second one begun on it, from a copy of its
+    // reservation, is not open, nor is one begun on a hold that ended.
     PrintHold(const ReservedCheque &reserved, HoldPaper paper);
     ~PrintHold();
     PrintHold(PrintHold &&other) noexcept;
@@ -75,6 +114,9 @@ public:
     const HoldPaper &paper() const { return m_paper; }
     // The paper, once the cheque is composed.
     void setPaper(HoldPaper paper) { m_paper = std::move(paper); }
+    // Who says what comes of it once no caller hears it.
+    void setHolder(PrintHolderRef holder) { m_holder = std::move(holder); }
+    const PrintHolderRef &holder() const { return m_holder; }
 
     // From here on the cheque may be on paper: an unended hold is in doubt.
     void paperMayBeOut() { m_mayBeOut = true; }
@@ -103,6 +145,8 @@ private:
 
     ReservedCheque m_reserved;
     HoldPaper m_paper;
+    PrintHolderRef m_holder;
+    QString m_database; // the database file of the hold
     bool m_open = false;
     bool m_mayBeOut = false;
     bool m_paperOut = false;
@@ -123,8 +167,9 @@ struct PrintHold::Waiting
 std::shared_ptr<PrintHold::Waiting> NewWaitingCell();
 // The function the spooler's late answer goes to: it ends the hold in
 // `cell` (taken: printed, after the record question of the user's own
-// print; refused: not printed; never answered: in doubt) and tells the user
-// which cheque and what became of it.
+// print, asked by the print's holder; refused: not printed; never
+// answered: in doubt), and the print's holder says which cheque and what
+// became of it.
 std::function<void(const SpoolAnswer &)> SpoolerLateAnswer(const std::shared_ptr<PrintHold::Waiting> &cell);
 // What the hand-over of `hold`'s copy tells on: the job the spooler made is
 // noted on the hold in the register (with `cell`'s queue), so it outlives

@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 #include <cups/cups.h>
 #include <cups/pwg.h>
@@ -271,6 +272,7 @@ struct WatchedJob
     QString chequeNumber;
     QString accountLabel;
     int unanswered = 0; // asks the spooler could not answer, one after another
+    std::function<void(const QString &)> say; // the print's holder says what became of the job
 };
 
 struct JobAnswer
@@ -365,16 +367,13 @@ private:
         }
         for (qsizetype i = 0; i < lost.size(); ++i) {
             const WatchedJob &j = lost.at(i);
-            ShowMessage(LostSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel, why.at(i).state,
-                                            why.at(i).reason),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
+            j.say(LostSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel, why.at(i).state,
+                                      why.at(i).reason));
         }
         for (const WatchedJob &j : std::as_const(unwatched))
-            ShowMessage(UnwatchedSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
+            j.say(UnwatchedSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel));
         for (const WatchedJob &j : std::as_const(forgotten))
-            ShowMessage(ForgottenSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel),
-                        QMessageBox::Ok, QString(), QMessageBox::Warning, nullptr);
+            j.say(ForgottenSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel));
         m_busy = false;
         if (!m_jobs.isEmpty())
             m_timer.start(TimerInterval(ProgramTimer::SpoolerWatch));
@@ -714,6 +713,13 @@ private:
     std::weak_ptr<WindowCalls> m_self;
 };
 
+// The windows prints were started from, innermost last.
+QList<QPointer<QWidget>> &startedFromWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // Runs `work` off the window's thread and waits for it here, the window's
 // events going on; `meanwhile` runs here first, while the work goes on, and
 // the calls `calls` gets from the work run here whenever they come.
@@ -783,10 +789,12 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
                 break;
         }
     }
-    // Over the window in front, which may go while this waits: then so does
-    // this window, and the wait goes on without it.
-    QPointer<QProgressDialog> window =
-        new QProgressDialog(text, QStringLiteral("Stop"), 0, 0, QApplication::activeWindow());
+    // Shown over the print's window (else the one active now), but the child
+    // of none: a window that closes while this waits (one in front, or the
+    // print's own) never takes the Stop along. It is deleted here, once the
+    // wait is over.
+    const QPointer<QWidget> over = PrintStartedFromWindow() ? PrintStartedFromWindow() : QApplication::activeWindow();
+    QPointer<QProgressDialog> window = new QProgressDialog(text, QStringLiteral("Stop"), 0, 0, nullptr);
     window->setObjectName(QStringLiteral("SpoolerWait"));
     window->setWindowTitle(QStringLiteral("Printing"));
     window->setWindowModality(Qt::ApplicationModal);
@@ -795,10 +803,18 @@ std::optional<T> waitOffThread(std::function<T(const std::atomic_bool *stop)> wo
     window->setMinimumDuration(std::numeric_limits<int>::max());
     window->reset();
     window->hide();
-    QTimer::singleShot(TimerInterval(ProgramTimer::SpoolerWaitShown), window, [window, state] {
+    QTimer::singleShot(TimerInterval(ProgramTimer::SpoolerWaitShown), window, [window, over, state] {
         std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->done && window)
-            window->show();
+        if (state->done || !window)
+            return;
+        if (over && over->isVisible()) {
+            window->winId();
+            if (QWindow *handle = window->windowHandle())
+                handle->setTransientParent(over->windowHandle());
+            window->adjustSize();
+            window->move(over->geometry().center() - window->rect().center());
+        }
+        window->show();
     });
     QObject::connect(window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     {
@@ -980,12 +996,16 @@ SpoolAnswer SpoolPaintedWaiting(const std::function<QByteArray()> &paint, const 
     const std::shared_ptr<WindowCalls> calls = WindowCalls::make();
     NoteJob note;
     if (follow.jobMade)
-        note = [calls, handOver, jobMade = std::move(follow.jobMade)](const SpoolJobIdentity &job, qint64 msLeft) {
+        note = [calls, handOver, jobMade = std::move(follow.jobMade),
+                writeJob = std::move(follow.writeJob)](const SpoolJobIdentity &job, qint64 msLeft) {
             QElapsedTimer waited;
             waited.start();
-            return calls->run([jobMade, job] { return jobMade(job); },
-                              [&] { return handOver->load() == HandOverStopped || waited.elapsed() >= msLeft; })
-                .value_or(false);
+            const std::function<bool()> giveUp = [&] {
+                return handOver->load() == HandOverStopped || waited.elapsed() >= msLeft;
+            };
+            if (writeJob && !writeJob(job, giveUp))
+                return false;
+            return calls->run([jobMade, job] { return jobMade(job); }, giveUp).value_or(false);
         };
     auto painted = std::make_shared<PaintedPdf>();
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
@@ -1376,10 +1396,30 @@ SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job)
     });
 }
 
-void WatchSpooledJob(const SpoolJobIdentity &job, const QString &chequeNumber, const QString &accountLabel)
+PrintStartedFrom::PrintStartedFrom(QWidget *window)
 {
-    if (job.known())
-        SpoolWatcher::instance().watch(WatchedJob{job, chequeNumber, accountLabel, 0});
+    startedFromWindows().append(QPointer<QWidget>(window));
+}
+
+PrintStartedFrom::~PrintStartedFrom()
+{
+    startedFromWindows().removeLast();
+}
+
+QWidget *PrintStartedFromWindow()
+{
+    const QList<QPointer<QWidget>> &windows = startedFromWindows();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i)
+        if (QWidget *w = windows.at(i).data(); w && w->window()->isVisible())
+            return w->window();
+    return nullptr;
+}
+
+void WatchSpooledJob(const SpoolJobIdentity &job, const QString &chequeNumber, const QString &accountLabel,
+                     std::function<void(const QString &)> say)
+{
+    if (job.known() && say)
+        SpoolWatcher::instance().watch(WatchedJob{job, chequeNumber, accountLabel, 0, std::move(say)});
 }
 
 int WatchedSpoolJobs()

@@ -69,6 +69,10 @@ struct SpoolFollow
     // of the cheque goes, the hand-over waiting for it within its limit and
     // Stop. False (it could not be noted) cancels the job: nothing prints.
     std::function<bool(const SpoolJobIdentity &job)> jobMade;
+    // Run before jobMade off the window's thread (a write that may wait on
+    // another program's lock), until `giveUp` says the hand-over was stopped
+    // or its limit passed. False cancels the job as jobMade's does.
+    std::function<bool(const SpoolJobIdentity &job, const std::function<bool()> &giveUp)> writeJob;
     // The spooler's answer after the wait for it was given up.
     std::function<void(const SpoolAnswer &)> lateAnswer;
 };
@@ -170,6 +174,21 @@ SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job);
 // only once the spooler says it is cancelled.
 SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job);
 
+// The window a print was started from (a run names its own window, its
+// ticks coming whichever window is active): the waiting window with Stop is
+// shown over it, and what comes of the print later is said by it (see
+// PrintHolderRef). The innermost that is still open counts.
+class PrintStartedFrom
+{
+public:
+    explicit PrintStartedFrom(QWidget *window);
+    ~PrintStartedFrom();
+    PrintStartedFrom(const PrintStartedFrom &) = delete;
+    PrintStartedFrom &operator=(const PrintStartedFrom &) = delete;
+};
+// That window; nothing outside a print started from one.
+QWidget *PrintStartedFromWindow();
+
 // Keeps the job in view until it is done: if the spooler cancels or aborts
 // it while the program runs, the user is told which cheque it carried; if
 // it stops answering about the job for long, the user is told the job is no
@@ -178,8 +197,10 @@ SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job);
 // cleared), the user is told the job is no longer known, and nothing another
 // job does is ever said of it. A job without identity is not watched. Asked
 // at the spooler-watch interval, only while a job is watched, off the
-// window's thread.
-void WatchSpooledJob(const SpoolJobIdentity &job, const QString &chequeNumber, const QString &accountLabel);
+// window's thread. What became of the job is given to `say`, the print's
+// holder (see PrintHolderRef), which tells the user.
+void WatchSpooledJob(const SpoolJobIdentity &job, const QString &chequeNumber, const QString &accountLabel,
+                     std::function<void(const QString &text)> say);
 // Jobs still in view.
 int WatchedSpoolJobs();
 // The message a cancelled or aborted job gives.

@@ -9,11 +9,16 @@
 #include "storage/upgrades.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSet>
 #include <QSysInfo>
 
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <sqlite3.h>
 #include <limits>
 
 namespace {
@@ -676,6 +681,38 @@ Result<bool> NoteHoldJob(const ReservedCheque &reserved, const SpoolJobIdentity 
     if (!noted.ok)
         return Failure{noted.error};
     return noted.rowsAffected == 1;
+}
+
+Result<bool> NoteHoldJobApart(const QString &file, const ReservedCheque &reserved, const SpoolJobIdentity &job,
+                              const std::function<bool()> &giveUp)
+{
+    sqlite3 *db = nullptr;
+    if (file.isEmpty()
+        || sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+               != SQLITE_OK) {
+        const QString error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database file");
+        sqlite3_close(db);
+        return Failure{QStringLiteral("The database could not be opened to note the job: %1").arg(error)};
+    }
+    const auto close = qScopeGuard([db] { sqlite3_close(db); });
+    sqlite3_busy_handler(
+        db,
+        [](void *context, int) {
+            if ((*static_cast<const std::function<bool()> *>(context))())
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return 1;
+        },
+        const_cast<std::function<bool()> *>(&giveUp));
+    DirectStatement noted(db,
+                          QStringLiteral("UPDATE tblPrintReserve SET queue = ?, jobId = ?, jobUuid = ?, spooler = ? "
+                                         "WHERE prAutokey = ? AND CAutokey = ? AND (? = '' OR owner = ?)"),
+                          {job.queue, job.jobId, job.uuid, job.spooler, reserved.reservation, reserved.key,
+                           reserved.owner, reserved.owner});
+    noted.next();
+    if (!noted.ok())
+        return Failure{noted.error()};
+    return sqlite3_changes(db) == 1;
 }
 
 Result<QList<InDoubtCheque>> ChequesInDoubt(qint32 companyKey, qint32 accountKey)

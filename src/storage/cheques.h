@@ -277,6 +277,12 @@ Result<PaperRecord> RecordPaperOut(const ReservedCheque &reserved, const ChequeR
 // job only while it carries that identity. Only while the hold is still
 // this print's; false when it no longer is (nothing written).
 Result<bool> NoteHoldJob(const ReservedCheque &reserved, const SpoolJobIdentity &job);
+// The same off the window's thread, on a connection of its own to the
+// database file `file` (the main connection's, named on the window's
+// thread), opened and closed here: a write lock another program holds is
+// waited out until `giveUp` says so.
+Result<bool> NoteHoldJobApart(const QString &file, const ReservedCheque &reserved, const SpoolJobIdentity &job,
+                              const std::function<bool()> &giveUp);
 
 // A register row left in status PrintingStatus() by a print that did not
 // end: a crash, a power cut, a window closed before the copy was known out.

@@ -27,6 +27,7 @@ struct Held
     qint64 paperNumber = 0;
     std::optional<LateEnding> late;          // how it ended on the spooler's late answer
     QList<DoubtDone> done;                   // what was done here with it in doubt
+    bool inHand = false;                     // a hold object or an in-doubt question of this program has it
 };
 
 bool atWork(const Held &h)
@@ -38,7 +39,7 @@ bool atWork(const Held &h)
 bool empty(const Held &h)
 {
     return h.as == HeldAs::Known && !h.unrecorded && h.keeper.expired() && h.paperNumber == 0 && !h.late
-           && h.done.isEmpty();
+           && h.done.isEmpty() && !h.inHand;
 }
 
 // By database, then by reservation (its counter orders them oldest first).
@@ -124,6 +125,31 @@ void RemoveLiveHold(const QString &path, qint64 reservation)
         if (atWork(h))
             h.as = HeldAs::Known;
     });
+}
+
+bool TakeHoldInHand(qint64 reservation, HoldInHand as)
+{
+    bool taken = false;
+    change(GetDatabasePath(), reservation, [&](Held &h) {
+        // A hold object begins only on a hold at work here; a question only
+        // on one that is not.
+        taken = !h.inHand && atWork(h) == (as == HoldInHand::Holding);
+        if (taken)
+            h.inHand = true;
+    });
+    return taken;
+}
+
+void LetHoldOutOfHand(const QString &path, qint64 reservation)
+{
+    Registry &r = registry();
+    {
+        const QMutexLocker guard(&r.lock);
+        const auto database = r.holds.constFind(path);
+        if (database == r.holds.cend() || !database->contains(reservation))
+            return;
+    }
+    change(path, reservation, [](Held &h) { h.inHand = false; });
 }
 
 bool IsLiveHold(qint64 reservation)

@@ -72,6 +72,16 @@ void RemoveLiveHold(qint64 reservation);
 // The same for a hold of the database file `path`, which may be closed now.
 void RemoveLiveHold(const QString &path, qint64 reservation);
 bool IsLiveHold(qint64 reservation);
+// Who has the hold in hand here, one at a time: a hold object of this
+// program (holding it from its reservation to its ending), or this
+// program's in-doubt question about it (answering). False when something
+// of this program has it already, or, for a hold object, when the hold is
+// not at work here (it ended, or was never reserved here); for a question,
+// when it is.
+enum class HoldInHand { Holding, Answering };
+bool TakeHoldInHand(qint64 reservation, HoldInHand as);
+// It is no longer in hand (of the database file `path`, which may be closed now).
+void LetHoldOutOfHand(const QString &path, qint64 reservation);
 // Its copy was sent and the spooler has not answered: this program waits.
 void SetLiveHoldWaiting(qint64 reservation, const WaitingPrint &print);
 

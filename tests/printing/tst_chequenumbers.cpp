@@ -23,6 +23,7 @@
 #include "otherprocess.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -45,6 +46,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <type_traits>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -351,13 +353,21 @@ private slots:
     void liveHoldIsNeverAsked();
     void droppedHoldRefusedReleaseIsSaid();
     void silentSpoolerNeverFreezes();
+    void stopOutlivesTheWindowInFront_data();
+    void stopOutlivesTheWindowInFront();
+    void jobNoteWaitsOffTheWindowsThread();
     void silentAtAnyMomentOfACopy_data();
     void silentAtAnyMomentOfACopy();
     void printerAskedOncePerPinnedSettings();
     void oneExistingRowOnePrintAtATime();
     void waitingHoldEndsByTheLateAnswer_data();
     void waitingHoldEndsByTheLateAnswer();
+    void lateAnswerSaidByItsHolder_data();
+    void lateAnswerSaidByItsHolder();
     void answerAfterAnotherWorkstationsChangesNothing();
+    void oneHoldPerReservation();
+    void answerAfterItsClaimWentIsSaid_data();
+    void answerAfterItsClaimWentIsSaid();
     void oneAnswerPerHeldRow_data();
     void oneAnswerPerHeldRow();
     void twoProgramsAskingAtOnce();
@@ -852,7 +862,7 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
 
     // A job is watched; the spooler falls silent again and the window goes on.
     WatchSpooledJob(SpoolJobIdentity{SpoolerAddress(), queue, 999999, QStringLiteral("urn:uuid:none")},
-                    QStringLiteral("000999"), Account);
+                    QStringLiteral("000999"), Account, PrintHolderRef(m_screen.get()).sayer());
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     // Its rounds (every 20 ms) ask the silent spooler while the window's
     // events go on; one that held the window would stop the beat.
@@ -860,6 +870,97 @@ void tst_chequenumbers::silentSpoolerNeverFreezes()
     QTRY_VERIFY2(ticks - before >= 30, "the job watch held the window");
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
+}
+
+void tst_chequenumbers::stopOutlivesTheWindowInFront_data()
+{
+    QTest::addColumn<bool>("fromScreen"); // the print names the window it was started from
+    QTest::newRow("started from the screen") << true;
+    QTest::newRow("started from no window") << false;
+}
+
+// A dialog in front is the active window when the spooler falls silent,
+// and closes while the print waits: the window with Stop still shows, and
+// Stop ends the wait.
+void tst_chequenumbers::stopOutlivesTheWindowInFront()
+{
+    QFETCH(bool, fromScreen);
+    const pid_t cupsd = daemonToSilence();
+    if (!cupsd)
+        QSKIP("needs the private CUPS daemon (scripts/private-cups.sh)");
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    // A wait whose Stop never shows ends at the answer limit, not in a hang.
+    SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 8000);
+    m_screen->show();
+    QPointer<QDialog> front = new QDialog(m_screen.get());
+    front->setAttribute(Qt::WA_DeleteOnClose);
+    front->show();
+    QApplication::setActiveWindow(front);
+    QTRY_COMPARE(QApplication::activeWindow(), front.data());
+    // Once the waiting window is made (before it shows), the front one goes.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&front] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SpoolerWait") && front)
+                front->close();
+    });
+    closer.start(2);
+    UserPressesStop user([&front] { return !front; });
+    SetSpoolSendingHook([cupsd] { ::kill(cupsd, SIGSTOP); });
+    const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, 520, QStringLiteral("Front Closed"), queue),
+                                             fromScreen ? m_screen.get() : nullptr);
+    SetSpoolSendingHook({});
+    user.stop();
+    closer.stop();
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    QVERIFY(!front);
+    QVERIFY2(user.shown.contains(queue), "the window with Stop did not show once the window in front closed");
+    QCOMPARE(outcome.result, CopyOutcome::InDoubt);
+    QVERIFY(outcome.waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(520), QStringLiteral("Printed"), 60000);
+    QTRY_VERIFY(LiveHoldsWaiting().isEmpty());
+}
+
+// Another real program holds the database's write lock as the
+// spooler makes the job: the job's note waits for it off the window's
+// thread, whose events go on and whose window with Stop shows; once the
+// lock goes the note is written and the cheque prints.
+void tst_chequenumbers::jobNoteWaitsOffTheWindowsThread()
+{
+    if (!daemonToSilence())
+        QSKIP("needs the private CUPS daemon (scripts/private-cups.sh)");
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    OtherProcess other(m_env->folder());
+    QVERIFY2(other.open(), qPrintable(other.error()));
+    bool locked = false;
+    SetSpoolHandOverHook([&] { locked = other.runSql(QStringLiteral("BEGIN IMMEDIATE")).has_value(); });
+    bool shown = false;
+    auto release = qScopeGuard([&] {
+        if (locked && !shown)
+            other.runSql(QStringLiteral("COMMIT"));
+    });
+    int ticks = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+    beat.start(10);
+    // Once the window with Stop shows and the window's events went on a
+    // while, the other program ends its write.
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (locked && !shown && w->objectName() == QLatin1String("SpoolerWait") && w->isVisible() && ticks >= 30) {
+                shown = true;
+                other.runSql(QStringLiteral("COMMIT"));
+            }
+    });
+    user.start(20);
+    const CopyOutcome outcome =
+        PrintJobCopy(batchJob(m_account, 530, QStringLiteral("Locked Note"), queue), m_screen.get());
+    SetSpoolHandOverHook({});
+    QVERIFY(locked);
+    QVERIFY2(shown, "the window's events stopped while the job's note waited for the lock");
+    QVERIFY2(outcome.result == CopyOutcome::Printed, qPrintable(outcome.error));
+    QCOMPARE(statusOf(530), QStringLiteral("Printed"));
 }
 
 void tst_chequenumbers::silentAtAnyMomentOfACopy_data()
@@ -1077,6 +1178,55 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
     }
 }
 
+void tst_chequenumbers::lateAnswerSaidByItsHolder_data()
+{
+    QTest::addColumn<bool>("record"); // the holder's answer to the record question
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("recorded") << true << "Printed" << QString();
+    QTest::newRow("not recorded") << false << QString() << "is not recorded in the register: void that paper";
+}
+
+// The user's own print, taken by the spooler late: the window holding it
+// asks the record question and says what came of it, printing shows nothing
+// itself; the window it was started from, closed meanwhile, is passed over.
+void tst_chequenumbers::lateAnswerSaidByItsHolder()
+{
+    QFETCH(bool, record);
+    QFETCH(QString, status);
+    QFETCH(QString, said);
+    QWidget holder;
+    holder.show();
+    QStringList asked, told;
+    HoldLateAnswers(&holder, {[&told](const QString &text) { told << text; },
+                              [&asked, record](const QString &question) {
+                                  asked << question;
+                                  return record;
+                              }});
+    auto *started = new QWidget(&holder, Qt::Window);
+    started->show();
+    PrintJob job = batchJob(m_account, 710, QStringLiteral("Own Late Payee"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    HoldPaper paper = JobHoldPaper(job);
+    paper.askToRecord = true;
+    PrintHold hold(*fresh.value().reserved, paper);
+    hold.setHolder(PrintHolderRef(started));
+    const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
+    const auto late = SpoolerLateAnswer(cell);
+    QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
+    delete started;
+    SpoolAnswer answer;
+    answer.jobId = 77;
+    late(answer);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY2(asked.size() == 1 && asked.first().contains(QStringLiteral("took cheque 000710 after all (job 77)")),
+             qPrintable(asked.join('|')));
+    QCOMPARE(told.join('|').contains(said), true);
+    QCOMPARE(told.isEmpty(), said.isEmpty());
+    QCOMPARE(statusOf(710), status);
+}
+
 // Another workstation said a cheque in doubt did not print and printed its
 // number again; a Yes given here afterwards is an answer, not a paper: it
 // changes nothing, and says where the row stands.
@@ -1099,6 +1249,101 @@ void tst_chequenumbers::answerAfterAnotherWorkstationsChangesNothing()
     QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet WHERE cno = 400")).rows.size(), 1);
     QCOMPARE(RunSql(QStringLiteral("SELECT party FROM tblChequeDet WHERE cno = 400")).scalar().toString(),
              QStringLiteral("Second Paper"));
+}
+
+// A hold is one value: never copied, and a second begun on a copy of its
+// reservation (or on one that ended) is not open, so it never ends the
+// first's row nor speaks of it as answered elsewhere.
+static_assert(!std::is_copy_constructible_v<PrintHold> && !std::is_copy_assignable_v<PrintHold>);
+void tst_chequenumbers::oneHoldPerReservation()
+{
+    PrintJob job = batchJob(m_account, 840, QStringLiteral("One Hold"));
+    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
+    QVERIFY(fresh.ok() && fresh.value().reserved);
+    const ReservedCheque reserved = *fresh.value().reserved;
+    {
+        PrintHold first(reserved, JobHoldPaper(job));
+        QVERIFY(first.holds());
+        PrintHold second(reserved, JobHoldPaper(job));
+        QVERIFY(!second.holds());
+        QCOMPARE(second.notPrinted().end, HoldEnd::Open);
+        // Moved, it is still the one hold: a third is still refused.
+        PrintHold moved = std::move(first);
+        QVERIFY(moved.holds() && !first.holds());
+        QVERIFY(!PrintHold(reserved, JobHoldPaper(job)).holds());
+        // A print of a job carrying a copy of the reservation prints nothing.
+        job.reserved = reserved;
+        job.kind = PrintKind::Voucher;
+        const CopyOutcome refused = PrintJobCopy(job, nullptr);
+        QCOMPARE(refused.result, CopyOutcome::NotPrinted);
+        QVERIFY2(refused.error.contains(QStringLiteral("no longer held for this print")), qPrintable(refused.error));
+        QVERIFY(m_copies.isEmpty());
+        QCOMPARE(statusOf(840), PrintingStatus());
+        const HoldEnding ended = moved.notPrinted();
+        QCOMPARE(ended.end, HoldEnd::NotPrinted);
+        QVERIFY2(!ended.elsewhere && ended.note.isEmpty(), qPrintable(ended.note));
+    }
+    // Ended, the reservation begins no hold again.
+    QVERIFY(!PrintHold(reserved, JobHoldPaper(job)).holds());
+    QCOMPARE(rows(), 0);
+    QVERIFY2(m_messages->seen.isEmpty(), qPrintable(m_messages->texts().join('|')));
+}
+
+void tst_chequenumbers::answerAfterItsClaimWentIsSaid_data()
+{
+    QTest::addColumn<bool>("yesHere");   // this program's answer
+    QTest::addColumn<QString>("there");  // what a program asking without a claim did meanwhile
+    QTest::addColumn<bool>("paperInNoRow");
+    QTest::newRow("Yes here, row removed there") << true << "removed" << true;
+    QTest::newRow("Yes here, recorded there") << true << "printed" << false;
+    QTest::newRow("No here, row removed there") << false << "removed" << false;
+}
+
+// While this program's question is open, another program settles the row
+// without a claim (a real second program): the answer cannot act,
+// and is said so; a paper the user said printed that no row records is named.
+void tst_chequenumbers::answerAfterItsClaimWentIsSaid()
+{
+    QFETCH(bool, yesHere);
+    QFETCH(QString, there);
+    QFETCH(bool, paperInNoRow);
+    const Result<Reservation> crashed =
+        ReserveChequeNumber(JobChequeRecord(batchJob(m_account, 810, QStringLiteral("Lost Claim"))).value());
+    QVERIFY(crashed.ok() && crashed.value().reserved);
+    LetGoReservation(*crashed.value().reserved);
+    const QStringList settleThere = {QStringLiteral("DELETE FROM tblPrintReserve"),
+                                     there == QLatin1String("removed")
+                                         ? QStringLiteral("DELETE FROM tblChequeDet")
+                                         : QStringLiteral("UPDATE tblChequeDet SET status = 'Printed'")};
+    OtherProcess other(m_env->folder());
+    QVERIFY2(other.open(), qPrintable(other.error()));
+    int asked = 0;
+    auto restore = qScopeGuard([] { SetMessageAnswerer({}); });
+    QStringList said;
+    SetMessageAnswerer([&](const MessageRequest &request) {
+        MessageAnswer a;
+        if (request.buttons.testFlag(QMessageBox::No)) {
+            ++asked;
+            for (const QString &statement : settleThere)
+                if (!other.runSql(statement))
+                    qWarning("the other program's write failed: %s", qPrintable(other.error()));
+            a.button = yesHere ? QMessageBox::Yes : QMessageBox::No;
+        } else {
+            said << request.text;
+        }
+        return a;
+    });
+    settleAndSay();
+    QCOMPARE(asked, 1);
+    const QString text = said.join('|');
+    QVERIFY2(said.size() == 1 && text.contains(QStringLiteral("Your answer about cheque 000810 of NBD-1001 could not "
+                                                              "be acted on")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("nothing was asked")), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("that paper is in no row of the register: cheque 000810 to Lost Claim")),
+             paperInNoRow);
+    // The other program's settle stands.
+    QCOMPARE(statusOf(810), there == QLatin1String("removed") ? QString() : QStringLiteral("Printed"));
 }
 
 void tst_chequenumbers::oneAnswerPerHeldRow_data()
@@ -1710,7 +1955,7 @@ void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
     QVERIFY(spooler.restart(false));
     QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), true), job.jobId);
     SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
-    WatchSpooledJob(job, QStringLiteral("000300"), Account);
+    WatchSpooledJob(job, QStringLiteral("000300"), Account, PrintHolderRef(m_screen.get()).sayer());
     QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
     QTRY_COMPARE(m_messages->seen.size(), 1);
     const QString text = m_messages->texts().first();
