@@ -58,6 +58,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -563,6 +565,31 @@ private slots:
             QVERIFY2(note.isEmpty(), qPrintable(note));
         }
         QVERIFY(messages->seen.isEmpty() || messages->texts() == QStringList{QStringLiteral("Nothing to find")});
+    }
+
+    // A request to the private spooler about its queue (pause, resume).
+    static bool queueRequest(ipp_op_t op, const QByteArray &queue)
+    {
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         queue.constData());
+        ipp_t *request = ippNewRequest(op);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+        return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    }
+
+    // The titles of the jobs the queue holds (not printed yet).
+    static QStringList heldJobs(const QByteArray &queue)
+    {
+        QStringList titles;
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < n; ++i)
+            titles << QString::fromUtf8(jobs[i].title);
+        cupsFreeJobs(n, jobs);
+        return titles;
     }
 
     // Many cheques of two owners, entered on the fixture's day, dated from `from` on.
@@ -1560,13 +1587,37 @@ private slots:
     void printSelectedOverRowsChangedElsewhere_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("printed elsewhere") << false;
-        QTest::newRow("cancelled elsewhere") << true;
+        QTest::addColumn<bool>("spooler");
+        QTest::newRow("printed elsewhere") << false << false;
+        QTest::newRow("cancelled elsewhere") << true << false;
+        QTest::newRow("printed elsewhere, to the spooler") << false << true;
+        QTest::newRow("cancelled elsewhere, to the spooler") << true << true;
     }
     void printSelectedOverRowsChangedElsewhere()
     {
         QFETCH(bool, cancel);
+        QFETCH(bool, spooler);
         chequeScreenReady();
+        // To the private spooler, its queue paused: each copy is a job it
+        // holds, counted by its title ("Cheque 001001") once the run is over.
+        const QByteArray queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE").toUtf8();
+        if (spooler) {
+            if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty())
+                QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+            SetPrintTargetHook({});
+            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                         QString::fromUtf8(queue));
+            QVERIFY(queueRequest(IPP_OP_PAUSE_PRINTER, queue));
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1);
+            QTRY_VERIFY(heldJobs(queue).isEmpty());
+        }
+        const auto resume = qScopeGuard([spooler, queue] {
+            if (!spooler)
+                return;
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1);
+            QTest::qWaitFor([&queue] { return heldJobs(queue).isEmpty(); });
+            queueRequest(IPP_OP_RESUME_PRINTER, queue);
+        });
         QVERIFY(RunSql(QStringLiteral(
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                            "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
@@ -1606,7 +1657,16 @@ private slots:
         click(w, "Command11");
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
-        QCOMPARE(copies.size(), 602 - changedKeys.size());
+        QStringList printed = copies;
+        if (spooler) {
+            printed = heldJobs(queue);
+            // No cheque twice, none of the changed ones.
+            QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()).size(), printed.size());
+            for (const int n : changedNumbers)
+                QVERIFY(!printed.contains(QStringLiteral("Cheque %1").arg(n, 6, 10, QLatin1Char('0'))));
+        }
+        QVERIFY2(printed.size() == 602 - changedKeys.size(),
+                 qPrintable(QString::number(printed.size()) + QLatin1Char(' ') + messages->texts().join('|').left(2000)));
         const QStringList said = messages->texts();
         QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
         QCOMPARE(said.first(), QStringLiteral("Do you want to print the selected "));
