@@ -56,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -503,8 +504,9 @@ private slots:
 
     // A find that takes a while is read off the window's thread: the window
     // keeps serving its events and showing the list before, a progress with
-    // Stop comes up, and Stop leaves that list (and says so) where letting
-    // the read end shows what was found.
+    // Stop comes up (the register takes no keys meanwhile), and Stop leaves
+    // that list and says so in a message, where letting the read end shows
+    // what was found.
     void findReadApartWithStop_data()
     {
         QTest::addColumn<bool>("stop");
@@ -530,7 +532,7 @@ private slots:
         });
         const auto hookGone = qScopeGuard([] { SetRegisterReaderStartHook({}); });
         QList<int> meanwhile;
-        bool modal = false, served = false;
+        bool held = false, served = false;
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, [&] {
@@ -540,7 +542,9 @@ private slots:
                 return;
             watch.stop();
             meanwhile = keysShown(w);
-            modal = progress->windowModality() == Qt::WindowModal;
+            // A key typed into the register during the read goes nowhere.
+            QTest::keyClicks(owner, QStringLiteral("X"));
+            held = owner->text() == QLatin1String("OWN");
             if (stop)
                 QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
             else
@@ -548,20 +552,71 @@ private slots:
         });
         watch.start();
         owner->setText(QStringLiteral("OWN"));
+        messages->clear();
         click(w, "cmbFind");
         QVERIFY(served);
-        QVERIFY(modal);
+        QVERIFY(held);
         QCOMPARE(meanwhile, before);
         QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("ListProgress")));
         const QString note = control<QLabel>(w, "lblRef")->text();
         if (stop) {
             QCOMPARE(keysShown(w), before);
-            QCOMPARE(note, QStringLiteral("Stopped: the list shown is the one read before."));
+            // Said where it is seen: the grid covers the note label.
+            QCOMPARE(messages->texts(), QStringList{QStringLiteral("Stopped: the list shown is the one read before, "
+                                                                   "not the one the filter now asks for.")});
         } else {
             QVERIFY(keysShown(w).size() > before.size());
             QVERIFY2(note.isEmpty(), qPrintable(note));
+            QVERIFY(messages->seen.isEmpty());
         }
-        QVERIFY(messages->seen.isEmpty() || messages->texts() == QStringList{QStringLiteral("Nothing to find")});
+    }
+
+    // The register closed while its list is read (by code, by its window's
+    // close, before or under the progress): the read stops, and the window
+    // closes once the read has returned, nothing of it used after it went.
+    void closedWhileItsListIsRead_data()
+    {
+        QTest::addColumn<bool>("underProgress");
+        QTest::addColumn<bool>("byWindow");
+        QTest::newRow("by code, before the progress") << false << false;
+        QTest::newRow("by code, under the progress") << true << false;
+        QTest::newRow("its window closed, under the progress") << true << true;
+    }
+    void closedWhileItsListIsRead()
+    {
+        QFETCH(bool, underProgress);
+        QFETCH(bool, byWindow);
+        QPointer<frmRep> w = openRegister();
+        clickTab(w, 3);
+        control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("OWN"));
+        std::atomic<bool> readerStopped = false;
+        SetRegisterReaderStartHook([&readerStopped](const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 20000 && !stopped; ++i)
+                QThread::msleep(1);
+            readerStopped = bool(stopped);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderStartHook({}); });
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *progress = w ? w->findChild<QProgressDialog *>(QStringLiteral("ListProgress")) : nullptr;
+            if (underProgress && (!progress || !progress->isVisible()))
+                return;
+            watch.stop();
+            closed = true;
+            if (byWindow)
+                w->windowHandle()->close();
+            else
+                w->close();
+        });
+        watch.start();
+        messages->clear();
+        click(w, "cmbFind");
+        QVERIFY(closed);
+        QVERIFY(readerStopped);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
+        QTRY_VERIFY(!w);
     }
 
     // Find over all 64 bits: a number past 32 bits or the last one finds its
@@ -1039,6 +1094,14 @@ private slots:
     // shows on the Day Wise tab in the received column.
     void chequeDialogsRoad()
     {
+        // The register's list readers slowed after each wake-up they give
+        // (the window's thread not): the dialogs still show the rows as listed.
+        QThread *windowThread = QThread::currentThread();
+        SetRegisterReaderSignalHook([windowThread] {
+            if (QThread::currentThread() != windowThread)
+                QThread::msleep(300);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderSignalHook({}); });
         RegisterFormOpener(QStringLiteral("frmAdj"), OpenIssuedChequeDialog);
         RegisterFormOpener(QStringLiteral("frmRecieve"), OpenReceivedChequeDialog);
         frmRep *w = openRegister();
