@@ -1263,9 +1263,18 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
     // Columns as readEntry reads them.
     const QVariantList &c = now.columns;
     QStringList changes;
-    auto differs = [&changes](const char *what, const QString &is, const QString &was) {
+    const QString seen = listed.shownBy.isEmpty() ? QStringLiteral("listed") : QStringLiteral("read");
+    auto differs = [&](const char *what, const QString &is, const QString &was) {
         if (is != was)
-            changes << QStringLiteral("%1 \"%2\" (listed \"%3\")").arg(QLatin1String(what), is, was);
+            changes << QStringLiteral("%1 \"%2\" (%3 \"%4\")").arg(QLatin1String(what), is, seen, was);
+    };
+    // An amount compared at the shown places and, where the reader kept
+    // them, as stored: a change past the places is said by the stored texts.
+    auto amountDiffers = [&](const char *what, const QVariant &now, const QString &shown, const QString &stored) {
+        const QString is = listedAmount(now, listed.places);
+        if (is != shown || stored.isEmpty() || StoredOwnText(now) == stored)
+            return differs(what, is, shown);
+        changes << QStringLiteral("%1 %2 as stored (%3 %4)").arg(QLatin1String(what), StoredOwnText(now), seen, stored);
     };
     const std::optional<qint64> number = numberValue(c.value(7));
     const std::optional<qint64> listedNumber =
@@ -1275,9 +1284,12 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
                 listed.number);
     differs("account", c.value(5).toString(), listed.accountLabel);
     differs("payee", c.value(1).toString(), listed.party);
-    differs("received amount", listedAmount(c.value(4), listed.places), listed.received);
-    differs("paid amount", listedAmount(c.value(3), listed.places), listed.paid);
-    differs("status", c.value(8).toString(), listed.status);
+    amountDiffers("received amount", c.value(4), listed.received, listed.receivedStored);
+    amountDiffers("paid amount", c.value(3), listed.paid, listed.paidStored);
+    const QString status = c.value(8).toString();
+    const bool cancelled = status.compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0;
+    if (!listed.statusMayMove || (cancelled && status != listed.status))
+        differs("status", status, listed.status);
     return changes;
 }
 
@@ -1294,8 +1306,9 @@ QString ListedChangedText(const ListedCheque &listed, const QStringList &changes
     const QString cheque = numberValue(QVariant(listed.number.trimmed())).value_or(0) > 0
                                ? QStringLiteral("Cheque %1").arg(listed.number.trimmed())
                                : QStringLiteral("The cheque");
-    return QStringLiteral("%1 is no longer as the list showed it: %2.")
-        .arg(cheque, changes.join(QStringLiteral(", ")));
+    const QString shown = listed.shownBy.isEmpty() ? QStringLiteral("the list showed it")
+                                                   : listed.shownBy + QStringLiteral(" read it");
+    return QStringLiteral("%1 is no longer as %2: %3.").arg(cheque, shown, changes.join(QStringLiteral(", ")));
 }
 
 ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places)
@@ -1311,6 +1324,8 @@ ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places)
     l.paid = listedAmount(c.value(3), places);
     l.status = c.value(8).toString();
     l.places = places;
+    l.receivedStored = StoredOwnText(c.value(4));
+    l.paidStored = StoredOwnText(c.value(3));
     return l;
 }
 

@@ -168,6 +168,14 @@ struct ListedCheque
     QString received, paid;
     QString status;
     int places = 2;
+    // The stored amounts' own texts ("501.004"), when the reader kept them:
+    // a change the shown places hide is still a change, said as stored.
+    QString receivedStored, paidStored;
+    // Who showed the row, when not a list: "the Receipt Voucher window".
+    QString shownBy;
+    // A status moving along the cheque's life (Prepared to Printed) leaves
+    // it the same cheque; only a cancel since counts.
+    bool statusMayMove = false;
 };
 
 // Why an existing row was not reserved.
@@ -490,9 +498,10 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now);
 // empty too when it is gone.
 Result<QStringList> ListedChangesNow(const ListedCheque &listed);
 // "Cheque 000042 is no longer as the list showed it: payee "B" (listed "A")."
+// (as `shownBy` read it, when the row was not shown by a list)
 QString ListedChangedText(const ListedCheque &listed, const QStringList &changes);
 // The row as a list would show it at `places`, for a window that read it
-// itself (a dialog) and writes from that.
+// itself (a dialog) and writes from that; it keeps the stored amounts too.
 ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places);
 
 // The account key of the first issued cheque of the company and account
