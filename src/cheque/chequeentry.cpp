@@ -80,26 +80,8 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
         out.message = QStringLiteral("The cheque could not be saved. ") + typed.error();
         return out;
     }
-    if (const std::optional<qint64> cno = typed.value()) {
-        const qint64 n = *cno;
-        number = n;
-        // A number is given out once (received cheques carry another bank's
-        // numbers and hold none of ours).
-        if (n > 0) {
-            const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(entry.accountKey, n);
-            if (!held.ok()) {
-                out.failure = true;
-                out.message = QStringLiteral("The cheque could not be saved: ") + held.error();
-                return out;
-            }
-            if (held.value()) {
-                out.numberHeld = true;
-                out.message = QStringLiteral("The cheque was not saved: the register of this account already holds %1.")
-                                  .arg(DescribeHeldNumber(*held.value(), n));
-                return out;
-            }
-        }
-    }
+    if (const std::optional<qint64> cno = typed.value())
+        number = *cno;
     const QDate chequeDate = entry.security ? SecurityChequeDate : entry.chequeDate;
     ChequeRecord row;
     row.accountKey = entry.accountKey;
@@ -114,14 +96,23 @@ SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &op
     row.userKey = userKey;
     row.status = QStringLiteral("Prepared");
     row.security = entry.security;
-    const Result<qint64> key = AppendCheque(row);
-    if (!key.ok()) {
+    // A number is given out once (received cheques carry another bank's
+    // numbers and hold none of ours; a paper that carries it holds it too):
+    // looked up in the write that appends the row.
+    const Result<SavedUnderNumber> saved = AppendChequeUnderFreeNumber(row);
+    if (!saved.ok()) {
         out.failure = true;
-        out.message = QStringLiteral("The cheque could not be saved: ") + key.error();
+        out.message = QStringLiteral("The cheque could not be saved: ") + saved.error();
+        return out;
+    }
+    if (const std::optional<HeldNumber> &held = saved.value().heldBy) {
+        out.numberHeld = true;
+        out.message = QStringLiteral("The cheque was not saved: the register of this account already holds %1.")
+                          .arg(DescribeHeldNumber(*held, number.toLongLong()));
         return out;
     }
     out.saved = true;
-    out.chequeKey = key.value();
+    out.chequeKey = saved.value().key;
     out.message = QStringLiteral("Record Saved ");
     return out;
 }

@@ -35,15 +35,17 @@ struct SaveOutcome {
     QString message;        // to show, OK only
     bool failure = false;   // the message reports a failed write
     qint64 chequeKey = 0;   // the new row's key
-    bool numberHeld = false; // refused: another issued cheque of the account holds the number
+    bool numberHeld = false; // refused: another issued cheque of the account, or a paper, holds the number
 };
 
 // Save: checks the entry (an account, a payee, an amount that is a number,
 // more than zero and within what the words can write and the register
 // holds to the last decimal) and appends one
 // "Prepared" row to the register. A number another issued cheque of the
-// account holds is refused (numberHeld), naming that cheque: the register
-// gives a number out once, and a second row under it could never print.
+// account holds, or a paper noted as carrying it, is refused (numberHeld),
+// naming that cheque or paper: the register gives a number out once, and a
+// second row under it could never print. The look and the append are one
+// write, so two programs saving one number at once never both succeed.
 // `noAccountMessage` is the screen's own wording for "no account shown".
 SaveOutcome SavePreparedCheque(const ChequeEntry &entry, const AmountOptions &options,
                                qint32 companyKey, qint32 userKey, const QDate &today,

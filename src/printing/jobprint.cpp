@@ -101,6 +101,10 @@ qint64 JobChequeNumber(const PrintJob &job)
 
 QString HeldNumberMessage(const HeldNumber &held, qint64 number, const QString &accountLabel)
 {
+    if (held.onPaper)
+        return QStringLiteral("Cheque %1 of %2 is already on paper: %3. It was not printed.")
+            .arg(number, 6, 10, QLatin1Char('0'))
+            .arg(accountLabel.isEmpty() ? QStringLiteral("this account") : accountLabel, DescribeHeldNumber(held, number));
     return QStringLiteral("Cheque %1 is already in the register of %2: %3 (%4). It was not printed.")
         .arg(number, 6, 10, QLatin1Char('0'))
         .arg(accountLabel.isEmpty() ? QStringLiteral("this account") : accountLabel, DescribeHeldNumber(held, number),

@@ -143,7 +143,7 @@ LateOutcome endByLateAnswer(PrintHold &hold, const SpoolAnswer &answer, const QS
             // Nothing is recorded, but the paper is out: it is named to be
             // voided, and its number is never proposed again, on any
             // workstation: noted in the register before its row goes.
-            const Result<void> noted = paper.number > 0 ? NoteNumberOnPaper(paper.record.accountKey, paper.number)
+            const Result<void> noted = paper.number > 0 ? NoteNumberOnPaper(paper.record, paper.number, queue, answer.jobId)
                                                         : Result<void>();
             const HoldEnding released = hold.notPrinted();
             o.end = released.end;

@@ -316,8 +316,17 @@ void ChequeEntryDialog::Form_Activate()
     // dropping what was typed and not saved; a message of its own closing
     // is no coming back.
     const bool fromMessage = std::exchange(m_backFromMessage, false);
-    if (editedKey() && !fromMessage)
+    const bool justLoaded = std::exchange(m_loadedUnshown, false);
+    if (editedKey() && !fromMessage && !justLoaded)
         getData();
+}
+
+void ChequeEntryDialog::loadEditedRow()
+{
+    if (!editedKey())
+        return;
+    getData();
+    m_loadedUnshown = true;
 }
 
 bool ChequeEntryDialog::eventFilter(QObject *watched, QEvent *event)
@@ -411,8 +420,10 @@ bool ChequeEntryDialog::event(QEvent *event)
 {
     // Any of the program's messages (a late answer from the spooler among
     // them) is no leaving: what was typed stays.
-    if (event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowDeactivate) {
         m_backFromMessage = MessageShowing();
+        m_loadedUnshown = false;
+    }
     return FormBase::event(event);
 }
 

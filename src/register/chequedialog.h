@@ -29,6 +29,10 @@ class ChequeEntryDialog : public FormBase<QDialog>
 public:
     // Key of the row being edited (Label4); nothing for a new entry.
     std::optional<qint64> editedKey() const;
+    // Shows the edited row once its key is in Label4, before the dialog is
+    // shown; its first activation then shows it again only if it was left
+    // meanwhile.
+    Q_INVOKABLE void loadEditedRow();
 
 protected:
     struct Captions
@@ -130,6 +134,7 @@ private:
     QList<QLabel *> m_captions;             // Label1(0..7)
     bool m_checkingAccount = false;
     bool m_backFromMessage = false;  // the last deactivation was for one of the program's messages
+    bool m_loadedUnshown = false;    // loadEditedRow read the row, no activation since
 };
 
 // Shows the one dialog as the opener was asked: Hidden only loads it; the

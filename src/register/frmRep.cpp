@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +110,40 @@ void fillCombos(QStringListModel *model, const QStringList &texts, std::initiali
 
 // The grid's row class of a row that can be marked and printed.
 constexpr quint8 IssuedRow = 1;
+
+// While a list is read under its progress, the register takes no keys or
+// clicks (its progress does), but its close box stays live: the window is
+// not blocked by a modal progress, which would drop the close unseen.
+class ReadInputGuard : public QObject
+{
+public:
+    explicit ReadInputGuard(const QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu: {
+            // Compared by address only: the window may be going.
+            const auto *w = qobject_cast<const QWidget *>(watched);
+            return w && w->window() == m_window;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    const QWidget *m_window;
+};
 
 int g_pageRows = 0; // rows read per page; 0 for the built-in number
 constexpr int kPageRows = 200;
@@ -469,6 +504,13 @@ void frmRep::Form_Resize()
 
 void frmRep::closeEvent(QCloseEvent *e)
 {
+    // A close while a list is read stops the read; the window closes once
+    // the read has returned (readList), never from within its wait.
+    if (m_readingList) {
+        m_closeAsked = true;
+        e->ignore();
+        return;
+    }
     // The tab control's place in the window's focus order: it comes first.
     WriteSetting(QStringLiteral("vellumo"), QStringLiteral("tab"), QStringLiteral("no"), QStringLiteral("0"));
     SaveGridColumnWidths(m_grid, objectName());
@@ -949,8 +991,11 @@ void frmRep::RefreshIntervalTab()
     f.reference = m_owner->currentText();
     f.customer = m_customer->text();
     f.status = m_status->currentText();
-    if (const std::optional<RegisterIndex> list = readList(f))
-        showList(*list);
+    // Nothing read (stopped, or the window gone meanwhile): nothing to lay out.
+    const std::optional<RegisterIndex> list = readList(f);
+    if (!list)
+        return;
+    showList(*list);
     Form_Resize();
 }
 
@@ -1059,32 +1104,47 @@ std::optional<RegisterIndex> frmRep::readList(const RegisterFilter &filter)
     // new one comes.
     m_readingList = true;
     m_readAgain = false;
+    m_closeAsked = false;
     QElapsedTimer waited;
     waited.start();
-    std::unique_ptr<QProgressDialog> progress;
+    // The window may go while its events are served (deleted by code): then
+    // nothing of it, nor its progress, is touched again.
+    const QPointer<frmRep> self(this);
+    QPointer<QProgressDialog> progress;
+    std::unique_ptr<ReadInputGuard> inputGuard;
     bool stopped = false;
     while (!reading->waitForHead(int(ProgressShownEveryMs / 4))) {
         if (!progress && waited.elapsed() >= ListProgressAfterMs) {
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("Reading the list..."), QStringLiteral("Stop"),
-                                                         0, 0, this);
+            progress = new QProgressDialog(QStringLiteral("Reading the list..."), QStringLiteral("Stop"), 0, 0, this);
             progress->setObjectName(QStringLiteral("ListProgress"));
             progress->setWindowTitle(windowTitle());
-            progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(0);
             progress->setAutoClose(false);
             progress->setAutoReset(false);
+            inputGuard = std::make_unique<ReadInputGuard>(this);
             progress->show();
         }
         // Keys and clicks wait for the progress, which then takes them.
         QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        if (progress && progress->wasCanceled()) {
+        if (!self) {
+            reading->stop();
+            return std::nullopt;
+        }
+        if (m_closeAsked || (progress && progress->wasCanceled())) {
             reading->stop();
             stopped = true;
             break;
         }
     }
-    progress.reset();
+    inputGuard.reset();
+    delete progress;
     m_readingList = false;
+    if (std::exchange(m_closeAsked, false)) {
+        // Closed during the read: the list shown stays until the window goes.
+        m_readAgain = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return std::nullopt;
+    }
     if (m_readAgain) {
         m_readAgain = false;
         QTimer::singleShot(0, this, &frmRep::runCurrentTab);
@@ -1095,8 +1155,13 @@ std::optional<RegisterIndex> frmRep::readList(const RegisterFilter &filter)
         if (m_shownChanged)
             m_grid->setRows(1);
         m_listChanged = false;
-        m_note->setText(m_grid->rows() > 1 ? QStringLiteral("Stopped: the list shown is the one read before.")
-                                           : QStringLiteral("Stopped: no list is shown."));
+        // Said where it is seen: the list shown is not the one the filter
+        // boxes now ask for.
+        const QString said = m_grid->rows() > 1 ? QStringLiteral("Stopped: the list shown is the one read before, "
+                                                                 "not the one the filter now asks for.")
+                                                : QStringLiteral("Stopped: no list is shown.");
+        m_note->setText(said);
+        ShowMessage(said, QMessageBox::Ok, QString(), QMessageBox::Information, this);
         return std::nullopt;
     }
     std::optional<RegisterIndex> head = reading->takeHead();
@@ -1564,8 +1629,11 @@ void frmRep::EditCheque()
     QWidget *dialog = OpenForm(name, this, FormShow::Hidden);
     if (!dialog)
         return;
-    if (auto *key = dialog->findChild<QLabel *>(QStringLiteral("Label4")))
+    if (auto *key = dialog->findChild<QLabel *>(contract::EntryRowKey))
         key->setText(m_grid->textMatrix(row, 0));
+    // The row shown from its key now, whatever else comes before the
+    // dialog's own activation.
+    InvokeContractRoutine(dialog, contract::EntryLoad);
     OpenForm(name, this, FormShow::Modeless);
 }
 

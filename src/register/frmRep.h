@@ -90,6 +90,8 @@ private:
     std::optional<RegisterIndex> readList(const RegisterFilter &filter);
     bool m_readingList = false;
     bool m_readAgain = false;
+    bool m_closeAsked = false; // a close came while the list was read
+
     std::weak_ptr<RegisterIndexRestReader> m_listReader;
     // The register no longer stands as the list shown was read: the list is
     // read again whole as it now stands and the user told, at once where an

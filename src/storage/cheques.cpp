@@ -109,21 +109,99 @@ Result<QSet<qint64>> numbersOnPaper(qint32 key, qint64 from)
 }
 } // namespace
 
-Result<void> NoteNumberOnPaper(qint32 accountKey, qint64 number)
+Result<void> NoteNumberOnPaper(const ChequeRecord &paper, qint64 number, const QString &queue, int jobId)
 {
     // Made here when the file lacks it (restored from an older backup).
-    const UpgradeOutcome made = RunSchemaProbe(SchemaProbe::PaperNumbers);
-    if (made.result == UpgradeOutcome::Failed)
-        return Failure{made.error.isEmpty() ? QStringLiteral("The register could not be updated to note it.")
-                                            : made.error};
+    for (const SchemaProbe probe : {SchemaProbe::PaperNumbers, SchemaProbe::PaperDetails}) {
+        const UpgradeOutcome made = RunSchemaProbe(probe);
+        if (made.result == UpgradeOutcome::Failed)
+            return Failure{made.error.isEmpty() ? QStringLiteral("The register could not be updated to note it.")
+                                                : made.error};
+    }
     const SqlResult r = InsertRow(QStringLiteral("tblPaperNumber"),
-                                  {{QStringLiteral("AccAutokey"), accountKey},
+                                  {{QStringLiteral("AccAutokey"), paper.accountKey},
                                    {QStringLiteral("cno"), number},
                                    {QStringLiteral("notedOn"), codec::StoredDateTime(QDateTime::currentDateTimeUtc())},
-                                   {QStringLiteral("host"), QSysInfo::machineHostName()}});
+                                   {QStringLiteral("host"), QSysInfo::machineHostName()},
+                                   {QStringLiteral("party"), paper.party},
+                                   {QStringLiteral("amt"), paper.amount.stored()},
+                                   {QStringLiteral("cdate"), codec::StoredDate(paper.chequeDate)},
+                                   {QStringLiteral("queue"), queue},
+                                   {QStringLiteral("jobId"), jobId}});
     if (!r.ok)
         return Failure{r.error};
     return {};
+}
+
+namespace {
+// The newest paper noted with the number of the account; nothing when none
+// is, or the file lacks the table (restored from an older backup). A file
+// that lacks only the paper's details names the number alone.
+Result<std::optional<HeldNumber>> paperCarrying(qint32 accountKey, qint64 number)
+{
+    const SqlResult r = RunSql(QStringLiteral("SELECT c.party, c.amt, c.cdate, c.queue, c.jobId, %1 FROM tblPaperNumber c "
+                                              "WHERE c.AccAutokey = ? AND c.cno = ? ORDER BY c.pnAutokey DESC LIMIT 1")
+                                   .arg(AccountPlacesSql()),
+                               {accountKey, number});
+    HeldNumber paper;
+    paper.onPaper = true;
+    if (!r.ok) {
+        if (!ProbeSchema(SchemaProbe::PaperNumbers))
+            return std::optional<HeldNumber>();
+        if (ProbeSchema(SchemaProbe::PaperDetails))
+            return Failure{r.error};
+        const SqlResult bare =
+            RunSql(QStringLiteral("SELECT 1 FROM tblPaperNumber WHERE AccAutokey = ? AND cno = ? LIMIT 1"), {accountKey, number});
+        if (!bare.ok)
+            return Failure{bare.error};
+        return bare.isEmpty() ? std::optional<HeldNumber>() : std::optional<HeldNumber>(paper);
+    }
+    if (r.isEmpty())
+        return std::optional<HeldNumber>();
+    const SqlRow &row = r.first();
+    paper.party = row.text(0);
+    paper.amount = Amount::fromStored(row.at(1), codec::FractionPlaces(row.text(5)));
+    paper.chequeDate = codec::FromStoredDate(row.at(2));
+    paper.queue = row.text(3);
+    paper.jobId = row.at(4).toInt();
+    return std::optional<HeldNumber>(paper);
+}
+} // namespace
+
+Result<std::optional<HeldNumber>> ChequeNumberTaken(qint32 accountKey, qint64 number, qint64 exceptKey)
+{
+    const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(accountKey, number, exceptKey);
+    if (!held.ok() || held.value())
+        return held;
+    return paperCarrying(accountKey, number);
+}
+
+Result<SavedUnderNumber> AppendChequeUnderFreeNumber(const ChequeRecord &cheque)
+{
+    SavedUnderNumber saved;
+    bool numbered = false;
+    const qint64 number = cheque.chequeNumber.toLongLong(&numbered);
+    // The look and the append in one write: another program's save of the
+    // same number waits for it, then finds its row.
+    SqlTransaction write;
+    if (!write.isActive())
+        return Failure{write.error()};
+    if (numbered && number > 0) {
+        const Result<std::optional<HeldNumber>> taken = ChequeNumberTaken(cheque.accountKey, number);
+        if (!taken.ok())
+            return Failure{taken.error()};
+        if (taken.value()) {
+            saved.heldBy = taken.value();
+            return saved;
+        }
+    }
+    const Result<qint64> key = AppendCheque(cheque);
+    if (!key.ok())
+        return Failure{key.error()};
+    if (const Result<void> committed = write.commit(); !committed.ok())
+        return Failure{committed.error()};
+    saved.key = key.value();
+    return saved;
 }
 
 Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey)
@@ -232,9 +310,24 @@ Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, co
 
 QString DescribeHeldNumber(const HeldNumber &held, qint64 number)
 {
+    const QString numberText = QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+    if (held.onPaper) {
+        // A note from a file that lacks the paper's details names the number alone.
+        const QString paper = held.party.isEmpty() && held.amount.isZero()
+                                  ? QStringLiteral("a paper of cheque %1").arg(numberText)
+                                  : QStringLiteral("cheque %1 to %2, %3, dated %4")
+                                        .arg(numberText, held.party, held.amount.text(),
+                                             held.chequeDate.isValid() ? held.chequeDate.toString(QStringLiteral("dd-MM-yyyy"))
+                                                                       : QStringLiteral("-"));
+        return QStringLiteral("%1, on paper and not recorded (%2; that paper is to be voided)")
+            .arg(paper, held.jobId > 0 ? QStringLiteral("printed as job %1%2")
+                                             .arg(held.jobId)
+                                             .arg(held.queue.isEmpty() ? QString()
+                                                                       : QStringLiteral(" on \"%1\"").arg(held.queue))
+                                       : QStringLiteral("the user chose not to record it"));
+    }
     return QStringLiteral("cheque %1 to %2, %3, dated %4")
-        .arg(number, 6, 10, QLatin1Char('0'))
-        .arg(held.party, held.amount.text(),
+        .arg(numberText, held.party, held.amount.text(),
              held.chequeDate.isValid() ? held.chequeDate.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("-"));
 }
 
@@ -372,7 +465,7 @@ Result<RowReservation> reserveRowIn(qint64 key, qint32 companyKey, qint32 userKe
         return result;
     }
     if (row.value().number > 0) {
-        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(row.value().accountKey, row.value().number, key);
+        const Result<std::optional<HeldNumber>> held = ChequeNumberTaken(row.value().accountKey, row.value().number, key);
         if (!held.ok())
             return Failure{held.error()};
         if (held.value()) {
@@ -448,7 +541,7 @@ Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 exist
         return Failure{write.error()};
     Reservation result;
     if (numbered && number > 0) {
-        const Result<std::optional<HeldNumber>> held = IssuedChequeHolding(cheque.accountKey, number);
+        const Result<std::optional<HeldNumber>> held = ChequeNumberTaken(cheque.accountKey, number);
         if (!held.ok())
             return Failure{held.error()};
         if (held.value()) {
@@ -1300,9 +1393,18 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
     // Columns as readEntry reads them.
     const QVariantList &c = now.columns;
     QStringList changes;
-    auto differs = [&changes](const char *what, const QString &is, const QString &was) {
+    const QString seen = listed.shownBy.isEmpty() ? QStringLiteral("listed") : QStringLiteral("read");
+    auto differs = [&](const char *what, const QString &is, const QString &was) {
         if (is != was)
-            changes << QStringLiteral("%1 \"%2\" (listed \"%3\")").arg(QLatin1String(what), is, was);
+            changes << QStringLiteral("%1 \"%2\" (%3 \"%4\")").arg(QLatin1String(what), is, seen, was);
+    };
+    // An amount compared at the shown places and, where the reader kept
+    // them, as stored: a change past the places is said by the stored texts.
+    auto amountDiffers = [&](const char *what, const QVariant &now, const QString &shown, const QString &stored) {
+        const QString is = listedAmount(now, listed.places);
+        if (is != shown || stored.isEmpty() || StoredOwnText(now) == stored)
+            return differs(what, is, shown);
+        changes << QStringLiteral("%1 %2 as stored (%3 %4)").arg(QLatin1String(what), StoredOwnText(now), seen, stored);
     };
     const std::optional<qint64> number = numberValue(c.value(7));
     const std::optional<qint64> listedNumber =
@@ -1312,9 +1414,12 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
                 listed.number);
     differs("account", c.value(5).toString(), listed.accountLabel);
     differs("payee", c.value(1).toString(), listed.party);
-    differs("received amount", listedAmount(c.value(4), listed.places), listed.received);
-    differs("paid amount", listedAmount(c.value(3), listed.places), listed.paid);
-    differs("status", c.value(8).toString(), listed.status);
+    amountDiffers("received amount", c.value(4), listed.received, listed.receivedStored);
+    amountDiffers("paid amount", c.value(3), listed.paid, listed.paidStored);
+    const QString status = c.value(8).toString();
+    const bool cancelled = status.compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0;
+    if (!listed.statusMayMove || (cancelled && status != listed.status))
+        differs("status", status, listed.status);
     return changes;
 }
 
@@ -1331,8 +1436,9 @@ QString ListedChangedText(const ListedCheque &listed, const QStringList &changes
     const QString cheque = numberValue(QVariant(listed.number.trimmed())).value_or(0) > 0
                                ? QStringLiteral("Cheque %1").arg(listed.number.trimmed())
                                : QStringLiteral("The cheque");
-    return QStringLiteral("%1 is no longer as the list showed it: %2.")
-        .arg(cheque, changes.join(QStringLiteral(", ")));
+    const QString shown = listed.shownBy.isEmpty() ? QStringLiteral("the list showed it")
+                                                   : listed.shownBy + QStringLiteral(" read it");
+    return QStringLiteral("%1 is no longer as %2: %3.").arg(cheque, shown, changes.join(QStringLiteral(", ")));
 }
 
 ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places)
@@ -1348,6 +1454,8 @@ ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places)
     l.paid = listedAmount(c.value(3), places);
     l.status = c.value(8).toString();
     l.places = places;
+    l.receivedStored = StoredOwnText(c.value(4));
+    l.paidStored = StoredOwnText(c.value(3));
     return l;
 }
 

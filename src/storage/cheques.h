@@ -55,10 +55,12 @@ inline constexpr qint64 LastChequeNumber = std::numeric_limits<qint64>::max();
 // (a screen's own cheque) holds no number against it.
 Result<qint64> NextChequeNumber(qint32 key, qint64 exceptKey = 0);
 
-// A paper carrying cheque number `number` of the account came out and the
-// user chose not to record it: the number is noted in the register as on
-// paper, so that no program's NextChequeNumber proposes it again.
-Result<void> NoteNumberOnPaper(qint32 accountKey, qint64 number);
+// A paper carrying cheque number `number` of the account came out (as job
+// `jobId` on `queue`) and the user chose not to record it: the number is
+// noted in the register as on paper, with the paper's payee, amount and
+// date, so that no program's NextChequeNumber proposes it again and every
+// reservation of it is refused, naming that paper.
+Result<void> NoteNumberOnPaper(const ChequeRecord &paper, qint64 number, const QString &queue, int jobId);
 
 // The first number from `from` on that no issued cheque of the account
 // holds, the row `exceptKey` set aside (received cheques never count). One
@@ -85,6 +87,11 @@ struct HeldNumber
     Amount amount; // at the account's places (two when the read gives no fraction)
     QDate chequeDate;
     QString status;
+    // Not a row but a paper noted as carrying the number and not recorded
+    // (NoteNumberOnPaper): key 0, and the spooler's job it came out as.
+    bool onPaper = false;
+    QString queue;
+    int jobId = 0;
 };
 
 // The account's decimal places as a read gives them beside a cheque: the
@@ -101,8 +108,28 @@ Result<HeldNumber> ReadHeldNumber(const QVariant &key, const QVariant &party, co
 // holds the number; nothing when none does. A failed read is an error.
 Result<std::optional<HeldNumber>> IssuedChequeHolding(qint32 accountKey, qint64 number, qint64 exceptKey = 0);
 
-// "cheque 000044 to Harbour Supplies, 100.000, dated 15-12-2026" as a message names it.
+// What takes a number of the account from every print and save: the issued
+// cheque, other than the row `exceptKey`, that holds it, or else a paper
+// noted as carrying it (onPaper); nothing when the number is free. Read
+// inside the caller's write by the reservations and the cheque screen's
+// save, so that no road gives the number out again.
+Result<std::optional<HeldNumber>> ChequeNumberTaken(qint32 accountKey, qint64 number, qint64 exceptKey = 0);
+
+// "cheque 000044 to Harbour Supplies, 100.000, dated 15-12-2026" as a message
+// names it; a paper noted with the number adds that it is on paper and not
+// recorded, with its job, to be voided.
 QString DescribeHeldNumber(const HeldNumber &held, qint64 number);
+
+// The cheque screen's Save: the cheque is appended under its number in one
+// write that first looks whether the number is taken (ChequeNumberTaken),
+// so of two programs saving one number at the same moment the second finds
+// the first's row and is refused (heldBy) instead of writing a second one.
+struct SavedUnderNumber
+{
+    qint64 key = 0;                   // the new row; 0 when refused
+    std::optional<HeldNumber> heldBy; // what takes the number
+};
+Result<SavedUnderNumber> AppendChequeUnderFreeNumber(const ChequeRecord &cheque);
 
 // A number reserved for a print: the register row that holds it, this
 // print's own hold on it, and what becomes of the row when nothing printed.
@@ -131,7 +158,7 @@ struct Reservation
 
 // Reserves the cheque's number on its account in one write, before any
 // paper: refused (heldBy) when another issued cheque of the account holds it
-// (received cheques never count); else `cheque` is written as a new row in
+// (received cheques never count) or a paper is noted with it; else `cheque` is written as a new row in
 // status PrintingStatus(). The hold names this program's owner lock, so
 // other programs know it at work until the program ends. With `existingKey`
 // the row of that key is reserved instead, as ReserveRegisterRow does (a row
@@ -168,6 +195,14 @@ struct ListedCheque
     QString received, paid;
     QString status;
     int places = 2;
+    // The stored amounts' own texts ("501.004"), when the reader kept them:
+    // a change the shown places hide is still a change, said as stored.
+    QString receivedStored, paidStored;
+    // Who showed the row, when not a list: "the Receipt Voucher window".
+    QString shownBy;
+    // A status moving along the cheque's life (Prepared to Printed) leaves
+    // it the same cheque; only a cancel since counts.
+    bool statusMayMove = false;
 };
 
 // Why an existing row was not reserved.
@@ -176,7 +211,7 @@ enum class RowRefusal {
     Gone,         // no such row of the company (deleted, or settled away meanwhile)
     BeingPrinted, // "Printing" under a print still at work (this or another program)
     InDoubt,      // "Printing" under a print whose program stopped: it must be answered for first
-    NumberHeld,   // another issued cheque of the account holds its number (heldBy)
+    NumberHeld,   // another issued cheque of the account holds its number, or a paper carries it (heldBy)
     PrintedMeanwhile, // asked only as a row added without printing: it has printed since
     ChangedSinceListed, // no longer holds what its list showed (listedChanges)
 };
@@ -196,7 +231,7 @@ struct RowReservation
 
 // Reserves an existing register row of the company for one print, in one
 // write: the row must still be there, not "Printing", and its number held
-// by no other issued cheque of its account. It turns to PrintingStatus()
+// by no other issued cheque of its account nor noted on a paper. It turns to PrintingStatus()
 // and the hold is noted; the row's values are read in the same write, so
 // the print carries exactly what the register holds. With
 // `onlyAddedUnprinted` the row must still be one added to the register
@@ -496,9 +531,10 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now);
 // empty too when it is gone.
 Result<QStringList> ListedChangesNow(const ListedCheque &listed);
 // "Cheque 000042 is no longer as the list showed it: payee "B" (listed "A")."
+// (as `shownBy` read it, when the row was not shown by a list)
 QString ListedChangedText(const ListedCheque &listed, const QStringList &changes);
 // The row as a list would show it at `places`, for a window that read it
-// itself (a dialog) and writes from that.
+// itself (a dialog) and writes from that; it keeps the stored amounts too.
 ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places);
 
 // The account key of the first issued cheque of the company and account

@@ -841,7 +841,26 @@ std::mutex readerHookLock;
 std::function<void(const std::atomic<bool> &)> readerStartHook;
 std::function<void(int, const std::atomic<bool> &)> readerStepHook;
 int readerStepRows = 0;
+std::function<void()> readerSignalHook;
+
+// A reader has woken the threads waiting on it; a test may hold it here.
+void readerSignalled()
+{
+    std::function<void()> hook;
+    {
+        const std::lock_guard guard(readerHookLock);
+        hook = readerSignalHook;
+    }
+    if (hook)
+        hook();
+}
 } // namespace
+
+void SetRegisterReaderSignalHook(std::function<void()> hook)
+{
+    const std::lock_guard guard(readerHookLock);
+    readerSignalHook = std::move(hook);
+}
 
 void SetRegisterReaderStepHook(int rows, std::function<void(int reached, const std::atomic<bool> &stopped)> hook)
 {
@@ -1046,6 +1065,7 @@ RegisterIndex readRestOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, c
             shared.read = int(soFar.keys.size());
         }
         shared.ended.notify_all();
+        readerSignalled();
         if (hook)
             hook(read + int(soFar.keys.size()), shared.stopped);
     };
@@ -1063,11 +1083,14 @@ void readerEnds(sqlite3 *db, RegisterIndexRestReader::Shared &shared, RegisterIn
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    const std::lock_guard guard(shared.lock);
-    shared.rest = std::move(rest);
-    shared.done = true;
-    shared.headOver = true;
-    shared.ended.notify_all();
+    {
+        const std::lock_guard guard(shared.lock);
+        shared.rest = std::move(rest);
+        shared.done = true;
+        shared.headOver = true;
+        shared.ended.notify_all();
+    }
+    readerSignalled();
 }
 
 // A list read in parts takes its count and totals from the database's sums,
@@ -1116,6 +1139,7 @@ RegisterIndex headOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, const
         shared.restParams = s.listParams;
     }
     shared.ended.notify_all();
+    readerSignalled();
     QVariantList firstParams = s.listParams;
     firstParams << firstRows;
     DirectStatement first(db, keys + QStringLiteral(" LIMIT ?"), firstParams);
@@ -1181,6 +1205,7 @@ RegisterIndexRestReader::RegisterIndexRestReader(const RegisterFilter &filter, i
             restFollows = restFollows && !shared->readFromStart;
         }
         shared->ended.notify_all();
+        readerSignalled();
         RegisterIndex rest;
         if (restFollows)
             rest = readRestOn(db, *shared, restSql, s.listParams, sums, filter.places == 3 ? 3 : 2, total, firstRows);

@@ -298,6 +298,9 @@ void SetRegisterReaderStartHook(std::function<void(const std::atomic<bool> &stop
 // built-in number), then calls `hook` on its own thread with the count of
 // the list's rows it has reached and its stop flag.
 void SetRegisterReaderStepHook(int rows, std::function<void(int reached, const std::atomic<bool> &stopped)> hook);
+// Tests: called on a reader's own thread each time it has woken the threads
+// waiting on it (its head, a step, its end), so a test can slow it there.
+void SetRegisterReaderSignalHook(std::function<void()> hook);
 // Tests: called between the first rows of a list read in parts and its
 // count and sums, on the thread that reads them.
 void SetRegisterListPartsHook(std::function<void()> hook);

@@ -105,10 +105,14 @@ QList<TableDef> buildTables()
               S::PrintReservations});
     // The numbers of papers that came out and that the user chose not to
     // record (the record question's No after a late answer): on paper all
-    // the same, so no program proposes them again for the account.
+    // the same, so no program reserves them again for the account. The
+    // paper's payee, amount, date and spooler job name it to whoever is
+    // refused its number.
     t.append({QStringLiteral("tblPaperNumber"), SchemaDatabase::Main,
               {col("pnAutokey", T::Counter), col("AccAutokey", T::Integer), col("cno", T::Integer),
-               col("notedOn", T::Text), col("host", T::Text)},
+               col("notedOn", T::Text), col("host", T::Text), named("party", T::Text, S::PaperDetails),
+               named("amt", T::Number, S::PaperDetails), named("cdate", T::Date, S::PaperDetails),
+               named("queue", T::Text, S::PaperDetails), named("jobId", T::Integer, S::PaperDetails)},
               S::PaperNumbers});
     t.append({QStringLiteral("tblimg"), SchemaDatabase::Image,
               {col("imgAutokey", T::Counter), col("bankautokey", T::Integer), col("imageData", T::Blob)}});

@@ -27,6 +27,7 @@ enum class SchemaStep {
     PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
     PrintClaims,         // tblPrintReserve.claim, claimHost
     PaperNumbers,        // tblPaperNumber
+    PaperDetails,        // tblPaperNumber.party, amt, cdate, queue, jobId
 };
 
 enum class SchemaDatabase { Main, Image };

@@ -291,6 +291,9 @@ bool ProbeSchema(SchemaProbe probe)
     case SchemaProbe::PaperNumbers:
         queries << QStringLiteral("SELECT * FROM tblPaperNumber LIMIT 0");
         break;
+    case SchemaProbe::PaperDetails:
+        queries << QStringLiteral("SELECT party, amt, cdate, queue, jobId FROM tblPaperNumber LIMIT 0");
+        break;
     case SchemaProbe::Indexes:
         for (const IndexDef &i : SchemaIndexes())
             if (IndexDatabase(i) == SchemaDatabase::Main && !indexExists(MainConnection(), i.name))
@@ -310,7 +313,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe);
 QList<SchemaProbe> QuietSchemaProbes()
 {
     return {SchemaProbe::Indexes,   SchemaProbe::PrintReservations, SchemaProbe::PrintOwners, SchemaProbe::PrintJobs,
-            SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,  SchemaProbe::PaperNumbers};
+            SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,  SchemaProbe::PaperNumbers,
+            SchemaProbe::PaperDetails};
 }
 
 UpgradeOutcome RunSchemaProbe(SchemaProbe probe)
@@ -355,6 +359,8 @@ UpgradeOutcome runUpgrade(SchemaProbe probe)
         return AddPrintClaimColumns();
     case SchemaProbe::PaperNumbers:
         return CreatePaperNumberTable();
+    case SchemaProbe::PaperDetails:
+        return AddPaperDetailColumns();
     case SchemaProbe::Indexes:
         return CreateMissingIndexes();
     }
@@ -428,6 +434,11 @@ UpgradeOutcome AddPrintClaimColumns()
 UpgradeOutcome CreatePaperNumberTable()
 {
     return createTablesOf(SchemaStep::PaperNumbers);
+}
+
+UpgradeOutcome AddPaperDetailColumns()
+{
+    return columnUpgrade(QStringLiteral("tblPaperNumber"), SchemaStep::PaperDetails);
 }
 
 UpgradeOutcome CreateMissingIndexes()

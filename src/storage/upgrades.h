@@ -27,6 +27,7 @@ enum class SchemaProbe {
     PrintJobIdentity,    // tblPrintReserve.jobUuid, spooler
     PrintClaims,         // tblPrintReserve.claim, claimHost
     PaperNumbers,        // tblPaperNumber
+    PaperDetails,        // tblPaperNumber.party, amt, cdate, queue, jobId
 };
 
 struct UpgradeOutcome {
@@ -66,6 +67,7 @@ UpgradeOutcome AddPrintJobColumns();
 UpgradeOutcome AddPrintJobIdentityColumns();
 UpgradeOutcome AddPrintClaimColumns();
 UpgradeOutcome CreatePaperNumberTable();
+UpgradeOutcome AddPaperDetailColumns();
 // Makes the declared indexes the file lacks, all or none. Without them every
 // query still works, only slower; they are tried again at the next start.
 UpgradeOutcome CreateMissingIndexes();

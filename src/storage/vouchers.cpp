@@ -318,7 +318,12 @@ Result<VoucherAccount> ReadVoucherAccount(const QString &label, qint32 companyKe
     return account;
 }
 
-Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places)
+namespace {
+
+// The voucher's rows as stored: its first header (as the screens show only
+// that one) and its lines, in the columns VoucherHeaderSql and the line read
+// give.
+Result<VoucherAsRead> readVoucherRows(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places)
 {
     const Tables t = tablesOf(kind);
     const SqlResult h = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
@@ -331,23 +336,121 @@ Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 com
                                {chequeKey, chequeKey, companyKey});
     if (!l.ok)
         return Failure{l.error};
-    StoredVoucher v;
-    if (!h.isEmpty()) {
-        const SqlRow &row = h.first();
-        v.exists = true;
-        v.header.number = row.text(0);
-        v.header.bank = row.text(1);
-        v.header.description = row.text(2);
-        v.header.chequeNumber = row.text(3);
-        v.header.amount = Amount::fromStored(row.at(4), places);
-        v.header.party = row.text(5);
-        v.header.reference = row.text(6);
-        v.header.chequeDate = readDate(row.text(7));
-        v.header.voucherDate = readDate(row.text(8));
-    }
+    VoucherAsRead v;
+    v.places = places;
+    if (!h.isEmpty())
+        v.header = h.first().values();
     for (const SqlRow &row : l.rows)
-        v.lines.append({row.text(0), row.text(1), row.text(2),
-                        row.at(3).isNull() ? std::nullopt : std::optional(Amount::fromStored(row.at(3), places))});
+        v.lines.append(row.values());
+    return v;
+}
+
+// The columns the header and a line are compared and named by.
+constexpr int kHeaderAmount = 4, kLineAmount = 3;
+
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    // A number by its own decimal text (501 is 501.0); text as it stands, so
+    // "00007" is not "7".
+    auto number = [](const QVariant &v) {
+        const int type = v.typeId();
+        return type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::LongLong
+               || type == QMetaType::Int;
+    };
+    if (number(a) && number(b))
+        return StoredOwnText(a) == StoredOwnText(b);
+    return a.toString() == b.toString();
+}
+
+// "amount "2.00" (read "1.00")"; an amount whose shown places hide the
+// change is named as stored.
+void nameChange(QStringList &changes, const QString &what, const QVariant &now, const QVariant &read, bool amount,
+                int places)
+{
+    if (sameStored(now, read))
+        return;
+    auto shown = [&](const QVariant &v) {
+        return amount && !v.isNull() ? Amount::fromStored(v, places).text() : v.toString();
+    };
+    if (amount && shown(now) == shown(read))
+        changes << QStringLiteral("%1 %2 as stored (read %3)")
+                       .arg(what, StoredOwnText(now).isEmpty() ? QStringLiteral("none") : StoredOwnText(now),
+                            StoredOwnText(read).isEmpty() ? QStringLiteral("none") : StoredOwnText(read));
+    else
+        changes << QStringLiteral("%1 \"%2\" (read \"%3\")").arg(what, shown(now), shown(read));
+}
+
+} // namespace
+
+QStringList VoucherChanges(VoucherKind kind, const VoucherAsRead &read, const VoucherAsRead &now)
+{
+    QStringList changes;
+    const int places = read.places;
+    if (read.header && !now.header)
+        changes << QStringLiteral("its voucher was deleted");
+    else if (!read.header && now.header)
+        changes << QStringLiteral("a voucher numbered \"%1\" was saved for it").arg(now.header->value(0).toString());
+    else if (read.header && now.header) {
+        const QString headerNames[] = {QStringLiteral("voucher number"),
+                                       QStringLiteral("bank"),
+                                       QStringLiteral("description"),
+                                       QStringLiteral("cheque number"),
+                                       QStringLiteral("amount"),
+                                       kind == VoucherKind::Payment ? QStringLiteral("paid to")
+                                                                    : QStringLiteral("received from"),
+                                       QStringLiteral("being for"),
+                                       QStringLiteral("cheque date"),
+                                       QStringLiteral("voucher date")};
+        for (int c = 0; c < int(std::size(headerNames)); ++c)
+            nameChange(changes, headerNames[c], now.header->value(c), read.header->value(c), c == kHeaderAmount,
+                       places);
+    }
+    if (read.lines.size() != now.lines.size())
+        changes << QStringLiteral("%1 bill lines (read %2)").arg(now.lines.size()).arg(read.lines.size());
+    const QString lineNames[] = {QStringLiteral("bill number"), QStringLiteral("bill date"),
+                                 QStringLiteral("description"), QStringLiteral("amount")};
+    for (qsizetype n = 0; n < std::min(read.lines.size(), now.lines.size()); ++n)
+        for (int c = 0; c < int(std::size(lineNames)); ++c)
+            nameChange(changes, QStringLiteral("bill line %1 %2").arg(n + 1).arg(lineNames[c]), now.lines[n].value(c),
+                       read.lines[n].value(c), c == kLineAmount, places);
+    return changes;
+}
+
+QString VoucherChangedText(const VoucherAsRead &read, const QString &chequeNumber, const QStringList &changes)
+{
+    const QString voucher = chequeNumber.trimmed().isEmpty()
+                                ? QStringLiteral("The voucher of this cheque")
+                                : QStringLiteral("The voucher of cheque %1").arg(chequeNumber.trimmed());
+    const QString by = read.readBy.isEmpty() ? QStringLiteral("this window") : read.readBy;
+    return QStringLiteral("%1 was changed elsewhere since %2 read it: %3.")
+        .arg(voucher, by, changes.join(QStringLiteral(", ")));
+}
+
+Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places)
+{
+    const Result<VoucherAsRead> rows = readVoucherRows(kind, chequeKey, companyKey, places);
+    if (!rows.ok())
+        return Failure{rows.error()};
+    StoredVoucher v;
+    v.asRead = rows.value();
+    if (const std::optional<QVariantList> &h = v.asRead.header) {
+        const QVariantList &row = *h;
+        v.exists = true;
+        v.header.number = row.value(0).toString();
+        v.header.bank = row.value(1).toString();
+        v.header.description = row.value(2).toString();
+        v.header.chequeNumber = row.value(3).toString();
+        v.header.amount = Amount::fromStored(row.value(4), places);
+        v.header.party = row.value(5).toString();
+        v.header.reference = row.value(6).toString();
+        v.header.chequeDate = readDate(row.value(7).toString());
+        v.header.voucherDate = readDate(row.value(8).toString());
+    }
+    for (const QVariantList &row : v.asRead.lines)
+        v.lines.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                        row.value(3).isNull() ? std::nullopt : std::optional(Amount::fromStored(row.value(3), places))});
     return v;
 }
 
@@ -371,7 +474,8 @@ namespace {
 Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                             VoucherHeader &header, const QList<VoucherLine> &lines,
                                             VoucherNumbering numbering, const std::optional<ListedCheque> &asRead,
-                                            QStringList *changes)
+                                            const std::optional<VoucherAsRead> &voucherAsRead,
+                                            VoucherSaveReport &report)
 {
     const Result<bool> there = chequeOfCompany(chequeKey, companyKey);
     if (!there.ok())
@@ -383,9 +487,19 @@ Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, 
         if (!changed.ok())
             return Failure{changed.error()};
         if (!changed.value().isEmpty()) {
-            if (changes)
-                *changes = changed.value();
+            report.chequeChanges = changed.value();
             return VoucherSaveResult::ChequeChanged;
+        }
+    }
+    // Another desk's voucher saved or deleted since the screen read it is
+    // never written over.
+    if (voucherAsRead) {
+        const Result<VoucherAsRead> now = readVoucherRows(kind, chequeKey, companyKey, voucherAsRead->places);
+        if (!now.ok())
+            return Failure{now.error()};
+        if (const QStringList changed = VoucherChanges(kind, *voucherAsRead, now.value()); !changed.isEmpty()) {
+            report.voucherChanges = changed;
+            return VoucherSaveResult::VoucherChanged;
         }
     }
     const Result<VoucherSaveResult> settled = settleNumber(kind, chequeKey, companyKey, header, numbering);
@@ -397,14 +511,14 @@ Result<VoucherSaveResult> saveInTransaction(VoucherKind kind, qint32 chequeKey, 
 }
 
 // The voucher and what must follow it (`alsoWrite`: the cheque's register
-// row) in one write transaction, both or neither; `header.number` becomes
-// the number stored.
-Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qint32 companyKey, VoucherHeader &header,
+// row) in one write transaction, both or neither; `report` receives the
+// number stored and the voucher as written (or what refused it).
+Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qint32 companyKey, VoucherHeader header,
                                           const QList<VoucherLine> &lines, bool refuseTextAmounts,
                                           VoucherNumbering numbering,
-                                          const std::function<Result<VoucherSaveResult>()> &alsoWrite = {},
-                                          const std::optional<ListedCheque> &asRead = std::nullopt,
-                                          QStringList *changes = nullptr)
+                                          const std::function<Result<VoucherSaveResult>()> &alsoWrite,
+                                          const std::optional<ListedCheque> &asRead,
+                                          const std::optional<VoucherAsRead> &voucherAsRead, VoucherSaveReport &report)
 {
     if (!linesAcceptable(lines, refuseTextAmounts))
         return VoucherSaveResult::LineAmountNotNumber;
@@ -413,7 +527,7 @@ Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qi
         return Failure{transaction.error()};
     // The voucher first: it refuses a cheque that left the register or the company.
     const Result<VoucherSaveResult> saved =
-        saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering, asRead, changes);
+        saveInTransaction(kind, chequeKey, companyKey, header, lines, numbering, asRead, voucherAsRead, report);
     if (!saved.ok() || saved.value() != VoucherSaveResult::Saved)
         return saved;
     if (alsoWrite) {
@@ -421,8 +535,16 @@ Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qi
         if (!also.ok() || also.value() != VoucherSaveResult::Saved)
             return also;
     }
+    // Read inside the write: what the next save of the screen compares.
+    const Result<VoucherAsRead> written = readVoucherRows(kind, chequeKey, companyKey, header.amount.places);
+    if (!written.ok())
+        return Failure{written.error()};
     if (const Result<void> committed = transaction.commit(); !committed.ok())
         return Failure{committed.error()};
+    report.storedNumber = header.number;
+    report.written = written.value();
+    if (voucherAsRead)
+        report.written->readBy = voucherAsRead->readBy;
     return VoucherSaveResult::Saved;
 }
 } // namespace
@@ -430,19 +552,12 @@ Result<VoucherSaveResult> saveVoucherWith(VoucherKind kind, qint32 chequeKey, qi
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts, VoucherNumbering numbering,
-                                      const std::optional<ListedCheque> &asRead, VoucherSaveReport *report)
+                                      const std::optional<ListedCheque> &asRead, VoucherSaveReport *report,
+                                      const std::optional<VoucherAsRead> &voucherAsRead)
 {
-    VoucherHeader settled = header;
-    QStringList changes;
-    const Result<VoucherSaveResult> saved =
-        saveVoucherWith(kind, chequeKey, companyKey, settled, lines, refuseTextAmounts || kind == VoucherKind::Receipt,
-                        numbering, {}, asRead, &changes);
-    if (saved.ok() && report) {
-        if (saved.value() == VoucherSaveResult::Saved)
-            report->storedNumber = settled.number;
-        report->chequeChanges = changes;
-    }
-    return saved;
+    VoucherSaveReport own;
+    return saveVoucherWith(kind, chequeKey, companyKey, header, lines, refuseTextAmounts || kind == VoucherKind::Receipt,
+                           numbering, {}, asRead, voucherAsRead, report ? *report : own);
 }
 
 bool ChequeIsOnPaper(const QString &status)
@@ -505,11 +620,13 @@ Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey)
 
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &c,
                                                 const VoucherHeader &header, const QList<VoucherLine> &lines,
-                                                const std::optional<VoucherChequeEntry> &written)
+                                                const std::optional<VoucherChequeEntry> &written,
+                                                const std::optional<VoucherAsRead> &voucherWritten,
+                                                VoucherSaveReport *report)
 {
-    VoucherHeader settled = header;
+    VoucherSaveReport own;
     return saveVoucherWith(
-        VoucherKind::Payment, chequeKey, c.companyKey, settled, lines, false, VoucherNumbering::Typed,
+        VoucherKind::Payment, chequeKey, c.companyKey, header, lines, false, VoucherNumbering::Typed,
         [&]() -> Result<VoucherSaveResult> {
             // Read within the save's write, so a print that reserves the
             // number meanwhile is seen: a cheque on paper keeps its row as
@@ -560,7 +677,8 @@ Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherC
             if (r.rowsAffected == 0)
                 return VoucherSaveResult::NoSuchCheque;
             return VoucherSaveResult::Saved;
-        });
+        },
+        std::nullopt, voucherWritten, report ? *report : own);
 }
 
 Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &c, const VoucherHeader &typed,
@@ -568,7 +686,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
                                                       VoucherNumbering numbering)
 {
     if (!linesAcceptable(lines, true))
-        return RecordedVoucherCheque{VoucherSaveResult::LineAmountNotNumber, 0, {}};
+        return RecordedVoucherCheque{VoucherSaveResult::LineAmountNotNumber, 0, {}, {}};
     SqlTransaction transaction;
     if (!transaction.isActive())
         return Failure{transaction.error()};
@@ -578,7 +696,7 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
     if (!settled.ok())
         return Failure{settled.error()};
     if (settled.value() != VoucherSaveResult::Saved)
-        return RecordedVoucherCheque{settled.value(), 0, {}};
+        return RecordedVoucherCheque{settled.value(), 0, {}, {}};
     const SqlResult r = InsertRow(QStringLiteral("tblChequeDet"),
                                   {{QStringLiteral("AccAutokey"), c.accountKey},
                                    {QStringLiteral("compAutokey"), c.companyKey},
@@ -605,13 +723,18 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
     if (const Result<void> written = writeVoucher(VoucherKind::Payment, qint32(key), c.companyKey, header, lines);
         !written.ok())
         return Failure{written.error()};
+    const Result<VoucherAsRead> stored =
+        readVoucherRows(VoucherKind::Payment, qint32(key), c.companyKey, header.amount.places);
+    if (!stored.ok())
+        return Failure{stored.error()};
     if (const Result<void> committed = transaction.commit(); !committed.ok())
         return Failure{committed.error()};
-    return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key), header.number};
+    return RecordedVoucherCheque{VoucherSaveResult::Saved, qint32(key), header.number, stored.value()};
 }
 
 Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                 const std::optional<ListedCheque> &asRead)
+                                 const std::optional<ListedCheque> &asRead,
+                                 const std::optional<VoucherAsRead> &voucherAsRead)
 {
     // The compare and the delete in one write: no other program changes the
     // cheque between them.
@@ -624,6 +747,14 @@ Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 comp
             return Failure{changed.error()};
         if (!changed.value().isEmpty())
             return Failure{ListedChangedText(*asRead, changed.value()) + QStringLiteral(" Nothing was deleted.")};
+    }
+    if (voucherAsRead) {
+        const Result<VoucherAsRead> now = readVoucherRows(kind, chequeKey, companyKey, voucherAsRead->places);
+        if (!now.ok())
+            return Failure{now.error()};
+        if (const QStringList changed = VoucherChanges(kind, *voucherAsRead, now.value()); !changed.isEmpty())
+            return Failure{VoucherChangedText(*voucherAsRead, asRead ? asRead->number : QString(), changed)
+                           + QStringLiteral(" Nothing was deleted.")};
     }
     const Tables t = tablesOf(kind);
     // Only the first header, as the screens show only that one.

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <optional>
@@ -104,16 +105,37 @@ struct VoucherLine
     bool amountNotNumber = false;
 };
 
+// A cheque's voucher as a window read it or last wrote it: its header's and
+// lines' stored values, or that it had none. A save or delete from that
+// window goes on only while the voucher is still so, compared inside the
+// write: another desk's voucher saved meanwhile is never written over.
+struct VoucherAsRead
+{
+    std::optional<QVariantList> header; // the header's stored columns; none when there was no header
+    QList<QVariantList> lines;          // each line's stored columns, in order
+    int places = 2;                     // the places its amounts were shown at
+    QString readBy;                     // "the Payment Voucher window"
+};
+
 struct StoredVoucher
 {
     bool exists = false;      // a header row is stored (else only lines, if any)
     VoucherHeader header;
     QList<VoucherLine> lines; // in the order written; a null amount reads as none
+    VoucherAsRead asRead;     // the same read, as stored
 };
 
 // The cheque's voucher: its header (when stored) and its lines, amounts in
 // `places` decimals.
 Result<StoredVoucher> LoadVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places);
+
+// What of the voucher read (`read`) differs now (`now`), each named with what
+// it holds now and what was read, amounts at the read's places or, where
+// those hide the change, as stored. Empty when it is the voucher read.
+QStringList VoucherChanges(VoucherKind kind, const VoucherAsRead &read, const VoucherAsRead &now);
+// "The voucher of cheque 000042 was changed elsewhere since the Payment
+// Voucher window read it: …." (or saved / deleted elsewhere)
+QString VoucherChangedText(const VoucherAsRead &read, const QString &chequeNumber, const QStringList &changes);
 
 // Saved, or why a save was refused before anything was written; a failed
 // write is the call's error.
@@ -128,7 +150,8 @@ enum class VoucherSaveResult {
     NumberTaken,
     NumberOutOfRange,
     ChequeOnPaper,
-    ChequeChanged
+    ChequeChanged,
+    VoucherChanged
 };
 
 // What a save reports besides its outcome.
@@ -136,6 +159,10 @@ struct VoucherSaveReport
 {
     QString storedNumber;       // Saved: the number stored
     QStringList chequeChanges;  // ChequeChanged: what differs (ListedChanges)
+    QStringList voucherChanges; // VoucherChanged: what differs (VoucherChanges)
+    // Saved: the voucher as the save left it, read inside its write, for
+    // the window's next save to compare.
+    std::optional<VoucherAsRead> written;
 };
 
 // The text a screen shows for a refused number.
@@ -152,13 +179,16 @@ QString VoucherNumberMessage(VoucherSaveResult refusal, const QString &number);
 // lines whose amount is empty. `refuseTextAmounts` refuses (nothing written)
 // a line amount that is neither empty nor a number: always for receipts.
 // With `asRead` the cheque must still hold, inside the same write, what the
-// screen read of it (ChequeChanged otherwise, nothing written).
+// screen read of it (ChequeChanged otherwise, nothing written); with
+// `voucherAsRead` its voucher must still be the one the screen read
+// (VoucherChanged otherwise, nothing written).
 Result<VoucherSaveResult> SaveVoucher(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
                                       const VoucherHeader &header, const QList<VoucherLine> &lines,
                                       bool refuseTextAmounts,
                                       VoucherNumbering numbering = VoucherNumbering::Typed,
                                       const std::optional<ListedCheque> &asRead = std::nullopt,
-                                      VoucherSaveReport *report = nullptr);
+                                      VoucherSaveReport *report = nullptr,
+                                      const std::optional<VoucherAsRead> &voucherAsRead = std::nullopt);
 
 // The lines as SaveVoucher writes them and LoadVoucher reads them back
 // (amounts in `places` decimals), so a screen can show a saved voucher
@@ -187,6 +217,7 @@ struct RecordedVoucherCheque
     VoucherSaveResult outcome = VoucherSaveResult::Saved;
     qint32 key = 0;
     QString voucherNumber; // the number stored (a proposal taken meanwhile becomes the next)
+    VoucherAsRead written; // the voucher as written, read inside the write
 };
 
 // Writes the register row ("Prepared", issued, sec "0"), the payment voucher
@@ -206,10 +237,14 @@ Result<RecordedVoucherCheque> RecordChequeWithVoucher(const VoucherChequeEntry &
 // stores the voucher alone. While a print holds the row (at work anywhere
 // or in doubt), and when the row is no longer as this screen last wrote it
 // (`written`, when known: changed elsewhere meanwhile), nothing is written
-// and the failure says why.
+// and the failure says why. With `voucherWritten` the voucher must still be
+// as this screen last wrote it (VoucherChanged, `report` naming what
+// differs); `report` receives the voucher as this save wrote it.
 Result<VoucherSaveResult> SaveChequeWithVoucher(qint32 chequeKey, const VoucherChequeEntry &cheque,
                                                 const VoucherHeader &header, const QList<VoucherLine> &lines,
-                                                const std::optional<VoucherChequeEntry> &written = std::nullopt);
+                                                const std::optional<VoucherChequeEntry> &written = std::nullopt,
+                                                const std::optional<VoucherAsRead> &voucherWritten = std::nullopt,
+                                                VoucherSaveReport *report = nullptr);
 
 // True once the cheque is known to be on paper: its row is no longer
 // "Prepared" (nor without status) — "Printed", "Printing" while a print is
@@ -239,10 +274,12 @@ Result<qint64> FreeVoucherChequeNumber(qint32 accountKey, qint64 ownKey);
 
 // Deletes the cheque's voucher header (its lines stay until the next save
 // for the cheque rewrites them); tells whether there was one. With `asRead`
-// only while the cheque still holds what the screen read of it: otherwise
-// nothing is deleted and the failure names what changed.
+// only while the cheque still holds what the screen read of it, with
+// `voucherAsRead` only while its voucher is still the one the screen read:
+// otherwise nothing is deleted and the failure names what changed.
 Result<bool> DeleteVoucherHeader(VoucherKind kind, qint32 chequeKey, qint32 companyKey,
-                                 const std::optional<ListedCheque> &asRead = std::nullopt);
+                                 const std::optional<ListedCheque> &asRead = std::nullopt,
+                                 const std::optional<VoucherAsRead> &voucherAsRead = std::nullopt);
 
 // The company's name and address as the voucher print forms head them.
 struct VoucherCompany

@@ -502,8 +502,10 @@ bool frmPVCh::RecordChequeAndVoucher()
     const QList<VoucherLine> lines = LinesToStore(m_editor->lineRows(), places());
     Result<VoucherSaveResult> result = Failure{};
     const VoucherHeader typed = header();
+    VoucherSaveReport report;
     if (const std::optional<qint32> key = savedKey()) {
-        result = SaveChequeWithVoucher(*key, chequeEntry(storedAmount), typed, lines, m_writtenCheque);
+        result = SaveChequeWithVoucher(*key, chequeEntry(storedAmount), typed, lines, m_writtenCheque, m_writtenVoucher,
+                                       &report);
     } else {
         const VoucherNumbering numbering =
             typed.number == m_proposedNumber ? VoucherNumbering::Proposed : VoucherNumbering::Typed;
@@ -515,6 +517,7 @@ bool frmPVCh::RecordChequeAndVoucher()
             m_storedKey->setText(QString::number(newKey));
             m_printChequeButton->show();
             m_printVoucherButton->show();
+            report.written = recorded.value().written;
             if (recorded.value().voucherNumber != typed.number) {
                 m_numberBox->setText(recorded.value().voucherNumber);
                 entries[0] = recorded.value().voucherNumber;
@@ -535,6 +538,9 @@ bool frmPVCh::RecordChequeAndVoucher()
     }
     switch (result.value()) {
     case VoucherSaveResult::Saved:
+        m_writtenVoucher = report.written;
+        if (m_writtenVoucher)
+            m_writtenVoucher->readBy = QStringLiteral("the %1 window").arg(windowTitle());
         m_savedValues = entries;
         m_unchangedEntries = shownEntries();
         // The register row as it now stands, unless its paper kept it as printed.
@@ -561,6 +567,13 @@ bool frmPVCh::RecordChequeAndVoucher()
         return false;
     case VoucherSaveResult::ChequeChanged:
         return false; // only a save handed the cheque as read compares it
+    case VoucherSaveResult::VoucherChanged:
+        // Nothing was written: what was typed stays here, the screen still
+        // counting it unsaved.
+        ShowMessage(VoucherChangedText(*m_writtenVoucher, m_chequeNumberBox->text(), report.voucherChanges)
+                        + QStringLiteral(" Nothing was saved; what you typed stays here."),
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
+        return false;
     }
     return false;
 }

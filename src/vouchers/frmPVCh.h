@@ -120,6 +120,9 @@ private:
     // The register row as this screen last saved or read it: a later Save
     // writes it back only while it still stands so.
     std::optional<VoucherChequeEntry> m_writtenCheque;
+    // Its voucher as this screen last wrote it: a later Save writes over it
+    // only while it is still so (not saved from another desk meanwhile).
+    std::optional<VoucherAsRead> m_writtenVoucher;
     QLabel *m_fraction = nullptr;         // lbldec
     QString m_logoPath = QStringLiteral("None");
     QString m_proposedNumber; // the number getVno put into txtNo

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "reports/frmReport.h"
+#include "storage/database.h"
 #include "reports/reports.h"
 #include "vouchers/billgrid.h"
 #include "vouchers/frmRP.h"
@@ -24,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,10 +39,22 @@ namespace {
 
 constexpr int kBarHeight = 615;
 const QString kShownDate = QStringLiteral("dd-MM-yyyy");
-// After the text naming what of the cheque changed since the screen read it.
-const QString kChequeChangedAdvice =
+// After the text naming what of the cheque or its voucher changed since the
+// screen read it.
+const QString kChangedAdvice =
     QStringLiteral(" Nothing was saved; what you typed stays here. Open the voucher again from the register to see "
-                   "the cheque as it now stands.");
+                   "it as it now stands: what you typed is offered again there.");
+
+// What was typed into a voucher whose Save was refused, by kind, company and
+// cheque key (VoucherScreen::typedKey), for the rest of the session.
+QHash<QString, QStringList> &keptTyped()
+{
+    static QHash<QString, QStringList> kept;
+    return kept;
+}
+
+// shownEntries(): the header's entries, then four cells for each line.
+constexpr int kHeaderEntries = 7;
 
 QLineEdit *makeBox(QWidget *parent, const char *name, bool right, bool bold, const QFont &base)
 {
@@ -280,6 +294,60 @@ QStringList VoucherScreen::shownEntries() const
     return values;
 }
 
+void VoucherScreen::showEntries(const QStringList &entries)
+{
+    if (entries.size() < kHeaderEntries)
+        return;
+    m_numberBox->setText(entries[0]);
+    if (const QDate d = codec::FromStoredDate(entries[1]); d.isValid())
+        m_dateBox->setDate(d);
+    m_payeeBox->setText(entries[2]);
+    m_beingBox->setText(entries[3]);
+    m_amountBox->setText(entries[4]);
+    m_descriptionBox->setPlainText(entries[5]);
+    m_cashBox->setChecked(entries[6] == QLatin1String("1"));
+    const int lines = int(entries.size() - kHeaderEntries) / 4;
+    m_grid->setRows(std::max(lines, 1) + 1);
+    for (int n = 1; n <= lines; ++n) {
+        m_grid->setTextMatrix(n, 0, QString::number(n));
+        for (int c = 1; c <= 4; ++c)
+            m_grid->setTextMatrix(n, c, entries[kHeaderEntries + (n - 1) * 4 + c - 1]);
+    }
+    getTot();
+}
+
+QString VoucherScreen::typedKey() const
+{
+    // The database too: a restore or another folder has other cheques under the same keys.
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(GetDatabasePath())
+        .arg(m_kind == VoucherKind::Payment ? 'P' : 'R')
+        .arg(CurrentSession().companyKey)
+        .arg(CurrentSession().userKey)
+        .arg(m_cheque ? m_cheque->key : 0);
+}
+
+void VoucherScreen::keepTyped()
+{
+    keptTyped().insert(typedKey(), shownEntries());
+}
+
+void VoucherScreen::offerTyped()
+{
+    const auto kept = keptTyped().constFind(typedKey());
+    if (kept == keptTyped().constEnd())
+        return;
+    const QStringList typed = *kept;
+    keptTyped().remove(typedKey());
+    if (typed == shownEntries())
+        return;
+    if (AskYesNo(QStringLiteral("The voucher of this cheque was not saved when you last typed it, because it had "
+                                "changed elsewhere. The window now shows it as it stands. Put back what you typed "
+                                "then?"),
+                 QString(), this))
+        showEntries(typed);
+}
+
 std::optional<qint32> VoucherScreen::chequeKey() const
 {
     bool ok = false;
@@ -327,6 +395,12 @@ void VoucherScreen::getSub()
     m_cheque = key ? ReadVoucherCheque(*key, CurrentSession().companyKey).valueOr(std::nullopt) : std::nullopt;
     // The fraction of the cheque's own account, stored voucher or not.
     m_fraction = m_cheque ? m_cheque->fraction : QStringLiteral("100");
+    if (m_cheque) {
+        // Its messages name this window; printed (or any step along its
+        // life) since, it is still the cheque read; cancelled, it is not.
+        m_cheque->asRead.shownBy = QStringLiteral("the %1 window").arg(windowTitle());
+        m_cheque->asRead.statusMayMove = true;
+    }
     m_editor->setPlaces(places());
     if (m_kind == VoucherKind::Payment) {
         m_fractionLabel->setText(m_fraction);
@@ -341,6 +415,7 @@ void VoucherScreen::checkPV()
     // The company's logo as it stands now (the other voucher screen may have changed it).
     m_logoPath->setText(logoSetting());
     m_loadedEntries = shownEntries();
+    m_voucherRead.reset();
     if (!m_cheque) {
         ShowMessage(m_otherChequeText->text(), QMessageBox::Ok, QString(), QMessageBox::NoIcon, this);
         return;
@@ -350,6 +425,8 @@ void VoucherScreen::checkPV()
         ShowMessage(stored.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;
     }
+    m_voucherRead = stored.value().asRead;
+    m_voucherRead->readBy = QStringLiteral("the %1 window").arg(windowTitle());
     if (stored.value().exists) {
         m_storedKey->setText(QString::number(m_cheque->key));
         getDetails(stored.value());
@@ -357,6 +434,7 @@ void VoucherScreen::checkPV()
         getData(*m_cheque);
     }
     m_loadedEntries = shownEntries();
+    offerTyped();
 }
 
 void VoucherScreen::getData(const VoucherCheque &cheque)
@@ -533,7 +611,8 @@ bool VoucherScreen::SaveVoucher()
     // as this screen read it.
     VoucherSaveReport report;
     const Result<VoucherSaveResult> result =
-        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering, m_cheque->asRead, &report);
+        ::SaveVoucher(m_kind, *key, CurrentSession().companyKey, h, lines, false, numbering, m_cheque->asRead, &report,
+                      m_voucherRead);
     if (!result.ok()) {
         // Nothing was stored; what was typed stays on the screen.
         ShowMessage(result.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
@@ -557,8 +636,14 @@ bool VoucherScreen::SaveVoucher()
     case VoucherSaveResult::ChequeOnPaper:
         return false; // a voucher alone never changes its cheque
     case VoucherSaveResult::ChequeChanged:
-        ShowMessage(ListedChangedText(m_cheque->asRead, report.chequeChanges) + kChequeChangedAdvice, QMessageBox::Ok,
+        keepTyped();
+        ShowMessage(ListedChangedText(m_cheque->asRead, report.chequeChanges) + kChangedAdvice, QMessageBox::Ok,
                     QString(), QMessageBox::Warning, this);
+        return false;
+    case VoucherSaveResult::VoucherChanged:
+        keepTyped();
+        ShowMessage(VoucherChangedText(*m_voucherRead, m_cheque->asRead.number, report.voucherChanges) + kChangedAdvice,
+                    QMessageBox::Ok, QString(), QMessageBox::Warning, this);
         return false;
     }
     const QString typedNumber = h.number;
@@ -583,7 +668,8 @@ void VoucherScreen::DeleteVoucher()
     const std::optional<qint32> key = chequeKey();
     if (!key || !m_cheque)
         return;
-    const Result<bool> deleted = DeleteVoucherHeader(m_kind, *key, CurrentSession().companyKey, m_cheque->asRead);
+    const Result<bool> deleted =
+        DeleteVoucherHeader(m_kind, *key, CurrentSession().companyKey, m_cheque->asRead, m_voucherRead);
     if (!deleted.ok()) {
         ShowMessage(deleted.error(), QMessageBox::Ok, QString(), QMessageBox::Critical, this);
         return;

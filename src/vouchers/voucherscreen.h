@@ -87,10 +87,18 @@ private:
     // What the user can change, as shown; Esc asks before closing when it
     // differs from what the screen last loaded or prefilled.
     QStringList shownEntries() const;
+    void showEntries(const QStringList &entries);
+    // What was typed when a Save was refused because the cheque or its
+    // voucher changed elsewhere: kept for the session, offered again when
+    // the voucher of that cheque is opened next.
+    QString typedKey() const;
+    void keepTyped();
+    void offerTyped();
 
     VoucherKind m_kind;
     Design m_design;
     std::optional<VoucherCheque> m_cheque; // the cheque handed in, when it is the company's
+    std::optional<VoucherAsRead> m_voucherRead; // its voucher as checkPV read it (or that it had none)
     QString m_fraction = QStringLiteral("100");
     QString m_proposedNumber; // the number getData put into txtNo
     QStringList m_loadedEntries; // shownEntries() as checkPV left them

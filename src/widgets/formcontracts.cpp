@@ -19,6 +19,8 @@ const QList<FormContract> &FormContracts()
          QStringLiteral("the register's Create PV")},
         {QStringLiteral("frmRV"), {text(VoucherChequeKey)}, {text(VoucherLoad), text(VoucherCheck)},
          QStringLiteral("the register's Create RV")},
+        {QStringLiteral("frmAdj"), {text(EntryRowKey)}, {text(EntryLoad)}, QStringLiteral("the register's Edit")},
+        {QStringLiteral("frmRecieve"), {text(EntryRowKey)}, {text(EntryLoad)}, QStringLiteral("the register's Edit")},
         {QStringLiteral("frmPVCh"), {text(ChequeVoucherFraction)}, {}, QStringLiteral("the cheque menu's Print Cheque+ PV")},
         {QStringLiteral("frmBPrint"), {}, {text(BatchShowImport)}, QStringLiteral("the cheque menu's Import From Excel")},
         {QStringLiteral("frmMain"),

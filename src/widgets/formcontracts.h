@@ -20,6 +20,13 @@ inline constexpr QLatin1StringView VoucherChequeKey{"lblRef"};
 inline constexpr QLatin1StringView VoucherLoad{"getSub()"};
 inline constexpr QLatin1StringView VoucherCheck{"checkPV()"};
 
+// The issued- and received-cheque dialogs (frmAdj, frmRecieve) as the
+// register's Edit opens them for a row: its key goes into the label, then
+// the row is loaded, before the dialog shows (not left to its activation,
+// which another window's closing can take first).
+inline constexpr QLatin1StringView EntryRowKey{"Label4"};
+inline constexpr QLatin1StringView EntryLoad{"loadEditedRow()"};
+
 // The cheque-with-voucher screen (frmPVCh) as the cheque menu opens it: the
 // shown account's fraction goes into the label before the window shows.
 inline constexpr QLatin1StringView ChequeVoucherFraction{"lbldec"};

@@ -107,6 +107,16 @@ std::optional<QString> StoredPastPlaces(const QVariant &stored, int places)
            + u'.' + d->fraction.left(used);
 }
 
+QString StoredOwnText(const QVariant &stored)
+{
+    if (stored.isNull() || !stored.isValid())
+        return QString();
+    if (const std::optional<QString> past = StoredPastPlaces(stored, 0))
+        return *past;
+    const QString whole = StoredNumberText(stored, 0);
+    return whole.isEmpty() ? stored.toString() : whole;
+}
+
 std::optional<Amount> Amount::readStored(const QVariant &stored, int places)
 {
     // Stored so by another program; it has no decimal form and would read as 0.

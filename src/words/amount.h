@@ -26,6 +26,10 @@ QString StoredNumberText(const QVariant &stored, int places);
 // another amount. Nothing when it reads at `places` as it stands.
 std::optional<QString> StoredPastPlaces(const QVariant &stored, int places);
 
+// A stored value's own text, every place it carries ("501.004", "501");
+// empty for null, the text itself when it is no number.
+QString StoredOwnText(const QVariant &stored);
+
 struct Amount
 {
     qint64 units = 0;

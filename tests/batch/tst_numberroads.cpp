@@ -1,7 +1,9 @@
-// A number the account already issued is never printed again, whichever road
-// prints: the user's own preview, the voucher's cheque, a batch row, a
-// manual batch row and a register reprint of another row under that number.
-// Each is refused before any paper, the cheque that holds the number is
+// A number the account already issued, or that a paper carries which the
+// user chose not to record, is never printed again, whichever road prints:
+// the user's own preview (a number proposed or typed), the cheque screen's
+// Save, the voucher's cheque, a batch row, a manual batch row, a register
+// reprint and Print Selected of another row under that number. Each is
+// refused before any paper, the cheque or paper that holds the number is
 // named, and the register keeps its rows.
 #include "batch/frmBPrint.h"
 #include "batchoffice.h"
@@ -15,10 +17,20 @@
 #include "base/state.h"
 #include "ownerlock.h"
 #include "pdfwords.h"
+#include "otherprocess.h"
+#include "register/frmRep.h"
 #include "storage/cheques.h"
 #include "storage/database.h"
+#include "widgets/flexgrid.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPrinter>
 #include <QtTest>
 
@@ -46,7 +58,7 @@ private:
 
     // The register row of a cheque saved under a number it shares (a hand
     // Save answered Yes), which the roads that print a row refer to.
-    qint64 sharedNumberRow(const QString &status)
+    qint64 sharedNumberRow(const QString &status, qint64 number = 44)
     {
         ChequeRecord c;
         c.accountKey = account;
@@ -56,7 +68,7 @@ private:
         c.chequeDate = ChequeDay;
         c.amount = *Amount::fromText(QStringLiteral("20"), 2);
         c.accountLabel = Label;
-        c.chequeNumber = 44;
+        c.chequeNumber = number;
         c.userKey = 1;
         c.status = status;
         return AppendCheque(c).valueOr(0);
@@ -75,6 +87,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { PrepareProgramRoads(); }
+
     void init()
     {
         openOffice();
@@ -254,6 +268,140 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("000061")), qPrintable(said));
         if (state == QLatin1String("printing elsewhere"))
             QVERIFY2(said.contains(QStringLiteral("TILL-2")), qPrintable(said));
+    }
+
+    void numberOnPaperNeverPrintsAgain_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"number in the box before the No", "typed number", "Save under the number",
+                                 "batch row", "manual batch row", "voucher Print Cheque", "register reprint",
+                                 "Print Selected"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+
+    // Another program printed cheque 000045, its spooler silent, then taking
+    // it late; its user answered the record question No, so the number is
+    // on a paper to be voided and in no row. Every road of this program that
+    // takes 000045 to paper is refused before any paper, naming that paper
+    // (payee, amount, job), and no row under the number prints.
+    void numberOnPaperNeverPrintsAgain()
+    {
+        QFETCH(QString, road);
+        // The screen proposes 000045 before the No, as it did in the office.
+        fixture::closeScreens();
+        showChequeScreen();
+        frmMain *screen = frmMain::existing();
+        QCOMPARE(screen->txtCno()->text(), QStringLiteral("000045"));
+        const bool onScreen = road == QLatin1String("number in the box before the No")
+                              || road == QLatin1String("typed number") || road == QLatin1String("Save under the number");
+        if (onScreen) {
+            // The cheque is composed before the No (Words proposes the number again).
+            screen->Combo1()->setEditText(QStringLiteral("Own Payee"));
+            screen->Text1()->setText(QStringLiteral("20"));
+            QTest::mouseClick(control<QPushButton>(screen, "Command1"), Qt::LeftButton);
+            QCOMPARE(screen->txtCno()->text(), QStringLiteral("000045"));
+        }
+        {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            const std::optional<QStringList> no = other.lateNo(account, company, 45, 12);
+            QVERIFY2(no && no->join(' ').contains(QStringLiteral("void that paper")),
+                     qPrintable(no ? no->join(' ') : other.error()));
+        }
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 45")).scalar().toInt(), 0);
+        // A row saved under the number after the No (by hand in the register).
+        const bool ofARow = road == QLatin1String("voucher Print Cheque") || road == QLatin1String("register reprint")
+                            || road == QLatin1String("Print Selected");
+        qint64 row = 0;
+        if (ofARow) {
+            row = sharedNumberRow(QStringLiteral("Prepared"), 45);
+            QVERIFY(row > 0);
+        }
+        const int before = registerRows();
+        messages->clear();
+
+        std::optional<HeldNumber> heldBy; // what the road's own result names, where it gives one
+        if (onScreen) {
+            if (road != QLatin1String("number in the box before the No")) {
+                screen->txtCno()->setText(QStringLiteral("46"));
+                screen->txtCno()->setText(QStringLiteral("000045"));
+            }
+            QCOMPARE(screen->txtCno()->text(), QStringLiteral("000045"));
+            if (road == QLatin1String("Save under the number")) {
+                QTest::mouseClick(control<QPushButton>(screen, "Command5"), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(control<QPushButton>(screen, "Command2"), Qt::LeftButton);
+                QPointer<frmPrevew> preview = frmPrevew::existing();
+                QVERIFY(preview);
+                messages->answerButton(QMessageBox::Yes); // the record question, were it asked
+                QTest::keyClick(preview, Qt::Key_Return);
+                if (preview)
+                    preview->close();
+            }
+        } else if (road == QLatin1String("batch row") || road == QLatin1String("manual batch row")) {
+            RunPin pin = *GridPrintRun::PinShownAccount(true);
+            RunRow r;
+            r.id = 1;
+            r.cells = QStringList(ColAmount + 1);
+            r.cells[ColPayee] = road;
+            r.cells[ColDate] = ChequeDay.toString(QStringLiteral("dd-MM-yyyy"));
+            r.cells[ColNumber] = QStringLiteral("000045");
+            r.cells[ColAmount] = QStringLiteral("20");
+            const RowPrint p = PrintRunRow(r, pin);
+            QCOMPARE(p.state, RowState::AlreadyRecorded);
+            heldBy = p.heldBy;
+        } else if (road == QLatin1String("Print Selected")) {
+            auto *w = qobject_cast<frmRep *>(OpenForm(QStringLiteral("frmRep"), nullptr, FormShow::Modeless));
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            QTabBar *bar = control<QTabWidget>(w, "FrameTab1")->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+            control<QDateEdit>(w, "PDt")->setDate(QDate::currentDate());
+            QComboBox *bank = control<QComboBox>(w, "pcmbBank");
+            bank->setCurrentIndex(bank->findText(Label));
+            emit bank->activated(bank->currentIndex());
+            FlexGrid *g = control<FlexGrid>(w, "FG");
+            int at = -1;
+            for (int r = 2; r < g->rows(); ++r)
+                if (g->textMatrix(r, 0) == QString::number(row))
+                    at = r;
+            QVERIFY2(at >= 2, "the row saved after the No is listed");
+            QTableWidgetItem *it = g->item(at - 1, 3);
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(it).center());
+            messages->answerButton(QMessageBox::Yes);
+            QTest::mouseClick(control<QPushButton>(w, "Command10"), Qt::LeftButton);
+            w->close();
+        } else {
+            const StoredPrint p = PrintRegisterRow(road == QLatin1String("voucher Print Cheque")
+                                                       ? StoredPrintKind::ChequeWithVoucher
+                                                       : StoredPrintKind::Reprint,
+                                                   row);
+            SayStoredPrint(p); // as its window says it
+            QCOMPARE(p.result, StoredPrintResult::AlreadyRecorded);
+            heldBy = p.heldBy;
+        }
+        const QString said = messages->texts().join(QStringLiteral(" | "));
+        QVERIFY2(copies.isEmpty(), qPrintable(QStringLiteral("a second paper of 000045: ") + said));
+        // The paper is named: by the road's result, or at once by the window.
+        if (heldBy) {
+            QVERIFY(heldBy->onPaper);
+            QCOMPARE(heldBy->party, QStringLiteral("Late Payee"));
+            QCOMPARE(heldBy->jobId, 12);
+        }
+        // The batch screens name it at the run's end and the voucher screen
+        // with the number it proposes instead; the others at once.
+        if (road != QLatin1String("batch row") && road != QLatin1String("manual batch row")
+            && road != QLatin1String("voucher Print Cheque"))
+            QVERIFY2(said.contains(QStringLiteral("Late Payee")) && said.contains(QStringLiteral("77.70"))
+                         && said.contains(QStringLiteral("job 12")) && said.contains(QStringLiteral("000045")),
+                     qPrintable(said));
+        QCOMPARE(registerRows(), before);
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 45 AND status IN ('Printed', ?)"),
+                        {PrintingStatus()})
+                     .scalar()
+                     .toInt(),
+                 0);
+        // The proposal of this program passes over it too.
+        QCOMPARE(NextChequeNumber(account).valueOr(0), 46);
     }
 
     // A reprint carries the amount the row stores at its account's places,

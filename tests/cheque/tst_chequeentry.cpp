@@ -8,6 +8,7 @@
 #include "storage/cheques.h"
 #include "storage/payees.h"
 #include "storage/dataaccess.h"
+#include "otherprocess.h"
 #include "teststorage.h"
 
 #include <QtTest>
@@ -70,6 +71,7 @@ private slots:
     void failedSaveIsReported();
     void saveOfAnIssuedNumberIsRefused_data();
     void saveOfAnIssuedNumberIsRefused();
+    void twoProgramsSaveOneNumberAtOnce();
     void chequeNumbers();
     void statusFigure();
     void dateWarnings_data();
@@ -257,6 +259,31 @@ void tst_ChequeEntry::saveOfAnIssuedNumberIsRefused()
                                 : QStringLiteral("The cheque was not saved: the register of this account already "
                                                  "holds cheque 000042 to Harbour Supplies, 100.00, dated 03-02-2027."));
     QCOMPARE(registerRows(), saved ? 2 : 1);
+}
+
+// Two programs press Save under one number at the same instant, round
+// after round: one saves, the other is refused as for a number the register
+// holds, naming the first one's cheque. Never two rows of one number.
+void tst_ChequeEntry::twoProgramsSaveOneNumberAtOnce()
+{
+    OtherProcess first(env->folder()), second(env->folder());
+    QVERIFY2(first.open(), qPrintable(first.error()));
+    QVERIFY2(second.open(), qPrintable(second.error()));
+    for (int round = 1; round <= 20; ++round) {
+        const qint64 number = 100 + round;
+        QVERIFY2(first.readyToSave(account, company, number), qPrintable(first.error()));
+        QVERIFY2(second.readyToSave(account, company, number), qPrintable(second.error()));
+        // Both wait on their next line: they save together.
+        QVERIFY(first.save() && second.save());
+        const std::optional<QString> a = first.savedUnder(), b = second.savedUnder();
+        QVERIFY2(a && b, qPrintable(first.error() + QLatin1Char(' ') + second.error()));
+        const QString said = QStringLiteral("round %1: %2 | %3").arg(round).arg(*a, *b);
+        QVERIFY2(a->startsWith(QLatin1String("saved ")) != b->startsWith(QLatin1String("saved ")), qPrintable(said));
+        const QString held = a->startsWith(QLatin1String("held ")) ? *a : *b;
+        QVERIFY2(held.contains(QStringLiteral("already holds cheque %1 to Process ").arg(number, 6, 10, QLatin1Char('0'))),
+                 qPrintable(said));
+        QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toInt(), 1);
+    }
 }
 
 void tst_ChequeEntry::chequeNumbers()

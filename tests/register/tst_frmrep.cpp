@@ -57,6 +57,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <limits>
@@ -504,8 +507,9 @@ private slots:
 
     // A find that takes a while is read off the window's thread: the window
     // keeps serving its events and showing the list before, a progress with
-    // Stop comes up, and Stop leaves that list (and says so) where letting
-    // the read end shows what was found.
+    // Stop comes up (the register takes no keys meanwhile), and Stop leaves
+    // that list and says so in a message, where letting the read end shows
+    // what was found.
     void findReadApartWithStop_data()
     {
         QTest::addColumn<bool>("stop");
@@ -531,7 +535,7 @@ private slots:
         });
         const auto hookGone = qScopeGuard([] { SetRegisterReaderStartHook({}); });
         QList<int> meanwhile;
-        bool modal = false, served = false;
+        bool held = false, served = false;
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, [&] {
@@ -541,7 +545,9 @@ private slots:
                 return;
             watch.stop();
             meanwhile = keysShown(w);
-            modal = progress->windowModality() == Qt::WindowModal;
+            // A key typed into the register during the read goes nowhere.
+            QTest::keyClicks(owner, QStringLiteral("X"));
+            held = owner->text() == QLatin1String("OWN");
             if (stop)
                 QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
             else
@@ -549,20 +555,96 @@ private slots:
         });
         watch.start();
         owner->setText(QStringLiteral("OWN"));
+        messages->clear();
         click(w, "cmbFind");
         QVERIFY(served);
-        QVERIFY(modal);
+        QVERIFY(held);
         QCOMPARE(meanwhile, before);
         QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("ListProgress")));
         const QString note = control<QLabel>(w, "lblRef")->text();
         if (stop) {
             QCOMPARE(keysShown(w), before);
-            QCOMPARE(note, QStringLiteral("Stopped: the list shown is the one read before."));
+            // Said where it is seen: the grid covers the note label.
+            QCOMPARE(messages->texts(), QStringList{QStringLiteral("Stopped: the list shown is the one read before, "
+                                                                   "not the one the filter now asks for.")});
         } else {
             QVERIFY(keysShown(w).size() > before.size());
             QVERIFY2(note.isEmpty(), qPrintable(note));
+            QVERIFY(messages->seen.isEmpty());
         }
-        QVERIFY(messages->seen.isEmpty() || messages->texts() == QStringList{QStringLiteral("Nothing to find")});
+    }
+
+    // The register closed while its list is read (by code, by its window's
+    // close, before or under the progress): the read stops, and the window
+    // closes once the read has returned, nothing of it used after it went.
+    void closedWhileItsListIsRead_data()
+    {
+        QTest::addColumn<bool>("underProgress");
+        QTest::addColumn<bool>("byWindow");
+        QTest::newRow("by code, before the progress") << false << false;
+        QTest::newRow("by code, under the progress") << true << false;
+        QTest::newRow("its window closed, under the progress") << true << true;
+    }
+    void closedWhileItsListIsRead()
+    {
+        QFETCH(bool, underProgress);
+        QFETCH(bool, byWindow);
+        QPointer<frmRep> w = openRegister();
+        clickTab(w, 3);
+        control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("OWN"));
+        std::atomic<bool> readerStopped = false;
+        SetRegisterReaderStartHook([&readerStopped](const std::atomic<bool> &stopped) {
+            for (int i = 0; i < 20000 && !stopped; ++i)
+                QThread::msleep(1);
+            readerStopped = bool(stopped);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderStartHook({}); });
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *progress = w ? w->findChild<QProgressDialog *>(QStringLiteral("ListProgress")) : nullptr;
+            if (underProgress && (!progress || !progress->isVisible()))
+                return;
+            watch.stop();
+            closed = true;
+            if (byWindow)
+                w->windowHandle()->close();
+            else
+                w->close();
+        });
+        watch.start();
+        messages->clear();
+        click(w, "cmbFind");
+        QVERIFY(closed);
+        QVERIFY(readerStopped);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
+        QTRY_VERIFY(!w);
+    }
+
+    // A request to the private spooler about its queue (pause, resume).
+    static bool queueRequest(ipp_op_t op, const QByteArray &queue)
+    {
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         queue.constData());
+        ipp_t *request = ippNewRequest(op);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+        return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    }
+
+    // The titles of the jobs the queue holds (not printed yet).
+    static QStringList heldJobs(const QByteArray &queue)
+    {
+        QStringList titles;
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < n; ++i)
+            titles << QString::fromUtf8(jobs[i].title);
+        cupsFreeJobs(n, jobs);
+        return titles;
     }
 
     // Many cheques of two owners, entered on the fixture's day, dated from `from` on.
@@ -1107,6 +1189,14 @@ private slots:
     // shows on the Day Wise tab in the received column.
     void chequeDialogsRoad()
     {
+        // The register's list readers slowed after each wake-up they give
+        // (the window's thread not): the dialogs still show the rows as listed.
+        QThread *windowThread = QThread::currentThread();
+        SetRegisterReaderSignalHook([windowThread] {
+            if (QThread::currentThread() != windowThread)
+                QThread::msleep(300);
+        });
+        const auto hookGone = qScopeGuard([] { SetRegisterReaderSignalHook({}); });
         RegisterFormOpener(QStringLiteral("frmAdj"), OpenIssuedChequeDialog);
         RegisterFormOpener(QStringLiteral("frmRecieve"), OpenReceivedChequeDialog);
         frmRep *w = openRegister();
@@ -1560,13 +1650,37 @@ private slots:
     void printSelectedOverRowsChangedElsewhere_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("printed elsewhere") << false;
-        QTest::newRow("cancelled elsewhere") << true;
+        QTest::addColumn<bool>("spooler");
+        QTest::newRow("printed elsewhere") << false << false;
+        QTest::newRow("cancelled elsewhere") << true << false;
+        QTest::newRow("printed elsewhere, to the spooler") << false << true;
+        QTest::newRow("cancelled elsewhere, to the spooler") << true << true;
     }
     void printSelectedOverRowsChangedElsewhere()
     {
         QFETCH(bool, cancel);
+        QFETCH(bool, spooler);
         chequeScreenReady();
+        // To the private spooler, its queue paused: each copy is a job it
+        // holds, counted by its title ("Cheque 001001") once the run is over.
+        const QByteArray queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE").toUtf8();
+        if (spooler) {
+            if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty())
+                QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+            SetPrintTargetHook({});
+            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                         QString::fromUtf8(queue));
+            QVERIFY(queueRequest(IPP_OP_PAUSE_PRINTER, queue));
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1);
+            QTRY_VERIFY(heldJobs(queue).isEmpty());
+        }
+        const auto resume = qScopeGuard([spooler, queue] {
+            if (!spooler)
+                return;
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1);
+            QTest::qWaitFor([&queue] { return heldJobs(queue).isEmpty(); });
+            queueRequest(IPP_OP_RESUME_PRINTER, queue);
+        });
         QVERIFY(RunSql(QStringLiteral(
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                            "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
@@ -1606,7 +1720,16 @@ private slots:
         click(w, "Command11");
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
-        QCOMPARE(copies.size(), 602 - changedKeys.size());
+        QStringList printed = copies;
+        if (spooler) {
+            printed = heldJobs(queue);
+            // No cheque twice, none of the changed ones.
+            QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()).size(), printed.size());
+            for (const int n : changedNumbers)
+                QVERIFY(!printed.contains(QStringLiteral("Cheque %1").arg(n, 6, 10, QLatin1Char('0'))));
+        }
+        QVERIFY2(printed.size() == 602 - changedKeys.size(),
+                 qPrintable(QString::number(printed.size()) + QLatin1Char(' ') + messages->texts().join('|').left(2000)));
         const QStringList said = messages->texts();
         QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
         QCOMPARE(said.first(), QStringLiteral("Do you want to print the selected "));

@@ -337,6 +337,64 @@ private slots:
     }
 
     // Held numbers are named at their account's own decimals.
+    // A paper noted with a number holds it against a new cheque's and an
+    // existing row's reservation and against the Save's write, named with
+    // its payee, amount and job; from a file that lacks the paper's details
+    // (restored from an earlier version) by its number alone.
+    void paperHoldsItsNumber_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::newRow("noted with its details") << true;
+        QTest::newRow("file without the details") << false;
+    }
+    void paperHoldsItsNumber()
+    {
+        QFETCH(bool, details);
+        TestEnvironment env;
+        QVERIFY(env.createDatabases());
+        ChequeRecord paper;
+        paper.accountKey = 1;
+        paper.companyKey = 1;
+        paper.party = QStringLiteral("Late Payee");
+        paper.entered = paper.chequeDate = Day;
+        paper.amount = Amount{7770, 2};
+        paper.chequeNumber = 45;
+        paper.status = QStringLiteral("Printed");
+        if (!details)
+            for (const char *column : {"party", "amt", "cdate", "queue", "jobId"})
+                QVERIFY(RunSql(QStringLiteral("ALTER TABLE tblPaperNumber DROP COLUMN %1").arg(QLatin1String(column))).ok);
+        if (details) {
+            QVERIFY(NoteNumberOnPaper(paper, 45, QStringLiteral("vellumo-pdf"), 12).ok());
+        } else {
+            QVERIFY(RunSql(QStringLiteral("INSERT INTO tblPaperNumber (AccAutokey, cno) VALUES (1, 45)")).ok);
+        }
+        const QString named = details ? QStringLiteral("cheque 000045 to Late Payee, 77.70, dated 10-03-2026, on paper and "
+                                                       "not recorded (printed as job 12 on \"vellumo-pdf\"; that paper "
+                                                       "is to be voided)")
+                                      : QStringLiteral("a paper of cheque 000045, on paper and not recorded (the user "
+                                                       "chose not to record it; that paper is to be voided)");
+        ChequeRecord other = paper;
+        other.party = QStringLiteral("Someone Else");
+        const Result<Reservation> fresh = ReserveChequeNumber(other);
+        QVERIFY2(fresh.ok(), qPrintable(fresh.ok() ? QString() : fresh.error()));
+        QVERIFY(!fresh.value().reserved && fresh.value().heldBy && fresh.value().heldBy->onPaper);
+        QCOMPARE(DescribeHeldNumber(*fresh.value().heldBy, 45), named);
+        const Result<SavedUnderNumber> saved = AppendChequeUnderFreeNumber(other);
+        QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.error()));
+        QVERIFY(saved.value().key == 0 && saved.value().heldBy && saved.value().heldBy->onPaper);
+        // A row under the number, written by a road outside the program, never prints.
+        other.status = QStringLiteral("Prepared");
+        const qint64 row = AppendCheque(other).valueOr(0);
+        QVERIFY(row > 0);
+        const Result<RowReservation> again = ReserveRegisterRow(row, 1, 1);
+        QVERIFY(again.ok() && again.value().refusal == RowRefusal::NumberHeld && again.value().heldBy);
+        QCOMPARE(DescribeHeldNumber(*again.value().heldBy, 45), named);
+        // Another account's number 45 is free.
+        other.accountKey = 2;
+        const Result<SavedUnderNumber> elsewhere = AppendChequeUnderFreeNumber(other);
+        QVERIFY(elsewhere.ok() && elsewhere.value().key > 0);
+    }
+
     void heldNumbersAtTheAccountsPlaces()
     {
         TestEnvironment env;

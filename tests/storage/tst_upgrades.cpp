@@ -44,7 +44,7 @@ QStringList runAllProbes()
     for (SchemaProbe p : {SchemaProbe::ChequeStatus, SchemaProbe::SecurityCheque, SchemaProbe::AmountBlock,
                           SchemaProbe::VoucherDetailTables, SchemaProbe::CurrencyNames, SchemaProbe::PrintReservations,
                           SchemaProbe::PrintOwners, SchemaProbe::PrintJobs, SchemaProbe::PrintJobIdentity, SchemaProbe::PrintClaims,
-                          SchemaProbe::PaperNumbers})
+                          SchemaProbe::PaperNumbers, SchemaProbe::PaperDetails})
         messages << probeMessages(p);
     return messages;
 }
@@ -140,6 +140,7 @@ private slots:
         QTest::newRow("print job identities") << int(SchemaStep::PrintJobIdentity) << int(SchemaProbe::PrintJobIdentity);
         QTest::newRow("print claims") << int(SchemaStep::PrintClaims) << int(SchemaProbe::PrintClaims);
         QTest::newRow("paper numbers") << int(SchemaStep::PaperNumbers) << int(SchemaProbe::PaperNumbers);
+        QTest::newRow("paper details") << int(SchemaStep::PaperDetails) << int(SchemaProbe::PaperDetails);
     }
 
     // A file lacking one item only: one message, and the table's columns end in declared order.
@@ -242,6 +243,7 @@ private slots:
         QTest::newRow("print job identities") << int(SchemaStep::PrintJobIdentity) << int(SchemaProbe::PrintJobIdentity);
         QTest::newRow("print claims") << int(SchemaStep::PrintClaims) << int(SchemaProbe::PrintClaims);
         QTest::newRow("paper numbers") << int(SchemaStep::PaperNumbers) << int(SchemaProbe::PaperNumbers);
+        QTest::newRow("paper details") << int(SchemaStep::PaperDetails) << int(SchemaProbe::PaperDetails);
     }
     void quietStepFailsAloud()
     {

@@ -235,6 +235,44 @@ class tst_VoucherScreens : public QObject
                                    : static_cast<VoucherScreen *>(frmRV::existing());
         return v && QTest::qWaitForWindowExposed(v) ? v : nullptr;
     }
+    // The voucher tables (and, asked, the register) value by value.
+    static QStringList storedValues(bool withRegister)
+    {
+        QStringList tables{QStringLiteral("tblPV"), QStringLiteral("tblRV"), QStringLiteral("tblPVDet"),
+                           QStringLiteral("tblRVDet")};
+        if (withRegister)
+            tables.prepend(QStringLiteral("tblChequeDet"));
+        QStringList all;
+        for (const QString &table : tables)
+            for (const SqlRow &r : RunSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)).rows)
+                for (const QVariant &value : r.values())
+                    all << table + u':' + value.toString();
+        return all;
+    }
+    // A Save refused with one message that begins so and names the change;
+    // the window still open with what was typed ("Typed here", bill B1).
+    void refusedKeepingTyped(VoucherScreen *v, const QString &begins, const QString &named)
+    {
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->texts().first();
+        QVERIFY2(said.startsWith(begins) && said.contains(named) && said.contains(QStringLiteral("Nothing was saved")),
+                 qPrintable(said));
+        QVERIFY(v->isVisible());
+        QCOMPARE(control<QLineEdit>(v, "txtBeing")->text(), QStringLiteral("Typed here"));
+        QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 1), QStringLiteral("B1"));
+    }
+    // Save pressed: nothing said, the window gone, the voucher stored with what was typed.
+    void savedAndClosed(VoucherScreen *v, bool payment, int key)
+    {
+        messages->clear();
+        click(v, "cmd");
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
+        QTRY_VERIFY(!(payment ? static_cast<QWidget *>(frmPV::existing()) : frmRV::existing()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = %2 AND ref = 'Typed here'")
+                           .arg(payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV"))
+                           .arg(key)),
+                 1);
+    }
     void chequeScreenReady()
     {
         fixture::addLayout(account);
@@ -1463,12 +1501,13 @@ private slots:
     // Create PV / Create RV from the register, something typed, then another
     // program changes the cheque before Save: the save names what changed,
     // writes nothing (nor over another cheque's lines that came to hold the
-    // key) and the window keeps what was typed. Unchanged, it saves.
+    // key) and the window keeps what was typed. Unchanged, or only moved
+    // along its life (printed, cleared), it saves.
     void voucherSaveComparesTheChequeAsRead_data()
     {
         QTest::addColumn<bool>("payment");
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("named"); // empty: saved
         struct Change
         {
             const char *name;
@@ -1479,19 +1518,23 @@ private slots:
             const QString amountName = payment ? QStringLiteral("paid amount") : QStringLiteral("received amount");
             const QList<Change> changes{
                 {"no change", QString(), QString()},
-                {"number", QStringLiteral("cno = 99"), QStringLiteral("number \"000099\" (listed \"000042\")")},
-                {"account", QStringLiteral("bank = 'K-3'"), QStringLiteral("account \"K-3\" (listed \"A-1\")")},
+                {"number", QStringLiteral("cno = 99"), QStringLiteral("number \"000099\" (read \"000042\")")},
+                {"account", QStringLiteral("bank = 'K-3'"), QStringLiteral("account \"K-3\" (read \"A-1\")")},
                 {"payee", QStringLiteral("party = 'Fabrikam'"),
-                 QStringLiteral("payee \"Fabrikam\" (listed \"Harbour Supplies\")")},
+                 QStringLiteral("payee \"Fabrikam\" (read \"Harbour Supplies\")")},
                 {"amount", amount + QStringLiteral(" = 250.5"),
-                 amountName + QStringLiteral(" \"250.50\" (listed \"250.00\")")},
-                {"status", QStringLiteral("status = 'Cancelled'"),
-                 QStringLiteral("status \"Cancelled\" (listed \"Printed\")")},
+                 amountName + QStringLiteral(" \"250.50\" (read \"250.00\")")},
+                // Past the shown places: said as stored, where both read 250.00.
+                {"amount past its places", amount + QStringLiteral(" = 250.004"),
+                 amountName + QStringLiteral(" 250.004 as stored (read 250)")},
+                {"cancelled", QStringLiteral("status = 'Cancelled'"),
+                 QStringLiteral("status \"Cancelled\" (read \"Printed\")")},
+                {"moved along its life", QStringLiteral("status = 'Cleared'"), QString()},
                 // A restore gave the key to another cheque, which has its own voucher lines.
                 {"another cheque on the key", QStringLiteral("cno = 7, party = 'Fabrikam', ") + amount + QStringLiteral(" = 90"),
-                 QStringLiteral("number \"000007\" (listed \"000042\"), payee \"Fabrikam\" (listed \"Harbour "
+                 QStringLiteral("number \"000007\" (read \"000042\"), payee \"Fabrikam\" (read \"Harbour "
                                 "Supplies\"), ")
-                     + amountName + QStringLiteral(" \"90.00\" (listed \"250.00\")")},
+                     + amountName + QStringLiteral(" \"90.00\" (read \"250.00\")")},
             };
             for (const Change &c : changes)
                 QTest::addRow("%s, %s", payment ? "Create PV" : "Create RV", c.name) << payment << c.sql << c.named;
@@ -1519,44 +1562,30 @@ private slots:
             QVERIFY2(other.open(), qPrintable(other.error()));
             QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2").arg(change).arg(key)),
                      std::optional<int>(1));
-            QCOMPARE(other.runSql(QStringLiteral("INSERT INTO %1 (%2, billno, descr, amount) VALUES (%3, 'THEIRS', "
-                                                 "'their line', 90)")
-                                      .arg(lines, lineKey)
-                                      .arg(key)),
-                     std::optional<int>(1));
+            if (!named.isEmpty())
+                QCOMPARE(other.runSql(QStringLiteral("INSERT INTO %1 (%2, billno, descr, amount) VALUES (%3, "
+                                                     "'THEIRS', 'their line', 90)")
+                                          .arg(lines, lineKey)
+                                          .arg(key)),
+                         std::optional<int>(1));
         }
-        auto stored = [&] {
-            QStringList all;
-            for (const QString &table : {QStringLiteral("tblChequeDet"), QStringLiteral("tblPV"), QStringLiteral("tblRV"),
-                                         QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")})
-                for (const SqlRow &r : RunSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)).rows)
-                    for (const QVariant &value : r.values())
-                        all << table + u':' + value.toString();
-            return all;
-        };
-        const QStringList before = stored();
+        const QStringList before = storedValues(true);
 
-        messages->clear();
-        click(v, "cmd");
-        if (change.isEmpty()) {
-            QTRY_VERIFY(!(payment ? static_cast<QWidget *>(frmPV::existing()) : frmRV::existing()));
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = %2 AND ref = 'Typed here'")
-                               .arg(payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV"))
-                               .arg(key)),
-                     1);
+        if (named.isEmpty()) {
+            savedAndClosed(v, payment, key);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3 AND billno = 'B1'").arg(lines, lineKey).arg(key)),
                      1);
             return;
         }
-        QCOMPARE(messages->seen.size(), 1);
-        const QString said = messages->texts().first();
-        QVERIFY2(said.startsWith(QStringLiteral("Cheque 000042 is no longer as the list showed it: ")) && said.contains(named)
-                     && said.contains(QStringLiteral("Nothing was saved")),
-                 qPrintable(said));
-        QCOMPARE(stored(), before);
-        QVERIFY(v->isVisible());
-        QCOMPARE(control<QLineEdit>(v, "txtBeing")->text(), QStringLiteral("Typed here"));
-        QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 1), QStringLiteral("B1"));
+        messages->clear();
+        click(v, "cmd");
+        refusedKeepingTyped(v,
+                            QStringLiteral("Cheque 000042 is no longer as the %1 window read it: ")
+                                .arg(payment ? QStringLiteral("Payment Voucher") : QStringLiteral("Receipt Voucher")),
+                            named);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(storedValues(true), before);
         QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 4), QStringLiteral("250"));
     }
 
@@ -1594,9 +1623,149 @@ private slots:
         }
         QCOMPARE(messages->seen.size(), 2); // the question, then the refusal
         QVERIFY2(messages->texts().at(1).contains(
-                     QStringLiteral("payee \"Fabrikam\" (listed \"Harbour Supplies\"). Nothing was deleted.")),
+                     QStringLiteral("payee \"Fabrikam\" (read \"Harbour Supplies\"). Nothing was deleted.")),
                  qPrintable(messages->texts().at(1)));
         QVERIFY(v->isVisible());
+    }
+
+    // The voucher as the window read it is what its Save and Delete write
+    // over: another program's voucher saved, changed or deleted meanwhile
+    // refuses them, named, nothing written and what was typed kept; opened
+    // again from the register the window shows the voucher as it now stands
+    // and offers what was typed, which then saves.
+    void voucherSaveComparesTheVoucherAsRead_data()
+    {
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<bool>("storedFirst"); // a voucher is stored when the window opens
+        QTest::addColumn<QString>("otherDesk"); // %1 the cheque key, %2 the company
+        QTest::addColumn<QString>("named");
+        for (const bool payment : {true, false}) {
+            const QString header = payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV");
+            const QString lines = payment ? QStringLiteral("tblPVDet") : QStringLiteral("tblRVDet");
+            const QString number = payment ? QStringLiteral("pvno") : QStringLiteral("rvno");
+            const QString lineKey = payment ? QStringLiteral("pvauto") : QStringLiteral("rvauto");
+            const char *window = payment ? "Create PV" : "Create RV";
+            QTest::addRow("%s, a voucher saved elsewhere meanwhile", window)
+                << payment << false
+                << QStringLiteral("INSERT INTO %1 (chkAutokey, compautokey, %2, party, amount) VALUES (%3, %4, "
+                                  "'00077', 'Other Desk', '250.00')")
+                       .arg(header, number, QStringLiteral("%1"), QStringLiteral("%2"))
+                << QStringLiteral("a voucher numbered \"00077\" was saved for it");
+            QTest::addRow("%s, its voucher changed elsewhere", window)
+                << payment << true << QStringLiteral("UPDATE %1 SET party = 'Other Desk' WHERE chkAutokey = %2").arg(header, QStringLiteral("%1"))
+                << QStringLiteral("%1 \"Other Desk\" (read \"Harbour Supplies\")")
+                       .arg(payment ? QStringLiteral("paid to") : QStringLiteral("received from"));
+            // Both read 501.00 at the voucher's places: said as stored.
+            QTest::addRow("%s, a line's amount past its places", window)
+                << payment << true
+                << QStringLiteral("UPDATE %1 SET amount = 501.004 WHERE %2 = %3").arg(lines, lineKey, QStringLiteral("%1"))
+                << QStringLiteral("bill line 1 amount 501.004 as stored (read 501)");
+            QTest::addRow("%s, its voucher deleted elsewhere", window)
+                << payment << true << QStringLiteral("DELETE FROM %1 WHERE chkAutokey = %2").arg(header, QStringLiteral("%1"))
+                << QStringLiteral("its voucher was deleted");
+        }
+    }
+    void voucherSaveComparesTheVoucherAsRead()
+    {
+        QFETCH(bool, payment);
+        QFETCH(bool, storedFirst);
+        QFETCH(QString, otherDesk);
+        QFETCH(QString, named);
+        const VoucherKind kind = payment ? VoucherKind::Payment : VoucherKind::Receipt;
+        const int key = addCheque(company, account, QStringLiteral("Harbour Supplies"), payment ? 250 : 0,
+                                  payment ? 0 : 250);
+        if (storedFirst) {
+            VoucherHeader h;
+            h.number = QStringLiteral("00005");
+            h.party = QStringLiteral("Harbour Supplies");
+            h.amount = Amount{25000, 2};
+            const Result<VoucherSaveResult> saved =
+                ::SaveVoucher(kind, key, company, h, {{QStringLiteral("B0"), {}, {}, Amount{50100, 2}, false}}, false);
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+            QCOMPARE(saved.value(), VoucherSaveResult::Saved);
+        }
+        VoucherScreen *v = fromRegister(key, payment);
+        QVERIFY(v);
+        TypeAndLeave(control<QLineEdit>(v, "txtBeing"), QStringLiteral("Typed here"));
+        typeCell(v, 1, 1, QStringLiteral("B1"));
+        clickCell(control<FlexGrid>(v, "FG"), 1, 3);
+        {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.runSql(otherDesk.arg(key).arg(company)), std::optional<int>(1));
+        }
+        const QStringList before = storedValues(false);
+        const QString caption = payment ? QStringLiteral("Payment Voucher") : QStringLiteral("Receipt Voucher");
+
+        // Delete (where there is a voucher to delete) and Save are refused alike.
+        if (storedFirst) {
+            messages->clear();
+            messages->answerButton(QMessageBox::Yes);
+            click(v, "Command5");
+            QCOMPARE(messages->seen.size(), 2); // the question, then the refusal
+            QVERIFY2(messages->texts().at(1).contains(named + QStringLiteral(". Nothing was deleted.")),
+                     qPrintable(messages->texts().at(1)));
+        }
+        messages->clear();
+        click(v, "cmd");
+        refusedKeepingTyped(
+            v, QStringLiteral("The voucher of cheque 000042 was changed elsewhere since the %1 window read it: ").arg(caption),
+            named);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(storedValues(false), before);
+
+        // Opened again as the message says: the voucher as it now stands,
+        // then what was typed offered and put back.
+        v->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (frmRep *reg = frmRep::existing())
+            reg->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        messages->clear();
+        messages->answerButton(QMessageBox::Yes);
+        v = fromRegister(key, payment);
+        QVERIFY(v);
+        QCOMPARE(messages->seen.size(), 1);
+        QVERIFY2(messages->texts().first().contains(QStringLiteral("Put back what you typed then?")),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(control<QLineEdit>(v, "txtBeing")->text(), QStringLiteral("Typed here"));
+        QCOMPARE(control<FlexGrid>(v, "FG")->textMatrix(1, 1), QStringLiteral("B1"));
+        savedAndClosed(v, payment, key);
+        if (QTest::currentTestFailed())
+            return;
+        // Offered once: the next opening shows the voucher as saved, asking nothing.
+        messages->clear();
+        v = fromRegister(key, payment);
+        QVERIFY(v);
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
+    }
+
+    // The cheque-with-voucher screen's later Save writes over its voucher
+    // only while it is as this screen last wrote it.
+    void chequeWithVoucherSaveComparesItsVoucher()
+    {
+        frmPVCh *w = savedVoucher();
+        QVERIFY(w);
+        const int key = control<QLabel>(w, "lblRef")->text().toInt();
+        {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.runSql(QStringLiteral("UPDATE tblPV SET descr = 'Their words' WHERE chkAutokey = %1").arg(key)),
+                     std::optional<int>(1));
+        }
+        TypeAndLeave(control<QLineEdit>(w, "txtBeing"), QStringLiteral("Deposit"));
+        messages->clear();
+        click(w, "cmd");
+        QCOMPARE(messages->seen.size(), 1);
+        const QString said = messages->texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("The voucher of cheque 000042 was changed elsewhere since the Create "
+                                                "Cheque+PV window read it: description \"Their words\""))
+                     && said.contains(QStringLiteral("Nothing was saved")),
+                 qPrintable(said));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE ref = 'Deposit'")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE descr = 'Their words'")), 1);
+        QCOMPARE(control<QLineEdit>(w, "txtBeing")->text(), QStringLiteral("Deposit"));
     }
 
     // Print Cheque on a printed cheque asks, and Yes prints a reprint of its

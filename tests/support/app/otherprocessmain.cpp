@@ -14,7 +14,8 @@
 //   settle-stop - N | exit-during backup|restore PATH [slow] |
 //   hold KEY COMPANY [QUEUE JOB UUID SPOOLER] | print KEY COMPANY |
 //   owner TOKEN | doubt COMPANY | answer COMPANY yes|no|cancel|crash|crash-at-cancel | sql STATEMENT |
-//   receipt-drop COMPANY VOUCHER ROW | delete KEY | amount KEY AMOUNT | copy KEY | quit | exit
+//   receipt-drop COMPANY VOUCHER ROW | delete KEY | amount KEY AMOUNT | copy KEY | quit | exit |
+//   save-under ACCOUNT COMPANY NUMBER (answers ready, saves at the next line) | late-no ACCOUNT COMPANY NUMBER JOB
 // ("hold" reserves a register row for a print and keeps it held while the
 // process runs, noting the spooler's job when given; "print" reserves it and
 // marks it printed, as a print whose paper came out. "sql" runs the rest of
@@ -24,6 +25,8 @@
 // main; "exit" ends through the program's own end, exit() from the middle of
 // its work.)
 #include "app/entry.h"
+#include "cheque/chequeentry.h"
+#include "silentspooler.h"
 #include "numberedcheque.h"
 #include "base/paths.h"
 #include "base/offthread.h"
@@ -391,6 +394,58 @@ int runStorage()
             const bool settled = outcome.allSettled;
             SetMessageAnswerer({});
             answer(QStringLiteral("ok %1").arg(settled ? 1 : 0));
+        } else if (command == QLatin1String("save-under")) {
+            // The cheque screen's Save, held back until the next line so
+            // that two programs save at one instant.
+            cheque::ChequeEntry e;
+            e.accountKey = arg(1);
+            e.accountLabel = accountLabel(e.accountKey);
+            e.payee = QStringLiteral("Process %1").arg(QCoreApplication::applicationPid());
+            e.amountBox = QStringLiteral("10.00");
+            e.chequeDate = QDate::currentDate();
+            e.chequeNumber = words.value(3);
+            cheque::AmountOptions options;
+            options.fraction = QStringLiteral("100");
+            options.wordsLanguage = QStringLiteral("English");
+            options.wordsMode = QStringLiteral("E");
+            answer(QStringLiteral("ok ready"));
+            if (!std::getline(std::cin, raw))
+                break;
+            const cheque::SaveOutcome out =
+                cheque::SavePreparedCheque(e, options, arg(2), 1, QDate::currentDate(), QStringLiteral("no account"));
+            reply(out.saved        ? Result<QString>(QStringLiteral("saved %1").arg(out.chequeKey))
+                  : out.numberHeld ? Result<QString>(QStringLiteral("held ") + oneLine(out.message))
+                                   : Result<QString>(Failure{out.message}));
+        } else if (command == QLatin1String("late-no")) {
+            // The user's own print, its spooler silent, then taking it late;
+            // the record question answered No.
+            SetSession({arg(2), 1, QStringLiteral("ADMIN"), QStringLiteral("Admin")});
+            ChequeRecord c;
+            c.accountKey = arg(1);
+            c.companyKey = arg(2);
+            c.party = QStringLiteral("Late Payee");
+            c.entered = c.chequeDate = QDate::currentDate();
+            c.amount = Amount{7770, 2};
+            c.accountLabel = accountLabel(c.accountKey);
+            c.chequeNumber = words.value(3).toLongLong();
+            c.userKey = 1;
+            c.status = QStringLiteral("Printed");
+            const std::optional<SilentSpoolerPrint> waiting = PrintToSilentSpooler(c, true);
+            if (!waiting) {
+                reply(Failure{QStringLiteral("the number was not reserved")});
+                continue;
+            }
+            SetMessageAnswerer([](const MessageRequest &request) {
+                answer(QStringLiteral("said ") + oneLine(request.text));
+                MessageAnswer a;
+                a.button = request.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+                return a;
+            });
+            SpoolAnswer late;
+            late.jobId = arg(4);
+            waiting->answer(late);
+            SetMessageAnswerer({});
+            answer(QStringLiteral("ok"));
         } else if (command == QLatin1String("save")) {
             reply(saveCheque(arg(1), arg(2)));
         } else if (command == QLatin1String("hold") || command == QLatin1String("print")) {

@@ -16,7 +16,7 @@ inline const QList<SchemaStep> &AllUpgradeSteps()
                                             SchemaStep::VoucherDetailTables, SchemaStep::CurrencyNames,
                                             SchemaStep::PrintReservations, SchemaStep::PrintOwners,
                                             SchemaStep::PrintJobs, SchemaStep::PrintJobIdentity, SchemaStep::PrintClaims,
-                                            SchemaStep::PaperNumbers};
+                                            SchemaStep::PaperNumbers, SchemaStep::PaperDetails};
     return steps;
 }
 

@@ -207,6 +207,30 @@ std::optional<QStringList> OtherProcess::finishAnswerInDoubt()
     return lines;
 }
 
+bool OtherProcess::readyToSave(qint32 account, qint32 company, qint64 number)
+{
+    return send(QStringLiteral("save-under %1 %2 %3").arg(account).arg(company).arg(number)) && answer();
+}
+
+bool OtherProcess::save()
+{
+    return send(QStringLiteral("go"));
+}
+
+std::optional<QString> OtherProcess::savedUnder()
+{
+    return answer();
+}
+
+std::optional<QStringList> OtherProcess::lateNo(qint32 account, qint32 company, qint64 number, int jobId)
+{
+    QStringList lines;
+    if (!send(QStringLiteral("late-no %1 %2 %3 %4").arg(account).arg(company).arg(number).arg(jobId))
+        || !answer(&lines))
+        return std::nullopt;
+    return lines;
+}
+
 bool OtherProcess::startWork(int ms, qint32 account, qint32 company)
 {
     return send(QStringLiteral("work %1 %2 %3").arg(ms).arg(account).arg(company));

@@ -85,6 +85,21 @@ public:
     // company's receipt voucher as loaded now, then Save Received.
     bool dropReceiptRow(qint32 company, const QString &voucher, int row);
 
+    // The cheque screen's Save of a cheque of the account under `number`, in
+    // three steps so two programs save at one instant: readyToSave returns
+    // once the process has its entry ready and waits, save lets it go
+    // without waiting, savedUnder tells what came of it: "saved KEY", or
+    // "held " and the message that named what holds the number.
+    bool readyToSave(qint32 account, qint32 company, qint64 number);
+    bool save();
+    std::optional<QString> savedUnder();
+
+    // The user's own print of cheque `number` of the account (to "Late
+    // Payee", 77.70) whose copy went to a spooler that fell silent, then
+    // took it late as job `jobId`; the record question is answered No. What
+    // it said, a line each.
+    std::optional<QStringList> lateNo(qint32 account, qint32 company, qint64 number, int jobId);
+
     // Starts saving for `ms` milliseconds, by turns two numbered cheques
     // and one cheque with a payment voucher (number proposed, settled in
     // its write), reading the register between saves; returns at once.
