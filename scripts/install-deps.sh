@@ -15,7 +15,8 @@ libbenchmark-dev
 poppler-utils
 cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
 fonts-liberation fonts-dejavu-core fonts-kacst
-xauth xvfb"
+xauth xvfb
+exfat-fuse exfatprogs"
 
 missing=""
 for p in $PKGS; do

@@ -169,7 +169,7 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
         const qint64 number = row.value(ColNumber).trimmed().toLongLong();
         if (number <= 0)
             continue;
-        Result<std::optional<HeldNumber>> holding = IssuedChequeHolding(pin->accountKey, number);
+        Result<std::optional<HeldNumber>> holding = ChequeNumberTaken(pin->accountKey, number);
         if (!holding.ok())
             return readFailed(holding.error());
         if (!holding.value())
@@ -189,7 +189,7 @@ bool BatchWindow::settleRegisteredNumbers(bool record, int places)
                 return readFailed(unprinted.error());
             if (unprinted.value() && !given.contains(*unprinted.value())) {
                 // Printed as that row only while no other issued cheque holds the number too.
-                holding = IssuedChequeHolding(pin->accountKey, number, *unprinted.value());
+                holding = ChequeNumberTaken(pin->accountKey, number, *unprinted.value());
                 if (!holding.ok())
                     return readFailed(holding.error());
                 if (!holding.value()) {

@@ -62,7 +62,9 @@ protected:
                        bool emptyNumberPrints = false);
 
     // Before a run, on the account the cheque screen shows: rows whose
-    // numbers the account already issued are named and left out; rows that
+    // numbers the account already issued, or a paper not recorded carries
+    // (ChequeNumberTaken; a run that does not record reserves nothing, so
+    // this is the look before its paper), are named and left out; rows that
     // Add to PDC recorded without printing are offered, in one question, to
     // print as those register rows (else left out). False, after saying why,
     // when the register cannot be read or no row is left to print.

@@ -86,6 +86,45 @@ private:
     bool m_open = false;
 };
 
+// Whether SQLite would take anything from the log: a rollback journal that
+// starts with a journal header, a write-ahead log with its header and at
+// least one frame. Anything else it passes over or removes by itself, as
+// the header a program in exclusive locking mode leaves zeroed behind it.
+// Read through SQLite's own file layer (no lock lives on a log).
+bool sqliteWouldRead(const QString &log, bool journal)
+{
+    static const unsigned char JournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    constexpr qint64 WalHeader = 32, FrameHeader = 24;
+    struct stat info {};
+    if (::stat(QFile::encodeName(log).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return info.st_mode != 0 && !S_ISREG(info.st_mode); // a pipe or a folder in its place: SQLite would wait or fail
+    if (qint64(info.st_size) < (journal ? qint64(sizeof JournalMagic) : WalHeader + FrameHeader))
+        return false;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return true;
+    auto *file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+    if (!file)
+        return true;
+    std::memset(file, 0, size_t(vfs->szOsFile));
+    const QByteArray name = QFile::encodeName(log);
+    int flags = 0;
+    unsigned char head[8] = {};
+    bool read = false;
+    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_JOURNAL, &flags) == SQLITE_OK
+        && file->pMethods) {
+        read = file->pMethods->xRead(file, head, sizeof head, 0) == SQLITE_OK;
+        file->pMethods->xClose(file);
+    }
+    sqlite3_free(file);
+    if (!read)
+        return true; // not known: judged as a log
+    if (journal)
+        return std::memcmp(head, JournalMagic, sizeof JournalMagic) == 0;
+    const quint32 magic = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
+    return magic == 0x377f0682u || magic == 0x377f0683u;
+}
+
 // A name for the log set aside beside it, which no SQLite file name takes.
 QString asideName(const QString &log)
 {
@@ -136,7 +175,8 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     LeftLogs found;
     QStringList logs;
     for (const char *suffix : {"-wal", "-journal"})
-        if (const QString log = databasePath + QLatin1String(suffix); entryExists(log))
+        if (const QString log = databasePath + QLatin1String(suffix);
+            entryExists(log) && sqliteWouldRead(log, suffix[1] == 'j'))
             logs << log;
     if (logs.isEmpty() || openHere(databasePath))
         return found;

@@ -8,6 +8,7 @@
 #include "batchprobe.h"
 #include "batch/batchforms.h"
 #include "chequescreen.h"
+#include "otherprocess.h"
 #include "pdfwords.h"
 
 #include "base/keyring.h"
@@ -393,13 +394,28 @@ private slots:
     }
 
     // Without "Add to Report" nothing is recorded, so a number the account
-    // already issued is named with its cheque before anything prints and the
-    // row is left out; the other row prints, unrecorded.
+    // already issued, or that another program's paper carries (printed, its
+    // record question answered No), is named with its cheque before anything
+    // prints and the row is left out; the other row prints, unrecorded.
+    void issuedNumberWithoutReport_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("issued") << "cheque 000015 to Harbour Supplies";
+        QTest::newRow("on paper") << "cheque 000015 to Late Payee, 77.70, dated";
+    }
     void issuedNumberWithoutReport()
     {
+        QFETCH(QString, holder);
         if (!PdfToTextAvailable())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        QVERIFY(issueCheque(15, QStringLiteral("Harbour Supplies"), QStringLiteral("100"), QDate(2026, 12, 15)));
+        if (holder.contains(QLatin1String("Late Payee"))) {
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            const std::optional<QStringList> no = other.lateNo(account, company, 15, 12);
+            QVERIFY2(no, qPrintable(other.error()));
+        } else {
+            QVERIFY(issueCheque(15, QStringLiteral("Harbour Supplies"), QStringLiteral("100"), QDate(2026, 12, 15)));
+        }
         frmManual *w = openFromMenu();
         QVERIFY(w);
         control<QCheckBox>(w, "Check1")->click();
@@ -410,13 +426,14 @@ private slots:
         const QStringList said = messages->texts();
         QVERIFY2(said.size() == 3, qPrintable(said.join('|')));
         QVERIFY2(said[0].startsWith(QStringLiteral("These rows will not be printed: their cheque numbers are already "
-                                                   "issued on NB-100:\n1 (000015): cheque 000015 to Harbour Supplies")),
+                                                   "issued on NB-100:\n1 (000015): ")
+                                    + holder),
                  qPrintable(said[0]));
         QCOMPARE(said[1], PrintQuestion);
-        QVERIFY(said[2].contains(QStringLiteral("1 (000015): cheque 000015 to Harbour Supplies")));
+        QVERIFY(said[2].contains(QStringLiteral("1 (000015): ") + holder));
         QCOMPARE(copies.size(), 1);
         QVERIFY(ReadPdfWords(copies[0]).find(QStringLiteral("Blue")));
-        QCOMPARE(registerCount(), 1);
+        QCOMPARE(registerCount(), holder.contains(QLatin1String("Late Payee")) ? 0 : 1);
         QCOMPARE(grid(w)->rows(), 2);
         QCOMPARE(cell(w, 1, ColPayee), QStringLiteral("Acme Trading"));
         // A list of issued numbers only: nothing to print, no run.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -126,6 +127,63 @@ PrintOwnerState checkBounded(const QString &token, bool *answered)
     *answered = shared->done;
     return *answered ? shared->state : PrintOwnerState{};
 }
+
+// An exFAT file system mounted through FUSE, as an office's disk or share
+// may be (its change time follows the modification time a copy is given),
+// made on a file of its own behind a loop device and unmounted with this
+// object. Not mounted where the tools or the rights are missing: why() says.
+class ExfatFolder
+{
+public:
+    ExfatFolder()
+    {
+        const QString image = m_dir.filePath(QStringLiteral("exfat.img"));
+        const QString point = m_dir.filePath(QStringLiteral("mnt"));
+        if (!QDir().mkpath(point) || !run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("64M"), image})
+            || !run(QStringLiteral("mkfs.exfat"), {image}))
+            return;
+        QString device;
+        if (!run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device))
+            return;
+        m_device = device.trimmed();
+        if (run(QStringLiteral("mount.exfat-fuse"), {m_device, point}))
+            m_point = point;
+    }
+    ~ExfatFolder()
+    {
+        if (!m_point.isEmpty())
+            run(QStringLiteral("umount"), {m_point});
+        if (!m_device.isEmpty())
+            run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+    }
+    ExfatFolder(const ExfatFolder &) = delete;
+    ExfatFolder &operator=(const ExfatFolder &) = delete;
+
+    // The mounted folder; empty when it could not be mounted.
+    QString path() const { return m_point; }
+    QString why() const { return m_why; }
+
+private:
+    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            m_why = program + QStringLiteral(": ")
+                    + (process.error() == QProcess::FailedToStart ? QStringLiteral("not installed")
+                                                                    : QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+            return false;
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_device;
+    QString m_point;
+    QString m_why;
+};
 
 } // namespace
 
@@ -360,6 +418,51 @@ private slots:
         QStringList left = QDir(ownersFolder()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(left.removeOne(QFileInfo(lockFile(OwnPrintOwnerToken())).fileName()));
         QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+    }
+
+    // On exFAT through FUSE a sync writing a live print's lock file back
+    // with its times (cp -p) gives the copy an old change time too: the
+    // other program still gives it the whole wait from its own first look,
+    // and the owner locks the copy meanwhile.
+    void liveFileWrittenBackOnExfat()
+    {
+        ExfatFolder exfat;
+        if (exfat.path().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("exFAT through FUSE cannot be mounted here (") + exfat.why()
+                             + QStringLiteral("); the same case on this file system is covered above")));
+        TestEnvironment env;
+        const QString data = exfat.path();
+        QVERIFY(CreateDatabaseFile(data + QStringLiteral("/Vellumo.mdb"), false).ok());
+        QVERIFY(CreateDatabaseFile(data + QStringLiteral("/imData.mdb"), true).ok());
+        {
+            QFile dat(env.path(QStringLiteral("database.dat")));
+            QVERIFY(dat.open(QIODevice::WriteOnly));
+            dat.write(QFile::encodeName(data + QStringLiteral("/Vellumo.mdb")));
+        }
+        QVERIFY(OpenMainDatabase().ok());
+        const int grace = 300;
+        SetTimerInterval(ProgramTimer::PrintOwnerUnlocked, grace);
+        OtherProcess owner(env.folder());
+        const QString token = heldElsewhere(owner, AppendCheque(cheque(3500, QStringLiteral("Prepared"))).valueOr(0));
+        QVERIFY2(!token.isEmpty(), qPrintable(owner.error()));
+        const QString path = lockFile(token);
+        const QString kept = env.path(QStringLiteral("sync-copy"));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), path, kept}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(kept).lastModified().msecsTo(QDateTime::currentDateTime()) > grace + 2500, 20000);
+        QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("cp -p \"$0\" \"$1.part\" && mv \"$1.part\" \"$1\""),
+                                    kept, path}),
+                 0);
+        QVERIFY(!lockedNow(path));
+        // The folder's fault this guards against: the copy looks long unchanged.
+        QVERIFY(QFileInfo(path).metadataChangeTime().msecsTo(QDateTime::currentDateTime()) > grace + 2500);
+        const PrintOwnerState seen = CheckPrintOwner(token);
+        QVERIFY(seen.running && seen.silent);
+        QVERIFY2(owner.keepOwnerFile(), qPrintable(owner.error()));
+        QVERIFY(lockedNow(path));
+        const PrintOwnerState locked = CheckPrintOwner(token);
+        QVERIFY(locked.running && !locked.silent);
+        CloseDatabases();
     }
 
     // A program that ends in order leaves its lock file unlocked and marked
