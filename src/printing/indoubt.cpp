@@ -49,11 +49,38 @@ bool jobOnThisComputer(const InDoubtCheque &c)
     return c.job.jobId > 0 && !c.job.queue.isEmpty() && c.host == QSysInfo::machineHostName();
 }
 
+// Its job was noted by an earlier version: its queue and number, without
+// the job's identity.
+bool notedByEarlierVersion(const InDoubtCheque &c)
+{
+    return c.job.jobId > 0 && c.job.uuid.isEmpty();
+}
+
+// The title the earlier version gave its job, by which alone such a job can
+// be found; empty for a job noted with its identity.
+QString earlierTitle(const InDoubtCheque &c)
+{
+    return notedByEarlierVersion(c) ? QStringLiteral("Cheque %1").arg(numberOf(c)) : QString();
+}
+
 // Its job can be asked about: a spooler of this computer made it, and it
-// was noted with its identity.
+// was noted with its identity (or by an earlier version, found by its title).
 bool spoolerKnowsJob(const InDoubtCheque &c)
 {
-    return jobOnThisComputer(c) && c.job.known();
+    return jobOnThisComputer(c) && (c.job.known() || notedByEarlierVersion(c));
+}
+
+// What an earlier version's note leaves unverified, said wherever its job
+// is named.
+QString unverifiedJob(const InDoubtCheque &c)
+{
+    return notedByEarlierVersion(c)
+               ? QStringLiteral("\nJob %1 was found by its number and its title \"%2\" on \"%3\" only: an earlier "
+                                "version of the program noted this print without the job's identity, and whether "
+                                "the job is this cheque's could not be verified otherwise.")
+                     .arg(c.job.jobId)
+                     .arg(earlierTitle(c), c.job.queue)
+               : QString();
 }
 
 QString handedTo(const InDoubtCheque &c)
@@ -74,10 +101,22 @@ QString spoolerSaid(const InDoubtCheque &c, SpoolJobNow now)
 {
     if (now == SpoolJobNow::NotKnown)
         return QStringLiteral("The printer \"%1\" no longer knows its job %2 (its spooler's history was cleared, "
-                              "or the number now names another print): the spooler cannot say whether it printed; "
-                              "no other print is recorded or cancelled for it.")
+                              "or the number now names another print, or its address now leads to another "
+                              "spooler): the spooler cannot say whether it printed; no other print is recorded or "
+                              "cancelled for it. The cheque may be on paper, or may still print: look at the "
+                              "printer and its queue before you answer No.")
             .arg(c.job.queue)
             .arg(c.job.jobId);
+    // A job found by its title only settles nothing by itself: the user is told what it says.
+    if (notedByEarlierVersion(c) && (now == SpoolJobNow::Printed || now == SpoolJobNow::NotPrinted))
+        return QStringLiteral("The printer \"%1\" says its job %2 %3.%4\nIf that is not this cheque's job, the "
+                              "cheque may be on paper, or may still print: look at the printer and its queue before "
+                              "you answer No.")
+            .arg(c.job.queue)
+            .arg(c.job.jobId)
+            .arg(now == SpoolJobNow::Printed ? QStringLiteral("printed (or is printing now)")
+                                             : QStringLiteral("did not print (it was cancelled or aborted)"),
+                 unverifiedJob(c));
     return handedTo(c);
 }
 
@@ -130,12 +169,12 @@ QString HeldJobQuestion(const InDoubtCheque &c, bool chequeReceived)
                              : QStringLiteral("The printer's spooler holds job %1 on \"%2\" for it, but never received "
                                               "the cheque whole: that job cannot print it.\n\nDid this cheque print "
                                               "(an earlier copy)?\nYes: it printed; it is recorded as printed.");
-    return QStringLiteral("%1\n%2\n"
+    return QStringLiteral("%1%5\n%2\n"
                           "No: job %3 is cancelled first; then %4.\n"
                           "Cancel: decide later; it stays in doubt and its number stays taken.")
         .arg(stoppedPrint(c), held.arg(c.job.jobId).arg(c.job.queue))
         .arg(c.job.jobId)
-        .arg(releasedRow(c));
+        .arg(releasedRow(c), unverifiedJob(c));
 }
 
 QString SilentSpoolerQuestion(const InDoubtCheque &c)
@@ -177,7 +216,7 @@ DoubtOutcome stillInDoubt(const InDoubtCheque &c, const QString &text = QString(
 // no job of this computer's spooler was noted.
 SpoolJobReport askJob(const InDoubtCheque &c)
 {
-    return spoolerKnowsJob(c) ? AskSpoolJob(c.job) : SpoolJobReport();
+    return spoolerKnowsJob(c) ? AskSpoolJob(c.job, earlierTitle(c)) : SpoolJobReport();
 }
 
 QString spoolerSaysPrinted(const InDoubtCheque &c)
@@ -324,7 +363,8 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
         printed = true;
         told = QStringLiteral("%1, printed earlier on this computer, is now recorded as printed in the register.")
                    .arg(chequeOf(c));
-    } else if (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted) {
+    } else if (!notedByEarlierVersion(c)
+               && (spooled.now == SpoolJobNow::Printed || spooled.now == SpoolJobNow::NotPrinted)) {
         printed = spooled.now == SpoolJobNow::Printed;
         told = printed ? spoolerSaysPrinted(c) : spoolerSaysCancelled(c, spooled.reason);
     } else {
@@ -358,11 +398,13 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
         // What the spooler says now outweighs the answer: a job cancelled
         // meanwhile is never recorded as printed, one printed meanwhile is
         // never cancelled.
+        // A job found by its title only never outweighs it.
         const SpoolJobReport now = askJob(c);
-        if (printed && now.now == SpoolJobNow::NotPrinted) {
+        const bool verified = !notedByEarlierVersion(c);
+        if (verified && printed && now.now == SpoolJobNow::NotPrinted) {
             printed = false;
             told = spoolerSaysCancelled(c, now.reason);
-        } else if (!printed && now.now == SpoolJobNow::Printed) {
+        } else if (verified && !printed && now.now == SpoolJobNow::Printed) {
             printed = true;
             told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before the answer "
                                   "could act. It is recorded as printed.")
@@ -370,7 +412,7 @@ DoubtOutcome settleOne(InDoubtCheque c, QWidget *parent, QString *keptApartSaid)
                        .arg(c.job.jobId);
         } else if (!printed && (now.now == SpoolJobNow::Queued || now.now == SpoolJobNow::Receiving)) {
             // Its row goes only once the job can no longer print.
-            const SpoolJobReport cancelled = CancelSpoolJob(c.job);
+            const SpoolJobReport cancelled = CancelSpoolJob(c.job, earlierTitle(c));
             if (cancelled.now == SpoolJobNow::Printed) {
                 printed = true;
                 told = QStringLiteral("%1 printed meanwhile: the printer \"%2\" printed its job %3 before it "

@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
+#include <QUuid>
 #include <QWindow>
 
 #include <cups/cups.h>
@@ -31,6 +32,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -44,21 +46,31 @@ QString lastCupsError()
     return why.isEmpty() ? QStringLiteral("The spooler gave no reason.") : why;
 }
 
-// Makes the queue's job with one Create-Job request that carries the job's
-// options and asks for nothing back but the job's id: libcups' own call
-// first reads the queue's whole description, thousands of small reads that
-// each wait on a connection with a time limit. 0, with the spooler's
-// reason in `why`, when it did not make one.
-int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &title, const SpoolOptions &options,
-                   QString *why)
+// A request about the queue, from this program's user.
+ipp_t *queueRequest(ipp_op_t op, const QByteArray &queue)
 {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                      queue.constData());
-    ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ipp_t *request = ippNewRequest(op);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// Makes the queue's job with one Create-Job request that carries the job's
+// options and asks for nothing back but the job's id: libcups' own call
+// first reads the queue's whole description, thousands of small reads that
+// each wait on a connection with a time limit. The job carries `uuid` as
+// its identity, so a job whose answer was lost can be found again. 0, with
+// the spooler's reason in `why`, when it did not make one; `*lost` when no
+// answer came back at all (the spooler may have made it).
+int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &title, const SpoolOptions &options,
+                   const QByteArray &uuid, QString *why, bool *lost)
+{
+    ipp_t *request = queueRequest(IPP_OP_CREATE_JOB, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_URI, "job-uuid", nullptr, uuid.constData());
     QList<cups_option_t> list;
     list.reserve(options.size());
     for (const auto &o : options)
@@ -76,13 +88,51 @@ int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &titl
         *why = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING
                    ? QStringLiteral("The spooler gave no job number.")
                    : lastCupsError();
+    *lost = !response;
     ippDelete(response);
     return job;
 }
 
+// The job of the queue that carries `uuid`, among those not yet ended, on
+// the connection given: 0 when there is none; nothing when the spooler did
+// not answer.
+std::optional<int> SpoolJobCarrying(http_t *http, const QByteArray &queue, const QByteArray &uuid)
+{
+    ipp_t *request = queueRequest(IPP_OP_GET_JOBS, queue);
+    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    static const char *const wanted[] = {"job-id", "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    std::optional<int> found;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        found = 0;
+        int id = 0;
+        bool carries = false;
+        auto keep = [&] {
+            if (carries && id > 0)
+                found = id;
+            id = 0;
+            carries = false;
+        };
+        for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+            const char *name = ippGetName(a);
+            if (ippGetGroupTag(a) != IPP_TAG_JOB || !name)
+                keep(); // the end of one job's attributes
+            else if (!qstrcmp(name, "job-id"))
+                id = ippGetInteger(a, 0);
+            else if (!qstrcmp(name, "job-uuid"))
+                carries = uuid == QByteArray(ippGetString(a, 0, nullptr));
+        }
+        keep();
+    }
+    ippDelete(response);
+    return found;
+}
+
 // The spooler's identity for job `job` (its job-uuid), asked on the
-// connection given; empty when it named none.
-QString SpoolJobUuid(http_t *http, int job)
+// connection given; empty when it named none, nothing when no answer came.
+std::optional<QString> SpoolJobUuid(http_t *http, int job)
 {
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(job);
@@ -90,7 +140,9 @@ QString SpoolJobUuid(http_t *http, int job)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-uuid");
     ipp_t *response = cupsDoRequest(http, request, "/");
-    QString uuid;
+    std::optional<QString> uuid;
+    if (response)
+        uuid.emplace();
     if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
         if (ipp_attribute_t *a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI))
             uuid = QString::fromUtf8(ippGetString(a, 0, nullptr));
@@ -140,7 +192,7 @@ public:
 
     void put(http_t *http)
     {
-        httpSetTimeout(http, 0.5, nullptr, nullptr);
+        httpSetTimeout(http, 0.0, nullptr, nullptr); // no user's wait any more
         Idle one{http, serverKey(), {}};
         one.since.start();
         std::unique_lock<std::mutex> guard(m_lock);
@@ -174,6 +226,47 @@ private:
     QList<Idle> m_idle;
 };
 
+class SpoolerConnection;
+
+// Ends the wait of every connection whose user stopped waiting or whose
+// limit passed, by shutting its socket down: the request waiting on it ends
+// at once. libcups' own time limit cannot do it: besides its waits for an
+// answer, it bounds every pause inside an answer being read, without asking
+// whether to go on, so a spooler that pauses longer than it mid-answer (a
+// busy one) has its answer dropped although it answered in time. So libcups
+// is given a limit beyond the connection's, and this watch keeps the limit.
+class ConnectionWatch
+{
+public:
+    static ConnectionWatch &instance()
+    {
+        static ConnectionWatch *watch = new ConnectionWatch; // outlives every worker
+        return *watch;
+    }
+    void add(SpoolerConnection *c)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_watched.append(c);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_wake.notify_all();
+    }
+    // Once removed, the connection's socket is never touched here again.
+    void remove(SpoolerConnection *c)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_watched.removeOne(c);
+    }
+
+private:
+    void run();
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    QList<SpoolerConnection *> m_watched;
+    std::thread m_thread;
+};
+
 // A connection to the spooler of its own (libcups keeps one per thread),
 // whose every wait gives up at `limitMs` in all or when `stop` is set. One
 // the caller marks as ended whole goes back to the idle ones when it goes.
@@ -203,13 +296,17 @@ public:
         if (!m_http)
             m_http = httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                   int(qBound(qint64(1000), limitMs, qint64(30000))), nullptr);
-        if (m_http)
-            httpSetTimeout(m_http, 0.5, &SpoolerConnection::stillWaiting, this);
+        if (!m_http)
+            return;
+        // libcups waits beyond the limit; the watch ends the wait at it.
+        httpSetTimeout(m_http, double(limitMs) / 1000.0 + 1.0, &SpoolerConnection::stillWaiting, this);
+        ConnectionWatch::instance().add(this);
     }
     ~SpoolerConnection()
     {
         if (!m_http)
             return;
+        ConnectionWatch::instance().remove(this);
         if (m_whole && !m_gaveUp && !stopped())
             IdleConnections::instance().put(m_http);
         else
@@ -220,6 +317,15 @@ public:
 
     http_t *http() const { return m_http; }
     bool gaveUp() const { return m_gaveUp; }
+    // Its user stopped waiting, or its limit passed.
+    bool expired() const { return stopped() || m_clock.elapsed() >= m_limitMs; }
+    // The watch gives up on it: the request waiting on it ends now.
+    void giveUp()
+    {
+        m_gaveUp = true;
+        if (const int fd = httpGetFd(m_http); fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
     bool stopped() const { return m_stop && m_stop->load(); }
     // Taken from the idle ones rather than newly opened.
     bool reused() const { return m_reused; }
@@ -231,7 +337,7 @@ private:
     static int stillWaiting(http_t *, void *self)
     {
         auto *c = static_cast<SpoolerConnection *>(self);
-        if (c->stopped() || c->m_clock.elapsed() >= c->m_limitMs) {
+        if (c->expired()) {
             c->m_gaveUp = true;
             return 0;
         }
@@ -242,10 +348,23 @@ private:
     QElapsedTimer m_clock;
     qint64 m_limitMs = 0;
     const std::atomic_bool *m_stop = nullptr;
-    bool m_gaveUp = false;
+    std::atomic_bool m_gaveUp{false};
     bool m_reused = false;
     bool m_whole = false;
 };
+
+void ConnectionWatch::run()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        if (m_watched.isEmpty())
+            m_wake.wait(hold);
+        for (SpoolerConnection *c : std::as_const(m_watched))
+            if (!c->gaveUp() && c->expired())
+                c->giveUp();
+        m_wake.wait_for(hold, std::chrono::milliseconds(20));
+    }
+}
 
 QString silentSpooler(const QString &queue)
 {
@@ -281,6 +400,7 @@ struct JobAnswer
     QString reason;
     QString uuid;         // the job's identity, as the spooler's list of jobs names it
     bool another = false; // the number names another job now: the watched one is no longer known
+    bool dropped = false; // the spooler no longer has the job at all, and never said it printed
 };
 
 QList<JobAnswer> watchedJobStates(const QList<SpoolJobIdentity> &jobs, const std::atomic_bool *stop);
@@ -337,7 +457,7 @@ private:
         // up on, and the user is told the job is no longer watched.
         const int giveUpAfter = qMax(3, int(TimerInterval(ProgramTimer::SpoolerAnswerLimit)
                                             / qMax(1, TimerInterval(ProgramTimer::SpoolerWatch))));
-        QList<WatchedJob> lost, unwatched, forgotten;
+        QList<WatchedJob> lost, unwatched, forgotten, dropped;
         QList<JobAnswer> why;
         for (auto it = m_jobs.begin(); it != m_jobs.end();) {
             qsizetype i = -1;
@@ -352,6 +472,9 @@ private:
             bool ends = a.state == SpoolJobState::Done;
             if (a.another) {
                 forgotten << *it;
+                ends = true;
+            } else if (a.dropped) {
+                dropped << *it;
                 ends = true;
             } else if (a.state == SpoolJobState::Cancelled || a.state == SpoolJobState::Aborted) {
                 lost << *it;
@@ -374,6 +497,8 @@ private:
             j.say(UnwatchedSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel));
         for (const WatchedJob &j : std::as_const(forgotten))
             j.say(ForgottenSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel));
+        for (const WatchedJob &j : std::as_const(dropped))
+            j.say(DroppedSpoolJobMessage(j.job.jobId, j.job.queue, j.chequeNumber, j.accountLabel));
         m_busy = false;
         if (!m_jobs.isEmpty())
             m_timer.start(TimerInterval(ProgramTimer::SpoolerWatch));
@@ -481,6 +606,10 @@ struct PaintedPdf
 // goes, within `msLeft`; false when it was not noted.
 using NoteJob = std::function<bool(const SpoolJobIdentity &job, qint64 msLeft)>;
 
+class SpoolerConnection;
+// What the spooler on `connection` says of the job (see AskSpoolJob).
+SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &job, const QString &title = QString());
+
 SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
                       const std::atomic_bool *stop, std::atomic_int *handOver, const NoteJob &noteJob);
 
@@ -517,29 +646,49 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     const qint64 limit = TimerInterval(ProgramTimer::SpoolerAnswerLimit);
     std::optional<SpoolerConnection> kept(std::in_place, limit, stop, true);
-    const QByteArray docName = title.toUtf8();
-    QString refused;
-    int job = kept->http() ? CreateSpoolJob(kept->http(), name, docName, options, &refused) : 0;
-    // A kept connection the spooler has just dropped fails its first request:
-    // it is asked once more on a new one, within what is left of the limit.
-    // A job made without its cheque never prints.
-    if (job <= 0 && kept->reused() && !kept->gaveUp() && !kept->stopped() && kept->elapsed() < limit) {
+    // A new connection in place of the kept one, within what is left of the limit.
+    auto reconnect = [&]() {
+        if (kept->gaveUp() || kept->stopped() || kept->elapsed() >= limit)
+            return false;
         const qint64 left = limit - kept->elapsed();
         kept.reset();
         kept.emplace(left, stop);
-        job = kept->http() ? CreateSpoolJob(kept->http(), name, docName, options, &refused) : 0;
+        return kept->http() != nullptr;
+    };
+    const QByteArray docName = title.toUtf8();
+    // The job carries the program's own identity from its request on: one
+    // whose answer is lost on the way is found by it, never made twice and
+    // never taken for another's job.
+    QByteArray uuid = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).prepend("urn:uuid:");
+    QString refused;
+    bool lost = false;
+    int job = kept->http() ? CreateSpoolJob(kept->http(), name, docName, options, uuid, &refused, &lost) : 0;
+    // No answer (a kept connection the spooler had just dropped fails its
+    // first request; any connection may fail once the spooler answered):
+    // asked on a new connection for a job of that identity, and only where
+    // there is none for the job once more. A job made without its cheque
+    // never prints.
+    if (job <= 0 && (lost || kept->reused()) && reconnect()) {
+        std::optional<int> found = 0;
+        if (lost)
+            found = SpoolJobCarrying(kept->http(), name, uuid);
+        if (found && *found > 0) {
+            job = *found;
+        } else if (found && !kept->gaveUp()) {
+            uuid = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).prepend("urn:uuid:");
+            job = CreateSpoolJob(kept->http(), name, docName, options, uuid, &refused, &lost);
+        }
     }
-    SpoolerConnection &connection = *kept;
-    if (!connection.http()) {
+    if (!kept->http()) {
         answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: its spooler cannot be reached.")
                            .arg(queue);
         return answer;
     }
     if (job <= 0) {
         // Only the job was asked for, without the cheque: nothing can print.
-        answer.error = connection.gaveUp() ? silentSpooler(queue)
-                                           : QStringLiteral("The printer \"%1\" did not take the cheque: %2")
-                                                 .arg(queue, refused);
+        answer.error = kept->gaveUp() ? silentSpooler(queue)
+                                      : QStringLiteral("The printer \"%1\" did not take the cheque: %2")
+                                            .arg(queue, refused);
         return answer;
     }
     const QString stoppedBeforeSending =
@@ -553,10 +702,18 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     answer.job.spooler = SpoolerAddress();
     answer.job.queue = queue;
     answer.job.jobId = job;
-    answer.job.uuid = SpoolJobUuid(connection.http(), job);
+    std::optional<QString> named = SpoolJobUuid(kept->http(), job);
+    // Its answer lost: asked again on a new connection, where the number
+    // counts only while it names the job of the program's own identity.
+    if (!named && reconnect()) {
+        named = SpoolJobUuid(kept->http(), job);
+        if (named && named->toUtf8() != uuid)
+            named = QString();
+    }
+    answer.job.uuid = named.value_or(QString());
     if (answer.job.uuid.isEmpty()) {
         cancelJob();
-        answer.error = connection.gaveUp() || connection.stopped()
+        answer.error = kept->gaveUp() || kept->stopped()
                            ? silentSpooler(queue)
                            : QStringLiteral("The printer \"%1\" did not take the cheque: its spooler did not name the "
                                             "job it made for it.")
@@ -565,7 +722,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     // The cheque painted meanwhile; one that could not be painted (or not in
     // time) never goes, and neither does its job.
-    const std::optional<QByteArray> pdf = painted.await(stop, limit - connection.elapsed());
+    const std::optional<QByteArray> pdf = painted.await(stop, limit - kept->elapsed());
     if (!pdf || pdf->isEmpty()) {
         cancelJob();
         answer.error = pdf ? QStringLiteral("The cheque could not be painted; nothing was sent to the printer \"%1\".")
@@ -575,7 +732,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     // No byte of the cheque goes before its job is noted: a job that cannot
     // be noted goes, and the cheque never.
-    if (noteJob && !noteJob(answer.job, limit - connection.elapsed())) {
+    if (noteJob && !noteJob(answer.job, limit - kept->elapsed())) {
         cancelJob();
         answer.error = handOver && handOver->load() == HandOverStopped
                            ? stoppedBeforeSending
@@ -592,27 +749,48 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     if (const std::function<void()> hook = sendingHook().get())
         hook();
-    bool sent = cupsStartDocument(connection.http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
+    bool sent = cupsStartDocument(kept->http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
                 == HTTP_STATUS_CONTINUE;
     // From the first byte of the cheque on, a silent spooler may still print it.
     answer.unknown = true;
-    sent = sent && cupsWriteRequestData(connection.http(), pdf->constData(), size_t(pdf->size())) == HTTP_STATUS_CONTINUE;
-    const ipp_status_t finished = cupsFinishDocument(connection.http(), name.constData());
-    if (sent && finished <= IPP_STATUS_OK_CONFLICTING && !connection.gaveUp()) {
+    sent = sent && cupsWriteRequestData(kept->http(), pdf->constData(), size_t(pdf->size())) == HTTP_STATUS_CONTINUE;
+    // The answer itself, not the thread's last status, which an answer lost
+    // on the way leaves as the last request's.
+    ipp_t *response = cupsGetResponse(kept->http(), QByteArray("/printers/" + name).constData());
+    const bool finished = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+    const QString why = response || !sent ? lastCupsError() : QStringLiteral("its answer was lost on the way.");
+    ippDelete(response);
+    if (sent && finished && !kept->gaveUp()) {
         answer.unknown = false;
         answer.jobId = job;
-        connection.endedWhole();
+        kept->endedWhole();
         return answer;
     }
-    if (connection.gaveUp()) {
+    if (kept->gaveUp()) {
         answer.error = silentSpooler(queue);
         return answer;
     }
-    // The spooler answered no: the half-made job is cancelled, so nothing prints.
-    answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: %2").arg(queue, lastCupsError());
-    SpoolerConnection cancel(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
-    if (cancel.http() && cupsCancelJob2(cancel.http(), name.constData(), job, 0) <= IPP_STATUS_OK_CONFLICTING)
+    // The spooler said no, or its answer was lost on the way: what it holds
+    // of the job, asked by the job's identity on a connection of its own,
+    // decides. A job that holds the cheque whole was taken, and is never
+    // cancelled as refused.
+    SpoolerConnection asked(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
+    const SpoolJobReport holds = reportOn(asked, answer.job);
+    if (holds.now == SpoolJobNow::Printed || holds.now == SpoolJobNow::Queued) {
         answer.unknown = false;
+        answer.jobId = job;
+        return answer;
+    }
+    answer.error = QStringLiteral("The printer \"%1\" did not take the cheque: %2")
+                       .arg(queue, holds.now == SpoolJobNow::NotPrinted && !holds.reason.isEmpty() ? holds.reason : why);
+    if (holds.now == SpoolJobNow::NotPrinted) {
+        answer.unknown = false;
+    } else if (holds.now == SpoolJobNow::Receiving) {
+        // The half-made job is cancelled, on the connection that found it
+        // the cheque's, so nothing prints.
+        cupsCancelJob2(asked.http(), name.constData(), job, 0);
+        answer.unknown = reportOn(asked, answer.job).now != SpoolJobNow::NotPrinted;
+    }
     return answer;
 }
 
@@ -1150,9 +1328,10 @@ SpoolJobState stateOf(int ippState)
 
 // Asks about one job on the connection given. With `uuid`, the job by that
 // number counts only while it carries that identity: one that carries
-// another sets *another.
+// another sets *another, and none at all *dropped (the spooler forgot the
+// job: purged, or its spool cleared).
 SpoolJobState jobStateOn(const SpoolerConnection &connection, int jobId, QString *reason,
-                         const QString &uuid = QString(), bool *another = nullptr)
+                         const QString &uuid = QString(), bool *another = nullptr, bool *dropped = nullptr)
 {
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
@@ -1179,7 +1358,13 @@ SpoolJobState jobStateOn(const SpoolerConnection &connection, int jobId, QString
             if (ipp_attribute_t *m = ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT))
                 *reason = QString::fromUtf8(ippGetString(m, 0, nullptr));
     } else if (response && ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
-        state = SpoolJobState::Done; // long gone from the spooler's history
+        // A job followed by its identity was seen unended at the last round:
+        // gone now, it was dropped, not printed. Asked by number alone, it is
+        // long gone from the spooler's history.
+        if (!uuid.isEmpty() && dropped)
+            *dropped = true;
+        else
+            state = SpoolJobState::Done;
     }
     ippDelete(response);
     return state;
@@ -1263,7 +1448,8 @@ QList<JobAnswer> watchedJobStates(const QList<SpoolJobIdentity> &jobs, const std
                 answers[i].state = SpoolJobState::Waiting;
                 answers[i].another = at->uuid != job.uuid;
             } else if (!connection.gaveUp() && !connection.stopped()) {
-                answers[i].state = jobStateOn(connection, job.jobId, &answers[i].reason, job.uuid, &answers[i].another);
+                answers[i].state = jobStateOn(connection, job.jobId, &answers[i].reason, job.uuid, &answers[i].another,
+                                              &answers[i].dropped);
             }
         }
     }
@@ -1288,13 +1474,20 @@ QByteArray queueName(const QString &queue)
     return queue.section(QLatin1Char('/'), 0, 0).toUtf8();
 }
 
-// What the spooler at the job's address says of the job by its number,
-// which is the job only while it carries the job's identity; on the calling
-// thread, on `connection` (to the job's spooler).
-SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &job)
+// A job known beyond doubt by its identity, or one an earlier version noted
+// without it, known by its number, its title and its queue only (`title`).
+bool canBeAskedAbout(const SpoolJobIdentity &job, const QString &title)
+{
+    return job.known() || (job.jobId > 0 && job.uuid.isEmpty() && !title.isEmpty() && !job.queue.isEmpty());
+}
+
+// What the spooler on `connection` says of the job by its number, which is
+// the job only while it carries the job's identity (for an earlier
+// version's note: its title, on its queue); on the calling thread.
+SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &job, const QString &title)
 {
     SpoolJobReport report;
-    if (!job.known()) {
+    if (!canBeAskedAbout(job, title)) {
         report.now = SpoolJobNow::NotKnown;
         return report;
     }
@@ -1304,20 +1497,32 @@ SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &j
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(job.jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char *const wanted[] = {"job-uuid", "job-state", "job-state-message", "job-state-reasons",
-                                         "number-of-documents"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
+    static const char *const wanted[] = {"job-uuid",          "job-state",           "job-state-message",
+                                         "job-state-reasons", "number-of-documents", "job-name",
+                                         "job-printer-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 7, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.http(), request, "/");
+    const auto text = [&response](const char *name, ipp_tag_t tag) {
+        ipp_attribute_t *a = ippFindAttribute(response, name, tag);
+        return a ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString();
+    };
+    // Only the job that carries the identity is the cheque's: the number
+    // may name another job now. A note without identity can only be
+    // matched as the earlier version made it: its title on its queue.
+    const auto isTheJob = [&] {
+        if (!job.uuid.isEmpty())
+            return text("job-uuid", IPP_TAG_URI) == job.uuid;
+        return text("job-name", IPP_TAG_NAME) == title
+               && text("job-printer-uri", IPP_TAG_URI)
+                      .endsWith(QStringLiteral("/printers/") + QString::fromUtf8(queueName(job.queue)));
+    };
     if (!response || connection.gaveUp()) {
         // No answer: NoAnswer.
     } else if (ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
         report.now = SpoolJobNow::NotKnown; // gone from its history
     } else if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
-        ipp_attribute_t *uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
         ipp_attribute_t *state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-        // Only the job that carries the identity is the cheque's: the number
-        // may name another job now.
-        if (!uuid || !state || QString::fromUtf8(ippGetString(uuid, 0, nullptr)) != job.uuid) {
+        if (!state || !isTheJob()) {
             report.now = SpoolJobNow::NotKnown;
         } else {
             switch (ippGetInteger(state, 0)) {
@@ -1339,18 +1544,41 @@ SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &j
                 break;
             }
             }
-            if (ipp_attribute_t *m = ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT))
-                report.reason = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
+            report.reason = text("job-state-message", IPP_TAG_TEXT).trimmed();
         }
     }
     ippDelete(response);
     return report;
 }
 
-SpoolJobReport reportOn(const SpoolJobIdentity &job, const std::atomic_bool *stop)
+// The job where it can be found, with the connection that found it: the
+// spooler at the address noted with it first, then, when that one does not
+// know it (no longer answers there, or another spooler answers there now),
+// this program's own spooler, as the workstation reaches it now; from that
+// one only a job that carries the noted identity counts. What the noted
+// spooler said stands when the job is found at neither.
+struct FoundJob
 {
-    SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
-    return reportOn(connection, job);
+    std::unique_ptr<SpoolerConnection> connection;
+    SpoolJobReport report;
+};
+FoundJob findJob(const SpoolJobIdentity &job, const QString &title, const std::atomic_bool *stop)
+{
+    FoundJob found;
+    found.connection = std::make_unique<SpoolerConnection>(jobQuestionLimit(), stop, false, job.spooler);
+    found.report = reportOn(*found.connection, job, title);
+    const QString present = SpoolerAddress();
+    const bool elsewhere = !job.spooler.isEmpty() && job.spooler != present;
+    if (!elsewhere || !job.known() || found.connection->stopped()
+        || (found.report.now != SpoolJobNow::NoAnswer && found.report.now != SpoolJobNow::NotKnown))
+        return found;
+    auto here = std::make_unique<SpoolerConnection>(jobQuestionLimit(), stop, false, present);
+    const SpoolJobReport there = reportOn(*here, job);
+    if (there.now == SpoolJobNow::NoAnswer || there.now == SpoolJobNow::NotKnown)
+        return found;
+    found.connection = std::move(here);
+    found.report = there;
+    return found;
 }
 
 SpoolJobReport askWaiting(const SpoolJobIdentity &job, std::function<SpoolJobReport(const std::atomic_bool *)> work)
@@ -1366,33 +1594,35 @@ SpoolJobReport askWaiting(const SpoolJobIdentity &job, std::function<SpoolJobRep
 
 } // namespace
 
-SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job)
+SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job, const QString &earlierTitle)
 {
-    if (!job.known())
-        return reportOn(job, nullptr);
-    return askWaiting(job, [job](const std::atomic_bool *stop) { return reportOn(job, stop); });
+    if (!canBeAskedAbout(job, earlierTitle))
+        return SpoolJobReport{SpoolJobNow::NotKnown, QString()};
+    return askWaiting(job, [job, earlierTitle](const std::atomic_bool *stop) {
+        return findJob(job, earlierTitle, stop).report;
+    });
 }
 
-SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job)
+SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job, const QString &earlierTitle)
 {
-    if (!job.known())
-        return reportOn(job, nullptr);
-    return askWaiting(job, [job](const std::atomic_bool *stop) {
+    if (!canBeAskedAbout(job, earlierTitle))
+        return SpoolJobReport{SpoolJobNow::NotKnown, QString()};
+    return askWaiting(job, [job, earlierTitle](const std::atomic_bool *stop) {
         // Only the cheque's own job is cancelled: its number must still name
         // it. The cancel names the job by number alone, so it goes on the
         // connection its identity was checked on, and only while the spooler
         // kept that connection: one restarted meanwhile (its numbers given
         // out again) gets no cancel.
-        SpoolerConnection connection(jobQuestionLimit(), stop, false, job.spooler);
-        const SpoolJobReport before = reportOn(connection, job);
-        if (before.now != SpoolJobNow::Queued && before.now != SpoolJobNow::Receiving)
-            return before;
+        FoundJob found = findJob(job, earlierTitle, stop);
+        if (found.report.now != SpoolJobNow::Queued && found.report.now != SpoolJobNow::Receiving)
+            return found.report;
+        SpoolerConnection &connection = *found.connection;
         if (const std::function<void()> hook = cancelHook().get())
             hook();
         if (!connectionStillOpen(connection.http()))
             return SpoolJobReport();
         cupsCancelJob2(connection.http(), queueName(job.queue).constData(), job.jobId, 0);
-        return reportOn(connection, job);
+        return reportOn(connection, job, earlierTitle);
     });
 }
 
@@ -1446,6 +1676,16 @@ QString ForgottenSpoolJobMessage(int jobId, const QString &queue, const QString 
         .arg(queue)
         .arg(jobId)
         .arg(chequeNumber, accountLabel.isEmpty() ? QString() : QStringLiteral(" of %1").arg(accountLabel));
+}
+
+QString DroppedSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
+                               const QString &accountLabel)
+{
+    const QString cheque = accountLabel.isEmpty() ? chequeNumber : QStringLiteral("%1 of %2").arg(chequeNumber, accountLabel);
+    return QStringLiteral("The printer \"%1\" lost the print of cheque %2 (job %3): its spooler no longer has the job "
+                          "and never said it printed (the job was removed, or the spooler started again without its "
+                          "jobs).\nIf no paper came out, the cheque did not print: cancel it in the register.")
+        .arg(queue, cheque, QString::number(jobId));
 }
 
 QString LostSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber, const QString &accountLabel,

@@ -53,7 +53,10 @@ SpoolOptions DialogSpoolOptions(const QPrinter &printer);
 // one job with this title, on the calling thread, within the spooler answer
 // limit (`stop` set ends the wait early). `jobMade` gets the job as soon as
 // the spooler made it, and the cheque goes only once it returned true; on
-// false the job is cancelled and nothing is sent.
+// false the job is cancelled and nothing is sent. The job carries an
+// identity this program gives it (its job-uuid): an answer lost on the way
+// (the connection failed after the spooler answered) is no refusal, and the
+// job is asked for by that identity; what the spooler holds of it decides.
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
                      const std::atomic_bool *stop = nullptr, std::atomic_int *handOver = nullptr,
                      const std::function<bool(const SpoolJobIdentity &job)> &jobMade = {});
@@ -166,13 +169,20 @@ struct SpoolJobReport
 // Asks the spooler at the job's address about its job by that number, which
 // counts as the job only while it carries the job's identity: off the
 // window's thread, within a short limit, a window with Stop once it keeps
-// the user waiting (Stop: NoAnswer). A job without identity is NotKnown.
-SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job);
-// Cancels the job (off the window's thread as above), only while the number
-// names it, on the connection that found it so (a spooler that closed it
-// meanwhile gets no cancel: NoAnswer), and asks about it again: NotPrinted
-// only once the spooler says it is cancelled.
-SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job);
+// the user waiting (Stop: NoAnswer). Where that spooler does not know the
+// job (it no longer answers at that address, or another answers there
+// now), this program's spooler as it is reached now is asked too, and
+// counts only with a job of that identity. A job without identity is
+// NotKnown, unless `earlierTitle` is given: a job noted by an earlier
+// version (queue and number only) is then the job of that number only
+// while it carries that title on that queue, which is all that can be
+// verified of it.
+SpoolJobReport AskSpoolJob(const SpoolJobIdentity &job, const QString &earlierTitle = QString());
+// Cancels the job (off the window's thread, found as above), only while the
+// number names it, on the connection that found it so (a spooler that
+// closed it meanwhile gets no cancel: NoAnswer), and asks about it again:
+// NotPrinted only once the spooler says it is cancelled.
+SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job, const QString &earlierTitle = QString());
 
 // The window a print was started from (a run names its own window, its
 // ticks coming whichever window is active): the waiting window with Stop is
@@ -195,7 +205,9 @@ QWidget *PrintStartedFromWindow();
 // longer watched. The job is followed by its identity, at the spooler that
 // made it: once its number names another job (the spooler's history was
 // cleared), the user is told the job is no longer known, and nothing another
-// job does is ever said of it. A job without identity is not watched. Asked
+// job does is ever said of it; once the spooler has no such job at all
+// (removed, or its spool cleared) before it said the job printed, the user
+// is told the job was lost. A job without identity is not watched. Asked
 // at the spooler-watch interval, only while a job is watched, off the
 // window's thread. What became of the job is given to `say`, the print's
 // holder (see PrintHolderRef), which tells the user.
@@ -209,6 +221,10 @@ QString LostSpoolJobMessage(int jobId, const QString &queue, const QString &cheq
 // The message when the job's number names another job now.
 QString ForgottenSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
                                  const QString &accountLabel);
+// The message when the spooler no longer has the job at all (removed, or its
+// spool cleared) and never said it printed.
+QString DroppedSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
+                               const QString &accountLabel);
 // The message when the spooler did not answer about a job for long.
 QString UnwatchedSpoolJobMessage(int jobId, const QString &queue, const QString &chequeNumber,
                                  const QString &accountLabel);

@@ -275,6 +275,8 @@ public:
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("vellumo-pdf-(\\d+)")).match(said);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
+    // Every job removed, its history with it (`cancel -a -x`).
+    void purge() { tool(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("-x")}); }
     // The queue's jobs of that state ("not-completed", "completed"), as `lpstat` lists them.
     QString jobs(const QString &which) { return tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), which, QStringLiteral("-o")}); }
     QProcessEnvironment environment() const
@@ -382,6 +384,7 @@ private slots:
     void killedBeforeTheChequeWent();
     void jobNumberGivenOutAgain_data();
     void jobNumberGivenOutAgain();
+    void watchFollowsTheJobNotItsNumber_data();
     void watchFollowsTheJobNotItsNumber();
 
 private:
@@ -1489,6 +1492,18 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
     // recorded from it or cancelled, and the question says so.
     QTest::newRow("another print's job: No cancels nothing") << "other" << int(QMessageBox::No) << true << "Prepared"
                                                               << "no longer knows its job";
+    // The address noted with the job no longer answers (the workstation
+    // reaches its spooler by another socket now): the job is found by its
+    // identity where this program's spooler is reached now, and No cancels it.
+    QTest::newRow("held, its noted address gone: No cancels it") << "held-moved" << int(QMessageBox::No) << true
+                                                                 << "Prepared" << "still holds it as job";
+    // Noted by an earlier version (queue and number, no identity): the job is
+    // found as that version found it, by its title on its queue, and the
+    // question says no more could be verified; No cancels it.
+    QTest::newRow("held, noted by an earlier version: No cancels it")
+        << "held-earlier" << int(QMessageBox::No) << true << "Prepared" << "could not be verified otherwise";
+    QTest::newRow("another title under the earlier version's number: No cancels nothing")
+        << "earlier-other" << int(QMessageBox::No) << true << "Prepared" << "before you answer No";
     // The spooler does not answer: No cannot cancel the job, so it is not offered.
     QTest::newRow("silent spooler: No not offered") << "silent" << int(QMessageBox::No) << false << "Printing"
                                                     << "whose spooler does not answer";
@@ -1510,12 +1525,16 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
     OwnQueue queue;
     QVERIFY(queue.made);
 
-    const QString title = QStringLiteral("Cheque 000810");
+    const QString title = job == QLatin1String("earlier-other") ? QStringLiteral("Cheque 000811")
+                                                                : QStringLiteral("Cheque 000810");
     // The job as the spooler keeps it: held in the queue, or already at its end.
     const bool held = job != QLatin1String("printed");
     const SpoolOptions hold{{QByteArray("job-hold-until"), QByteArray("indefinite")}};
     const SpoolAnswer sent = SpoolPdf(TinyPdf(), queue.name, title, held ? hold : SpoolOptions());
     QVERIFY2(sent.taken(), qPrintable(sent.error));
+    // Another print held on the same queue, which no answer here ever touches.
+    const SpoolAnswer bystander = SpoolPdf(TinyPdf(), queue.name, QStringLiteral("Cheque 000810"), hold);
+    QVERIFY2(bystander.taken(), qPrintable(bystander.error));
     QVERIFY(sent.job.known());
     QCOMPARE(sent.job.spooler, SpoolerAddress());
     if (job == QLatin1String("printed"))
@@ -1525,6 +1544,10 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
     SpoolJobIdentity noted = sent.job;
     if (job == QLatin1String("other"))
         noted.uuid = QStringLiteral("urn:uuid:6b1e0d2a-1c1d-3e2f-4a5b-000000000810");
+    if (job == QLatin1String("held-moved"))
+        noted.spooler = m_env->path(QStringLiteral("relay-gone.sock"));
+    if (job.contains(QLatin1String("earlier")))
+        noted.uuid = noted.spooler = QString();
 
     const Result<qint64> key = AppendCheque(issued(m_account, 810, QStringLiteral("Held Payee"), QStringLiteral("Prepared"),
                                                    QDate(2027, 3, 5), Amount{10000, 2}));
@@ -1578,6 +1601,11 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
         QCOMPARE(now, job.startsWith(QLatin1String("held")) && answer == QMessageBox::No ? SpoolJobNow::NotPrinted
                                                                                          : SpoolJobNow::Queued);
     }
+    QCOMPARE(AskSpoolJob(bystander.job).now, SpoolJobNow::Queued);
+    // A job the spooler cannot vouch for leaves the paper possible, and says so.
+    if (job == QLatin1String("other"))
+        QVERIFY2(texts.contains(QStringLiteral("look at the printer and its queue before you answer No")),
+                 qPrintable(texts));
 }
 
 // A paper that comes out late for a hold whose row meanwhile carries
@@ -1938,12 +1966,28 @@ void tst_chequenumbers::jobNumberGivenOutAgain()
         QVERIFY2(spooler.jobs(QStringLiteral("not-completed")).contains(other), qPrintable(spooler.jobs(QStringLiteral("all"))));
 }
 
-// A watched job's spooler starts again without its history and gives the
-// job's number to another account's cheque 000300, held in its queue: the
-// watch says the spooler no longer knows the cheque's job and ends, so
-// nothing the other job does is ever said of this cheque.
+void tst_chequenumbers::watchFollowsTheJobNotItsNumber_data()
+{
+    QTest::addColumn<QString>("change"); // what becomes of the watched job at its spooler
+    QTest::addColumn<QString>("said");   // %1 the job
+    const QString lost = QStringLiteral("lost the print of cheque 000300 of %1 (job %2)").arg(Account, QStringLiteral("%1"));
+    QTest::newRow("its number given to another cheque")
+        << "another" << QStringLiteral("no longer knows its job %1, the print of cheque 000300");
+    QTest::newRow("removed with its history") << "purged" << lost;
+    QTest::newRow("its spooler started again without its spool") << "restarted" << lost;
+}
+
+// A watched job is followed by its identity at its spooler. Its spooler
+// starts again without its history and gives the job's number to another
+// account's cheque 000300, held in its queue: the watch says the spooler no
+// longer knows the cheque's job and ends, so nothing the other job does is
+// ever said of this cheque. A job its spooler drops without printing it
+// (removed with its history, or its spool cleared) is said lost, naming the
+// cheque, as a cancelled one is; never taken as printed.
 void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
 {
+    QFETCH(QString, change);
+    QFETCH(QString, said);
     if (!cupsAvailable())
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
     QCOMPARE(m_account, 1); // the child prints on account 1
@@ -1951,16 +1995,25 @@ void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
     QVERIFY(spooler.started);
     SpoolJobIdentity job;
     QVERIFY(jobLeftByKilledChild(spooler, &job));
+    const QString listed = QStringLiteral("vellumo-pdf-%1 ").arg(job.jobId);
+    QVERIFY(spooler.jobs(QStringLiteral("not-completed")).contains(listed));
 
-    QVERIFY(spooler.restart(false));
-    QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), true), job.jobId);
     SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
-    WatchSpooledJob(job, QStringLiteral("000300"), Account, PrintHolderRef(m_screen.get()).sayer());
+    if (change == QLatin1String("purged")) {
+        WatchSpooledJob(job, QStringLiteral("000300"), Account, PrintHolderRef(m_screen.get()).sayer());
+        spooler.purge();
+        QVERIFY(!spooler.jobs(QStringLiteral("all")).contains(listed));
+    } else {
+        QVERIFY(spooler.restart(false));
+        if (change == QLatin1String("another"))
+            QCOMPARE(spooler.printOther(QStringLiteral("Cheque 000300"), true), job.jobId);
+        WatchSpooledJob(job, QStringLiteral("000300"), Account, PrintHolderRef(m_screen.get()).sayer());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(WatchedSpoolJobs(), 0, 30000);
     QTRY_COMPARE(m_messages->seen.size(), 1);
     const QString text = m_messages->texts().first();
-    QVERIFY2(text.contains(QStringLiteral("no longer knows its job %1, the print of cheque 000300").arg(job.jobId)),
-             qPrintable(text));
+    QVERIFY2(text.contains(said.arg(job.jobId)), qPrintable(text));
+    QCOMPARE(m_messages->seen.first().icon, QMessageBox::Warning);
 
     // Watched no more: the other job's end is never said of it.
 }

@@ -16,9 +16,160 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cups/cups.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A relay in front of the private spooler on a socket of its own: it passes
+// every byte both ways and, once told, drops the connection the spooler's
+// n-th answer (a "200" status line) comes back on, passing only the
+// answer's status and fields: an answer lost after the spooler gave it.
+class DroppingRelay
+{
+public:
+    explicit DroppingRelay(const QString &spooler) : m_spooler(spooler.toLocal8Bit())
+    {
+        const QByteArray path = QString(m_dir.path() + QStringLiteral("/relay.sock")).toLocal8Bit();
+        m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un at{};
+        at.sun_family = AF_UNIX;
+        qstrncpy(at.sun_path, path.constData(), sizeof at.sun_path);
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0
+            || ::listen(m_listen, 16) != 0)
+            return;
+        m_address = QString::fromLocal8Bit(path);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~DroppingRelay()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+    DroppingRelay(const DroppingRelay &) = delete;
+    DroppingRelay &operator=(const DroppingRelay &) = delete;
+
+    QString address() const { return m_address; }
+    // The spooler's n-th answer from now on is dropped with its connection.
+    void dropAnswer(int n)
+    {
+        m_answers = 0;
+        m_dropAt = n;
+    }
+    int dropped() const { return m_dropped; }
+
+private:
+    struct Pair
+    {
+        int client = -1;
+        int server = -1;
+    };
+
+    static bool sendAll(int fd, const char *data, ssize_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    void run()
+    {
+        std::vector<Pair> pairs;
+        auto closePair = [](Pair &p) {
+            ::close(p.client);
+            ::close(p.server);
+            p.client = p.server = -1;
+        };
+        while (!m_done) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            for (const Pair &p : pairs) {
+                fds.push_back({p.client, POLLIN, 0});
+                fds.push_back({p.server, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            const size_t polled = pairs.size();
+            if (fds[0].revents & POLLIN) {
+                Pair p;
+                p.client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                p.server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un at{};
+                at.sun_family = AF_UNIX;
+                qstrncpy(at.sun_path, m_spooler.constData(), sizeof at.sun_path);
+                if (p.client >= 0 && p.server >= 0
+                    && ::connect(p.server, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+                    pairs.push_back(p);
+                else
+                    closePair(p);
+            }
+            char buffer[65536];
+            for (size_t i = 0; i < polled; ++i) {
+                Pair &p = pairs[i];
+                const pollfd &fromClient = fds[1 + 2 * i];
+                const pollfd &fromServer = fds[2 + 2 * i];
+                if (p.client >= 0 && fromClient.revents) {
+                    const ssize_t n = ::recv(p.client, buffer, sizeof buffer, 0);
+                    if (n <= 0 || !sendAll(p.server, buffer, n))
+                        closePair(p);
+                }
+                if (p.client >= 0 && fromServer.revents) {
+                    const ssize_t n = ::recv(p.server, buffer, sizeof buffer, 0);
+                    // The answer to drop: its status and fields pass, its body never.
+                    ssize_t cut = -1;
+                    for (ssize_t at = 0; n > 0 && at + 12 <= n && cut < 0; ++at)
+                        if (!memcmp(buffer + at, "HTTP/1.1 200", 12) && m_dropAt > 0 && ++m_answers == m_dropAt) {
+                            const QByteArray rest = QByteArray::fromRawData(buffer + at, int(n - at));
+                            const qsizetype fields = rest.indexOf("\r\n\r\n");
+                            cut = fields < 0 ? n : at + fields + 4;
+                        }
+                    if (cut >= 0) {
+                        m_dropAt = 0;
+                        ++m_dropped;
+                        sendAll(p.client, buffer, cut);
+                        closePair(p);
+                    } else if (n <= 0 || !sendAll(p.client, buffer, n)) {
+                        closePair(p);
+                    }
+                }
+            }
+            std::erase_if(pairs, [](const Pair &p) { return p.client < 0; });
+        }
+        for (Pair &p : pairs)
+            closePair(p);
+    }
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/vellumo-relay-XXXXXX")};
+    QByteArray m_spooler;
+    QString m_address;
+    int m_listen = -1;
+    std::thread m_thread;
+    std::atomic_bool m_done{false};
+    std::atomic_int m_dropAt{0};
+    std::atomic_int m_answers{0};
+    std::atomic_int m_dropped{0};
+};
+
+} // namespace
 
 class tst_cupsprint : public QObject
 {
@@ -29,6 +180,8 @@ private slots:
     void printsThroughTheQueueByName();
     void jobCarriesThePage();
     void unpaintedCopySendsNothing();
+    void answerLostAfterTheSpoolerTookIt_data();
+    void answerLostAfterTheSpoolerTookIt();
 };
 
 void tst_cupsprint::printsThroughTheQueueByName()
@@ -192,6 +345,57 @@ void tst_cupsprint::unpaintedCopySendsNothing()
         }
     cupsFreeJobs(count, jobs);
     QCOMPARE(ours, 1);
+}
+
+void tst_cupsprint::answerLostAfterTheSpoolerTookIt_data()
+{
+    QTest::addColumn<int>("answer"); // the spooler's answer lost: its n-th of the copy
+    QTest::newRow("the job made") << 1;
+    QTest::newRow("the job's identity") << 2;
+    QTest::newRow("the cheque taken") << 3;
+}
+
+// The connection to the spooler is lost just after the spooler answered (a
+// relay in front of it drops it, the answer unpassed): the copy is asked for
+// by its identity, and one the spooler made and took whole is taken, one job
+// only, never cancelled as refused.
+void tst_cupsprint::answerLostAfterTheSpoolerTookIt()
+{
+    QFETCH(int, answer);
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    const QByteArray spooler = qgetenv("CUPS_SERVER");
+    DroppingRelay relay(QString::fromLocal8Bit(spooler));
+    QVERIFY(!relay.address().isEmpty());
+    cupsSetServer(relay.address().toLocal8Bit().constData());
+    auto restore = qScopeGuard([&spooler] { cupsSetServer(spooler.constData()); });
+
+    const QString title = QStringLiteral("Bilby%1-%2").arg(QCoreApplication::applicationPid()).arg(answer);
+    const SpoolOptions held{{QByteArray("job-hold-until"), QByteArray("indefinite")}};
+    relay.dropAnswer(answer);
+    const SpoolAnswer sent = SpoolPdf(QByteArray("%PDF-1.4\n%%EOF\n"), queue, title, held);
+    QCOMPARE(relay.dropped(), 1);
+    QVERIFY2(sent.taken(), qPrintable(sent.error));
+    QVERIFY(!sent.unknown);
+    QVERIFY(sent.job.known());
+
+    restore.dismiss();
+    cupsSetServer(spooler.constData());
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 1, CUPS_WHICHJOBS_ALL);
+    QList<int> ours;
+    for (int i = 0; i < count; ++i)
+        if (QString::fromUtf8(jobs[i].title) == title) {
+            ours << jobs[i].id;
+            QCOMPARE(int(jobs[i].state), int(IPP_JSTATE_HELD));
+        }
+    cupsFreeJobs(count, jobs);
+    QCOMPARE(ours, QList<int>{sent.jobId});
+    SpoolJobIdentity here = sent.job;
+    here.spooler = QString::fromLocal8Bit(spooler);
+    QCOMPARE(AskSpoolJob(here).now, SpoolJobNow::Queued);
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), sent.jobId, 1);
 }
 
 QTEST_MAIN(tst_cupsprint)
