@@ -472,9 +472,11 @@ void frmRep::Form_Activate()
     if (LanguageName == QLatin1String("Arabic"))
         m_grid->setLayoutDirection(Qt::RightToLeft);
     // Back from a restore (this program's or another's): the list shown is
-    // of the file before it, and is read again.
-    if (!m_loading && !m_readingList && !m_printingSelected)
-        readAgainIfRestored();
+    // of the file before it, and is read again once the window is free.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_loading && !m_readingList && !m_printingSelected)
+            readAgainIfRestored();
+    });
 }
 
 void frmRep::Form_Resize()

@@ -49,6 +49,7 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSysInfo>
 #include <QPushButton>
@@ -108,6 +109,9 @@ bool nearColour(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 40 && qAbs(a.green() - b.green()) <= 40 && qAbs(a.blue() - b.blue()) <= 40;
 }
+
+// The spooler's titles of the long list's cheques, numbered past any other suite's.
+const QRegularExpression ownJob(QStringLiteral("^Cheque 7\\d{5}$"));
 
 // What a window opened by name was asked for.
 struct Opened
@@ -635,17 +639,23 @@ private slots:
         return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
     }
 
-    // The titles of the jobs the queue holds (not printed yet).
-    static QStringList heldJobs(const QByteArray &queue)
+    // The jobs the queue holds (not printed yet) by id, with their titles;
+    // while the spooler cannot say, its answer is asked for again.
+    static QMultiMap<int, QString> heldJobs(const QByteArray &queue)
     {
-        QStringList titles;
+        QMultiMap<int, QString> titles;
         cups_job_t *jobs = nullptr;
-        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        int n = -1;
+        QTest::qWaitFor([&] {
+            n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+            return n >= 0;
+        });
         for (int i = 0; i < n; ++i)
-            titles << QString::fromUtf8(jobs[i].title);
+            titles.insert(jobs[i].id, QString::fromUtf8(jobs[i].title));
         cupsFreeJobs(n, jobs);
         return titles;
     }
+
 
     // Many cheques of two owners, entered on the fixture's day, dated from `from` on.
     void addOwnersCheques(const QString &owner, int count, const QDate &from)
@@ -1671,21 +1681,28 @@ private slots:
             WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
                          QString::fromUtf8(queue));
             QVERIFY(queueRequest(IPP_OP_PAUSE_PRINTER, queue));
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1);
-            QTRY_VERIFY(heldJobs(queue).isEmpty());
         }
+        // This run's jobs go unprinted (the queue is shared with the other suites).
         const auto resume = qScopeGuard([spooler, queue] {
             if (!spooler)
                 return;
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1);
-            QTest::qWaitFor([&queue] { return heldJobs(queue).isEmpty(); });
+            const auto own = [&queue] {
+                QList<int> ids;
+                for (const auto &[id, title] : heldJobs(queue).asKeyValueRange())
+                    if (ownJob.match(title).hasMatch())
+                        ids << id;
+                return ids;
+            };
+            for (const int id : own())
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), id, 1);
+            QTest::qWaitFor([&own] { return own().isEmpty(); }, 30000);
             queueRequest(IPP_OP_RESUME_PRINTER, queue);
         });
         QVERIFY(RunSql(QStringLiteral(
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                            "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
                            "amtRec, cno, userAutokey, status, sec, ref2) "
-                           "SELECT ?, ?, 'Bulk ' || i, ?, ?, i, 'A-1', 'B', 0, 1000 + i, ?, 'Prepared', '0', '' FROM n"),
+                           "SELECT ?, ?, 'Bulk ' || i, ?, ?, i, 'A-1', 'B', 0, 700000 + i, ?, 'Prepared', '0', '' FROM n"),
                        {reg.a1, reg.company, rf::Entered.toString(Qt::ISODate), rf::Day.addDays(1).toString(Qt::ISODate),
                         reg.admin})
                     .ok);
@@ -1693,7 +1710,8 @@ private slots:
             return RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toInt();
         };
         // On the first page (the fixture's two rows come first), and past it.
-        const QList<int> changedNumbers{1010, 1090, 1250, 1599};
+        // Numbers no other suite prints, so the jobs of this run are told apart on a shared queue.
+        const QList<int> changedNumbers{700010, 700090, 700250, 700599};
         QList<int> changedKeys;
         for (const int n : changedNumbers)
             changedKeys << keyOf(n);
@@ -1717,18 +1735,27 @@ private slots:
         QVERIFY(other.close());
         const QString otherStatus = cancel ? QStringLiteral("Cancelled") : QStringLiteral("Printed");
 
+        // A job an earlier run left being cancelled is none of this run's.
+        const QList<int> before = spooler ? heldJobs(queue).keys() : QList<int>();
         click(w, "Command11");
         messages->answerButton(QMessageBox::Yes);
         click(w, "Command10");
         QStringList printed = copies;
         if (spooler) {
-            printed = heldJobs(queue);
+            // This run's own numbers (the fixture's two rows print among them, by numbers other suites use too).
+            printed.clear();
+            for (const auto &[id, title] : heldJobs(queue).asKeyValueRange())
+                if (ownJob.match(title).hasMatch() && !before.contains(id)) {
+                    if (printed.contains(title)) // named, should it ever come
+                        qWarning("spooled twice: %s (job %d)", qPrintable(title), id);
+                    printed << title;
+                }
             // No cheque twice, none of the changed ones.
             QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()).size(), printed.size());
             for (const int n : changedNumbers)
                 QVERIFY(!printed.contains(QStringLiteral("Cheque %1").arg(n, 6, 10, QLatin1Char('0'))));
         }
-        QVERIFY2(printed.size() == 602 - changedKeys.size(),
+        QVERIFY2(printed.size() == (spooler ? 600 : 602) - changedKeys.size(),
                  qPrintable(QString::number(printed.size()) + QLatin1Char(' ') + messages->texts().join('|').left(2000)));
         const QStringList said = messages->texts();
         QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
@@ -2134,6 +2161,31 @@ private slots:
         QCOMPARE(listed, shown());
         if (!change.startsWith(QLatin1String("PRAGMA"))) // a restore of the same rows lists them again alike
             QVERIFY(listed != seen);
+    }
+
+    // A list whose rows were all read and shown, under which the file was
+    // restored (its copy identity changes, as a restore gives it): the
+    // window, activated again, reads the list again and says so.
+    void restoredUnderAShownList()
+    {
+        frmRep *w = openRegister();
+        clickTab(w, 0);
+        control<QDateEdit>(w, "dt")->setDate(rf::Day);
+        choose(control<QComboBox>(w, "Combo2"), QStringLiteral("A-1"));
+        QVERIFY(rowOf(w, reg.harbour) >= 2);
+        OtherProcess other(env->folder());
+        QVERIFY2(other.open(), qPrintable(other.error()));
+        QVERIFY(other.runSql(QStringLiteral("PRAGMA application_id = 99")).has_value());
+        QVERIFY(other.close());
+        messages->clear();
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(w, &activated);
+        QTRY_COMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
+        // Read from this file now: nothing more to say.
+        messages->clear();
+        QCoreApplication::sendEvent(w, &activated);
+        QCoreApplication::processEvents();
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
     }
 
     // Typing a payee on the Prepared tab lists as the keys complete it, once
