@@ -1,5 +1,6 @@
 // The whole start as a user meets it: login window, splash, then the
 // launcher toolbar and the cheque screen, with the real windows registered.
+#include "storage/liveholds.h"
 #include "storage/database.h"
 #include "widgets/forms.h"
 #include "shell/frmLogin.h"
@@ -55,8 +56,10 @@ class tst_Startup : public QObject
         c.userKey = RunSql(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compautokey = ?"), {company}).scalar().toInt();
         const Result<Reservation> r = ReserveChequeNumber(c);
         QVERIFY(r.ok() && r.value().reserved);
-        // Its program is gone: the hold names an owner whose lock nobody holds.
+        // Its program is gone: the hold names an owner whose lock nobody holds,
+        // and this program keeps no record of it as its own.
         QVERIFY(RunSql(QStringLiteral("UPDATE tblPrintReserve SET owner = ?"), {StoppedOwnerToken(QFileInfo(GetDatabasePath()).absolutePath())}).ok);
+        RemoveLiveHold(r.value().reserved->reservation);
     }
 private slots:
     void cleanup()
