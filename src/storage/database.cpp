@@ -96,7 +96,8 @@ int checkpointWhenDue(void *, sqlite3 *db, const char *schema, int pages)
     if (pages < pace.last)
         pace.due = Step;
     pace.last = pages;
-    if (pages >= pace.due) {
+    // Never a log a copy or sync tool wrote under the connection.
+    if (pages >= pace.due && !LogWrittenBackUnder(db)) {
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         pace.due = pages + Step;
     }
@@ -112,13 +113,22 @@ void paceCheckpoints(const QSqlDatabase &db)
     sqlite3_wal_hook(connection, checkpointWhenDue, nullptr);
 }
 
-// Before a connection closes: what was kept for it goes with it.
-void forgetConnection(const QSqlDatabase &db)
+// Before a connection closes: what was kept for it goes with it. A log a
+// copy or sync tool wrote under it is not folded into the file at its close
+// (it would put other pages over it): it stays with its index, which the
+// next start judges and names. True then.
+bool forgetConnection(const QSqlDatabase &db)
 {
     ForgetKeptStatements(db.connectionName());
     g_opened.remove(db.connectionName());
-    if (sqlite3 *connection = db.isOpen() ? SqliteHandle(db) : nullptr)
-        g_checkpointPace.remove(connection);
+    sqlite3 *connection = db.isOpen() ? SqliteHandle(db) : nullptr;
+    if (!connection)
+        return false;
+    g_checkpointPace.remove(connection);
+    if (!LogWrittenBackUnder(connection))
+        return false;
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return true;
 }
 
 QString shown(const QString &path);
@@ -174,6 +184,8 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         return readable;
     // A log or journal the database did not leave is never read as its own.
     const LeftLogs logs = SetAsideLogsNotLeftBySqlite(path);
+    if (!logs.refused.isEmpty())
+        return Failure{logs.refused};
     db.setDatabaseName(path);
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -752,11 +764,10 @@ void closeDatabases(bool toRollback)
             // where its folder cannot be written (a log needs a file beside
             // it); the next program to write puts it back. Another program
             // still on the file keeps it in its mode.
-            if (toRollback && db.isOpen()) {
+            if (!forgetConnection(db) && toRollback && db.isOpen()) {
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0")); // closing never waits on the others
                 ApplyJournalMode(db, JournalMode::Rollback);
             }
-            forgetConnection(db);
             db.close();
         }
     }

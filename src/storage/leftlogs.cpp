@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -86,11 +88,53 @@ private:
     bool m_open = false;
 };
 
+// A file beside the database read through SQLite's own file layer, as
+// SQLite reads its logs (no lock lives on them). Only while no connection
+// of this program has the database open: the shared memory's locks would
+// go with a descriptor of ours closed on it.
+class LogFileReader
+{
+public:
+    explicit LogFileReader(const QString &path)
+    {
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs)
+            return;
+        m_file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+        if (!m_file)
+            return;
+        std::memset(m_file, 0, size_t(vfs->szOsFile));
+        const QByteArray name = QFile::encodeName(path);
+        int flags = 0;
+        m_open = vfs->xOpen(vfs, name.constData(), m_file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_JOURNAL, &flags)
+                     == SQLITE_OK
+                 && m_file->pMethods;
+    }
+    ~LogFileReader()
+    {
+        if (m_open)
+            m_file->pMethods->xClose(m_file);
+        sqlite3_free(m_file);
+    }
+    LogFileReader(const LogFileReader &) = delete;
+    LogFileReader &operator=(const LogFileReader &) = delete;
+
+    sqlite3_file *file() const { return m_open ? m_file : nullptr; }
+
+private:
+    sqlite3_file *m_file = nullptr;
+    bool m_open = false;
+};
+
+bool readAt(sqlite3_file *file, void *into, int size, qint64 offset)
+{
+    return file && file->pMethods->xRead(file, into, size, offset) == SQLITE_OK;
+}
+
 // Whether SQLite would take anything from the log: a rollback journal that
 // starts with a journal header, a write-ahead log with its header and at
 // least one frame. Anything else it passes over or removes by itself, as
 // the header a program in exclusive locking mode leaves zeroed behind it.
-// Read through SQLite's own file layer (no lock lives on a log).
 bool sqliteWouldRead(const QString &log, bool journal)
 {
     static const unsigned char JournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
@@ -100,29 +144,146 @@ bool sqliteWouldRead(const QString &log, bool journal)
         return info.st_mode != 0 && !S_ISREG(info.st_mode); // a pipe or a folder in its place: SQLite would wait or fail
     if (qint64(info.st_size) < (journal ? qint64(sizeof JournalMagic) : WalHeader + FrameHeader))
         return false;
-    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-    if (!vfs)
-        return true;
-    auto *file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
-    if (!file)
-        return true;
-    std::memset(file, 0, size_t(vfs->szOsFile));
-    const QByteArray name = QFile::encodeName(log);
-    int flags = 0;
     unsigned char head[8] = {};
-    bool read = false;
-    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_JOURNAL, &flags) == SQLITE_OK
-        && file->pMethods) {
-        read = file->pMethods->xRead(file, head, sizeof head, 0) == SQLITE_OK;
-        file->pMethods->xClose(file);
-    }
-    sqlite3_free(file);
-    if (!read)
+    const LogFileReader reader(log);
+    if (!readAt(reader.file(), head, sizeof head, 0))
         return true; // not known: judged as a log
     if (journal)
         return std::memcmp(head, JournalMagic, sizeof JournalMagic) == 0;
     const quint32 magic = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
     return magic == 0x377f0682u || magic == 0x377f0683u;
+}
+
+// Whether the write-ahead log holds what the database's index of it (the
+// shared memory the connections keep beside the file) says it holds.
+// SQLite writes a log's frames before its index names them and rewrites the
+// log from its start only under new salts, so while the index is whole,
+// every frame it names is in the log with the log's salts and an unbroken
+// checksum ending where the index says. A log that differs was not written
+// by the connections that wrote the index: a copy or folder sync tool put
+// another file in its place. Nothing is judged that the index does not name.
+enum class LogAgreement { Agrees, Differs, Unknown };
+
+struct IndexHeader
+{
+    unsigned char bytes[48];
+    quint32 word(int offset) const
+    {
+        quint32 value = 0;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    }
+    quint32 maxFrame() const { return word(16); }
+    quint32 pageSize() const
+    {
+        quint16 code = 0;
+        std::memcpy(&code, bytes + 14, sizeof code);
+        return (code & 0xfe00u) + ((code & 1u) << 16);
+    }
+    const unsigned char *salts() const { return bytes + 32; }
+};
+
+quint32 bigEndian(const unsigned char *at)
+{
+    return (quint32(at[0]) << 24) | (quint32(at[1]) << 16) | (quint32(at[2]) << 8) | quint32(at[3]);
+}
+
+// SQLite's checksum of the log and its index: pairs of 32-bit words, in
+// the machine's order or the other.
+void addToSum(bool native, const unsigned char *data, qint64 size, quint32 sum[2])
+{
+    for (qint64 i = 0; i + 8 <= size; i += 8) {
+        quint32 first = 0, second = 0;
+        std::memcpy(&first, data + i, 4);
+        std::memcpy(&second, data + i + 4, 4);
+        if (!native) {
+            first = __builtin_bswap32(first);
+            second = __builtin_bswap32(second);
+        }
+        sum[0] += first + sum[1];
+        sum[1] += second + sum[0];
+    }
+}
+
+// The index's header as its writer left it: both copies alike, marked made,
+// with its own checksum. Torn by a commit at this moment, it is asked again.
+std::optional<IndexHeader> readIndexHeader(const std::function<bool(unsigned char *, int)> &readIndex)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char copies[96] = {};
+        if (!readIndex(copies, sizeof copies))
+            return std::nullopt;
+        if (std::memcmp(copies, copies + 48, 48) != 0)
+            continue;
+        IndexHeader header{};
+        std::memcpy(header.bytes, copies, 48);
+        quint32 sum[2] = {0, 0};
+        addToSum(true, header.bytes, 40, sum);
+        if (header.word(0) != 3007000u || header.bytes[12] != 1 || sum[0] != header.word(40) || sum[1] != header.word(44))
+            return std::nullopt;
+        return header;
+    }
+    return std::nullopt;
+}
+
+LogAgreement logAgreesWithIndex(sqlite3_file *log, const std::function<bool(unsigned char *, int)> &readIndex)
+{
+    const std::optional<IndexHeader> index = readIndexHeader(readIndex);
+    if (!index || !log)
+        return LogAgreement::Unknown;
+    const quint32 frames = index->maxFrame();
+    const qint64 pageSize = index->pageSize();
+    if (frames == 0 || pageSize < 512)
+        return LogAgreement::Agrees;
+    const LogAgreement seen = [&] {
+        sqlite3_int64 size = 0;
+        unsigned char head[32] = {};
+        if (log->pMethods->xFileSize(log, &size) != SQLITE_OK)
+            return LogAgreement::Unknown;
+        if (size < 32 + qint64(frames) * (24 + pageSize) || !readAt(log, head, sizeof head, 0))
+            return LogAgreement::Differs;
+        const quint32 magic = bigEndian(head);
+        if ((magic | 1u) != 0x377f0683u || bigEndian(head + 8) != pageSize
+            || std::memcmp(head + 16, index->salts(), 8) != 0)
+            return LogAgreement::Differs;
+        const bool native = (magic & 1u) == (Q_BYTE_ORDER == Q_BIG_ENDIAN ? 1u : 0u);
+        quint32 sum[2] = {0, 0};
+        addToSum(native, head, 24, sum);
+        if (sum[0] != bigEndian(head + 24) || sum[1] != bigEndian(head + 28))
+            return LogAgreement::Differs;
+        QByteArray frame(int(24 + pageSize), Qt::Uninitialized);
+        auto *bytes = reinterpret_cast<unsigned char *>(frame.data());
+        for (quint32 n = 0; n < frames; ++n) {
+            if (!readAt(log, bytes, int(frame.size()), 32 + qint64(n) * frame.size()))
+                return LogAgreement::Unknown;
+            addToSum(native, bytes, 8, sum);
+            addToSum(native, bytes + 24, pageSize, sum);
+            if (std::memcmp(bytes + 8, head + 16, 8) != 0 || sum[0] != bigEndian(bytes + 16)
+                || sum[1] != bigEndian(bytes + 20))
+                return LogAgreement::Differs;
+        }
+        return sum[0] == index->word(24) && sum[1] == index->word(28) ? LogAgreement::Agrees : LogAgreement::Differs;
+    }();
+    // A log started again meanwhile (new salts) was read half old, half new.
+    const std::optional<IndexHeader> after = readIndexHeader(readIndex);
+    if (seen == LogAgreement::Differs
+        && (!after || std::memcmp(after->salts(), index->salts(), 8) != 0 || after->maxFrame() < frames))
+        return LogAgreement::Unknown;
+    return seen;
+}
+
+// The log beside a file no connection of this program has open, judged
+// against the index beside it.
+LogAgreement logFileAgreesWithIndex(const QString &databasePath)
+{
+    const QString index = databasePath + QStringLiteral("-shm");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(index).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return LogAgreement::Unknown;
+    const LogFileReader indexFile(index), log(databasePath + QStringLiteral("-wal"));
+    return logAgreesWithIndex(log.file(), [&](unsigned char *into, int size) {
+        return readAt(indexFile.file(), into, size, 0);
+    });
 }
 
 // A name for the log set aside beside it, which no SQLite file name takes.
@@ -159,6 +320,26 @@ QString setAsideNotice(const QString &database, const QString &log, const QStrin
         .arg(shown(log), shown(database), shown(aside));
 }
 
+// What names a log as written back while programs had the file open.
+QString writtenBackWhileOpen(const QString &log, const QString &database)
+{
+    return QStringLiteral("The file '%1' beside the database '%2' is not the log the programs using the database "
+                          "wrote: it does not hold what the database's index of it ('%3') lists. It looks written "
+                          "back while programs had the database open, by a copy or folder sync tool putting an "
+                          "earlier copy of it into the data folder.")
+        .arg(shown(log), shown(database), shown(database + QStringLiteral("-shm")));
+}
+
+QString setAsideWrittenBackNotice(const QString &database, const QString &log, const QString &aside)
+{
+    return writtenBackWhileOpen(log, database)
+           + QStringLiteral(" Read by the database, it would have put other pages over the file. It was set aside "
+                            "as '%1', and the database was opened without it: what was saved since the database "
+                            "last folded its log in may be missing; check the latest entries, or restore the "
+                            "database from a backup.")
+                 .arg(shown(aside));
+}
+
 // Whether a connection of this program has the file open.
 bool openHere(const QString &path)
 {
@@ -181,15 +362,27 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     if (logs.isEmpty() || openHere(databasePath))
         return found;
     SqliteFileLock lock(databasePath);
-    // Held by a connection (or not to be asked): the log may be its own.
-    if (!lock.takeAlone())
+    // Held by a connection (or not to be asked): the log may be its own,
+    // unless it does not hold what those connections' index names.
+    if (!lock.takeAlone()) {
+        if (logs.contains(databasePath + QStringLiteral("-wal"))
+            && logFileAgreesWithIndex(databasePath) == LogAgreement::Differs)
+            found.refused = writtenBackWhileOpen(databasePath + QStringLiteral("-wal"), databasePath)
+                            + QStringLiteral(" The database was not opened: read with it, it would show other "
+                                             "pages than were saved. Close the program on every computer that "
+                                             "uses the database, then start it again.");
         return found;
+    }
     if (!PrintOwnersLeftUnended().isEmpty()) {
         found.leftToSqlite = logs;
         return found;
     }
     // Nobody reads or writes the file while its lock is held here: the log
     // goes aside before anyone can take it for the database's own.
+    // A log whose index was left beside it (a program that found it
+    // written back under it did not fold it in) is named for what it is.
+    const bool writtenBack = logs.contains(databasePath + QStringLiteral("-wal"))
+                             && logFileAgreesWithIndex(databasePath) == LogAgreement::Differs;
     for (const QString &log : std::as_const(logs)) {
         const QString aside = asideName(log);
         if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0) {
@@ -198,7 +391,9 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
         }
         found.setAside << log + QLatin1Char('\t') + aside;
         const QMutexLocker guard(&noticesGuard());
-        notices() << setAsideNotice(databasePath, log, aside);
+        notices() << (writtenBack && log.endsWith(QLatin1String("-wal"))
+                          ? setAsideWrittenBackNotice(databasePath, log, aside)
+                          : setAsideNotice(databasePath, log, aside));
     }
     return found;
 }
@@ -243,4 +438,40 @@ QStringList TakeSetAsideLogNotices()
     QStringList taken;
     taken.swap(notices());
     return taken;
+}
+
+namespace {
+// Whether a pragma that only reads a setting of the connection says `value`.
+bool settingIs(sqlite3 *connection, const char *pragma, const char *value)
+{
+    sqlite3_stmt *statement = nullptr;
+    bool is = false;
+    if (sqlite3_prepare_v2(connection, pragma, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        is = sqlite3_stricmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), value) == 0;
+    sqlite3_finalize(statement);
+    return is;
+}
+} // namespace
+
+bool LogWrittenBackUnder(sqlite3 *connection)
+{
+    // Only a log whose index lives in the shared memory beside the file.
+    if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal")
+        || !settingIs(connection, "PRAGMA main.locking_mode", "normal"))
+        return false;
+    sqlite3_file *main = nullptr, *log = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK
+        || sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !main
+        || !log || !log->pMethods || !main->pMethods || main->pMethods->iVersion < 2 || !main->pMethods->xShmMap)
+        return false;
+    // The connection's own mapping of the index: nothing is opened or closed.
+    volatile void *index = nullptr;
+    if (main->pMethods->xShmMap(main, 0, 32 * 1024, 0, &index) != SQLITE_OK || !index)
+        return false;
+    return logAgreesWithIndex(log, [&](unsigned char *into, int size) {
+               std::memcpy(into, const_cast<const void *>(index), size_t(size));
+               return true;
+           })
+           == LogAgreement::Differs;
 }

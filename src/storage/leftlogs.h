@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 struct LeftLogs
 {
     // Each log found with the name it was set aside under: "log\tnew name".
@@ -32,6 +34,9 @@ struct LeftLogs
     // The logs left to SQLite for a program that did not end in order: the
     // file must pass the integrity check once opened with them.
     QStringList leftToSqlite;
+    // Why the file must not be opened now, when it must not: the log beside
+    // it is not the one the connections that have it open are writing.
+    QString refused;
 };
 
 // Judges the logs beside `databasePath` as above, before this program opens
@@ -42,6 +47,12 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath);
 // SQLite, or set aside): an error naming the file as damaged, with the
 // first fault and the logs, when the database's integrity check fails.
 Result<void> CheckRecoveredDatabase(const QSqlDatabase &db, const QString &databasePath, const LeftLogs &logs);
+
+// Whether the write-ahead log under the connection no longer holds what the
+// database's index of it lists (a copy or folder sync tool wrote another
+// file over it or in its place while the file was open): folded into the
+// file, it would put other pages over it. False when not known.
+bool LogWrittenBackUnder(sqlite3 *connection);
 
 // What the user is told of each log set aside since the last call (one
 // message per log), taken once.

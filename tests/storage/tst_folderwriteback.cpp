@@ -27,6 +27,19 @@ bool run(const QString &program, const QStringList &arguments)
     return QProcess::execute(program, arguments) == 0;
 }
 
+// Writes `from` back over `to` as the sync tool `copy` does: "cp" and
+// "cp -p" write into the file at that name, "rsync -a" writes a new file
+// beside it, times kept, and renames it over.
+bool writeBack(const QString &copy, const QString &from, const QString &to)
+{
+    if (copy == QLatin1String("rsync -a")) {
+        const QFileInfo target(to);
+        const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".sync");
+        return run(QStringLiteral("cp"), {QStringLiteral("-p"), from, partial}) && run(QStringLiteral("mv"), {partial, to});
+    }
+    return run(QStringLiteral("cp"), copy.split(QLatin1Char(' ')).mid(1) + QStringList{from, to});
+}
+
 // The register's rows as this program reads them now; -1 when it cannot.
 qint64 chequesHere()
 {
@@ -158,6 +171,73 @@ private slots:
         QVERIFY2(reader.open(), qPrintable(reader.error()));
         QCOMPARE(reader.countCheques(), qint64(35));
         QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
+    // While another program has the database open, a sync writes back the
+    // log it copied earlier: over the log in use (cp, cp -p) or as a new
+    // file under its name (rsync -a). The next start, with that program
+    // still at work or after it ended in order, names the log as written
+    // back while programs had the database open, never only as damaged, and
+    // never opens the file over it; a log the programs still use whole is
+    // no cause for a word.
+    void logWrittenBackWhileProgramsRunIsNamed_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("stillRunning");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("cp, program running") << "cp" << true << true;
+        QTest::newRow("cp -p, program running") << "cp -p" << true << true;
+        QTest::newRow("rsync -a, program running") << "rsync -a" << true << true;
+        QTest::newRow("cp, program ended") << "cp" << false << true;
+        QTest::newRow("cp -p, program ended") << "cp -p" << false << true;
+        // The program kept its own log open, folded it in and removed the name.
+        QTest::newRow("rsync -a, program ended") << "rsync -a" << false << false;
+    }
+    void logWrittenBackWhileProgramsRunIsNamed()
+    {
+        QFETCH(QString, copy);
+        QFETCH(bool, stillRunning);
+        QFETCH(bool, named);
+        TestEnvironment env;
+        const auto [company, account] = office(env);
+        QVERIFY(account > 0);
+        CloseDatabases();
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString wal = main + QStringLiteral("-wal");
+        QTemporaryDir kept;
+        const QString keptLog = kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
+        auto other = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY2(saveSome(*other, 5, account, company), qPrintable(other->error()));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
+        QVERIFY2(saveSome(*other, 30, account, company), qPrintable(other->error()));
+        QVERIFY(writeBack(copy, keptLog, wal));
+        if (!stillRunning)
+            other.reset(); // ends in order
+
+        const Result<void> opened = OpenMainDatabase();
+        const QStringList notices = TakeSetAsideLogNotices();
+        const QString said = opened.ok() ? notices.join(QLatin1Char('\n')) : opened.error();
+        if (!named) {
+            QVERIFY2(opened.ok() && notices.isEmpty(), qPrintable(said));
+            QCOMPARE(chequesHere(), qint64(35));
+            return;
+        }
+        QVERIFY2(said.contains(QStringLiteral("written back while programs had the database open"))
+                     && said.contains(QStringLiteral("'%1'").arg(QDir::toNativeSeparators(wal))),
+                 qPrintable(said));
+        if (stillRunning) {
+            QVERIFY(!opened.ok());
+            QVERIFY(!MainConnection().isOpen());
+            return;
+        }
+        // Opened without it, whole; the copy written back is kept aside.
+        QVERIFY2(opened.ok(), qPrintable(said));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList aside = setAsideFrom(wal);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(said.contains(aside.first()), qPrintable(said));
+        QCOMPARE(FileContents(env.path(aside.first())), FileContents(keptLog));
     }
 
     // A log is left where it is while any connection has the database open
