@@ -552,6 +552,12 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
     default:
         return error.text();
     }
+    // A file that reads wrong under a log a copy or sync tool wrote back is
+    // named for that cause, not only as damaged.
+    if ((code & 0xff) == corrupt || (code & 0xff) == notADatabase || (code & 0xff) == ioError)
+        if (handle && LogWrittenBackUnder(handle))
+            plain = LogWrittenBackMessage(fileOf(db)) + QStringLiteral(" The database '%1' cannot be read whole: "
+                                                                       "close the program and start it again.");
     return plain.arg(shown(fileOf(db))) + QStringLiteral(" (") + error.text().trimmed() + QLatin1Char(')');
 }
 

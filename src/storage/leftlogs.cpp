@@ -454,6 +454,11 @@ bool settingIs(sqlite3 *connection, const char *pragma, const char *value)
 }
 } // namespace
 
+QString LogWrittenBackMessage(const QString &databasePath)
+{
+    return writtenBackWhileOpen(databasePath + QStringLiteral("-wal"), databasePath);
+}
+
 bool LogWrittenBackUnder(sqlite3 *connection)
 {
     // Only a log whose index lives in the shared memory beside the file.

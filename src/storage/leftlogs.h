@@ -53,6 +53,8 @@ Result<void> CheckRecoveredDatabase(const QSqlDatabase &db, const QString &datab
 // file over it or in its place while the file was open): folded into the
 // file, it would put other pages over it. False when not known.
 bool LogWrittenBackUnder(sqlite3 *connection);
+// What names the log beside `databasePath` as written back so.
+QString LogWrittenBackMessage(const QString &databasePath);
 
 // What the user is told of each log set aside since the last call (one
 // message per log), taken once.

@@ -208,10 +208,32 @@ private slots:
         const QString keptLog = kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
         auto other = std::make_unique<OtherProcess>(env.folder());
         QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY(OpenMainDatabase().ok()); // this program at work beside it
         QVERIFY2(saveSome(*other, 5, account, company), qPrintable(other->error()));
+        QCOMPARE(chequesHere(), qint64(5));
         QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
         QVERIFY2(saveSome(*other, 30, account, company), qPrintable(other->error()));
+        // Payees enough to fill pages of their own that only the log holds.
+        const std::optional<int> payees = other->runSql(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                           "INSERT INTO tblPartyName (compAutokey, partyname) SELECT %1, printf('%0400d', i) FROM n")
+                .arg(company));
+        QVERIFY2(payees == 200, qPrintable(other->error()));
         QVERIFY(writeBack(copy, keptLog, wal));
+        // The other program saves again, and this one reads the pages the
+        // log now holds: a read that fails names the cause, not only damage.
+        QVERIFY2(saveSome(*other, 1, account, company), qPrintable(other->error()));
+        const SqlResult read =
+            RunSql(QStringLiteral("SELECT COUNT(*) FROM tblPartyName NOT INDEXED WHERE length(partyname) > 0"));
+        if (copy == QLatin1String("rsync -a")) {
+            QVERIFY2(read.ok, qPrintable(read.error)); // still on the log it had open
+        } else {
+            QVERIFY(!read.ok);
+            QVERIFY2(read.error.contains(QStringLiteral("written back while programs had the database open"))
+                         && read.error.contains(QStringLiteral("'%1'").arg(QDir::toNativeSeparators(wal))),
+                     qPrintable(read.error));
+        }
+        CloseDatabases();
         if (!stillRunning)
             other.reset(); // ends in order
 
@@ -220,7 +242,7 @@ private slots:
         const QString said = opened.ok() ? notices.join(QLatin1Char('\n')) : opened.error();
         if (!named) {
             QVERIFY2(opened.ok() && notices.isEmpty(), qPrintable(said));
-            QCOMPARE(chequesHere(), qint64(35));
+            QCOMPARE(chequesHere(), qint64(36));
             return;
         }
         QVERIFY2(said.contains(QStringLiteral("written back while programs had the database open"))
@@ -237,7 +259,7 @@ private slots:
         const QStringList aside = setAsideFrom(wal);
         QCOMPARE(aside.size(), 1);
         QVERIFY2(said.contains(aside.first()), qPrintable(said));
-        QCOMPARE(FileContents(env.path(aside.first())), FileContents(keptLog));
+        QVERIFY(FileContents(env.path(aside.first())).startsWith(FileContents(keptLog)));
     }
 
     // A log is left where it is while any connection has the database open
