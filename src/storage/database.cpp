@@ -183,17 +183,36 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
     if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
         return readable;
     // A log or journal the database did not leave is never read as its own.
-    const LeftLogs logs = SetAsideLogsNotLeftBySqlite(path);
-    if (!logs.refused.isEmpty())
-        return Failure{logs.refused};
-    db.setDatabaseName(path);
-    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
-                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        return Failure{DescribeDatabaseError(db.lastError(), db)};
-    // SQLite reads nothing at open: a damaged file or one of the wrong kind
-    // would otherwise pass here and fail later in ways that hide the cause.
-    Result<void> checked = CheckDatabaseTables(db, which);
+    LeftLogs logs;
+    Result<void> checked;
+    for (int judged = 1;; ++judged) {
+        logs = SetAsideLogsNotLeftBySqlite(path);
+        if (!logs.refused.isEmpty())
+            return Failure{logs.refused};
+        OpenStep("logs judged");
+        db.setDatabaseName(path);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            return Failure{DescribeDatabaseError(db.lastError(), db)};
+        OpenStep("connection opened");
+        // SQLite reads nothing at open: a damaged file or one of the wrong
+        // kind would otherwise pass here and fail later in ways that hide
+        // the cause.
+        checked = CheckDatabaseTables(db, which);
+        // Found with no connection on it and nothing left for SQLite, the
+        // file had no log to read; one its first read found anyway came
+        // after the judging (a sync writing it back between): the
+        // connection closes without folding it in and it is judged again.
+        // A program that began meanwhile keeps the file open, and its log
+        // is left to it then.
+        sqlite3 *connection = SqliteHandle(db);
+        if (judged == 3 || logs.othersLive || !logs.leftToSqlite.isEmpty() || !IndexNamesFrames(connection))
+            break;
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        forgetConnection(db);
+        db.close();
+    }
     if (checked.ok())
         checked = CheckRecoveredDatabase(db, path, logs);
     if (checked.ok())

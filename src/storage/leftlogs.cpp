@@ -359,12 +359,17 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
         if (const QString log = databasePath + QLatin1String(suffix);
             entryExists(log) && sqliteWouldRead(log, suffix[1] == 'j'))
             logs << log;
-    if (logs.isEmpty() || openHere(databasePath))
+    OpenStep("logs listed");
+    if (logs.isEmpty())
+        return found;
+    found.othersLive = openHere(databasePath);
+    if (found.othersLive)
         return found;
     SqliteFileLock lock(databasePath);
     // Held by a connection (or not to be asked): the log may be its own,
     // unless it does not hold what those connections' index names.
-    if (!lock.takeAlone()) {
+    found.othersLive = !lock.takeAlone();
+    if (found.othersLive) {
         if (logs.contains(databasePath + QStringLiteral("-wal"))
             && logFileAgreesWithIndex(databasePath) == LogAgreement::Differs)
             found.refused = writtenBackWhileOpen(databasePath + QStringLiteral("-wal"), databasePath)
@@ -441,6 +446,25 @@ QStringList TakeSetAsideLogNotices()
 }
 
 namespace {
+// The connection's own log file and its own mapping of the index: nothing
+// is opened or closed for them.
+struct ConnectionLog
+{
+    sqlite3_file *log = nullptr;
+    volatile void *index = nullptr;
+};
+ConnectionLog connectionLog(sqlite3 *connection)
+{
+    sqlite3_file *main = nullptr, *log = nullptr;
+    volatile void *index = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK
+        || sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !main
+        || !log || !log->pMethods || !main->pMethods || main->pMethods->iVersion < 2 || !main->pMethods->xShmMap
+        || main->pMethods->xShmMap(main, 0, 32 * 1024, 0, &index) != SQLITE_OK || !index)
+        return {};
+    return {log, index};
+}
+
 // Whether a pragma that only reads a setting of the connection says `value`.
 bool settingIs(sqlite3 *connection, const char *pragma, const char *value)
 {
@@ -465,18 +489,44 @@ bool LogWrittenBackUnder(sqlite3 *connection)
     if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal")
         || !settingIs(connection, "PRAGMA main.locking_mode", "normal"))
         return false;
-    sqlite3_file *main = nullptr, *log = nullptr;
-    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK
-        || sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !main
-        || !log || !log->pMethods || !main->pMethods || main->pMethods->iVersion < 2 || !main->pMethods->xShmMap)
+    const ConnectionLog found = connectionLog(connection);
+    return found.index && found.log
+           && logAgreesWithIndex(found.log,
+                                 [&](unsigned char *into, int size) {
+                                     std::memcpy(into, const_cast<const void *>(found.index), size_t(size));
+                                     return true;
+                                 })
+                  == LogAgreement::Differs;
+}
+
+bool IndexNamesFrames(sqlite3 *connection)
+{
+    if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal"))
         return false;
-    // The connection's own mapping of the index: nothing is opened or closed.
-    volatile void *index = nullptr;
-    if (main->pMethods->xShmMap(main, 0, 32 * 1024, 0, &index) != SQLITE_OK || !index)
-        return false;
-    return logAgreesWithIndex(log, [&](unsigned char *into, int size) {
-               std::memcpy(into, const_cast<const void *>(index), size_t(size));
-               return true;
-           })
-           == LogAgreement::Differs;
+    const ConnectionLog found = connectionLog(connection);
+    const std::optional<IndexHeader> header = found.index ? readIndexHeader([&](unsigned char *into, int size) {
+        std::memcpy(into, const_cast<const void *>(found.index), size_t(size));
+        return true;
+    })
+                                                          : std::nullopt;
+    return header && header->maxFrame() > 0;
+}
+
+namespace {
+std::function<void(const char *)> &openStepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+} // namespace
+
+void SetOpenStepHook(std::function<void(const char *step)> hook)
+{
+    openStepHook() = std::move(hook);
+}
+
+void OpenStep(const char *step)
+{
+    if (openStepHook())
+        openStepHook()(step);
 }

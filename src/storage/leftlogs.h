@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 
 struct LeftLogs
@@ -37,6 +39,9 @@ struct LeftLogs
     // Why the file must not be opened now, when it must not: the log beside
     // it is not the one the connections that have it open are writing.
     QString refused;
+    // Whether a connection had the file open when the logs were judged (a
+    // log found then may be its own).
+    bool othersLive = false;
 };
 
 // Judges the logs beside `databasePath` as above, before this program opens
@@ -53,9 +58,17 @@ Result<void> CheckRecoveredDatabase(const QSqlDatabase &db, const QString &datab
 // file over it or in its place while the file was open): folded into the
 // file, it would put other pages over it. False when not known.
 bool LogWrittenBackUnder(sqlite3 *connection);
+// Whether the connection's index of its write-ahead log names any frame.
+bool IndexNamesFrames(sqlite3 *connection);
 // What names the log beside `databasePath` as written back so.
 QString LogWrittenBackMessage(const QString &databasePath);
 
 // What the user is told of each log set aside since the last call (one
 // message per log), taken once.
 QStringList TakeSetAsideLogNotices();
+
+// For tests: called at each step of a database file's open that a folder
+// sync may come between ("logs listed", "logs judged", "connection opened"),
+// so a test can write a file back there.
+void SetOpenStepHook(std::function<void(const char *step)> hook);
+void OpenStep(const char *step);

@@ -77,6 +77,21 @@ std::pair<qint32, qint32> office(TestEnvironment &env)
     return {company, company > 0 ? fixture::addAccount(company, QStringLiteral("BNK-1")) : 0};
 }
 
+// An office of one company with one account whose databases this program
+// has closed, and a folder of the sync's copies.
+struct ClosedOffice
+{
+    ClosedOffice()
+        : keys(office(env))
+    {
+        CloseDatabases();
+    }
+    TestEnvironment env;
+    std::pair<qint32, qint32> keys; // company, account
+    QTemporaryDir kept;
+    QString main() const { return env.path(QStringLiteral("Vellumo.mdb")); }
+};
+
 } // namespace
 
 class tst_FolderWriteBack : public QObject
@@ -108,12 +123,12 @@ private slots:
     {
         QFETCH(QString, log);
         QFETCH(QString, copy);
-        TestEnvironment env;
-        const auto [company, account] = office(env);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
         QVERIFY(account > 0);
-        CloseDatabases();
-        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
-        QTemporaryDir kept;
+        const QString main = closed.main();
+        QTemporaryDir &kept = closed.kept;
         const QString keptLog = kept.filePath(QStringLiteral("Vellumo.mdb") + log);
         auto other = std::make_unique<OtherProcess>(env.folder());
         QVERIFY2(other->open(), qPrintable(other->error()));
@@ -198,14 +213,12 @@ private slots:
         QFETCH(QString, copy);
         QFETCH(bool, stillRunning);
         QFETCH(bool, named);
-        TestEnvironment env;
-        const auto [company, account] = office(env);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
         QVERIFY(account > 0);
-        CloseDatabases();
-        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
-        const QString wal = main + QStringLiteral("-wal");
-        QTemporaryDir kept;
-        const QString keptLog = kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
+        const QString wal = closed.main() + QStringLiteral("-wal");
+        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
         auto other = std::make_unique<OtherProcess>(env.folder());
         QVERIFY2(other->open(), qPrintable(other->error()));
         QVERIFY(OpenMainDatabase().ok()); // this program at work beside it
@@ -260,6 +273,53 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QVERIFY2(said.contains(aside.first()), qPrintable(said));
         QVERIFY(FileContents(env.path(aside.first())).startsWith(FileContents(keptLog)));
+    }
+
+    // Every program ended in order; a sync writes back an earlier log at a
+    // step of the next start's open (after it looked for logs, after it
+    // judged them, once its connection is made and before it reads): it is
+    // never read as the database's own, every save is kept and it is named.
+    void logWrittenBackDuringTheOpenIsSetAside_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("copy");
+        for (const char *step : {"logs listed", "logs judged", "connection opened"})
+            for (const char *copy : {"cp", "cp -p", "rsync -a"})
+                QTest::addRow("%s, %s", copy, step) << step << copy;
+    }
+    void logWrittenBackDuringTheOpenIsSetAside()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, copy);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString wal = closed.main() + QStringLiteral("-wal");
+        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
+        {
+            OtherProcess other(env.folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
+            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
+            QVERIFY2(saveSome(other, 30, account, company), qPrintable(other.error()));
+        }
+        QVERIFY(!QFileInfo::exists(wal));
+        bool written = false;
+        SetOpenStepHook([&](const char *reached) {
+            if (!written && step == QLatin1String(reached))
+                written = writeBack(copy, keptLog, wal);
+        });
+        const Result<void> opened = OpenMainDatabase();
+        SetOpenStepHook({});
+        QVERIFY(written);
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(chequesHere(), qint64(35));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList aside = setAsideFrom(wal);
+        QCOMPARE(aside.size(), 1);
+        const QStringList notices = TakeSetAsideLogNotices();
+        QVERIFY2(notices.size() == 1 && notices.first().contains(aside.first()), qPrintable(notices.join(u'\n')));
     }
 
     // A log is left where it is while any connection has the database open
