@@ -378,6 +378,7 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
                                              "uses the database, then start it again.");
         return found;
     }
+    OpenStep("logs locked");
     if (!PrintOwnersLeftUnended().isEmpty()) {
         found.leftToSqlite = logs;
         return found;

@@ -68,7 +68,7 @@ QString LogWrittenBackMessage(const QString &databasePath);
 QStringList TakeSetAsideLogNotices();
 
 // For tests: called at each step of a database file's open that a folder
-// sync may come between ("logs listed", "logs judged", "connection opened"),
-// so a test can write a file back there.
+// sync or another program's start may come between ("logs listed", "logs
+// locked", "logs judged", "connection opened"), so a test can act there.
 void SetOpenStepHook(std::function<void(const char *step)> hook);
 void OpenStep(const char *step);

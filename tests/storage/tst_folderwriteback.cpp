@@ -322,6 +322,68 @@ private slots:
         QVERIFY2(notices.size() == 1 && notices.first().contains(aside.first()), qPrintable(notices.join(u'\n')));
     }
 
+    // Two more programs start while this one opens the file over a log
+    // written back after every program ended, at each step of its open
+    // (while it holds the file alone to judge the log among them):
+    // whichever sets the log aside does so once, never renaming a log a
+    // starting program has made its own, and all three open the file with
+    // every save in it.
+    void programsStartingTogetherSetTheLogAsideOnce_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("copy");
+        for (const char *step : {"logs listed", "logs locked", "logs judged", "connection opened"})
+            for (const char *copy : {"cp -p", "rsync -a"})
+                QTest::addRow("%s, %s", copy, step) << step << copy;
+    }
+    void programsStartingTogetherSetTheLogAsideOnce()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, copy);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString wal = closed.main() + QStringLiteral("-wal");
+        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
+        {
+            OtherProcess other(env.folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
+            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
+            QVERIFY2(saveSome(other, 30, account, company), qPrintable(other.error()));
+        }
+        OtherProcess first(env.folder()), second(env.folder());
+        QVERIFY(first.isRunning() && second.isRunning());
+        QVERIFY(writeBack(copy, keptLog, wal));
+        // Started at the step; waited for there, except while this program
+        // holds the file alone: they wait for it then.
+        const bool waitThere = step != QLatin1String("logs locked");
+        bool started = false, openedThere = true;
+        SetOpenStepHook([&](const char *reached) {
+            if (started || step != QLatin1String(reached))
+                return;
+            started = first.startOpen() && second.startOpen();
+            if (waitThere)
+                openedThere = first.opened() && second.opened();
+        });
+        const Result<void> opened = OpenMainDatabase();
+        SetOpenStepHook({});
+        QVERIFY(started && openedThere);
+        if (!waitThere)
+            QVERIFY2(first.opened() && second.opened(), qPrintable(first.error() + second.error()));
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        // Each saves at once beside the others, its log in use.
+        QVERIFY2(saveSome(first, 1, account, company) && saveSome(second, 1, account, company),
+                 qPrintable(first.error() + second.error()));
+        QCOMPARE(chequesHere(), qint64(37));
+        QCOMPARE(first.countCheques(), qint64(37));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList aside = setAsideFrom(wal);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(FileContents(env.path(aside.first())), FileContents(keptLog));
+    }
+
     // A log is left where it is while any connection has the database open
     // (another program of ours, or another tool only reading it), and no
     // word is said: it may be that connection's own.

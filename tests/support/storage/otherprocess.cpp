@@ -89,7 +89,17 @@ std::optional<QString> OtherProcess::answer(QStringList *data, int timeoutMs)
 
 bool OtherProcess::open()
 {
-    return send(QStringLiteral("open")) && answer();
+    return startOpen() && opened();
+}
+
+bool OtherProcess::startOpen()
+{
+    return send(QStringLiteral("open"));
+}
+
+bool OtherProcess::opened()
+{
+    return bool(answer());
 }
 
 bool OtherProcess::close()

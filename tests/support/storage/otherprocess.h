@@ -58,6 +58,10 @@ public:
 
     // Opens the main database as the program does (its checks included).
     bool open();
+    // The same in two halves, so that programs start at one moment: the
+    // command goes at once, its answer is waited for by opened.
+    bool startOpen();
+    bool opened();
     // Closes its connections as the program's exits do.
     bool close();
     // Rows of the register as it reads them now; -1 when it cannot.
