@@ -200,19 +200,23 @@ private slots:
         QTest::addColumn<QString>("copy");
         QTest::addColumn<bool>("stillRunning");
         QTest::addColumn<bool>("named");
-        QTest::newRow("cp, program running") << "cp" << true << true;
-        QTest::newRow("cp -p, program running") << "cp -p" << true << true;
-        QTest::newRow("rsync -a, program running") << "rsync -a" << true << true;
-        QTest::newRow("cp, program ended") << "cp" << false << true;
-        QTest::newRow("cp -p, program ended") << "cp -p" << false << true;
+        QTest::addColumn<bool>("manyPagesAfter");
+        QTest::newRow("cp, program running") << "cp" << true << true << false;
+        QTest::newRow("cp -p, program running") << "cp -p" << true << true << false;
+        QTest::newRow("rsync -a, program running") << "rsync -a" << true << true << false;
+        QTest::newRow("cp, program ended") << "cp" << false << true << false;
+        QTest::newRow("cp -p, program ended") << "cp -p" << false << true << false;
+        // Pages enough after it for the program to fold its log in as it goes.
+        QTest::newRow("cp, pages saved after, program ended") << "cp" << false << true << true;
         // The program kept its own log open, folded it in and removed the name.
-        QTest::newRow("rsync -a, program ended") << "rsync -a" << false << false;
+        QTest::newRow("rsync -a, program ended") << "rsync -a" << false << false << false;
     }
     void logWrittenBackWhileProgramsRunIsNamed()
     {
         QFETCH(QString, copy);
         QFETCH(bool, stillRunning);
         QFETCH(bool, named);
+        QFETCH(bool, manyPagesAfter);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
         const auto [company, account] = closed.keys;
@@ -247,6 +251,13 @@ private slots:
                      qPrintable(read.error));
         }
         CloseDatabases();
+        if (manyPagesAfter) {
+            QVERIFY2(other->runSql(QStringLiteral("CREATE TABLE bulk (x)")), qPrintable(other->error()));
+            const std::optional<int> bulk = other->runSql(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                               "INSERT INTO bulk SELECT randomblob(3000) FROM n"));
+            QVERIFY2(bulk == 1200, qPrintable(other->error()));
+        }
         if (!stillRunning)
             other.reset(); // ends in order
 
