@@ -183,6 +183,7 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
     if (const Result<void> readable = IsReadableDatabaseFile(path); !readable.ok())
         return readable;
     // A log or journal the database did not leave is never read as its own.
+    JudgeJournalsOf(path);
     LeftLogs logs;
     Result<void> checked;
     for (int judged = 1;; ++judged) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -71,17 +72,23 @@ public:
     // The exclusive lock, taken as SQLite takes it (shared, reserved, then
     // exclusive) without waiting: true only when no connection anywhere
     // holds any lock on the file.
-    bool takeAlone()
+    bool takeAlone() { return take(SQLITE_LOCK_EXCLUSIVE); }
+    // The reserved lock: true when no connection anywhere is writing the
+    // file, and none starts to until it is let go. A connection of this
+    // process reading it keeps its own lock.
+    bool takeReserved() { return take(SQLITE_LOCK_RESERVED); }
+
+private:
+    bool take(int wanted)
     {
         if (!m_open)
             return false;
         for (const int level : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE})
-            if (m_file->pMethods->xLock(m_file, level) != SQLITE_OK)
+            if (level <= wanted && m_file->pMethods->xLock(m_file, level) != SQLITE_OK)
                 return false;
         return true;
     }
 
-private:
     sqlite3_vfs *m_vfs = nullptr;
     sqlite3_filename m_name = nullptr;
     sqlite3_file *m_file = nullptr;
@@ -340,6 +347,75 @@ QString setAsideWrittenBackNotice(const QString &database, const QString &log, c
                  .arg(shown(aside));
 }
 
+// Sets the log aside and notes what the user is told of it: the name it
+// was set aside under, empty when it could not be.
+QString setAside(const QString &database, const QString &log, bool writtenBackWhileOpen)
+{
+    const QString aside = asideName(log);
+    if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0)
+        return {};
+    const QMutexLocker guard(&noticesGuard());
+    notices() << (writtenBackWhileOpen ? setAsideWrittenBackNotice(database, log, aside)
+                                       : setAsideNotice(database, log, aside));
+    return aside;
+}
+
+// A rollback journal SQLite is about to take for one a program left
+// unfinished, judged first. SQLite rolls such a journal back into the file
+// at the start of any connection's next transaction, while programs have
+// the file open as well as at a start: one a sync wrote back there would
+// put an earlier state over what was saved since. It is SQLite's only when
+// no program of the folder ended without ending in order; otherwise it is
+// set aside as at a start. Asked while the asking connection holds its
+// shared lock: the reserved lock taken beside it keeps every writer (and
+// so every journal of a live one) away meanwhile.
+bool journalSetAsideBeforeSqliteReadsIt(const QString &database)
+{
+    const QString journal = database + QStringLiteral("-journal");
+    if (!sqliteWouldRead(journal, true))
+        return false;
+    SqliteFileLock lock(database);
+    if (!lock.takeReserved() || !PrintOwnersLeftUnended().isEmpty())
+        return false;
+    return !setAside(database, journal, false).isEmpty();
+}
+
+// The databases whose journals are judged so: those this program opens.
+QMutex &judgedGuard()
+{
+    static QMutex guard;
+    return guard;
+}
+QSet<QString> &judgedDatabases()
+{
+    static QSet<QString> set;
+    return set;
+}
+
+// SQLite's default file layer with one change: asked whether a journal of
+// a judged database exists, it judges it first (above).
+sqlite3_vfs *g_realVfs = nullptr;
+
+int judgingAccess(sqlite3_vfs *, const char *path, int flags, int *exists)
+{
+    sqlite3_vfs *real = g_realVfs;
+    const int rc = real->xAccess(real, path, flags, exists);
+    if (rc != SQLITE_OK || flags != SQLITE_ACCESS_EXISTS || !*exists)
+        return rc;
+    const QString name = QFile::decodeName(path);
+    if (!name.endsWith(QLatin1String("-journal")))
+        return rc;
+    const QString database = name.chopped(8);
+    {
+        const QMutexLocker guard(&judgedGuard());
+        if (!judgedDatabases().contains(database))
+            return rc;
+    }
+    if (journalSetAsideBeforeSqliteReadsIt(database))
+        *exists = 0;
+    return rc;
+}
+
 // Whether a connection of this program has the file open.
 bool openHere(const QString &path)
 {
@@ -390,16 +466,11 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     const bool writtenBack = logs.contains(databasePath + QStringLiteral("-wal"))
                              && logFileAgreesWithIndex(databasePath) == LogAgreement::Differs;
     for (const QString &log : std::as_const(logs)) {
-        const QString aside = asideName(log);
-        if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0) {
+        const QString aside = setAside(databasePath, log, writtenBack && log.endsWith(QLatin1String("-wal")));
+        if (aside.isEmpty())
             found.leftToSqlite << log;
-            continue;
-        }
-        found.setAside << log + QLatin1Char('\t') + aside;
-        const QMutexLocker guard(&noticesGuard());
-        notices() << (writtenBack && log.endsWith(QLatin1String("-wal"))
-                          ? setAsideWrittenBackNotice(databasePath, log, aside)
-                          : setAsideNotice(databasePath, log, aside));
+        else
+            found.setAside << log + QLatin1Char('\t') + aside;
     }
     return found;
 }
@@ -530,4 +601,21 @@ void OpenStep(const char *step)
 {
     if (openStepHook())
         openStepHook()(step);
+}
+
+void JudgeJournalsOf(const QString &databasePath)
+{
+    static sqlite3_vfs judging = [] {
+        // A copy of the default layer (its own data kept, which its calls
+        // read), answering whether a file exists through the judging.
+        g_realVfs = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs layer = *g_realVfs;
+        layer.zName = "vellumo-judging";
+        layer.xAccess = judgingAccess;
+        return layer;
+    }();
+    static const bool registered = sqlite3_vfs_register(&judging, 1) == SQLITE_OK;
+    Q_UNUSED(registered);
+    const QMutexLocker guard(&judgedGuard());
+    judgedDatabases().insert(databasePath);
 }

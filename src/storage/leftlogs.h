@@ -53,6 +53,12 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath);
 // first fault and the logs, when the database's integrity check fails.
 Result<void> CheckRecoveredDatabase(const QSqlDatabase &db, const QString &databasePath, const LeftLogs &logs);
 
+// From now on, a rollback journal of `databasePath` that SQLite would roll
+// back into the file at any connection's next transaction is judged first,
+// as at a start: one no program that did not end in order can have left is
+// set aside (a sync wrote it back while programs had the file open).
+void JudgeJournalsOf(const QString &databasePath);
+
 // Whether the write-ahead log under the connection no longer holds what the
 // database's index of it lists (a copy or folder sync tool wrote another
 // file over it or in its place while the file was open): folded into the

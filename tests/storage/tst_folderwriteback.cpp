@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "storage/leftlogs.h"
 #include "office.h"
+#include "exfatfolder.h"
 #include "otherprocess.h"
 #include "teststorage.h"
 
@@ -77,6 +78,26 @@ std::pair<qint32, qint32> office(TestEnvironment &env)
     return {company, company > 0 ? fixture::addAccount(company, QStringLiteral("BNK-1")) : 0};
 }
 
+// A rollback journal of `main` as it is now, taken mid-change from a copy
+// of it in `folder` (it would put the register's pages of this moment
+// back): its path, empty when it could not be made.
+QString earlierJournal(const QString &main, const QString &folder)
+{
+    const QString copy = folder + QStringLiteral("/copy.mdb");
+    const QString journal = folder + QStringLiteral("/Vellumo.mdb-journal");
+    if (!run(QStringLiteral("cp"), {main, copy}))
+        return {};
+    OtherConnection writer(QStringLiteral("writer"), QString(), copy);
+    if (!writer.isOpen())
+        return {};
+    QSqlQuery q(writer.db());
+    for (const char *step : {"PRAGMA journal_mode = DELETE", "PRAGMA synchronous = OFF", "BEGIN", "DELETE FROM tblChequeDet"})
+        if (!q.exec(QLatin1String(step)))
+            return {};
+    const bool taken = run(QStringLiteral("cp"), {copy + QStringLiteral("-journal"), journal});
+    return q.exec(QStringLiteral("ROLLBACK")) && taken ? journal : QString();
+}
+
 // An office of one company with one account whose databases this program
 // has closed, and a folder of the sync's copies.
 struct ClosedOffice
@@ -134,18 +155,8 @@ private slots:
         QVERIFY2(other->open(), qPrintable(other->error()));
         QVERIFY2(saveSome(*other, 5, account, company), qPrintable(other->error()));
         if (log == QLatin1String("-journal")) {
-            // A journal of the file as it is now, taken mid-change from a
-            // copy of it: it would put the register's pages of this moment back.
             QVERIFY(other->close());
-            QVERIFY(run(QStringLiteral("cp"), {main, kept.filePath(QStringLiteral("copy.mdb"))}));
-            OtherConnection writer(QStringLiteral("writer"), QString(), kept.filePath(QStringLiteral("copy.mdb")));
-            QVERIFY(writer.isOpen());
-            QSqlQuery q(writer.db());
-            for (const char *step : {"PRAGMA journal_mode = DELETE", "PRAGMA synchronous = OFF", "BEGIN",
-                                     "DELETE FROM tblChequeDet"})
-                QVERIFY2(q.exec(QLatin1String(step)), step);
-            QVERIFY(run(QStringLiteral("cp"), {kept.filePath(QStringLiteral("copy.mdb-journal")), keptLog}));
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QCOMPARE(earlierJournal(main, kept.path()), keptLog);
             QVERIFY2(other->open(), qPrintable(other->error()));
         } else {
             // The sync's copy, taken while the program saves.
@@ -393,6 +404,66 @@ private slots:
         const QStringList aside = setAsideFrom(wal);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(FileContents(env.path(aside.first())), FileContents(keptLog));
+    }
+
+    // Where the program keeps the rollback journal (exFAT through FUSE), a
+    // journal of an earlier moment written back while another program has
+    // the file open between its saves, or after every program ended: the
+    // next start, or that program's next save, sets it aside and names it,
+    // every save kept, and the other program saves on.
+    void journalWrittenBackOnTheRollbackRoad_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("savesFirst");
+        QTest::newRow("another program at work") << true << false;
+        QTest::newRow("every program ended") << false << false;
+        QTest::newRow("another program saves first") << true << true;
+    }
+    void journalWrittenBackOnTheRollbackRoad()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, savesFirst);
+        ExfatFolder exfat;
+        const QString under = exfat.mount();
+        if (under.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no exFAT folder could be mounted through FUSE here: ") + exfat.why()));
+        const TemporaryFoldersUnder folders(under);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString main = closed.main();
+        QVERIFY2(main.startsWith(under), qPrintable(main));
+        QVERIFY(JournalModeForPath(main) == JournalMode::Rollback);
+        const QString journal = main + QStringLiteral("-journal");
+        auto other = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY2(saveSome(*other, 5, account, company), qPrintable(other->error()));
+        const QString keptJournal = earlierJournal(main, closed.kept.path());
+        QVERIFY(!keptJournal.isEmpty());
+        QVERIFY2(saveSome(*other, 30, account, company), qPrintable(other->error()));
+        if (!running)
+            other.reset(); // ends in order
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(writeBack(QStringLiteral("cp -p"), keptJournal, journal));
+        // The other program's next save finds it first (the set-aside is
+        // that program's to tell then).
+        if (savesFirst)
+            QVERIFY2(saveSome(*other, 1, account, company), qPrintable(other->error()));
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(chequesHere(), qint64(savesFirst ? 36 : 35));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList aside = setAsideFrom(journal);
+        QCOMPARE(aside.size(), 1);
+        const QStringList notices = TakeSetAsideLogNotices();
+        QVERIFY2(savesFirst ? notices.isEmpty() : notices.size() == 1 && notices.first().contains(aside.first()),
+                 qPrintable(notices.join(u'\n')));
+        if (running) {
+            QVERIFY2(saveSome(*other, 1, account, company), qPrintable(other->error()));
+            QCOMPARE(other->countCheques(), qint64(savesFirst ? 37 : 36));
+        }
     }
 
     // A log is left where it is while any connection has the database open
