@@ -1659,17 +1659,25 @@ private slots:
     // prints once.
     void printSelectedOverRowsChangedElsewhere_data()
     {
-        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("spooler");
-        QTest::newRow("printed elsewhere") << false << false;
-        QTest::newRow("cancelled elsewhere") << true << false;
-        QTest::newRow("printed elsewhere, to the spooler") << false << true;
-        QTest::newRow("cancelled elsewhere, to the spooler") << true << true;
+        QTest::newRow("printed elsewhere") << QStringLiteral("print") << false;
+        QTest::newRow("cancelled elsewhere") << QStringLiteral("cancel") << false;
+        // Neither the list's conditions nor its sums tell these: what the
+        // list read of each row does.
+        QTest::newRow("payees and numbers changed elsewhere") << QStringLiteral("payee, number") << false;
+        // Deleted, then another cheque added under each key: the same
+        // number and amount, another payee.
+        QTest::newRow("added again under the same keys elsewhere") << QStringLiteral("added again") << false;
+        QTest::newRow("printed elsewhere, to the spooler") << QStringLiteral("print") << true;
+        QTest::newRow("cancelled elsewhere, to the spooler") << QStringLiteral("cancel") << true;
     }
     void printSelectedOverRowsChangedElsewhere()
     {
-        QFETCH(bool, cancel);
+        QFETCH(QString, change);
         QFETCH(bool, spooler);
+        const bool cancel = change == QLatin1String("cancel"), print = change == QLatin1String("print");
+        const bool again = change == QLatin1String("added again");
         chequeScreenReady();
         // To the private spooler, its queue paused: each copy is a job it
         // holds, counted by its title ("Cheque 001001") once the run is over.
@@ -1725,15 +1733,36 @@ private slots:
 
         OtherProcess other(env->folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
-        for (const int key : std::as_const(changedKeys)) {
-            if (cancel)
-                QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = %1").arg(key)),
-                         std::optional<int>(1));
-            else
+        // Payee and number: each changed on the first page and past it.
+        const QStringList otherSql{QStringLiteral("party = 'Changed ' || cno"), QStringLiteral("cno = cno + 100000")};
+        for (qsizetype i = 0; i < changedKeys.size(); ++i) {
+            const int key = changedKeys[i];
+            if (print) {
                 QVERIFY2(other.printRow(key, reg.company), qPrintable(other.error()));
+            } else if (again) {
+                const int n = changedNumbers[i];
+                QCOMPARE(other.runSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = %1").arg(key)),
+                         std::optional<int>(1));
+                QCOMPARE(other.runSql(QStringLiteral("INSERT INTO tblChequeDet (CAutokey, AccAutokey, compAutokey, "
+                                                     "party, odate, cdate, amt, bank, ref, amtRec, cno, userAutokey, "
+                                                     "status, sec, ref2) VALUES (%1, %2, %3, 'Added %4', '%5', '%6', "
+                                                     "%7, 'A-1', 'B', 0, %4, %8, 'Prepared', '0', '')")
+                                          .arg(key)
+                                          .arg(reg.a1)
+                                          .arg(reg.company)
+                                          .arg(n)
+                                          .arg(rf::Entered.toString(Qt::ISODate), rf::Day.addDays(1).toString(Qt::ISODate))
+                                          .arg(n - 700000)
+                                          .arg(reg.admin)),
+                         std::optional<int>(1));
+            } else
+                QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2")
+                                          .arg(cancel ? QStringLiteral("status = 'Cancelled'") : otherSql[i % 2])
+                                          .arg(key)),
+                         std::optional<int>(1));
         }
         QVERIFY(other.close());
-        const QString otherStatus = cancel ? QStringLiteral("Cancelled") : QStringLiteral("Printed");
+        const QString otherStatus = cancel ? QStringLiteral("Cancelled") : print ? QStringLiteral("Printed") : QStringLiteral("Prepared");
 
         // A job an earlier run left being cancelled is none of this run's.
         const QList<int> before = spooler ? heldJobs(queue).keys() : QList<int>();
@@ -1763,15 +1792,47 @@ private slots:
         // One message names every row refused, and none is said apart.
         const QStringList naming = said.filter(QStringLiteral("no longer as the list showed it"));
         QCOMPARE(naming.size(), 1);
+        const auto number = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
+        const auto addedAgain = [&number](int n, bool shown) {
+            return shown ? QStringLiteral("Cheque %1 is no longer as the list showed it: payee \"Added %2\" (listed "
+                                          "\"Bulk %3\")")
+                               .arg(number(n))
+                               .arg(n)
+                               .arg(n - 700000)
+                         : QStringLiteral("Cheque %1 is no longer as the list showed it: its number, account, payee, "
+                                          "status or stored amounts changed after the list was read (now number %1, "
+                                          "account \"A-1\", payee \"Added %2\", status \"Prepared\")")
+                               .arg(number(n))
+                               .arg(n);
+        };
+        const QStringList named =
+            print || cancel ? QStringList{}
+            : again         ? QStringList{addedAgain(700010, true), addedAgain(700090, true), addedAgain(700250, false),
+                                  addedAgain(700599, false)}
+                : QStringList{
+                      // Shown: named by what the list showed.
+                      QStringLiteral("Cheque 700010 is no longer as the list showed it: payee \"Changed 700010\" "
+                                     "(listed \"Bulk 10\")"),
+                      QStringLiteral("Cheque 700090 is no longer as the list showed it: number \"800090\" (listed "
+                                     "\"700090\")"),
+                      // Never shown: named as it now stands.
+                      QStringLiteral("Cheque 700250 is no longer as the list showed it: its number, account, payee, "
+                                     "status or stored amounts changed after the list was read (now number 700250, "
+                                     "account \"A-1\", payee \"Changed 700250\", status \"Prepared\")"),
+                      QStringLiteral("Cheque 800599 is no longer as the list showed it: its number, account, payee, "
+                                     "status or stored amounts changed after the list was read (now number 800599, "
+                                     "account \"A-1\", payee \"Bulk 599\", status \"Prepared\")")};
         for (const int n : changedNumbers)
-            QVERIFY2(naming.first().contains(QStringLiteral("Cheque %1 is no longer as the list showed it: status \"%2\" "
-                                                            "(listed \"Prepared\")")
-                                                 .arg(n, 6, 10, QLatin1Char('0'))
-                                                 .arg(otherStatus)),
-                     qPrintable(naming.first()));
+            if (print || cancel)
+                QVERIFY2(naming.first().contains(QStringLiteral("Cheque %1 is no longer as the list showed it: status \"%2\" "
+                                                                "(listed \"Prepared\")")
+                                                     .arg(number(n), otherStatus)),
+                         qPrintable(naming.first()));
+        for (const QString &n : named)
+            QVERIFY2(naming.first().contains(n), qPrintable(naming.first()));
         // Each other row printed once, as itself; the changed rows as the other program left them.
         const SqlResult rows = RunSql(QStringLiteral("SELECT CAutokey, status FROM tblChequeDet WHERE CAutokey IN (?, ?) "
-                                                     "OR party LIKE 'Bulk %'"),
+                                                     "OR party LIKE 'Bulk %' OR party LIKE 'Changed %' OR party LIKE 'Added %'"),
                                       {reg.security, reg.harbour});
         QVERIFY2(rows.ok, qPrintable(rows.error));
         QCOMPARE(rows.count(), 602);
