@@ -2148,6 +2148,42 @@ private slots:
         QTest::newRow("interval: payee") << 1 << QStringLiteral("UPDATE tblChequeDet SET party = 'Renamed' WHERE CAutokey = %1") << false;
         QTest::newRow("prepared: entry date") << 2 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-03-09' WHERE CAutokey = %1") << true;
         QTest::newRow("find: out of order") << 3 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-02-01' WHERE CAutokey = %1") << true;
+        // Every tab, by each thing that places a row in it.
+        const QString set = QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2");
+        const struct
+        {
+            int tab;
+            const char *name, *change;
+            bool readAgain;
+        } more[] = {
+            {0, "day: out of order", "cdate = '2093-03-01 23:00:00'", true},
+            {0, "day: its user gone", "userAutokey = 9999", true},
+            {0, "day: status", "status = 'Cancelled'", false},
+            {1, "interval: cheque date past the period", "cdate = '2093-04-01'", true},
+            {1, "interval: its user gone", "userAutokey = 9999", true},
+            {2, "prepared: status", "status = 'Cancelled'", true},
+            {2, "prepared: out of order", "cdate = '2093-03-05'", true},
+            {2, "prepared: account", "AccAutokey = 0", true},
+            {3, "find: owner", "ref = 'Z'", true},
+            {3, "find: its user gone", "userAutokey = 9999", true},
+            {4, "security: cheque date", "cdate = '2093-04-01'", true},
+            {4, "security: no longer one", "sec = '0'", true},
+            {4, "security: out of order", "cdate = '2093-03-04'", true},
+            {4, "security: status", "status = 'Cancelled'", false},
+        };
+        for (const auto &m : more)
+            QTest::newRow(m.name) << m.tab << set.arg(QLatin1String(m.change), QStringLiteral("%1")) << m.readAgain;
+        // Deleted and another row added under the same key (as REPLACE does).
+        const QString again = QStringLiteral(
+            "INSERT OR REPLACE INTO tblChequeDet (CAutokey, AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
+            "amtRec, cno, userAutokey, status, sec, ref2) SELECT CAutokey, AccAutokey, compAutokey, %1, odate, %2, %3, "
+            "bank, ref, amtRec, cno, userAutokey, status, sec, ref2 FROM tblChequeDet WHERE CAutokey = %4");
+        QTest::newRow("interval: added again, another amount")
+            << 1 << again.arg(QStringLiteral("party"), QStringLiteral("cdate"), QStringLiteral("amt + 5"), QStringLiteral("%1")) << true;
+        QTest::newRow("day: added again on another day")
+            << 0 << again.arg(QStringLiteral("party"), QStringLiteral("'2093-03-02'"), QStringLiteral("amt"), QStringLiteral("%1")) << true;
+        QTest::newRow("security: added again, another payee")
+            << 4 << again.arg(QStringLiteral("'Renamed'"), QStringLiteral("cdate"), QStringLiteral("amt"), QStringLiteral("%1")) << false;
     }
     void rowChangedElsewhereAfterTheHead()
     {
@@ -2160,6 +2196,9 @@ private slots:
             keys << rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), day,
                                                            rf::Entered, 10.0 + i, 0, QStringLiteral("Printed"), 95 + i,
                                                            QStringLiteral("MQ"), {}});
+        if (tab == 4)
+            for (const int key : std::as_const(keys))
+                QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = '1' WHERE CAutokey = ?"), {key}).ok);
         frmRep *w = openRegister();
         clickTab(w, tab);
         const char *refresh = "cmd2";
@@ -2182,9 +2221,15 @@ private slots:
             choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
             refresh = "cmd11";
             break;
-        default:
+        case 3:
             control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("MQ"));
             refresh = "cmbFind";
+            break;
+        default:
+            control<QDateEdit>(w, "DTS1")->setDate(day);
+            control<QDateEdit>(w, "DTS2")->setDate(day.addDays(5));
+            control<QComboBox>(w, "cmbSbank")->setEditText(QStringLiteral("All"));
+            refresh = "Command7";
             break;
         }
         const auto shown = [&] {
@@ -2210,7 +2255,10 @@ private slots:
         QCoreApplication::processEvents(); // the list read again once the window is free
         if (!readAgain) {
             QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('\n')));
-            QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
+            if (change.contains(QLatin1String("Renamed")))
+                QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
+            else
+                QCOMPARE(cell(w, rowOf(w, keys[3]), 12), QStringLiteral("Cancelled"));
             return;
         }
         QTRY_COMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
