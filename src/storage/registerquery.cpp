@@ -1733,6 +1733,17 @@ Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int posi
         return Failure{read.error()};
     if (read.value().isEmpty()) {
         out.gone = true;
+        if (position < int(index.balances.size()) && position < index.balancesKnown) {
+            const qint64 before = position > 0 ? index.balances[position - 1] : index.broughtBalance.units;
+            const RegisterAmount change{index.balances[position] - before, index.places};
+            const bool issued = index.issued.value(position);
+            const std::optional<RegisterAmount> amount = issued ? RegisterAmount{0, index.places}.minus(change)
+                                                                : std::optional<RegisterAmount>(change);
+            out.listedAs = QStringLiteral("row %1 of the list (%2 %3)")
+                               .arg(position + 1)
+                               .arg(issued ? QStringLiteral("paid") : QStringLiteral("received"),
+                                    amount ? amount->text() : QString());
+        }
         return out;
     }
     const PlacedRow &now = *read.value().cbegin();
@@ -1792,7 +1803,9 @@ QString RegisterRowListedText(const RegisterRowListed &row)
         return QStringLiteral("The database was restored since this list was read: its rows are no longer the "
                               "rows listed.");
     if (row.gone)
-        return QStringLiteral("A cheque of the list is no longer in the register.");
+        return row.listedAs.isEmpty()
+                   ? QStringLiteral("A cheque of the list is no longer in the register.")
+                   : QStringLiteral("The cheque on %1 is no longer in the register.").arg(row.listedAs);
     if (row.changes.isEmpty())
         return QString();
     return QStringLiteral("%1 is no longer as the list showed it: %2.").arg(cheque, row.changes.join(QStringLiteral(", ")));

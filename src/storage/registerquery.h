@@ -338,6 +338,9 @@ struct RegisterRowListed
     QStringList changes;
     bool gone = false;
     bool otherFile = false; // the file was restored (or replaced) since the list was read
+    // A row gone that the list never showed: its place and amount as the
+    // list read them ("row 252 of the list (paid 250.00)"), to name it by.
+    QString listedAs;
     qint64 number = 0;
     bool hasNumber = false;
 };

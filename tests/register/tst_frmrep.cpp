@@ -1669,6 +1669,7 @@ private slots:
         // Deleted, then another cheque added under each key: the same
         // number and amount, another payee.
         QTest::newRow("added again under the same keys elsewhere") << QStringLiteral("added again") << false;
+        QTest::newRow("deleted elsewhere") << QStringLiteral("deleted") << false;
         QTest::newRow("printed elsewhere, to the spooler") << QStringLiteral("print") << true;
         QTest::newRow("cancelled elsewhere, to the spooler") << QStringLiteral("cancel") << true;
     }
@@ -1677,7 +1678,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, spooler);
         const bool cancel = change == QLatin1String("cancel"), print = change == QLatin1String("print");
-        const bool again = change == QLatin1String("added again");
+        const bool again = change == QLatin1String("added again"), deleted = change == QLatin1String("deleted");
         chequeScreenReady();
         // To the private spooler, its queue paused: each copy is a job it
         // holds, counted by its title ("Cheque 001001") once the run is over.
@@ -1739,10 +1740,12 @@ private slots:
             const int key = changedKeys[i];
             if (print) {
                 QVERIFY2(other.printRow(key, reg.company), qPrintable(other.error()));
-            } else if (again) {
+            } else if (again || deleted) {
                 const int n = changedNumbers[i];
                 QCOMPARE(other.runSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = %1").arg(key)),
                          std::optional<int>(1));
+                if (deleted)
+                    continue;
                 QCOMPARE(other.runSql(QStringLiteral("INSERT INTO tblChequeDet (CAutokey, AccAutokey, compAutokey, "
                                                      "party, odate, cdate, amt, bank, ref, amtRec, cno, userAutokey, "
                                                      "status, sec, ref2) VALUES (%1, %2, %3, 'Added %4', '%5', '%6', "
@@ -1789,6 +1792,20 @@ private slots:
         const QStringList said = messages->texts();
         QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
         QCOMPARE(said.first(), QStringLiteral("Do you want to print the selected "));
+        if (deleted) {
+            // Each named: as listed where shown, by its place and amount where not.
+            QCOMPARE(said.size(), 2);
+            for (const QString &n :
+                 {QStringLiteral("Cheque 700010 is no longer in the register"), QStringLiteral("Cheque 700090 is no longer in the register"),
+                  QStringLiteral("The cheque on row 252 of the list (paid 250.00) is no longer in the register."),
+                  QStringLiteral("The cheque on row 601 of the list (paid 599.00) is no longer in the register.")})
+                QVERIFY2(said.at(1).contains(n), qPrintable(said.at(1)));
+            QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Printed' AND party LIKE 'Bulk %'"))
+                         .scalar()
+                         .toInt(),
+                     596);
+            return;
+        }
         // One message names every row refused, and none is said apart.
         const QStringList naming = said.filter(QStringLiteral("no longer as the list showed it"));
         QCOMPARE(naming.size(), 1);
