@@ -245,6 +245,7 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         ForgetStatistics(db);
     }
     AddStoredAmountSums(SqliteHandle(db));
+    AddRegisterRowDigest(SqliteHandle(db));
     return checked;
 }
 

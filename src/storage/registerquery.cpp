@@ -116,7 +116,12 @@ RegisterAmount differenceOf(const RegisterAmount &a, const RegisterAmount &b, bo
 const QString kListColumns = QStringLiteral(
     "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
     "c.status, c.ref2");
-const QString kKeysColumns = QStringLiteral("SELECT c.CAutokey, c.amt, c.amtRec");
+// With the keys, a digest of what a write from a row compares (number,
+// account, payee, status, amounts as stored): a row never shown is then
+// still held to what the list read of it.
+const QString kRowDigest =
+    QStringLiteral("register_row_digest(c.cno, c.AccAutokey, c.bank, c.party, c.status, c.amt, c.amtRec)");
+const QString kKeysColumns = QStringLiteral("SELECT c.CAutokey, c.amt, c.amtRec, ") + kRowDigest;
 // A row whose user is gone is listed nowhere, nor counted.
 const QString kListFrom = QStringLiteral(" FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey");
 // Sums in whole numbers, so a decade of cheques adds up exactly whatever the
@@ -516,6 +521,7 @@ void clearRows(RegisterIndex &out)
     out.keys.clear();
     out.balances.clear();
     out.issued.clear();
+    out.digests.clear();
     out.total = 0;
 }
 
@@ -541,6 +547,7 @@ bool readIndexRows(DirectStatement &q, RegisterIndex &out, IndexSums &sums, bool
             return false;
         }
         out.issued.append(r && r->isZero() && !q.value(1).isNull());
+        out.digests.append(q.value(3).toLongLong());
         if (ownConnection && (!p || !r)) {
             out.error = QStringLiteral("An amount does not fit.");
             return false;
@@ -806,6 +813,7 @@ Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
         out.keys.reserve(out.total);
         out.balances.reserve(out.total);
         out.issued.reserve(out.total);
+        out.digests.reserve(out.total);
         QVariantList params = out.restParams;
         params << read;
         DirectStatement q(out.restSql, params);
@@ -816,6 +824,7 @@ Result<void> ReadRestOfRegisterIndex(RegisterIndex *index)
         out.keys.resize(read);
         out.balances.resize(read);
         out.issued.resize(read);
+        out.digests.resize(read);
         out.balancesKnown = qMin(out.balancesKnown, read);
         if (!out.error.isEmpty()) {
             out.total = read;
@@ -888,6 +897,7 @@ struct RegisterIndexRestReader::Shared
     QList<qint32> keysSoFar;
     QList<qint64> balancesSoFar;
     QList<bool> issuedSoFar;
+    QList<qint64> digestsSoFar;
     RegisterIndex rest; // keys, balances and flags after the first part
     // A reader of a whole list: its head, once read (headOver); what its
     // rest is read by once the sums brought forward are known; whether a
@@ -960,6 +970,7 @@ sqlite3 *openAtThisState(const QString &file, void *shared, int (*busy)(void *, 
     }
     sqlite3_busy_handler(db, busy, shared);
     sqlite3_progress_handler(db, 10000, progress, shared);
+    AddRegisterRowDigest(db);
     if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
@@ -1044,6 +1055,7 @@ RegisterIndex readRestOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, c
         rest.keys.reserve(total - read);
         rest.balances.reserve(total - read);
         rest.issued.reserve(total - read);
+        rest.digests.reserve(total - read);
     }
     params << read;
     DirectStatement q(db, sql, params);
@@ -1062,6 +1074,7 @@ RegisterIndex readRestOn(sqlite3 *db, RegisterIndexRestReader::Shared &shared, c
             shared.keysSoFar.append(soFar.keys.mid(from));
             shared.balancesSoFar.append(soFar.balances.mid(from));
             shared.issuedSoFar.append(soFar.issued.mid(from));
+            shared.digestsSoFar.append(soFar.digests.mid(from));
             shared.read = int(soFar.keys.size());
         }
         shared.ended.notify_all();
@@ -1287,6 +1300,7 @@ struct ListEnd
     QList<qint32> keys;
     QList<qint64> balances;
     QList<bool> issued;
+    QList<qint64> digests;
     qint64 balanceBefore = 0; // after the row before the first of them
 };
 
@@ -1326,6 +1340,7 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
             back.keys.append(*key);
             back.balances.append(balance);
             back.issued.append(r->isZero() && !q.value(1).isNull());
+            back.digests.append(q.value(3).toLongLong());
             if (__builtin_sub_overflow(balance, change, &balance)) {
                 whole = false;
                 break;
@@ -1374,6 +1389,7 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
             out.keys.append(rest.keys.mid(overlap));
             out.balances.append(rest.balances.mid(overlap));
             out.issued.append(rest.issued.mid(overlap));
+            out.digests.append(rest.digests.mid(overlap));
             out.balancesKnown = out.total;
             return {};
         }
@@ -1395,15 +1411,18 @@ Result<void> RegisterIndexRestReader::completeInto(RegisterIndex *index, int rea
             out.keys.reserve(out.total);
             out.balances.reserve(out.total);
             out.issued.reserve(out.total);
+            out.digests.reserve(out.total);
             if (endFrom > read) {
                 out.keys.append(rest.keys.mid(overlap, endFrom - read));
                 out.balances.append(rest.balances.mid(overlap, endFrom - read));
                 out.issued.append(rest.issued.mid(overlap, endFrom - read));
+                out.digests.append(rest.digests.mid(overlap, endFrom - read));
             }
             for (qsizetype e = out.total - 1 - qMax(endFrom, read); e >= 0; --e) {
                 out.keys.append(end->keys[e]);
                 out.balances.append(end->balances[e]);
                 out.issued.append(end->issued[e]);
+                out.digests.append(end->digests[e]);
             }
             out.balancesKnown = out.total;
             return {};
@@ -1436,6 +1455,7 @@ bool RegisterIndexRestReader::takeReadSoFar(RegisterIndex *index, int rows, bool
     out.keys.append(keys.mid(overlap));
     out.balances.append(balances.mid(overlap));
     out.issued.append(m_shared->issuedSoFar.mid(overlap));
+    out.digests.append(m_shared->digestsSoFar.mid(overlap));
     out.balancesKnown = int(out.keys.size());
     return true;
 }
@@ -1453,6 +1473,7 @@ struct PlacedRow
     RegisterRow row;
     bool inList = true;
     QVariantList order; // its order values, the key's left out
+    qint64 digest = 0;  // register_row_digest of the row as it stands
 };
 
 // The order terms as values to read: the key (last) is known already.
@@ -1488,6 +1509,7 @@ Result<QHash<qint32, PlacedRow>> readPlaced(const RegisterIndex &index, const QL
                       + (index.listWhere.isEmpty() ? QStringLiteral("1") : index.listWhere) + QLatin1Char(')');
     for (const QString &term : order)
         columns += QStringLiteral(", ") + term;
+    columns += QStringLiteral(", ") + kRowDigest;
     QSqlQuery q(MainConnection());
     q.setForwardOnly(true);
     bool ok = q.prepare(selectOf(columns, kListFrom, QStringLiteral("c.CAutokey IN (SELECT value FROM json_each(?))")));
@@ -1510,6 +1532,7 @@ Result<QHash<qint32, PlacedRow>> readPlaced(const RegisterIndex &index, const QL
         placed.inList = q.value(12).toLongLong() != 0;
         for (int i = 0; i < order.size(); ++i)
             placed.order << q.value(13 + i);
+        placed.digest = q.value(13 + int(order.size())).toLongLong();
         out.insert(placed.row.key, std::move(placed));
     }
     return out;
@@ -1710,6 +1733,17 @@ Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int posi
         return Failure{read.error()};
     if (read.value().isEmpty()) {
         out.gone = true;
+        if (position < int(index.balances.size()) && position < index.balancesKnown) {
+            const qint64 before = position > 0 ? index.balances[position - 1] : index.broughtBalance.units;
+            const RegisterAmount change{index.balances[position] - before, index.places};
+            const bool issued = index.issued.value(position);
+            const std::optional<RegisterAmount> amount = issued ? RegisterAmount{0, index.places}.minus(change)
+                                                                : std::optional<RegisterAmount>(change);
+            out.listedAs = QStringLiteral("row %1 of the list (%2 %3)")
+                               .arg(position + 1)
+                               .arg(issued ? QStringLiteral("paid") : QStringLiteral("received"),
+                                    amount ? amount->text() : QString());
+        }
         return out;
     }
     const PlacedRow &now = *read.value().cbegin();
@@ -1736,6 +1770,14 @@ Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int posi
         out.changes << QStringLiteral("%1 %2 (listed %3)")
                            .arg(issued ? QStringLiteral("paid amount") : QStringLiteral("received amount"), quoted(now),
                                 quoted(was ? was->text() : QString()));
+    } else if (out.changes.isEmpty() && position < int(index.digests.size())
+               && index.digests[position] != now.digest) {
+        // The list read no texts of it, only what they were: named as it now stands.
+        out.changes << QStringLiteral("its number, account, payee, status or stored amounts changed after the list "
+                                      "was read (now number %1, account %2, payee %3, status %4)")
+                           .arg(row.hasNumber ? QStringLiteral("%1").arg(row.chequeNumber, 6, 10, QLatin1Char('0'))
+                                              : QStringLiteral("none"),
+                                quoted(row.accountLabel), quoted(row.party), quoted(row.status));
     }
     if (!out.changes.isEmpty())
         return out;
@@ -1761,7 +1803,9 @@ QString RegisterRowListedText(const RegisterRowListed &row)
         return QStringLiteral("The database was restored since this list was read: its rows are no longer the "
                               "rows listed.");
     if (row.gone)
-        return QStringLiteral("A cheque of the list is no longer in the register.");
+        return row.listedAs.isEmpty()
+                   ? QStringLiteral("A cheque of the list is no longer in the register.")
+                   : QStringLiteral("The cheque on %1 is no longer in the register.").arg(row.listedAs);
     if (row.changes.isEmpty())
         return QString();
     return QStringLiteral("%1 is no longer as the list showed it: %2.").arg(cheque, row.changes.join(QStringLiteral(", ")));

@@ -159,6 +159,10 @@ struct RegisterIndex
     // the shown places (RegisterRow::isIssued with hasPaid), so a list can
     // tell which rows may be marked without reading them.
     QList<bool> issued;
+    // Each row's digest of its number, account, payee, status and amounts as
+    // the list read them (register_row_digest), so a write from a row the
+    // list never showed compares with what the list read of it.
+    QList<qint64> digests;
     RegisterAmount totalPaid, totalReceived, totalBalance;
     // The rows the list holds. A list read in parts holds the keys, balances
     // and flags of its first rows only until ReadRestOfRegisterIndex has read
@@ -334,6 +338,9 @@ struct RegisterRowListed
     QStringList changes;
     bool gone = false;
     bool otherFile = false; // the file was restored (or replaced) since the list was read
+    // A row gone that the list never showed: its place and amount as the
+    // list read them ("row 252 of the list (paid 250.00)"), to name it by.
+    QString listedAs;
     qint64 number = 0;
     bool hasNumber = false;
 };

@@ -180,3 +180,73 @@ bool AddStoredAmountSums(sqlite3 *db)
                                          nullptr, sumsStep, sumsFinal, nullptr)
                   == SQLITE_OK;
 }
+
+namespace {
+
+// Each value's type, length and bytes folded in eight bytes at a time
+// (a multiply and a shift each, as in MurmurHash's mixing): no value's
+// change can pass for another's by moving bytes between neighbours.
+inline void digestWord(quint64 &h, quint64 word)
+{
+    h ^= word;
+    h *= 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+}
+
+void digestStep(quint64 &h, const void *data, size_t size)
+{
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    while (size >= 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        digestWord(h, word);
+        bytes += 8;
+        size -= 8;
+    }
+    quint64 last = 0;
+    std::memcpy(&last, bytes, size);
+    digestWord(h, last ^ (quint64(size) << 56));
+}
+
+void rowDigest(sqlite3_context *context, int count, sqlite3_value **args)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_type(args[i]);
+        digestWord(h, quint64(type));
+        switch (type) {
+        case SQLITE_INTEGER:
+            digestWord(h, quint64(sqlite3_value_int64(args[i])));
+            break;
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_value_double(args[i]);
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            digestWord(h, bits);
+            break;
+        }
+        case SQLITE_NULL:
+            break;
+        default: { // text and blobs by their bytes
+            const void *bytes = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(args[i]))
+                                                    : sqlite3_value_blob(args[i]);
+            const int size = sqlite3_value_bytes(args[i]);
+            digestWord(h, quint64(size));
+            if (bytes && size > 0)
+                digestStep(h, bytes, size_t(size));
+            break;
+        }
+        }
+    }
+    sqlite3_result_int64(context, sqlite3_int64(h));
+}
+
+} // namespace
+
+bool AddRegisterRowDigest(sqlite3 *db)
+{
+    return db
+           && sqlite3_create_function_v2(db, "register_row_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         rowDigest, nullptr, nullptr, nullptr)
+                  == SQLITE_OK;
+}

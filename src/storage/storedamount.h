@@ -33,3 +33,10 @@ struct sqlite3;
 // in units of `places`: ok is 0 (and the figures 0) when some amount does
 // not fit or the sums of the amounts' sizes pass what a 64-bit number holds.
 bool AddStoredAmountSums(sqlite3 *db);
+
+// Adds to the connection the function register_row_digest(value, ...): one
+// 64-bit number made of the values as stored (each value's type and bytes,
+// text compared exactly), so a list's read of a row's keys can carry what
+// the row held (number, account, payee, status, amounts) in a few bytes
+// and a later read of the row tells whether any of them changed since.
+bool AddRegisterRowDigest(sqlite3 *db);

@@ -7,8 +7,11 @@
 #include "words/decimaltext.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <limits>
@@ -323,12 +326,30 @@ namespace {
 // The voucher's rows as stored: its first header (as the screens show only
 // that one) and its lines, in the columns VoucherHeaderSql and the line read
 // give.
+std::function<void()> &voucherReadHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 Result<VoucherAsRead> readVoucherRows(VoucherKind kind, qint32 chequeKey, qint32 companyKey, int places)
 {
     const Tables t = tablesOf(kind);
+    // Header and lines of one state: outside a write, the two reads share one
+    // read of the file, so another desk's save between them is seen whole or
+    // not at all.
+    sqlite3 *db = SqliteHandle(MainConnection());
+    const bool together = db && sqlite3_get_autocommit(db) != 0
+                          && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const auto end = qScopeGuard([db, together] {
+        if (together && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
     const SqlResult h = RunSql(VoucherHeaderSql(kind), {chequeKey, companyKey});
     if (!h.ok)
         return Failure{h.error};
+    if (voucherReadHook())
+        voucherReadHook()();
     // The lines carry no company: they count only under a cheque of this company.
     const SqlResult l = RunSql(QStringLiteral("SELECT billno, billdate, descr, amount FROM %1 WHERE %2 = ? AND ")
                                        .arg(t.lines, t.lineKey)
@@ -776,4 +797,9 @@ std::optional<VoucherCompany> ReadVoucherCompany(qint32 companyKey)
     if (!r.ok || r.isEmpty())
         return std::nullopt;
     return VoucherCompany{r.first().text(0), r.first().text(1)};
+}
+
+void SetVoucherReadHook(std::function<void()> hook)
+{
+    voucherReadHook() = std::move(hook);
 }

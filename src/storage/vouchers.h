@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 enum class VoucherKind { Payment, Receipt };
@@ -124,6 +125,9 @@ struct StoredVoucher
     QList<VoucherLine> lines; // in the order written; a null amount reads as none
     VoucherAsRead asRead;     // the same read, as stored
 };
+
+// Tests: called between the read of a voucher's header and of its lines.
+void SetVoucherReadHook(std::function<void()> hook);
 
 // The cheque's voucher: its header (when stored) and its lines, amounts in
 // `places` decimals.

@@ -1659,17 +1659,26 @@ private slots:
     // prints once.
     void printSelectedOverRowsChangedElsewhere_data()
     {
-        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("spooler");
-        QTest::newRow("printed elsewhere") << false << false;
-        QTest::newRow("cancelled elsewhere") << true << false;
-        QTest::newRow("printed elsewhere, to the spooler") << false << true;
-        QTest::newRow("cancelled elsewhere, to the spooler") << true << true;
+        QTest::newRow("printed elsewhere") << QStringLiteral("print") << false;
+        QTest::newRow("cancelled elsewhere") << QStringLiteral("cancel") << false;
+        // Neither the list's conditions nor its sums tell these: what the
+        // list read of each row does.
+        QTest::newRow("payees and numbers changed elsewhere") << QStringLiteral("payee, number") << false;
+        // Deleted, then another cheque added under each key: the same
+        // number and amount, another payee.
+        QTest::newRow("added again under the same keys elsewhere") << QStringLiteral("added again") << false;
+        QTest::newRow("deleted elsewhere") << QStringLiteral("deleted") << false;
+        QTest::newRow("printed elsewhere, to the spooler") << QStringLiteral("print") << true;
+        QTest::newRow("cancelled elsewhere, to the spooler") << QStringLiteral("cancel") << true;
     }
     void printSelectedOverRowsChangedElsewhere()
     {
-        QFETCH(bool, cancel);
+        QFETCH(QString, change);
         QFETCH(bool, spooler);
+        const bool cancel = change == QLatin1String("cancel"), print = change == QLatin1String("print");
+        const bool again = change == QLatin1String("added again"), deleted = change == QLatin1String("deleted");
         chequeScreenReady();
         // To the private spooler, its queue paused: each copy is a job it
         // holds, counted by its title ("Cheque 001001") once the run is over.
@@ -1725,15 +1734,38 @@ private slots:
 
         OtherProcess other(env->folder());
         QVERIFY2(other.open(), qPrintable(other.error()));
-        for (const int key : std::as_const(changedKeys)) {
-            if (cancel)
-                QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = %1").arg(key)),
-                         std::optional<int>(1));
-            else
+        // Payee and number: each changed on the first page and past it.
+        const QStringList otherSql{QStringLiteral("party = 'Changed ' || cno"), QStringLiteral("cno = cno + 100000")};
+        for (qsizetype i = 0; i < changedKeys.size(); ++i) {
+            const int key = changedKeys[i];
+            if (print) {
                 QVERIFY2(other.printRow(key, reg.company), qPrintable(other.error()));
+            } else if (again || deleted) {
+                const int n = changedNumbers[i];
+                QCOMPARE(other.runSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = %1").arg(key)),
+                         std::optional<int>(1));
+                if (deleted)
+                    continue;
+                QCOMPARE(other.runSql(QStringLiteral("INSERT INTO tblChequeDet (CAutokey, AccAutokey, compAutokey, "
+                                                     "party, odate, cdate, amt, bank, ref, amtRec, cno, userAutokey, "
+                                                     "status, sec, ref2) VALUES (%1, %2, %3, 'Added %4', '%5', '%6', "
+                                                     "%7, 'A-1', 'B', 0, %4, %8, 'Prepared', '0', '')")
+                                          .arg(key)
+                                          .arg(reg.a1)
+                                          .arg(reg.company)
+                                          .arg(n)
+                                          .arg(rf::Entered.toString(Qt::ISODate), rf::Day.addDays(1).toString(Qt::ISODate))
+                                          .arg(n - 700000)
+                                          .arg(reg.admin)),
+                         std::optional<int>(1));
+            } else
+                QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2")
+                                          .arg(cancel ? QStringLiteral("status = 'Cancelled'") : otherSql[i % 2])
+                                          .arg(key)),
+                         std::optional<int>(1));
         }
         QVERIFY(other.close());
-        const QString otherStatus = cancel ? QStringLiteral("Cancelled") : QStringLiteral("Printed");
+        const QString otherStatus = cancel ? QStringLiteral("Cancelled") : print ? QStringLiteral("Printed") : QStringLiteral("Prepared");
 
         // A job an earlier run left being cancelled is none of this run's.
         const QList<int> before = spooler ? heldJobs(queue).keys() : QList<int>();
@@ -1760,18 +1792,64 @@ private slots:
         const QStringList said = messages->texts();
         QVERIFY2(said.size() >= 2, qPrintable(said.join('|')));
         QCOMPARE(said.first(), QStringLiteral("Do you want to print the selected "));
+        if (deleted) {
+            // Each named: as listed where shown, by its place and amount where not.
+            QCOMPARE(said.size(), 2);
+            for (const QString &n :
+                 {QStringLiteral("Cheque 700010 is no longer in the register"), QStringLiteral("Cheque 700090 is no longer in the register"),
+                  QStringLiteral("The cheque on row 252 of the list (paid 250.00) is no longer in the register."),
+                  QStringLiteral("The cheque on row 601 of the list (paid 599.00) is no longer in the register.")})
+                QVERIFY2(said.at(1).contains(n), qPrintable(said.at(1)));
+            QCOMPARE(RunSql(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Printed' AND party LIKE 'Bulk %'"))
+                         .scalar()
+                         .toInt(),
+                     596);
+            return;
+        }
         // One message names every row refused, and none is said apart.
         const QStringList naming = said.filter(QStringLiteral("no longer as the list showed it"));
         QCOMPARE(naming.size(), 1);
+        const auto number = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
+        const auto addedAgain = [&number](int n, bool shown) {
+            return shown ? QStringLiteral("Cheque %1 is no longer as the list showed it: payee \"Added %2\" (listed "
+                                          "\"Bulk %3\")")
+                               .arg(number(n))
+                               .arg(n)
+                               .arg(n - 700000)
+                         : QStringLiteral("Cheque %1 is no longer as the list showed it: its number, account, payee, "
+                                          "status or stored amounts changed after the list was read (now number %1, "
+                                          "account \"A-1\", payee \"Added %2\", status \"Prepared\")")
+                               .arg(number(n))
+                               .arg(n);
+        };
+        const QStringList named =
+            print || cancel ? QStringList{}
+            : again         ? QStringList{addedAgain(700010, true), addedAgain(700090, true), addedAgain(700250, false),
+                                  addedAgain(700599, false)}
+                : QStringList{
+                      // Shown: named by what the list showed.
+                      QStringLiteral("Cheque 700010 is no longer as the list showed it: payee \"Changed 700010\" "
+                                     "(listed \"Bulk 10\")"),
+                      QStringLiteral("Cheque 700090 is no longer as the list showed it: number \"800090\" (listed "
+                                     "\"700090\")"),
+                      // Never shown: named as it now stands.
+                      QStringLiteral("Cheque 700250 is no longer as the list showed it: its number, account, payee, "
+                                     "status or stored amounts changed after the list was read (now number 700250, "
+                                     "account \"A-1\", payee \"Changed 700250\", status \"Prepared\")"),
+                      QStringLiteral("Cheque 800599 is no longer as the list showed it: its number, account, payee, "
+                                     "status or stored amounts changed after the list was read (now number 800599, "
+                                     "account \"A-1\", payee \"Bulk 599\", status \"Prepared\")")};
         for (const int n : changedNumbers)
-            QVERIFY2(naming.first().contains(QStringLiteral("Cheque %1 is no longer as the list showed it: status \"%2\" "
-                                                            "(listed \"Prepared\")")
-                                                 .arg(n, 6, 10, QLatin1Char('0'))
-                                                 .arg(otherStatus)),
-                     qPrintable(naming.first()));
+            if (print || cancel)
+                QVERIFY2(naming.first().contains(QStringLiteral("Cheque %1 is no longer as the list showed it: status \"%2\" "
+                                                                "(listed \"Prepared\")")
+                                                     .arg(number(n), otherStatus)),
+                         qPrintable(naming.first()));
+        for (const QString &n : named)
+            QVERIFY2(naming.first().contains(n), qPrintable(naming.first()));
         // Each other row printed once, as itself; the changed rows as the other program left them.
         const SqlResult rows = RunSql(QStringLiteral("SELECT CAutokey, status FROM tblChequeDet WHERE CAutokey IN (?, ?) "
-                                                     "OR party LIKE 'Bulk %'"),
+                                                     "OR party LIKE 'Bulk %' OR party LIKE 'Changed %' OR party LIKE 'Added %'"),
                                       {reg.security, reg.harbour});
         QVERIFY2(rows.ok, qPrintable(rows.error));
         QCOMPARE(rows.count(), 602);
@@ -2087,6 +2165,42 @@ private slots:
         QTest::newRow("interval: payee") << 1 << QStringLiteral("UPDATE tblChequeDet SET party = 'Renamed' WHERE CAutokey = %1") << false;
         QTest::newRow("prepared: entry date") << 2 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-03-09' WHERE CAutokey = %1") << true;
         QTest::newRow("find: out of order") << 3 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-02-01' WHERE CAutokey = %1") << true;
+        // Every tab, by each thing that places a row in it.
+        const QString set = QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2");
+        const struct
+        {
+            int tab;
+            const char *name, *change;
+            bool readAgain;
+        } more[] = {
+            {0, "day: out of order", "cdate = '2093-03-01 23:00:00'", true},
+            {0, "day: its user gone", "userAutokey = 9999", true},
+            {0, "day: status", "status = 'Cancelled'", false},
+            {1, "interval: cheque date past the period", "cdate = '2093-04-01'", true},
+            {1, "interval: its user gone", "userAutokey = 9999", true},
+            {2, "prepared: status", "status = 'Cancelled'", true},
+            {2, "prepared: out of order", "cdate = '2093-03-05'", true},
+            {2, "prepared: account", "AccAutokey = 0", true},
+            {3, "find: owner", "ref = 'Z'", true},
+            {3, "find: its user gone", "userAutokey = 9999", true},
+            {4, "security: cheque date", "cdate = '2093-04-01'", true},
+            {4, "security: no longer one", "sec = '0'", true},
+            {4, "security: out of order", "cdate = '2093-03-04'", true},
+            {4, "security: status", "status = 'Cancelled'", false},
+        };
+        for (const auto &m : more)
+            QTest::newRow(m.name) << m.tab << set.arg(QLatin1String(m.change), QStringLiteral("%1")) << m.readAgain;
+        // Deleted and another row added under the same key (as REPLACE does).
+        const QString again = QStringLiteral(
+            "INSERT OR REPLACE INTO tblChequeDet (CAutokey, AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
+            "amtRec, cno, userAutokey, status, sec, ref2) SELECT CAutokey, AccAutokey, compAutokey, %1, odate, %2, %3, "
+            "bank, ref, amtRec, cno, userAutokey, status, sec, ref2 FROM tblChequeDet WHERE CAutokey = %4");
+        QTest::newRow("interval: added again, another amount")
+            << 1 << again.arg(QStringLiteral("party"), QStringLiteral("cdate"), QStringLiteral("amt + 5"), QStringLiteral("%1")) << true;
+        QTest::newRow("day: added again on another day")
+            << 0 << again.arg(QStringLiteral("party"), QStringLiteral("'2093-03-02'"), QStringLiteral("amt"), QStringLiteral("%1")) << true;
+        QTest::newRow("security: added again, another payee")
+            << 4 << again.arg(QStringLiteral("'Renamed'"), QStringLiteral("cdate"), QStringLiteral("amt"), QStringLiteral("%1")) << false;
     }
     void rowChangedElsewhereAfterTheHead()
     {
@@ -2099,6 +2213,9 @@ private slots:
             keys << rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Moving"), day,
                                                            rf::Entered, 10.0 + i, 0, QStringLiteral("Printed"), 95 + i,
                                                            QStringLiteral("MQ"), {}});
+        if (tab == 4)
+            for (const int key : std::as_const(keys))
+                QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET sec = '1' WHERE CAutokey = ?"), {key}).ok);
         frmRep *w = openRegister();
         clickTab(w, tab);
         const char *refresh = "cmd2";
@@ -2121,9 +2238,15 @@ private slots:
             choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
             refresh = "cmd11";
             break;
-        default:
+        case 3:
             control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("MQ"));
             refresh = "cmbFind";
+            break;
+        default:
+            control<QDateEdit>(w, "DTS1")->setDate(day);
+            control<QDateEdit>(w, "DTS2")->setDate(day.addDays(5));
+            control<QComboBox>(w, "cmbSbank")->setEditText(QStringLiteral("All"));
+            refresh = "Command7";
             break;
         }
         const auto shown = [&] {
@@ -2149,7 +2272,10 @@ private slots:
         QCoreApplication::processEvents(); // the list read again once the window is free
         if (!readAgain) {
             QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('\n')));
-            QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
+            if (change.contains(QLatin1String("Renamed")))
+                QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
+            else
+                QCOMPARE(cell(w, rowOf(w, keys[3]), 12), QStringLiteral("Cancelled"));
             return;
         }
         QTRY_COMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});

@@ -1741,6 +1741,68 @@ private slots:
         QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join(u'|')));
     }
 
+    // Another program saving the voucher between the window's read of its
+    // header and of its lines: the window shows one voucher as it stood
+    // (here the one before), never a header of one save with lines of
+    // another, and its Save is then refused, naming the change.
+    void voucherReadAsOneState()
+    {
+        for (const bool payment : {true, false}) {
+            const VoucherKind kind = payment ? VoucherKind::Payment : VoucherKind::Receipt;
+            const int key = addCheque(company, account, QStringLiteral("Harbour Supplies"), payment ? 250 : 0,
+                                      payment ? 0 : 250);
+            VoucherHeader h;
+            h.number = QStringLiteral("00005");
+            h.party = QStringLiteral("Harbour Supplies");
+            h.amount = Amount{25000, 2};
+            const Result<VoucherSaveResult> saved =
+                ::SaveVoucher(kind, key, company, h, {{QStringLiteral("B0"), {}, {}, Amount{25000, 2}, false}}, false);
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+            const QString header = payment ? QStringLiteral("tblPV") : QStringLiteral("tblRV");
+            const QString lines = payment ? QStringLiteral("tblPVDet") : QStringLiteral("tblRVDet");
+            const QString lineKey = payment ? QStringLiteral("pvauto") : QStringLiteral("rvauto");
+            OtherProcess other(env->folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            bool wrote = false;
+            SetVoucherReadHook([&] {
+                if (wrote)
+                    return;
+                wrote = true;
+                QCOMPARE(other.runSql(QStringLiteral("UPDATE %1 SET party = 'Other Desk' WHERE chkAutokey = %2")
+                                          .arg(header)
+                                          .arg(key)),
+                         std::optional<int>(1));
+                QCOMPARE(other.runSql(QStringLiteral("UPDATE %1 SET billno = 'B9' WHERE %2 = %3").arg(lines, lineKey).arg(key)),
+                         std::optional<int>(1));
+            });
+            const auto unhook = qScopeGuard([] { SetVoucherReadHook({}); });
+            VoucherScreen *v = fromRegister(key, payment);
+            QVERIFY(v);
+            QVERIFY(wrote);
+            const QString payee = control<QLineEdit>(v, "txtPay")->text();
+            const QString bill = control<FlexGrid>(v, "FG")->textMatrix(1, 1);
+            QVERIFY2((payee == QLatin1String("Harbour Supplies") && bill == QLatin1String("B0"))
+                         || (payee == QLatin1String("Other Desk") && bill == QLatin1String("B9")),
+                     qPrintable(payee + QLatin1Char('|') + bill));
+            messages->clear();
+            click(v, "cmd");
+            if (payee == QLatin1String("Harbour Supplies")) {
+                QCOMPARE(messages->seen.size(), 1);
+                QVERIFY2(messages->texts().first().contains(QStringLiteral("was changed elsewhere since")),
+                         qPrintable(messages->texts().first()));
+            }
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = %2 AND party = 'Other Desk'")
+                               .arg(header)
+                               .arg(key)),
+                     1);
+            v->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (frmRep *reg = frmRep::existing())
+                reg->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     // The cheque-with-voucher screen's later Save writes over its voucher
     // only while it is as this screen last wrote it.
     void chequeWithVoucherSaveComparesItsVoucher()
