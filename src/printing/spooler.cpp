@@ -1,5 +1,7 @@
 #include "printing/spooler.h"
 
+#include "printing/spoolrequest.h"
+
 #include "base/offthread.h"
 #include "base/timers.h"
 #include "widgets/messages.h"
@@ -46,18 +48,6 @@ QString lastCupsError()
     return why.isEmpty() ? QStringLiteral("The spooler gave no reason.") : why;
 }
 
-// A request about the queue, from this program's user.
-ipp_t *queueRequest(ipp_op_t op, const QByteArray &queue)
-{
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.constData());
-    ipp_t *request = ippNewRequest(op);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    return request;
-}
-
 // Makes the queue's job with one Create-Job request that carries the job's
 // options and asks for nothing back but the job's id: libcups' own call
 // first reads the queue's whole description, thousands of small reads that
@@ -68,7 +58,7 @@ ipp_t *queueRequest(ipp_op_t op, const QByteArray &queue)
 int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &title, const SpoolOptions &options,
                    const QByteArray &uuid, QString *why, bool *lost)
 {
-    ipp_t *request = queueRequest(IPP_OP_CREATE_JOB, queue);
+    ipp_t *request = SpoolQueueRequest(IPP_OP_CREATE_JOB, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_URI, "job-uuid", nullptr, uuid.constData());
     QList<cups_option_t> list;
@@ -98,7 +88,7 @@ int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &titl
 // not answer.
 std::optional<int> SpoolJobCarrying(http_t *http, const QByteArray &queue, const QByteArray &uuid)
 {
-    ipp_t *request = queueRequest(IPP_OP_GET_JOBS, queue);
+    ipp_t *request = SpoolQueueRequest(IPP_OP_GET_JOBS, queue);
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
     static const char *const wanted[] = {"job-id", "job-uuid"};
