@@ -6,6 +6,7 @@
 #include "printing/painter.h"
 #include "printing/placement.h"
 #include "printing/spooler.h"
+#include "printing/spoolrequest.h"
 
 #include <QBuffer>
 #include <QList>
@@ -19,18 +20,6 @@
 #include <optional>
 
 namespace bench {
-
-// A request about the spooler's queue, from this user.
-inline ipp_t *QueueRequest(ipp_op_t op, const QByteArray &queue)
-{
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.constData());
-    ipp_t *request = ippNewRequest(op);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    return request;
-}
 
 // The least a copy handed to the spooler costs: its page painted into a PDF
 // in memory, and the PDF handed over on one plain connection by a Create-Job
@@ -70,7 +59,7 @@ public:
         }
         if (!m_http)
             return false;
-        ipp_t *request = QueueRequest(IPP_OP_CREATE_JOB, m_queue);
+        ipp_t *request = SpoolQueueRequest(IPP_OP_CREATE_JOB, m_queue);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Cheque");
         QList<cups_option_t> list;
         for (const auto &o : std::as_const(m_options))
@@ -153,13 +142,13 @@ public:
 private:
     bool printerRequest(ipp_op_t op)
     {
-        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, QueueRequest(op, m_queue), "/admin/"));
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, SpoolQueueRequest(op, m_queue), "/admin/"));
         return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
     }
     // Whether the queue is stopped (held); nothing when it does not answer.
     std::optional<bool> heldNow()
     {
-        ipp_t *request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, m_queue);
+        ipp_t *request = SpoolQueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, m_queue);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
         ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
         ipp_attribute_t *state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);

@@ -1,5 +1,7 @@
 #include "printing/spooler.h"
 
+#include "printing/spoolrequest.h"
+
 #include "base/offthread.h"
 #include "base/timers.h"
 #include "widgets/messages.h"
@@ -46,18 +48,6 @@ QString lastCupsError()
     return why.isEmpty() ? QStringLiteral("The spooler gave no reason.") : why;
 }
 
-// A request about the queue, from this program's user.
-ipp_t *queueRequest(ipp_op_t op, const QByteArray &queue)
-{
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.constData());
-    ipp_t *request = ippNewRequest(op);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    return request;
-}
-
 // Makes the queue's job with one Create-Job request that carries the job's
 // options and asks for nothing back but the job's id: libcups' own call
 // first reads the queue's whole description, thousands of small reads that
@@ -68,7 +58,7 @@ ipp_t *queueRequest(ipp_op_t op, const QByteArray &queue)
 int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &title, const SpoolOptions &options,
                    const QByteArray &uuid, QString *why, bool *lost)
 {
-    ipp_t *request = queueRequest(IPP_OP_CREATE_JOB, queue);
+    ipp_t *request = SpoolQueueRequest(IPP_OP_CREATE_JOB, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_URI, "job-uuid", nullptr, uuid.constData());
     QList<cups_option_t> list;
@@ -98,7 +88,7 @@ int CreateSpoolJob(http_t *http, const QByteArray &queue, const QByteArray &titl
 // not answer.
 std::optional<int> SpoolJobCarrying(http_t *http, const QByteArray &queue, const QByteArray &uuid)
 {
-    ipp_t *request = queueRequest(IPP_OP_GET_JOBS, queue);
+    ipp_t *request = SpoolQueueRequest(IPP_OP_GET_JOBS, queue);
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
     static const char *const wanted[] = {"job-id", "job-uuid"};
@@ -613,6 +603,13 @@ SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &j
 SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
                       const std::atomic_bool *stop, std::atomic_int *handOver, const NoteJob &noteJob);
 
+// Cancels the job on `connection` only while its number still names it
+// there, as its identity says: the cancel names the job by number alone, so
+// it goes on the connection the identity was checked on, and only while the
+// spooler kept that connection (one restarted meanwhile may have given the
+// number to another job). What the spooler says of the job afterwards.
+SpoolJobReport cancelOwnJob(SpoolerConnection &connection, const SpoolJobIdentity &job, const QString &title = QString());
+
 } // namespace
 
 SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString &title, const SpoolOptions &options,
@@ -693,10 +690,12 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     const QString stoppedBeforeSending =
         QStringLiteral("Waiting for the printer \"%1\" was stopped before the cheque was sent to it.").arg(queue);
+    // The job this copy made, known by the identity it was given: its
+    // number alone may name another's job by the time of a cancel.
+    SpoolJobIdentity made{SpoolerAddress(), queue, job, QString::fromUtf8(uuid)};
     auto cancelJob = [&] {
         SpoolerConnection cancel(TimerInterval(ProgramTimer::SpoolerAnswerLimit), stop);
-        if (cancel.http())
-            cupsCancelJob2(cancel.http(), name.constData(), job, 0);
+        cancelOwnJob(cancel, made);
     };
     // The job as it is known beyond doubt: its number comes back, its identity never.
     answer.job.spooler = SpoolerAddress();
@@ -788,8 +787,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     } else if (holds.now == SpoolJobNow::Receiving) {
         // The half-made job is cancelled, on the connection that found it
         // the cheque's, so nothing prints.
-        cupsCancelJob2(asked.http(), name.constData(), job, 0);
-        answer.unknown = reportOn(asked, answer.job).now != SpoolJobNow::NotPrinted;
+        answer.unknown = cancelOwnJob(asked, answer.job).now != SpoolJobNow::NotPrinted;
     }
     return answer;
 }
@@ -1581,6 +1579,23 @@ FoundJob findJob(const SpoolJobIdentity &job, const QString &title, const std::a
     return found;
 }
 
+// The cancel of a job found the cheque's on `connection` (see cancelOwnJob).
+SpoolJobReport cancelFound(SpoolerConnection &connection, const SpoolJobIdentity &job, const QString &title)
+{
+    if (!connectionStillOpen(connection.http()))
+        return SpoolJobReport();
+    cupsCancelJob2(connection.http(), queueName(job.queue).constData(), job.jobId, 0);
+    return reportOn(connection, job, title);
+}
+
+SpoolJobReport cancelOwnJob(SpoolerConnection &connection, const SpoolJobIdentity &job, const QString &title)
+{
+    const SpoolJobReport found = reportOn(connection, job, title);
+    if (found.now != SpoolJobNow::Queued && found.now != SpoolJobNow::Receiving)
+        return found;
+    return cancelFound(connection, job, title);
+}
+
 SpoolJobReport askWaiting(const SpoolJobIdentity &job, std::function<SpoolJobReport(const std::atomic_bool *)> work)
 {
     const std::optional<SpoolJobReport> report = waitOffThread<SpoolJobReport>(
@@ -1616,13 +1631,9 @@ SpoolJobReport CancelSpoolJob(const SpoolJobIdentity &job, const QString &earlie
         FoundJob found = findJob(job, earlierTitle, stop);
         if (found.report.now != SpoolJobNow::Queued && found.report.now != SpoolJobNow::Receiving)
             return found.report;
-        SpoolerConnection &connection = *found.connection;
         if (const std::function<void()> hook = cancelHook().get())
             hook();
-        if (!connectionStillOpen(connection.http()))
-            return SpoolJobReport();
-        cupsCancelJob2(connection.http(), queueName(job.queue).constData(), job.jobId, 0);
-        return reportOn(connection, job, earlierTitle);
+        return cancelFound(*found.connection, job, earlierTitle);
     });
 }
 

@@ -283,7 +283,8 @@ private slots:
     // it late; its user answered the record question No, so the number is
     // on a paper to be voided and in no row. Every road of this program that
     // takes 000045 to paper is refused before any paper, naming that paper
-    // (payee, amount, job), and no row under the number prints.
+    // (payee, amount, job), and no row under the number prints; two other
+    // programs saving under the number at that instant are refused too.
     void numberOnPaperNeverPrintsAgain()
     {
         QFETCH(QString, road);
@@ -317,8 +318,16 @@ private slots:
             row = sharedNumberRow(QStringLiteral("Prepared"), 45);
             QVERIFY(row > 0);
         }
+        // Two other programs save a cheque under the number at the same
+        // instant as this program's road takes it.
+        OtherProcess second(env->folder()), third(env->folder());
+        for (OtherProcess *other : {&second, &third}) {
+            QVERIFY2(other->open(), qPrintable(other->error()));
+            QVERIFY2(other->readyToSave(account, company, 45), qPrintable(other->error()));
+        }
         const int before = registerRows();
         messages->clear();
+        QVERIFY(second.save() && third.save());
 
         std::optional<HeldNumber> heldBy; // what the road's own result names, where it gives one
         if (onScreen) {
@@ -378,6 +387,13 @@ private slots:
             SayStoredPrint(p); // as its window says it
             QCOMPARE(p.result, StoredPrintResult::AlreadyRecorded);
             heldBy = p.heldBy;
+        }
+        for (OtherProcess *other : {&second, &third}) {
+            const std::optional<QString> saved = other->savedUnder();
+            // Named by the row saved under the number, else by the paper.
+            const QString holder = ofARow ? QStringLiteral("Second Payee") : QStringLiteral("Late Payee");
+            QVERIFY2(saved && saved->startsWith(QStringLiteral("held ")) && saved->contains(holder),
+                     qPrintable(saved.value_or(other->error())));
         }
         const QString said = messages->texts().join(QStringLiteral(" | "));
         QVERIFY2(copies.isEmpty(), qPrintable(QStringLiteral("a second paper of 000045: ") + said));

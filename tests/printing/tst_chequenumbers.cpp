@@ -45,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <type_traits>
 #include <atomic>
@@ -386,6 +388,10 @@ private slots:
     void jobNumberGivenOutAgain();
     void watchFollowsTheJobNotItsNumber_data();
     void watchFollowsTheJobNotItsNumber();
+    void handOverCancelsOnlyItsOwnJob_data();
+    void handOverCancelsOnlyItsOwnJob();
+    void stalledPastTheLimitSettledByIdentity_data();
+    void stalledPastTheLimitSettledByIdentity();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -2016,6 +2022,137 @@ void tst_chequenumbers::watchFollowsTheJobNotItsNumber()
     QCOMPARE(m_messages->seen.first().icon, QMessageBox::Warning);
 
     // Watched no more: the other job's end is never said of it.
+}
+
+void tst_chequenumbers::handOverCancelsOnlyItsOwnJob_data()
+{
+    QTest::addColumn<int>("change"); // 0 none, 1 its history wiped, 2 a new spooler in its place
+    QTest::newRow("the spooler as it was") << 0;
+    QTest::newRow("history wiped") << 1;
+    QTest::newRow("another spooler in its place") << 2;
+}
+
+// A copy whose job could not be noted never goes, and the hand-over cancels
+// the job it made. Its spooler starts again meanwhile and gives the job's
+// number to another program's cheque: the cancel finds that the number no
+// longer names the copy's job and leaves the other cheque in its queue. A
+// spooler that did not change has the copy's job cancelled.
+void tst_chequenumbers::handOverCancelsOnlyItsOwnJob()
+{
+    QFETCH(int, change);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    SecondSpooler spooler;
+    QVERIFY(spooler.started);
+    // This thread's hand-overs go to the second spooler.
+    cupsSetServer(spooler.address().toUtf8().constData());
+    auto back = qScopeGuard([] { cupsSetServer(nullptr); });
+
+    SpoolJobIdentity made;
+    int otherJob = 0;
+    const SpoolAnswer answer = SpoolPdf(QByteArrayLiteral("%PDF-1.4\n"), QStringLiteral("vellumo-pdf"),
+                                        QStringLiteral("Cheque 000310"), {}, nullptr, nullptr,
+                                        [&](const SpoolJobIdentity &job) {
+                                            made = job;
+                                            if (change && spooler.restart(change == 2))
+                                                otherJob = spooler.printOther(QStringLiteral("Cheque 000310"), true);
+                                            return false;
+                                        });
+    QVERIFY(!answer.taken());
+    QVERIFY(made.known());
+    const QString madeListed = QStringLiteral("vellumo-pdf-%1 ").arg(made.jobId);
+    const QString waiting = spooler.jobs(QStringLiteral("not-completed"));
+    if (change == 0) {
+        QVERIFY2(!waiting.contains(madeListed), qPrintable(waiting));
+    } else {
+        QCOMPARE(otherJob, made.jobId);
+        QVERIFY2(waiting.contains(madeListed), qPrintable(spooler.jobs(QStringLiteral("all"))));
+    }
+}
+
+// The states of the queue's jobs (of every state) that carry the title.
+QList<ipp_jstate_t> jobsTitled(const QString &queue, const QString &title)
+{
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    QList<ipp_jstate_t> titled;
+    for (int i = 0; i < n; ++i)
+        if (QString::fromUtf8(jobs[i].title) == title)
+            titled << jobs[i].state;
+    cupsFreeJobs(n, jobs);
+    return titled;
+}
+
+void tst_chequenumbers::stalledPastTheLimitSettledByIdentity_data()
+{
+    QTest::addColumn<int>("afterMs"); // the stall, this long after the cheque began to go
+    for (int ms : {0, 2, 5, 10, 20, 40})
+        QTest::newRow(qPrintable(QStringLiteral("%1 ms").arg(ms))) << ms;
+}
+
+// The spooler stalls (its daemon stopped) as the cheque goes, longer than
+// its answer limit, and nobody presses Stop: the copy's connection is shut
+// at the limit. A copy the spooler took whole is never said not printed:
+// printed when it answered in time, else in doubt, and the row is settled
+// by asking the spooler for the job by its identity once it runs again
+// (recorded without a question when it printed; a job without its cheque
+// is cancelled on No). One job of the cheque at the spooler, whatever came.
+void tst_chequenumbers::stalledPastTheLimitSettledByIdentity()
+{
+    QFETCH(int, afterMs);
+    const pid_t cupsd = daemonToSilence();
+    if (!cupsd)
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    const QString queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE");
+    const QString title = QStringLiteral("Cheque 0006%1").arg(30 + afterMs, 2, 10, QLatin1Char('0'));
+    const qint64 number = title.right(6).toLongLong();
+    const qsizetype before = jobsTitled(queue, title).size();
+    SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 1500);
+    SetTimerInterval(ProgramTimer::SpoolerWaitShown, 600000); // nobody is shown Stop
+    std::thread stopper;
+    SetSpoolSendingHook([&stopper, cupsd, afterMs] {
+        stopper = std::thread([cupsd, afterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            ::kill(cupsd, SIGSTOP);
+        });
+    });
+    auto resume = qScopeGuard([&stopper, cupsd] {
+        SetSpoolSendingHook({});
+        if (stopper.joinable())
+            stopper.join();
+        ::kill(cupsd, SIGCONT);
+    });
+
+    const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, number, QStringLiteral("Stalled Payee"), queue), nullptr);
+    resume.dismiss();
+    SetSpoolSendingHook({});
+    QVERIFY(stopper.joinable());
+    stopper.join();
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+    // What the spooler holds once it settles: printed, or a job without its cheque.
+    QList<ipp_jstate_t> jobs;
+    QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsTitled(queue, title)).size() == before + 1
+                                 && jobs.last() != IPP_JSTATE_PROCESSING
+                                 && (jobs.last() != IPP_JSTATE_PENDING || outcome.result != CopyOutcome::Printed),
+                             30000);
+    const bool tookIt = jobs.last() == IPP_JSTATE_COMPLETED;
+    const QString said = QStringLiteral("%1 (%2), the spooler's job in state %3")
+                             .arg(int(outcome.result))
+                             .arg(outcome.error)
+                             .arg(int(jobs.last()));
+    QVERIFY2(outcome.result != CopyOutcome::NotPrinted || !tookIt, qPrintable(said));
+    QVERIFY2(outcome.result != CopyOutcome::Printed || tookIt, qPrintable(said));
+    if (outcome.result == CopyOutcome::InDoubt) {
+        QCOMPARE(statusOf(number), PrintingStatus());
+        m_messages->answerButton(QMessageBox::No);
+        QVERIFY(settleAndSay());
+        const QString texts = m_messages->texts().join('|');
+        if (tookIt) // said from the spooler's answer, nothing asked
+            QVERIFY2(m_messages->seen.size() == 1 && texts.contains(QStringLiteral("printed (or is printing now)")),
+                     qPrintable(texts));
+    }
+    QCOMPARE(statusOf(number), tookIt ? QStringLiteral("Printed") : QString());
+    QCOMPARE(jobsTitled(queue, title).size(), before + 1);
 }
 
 int main(int argc, char *argv[])

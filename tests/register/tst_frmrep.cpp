@@ -25,6 +25,7 @@
 #include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
 #include "printing/printgate.h"
+#include "printing/spoolrequest.h"
 #include "register/frmAdj.h"
 #include "register/frmContract.h"
 #include "register/frmRecieve.h"
@@ -629,13 +630,7 @@ private slots:
     // A request to the private spooler about its queue (pause, resume).
     static bool queueRequest(ipp_op_t op, const QByteArray &queue)
     {
-        char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                         queue.constData());
-        ipp_t *request = ippNewRequest(op);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, SpoolQueueRequest(op, queue), "/admin/"));
         return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
     }
 
