@@ -695,11 +695,21 @@ private slots:
             });
             const auto reader = std::make_shared<RegisterIndexRestReader>(f, 2);
             QVERIFY(reader->reading());
-            if (road == QLatin1String("whole list apart"))
+            if (road == QLatin1String("whole list apart")) {
                 QTRY_VERIFY(reached);
-            for (int i = 0; i < 10000 && !reached; ++i)
-                QVERIFY(!reader->waitForHead(1)); // as the window waits: the rest read from the start meanwhile
-            QVERIFY(reached);
+            } else {
+                // As the window waits: the rest read from the start meanwhile.
+                // That reader is begun inside a wait that finds the sums
+                // brought forward known, which they are once the reader has
+                // reached the hook: the loop ends with a wait made after
+                // that, however the threads were scheduled before it.
+                bool seen = false;
+                for (int i = 0; i < 10000 && !seen; ++i) {
+                    seen = reached;
+                    QVERIFY(!reader->waitForHead(1));
+                }
+                QVERIFY(seen);
+            }
             written = other.changeRow(line);
             std::optional<RegisterIndex> head = reader->takeHead();
             QVERIFY(head);
