@@ -16,7 +16,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -279,13 +281,35 @@ LogAgreement logAgreesWithIndex(sqlite3_file *log, const std::function<bool(unsi
     return seen;
 }
 
+// Whether a connection anywhere keeps the index in the shared memory beside
+// the file in use: each holds a lock on its byte 128 while it is open. Only
+// while no connection of this program has the file open (a descriptor of
+// ours closed on it would drop theirs).
+bool indexInUse(const QString &index)
+{
+    const int fd = ::open(QFile::encodeName(index).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock asked {};
+    asked.l_type = F_WRLCK;
+    asked.l_whence = SEEK_SET;
+    asked.l_start = 128;
+    asked.l_len = 1;
+    const bool used = ::fcntl(fd, F_GETLK, &asked) == 0 && asked.l_type != F_UNLCK;
+    ::close(fd);
+    return used;
+}
+
 // The log beside a file no connection of this program has open, judged
-// against the index beside it.
-LogAgreement logFileAgreesWithIndex(const QString &databasePath)
+// against the index beside it; with `live`, only an index a connection
+// keeps in use (one left from before, as by a program in exclusive
+// locking mode that keeps its index in its own memory, is no judge then).
+LogAgreement logFileAgreesWithIndex(const QString &databasePath, bool live = false)
 {
     const QString index = databasePath + QStringLiteral("-shm");
     struct stat info {};
-    if (::lstat(QFile::encodeName(index).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::lstat(QFile::encodeName(index).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
+        || (live && !indexInUse(index)))
         return LogAgreement::Unknown;
     const LogFileReader indexFile(index), log(databasePath + QStringLiteral("-wal"));
     return logAgreesWithIndex(log.file(), [&](unsigned char *into, int size) {
@@ -447,7 +471,7 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     found.othersLive = !lock.takeAlone();
     if (found.othersLive) {
         if (logs.contains(databasePath + QStringLiteral("-wal"))
-            && logFileAgreesWithIndex(databasePath) == LogAgreement::Differs)
+            && logFileAgreesWithIndex(databasePath, true) == LogAgreement::Differs)
             found.refused = writtenBackWhileOpen(databasePath + QStringLiteral("-wal"), databasePath)
                             + QStringLiteral(" The database was not opened: read with it, it would show other "
                                              "pages than were saved. Close the program on every computer that "
