@@ -1014,9 +1014,12 @@ void frmRep::RefreshPreparedTab()
     showList(*list);
     Form_Resize();
     // One day's entries: every row is marked or cleared, so all are in the
-    // grid (those after the first page unread until shown).
+    // grid (those after the first page unread until shown). A change found
+    // meanwhile has the list read again once the window is free, never from
+    // within this read: each read again is one read, not a read inside the
+    // one before it.
     m_grid->fetchAll();
-    DeselectAll();
+    clearMarks();
 }
 
 void frmRep::FindCheques()
@@ -1558,6 +1561,11 @@ void frmRep::DeselectAll()
     m_grid->fetchAll();
     if (readAgainIfChanged())
         return;
+    clearMarks();
+}
+
+void frmRep::clearMarks()
+{
     QList<int> rows;
     for (int row = 2; row <= m_grid->rows() - 3; ++row)
         rows << row;

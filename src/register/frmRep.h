@@ -99,6 +99,7 @@ private:
     // as the window is free.
     void listChanged();
     bool readAgainIfChanged();
+    void clearMarks();
     bool m_listChanged = false;
     bool m_shownChanged = false; // the list shown is no longer one state of the register
     bool m_printingSelected = false;

@@ -692,8 +692,15 @@ RegisterIndex RunRegisterIndex(const RegisterFilter &f, int firstRows)
         RegisterState before, after;
         const bool known = ReadRegisterState(&before);
         RegisterIndex out = runIndex(f, firstRows);
-        if (!known || !out.ok || out.restReader || tries == 3 || (ReadRegisterState(&after) && after == before))
+        if (!known || !out.ok || out.restReader || tries == 3)
             return out;
+        if (ReadRegisterState(&after) && after == before) {
+            // Read whole in that one state: its rows read later are judged
+            // against it (see ReadRegisterRows).
+            out.readAt = before;
+            out.readAtKnown = true;
+            return out;
+        }
     }
 }
 
@@ -1538,15 +1545,18 @@ Result<QHash<qint32, PlacedRow>> readPlaced(const RegisterIndex &index, const QL
     return out;
 }
 
-// SQLite's order of two values of a sort term: no value first, numbers
-// before texts (the terms here are dates and texts without a collation).
+// SQLite's order of two values of a sort term: no value first, then
+// numbers, texts, and bytes last (the terms here are dates and texts without
+// a collation: texts and bytes compare byte by byte). A date another tool
+// stored as bytes is listed after every text; ordered as a text here, the
+// list would find itself out of its own order and be read again endlessly.
 int compareValues(const QVariant &a, const QVariant &b)
 {
     const auto rank = [](const QVariant &v) {
         if (v.isNull())
             return 0;
         const int t = v.typeId();
-        return t == QMetaType::QString || t == QMetaType::QByteArray ? 2 : 1;
+        return t == QMetaType::QByteArray ? 3 : t == QMetaType::QString ? 2 : 1;
     };
     if (rank(a) != rank(b))
         return rank(a) < rank(b) ? -1 : 1;
@@ -1556,7 +1566,9 @@ int compareValues(const QVariant &a, const QVariant &b)
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    return a.toString().compare(b.toString());
+    const QByteArray x = rank(a) == 3 ? a.toByteArray() : a.toString().toUtf8();
+    const QByteArray y = rank(b) == 3 ? b.toByteArray() : b.toString().toUtf8();
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 // Whether a row read later still holds what the list read of it: there,
@@ -1634,6 +1646,15 @@ Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int firs
             before = &*it;
             beforeKey = key;
         }
+    }
+    // A list cannot have changed against its own read: while the register
+    // stands in the state the list was read in, every row is as the list
+    // read it, and a difference found is the look's, never a change. So a
+    // list read again because it changed is not found changed again unless
+    // the register moved on after it.
+    if (!same && index.readAtKnown) {
+        RegisterState now;
+        same = ReadRegisterState(&now) && now == index.readAt;
     }
     if (!same && changed)
         *changed = true;

@@ -181,7 +181,9 @@ struct RegisterIndex
     QStringList orderTerms;
     std::optional<quint64> fileIdentity;
 
-    // What a list read in parts reads its rest with.
+    // What a list read in parts reads its rest with; `readAt` is the state
+    // of the register its rows were read in (known too for a list read
+    // whole in one state).
     RegisterFilter filter;
     QString restSql;
     QString endSql; // its keys from its last row back
@@ -316,7 +318,8 @@ void SetRegisterListPartsHook(std::function<void()> hook);
 // among the rows around them, issued or not and with the amounts that make
 // its balance, and read from the file the list was read from (not one a
 // restore put in its place). Otherwise `changed` is set, and the list shown
-// is to be read again whole.
+// is to be read again whole; never while the register stands in the state
+// the list was read in (`readAt`): a list cannot differ from its own read.
 Result<QList<RegisterRow>> ReadRegisterRows(const RegisterIndex &index, int first, int count, bool *changed = nullptr);
 
 // The copy identity of the database in use as the main connection reads it

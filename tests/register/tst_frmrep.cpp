@@ -151,6 +151,18 @@ class tst_frmRep : public QObject
         const QTableWidgetItem *it = grid(w)->item(row - 1, col);
         return it && it->background().style() != Qt::NoBrush ? it->background().color() : QColor();
     }
+    // The register's list readers slowed 300 ms after each wake-up they
+    // give (the window's thread not), until the guard returned goes.
+    [[nodiscard]] static auto slowedReaders(bool slow = true)
+    {
+        QThread *windowThread = QThread::currentThread();
+        if (slow)
+            SetRegisterReaderSignalHook([windowThread] {
+                if (QThread::currentThread() != windowThread)
+                    QThread::msleep(300);
+            });
+        return qScopeGuard([] { SetRegisterReaderSignalHook({}); });
+    }
     static QStringList rowCells(frmRep *w, int row)
     {
         QStringList cells;
@@ -1194,14 +1206,8 @@ private slots:
     // shows on the Day Wise tab in the received column.
     void chequeDialogsRoad()
     {
-        // The register's list readers slowed after each wake-up they give
-        // (the window's thread not): the dialogs still show the rows as listed.
-        QThread *windowThread = QThread::currentThread();
-        SetRegisterReaderSignalHook([windowThread] {
-            if (QThread::currentThread() != windowThread)
-                QThread::msleep(300);
-        });
-        const auto hookGone = qScopeGuard([] { SetRegisterReaderSignalHook({}); });
+        // The register's list readers slowed: the dialogs still show the rows as listed.
+        const auto slowed = slowedReaders();
         RegisterFormOpener(QStringLiteral("frmAdj"), OpenIssuedChequeDialog);
         RegisterFormOpener(QStringLiteral("frmRecieve"), OpenReceivedChequeDialog);
         frmRep *w = openRegister();
@@ -2152,14 +2158,15 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("readAgain");
-        QTest::newRow("day: cheque date") << 0 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-03-09' WHERE CAutokey = %1") << true;
-        QTest::newRow("interval: status") << 1 << QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = %1") << true;
-        QTest::newRow("interval: owner") << 1 << QStringLiteral("UPDATE tblChequeDet SET ref = 'Z' WHERE CAutokey = %1") << true;
-        QTest::newRow("interval: out of order") << 1 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-04-01' WHERE CAutokey = %1") << true;
-        QTest::newRow("interval: restored") << 1 << QStringLiteral("PRAGMA user_version = 7") << true;
-        QTest::newRow("interval: payee") << 1 << QStringLiteral("UPDATE tblChequeDet SET party = 'Renamed' WHERE CAutokey = %1") << false;
-        QTest::newRow("prepared: entry date") << 2 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-03-09' WHERE CAutokey = %1") << true;
-        QTest::newRow("find: out of order") << 3 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-02-01' WHERE CAutokey = %1") << true;
+        QTest::addColumn<bool>("slowReaders");
+        QTest::newRow("day: cheque date") << 0 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-03-09' WHERE CAutokey = %1") << true << false;
+        QTest::newRow("interval: status") << 1 << QStringLiteral("UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = %1") << true << false;
+        QTest::newRow("interval: owner") << 1 << QStringLiteral("UPDATE tblChequeDet SET ref = 'Z' WHERE CAutokey = %1") << true << false;
+        QTest::newRow("interval: out of order") << 1 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-04-01' WHERE CAutokey = %1") << true << false;
+        QTest::newRow("interval: restored") << 1 << QStringLiteral("PRAGMA user_version = 7") << true << false;
+        QTest::newRow("interval: payee") << 1 << QStringLiteral("UPDATE tblChequeDet SET party = 'Renamed' WHERE CAutokey = %1") << false << false;
+        QTest::newRow("prepared: entry date") << 2 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-03-09' WHERE CAutokey = %1") << true << false;
+        QTest::newRow("find: out of order") << 3 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-02-01' WHERE CAutokey = %1") << true << false;
         // Every tab, by each thing that places a row in it.
         const QString set = QStringLiteral("UPDATE tblChequeDet SET %1 WHERE CAutokey = %2");
         const struct
@@ -2184,24 +2191,29 @@ private slots:
             {4, "security: status", "status = 'Cancelled'", false},
         };
         for (const auto &m : more)
-            QTest::newRow(m.name) << m.tab << set.arg(QLatin1String(m.change), QStringLiteral("%1")) << m.readAgain;
+            QTest::newRow(m.name) << m.tab << set.arg(QLatin1String(m.change), QStringLiteral("%1")) << m.readAgain << false;
         // Deleted and another row added under the same key (as REPLACE does).
         const QString again = QStringLiteral(
             "INSERT OR REPLACE INTO tblChequeDet (CAutokey, AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
             "amtRec, cno, userAutokey, status, sec, ref2) SELECT CAutokey, AccAutokey, compAutokey, %1, odate, %2, %3, "
             "bank, ref, amtRec, cno, userAutokey, status, sec, ref2 FROM tblChequeDet WHERE CAutokey = %4");
         QTest::newRow("interval: added again, another amount")
-            << 1 << again.arg(QStringLiteral("party"), QStringLiteral("cdate"), QStringLiteral("amt + 5"), QStringLiteral("%1")) << true;
+            << 1 << again.arg(QStringLiteral("party"), QStringLiteral("cdate"), QStringLiteral("amt + 5"), QStringLiteral("%1")) << true << false;
         QTest::newRow("day: added again on another day")
-            << 0 << again.arg(QStringLiteral("party"), QStringLiteral("'2093-03-02'"), QStringLiteral("amt"), QStringLiteral("%1")) << true;
+            << 0 << again.arg(QStringLiteral("party"), QStringLiteral("'2093-03-02'"), QStringLiteral("amt"), QStringLiteral("%1")) << true << false;
         QTest::newRow("security: added again, another payee")
-            << 4 << again.arg(QStringLiteral("'Renamed'"), QStringLiteral("cdate"), QStringLiteral("amt"), QStringLiteral("%1")) << false;
+            << 4 << again.arg(QStringLiteral("'Renamed'"), QStringLiteral("cdate"), QStringLiteral("amt"), QStringLiteral("%1")) << false << false;
+        // The rest of each list read on while the list is read again.
+        QTest::newRow("find: out of order, readers slowed") << 3 << QStringLiteral("UPDATE tblChequeDet SET cdate = '2093-02-01' WHERE CAutokey = %1") << true << true;
+        QTest::newRow("interval: out of order, readers slowed") << 1 << QStringLiteral("UPDATE tblChequeDet SET odate = '2026-04-01' WHERE CAutokey = %1") << true << true;
     }
     void rowChangedElsewhereAfterTheHead()
     {
         QFETCH(int, tab);
         QFETCH(QString, change);
         QFETCH(bool, readAgain);
+        QFETCH(bool, slowReaders);
+        const auto slowed = slowedReaders(slowReaders);
         const QDate day(2093, 3, 1);
         QList<int> keys;
         for (int i = 0; i < 6; ++i)
@@ -2282,6 +2294,65 @@ private slots:
         QCOMPARE(listed, shown());
         if (!change.startsWith(QLatin1String("PRAGMA"))) // a restore of the same rows lists them again alike
             QVERIFY(listed != seen);
+    }
+
+    // A list is never found changed against its own read. Another tool
+    // stored one cheque's date as bytes, which SQLite lists after every
+    // date stored as text: the register, checking each row it reads against
+    // its neighbours, once took it for out of its place, read the list
+    // again, found it so again, and said so again without end. Read in
+    // parts of a row, every row read and shown, the list is read once and
+    // nothing is said; with the readers slowed as well.
+    void listInItsOwnOrderReadOnce_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("slowReaders");
+        QTest::newRow("find") << 3 << false;
+        QTest::newRow("prepared") << 2 << false;
+        QTest::newRow("find, readers slowed") << 3 << true;
+    }
+    void listInItsOwnOrderReadOnce()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, slowReaders);
+        const auto slowed = slowedReaders(slowReaders);
+        QList<int> keys;
+        for (int i = 0; i < 5; ++i)
+            keys << rf::addCheque(reg.company, reg.admin, {reg.a1, QStringLiteral("A-1"), QStringLiteral("Bytes"),
+                                                           QDate(2093, 3, 1), rf::Entered, 10.0 + i, 0,
+                                                           QStringLiteral("Printed"), 95 + i, QStringLiteral("BQ"), {}});
+        // "2000-01-01" as bytes: before the others as a text, after them as SQLite orders.
+        QVERIFY(RunSql(QStringLiteral("UPDATE tblChequeDet SET cdate = CAST('2000-01-01' AS BLOB) WHERE CAutokey = ?"),
+                       {keys[1]}).ok);
+        QCOMPARE(RunSql(QStringLiteral("SELECT typeof(cdate) FROM tblChequeDet WHERE CAutokey = ?"), {keys[1]})
+                     .scalar().toString(),
+                 QStringLiteral("blob"));
+        frmRep *w = openRegister();
+        clickTab(w, tab);
+        const char *refresh = "cmbFind";
+        if (tab == 2) {
+            control<QDateEdit>(w, "PDt")->setDate(rf::Entered);
+            control<QComboBox>(w, "cmbStat")->setEditText(QStringLiteral("Printed"));
+            choose(control<QComboBox>(w, "pcmbBank"), QStringLiteral("A-1"));
+            refresh = "cmd11";
+        } else {
+            control<QLineEdit>(w, "txtFref")->setText(QStringLiteral("BQ"));
+        }
+        SetRegisterPageRows(1);
+        SetFlexGridLivePages(1);
+        messages->clear();
+        click(w, refresh);
+        QTRY_VERIFY(!grid(w)->canFetchMore());
+        // Every row read and shown, each checked against its neighbours.
+        QList<int> listed;
+        for (int r = 0; r < grid(w)->rows(); ++r) {
+            const QStringList cells = rowCells(w, r);
+            if (!cells.isEmpty() && keys.contains(cells.first().toInt()))
+                listed << cells.first().toInt();
+        }
+        QCOMPARE(listed, (QList<int>{keys[0], keys[2], keys[3], keys[4], keys[1]}));
+        QCoreApplication::processEvents(); // a list found changed is read again once the window is free
+        QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('\n')));
     }
 
     // A list whose rows were all read and shown, under which the file was
