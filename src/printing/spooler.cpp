@@ -596,12 +596,21 @@ struct PaintedPdf
 // goes, within `msLeft`; false when it was not noted.
 using NoteJob = std::function<bool(const SpoolJobIdentity &job, qint64 msLeft)>;
 
+// Where the job is noted: `write` off the window's thread (the register's
+// note, whose wait for the disk goes on while the cheque is still painted),
+// `tell` once the cheque is painted whole. Either one failing cancels the job.
+struct JobNotes
+{
+    NoteJob write;
+    NoteJob tell;
+};
+
 class SpoolerConnection;
 // What the spooler on `connection` says of the job (see AskSpoolJob).
 SpoolJobReport reportOn(SpoolerConnection &connection, const SpoolJobIdentity &job, const QString &title = QString());
 
 SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
-                      const std::atomic_bool *stop, std::atomic_int *handOver, const NoteJob &noteJob);
+                      const std::atomic_bool *stop, std::atomic_int *handOver, const JobNotes &notes);
 
 // Cancels the job on `connection` only while its number still names it
 // there, as its identity says: the cancel names the job by number alone, so
@@ -618,10 +627,10 @@ SpoolAnswer SpoolPdf(const QByteArray &pdf, const QString &queue, const QString 
 {
     PaintedPdf painted;
     painted.give(pdf);
-    NoteJob note;
+    JobNotes notes;
     if (jobMade)
-        note = [&jobMade](const SpoolJobIdentity &job, qint64) { return jobMade(job); };
-    return spoolCopy(painted, queue, title, options, stop, handOver, note);
+        notes.tell = [&jobMade](const SpoolJobIdentity &job, qint64) { return jobMade(job); };
+    return spoolCopy(painted, queue, title, options, stop, handOver, notes);
 }
 
 QString SpoolerAddress()
@@ -633,7 +642,7 @@ QString SpoolerAddress()
 namespace {
 
 SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &title, const SpoolOptions &options,
-                      const std::atomic_bool *stop, std::atomic_int *handOver, const NoteJob &noteJob)
+                      const std::atomic_bool *stop, std::atomic_int *handOver, const JobNotes &notes)
 {
     SpoolAnswer answer;
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -719,6 +728,21 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                                  .arg(queue);
         return answer;
     }
+    // No byte of the cheque goes before its job is noted: a job that cannot
+    // be noted goes, and the cheque never.
+    const auto noted = [&](const NoteJob &note) {
+        if (!note || note(answer.job, limit - kept->elapsed()))
+            return true;
+        cancelJob();
+        answer.error = handOver && handOver->load() == HandOverStopped
+                           ? stoppedBeforeSending
+                           : QStringLiteral("The printer's job for the cheque could not be noted in the register; "
+                                            "nothing was sent to the printer \"%1\".")
+                                 .arg(queue);
+        return false;
+    };
+    if (!noted(notes.write))
+        return answer;
     // The cheque painted meanwhile; one that could not be painted (or not in
     // time) never goes, and neither does its job.
     const std::optional<QByteArray> pdf = painted.await(stop, limit - kept->elapsed());
@@ -729,17 +753,8 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                            : stoppedBeforeSending;
         return answer;
     }
-    // No byte of the cheque goes before its job is noted: a job that cannot
-    // be noted goes, and the cheque never.
-    if (noteJob && !noteJob(answer.job, limit - kept->elapsed())) {
-        cancelJob();
-        answer.error = handOver && handOver->load() == HandOverStopped
-                           ? stoppedBeforeSending
-                           : QStringLiteral("The printer's job for the cheque could not be noted in the register; "
-                                            "nothing was sent to the printer \"%1\".")
-                                 .arg(queue);
+    if (!noted(notes.tell))
         return answer;
-    }
     // The wait was given up before the cheque went: the job goes, the cheque never.
     if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
         cancelJob();
@@ -1166,27 +1181,34 @@ SpoolAnswer SpoolPaintedWaiting(const std::function<QByteArray()> &paint, const 
     if (const std::function<void()> hook = handOverHook().get())
         hook();
     auto handOver = std::make_shared<std::atomic_int>(HandOverPending);
-    // The job is noted on the window's thread, where its hold is, and the
-    // worker waits for the note (within its limit, until Stop) before it
+    // The job is written to the register off the window's thread while the
+    // cheque is painted, then noted on the window's thread, where its hold
+    // is; the worker waits for each (within its limit, until Stop) before it
     // sends the cheque.
     const std::shared_ptr<WindowCalls> calls = WindowCalls::make();
-    NoteJob note;
-    if (follow.jobMade)
-        note = [calls, handOver, jobMade = std::move(follow.jobMade),
-                writeJob = std::move(follow.writeJob)](const SpoolJobIdentity &job, qint64 msLeft) {
-            QElapsedTimer waited;
-            waited.start();
-            const std::function<bool()> giveUp = [&] {
-                return handOver->load() == HandOverStopped || waited.elapsed() >= msLeft;
+    const auto giveUpWithin = [handOver](qint64 msLeft) {
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        return std::function<bool()>([handOver, waited, msLeft] {
+            return handOver->load() == HandOverStopped || waited->elapsed() >= msLeft;
+        });
+    };
+    JobNotes notes;
+    if (follow.jobMade) {
+        if (follow.writeJob)
+            notes.write = [giveUpWithin, writeJob = std::move(follow.writeJob)](const SpoolJobIdentity &job,
+                                                                                qint64 msLeft) {
+                return writeJob(job, giveUpWithin(msLeft));
             };
-            if (writeJob && !writeJob(job, giveUp))
-                return false;
-            return calls->run([jobMade, job] { return jobMade(job); }, giveUp).value_or(false);
+        notes.tell = [calls, giveUpWithin, jobMade = std::move(follow.jobMade)](const SpoolJobIdentity &job,
+                                                                                qint64 msLeft) {
+            return calls->run([jobMade, job] { return jobMade(job); }, giveUpWithin(msLeft)).value_or(false);
         };
+    }
     auto painted = std::make_shared<PaintedPdf>();
     const std::optional<SpoolAnswer> answer = waitOffThread<SpoolAnswer>(
-        [painted, queue, title, options, handOver, note](const std::atomic_bool *stop) {
-            return spoolCopy(*painted, queue, title, options, stop, handOver.get(), note);
+        [painted, queue, title, options, handOver, notes](const std::atomic_bool *stop) {
+            return spoolCopy(*painted, queue, title, options, stop, handOver.get(), notes);
         },
         QStringLiteral("Handing %1 to the printer \"%2\"...\nThe printer's spooler has not answered yet.").arg(what, queue),
         false, std::move(follow.lateAnswer), [&paint, &painted] { painted->give(paint()); }, calls);

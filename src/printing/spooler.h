@@ -72,9 +72,10 @@ struct SpoolFollow
     // of the cheque goes, the hand-over waiting for it within its limit and
     // Stop. False (it could not be noted) cancels the job: nothing prints.
     std::function<bool(const SpoolJobIdentity &job)> jobMade;
-    // Run before jobMade off the window's thread (a write that may wait on
-    // another program's lock), until `giveUp` says the hand-over was stopped
-    // or its limit passed. False cancels the job as jobMade's does.
+    // Run before jobMade off the window's thread as soon as the job is made,
+    // while the cheque is still painted (a write that may wait on another
+    // program's lock or on the disk), until `giveUp` says the hand-over was
+    // stopped or its limit passed. False cancels the job as jobMade's does.
     std::function<bool(const SpoolJobIdentity &job, const std::function<bool()> &giveUp)> writeJob;
     // The spooler's answer after the wait for it was given up.
     std::function<void(const SpoolAnswer &)> lateAnswer;

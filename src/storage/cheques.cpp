@@ -176,24 +176,35 @@ Result<std::optional<HeldNumber>> ChequeNumberTaken(qint32 accountKey, qint64 nu
     return paperCarrying(accountKey, number);
 }
 
+namespace {
+
+// What holds the number a new row of `cheque` would carry; nothing for a
+// row without a number. Asked inside the write that adds the row.
+Result<std::optional<HeldNumber>> holderOfNewNumber(const ChequeRecord &cheque)
+{
+    bool numbered = false;
+    const qint64 number = cheque.chequeNumber.toLongLong(&numbered);
+    if (!numbered || number <= 0)
+        return Result<std::optional<HeldNumber>>(std::nullopt);
+    return ChequeNumberTaken(cheque.accountKey, number);
+}
+
+} // namespace
+
 Result<SavedUnderNumber> AppendChequeUnderFreeNumber(const ChequeRecord &cheque)
 {
     SavedUnderNumber saved;
-    bool numbered = false;
-    const qint64 number = cheque.chequeNumber.toLongLong(&numbered);
     // The look and the append in one write: another program's save of the
     // same number waits for it, then finds its row.
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
-    if (numbered && number > 0) {
-        const Result<std::optional<HeldNumber>> taken = ChequeNumberTaken(cheque.accountKey, number);
-        if (!taken.ok())
-            return Failure{taken.error()};
-        if (taken.value()) {
-            saved.heldBy = taken.value();
-            return saved;
-        }
+    const Result<std::optional<HeldNumber>> taken = holderOfNewNumber(cheque);
+    if (!taken.ok())
+        return Failure{taken.error()};
+    if (taken.value()) {
+        saved.heldBy = taken.value();
+        return saved;
     }
     const Result<qint64> key = AppendCheque(cheque);
     if (!key.ok())
@@ -534,20 +545,16 @@ Result<Reservation> ReserveChequeNumber(const ChequeRecord &cheque, qint64 exist
     const Result<QString> owner = HoldPrintOwnerLock();
     if (!owner.ok())
         return Failure{owner.error()};
-    bool numbered = false;
-    const qint64 number = cheque.chequeNumber.toLongLong(&numbered);
     SqlTransaction write;
     if (!write.isActive())
         return Failure{write.error()};
     Reservation result;
-    if (numbered && number > 0) {
-        const Result<std::optional<HeldNumber>> held = ChequeNumberTaken(cheque.accountKey, number);
-        if (!held.ok())
-            return Failure{held.error()};
-        if (held.value()) {
-            result.heldBy = held.value();
-            return result;
-        }
+    const Result<std::optional<HeldNumber>> held = holderOfNewNumber(cheque);
+    if (!held.ok())
+        return Failure{held.error()};
+    if (held.value()) {
+        result.heldBy = held.value();
+        return result;
     }
     ChequeRecord row = cheque;
     row.status = PrintingStatus();

@@ -71,6 +71,15 @@ void change(const QString &path, qint64 reservation, Change how)
         r.holds.remove(path);
 }
 
+// Whether this program made a record of the hold in that database.
+bool recorded(const QString &path, qint64 reservation)
+{
+    Registry &r = registry();
+    const QMutexLocker guard(&r.lock);
+    const auto database = r.holds.constFind(path);
+    return database != r.holds.cend() && database->contains(reservation);
+}
+
 // Reads the records of the open database's holds under the lock.
 template<typename Read>
 void read(const QString &path, Read each)
@@ -114,13 +123,8 @@ void RemoveLiveHold(qint64 reservation)
 
 void RemoveLiveHold(const QString &path, qint64 reservation)
 {
-    Registry &r = registry();
-    {
-        const QMutexLocker guard(&r.lock);
-        const auto database = r.holds.constFind(path);
-        if (database == r.holds.cend() || !database->contains(reservation))
-            return; // never made a record of it
-    }
+    if (!recorded(path, reservation))
+        return; // never made a record of it
     change(path, reservation, [](Held &h) {
         if (atWork(h))
             h.as = HeldAs::Known;
@@ -142,13 +146,8 @@ bool TakeHoldInHand(qint64 reservation, HoldInHand as)
 
 void LetHoldOutOfHand(const QString &path, qint64 reservation)
 {
-    Registry &r = registry();
-    {
-        const QMutexLocker guard(&r.lock);
-        const auto database = r.holds.constFind(path);
-        if (database == r.holds.cend() || !database->contains(reservation))
-            return;
-    }
+    if (!recorded(path, reservation))
+        return;
     change(path, reservation, [](Held &h) { h.inHand = false; });
 }
 

@@ -88,6 +88,19 @@ PrintJob batchJob(qint32 account, qint64 number, const QString &payee, const QSt
     return job;
 }
 
+// The job's number reserved in the register as its print reserves it;
+// nothing when the reservation was refused or failed.
+std::optional<ReservedCheque> reserveJobNumber(const PrintJob &job)
+{
+    const Result<ChequeRecord> row = JobChequeRecord(job);
+    if (!row.ok())
+        return std::nullopt;
+    const Result<Reservation> fresh = ReserveChequeNumber(row.value());
+    if (!fresh.ok())
+        return std::nullopt;
+    return fresh.value().reserved;
+}
+
 // An issued cheque of the company already in the register.
 ChequeRecord issued(qint32 account, qint64 number, const QString &party, const QString &status, const QDate &date,
                     const Amount &amount)
@@ -1147,9 +1160,9 @@ void tst_chequenumbers::waitingHoldEndsByTheLateAnswer()
         QVERIFY(row.ok() && row.value().reserved);
         reserved = *row.value().reserved;
     } else {
-        const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-        QVERIFY(fresh.ok() && fresh.value().reserved);
-        reserved = *fresh.value().reserved;
+        const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+        QVERIFY(fresh);
+        reserved = *fresh;
     }
     PrintHold hold(reserved, JobHoldPaper(job));
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
@@ -1215,11 +1228,11 @@ void tst_chequenumbers::lateAnswerSaidByItsHolder()
     auto *started = new QWidget(&holder, Qt::Window);
     started->show();
     PrintJob job = batchJob(m_account, 710, QStringLiteral("Own Late Payee"));
-    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-    QVERIFY(fresh.ok() && fresh.value().reserved);
+    const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+    QVERIFY(fresh);
     HoldPaper paper = JobHoldPaper(job);
     paper.askToRecord = true;
-    PrintHold hold(*fresh.value().reserved, paper);
+    PrintHold hold(*fresh, paper);
     hold.setHolder(PrintHolderRef(started));
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
     const auto late = SpoolerLateAnswer(cell);
@@ -1241,10 +1254,10 @@ void tst_chequenumbers::lateAnswerSaidByItsHolder()
 // changes nothing, and says where the row stands.
 void tst_chequenumbers::answerAfterAnotherWorkstationsChangesNothing()
 {
-    const Result<Reservation> crashed =
-        ReserveChequeNumber(JobChequeRecord(batchJob(m_account, 400, QStringLiteral("First Paper"))).value());
-    QVERIFY(crashed.ok() && crashed.value().reserved);
-    LetGoReservation(*crashed.value().reserved);
+    const std::optional<ReservedCheque> crashed =
+        reserveJobNumber(batchJob(m_account, 400, QStringLiteral("First Paper")));
+    QVERIFY(crashed);
+    LetGoReservation(*crashed);
     const Result<QList<InDoubtCheque>> listed = ChequesInDoubt(CurrentSession().companyKey);
     QVERIFY(listed.ok() && listed.value().size() == 1);
     // The other workstation's No, then its print of 400 for another payee.
@@ -1267,9 +1280,9 @@ static_assert(!std::is_copy_constructible_v<PrintHold> && !std::is_copy_assignab
 void tst_chequenumbers::oneHoldPerReservation()
 {
     PrintJob job = batchJob(m_account, 840, QStringLiteral("One Hold"));
-    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-    QVERIFY(fresh.ok() && fresh.value().reserved);
-    const ReservedCheque reserved = *fresh.value().reserved;
+    const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+    QVERIFY(fresh);
+    const ReservedCheque reserved = *fresh;
     {
         PrintHold first(reserved, JobHoldPaper(job));
         QVERIFY(first.holds());
@@ -1316,10 +1329,10 @@ void tst_chequenumbers::answerAfterItsClaimWentIsSaid()
     QFETCH(bool, yesHere);
     QFETCH(QString, there);
     QFETCH(bool, paperInNoRow);
-    const Result<Reservation> crashed =
-        ReserveChequeNumber(JobChequeRecord(batchJob(m_account, 810, QStringLiteral("Lost Claim"))).value());
-    QVERIFY(crashed.ok() && crashed.value().reserved);
-    LetGoReservation(*crashed.value().reserved);
+    const std::optional<ReservedCheque> crashed =
+        reserveJobNumber(batchJob(m_account, 810, QStringLiteral("Lost Claim")));
+    QVERIFY(crashed);
+    LetGoReservation(*crashed);
     const QStringList settleThere = {QStringLiteral("DELETE FROM tblPrintReserve"),
                                      there == QLatin1String("removed")
                                          ? QStringLiteral("DELETE FROM tblChequeDet")
@@ -1621,9 +1634,9 @@ void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind()
 void tst_chequenumbers::latePaperOnAKeyGivenOutAgain()
 {
     PrintJob job = batchJob(m_account, 320, QStringLiteral("Waiting Payee"));
-    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-    QVERIFY(fresh.ok() && fresh.value().reserved);
-    const ReservedCheque reserved = *fresh.value().reserved;
+    const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+    QVERIFY(fresh);
+    const ReservedCheque reserved = *fresh;
     PrintHold hold(reserved, JobHoldPaper(job));
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
     const auto late = SpoolerLateAnswer(cell);
@@ -1670,9 +1683,9 @@ void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
 {
     QFETCH(bool, restored);
     PrintJob job = batchJob(m_account, 420, QStringLiteral("Kept Payee"));
-    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-    QVERIFY(fresh.ok() && fresh.value().reserved);
-    const ReservedCheque reserved = *fresh.value().reserved;
+    const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+    QVERIFY(fresh);
+    const ReservedCheque reserved = *fresh;
     {
         PrintHold hold(reserved, JobHoldPaper(job));
         hold.paperOut();
@@ -1726,14 +1739,14 @@ void tst_chequenumbers::keptPaperOnlyOnItsOwnCheque()
 void tst_chequenumbers::droppedHoldRefusedReleaseIsSaid()
 {
     PrintJob job = batchJob(m_account, 340, QStringLiteral("Dropped Payee"));
-    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-    QVERIFY(fresh.ok() && fresh.value().reserved);
+    const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+    QVERIFY(fresh);
     QVERIFY(RunSql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tblChequeDet BEGIN SELECT RAISE(ABORT, "
                                   "'database is locked'); END"))
                 .ok);
     auto dropTrigger = qScopeGuard([] { RunSql(QStringLiteral("DROP TRIGGER IF EXISTS refuse")); });
     {
-        PrintHold hold(*fresh.value().reserved, JobHoldPaper(job));
+        PrintHold hold(*fresh, JobHoldPaper(job));
     }
     QVERIFY(m_messages->seen.isEmpty()); // not from inside the drop
     QTRY_VERIFY(!m_messages->seen.isEmpty());
@@ -1747,9 +1760,9 @@ void tst_chequenumbers::droppedHoldRefusedReleaseIsSaid()
 void tst_chequenumbers::lateAnswerWaitsForTheDatabase()
 {
     PrintJob job = batchJob(m_account, 330, QStringLiteral("Backup Payee"));
-    const Result<Reservation> fresh = ReserveChequeNumber(JobChequeRecord(job).value());
-    QVERIFY(fresh.ok() && fresh.value().reserved);
-    PrintHold hold(*fresh.value().reserved, JobHoldPaper(job));
+    const std::optional<ReservedCheque> fresh = reserveJobNumber(job);
+    QVERIFY(fresh);
+    PrintHold hold(*fresh, JobHoldPaper(job));
     const std::shared_ptr<PrintHold::Waiting> cell = NewWaitingCell();
     const auto late = SpoolerLateAnswer(cell);
     QCOMPARE(hold.waitFor(cell).end, HoldEnd::Waiting);
