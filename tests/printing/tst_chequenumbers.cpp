@@ -48,7 +48,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <memory>
 #include <type_traits>
+#include <vector>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -387,7 +389,8 @@ private slots:
     void answerAfterItsClaimWentIsSaid();
     void oneAnswerPerHeldRow_data();
     void oneAnswerPerHeldRow();
-    void twoProgramsAskingAtOnce();
+    void programsAskingAtOnce_data();
+    void programsAskingAtOnce();
     void spoolerAskedFirstAboutAHoldLeftBehind_data();
     void spoolerAskedFirstAboutAHoldLeftBehind();
     void latePaperOnAKeyGivenOutAgain();
@@ -1447,15 +1450,27 @@ void tst_chequenumbers::oneAnswerPerHeldRow()
     }
 }
 
-// Two real programs start asking about one held row at the same instant,
-// one answering No to every question, the other Yes, round after round: the
-// row is asked about once, by one of them, and ends as that answer says.
-void tst_chequenumbers::twoProgramsAskingAtOnce()
+void tst_chequenumbers::programsAskingAtOnce_data()
 {
+    QTest::addColumn<QStringList>("answers"); // each program's answer to every question
+    QTest::newRow("two programs") << QStringList{QStringLiteral("no"), QStringLiteral("yes")};
+    QTest::newRow("three programs") << QStringList{QStringLiteral("no"), QStringLiteral("yes"), QStringLiteral("no")};
+}
+
+// Two or three real programs start asking about one held row at the same
+// instant, one answering No to every question, another Yes, round after
+// round: the row is asked about once, by one of them, and ends as that
+// answer says.
+void tst_chequenumbers::programsAskingAtOnce()
+{
+    QFETCH(QStringList, answers);
     constexpr int Rounds = 25;
     const qint32 company = CurrentSession().companyKey;
-    OtherProcess no(m_env->folder()), yes(m_env->folder());
-    QVERIFY2(no.open() && yes.open(), qPrintable(no.error() + yes.error()));
+    std::vector<std::unique_ptr<OtherProcess>> programs;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        programs.push_back(std::make_unique<OtherProcess>(m_env->folder()));
+        QVERIFY2(programs.back()->open(), qPrintable(programs.back()->error()));
+    }
     auto askedAbout = [](const QStringList &said) {
         return int(std::count_if(said.begin(), said.end(),
                                  [](const QString &line) { return line.startsWith(QStringLiteral("asked ")); }));
@@ -1473,21 +1488,25 @@ void tst_chequenumbers::twoProgramsAskingAtOnce()
             QVERIFY2(left.holdRow(key.value(), company), qPrintable(left.error()));
             left.exitProgram();
         }
-        QVERIFY(no.startAnswerInDoubt(company, QStringLiteral("no")));
-        QVERIFY(yes.startAnswerInDoubt(company, QStringLiteral("yes")));
-        const std::optional<QStringList> saidNo = no.finishAnswerInDoubt();
-        const std::optional<QStringList> saidYes = yes.finishAnswerInDoubt();
-        QVERIFY2(saidNo && saidYes, qPrintable(no.error() + yes.error()));
-        const int n = askedAbout(*saidNo), y = askedAbout(*saidYes);
-        QVERIFY2(n + y == 1, qPrintable(QStringLiteral("round %1: asked %2 times: %3")
-                                            .arg(round)
-                                            .arg(n + y)
-                                            .arg((*saidNo + *saidYes).join('\n'))));
-        QCOMPARE(statusOf(number), y ? QStringLiteral("Printed") : QStringLiteral("Prepared"));
-        answeredYes += y;
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            QVERIFY(programs[i]->startAnswerInDoubt(company, answers.at(i)));
+        int asked = 0, yes = 0;
+        QStringList said;
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const std::optional<QStringList> one = programs[i]->finishAnswerInDoubt();
+            QVERIFY2(one, qPrintable(programs[i]->error()));
+            asked += askedAbout(*one);
+            if (answers.at(i) == QLatin1String("yes"))
+                yes += askedAbout(*one);
+            said += *one;
+        }
+        QVERIFY2(asked == 1,
+                 qPrintable(QStringLiteral("round %1: asked %2 times: %3").arg(round).arg(asked).arg(said.join('\n'))));
+        QCOMPARE(statusOf(number), yes ? QStringLiteral("Printed") : QStringLiteral("Prepared"));
+        answeredYes += yes;
     }
     QCOMPARE(rows(), Rounds);
-    qInfo("of %d rounds, %d were answered by the program saying Yes", Rounds, answeredYes);
+    qInfo("of %d rounds, %d were answered by a program saying Yes", Rounds, answeredYes);
 }
 
 void tst_chequenumbers::spoolerAskedFirstAboutAHoldLeftBehind_data()
