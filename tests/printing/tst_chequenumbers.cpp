@@ -21,6 +21,7 @@
 #include "teststorage.h"
 #include "testsupport.h"
 #include "otherprocess.h"
+#include "ownqueue.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -230,32 +231,6 @@ int runChild(int argc, char **argv)
     std::fprintf(stderr, "the child was not stopped: %s\n", qPrintable(outcome.error));
     return 3;
 }
-
-// A queue of its own on the private CUPS daemon, for a test to refuse or stop.
-class OwnQueue
-{
-public:
-    OwnQueue() : name(QStringLiteral("vellumo-numbers-%1").arg(QCoreApplication::applicationPid()))
-    {
-        made = run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                                               QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
-                                               QStringLiteral("-E")});
-    }
-    ~OwnQueue()
-    {
-        run(QStringLiteral("cancel"), {QStringLiteral("-a"), name});
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
-    }
-    static bool run(const QString &tool, const QStringList &args)
-    {
-        const QString path = QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
-        QProcess p;
-        p.start(path.isEmpty() ? tool : path, args);
-        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    QString name;
-    bool made = false;
-};
 
 // A spooler of its own (a second private daemon), which a test restarts
 // with its history wiped, or replaces by a new one at the same address.

@@ -16,6 +16,7 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "otherprocess.h"
+#include "ownqueue.h"
 #include "ownerlock.h"
 #include "storage/batches.h"
 #include "storage/cheques.h"
@@ -1681,33 +1682,21 @@ private slots:
         const bool cancel = change == QLatin1String("cancel"), print = change == QLatin1String("print");
         const bool again = change == QLatin1String("added again"), deleted = change == QLatin1String("deleted");
         chequeScreenReady();
-        // To the private spooler, its queue paused: each copy is a job it
-        // holds, counted by its title ("Cheque 001001") once the run is over.
-        const QByteArray queue = qEnvironmentVariable("VELLUMO_CUPS_QUEUE").toUtf8();
+        // To a queue of its own on the private spooler, paused: each copy is a
+        // job it holds, counted by its title ("Cheque 001001") once the run is
+        // over; the queue goes with its jobs at the end.
+        std::optional<OwnQueue> own;
+        QByteArray queue;
         if (spooler) {
-            if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || queue.isEmpty())
+            if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("VELLUMO_CUPS_QUEUE"))
                 QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
-            SetPrintTargetHook({});
-            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"),
-                         QString::fromUtf8(queue));
+            own.emplace(QStringLiteral("register"));
+            QVERIFY(own->made);
+            queue = own->name.toUtf8();
             QVERIFY(queueRequest(IPP_OP_PAUSE_PRINTER, queue));
+            SetPrintTargetHook({});
+            WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), own->name);
         }
-        // This run's jobs go unprinted (the queue is shared with the other suites).
-        const auto resume = qScopeGuard([spooler, queue] {
-            if (!spooler)
-                return;
-            const auto own = [&queue] {
-                QList<int> ids;
-                for (const auto &[id, title] : heldJobs(queue).asKeyValueRange())
-                    if (ownJob.match(title).hasMatch())
-                        ids << id;
-                return ids;
-            };
-            for (const int id : own())
-                cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), id, 1);
-            QTest::qWaitFor([&own] { return own().isEmpty(); }, 30000);
-            queueRequest(IPP_OP_RESUME_PRINTER, queue);
-        });
         QVERIFY(RunSql(QStringLiteral(
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                            "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, "
@@ -1720,7 +1709,7 @@ private slots:
             return RunSql(QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE cno = ?"), {number}).scalar().toInt();
         };
         // On the first page (the fixture's two rows come first), and past it.
-        // Numbers no other suite prints, so the jobs of this run are told apart on a shared queue.
+        // Numbers of their own, told apart from the fixture's two rows by their titles.
         const QList<int> changedNumbers{700010, 700090, 700250, 700599};
         QList<int> changedKeys;
         for (const int n : changedNumbers)
@@ -1775,7 +1764,7 @@ private slots:
         click(w, "Command10");
         QStringList printed = copies;
         if (spooler) {
-            // This run's own numbers (the fixture's two rows print among them, by numbers other suites use too).
+            // The 600 rows' own numbers (the fixture's two rows print among them).
             printed.clear();
             for (const auto &[id, title] : heldJobs(queue).asKeyValueRange())
                 if (ownJob.match(title).hasMatch() && !before.contains(id)) {
