@@ -26,6 +26,7 @@
 #include "printing/frmPrevew.h"
 #include "printing/jobprint.h"
 #include "printing/printgate.h"
+#include "printing/spooler.h"
 #include "printing/spoolrequest.h"
 #include "register/frmAdj.h"
 #include "register/frmContract.h"
@@ -1694,6 +1695,17 @@ private slots:
             QVERIFY(own->made);
             queue = own->name.toUtf8();
             QVERIFY(queueRequest(IPP_OP_PAUSE_PRINTER, queue));
+        }
+        // Its jobs go with the test: the program watches each until the
+        // spooler ends it, and says a cancelled one lost, here and not into
+        // a later test.
+        const auto unwatched = qScopeGuard([&own] {
+            if (!own)
+                return;
+            OwnQueue::run(QStringLiteral("cancel"), {QStringLiteral("-a"), own->name});
+            QTest::qWaitFor([] { return WatchedSpoolJobs() == 0; }, 120000);
+        });
+        if (spooler) {
             SetPrintTargetHook({});
             WriteSetting(QStringLiteral("Vellumo"), QStringLiteral("Settings"), QStringLiteral("Printer"), own->name);
         }
@@ -2124,7 +2136,7 @@ private slots:
             QCOMPARE(catcher.urls.size(), road == QLatin1String("export") ? 1 : 0);
             return;
         }
-        QCOMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
+        QVERIFY2(messages->texts() == QStringList{RegisterListChangedMessage()}, qPrintable(QString::number(messages->texts().size()) + QLatin1Char(' ') + messages->texts().mid(0, 4).join(QLatin1Char('|'))));
         QVERIFY(catcher.urls.isEmpty());
         QVERIFY(QDir(home.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort).isEmpty());
         QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -2265,16 +2277,23 @@ private slots:
         QVERIFY(other.close());
         messages->clear();
         const QList<QStringList> seen = shown(); // every row read and shown
-        QCoreApplication::processEvents(); // the list read again once the window is free
+        QCoreApplication::processEvents();       // the list read again once the
+                                                 // window is free
         if (!readAgain) {
-            QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('\n')));
-            if (change.contains(QLatin1String("Renamed")))
-                QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
-            else
-                QCOMPARE(cell(w, rowOf(w, keys[3]), 12), QStringLiteral("Cancelled"));
-            return;
+          QVERIFY2(messages->seen.isEmpty(),
+                   qPrintable(messages->texts().join('\n')));
+          if (change.contains(QLatin1String("Renamed")))
+            QCOMPARE(cell(w, rowOf(w, keys[3]), 3), QStringLiteral("Renamed"));
+          else
+            QCOMPARE(cell(w, rowOf(w, keys[3]), 12),
+                     QStringLiteral("Cancelled"));
+          return;
         }
-        QTRY_COMPARE(messages->texts(), QStringList{RegisterListChangedMessage()});
+        QTRY_VERIFY2(
+            messages->texts() == QStringList{RegisterListChangedMessage()},
+            qPrintable(QString::number(messages->texts().size()) +
+                       QLatin1Char(' ') +
+                       messages->texts().mid(0, 4).join(QLatin1Char('|'))));
         grid(w)->fetchAll();
         const QList<QStringList> listed = shown();
         // The list read again is the whole list as it now stands.
