@@ -597,8 +597,9 @@ struct PaintedPdf
 using NoteJob = std::function<bool(const SpoolJobIdentity &job, qint64 msLeft)>;
 
 // Where the job is noted: `write` off the window's thread (the register's
-// note, whose wait for the disk goes on while the cheque is still painted),
-// `tell` once the cheque is painted whole. Either one failing cancels the job.
+// note, whose wait for the disk goes on while the job's identity is asked
+// and the cheque is still painted), `tell` once the cheque is painted
+// whole. Either one failing cancels the job.
 struct JobNotes
 {
     NoteJob write;
@@ -710,6 +711,35 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     answer.job.spooler = SpoolerAddress();
     answer.job.queue = queue;
     answer.job.jobId = job;
+    // The job is noted in the register while the spooler is asked for its
+    // identity, under the identity it was made with: that note counts only
+    // once the spooler names the same one (one naming another has the job
+    // noted again, under its own). Either way the note is written before
+    // any byte of the cheque goes.
+    struct Noting
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<bool> noted;
+    };
+    std::shared_ptr<Noting> noting;
+    if (notes.write) {
+        noting = std::make_shared<Noting>();
+        RunOffThread([noting, write = notes.write, made, msLeft = limit - kept->elapsed()](const std::atomic_bool *) {
+            const bool noted = write(made, msLeft);
+            const std::lock_guard<std::mutex> hold(noting->lock);
+            noting->noted = noted;
+            noting->done.notify_all();
+        });
+    }
+    // Waited for before anything goes on (the write gives up with the hand-over).
+    const auto notedMeanwhile = [&noting] {
+        if (!noting)
+            return true;
+        std::unique_lock<std::mutex> hold(noting->lock);
+        noting->done.wait(hold, [&noting] { return noting->noted.has_value(); });
+        return *noting->noted;
+    };
     std::optional<QString> named = SpoolJobUuid(kept->http(), job);
     // Its answer lost: asked again on a new connection, where the number
     // counts only while it names the job of the program's own identity.
@@ -719,6 +749,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
             named = QString();
     }
     answer.job.uuid = named.value_or(QString());
+    const bool notedAsMade = notedMeanwhile();
     if (answer.job.uuid.isEmpty()) {
         cancelJob();
         answer.error = kept->gaveUp() || kept->stopped()
@@ -730,8 +761,8 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     // No byte of the cheque goes before its job is noted: a job that cannot
     // be noted goes, and the cheque never.
-    const auto noted = [&](const NoteJob &note) {
-        if (!note || note(answer.job, limit - kept->elapsed()))
+    const auto noted = [&](bool done) {
+        if (done)
             return true;
         cancelJob();
         answer.error = handOver && handOver->load() == HandOverStopped
@@ -741,7 +772,8 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                                  .arg(queue);
         return false;
     };
-    if (!noted(notes.write))
+    const auto note = [&](const NoteJob &write) { return !write || write(answer.job, limit - kept->elapsed()); };
+    if (!noted(answer.job.uuid == made.uuid ? notedAsMade : note(notes.write)))
         return answer;
     // The cheque painted meanwhile; one that could not be painted (or not in
     // time) never goes, and neither does its job.
@@ -753,7 +785,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                            : stoppedBeforeSending;
         return answer;
     }
-    if (!noted(notes.tell))
+    if (!noted(note(notes.tell)))
         return answer;
     // The wait was given up before the cheque went: the job goes, the cheque never.
     if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {

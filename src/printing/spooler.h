@@ -73,9 +73,12 @@ struct SpoolFollow
     // Stop. False (it could not be noted) cancels the job: nothing prints.
     std::function<bool(const SpoolJobIdentity &job)> jobMade;
     // Run before jobMade off the window's thread as soon as the job is made,
-    // while the cheque is still painted (a write that may wait on another
-    // program's lock or on the disk), until `giveUp` says the hand-over was
-    // stopped or its limit passed. False cancels the job as jobMade's does.
+    // while the spooler is asked for the job's identity and the cheque is
+    // still painted (a write that may wait on another program's lock or on
+    // the disk), until `giveUp` says the hand-over was stopped or its limit
+    // passed. False cancels the job as jobMade's does. Its job names the
+    // identity the job was made with; should the spooler name another, it
+    // is run again with that one.
     std::function<bool(const SpoolJobIdentity &job, const std::function<bool()> &giveUp)> writeJob;
     // The spooler's answer after the wait for it was given up.
     std::function<void(const SpoolAnswer &)> lateAnswer;
