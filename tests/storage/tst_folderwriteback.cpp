@@ -111,6 +111,23 @@ struct ClosedOffice
     std::pair<qint32, qint32> keys; // company, account
     QTemporaryDir kept;
     QString main() const { return env.path(QStringLiteral("Vellumo.mdb")); }
+    QString wal() const { return main() + QStringLiteral("-wal"); }
+    // Where the sync keeps its copy of the log.
+    QString keptLog() const { return kept.filePath(QStringLiteral("Vellumo.mdb-wal")); }
+    // Another program saves 5 cheques, the sync copies its log, it saves 30
+    // more and ends in order: what failed, empty when all went well.
+    QString logCopiedBetweenSaves()
+    {
+        const auto [company, account] = keys;
+        if (account <= 0)
+            return QStringLiteral("no office");
+        OtherProcess other(env.folder());
+        if (!other.open() || !saveSome(other, 5, account, company)
+            || !run(QStringLiteral("cp"), {QStringLiteral("-p"), wal(), keptLog()})
+            || !saveSome(other, 30, account, company))
+            return QStringLiteral("saving and copying failed: ") + other.error();
+        return {};
+    }
 };
 
 } // namespace
@@ -315,17 +332,9 @@ private slots:
         QFETCH(QString, copy);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
-        const auto [company, account] = closed.keys;
-        QVERIFY(account > 0);
-        const QString wal = closed.main() + QStringLiteral("-wal");
-        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
-        {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.open(), qPrintable(other.error()));
-            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
-            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
-            QVERIFY2(saveSome(other, 30, account, company), qPrintable(other.error()));
-        }
+        const QString wal = closed.wal(), keptLog = closed.keptLog();
+        const QString copied = closed.logCopiedBetweenSaves();
+        QVERIFY2(copied.isEmpty(), qPrintable(copied));
         QVERIFY(!QFileInfo::exists(wal));
         bool written = false;
         SetOpenStepHook([&](const char *reached) {
@@ -364,17 +373,9 @@ private slots:
         QFETCH(QString, copy);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
-        const auto [company, account] = closed.keys;
-        QVERIFY(account > 0);
-        const QString wal = closed.main() + QStringLiteral("-wal");
-        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
-        {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.open(), qPrintable(other.error()));
-            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
-            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
-            QVERIFY2(saveSome(other, 30, account, company), qPrintable(other.error()));
-        }
+        const QString wal = closed.wal(), keptLog = closed.keptLog();
+        const QString copied = closed.logCopiedBetweenSaves();
+        QVERIFY2(copied.isEmpty(), qPrintable(copied));
         OtherProcess first(env.folder()), second(env.folder());
         QVERIFY(first.isRunning() && second.isRunning());
         QVERIFY(writeBack(copy, keptLog, wal));
@@ -396,6 +397,7 @@ private slots:
             QVERIFY2(first.opened() && second.opened(), qPrintable(first.error() + second.error()));
         QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
         // Each saves at once beside the others, its log in use.
+        const auto [company, account] = closed.keys;
         QVERIFY2(saveSome(first, 1, account, company) && saveSome(second, 1, account, company),
                  qPrintable(first.error() + second.error()));
         QCOMPARE(chequesHere(), qint64(37));
