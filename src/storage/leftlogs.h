@@ -64,6 +64,21 @@ void JudgeJournalsOf(const QString &databasePath);
 // file over it or in its place while the file was open): folded into the
 // file, it would put other pages over it. False when not known.
 bool LogWrittenBackUnder(sqlite3 *connection);
+// Whether the index of the write-ahead log under the connection (the -shm
+// beside the file) went back to an earlier state than this program's
+// connections had seen: a copy or folder sync tool wrote the log and its
+// index back together over the ones in use. Once told, it holds for every
+// connection of this program to the file until they all closed; their
+// reads fail meanwhile (the program goes on from no earlier state).
+bool IndexWentBackUnder(sqlite3 *connection);
+// What names the log and its index as written back so.
+QString IndexWrittenBackMessage(const QString &databasePath);
+// Writes what this program saw of the indexes into its print owner's lock
+// file (storage/printowners.h), where a program starting beside it, or
+// after it ended, reads it: the state each had reached, and whether it went
+// back. Done by itself as a connection of this program's main thread
+// reads or writes a state it had not seen; called as a connection closes.
+void NoteSeenIndexes();
 // Whether the connection's index of its write-ahead log names any frame.
 bool IndexNamesFrames(sqlite3 *connection);
 // What names the log beside `databasePath` as written back so.
