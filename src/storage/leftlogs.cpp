@@ -662,12 +662,12 @@ sqlite3_file *realOf(sqlite3_file *file)
 // program saw of it; what it shows now is noted as seen.
 bool indexGoesOn(WatchedFile *file)
 {
-    if (!file->index)
-        return true;
-    const std::optional<IndexHeader> header = readIndexHeader([file](unsigned char *into, int size) {
-        std::memcpy(into, const_cast<const void *>(file->index), size_t(size));
-        return true;
-    });
+    const std::optional<IndexHeader> header =
+        file->index ? readIndexHeader([file](unsigned char *into, int size) {
+            std::memcpy(into, const_cast<const void *>(file->index), size_t(size));
+            return true;
+        })
+                    : std::nullopt;
     const QMutexLocker guard(&seenGuard());
     IndexSeen &seen = seenIndexes()[file->database];
     if (seen.wentBack || !header)
@@ -1042,12 +1042,10 @@ bool LogWrittenBackUnder(sqlite3 *connection)
 
 bool IndexWentBackUnder(sqlite3 *connection)
 {
+    // A connection that never mapped the index (no write-ahead log read
+    // yet, or the rollback journal) has nothing to judge it by.
     WatchedFile *file = watchedFileOf(connection);
-    if (!file)
-        return false;
-    if (!file->index) // mapped for the look only when the connection maps it anyway
-        connectionLog(connection);
-    return !indexGoesOn(file);
+    return file && !indexGoesOn(file);
 }
 
 QString IndexWrittenBackMessage(const QString &databasePath)

@@ -865,10 +865,16 @@ QList<PrintOwnerNote> PrintOwnerNotes()
             continue;
         const bool live = lockedElsewhere(file.fd);
         if (live || markedEnded(file.fd)) {
-            char read[NoteSize] = {};
-            const ssize_t got = ::pread(file.fd, read, sizeof read, NoteAt);
-            if (got > 0)
-                notes.append({QByteArray(read, int(::strnlen(read, size_t(got)))), live});
+            // Read until two reads agree: its owner may be writing it now.
+            QByteArray note, again;
+            for (int attempt = 0; attempt < 5 && (note.isNull() || note != again); ++attempt) {
+                note = again;
+                char read[NoteSize] = {};
+                const ssize_t got = ::pread(file.fd, read, sizeof read, NoteAt);
+                again = got > 0 ? QByteArray(read, int(::strnlen(read, size_t(got)))) : QByteArray("");
+            }
+            if (!note.isEmpty() && note == again)
+                notes.append({note, live});
         }
         ::close(file.fd);
     }
