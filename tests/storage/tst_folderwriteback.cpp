@@ -414,6 +414,43 @@ private slots:
         QVERIFY2(said.contains(cause) && said.contains(aside.first()), qPrintable(said));
     }
 
+    // Programs at work beside each other fold the log into the file and
+    // start it again from its beginning many times (new salts each time):
+    // the index moving on so is never taken for one written back, by a
+    // program reading between, by the one writing, or by a start beside them.
+    void logStartedAgainIsNoCause()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        OtherProcess writer(env.folder());
+        QVERIFY2(writer.open(), qPrintable(writer.error()));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY2(writer.runSql(QStringLiteral("CREATE TABLE bulk (x)")), qPrintable(writer.error()));
+        qint64 cheques = 0;
+        constexpr int Rounds = 8;
+        for (int round = 0; round < Rounds; ++round) {
+            const std::optional<int> bulk = writer.runSql(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                               "INSERT INTO bulk SELECT randomblob(3000) FROM n"));
+            QVERIFY2(bulk == 700, qPrintable(writer.error()));
+            QVERIFY2(saveSome(writer, 1, account, company), qPrintable(writer.error()));
+            ++cheques;
+            QCOMPARE(chequesHere(), cheques);
+        }
+        // Started again from its beginning, the log never grew to hold
+        // every round (it would, never started again).
+        const qint64 logSize = QFileInfo(closed.wal()).size();
+        QVERIFY2(logSize > 0 && logSize < qint64(Rounds) * 700 * 3000 / 2, qPrintable(QString::number(logSize)));
+        OtherProcess third(env.folder());
+        QVERIFY2(third.open(), qPrintable(third.error()));
+        QCOMPARE(third.countCheques(), cheques);
+        QVERIFY2(saveSome(writer, 1, account, company), qPrintable(writer.error()));
+        QCOMPARE(chequesHere(), cheques + 1);
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
     // Every program ended in order; a sync writes back an earlier log at a
     // step of the next start's open (after it looked for logs, after it
     // judged them, once its connection is made and before it reads): it is
