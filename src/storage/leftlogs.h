@@ -19,6 +19,13 @@
 //    of its own, which SQLite never reads, and the user is told so.
 // The lock is asked through SQLite's own file layer, which never closes a
 // descriptor under a connection of this process.
+//
+// A log written back together with its index while programs have the file
+// open agrees with itself: each program watches its databases' index
+// through a thin layer over SQLite's default file layer and notes the
+// state it reached in its print owner's lock file, so the programs at work
+// (at their next read or save), a start beside them and a start after they
+// ended each tell an index gone back to an earlier state.
 #include "base/result.h"
 
 #include <QSqlDatabase>
