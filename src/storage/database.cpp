@@ -97,7 +97,7 @@ int checkpointWhenDue(void *, sqlite3 *db, const char *schema, int pages)
         pace.due = Step;
     pace.last = pages;
     // Never a log a copy or sync tool wrote under the connection.
-    if (pages >= pace.due && !LogWrittenBackUnder(db)) {
+    if (pages >= pace.due && !IndexWentBackUnder(db) && !LogWrittenBackUnder(db)) {
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         pace.due = pages + Step;
     }
@@ -125,7 +125,9 @@ bool forgetConnection(const QSqlDatabase &db)
     if (!connection)
         return false;
     g_checkpointPace.remove(connection);
-    if (!LogWrittenBackUnder(connection))
+    const bool wentBack = IndexWentBackUnder(connection);
+    NoteSeenIndexes();
+    if (!wentBack && !LogWrittenBackUnder(connection))
         return false;
     sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return true;
@@ -575,6 +577,8 @@ QString DescribeDatabaseError(const QSqlError &error, const QSqlDatabase &db)
     }
     // A file that reads wrong under a log a copy or sync tool wrote back is
     // named for that cause, not only as damaged.
+    if ((code & 0xff) == ioError && handle && IndexWentBackUnder(handle))
+        return IndexWrittenBackMessage(fileOf(db)) + QStringLiteral(" (") + error.text().trimmed() + QLatin1Char(')');
     if ((code & 0xff) == corrupt || (code & 0xff) == notADatabase || (code & 0xff) == ioError)
         if (handle && LogWrittenBackUnder(handle))
             plain = LogWrittenBackMessage(fileOf(db)) + QStringLiteral(" The database '%1' cannot be read whole: "

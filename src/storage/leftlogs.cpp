@@ -3,18 +3,24 @@
 #include "storage/database.h"
 #include "storage/printowners.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sqlite3.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,15 +85,22 @@ public:
     // file, and none starts to until it is let go. A connection of this
     // process reading it keeps its own lock.
     bool takeReserved() { return take(SQLITE_LOCK_RESERVED); }
+    // Whether the shared lock was granted: no connection anywhere holds the
+    // file alone (as one in exclusive locking mode does).
+    bool shared() const { return m_held >= SQLITE_LOCK_SHARED; }
 
 private:
     bool take(int wanted)
     {
         if (!m_open)
             return false;
-        for (const int level : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE})
-            if (level <= wanted && m_file->pMethods->xLock(m_file, level) != SQLITE_OK)
+        for (const int level : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE}) {
+            if (level > wanted)
+                break;
+            if (m_file->pMethods->xLock(m_file, level) != SQLITE_OK)
                 return false;
+            m_held = level;
+        }
         return true;
     }
 
@@ -95,6 +108,7 @@ private:
     sqlite3_filename m_name = nullptr;
     sqlite3_file *m_file = nullptr;
     bool m_open = false;
+    int m_held = SQLITE_LOCK_NONE;
 };
 
 // A file beside the database read through SQLite's own file layer, as
@@ -300,6 +314,159 @@ bool indexInUse(const QString &index)
     return used;
 }
 
+// What this program last saw of a judged database's index (the state its
+// connections reached, for all of them), so that an index that went back
+// to an earlier state under them is told. The index's state only moves on
+// while the file is open: a commit adds frames under the same salts, and a
+// log started again from its beginning adds one to the first salt (the
+// second is drawn anew). Only a copy or folder sync tool writing an earlier
+// index back over the one in use makes it go back.
+struct IndexState
+{
+    quint32 salt1 = 0, salt2 = 0, maxFrame = 0;
+};
+
+IndexState stateOf(const IndexHeader &header)
+{
+    return {bigEndian(header.salts()), bigEndian(header.salts() + 4), header.maxFrame()};
+}
+
+// Whether `now` is `seen` or a state the index can reach from it. A state
+// with no frame yet may be followed by a log under salts drawn anew.
+bool reachableFrom(const IndexState &seen, const IndexState &now)
+{
+    if (seen.maxFrame == 0)
+        return true;
+    if (now.salt1 == seen.salt1 && now.salt2 == seen.salt2)
+        return now.maxFrame >= seen.maxFrame;
+    const quint32 restarts = now.salt1 - seen.salt1; // wraps as SQLite's count does
+    return restarts >= 1 && restarts < 0x80000000u;
+}
+
+struct IndexSeen
+{
+    int files = 0; // main files of the database open through the layer here
+    std::optional<IndexState> state;
+    bool wentBack = false; // once told, until every connection here closed
+    std::optional<IndexState> noted; // as last written into the lock file
+    bool notedWentBack = false;
+};
+// Kept alive to the end: the program's lock file is marked, with this
+// note, from exit() too (storage/printowners.h).
+QMutex &seenGuard()
+{
+    static auto *guard = new QMutex;
+    return *guard;
+}
+QHash<QString, IndexSeen> &seenIndexes()
+{
+    static auto *seen = new QHash<QString, IndexSeen>;
+    return *seen;
+}
+// The databases whose index went back under this program, kept once its
+// connections closed (the program ending says so in its lock file) until
+// it opens the file again.
+QSet<QString> &wentBackFiles()
+{
+    static auto *files = new QSet<QString>;
+    return *files;
+}
+
+// This program's note of what it saw, one line a database of the folder:
+// "index NAME KNOWN SALT1 SALT2 FRAMES WENTBACK".
+QByteArray seenNote()
+{
+    const QMutexLocker guard(&seenGuard());
+    QByteArray note;
+    QSet<QString> noted;
+    const auto line = [&note](const QString &database, const std::optional<IndexState> &state, bool wentBack) {
+        const IndexState known = state.value_or(IndexState{});
+        note += "index " + QFile::encodeName(QFileInfo(database).fileName()) + ' ' + (state ? '1' : '0') + ' '
+                + QByteArray::number(known.salt1) + ' ' + QByteArray::number(known.salt2) + ' '
+                + QByteArray::number(known.maxFrame) + ' ' + (wentBack ? '1' : '0') + '\n';
+    };
+    for (auto it = seenIndexes().cbegin(); it != seenIndexes().cend(); ++it)
+        if (it->state || it->wentBack || wentBackFiles().contains(it.key())) {
+            line(it.key(), it->state, it->wentBack || wentBackFiles().contains(it.key()));
+            noted.insert(it.key());
+        }
+    for (const QString &database : std::as_const(wentBackFiles()))
+        if (!noted.contains(database))
+            line(database, std::nullopt, true);
+    return note;
+}
+
+// What the other programs of the folder noted of the index of `database`.
+struct NotedIndex
+{
+    std::optional<IndexState> state;
+    bool wentBack = false;
+    bool live = false;
+};
+QList<NotedIndex> notedIndexes(const QString &database)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(database).fileName());
+    QList<NotedIndex> found;
+    for (const PrintOwnerNote &owner : PrintOwnerNotes())
+        for (const QByteArray &text : owner.note.split('\n')) {
+            const QList<QByteArray> field = text.split(' ');
+            bool ok[3] = {false, false, false};
+            if (field.size() != 7 || field[0] != "index" || field[1] != name)
+                continue;
+            const IndexState state{field[3].toUInt(&ok[0]), field[4].toUInt(&ok[1]), field[5].toUInt(&ok[2])};
+            if (!ok[0] || !ok[1] || !ok[2])
+                continue;
+            found.append({field[2] == "1" ? std::optional<IndexState>(state) : std::nullopt, field[6] == "1",
+                          owner.live});
+        }
+    return found;
+}
+
+// Whether the index at the name beside a file that connections elsewhere
+// hold is kept by none of them: every connection that reads a file in
+// write-ahead mode keeps its index in use from its first read to its close,
+// so the name leads to another file than theirs (a copy put it there by
+// renaming, as rsync does). A connection takes its index in use a moment
+// after its lock on the file; a program starting at this moment has it in
+// use when looked at again, so it is looked at for a tenth of a second.
+bool indexLeftByEveryone(const QString &databasePath)
+{
+    const QString index = databasePath + QStringLiteral("-shm");
+    for (int look = 0; look < 20; ++look) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(index).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
+            || indexInUse(index))
+            return false;
+        if (look + 1 < 20)
+            ::usleep(5000);
+    }
+    return true;
+}
+
+// Whether the index at the name beside a file that connections elsewhere
+// hold shows an earlier state than a program of the folder that runs noted
+// it had reached (or that program saw it go back): a copy wrote the log and
+// its index back together under them. Read while no connection of this
+// program has the file open.
+bool indexWentBackUnderOthers(const QString &databasePath)
+{
+    const QList<NotedIndex> noted = notedIndexes(databasePath);
+    if (noted.isEmpty())
+        return false;
+    const QString index = databasePath + QStringLiteral("-shm");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(index).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return false;
+    const LogFileReader indexFile(index);
+    const std::optional<IndexHeader> header = readIndexHeader([&](unsigned char *into, int size) {
+        return readAt(indexFile.file(), into, size, 0);
+    });
+    for (const NotedIndex &n : noted)
+        if (n.live && (n.wentBack || (header && n.state && !reachableFrom(*n.state, stateOf(*header)))))
+            return true;
+    return false;
+}
+
 // The log beside a file no connection of this program has open, judged
 // against the index beside it; with `live`, only an index a connection
 // keeps in use (one left from before, as by a program in exclusive
@@ -361,6 +528,16 @@ QString writtenBackWhileOpen(const QString &log, const QString &database)
         .arg(shown(log), shown(database), shown(database + QStringLiteral("-shm")));
 }
 
+// What names the log and its index as written back together while
+// programs had the file open: the two agree with each other.
+QString writtenBackTogether(const QString &database)
+{
+    return QStringLiteral("The files '%1' and '%2' beside the database '%3' look written back while programs had the "
+                          "database open, by a copy or folder sync tool putting earlier copies of them into the data "
+                          "folder.")
+        .arg(shown(database + QStringLiteral("-wal")), shown(database + QStringLiteral("-shm")), shown(database));
+}
+
 QString setAsideWrittenBackNotice(const QString &database, const QString &log, const QString &aside)
 {
     return writtenBackWhileOpen(log, database)
@@ -373,14 +550,34 @@ QString setAsideWrittenBackNotice(const QString &database, const QString &log, c
 
 // Sets the log aside and notes what the user is told of it: the name it
 // was set aside under, empty when it could not be.
-QString setAside(const QString &database, const QString &log, bool writtenBackWhileOpen)
+// What a log set aside is named as: found with nobody on it, written back
+// under its index while programs had the file open, or written back with
+// its index so (a program using the file saw the index go back).
+enum class AsideAs { Found, LogWrittenBack, WrittenBackTogether };
+
+QString setAside(const QString &database, const QString &log, AsideAs as)
 {
     const QString aside = asideName(log);
     if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0)
         return {};
     const QMutexLocker guard(&noticesGuard());
-    notices() << (writtenBackWhileOpen ? setAsideWrittenBackNotice(database, log, aside)
-                                       : setAsideNotice(database, log, aside));
+    switch (as) {
+    case AsideAs::Found:
+        notices() << setAsideNotice(database, log, aside);
+        break;
+    case AsideAs::LogWrittenBack:
+        notices() << setAsideWrittenBackNotice(database, log, aside);
+        break;
+    case AsideAs::WrittenBackTogether:
+        notices() << writtenBackTogether(database)
+                         + QStringLiteral(" A program using the database saw its index go back to an earlier state. "
+                                          "Read by the database, the log would have put that earlier state over the "
+                                          "file. It was set aside as '%1', and the database was opened without it: "
+                                          "what was saved since that copy was taken may be missing; check the latest "
+                                          "entries, or restore the database from a backup.")
+                               .arg(shown(aside));
+        break;
+    }
     return aside;
 }
 
@@ -401,7 +598,7 @@ bool journalSetAsideBeforeSqliteReadsIt(const QString &database)
     SqliteFileLock lock(database);
     if (!lock.takeReserved() || !PrintOwnersLeftUnended().isEmpty())
         return false;
-    return !setAside(database, journal, false).isEmpty();
+    return !setAside(database, journal, AsideAs::Found).isEmpty();
 }
 
 // The databases whose journals are judged so: those this program opens.
@@ -440,6 +637,235 @@ int judgingAccess(sqlite3_vfs *, const char *path, int flags, int *exists)
     return rc;
 }
 
+// A judged database's main file, opened through SQLite's default layer and
+// watched: its calls go to that file, and the index's state is looked at
+// as a connection begins to read (it takes a read lock on the index then,
+// the header already read) and as a write ends.
+struct WatchedFile
+{
+    sqlite3_file base;
+    QString database;
+    volatile void *index = nullptr; // the index's first region as mapped for the connection
+    sqlite3_file *real = nullptr;
+};
+
+WatchedFile *watched(sqlite3_file *file)
+{
+    return reinterpret_cast<WatchedFile *>(file);
+}
+sqlite3_file *realOf(sqlite3_file *file)
+{
+    return watched(file)->real;
+}
+
+// Whether the index under the file has not gone back from what this
+// program saw of it; what it shows now is noted as seen.
+bool indexGoesOn(WatchedFile *file)
+{
+    const std::optional<IndexHeader> header =
+        file->index ? readIndexHeader([file](unsigned char *into, int size) {
+            std::memcpy(into, const_cast<const void *>(file->index), size_t(size));
+            return true;
+        })
+                    : std::nullopt;
+    const QMutexLocker guard(&seenGuard());
+    IndexSeen &seen = seenIndexes()[file->database];
+    if (seen.wentBack || !header)
+        return !seen.wentBack;
+    const IndexState now = stateOf(*header);
+    if (seen.state && !reachableFrom(*seen.state, now)) {
+        seen.wentBack = true;
+        wentBackFiles().insert(file->database);
+        return false;
+    }
+    seen.state = now;
+    return true;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Writes what this program saw into its lock file when it differs from
+// what was written there (from the main thread, as the lock file is kept).
+void noteSeenIfMoved(WatchedFile *file)
+{
+    if (!onMainThread())
+        return;
+    {
+        const QMutexLocker guard(&seenGuard());
+        IndexSeen &seen = seenIndexes()[file->database];
+        const auto same = [](const std::optional<IndexState> &a, const std::optional<IndexState> &b) {
+            return a.has_value() == b.has_value()
+                   && (!a || (a->salt1 == b->salt1 && a->salt2 == b->salt2 && a->maxFrame == b->maxFrame));
+        };
+        if (same(seen.state, seen.noted) && seen.wentBack == seen.notedWentBack)
+            return;
+        seen.noted = seen.state;
+        seen.notedWentBack = seen.wentBack;
+    }
+    NotePrintOwnerIndexes();
+}
+
+// The index's locks as SQLite numbers them: the writer's, then the readers'.
+constexpr int WriterLock = 0, CheckpointLock = 1, FirstReaderLock = 3, ReaderLocks = 5;
+
+int watchedClose(sqlite3_file *file)
+{
+    WatchedFile *w = watched(file);
+    const int rc = w->real->pMethods ? w->real->pMethods->xClose(w->real) : SQLITE_OK;
+    {
+        const QMutexLocker guard(&seenGuard());
+        auto found = seenIndexes().find(w->database);
+        if (found != seenIndexes().end() && --found->files <= 0)
+            seenIndexes().erase(found);
+    }
+    w->~WatchedFile();
+    return rc;
+}
+// A call the watch leaves alone goes to the default layer's file as it is.
+template <auto Method, typename... Args>
+int forwarded(sqlite3_file *f, Args... args)
+{
+    sqlite3_file *real = realOf(f);
+    return (real->pMethods->*Method)(real, args...);
+}
+int watchedShmMap(sqlite3_file *f, int region, int size, int extend, void volatile **at)
+{
+    sqlite3_file *real = realOf(f);
+    if (real->pMethods->iVersion < 2 || !real->pMethods->xShmMap)
+        return SQLITE_IOERR_SHMMAP;
+    const int rc = real->pMethods->xShmMap(real, region, size, extend, at);
+    if (rc == SQLITE_OK && region == 0 && *at)
+        watched(f)->index = *at;
+    return rc;
+}
+int watchedShmLock(sqlite3_file *f, int offset, int n, int flags)
+{
+    sqlite3_file *real = realOf(f);
+    if (real->pMethods->iVersion < 2 || !real->pMethods->xShmLock)
+        return SQLITE_IOERR_SHMLOCK;
+    // A read begins on the state the header shows: never on one earlier
+    // than this program saw. What it saw goes into its lock file, where a
+    // program starting beside it reads it.
+    const bool reading = flags == (SQLITE_SHM_LOCK | SQLITE_SHM_SHARED) && offset >= FirstReaderLock
+                         && offset < FirstReaderLock + ReaderLocks;
+    if (reading && !indexGoesOn(watched(f))) {
+        noteSeenIfMoved(watched(f));
+        return SQLITE_IOERR_SHMLOCK;
+    }
+    // Nor is such a log folded into the file, on any road (a paced
+    // checkpoint, a connection's close): the checkpoint finds its lock busy
+    // and leaves the log where it is.
+    if (flags == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE) && offset == CheckpointLock && n == 1
+        && !indexGoesOn(watched(f)))
+        return SQLITE_BUSY;
+    const int rc = real->pMethods->xShmLock(real, offset, n, flags);
+    const bool written = flags == (SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE) && offset == WriterLock;
+    if (written)
+        indexGoesOn(watched(f)); // the state the write left
+    if (reading || written)
+        noteSeenIfMoved(watched(f));
+    return rc;
+}
+void watchedShmBarrier(sqlite3_file *f)
+{
+    sqlite3_file *real = realOf(f);
+    if (real->pMethods->iVersion >= 2 && real->pMethods->xShmBarrier)
+        real->pMethods->xShmBarrier(real);
+}
+int watchedShmUnmap(sqlite3_file *f, int deleteFlag)
+{
+    sqlite3_file *real = realOf(f);
+    watched(f)->index = nullptr;
+    if (real->pMethods->iVersion < 2 || !real->pMethods->xShmUnmap)
+        return SQLITE_OK;
+    return real->pMethods->xShmUnmap(real, deleteFlag);
+}
+int watchedFetch(sqlite3_file *f, sqlite3_int64 at, int size, void **into)
+{
+    sqlite3_file *real = realOf(f);
+    if (real->pMethods->iVersion < 3 || !real->pMethods->xFetch) {
+        *into = nullptr;
+        return SQLITE_OK;
+    }
+    return real->pMethods->xFetch(real, at, size, into);
+}
+int watchedUnfetch(sqlite3_file *f, sqlite3_int64 at, void *page)
+{
+    sqlite3_file *real = realOf(f);
+    if (real->pMethods->iVersion < 3 || !real->pMethods->xUnfetch)
+        return SQLITE_OK;
+    return real->pMethods->xUnfetch(real, at, page);
+}
+
+const sqlite3_io_methods WatchedMethods = {
+    3,
+    watchedClose,
+    forwarded<&sqlite3_io_methods::xRead>,
+    forwarded<&sqlite3_io_methods::xWrite>,
+    forwarded<&sqlite3_io_methods::xTruncate>,
+    forwarded<&sqlite3_io_methods::xSync>,
+    forwarded<&sqlite3_io_methods::xFileSize>,
+    forwarded<&sqlite3_io_methods::xLock>,
+    forwarded<&sqlite3_io_methods::xUnlock>,
+    forwarded<&sqlite3_io_methods::xCheckReservedLock>,
+    forwarded<&sqlite3_io_methods::xFileControl>,
+    forwarded<&sqlite3_io_methods::xSectorSize>,
+    forwarded<&sqlite3_io_methods::xDeviceCharacteristics>,
+    watchedShmMap,
+    watchedShmLock,
+    watchedShmBarrier,
+    watchedShmUnmap,
+    watchedFetch,
+    watchedUnfetch,
+};
+
+constexpr int WatchedSpace = int((sizeof(WatchedFile) + 15) & ~size_t(15));
+
+// Opens a file as the default layer does; a judged database's main file
+// is watched (above), any other is the default layer's own.
+int watchingOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    sqlite3_vfs *real = g_realVfs;
+    bool watch = false;
+    if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
+        const QMutexLocker guard(&judgedGuard());
+        watch = judgedDatabases().contains(QFile::decodeName(name));
+    }
+    if (!watch)
+        return real->xOpen(real, name, file, flags, outFlags);
+    auto *w = new (file) WatchedFile;
+    w->base.pMethods = nullptr;
+    w->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + WatchedSpace);
+    std::memset(w->real, 0, size_t(real->szOsFile));
+    const int rc = real->xOpen(real, name, w->real, flags, outFlags);
+    if (!w->real->pMethods) {
+        w->~WatchedFile();
+        return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+    }
+    w->database = QFile::decodeName(name);
+    {
+        const QMutexLocker guard(&seenGuard());
+        if (++seenIndexes()[w->database].files == 1)
+            wentBackFiles().remove(w->database); // opened again: judged afresh
+    }
+    w->base.pMethods = &WatchedMethods;
+    return rc;
+}
+
+// The watched file under a connection, if its main file is one.
+WatchedFile *watchedFileOf(sqlite3 *connection)
+{
+    sqlite3_file *main = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK
+        || !main || main->pMethods != &WatchedMethods)
+        return nullptr;
+    return watched(main);
+}
+
 // Whether a connection of this program has the file open.
 bool openHere(const QString &path)
 {
@@ -470,12 +896,24 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     // unless it does not hold what those connections' index names.
     found.othersLive = !lock.takeAlone();
     if (found.othersLive) {
-        if (logs.contains(databasePath + QStringLiteral("-wal"))
-            && logFileAgreesWithIndex(databasePath, true) == LogAgreement::Differs)
-            found.refused = writtenBackWhileOpen(databasePath + QStringLiteral("-wal"), databasePath)
-                            + QStringLiteral(" The database was not opened: read with it, it would show other "
-                                             "pages than were saved. Close the program on every computer that "
-                                             "uses the database, then start it again.");
+        const QString notOpened = QStringLiteral(" The database was not opened: read with it, it would show other "
+                                                 "pages than were saved. Close the program on every computer that "
+                                                 "uses the database, then start it again.");
+        if (!logs.contains(databasePath + QStringLiteral("-wal")))
+            return found;
+        if (logFileAgreesWithIndex(databasePath, true) == LogAgreement::Differs)
+            found.refused = writtenBackWhileOpen(databasePath + QStringLiteral("-wal"), databasePath) + notOpened;
+        else if (lock.shared() && indexWentBackUnderOthers(databasePath))
+            found.refused = writtenBackTogether(databasePath)
+                            + QStringLiteral(" A program that has the database open had already reached a later "
+                                             "state than they hold.")
+                            + notOpened;
+        else if (lock.shared() && indexLeftByEveryone(databasePath))
+            found.refused = writtenBackTogether(databasePath)
+                            + QStringLiteral(" Programs have the database open, yet none keeps that index: they "
+                                             "go on with the log and index they opened, which a copy put other "
+                                             "files in the place of.")
+                            + notOpened;
         return found;
     }
     OpenStep("logs locked");
@@ -487,10 +925,17 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     // goes aside before anyone can take it for the database's own.
     // A log whose index was left beside it (a program that found it
     // written back under it did not fold it in) is named for what it is.
-    const bool writtenBack = logs.contains(databasePath + QStringLiteral("-wal"))
-                             && logFileAgreesWithIndex(databasePath) == LogAgreement::Differs;
+    // So is a log whose index a program saw go back under it (it noted so
+    // in its lock file as it ended).
+    const bool hasWal = logs.contains(databasePath + QStringLiteral("-wal"));
+    const QList<NotedIndex> noted = hasWal ? notedIndexes(databasePath) : QList<NotedIndex>();
+    const AsideAs walAs = !hasWal ? AsideAs::Found
+                          : logFileAgreesWithIndex(databasePath) == LogAgreement::Differs ? AsideAs::LogWrittenBack
+                          : std::any_of(noted.cbegin(), noted.cend(), [](const NotedIndex &n) { return n.wentBack; })
+                              ? AsideAs::WrittenBackTogether
+                              : AsideAs::Found;
     for (const QString &log : std::as_const(logs)) {
-        const QString aside = setAside(databasePath, log, writtenBack && log.endsWith(QLatin1String("-wal")));
+        const QString aside = setAside(databasePath, log, log.endsWith(QLatin1String("-wal")) ? walAs : AsideAs::Found);
         if (aside.isEmpty())
             found.leftToSqlite << log;
         else
@@ -595,6 +1040,24 @@ bool LogWrittenBackUnder(sqlite3 *connection)
                   == LogAgreement::Differs;
 }
 
+bool IndexWentBackUnder(sqlite3 *connection)
+{
+    // A connection that never mapped the index (no write-ahead log read
+    // yet, or the rollback journal) has nothing to judge it by.
+    WatchedFile *file = watchedFileOf(connection);
+    return file && !indexGoesOn(file);
+}
+
+QString IndexWrittenBackMessage(const QString &databasePath)
+{
+    return writtenBackTogether(databasePath)
+           + QStringLiteral(" They hold an earlier state than this program had already read from them: what was saved "
+                            "since that copy was taken may be missing. Nothing more is read from or saved in the "
+                            "database '%1' here: close the program on every computer that uses the database, then "
+                            "start it again.")
+                 .arg(shown(databasePath));
+}
+
 bool IndexNamesFrames(sqlite3 *connection)
 {
     if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal"))
@@ -636,10 +1099,19 @@ void JudgeJournalsOf(const QString &databasePath)
         sqlite3_vfs layer = *g_realVfs;
         layer.zName = "vellumo-judging";
         layer.xAccess = judgingAccess;
+        layer.xOpen = watchingOpen;
+        layer.szOsFile = WatchedSpace + g_realVfs->szOsFile;
         return layer;
     }();
     static const bool registered = sqlite3_vfs_register(&judging, 1) == SQLITE_OK;
     Q_UNUSED(registered);
+    static const bool noted = (SetPrintOwnerNoteSource(seenNote), true);
+    Q_UNUSED(noted);
     const QMutexLocker guard(&judgedGuard());
     judgedDatabases().insert(databasePath);
+}
+
+void NoteSeenIndexes()
+{
+    NotePrintOwnerIndexes();
 }

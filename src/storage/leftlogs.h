@@ -19,6 +19,13 @@
 //    of its own, which SQLite never reads, and the user is told so.
 // The lock is asked through SQLite's own file layer, which never closes a
 // descriptor under a connection of this process.
+//
+// A log written back together with its index while programs have the file
+// open agrees with itself: each program watches its databases' index
+// through a thin layer over SQLite's default file layer and notes the
+// state it reached in its print owner's lock file, so the programs at work
+// (at their next read or save), a start beside them and a start after they
+// ended each tell an index gone back to an earlier state.
 #include "base/result.h"
 
 #include <QSqlDatabase>
@@ -64,6 +71,21 @@ void JudgeJournalsOf(const QString &databasePath);
 // file over it or in its place while the file was open): folded into the
 // file, it would put other pages over it. False when not known.
 bool LogWrittenBackUnder(sqlite3 *connection);
+// Whether the index of the write-ahead log under the connection (the -shm
+// beside the file) went back to an earlier state than this program's
+// connections had seen: a copy or folder sync tool wrote the log and its
+// index back together over the ones in use. Once told, it holds for every
+// connection of this program to the file until they all closed; their
+// reads fail meanwhile (the program goes on from no earlier state).
+bool IndexWentBackUnder(sqlite3 *connection);
+// What names the log and its index as written back so.
+QString IndexWrittenBackMessage(const QString &databasePath);
+// Writes what this program saw of the indexes into its print owner's lock
+// file (storage/printowners.h), where a program starting beside it, or
+// after it ended, reads it: the state each had reached, and whether it went
+// back. Done by itself as a connection of this program's main thread
+// reads or writes a state it had not seen; called as a connection closes.
+void NoteSeenIndexes();
 // Whether the connection's index of its write-ahead log names any frame.
 bool IndexNamesFrames(sqlite3 *connection);
 // What names the log beside `databasePath` as written back so.

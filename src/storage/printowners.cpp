@@ -185,8 +185,46 @@ constexpr size_t EndedLength = sizeof EndedMark - 1;
 
 bool markedEnded(int fd)
 {
-    char read[EndedLength + 1] = {};
+    char read[EndedLength] = {};
     return ::pread(fd, read, sizeof read, 0) == ssize_t(EndedLength) && std::memcmp(read, EndedMark, EndedLength) == 0;
+}
+
+// The program's note of the databases' indexes (storage/leftlogs.h) lies
+// in its file after the place of the ended mark, padded to a fixed size so
+// a new note is written over the last in one write.
+constexpr off_t NoteAt = 64;
+constexpr int NoteSize = 512;
+
+// Kept alive to the end: the ended mark is written from exit() too, after
+// objects made later than its registration are gone.
+std::function<QByteArray()> &noteSource()
+{
+    static auto *source = new std::function<QByteArray()>;
+    return *source;
+}
+
+// The note as it stands now, padded; empty when there is none.
+QByteArray currentNote()
+{
+    QByteArray note = noteSource() ? noteSource()().left(NoteSize - 1) : QByteArray();
+    if (!note.isEmpty())
+        note.append(NoteSize - note.size(), '\0');
+    return note;
+}
+
+// The note last written into the program's file.
+QByteArray &writtenNote()
+{
+    static auto *note = new QByteArray;
+    return *note;
+}
+
+bool writeNote(int fd, const QByteArray &note)
+{
+    if (note.isEmpty())
+        return true;
+    writtenNote() = note;
+    return ::pwrite(fd, note.constData(), size_t(note.size()), NoteAt) == ssize_t(note.size());
 }
 
 bool lockWhole(int fd, short type)
@@ -228,8 +266,10 @@ Result<int> takeLockFile(int dir, const QString &folder, const char *name, const
         }
         // Another program clearing the name away holds it: its file goes,
         // and the name is made afresh.
-        if (lockWhole(fd, F_WRLCK) && nameLeadsTo(dir, name, fd))
+        if (lockWhole(fd, F_WRLCK) && nameLeadsTo(dir, name, fd)) {
+            writeNote(fd, currentNote());
             return fd;
+        }
         why = QStringLiteral("the lock was not granted");
         ::close(fd);
     }
@@ -788,6 +828,60 @@ bool WaitForPrintOwnerClearing(int milliseconds)
     return clearing().idle.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return !clearing().running; });
 }
 
+void SetPrintOwnerNoteSource(std::function<QByteArray()> source)
+{
+    noteSource() = std::move(source);
+}
+
+void NotePrintOwnerIndexes()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    const OwnerLock &own = ownLock();
+    if (!app || QThread::currentThread() != app->thread() || own.fd < 0 || own.ended)
+        return;
+    if (const QByteArray note = currentNote(); note != writtenNote())
+        writeNote(own.fd, note);
+}
+
+QList<PrintOwnerNote> PrintOwnerNotes()
+{
+    QList<PrintOwnerNote> notes;
+    int error = 0;
+    const int fd = openFolder(ownersFolder(), &error);
+    if (fd < 0)
+        return notes;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return notes;
+    }
+    const int dir = ::dirfd(listing);
+    const QByteArray own = OwnPrintOwnerToken().isEmpty() ? QByteArray() : lockName(OwnPrintOwnerToken());
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (!isLockName(entry->d_name) || own == entry->d_name)
+            continue;
+        const OwnFileOpened file = OpenOwnFile(dir, entry->d_name, O_RDONLY, nullptr);
+        if (file.fd < 0)
+            continue;
+        const bool live = lockedElsewhere(file.fd);
+        if (live || markedEnded(file.fd)) {
+            // Read until two reads agree: its owner may be writing it now.
+            QByteArray note, again;
+            for (int attempt = 0; attempt < 5 && (note.isNull() || note != again); ++attempt) {
+                note = again;
+                char read[NoteSize] = {};
+                const ssize_t got = ::pread(file.fd, read, sizeof read, NoteAt);
+                again = got > 0 ? QByteArray(read, int(::strnlen(read, size_t(got)))) : QByteArray("");
+            }
+            if (!note.isEmpty() && note == again)
+                notes.append({note, live});
+        }
+        ::close(file.fd);
+    }
+    ::closedir(listing);
+    return notes;
+}
+
 void ReleasePrintOwnerLock()
 {
     stopClearing();
@@ -813,9 +907,12 @@ void EndPrintOwnerLock()
             const Result<int> taken = takeLockFile(dir, own.folder, name.constData(), own.shared);
             fd = taken.ok() ? taken.value() : -1;
         }
-        // Marked while still locked, so nobody sees it unlocked unmarked.
+        // Marked while still locked, so nobody sees it unlocked unmarked;
+        // the note stays after the mark.
+        const QByteArray note = currentNote();
         const bool marked = fd >= 0 && ::pwrite(fd, EndedMark, EndedLength, 0) == ssize_t(EndedLength)
-                            && ::ftruncate(fd, off_t(EndedLength)) == 0;
+                            && ::ftruncate(fd, note.isEmpty() ? off_t(EndedLength) : NoteAt) == 0
+                            && writeNote(fd, note);
         if (fd >= 0 && !marked)
             logOnce(QStringLiteral("\"%1\" could not be marked as ended (%2): the prints it names are asked about "
                                    "once it has stayed unlocked for a while.")

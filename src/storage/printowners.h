@@ -29,9 +29,13 @@
 // drop this program's SQLite locks on it.
 #include "base/result.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
 
 // This program's owner token for the open database, its lock taken (and the
 // folder made with the database folder's group and permissions) on the first
@@ -83,6 +87,23 @@ bool PrintOwnerRunning(const QString &token);
 // cannot be read. Lists the whole folder: asked only when a log beside the
 // database must be judged.
 QStringList PrintOwnersLeftUnended();
+
+// What this program last saw of the databases' indexes (a few lines, at
+// most 511 bytes; storage/leftlogs.h) is kept in its lock file while it
+// holds it and after its ended mark, as `source` gives it: written when
+// the file is made or marked, and by NotePrintOwnerIndexes (from the
+// program's main thread only; elsewhere it does nothing) when it changed,
+// never waiting for the disk.
+void SetPrintOwnerNoteSource(std::function<QByteArray()> source);
+void NotePrintOwnerIndexes();
+// The notes of the other programs of the folder that run (their files
+// locked) or ended in order, read as they stand.
+struct PrintOwnerNote
+{
+    QByteArray note;
+    bool live = false;
+};
+QList<PrintOwnerNote> PrintOwnerNotes();
 
 // Starts clearing away the lock files of programs that stopped (never this
 // program's, never one a reservation still names) on a thread of its own, in

@@ -111,6 +111,23 @@ struct ClosedOffice
     std::pair<qint32, qint32> keys; // company, account
     QTemporaryDir kept;
     QString main() const { return env.path(QStringLiteral("Vellumo.mdb")); }
+    QString wal() const { return main() + QStringLiteral("-wal"); }
+    // Where the sync keeps its copy of the log.
+    QString keptLog() const { return kept.filePath(QStringLiteral("Vellumo.mdb-wal")); }
+    // Another program saves 5 cheques, the sync copies its log, it saves 30
+    // more and ends in order: what failed, empty when all went well.
+    QString logCopiedBetweenSaves()
+    {
+        const auto [company, account] = keys;
+        if (account <= 0)
+            return QStringLiteral("no office");
+        OtherProcess other(env.folder());
+        if (!other.open() || !saveSome(other, 5, account, company)
+            || !run(QStringLiteral("cp"), {QStringLiteral("-p"), wal(), keptLog()})
+            || !saveSome(other, 30, account, company))
+            return QStringLiteral("saving and copying failed: ") + other.error();
+        return {};
+    }
 };
 
 } // namespace
@@ -297,6 +314,143 @@ private slots:
         QVERIFY(FileContents(env.path(aside.first())).startsWith(FileContents(keptLog)));
     }
 
+    // While another program has the database open, a sync writes back the
+    // log together with its index (-shm), both as it copied them earlier, so
+    // the two agree with each other: in place (cp, cp -p: that program's
+    // mapped index goes back to the earlier state) or as new files renamed
+    // over (rsync -a: that program goes on with the files it had open, and
+    // the names lead to an index nobody keeps). Then that program's next
+    // read or save, a start while it runs, and the start after it ended:
+    // in place, each names the files as written back while programs had the
+    // database open, and the file is never opened or folded over them; by
+    // rename, the running program keeps working on its own log, a start
+    // beside it is refused with the same words, and every save it made is
+    // in the file once it ended.
+    void logAndIndexWrittenBackWhileProgramsRun_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("then");
+        for (const char *copy : {"cp", "cp -p", "rsync -a"})
+            for (const char *then : {"its next read", "its next save", "a start while it runs", "a start after it ended",
+                                     "a start beside a program that only read"})
+                QTest::addRow("%s, %s", copy, then) << copy << then;
+        // Another tool keeps the file open (it notes nothing of the index
+        // in the folder): the index at the name is kept by nobody.
+        QTest::newRow("rsync -a, a start beside another tool") << "rsync -a"
+                                                               << "a start beside another tool";
+    }
+    void logAndIndexWrittenBackWhileProgramsRun()
+    {
+        QFETCH(QString, copy);
+        QFETCH(QString, then);
+        const bool inPlace = copy != QLatin1String("rsync -a");
+        const QString cause = QStringLiteral("written back while programs had the database open, by a copy or "
+                                             "folder sync tool");
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString wal = closed.wal(), shm = closed.main() + QStringLiteral("-shm");
+        auto other = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY2(saveSome(*other, 5, account, company), qPrintable(other->error()));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, shm, closed.kept.path()}));
+        QVERIFY2(saveSome(*other, 30, account, company), qPrintable(other->error()));
+        const bool startBeside = then.startsWith(QLatin1String("a start beside"));
+        if (startBeside) {
+            // The program that saved ends; the one that read, or the tool,
+            // keeps the file open.
+            auto beside = std::make_unique<OtherProcess>(env.folder());
+            if (then.endsWith(QLatin1String("tool"))) {
+                QVERIFY2(beside->peek() > 0, qPrintable(beside->error()));
+            } else {
+                QVERIFY2(beside->open(), qPrintable(beside->error()));
+                QCOMPARE(beside->countCheques(), qint64(35));
+            }
+            other = std::move(beside);
+        }
+        // In the order a sync takes them.
+        QVERIFY(writeBack(copy, closed.kept.filePath(QStringLiteral("Vellumo.mdb-shm")), shm));
+        QVERIFY(writeBack(copy, closed.keptLog(), wal));
+
+        qint64 saved = 35;
+        if (then == QLatin1String("its next read")) {
+            const qint64 read = other->countCheques();
+            if (inPlace)
+                QVERIFY2(read == -1 && other->error().contains(cause)
+                             && other->error().contains(QStringLiteral("'%1'").arg(QDir::toNativeSeparators(wal))),
+                         qPrintable(QString::number(read) + u' ' + other->error()));
+            else
+                QCOMPARE(read, saved);
+        } else if (then == QLatin1String("its next save")) {
+            const bool savedThere = saveSome(*other, 1, account, company);
+            if (inPlace)
+                QVERIFY2(!savedThere && other->error().contains(cause), qPrintable(other->error()));
+            else
+                QVERIFY2(savedThere && ++saved, qPrintable(other->error()));
+        } else if (then == QLatin1String("a start while it runs") || startBeside) {
+            const Result<void> opened = OpenMainDatabase();
+            QVERIFY(!opened.ok());
+            QVERIFY2(opened.error().contains(cause), qPrintable(opened.error()));
+            QVERIFY(!MainConnection().isOpen());
+            if (!inPlace && !then.endsWith(QLatin1String("tool"))) // the program goes on saving on its own log
+                QVERIFY2(saveSome(*other, 1, account, company) && ++saved, qPrintable(other->error()));
+        }
+        other.reset(); // ends in order
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QString said = TakeSetAsideLogNotices().join(u'\n');
+        if (!inPlace) {
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+            QCOMPARE(chequesHere(), saved);
+            return;
+        }
+        // What the sync destroyed of the log is gone; the file is whole, the
+        // written-back log set aside and named for what it is.
+        const QStringList aside = setAsideFrom(wal);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(said.contains(cause) && said.contains(aside.first()), qPrintable(said));
+    }
+
+    // Programs at work beside each other fold the log into the file and
+    // start it again from its beginning many times (new salts each time):
+    // the index moving on so is never taken for one written back, by a
+    // program reading between, by the one writing, or by a start beside them.
+    void logStartedAgainIsNoCause()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        OtherProcess writer(env.folder());
+        QVERIFY2(writer.open(), qPrintable(writer.error()));
+        QVERIFY(OpenMainDatabase().ok());
+        QVERIFY2(writer.runSql(QStringLiteral("CREATE TABLE bulk (x)")), qPrintable(writer.error()));
+        qint64 cheques = 0;
+        constexpr int Rounds = 8;
+        for (int round = 0; round < Rounds; ++round) {
+            const std::optional<int> bulk = writer.runSql(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                               "INSERT INTO bulk SELECT randomblob(3000) FROM n"));
+            QVERIFY2(bulk == 700, qPrintable(writer.error()));
+            QVERIFY2(saveSome(writer, 1, account, company), qPrintable(writer.error()));
+            ++cheques;
+            QCOMPARE(chequesHere(), cheques);
+        }
+        // Started again from its beginning, the log never grew to hold
+        // every round (it would, never started again).
+        const qint64 logSize = QFileInfo(closed.wal()).size();
+        QVERIFY2(logSize > 0 && logSize < qint64(Rounds) * 700 * 3000 / 2, qPrintable(QString::number(logSize)));
+        OtherProcess third(env.folder());
+        QVERIFY2(third.open(), qPrintable(third.error()));
+        QCOMPARE(third.countCheques(), cheques);
+        QVERIFY2(saveSome(writer, 1, account, company), qPrintable(writer.error()));
+        QCOMPARE(chequesHere(), cheques + 1);
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
     // Every program ended in order; a sync writes back an earlier log at a
     // step of the next start's open (after it looked for logs, after it
     // judged them, once its connection is made and before it reads): it is
@@ -315,17 +469,9 @@ private slots:
         QFETCH(QString, copy);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
-        const auto [company, account] = closed.keys;
-        QVERIFY(account > 0);
-        const QString wal = closed.main() + QStringLiteral("-wal");
-        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
-        {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.open(), qPrintable(other.error()));
-            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
-            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
-            QVERIFY2(saveSome(other, 30, account, company), qPrintable(other.error()));
-        }
+        const QString wal = closed.wal(), keptLog = closed.keptLog();
+        const QString copied = closed.logCopiedBetweenSaves();
+        QVERIFY2(copied.isEmpty(), qPrintable(copied));
         QVERIFY(!QFileInfo::exists(wal));
         bool written = false;
         SetOpenStepHook([&](const char *reached) {
@@ -364,17 +510,9 @@ private slots:
         QFETCH(QString, copy);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
-        const auto [company, account] = closed.keys;
-        QVERIFY(account > 0);
-        const QString wal = closed.main() + QStringLiteral("-wal");
-        const QString keptLog = closed.kept.filePath(QStringLiteral("Vellumo.mdb-wal"));
-        {
-            OtherProcess other(env.folder());
-            QVERIFY2(other.open(), qPrintable(other.error()));
-            QVERIFY2(saveSome(other, 5, account, company), qPrintable(other.error()));
-            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
-            QVERIFY2(saveSome(other, 30, account, company), qPrintable(other.error()));
-        }
+        const QString wal = closed.wal(), keptLog = closed.keptLog();
+        const QString copied = closed.logCopiedBetweenSaves();
+        QVERIFY2(copied.isEmpty(), qPrintable(copied));
         OtherProcess first(env.folder()), second(env.folder());
         QVERIFY(first.isRunning() && second.isRunning());
         QVERIFY(writeBack(copy, keptLog, wal));
@@ -396,6 +534,7 @@ private slots:
             QVERIFY2(first.opened() && second.opened(), qPrintable(first.error() + second.error()));
         QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
         // Each saves at once beside the others, its log in use.
+        const auto [company, account] = closed.keys;
         QVERIFY2(saveSome(first, 1, account, company) && saveSome(second, 1, account, company),
                  qPrintable(first.error() + second.error()));
         QCOMPARE(chequesHere(), qint64(37));
