@@ -1075,34 +1075,41 @@ private slots:
 
         QVERIFY(::kill(cupsd, SIGCONT) == 0);
         const QString title = form->windowTitle();
-        const int jobsBefore = completedJobsNamed(title);
+        // Other suites print to the same spooler, whose history drops its
+        // oldest jobs: the form's job is the one of its name made after this.
+        const int lastJobBefore = completedJobsNamed(QString(), 0);
         click(form, "Command1");
         QVERIFY2(messages->seen.isEmpty(), qPrintable(messages->texts().join('|')));
         QTRY_VERIFY(!form || !form->isVisible());
-        // The private spooler's queue printed it: one more job by the form's name.
-        QTRY_COMPARE_WITH_TIMEOUT(completedJobsNamed(title), jobsBefore + 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(completedJobsNamed(title, lastJobBefore), 1, 60000);
     }
-    // The jobs the private spooler printed (completed) under that title.
-    static int completedJobsNamed(const QString &title)
+    // The jobs the private spooler printed (completed) under that title after
+    // job `after`; with no title, the highest job number it knows.
+    static int completedJobsNamed(const QString &title, int after)
     {
         ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "completed");
-        static const char *const wanted[] = {"job-name", "job-state"};
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                     title.isEmpty() ? "all" : "completed");
+        static const char *const wanted[] = {"job-id", "job-name", "job-state"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
         ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-        int count = 0;
+        int count = 0, highest = 0, id = 0;
         QString name;
         int state = 0;
         auto keep = [&] { // the end of one job's attributes
-            count += name == title && state == IPP_JSTATE_COMPLETED;
+            count += id > after && name == title && state == IPP_JSTATE_COMPLETED;
+            highest = std::max(highest, id);
             name.clear();
             state = 0;
+            id = 0;
         };
         for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
             if (ippGetGroupTag(a) != IPP_TAG_JOB || !ippGetName(a))
                 keep();
+            else if (!qstrcmp(ippGetName(a), "job-id"))
+                id = ippGetInteger(a, 0);
             else if (!qstrcmp(ippGetName(a), "job-name"))
                 name = QString::fromUtf8(ippGetString(a, 0, nullptr));
             else if (!qstrcmp(ippGetName(a), "job-state"))
@@ -1110,7 +1117,7 @@ private slots:
         }
         keep();
         ippDelete(response);
-        return count;
+        return title.isEmpty() ? highest : count;
     }
 
     void printedVoucher()
