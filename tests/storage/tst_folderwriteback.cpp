@@ -451,6 +451,49 @@ private slots:
         QVERIFY(TakeSetAsideLogNotices().isEmpty());
     }
 
+    // The last program at work ends, in order or killed, while this one
+    // starts beside it and holds the file to judge its log: that program
+    // could not fold its log in as it closed, and leaves it and its index
+    // kept by nobody. This program opens with every save, never refused as
+    // if a copy had put them there, and so does the next start.
+    void lastProgramEndsWhileAnotherStarts_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("ends in order") << false;
+        QTest::newRow("is killed") << true;
+    }
+    void lastProgramEndsWhileAnotherStarts()
+    {
+        QFETCH(bool, killed);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        OtherProcess last(env.folder());
+        QVERIFY2(last.open(), qPrintable(last.error()));
+        QVERIFY2(saveSome(last, 5, account, company), qPrintable(last.error()));
+        bool ended = false;
+        SetOpenStepHook([&](const char *reached) {
+            if (!ended && qstrcmp(reached, "logs held elsewhere") == 0) {
+                if (killed)
+                    last.crash();
+                ended = killed || last.close();
+            }
+        });
+        const Result<void> opened = OpenMainDatabase();
+        SetOpenStepHook({});
+        QVERIFY(ended);
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(chequesHere(), qint64(5));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        CloseDatabases();
+        OtherProcess next(env.folder());
+        QVERIFY2(next.open(), qPrintable(next.error()));
+        QCOMPARE(next.countCheques(), qint64(5));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+        QVERIFY(setAsideFrom(closed.wal()).isEmpty());
+    }
+
     // Every program ended in order; a sync writes back an earlier log at a
     // step of the next start's open (after it looked for logs, after it
     // judged them, once its connection is made and before it reads): it is
