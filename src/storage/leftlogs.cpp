@@ -727,12 +727,20 @@ int watchedClose(sqlite3_file *file)
 {
     WatchedFile *w = watched(file);
     const int rc = w->real->pMethods ? w->real->pMethods->xClose(w->real) : SQLITE_OK;
+    bool lastHere = false;
     {
         const QMutexLocker guard(&seenGuard());
         auto found = seenIndexes().find(w->database);
-        if (found != seenIndexes().end() && --found->files <= 0)
+        if (found != seenIndexes().end() && --found->files <= 0) {
             seenIndexes().erase(found);
+            lastHere = true;
+        }
     }
+    // This program's lock file may outlive its connections (a print waiting
+    // through the backup's close): a state of a log that may now be deleted
+    // would refuse a start beside a new log under salts drawn anew.
+    if (lastHere)
+        NotePrintOwnerIndexes();
     w->~WatchedFile();
     return rc;
 }

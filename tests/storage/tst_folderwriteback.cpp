@@ -4,9 +4,11 @@
 // left when it was killed is recovered and the file checked; and a main
 // file and an image file from two restores are never opened as a pair.
 #include "storage/backup.h"
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/leftlogs.h"
+#include "storage/liveholds.h"
 #include "office.h"
 #include "exfatfolder.h"
 #include "otherprocess.h"
@@ -492,6 +494,44 @@ private slots:
         QCOMPARE(next.countCheques(), qint64(5));
         QVERIFY(TakeSetAsideLogNotices().isEmpty());
         QVERIFY(setAsideFrom(closed.wal()).isEmpty());
+    }
+
+    // This program closes its databases, the last to have them open (the
+    // log is folded in and deleted), while a print of it waits on the
+    // spooler and so keeps its lock file. Other programs then start a new
+    // log, under salts drawn anew, many times: what this program saw of the
+    // log before is no cause to refuse a start beside them.
+    void closedWithAPrintWaitingIsNoCause()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        qint64 reservation = 0;
+        {
+            OtherProcess worker(env.folder());
+            QVERIFY2(worker.open(), qPrintable(worker.error()));
+            const std::optional<SavedCheque> saved = worker.saveCheque(account, company);
+            QVERIFY2(saved && saveSome(worker, 3, account, company), qPrintable(worker.error()));
+            QVERIFY(OpenMainDatabase().ok());
+            QCOMPARE(chequesHere(), qint64(4)); // a state of that log, noted
+            const Result<RowReservation> held = ReserveRegisterRow(saved->key, company, 1);
+            QVERIFY2(held.ok(), qPrintable(held.ok() ? QString() : held.error()));
+            QVERIFY(held.value().reserved);
+            reservation = held.value().reserved->reservation;
+            SetLiveHoldWaiting(reservation, WaitingPrint{});
+        }
+        CloseDatabasesInTheirMode(); // as the backup does
+        QVERIFY(!QFileInfo::exists(closed.wal()));
+        QStringList refused;
+        for (int round = 0; round < 8; ++round) {
+            OtherProcess first(env.folder()), beside(env.folder());
+            QVERIFY2(first.open() && saveSome(first, 1, account, company), qPrintable(first.error()));
+            if (!beside.open())
+                refused << beside.error();
+        }
+        ForgetLiveHold(reservation);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
     }
 
     // Every program ended in order; a sync writes back an earlier log at a
