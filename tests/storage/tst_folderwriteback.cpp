@@ -496,6 +496,64 @@ private slots:
         QVERIFY(setAsideFrom(closed.wal()).isEmpty());
     }
 
+    // Programs at work saving and reading beside each other (their paced
+    // checkpoints and log restarts among it), while others start, read and
+    // end, this one among them (backing the folder up), a report tool reads
+    // the file, and one at work is killed mid-save and another takes its
+    // place: nothing was written back, and no start, read or save is
+    // refused as if it was.
+    void programsComingAndGoingRaiseNoAlarm()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        constexpr int WorkMs = 4000;
+        auto first = std::make_unique<OtherProcess>(env.folder());
+        OtherProcess second(env.folder());
+        for (OtherProcess *worker : {first.get(), &second}) {
+            QVERIFY2(worker->open(), qPrintable(worker->error()));
+            QVERIFY2(worker->startWork(WorkMs, account, company), qPrintable(worker->error()));
+        }
+        QStringList refused;
+        for (int round = 0; round < 12; ++round) {
+            if (round == 4) {
+                first->crash(); // mid-save
+                first = std::make_unique<OtherProcess>(env.folder());
+                QVERIFY2(first->open(), qPrintable(first->error()));
+                QVERIFY2(first->startWork(WorkMs / 2, account, company), qPrintable(first->error()));
+            }
+            OtherProcess starting(env.folder());
+            if (!starting.open() || starting.countCheques() < 0)
+                refused << QStringLiteral("another start: ") + starting.error();
+            const Result<void> opened = OpenMainDatabase();
+            if (!opened.ok())
+                refused << QStringLiteral("this start: ") + opened.error();
+            else if (chequesHere() < 0)
+                refused << QStringLiteral("this read");
+            else if (round % 4 == 2) {
+                QTemporaryDir saved;
+                const Result<bool> made = BackupDatabases(saved.path());
+                if (!made.ok() || !made.value())
+                    refused << QStringLiteral("a backup: ") + (made.ok() ? QStringLiteral("stopped") : made.error());
+            }
+            CloseDatabases();
+            QProcess report;
+            report.start(QStringLiteral("sqlite3"), {closed.main(), QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")});
+            if (!report.waitForFinished() || report.exitCode() != 0)
+                refused << QStringLiteral("the report tool: ") + QString::fromLocal8Bit(report.readAllStandardError());
+        }
+        for (OtherProcess *worker : {first.get(), &second}) {
+            const std::optional<WorkDone> done = worker->finishWork();
+            QVERIFY2(done, qPrintable(worker->error()));
+            refused << done->failures;
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
     // This program closes its databases, the last to have them open (the
     // log is folded in and deleted), while a print of it waits on the
     // spooler and so keeps its lock file. Other programs then start a new
