@@ -88,6 +88,12 @@ public:
     // Whether the shared lock was granted: no connection anywhere holds the
     // file alone (as one in exclusive locking mode does).
     bool shared() const { return m_held >= SQLITE_LOCK_SHARED; }
+    void release()
+    {
+        if (m_open && m_held > SQLITE_LOCK_NONE)
+            m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+        m_held = SQLITE_LOCK_NONE;
+    }
 
 private:
     bool take(int wanted)
@@ -429,13 +435,18 @@ QList<NotedIndex> notedIndexes(const QString &database)
 // renaming, as rsync does). A connection takes its index in use a moment
 // after its lock on the file; a program starting at this moment has it in
 // use when looked at again, so it is looked at for a tenth of a second.
+// The hold may also be another program's judging its start (as this one
+// does), with no index: the last connection, closing meanwhile, could not
+// fold its log in and left it and its index to nobody. Such a hold is let
+// go within the look (this program's own before it): a look that finds the
+// file held by nobody finds no program on another index.
 bool indexLeftByEveryone(const QString &databasePath)
 {
     const QString index = databasePath + QStringLiteral("-shm");
     for (int look = 0; look < 20; ++look) {
         struct stat info {};
         if (::lstat(QFile::encodeName(index).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
-            || indexInUse(index))
+            || indexInUse(index) || SqliteFileLock(databasePath).takeAlone())
             return false;
         if (look + 1 < 20)
             ::usleep(5000);
@@ -716,12 +727,20 @@ int watchedClose(sqlite3_file *file)
 {
     WatchedFile *w = watched(file);
     const int rc = w->real->pMethods ? w->real->pMethods->xClose(w->real) : SQLITE_OK;
+    bool lastHere = false;
     {
         const QMutexLocker guard(&seenGuard());
         auto found = seenIndexes().find(w->database);
-        if (found != seenIndexes().end() && --found->files <= 0)
+        if (found != seenIndexes().end() && --found->files <= 0) {
             seenIndexes().erase(found);
+            lastHere = true;
+        }
     }
+    // This program's lock file may outlive its connections (a print waiting
+    // through the backup's close): a state of a log that may now be deleted
+    // would refuse a start beside a new log under salts drawn anew.
+    if (lastHere)
+        NotePrintOwnerIndexes();
     w->~WatchedFile();
     return rc;
 }
@@ -896,6 +915,7 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     // unless it does not hold what those connections' index names.
     found.othersLive = !lock.takeAlone();
     if (found.othersLive) {
+        OpenStep("logs held elsewhere");
         const QString notOpened = QStringLiteral(" The database was not opened: read with it, it would show other "
                                                  "pages than were saved. Close the program on every computer that "
                                                  "uses the database, then start it again.");
@@ -908,7 +928,7 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
                             + QStringLiteral(" A program that has the database open had already reached a later "
                                              "state than they hold.")
                             + notOpened;
-        else if (lock.shared() && indexLeftByEveryone(databasePath))
+        else if (lock.shared() && (lock.release(), indexLeftByEveryone(databasePath)))
             found.refused = writtenBackTogether(databasePath)
                             + QStringLiteral(" Programs have the database open, yet none keeps that index: they "
                                              "go on with the log and index they opened, which a copy put other "

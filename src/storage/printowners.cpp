@@ -839,8 +839,17 @@ void NotePrintOwnerIndexes()
     const OwnerLock &own = ownLock();
     if (!app || QThread::currentThread() != app->thread() || own.fd < 0 || own.ended)
         return;
-    if (const QByteArray note = currentNote(); note != writtenNote())
-        writeNote(own.fd, note);
+    const QByteArray note = currentNote();
+    if (note == writtenNote())
+        return;
+    // No note now (the connections closed): the last is cleared, never left
+    // to stand for a log that may be gone.
+    if (note.isEmpty()) {
+        if (::pwrite(own.fd, QByteArray(NoteSize, '\0').constData(), size_t(NoteSize), NoteAt) == ssize_t(NoteSize))
+            writtenNote().clear();
+        return;
+    }
+    writeNote(own.fd, note);
 }
 
 QList<PrintOwnerNote> PrintOwnerNotes()

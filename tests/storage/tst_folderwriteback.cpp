@@ -4,9 +4,11 @@
 // left when it was killed is recovered and the file checked; and a main
 // file and an image file from two restores are never opened as a pair.
 #include "storage/backup.h"
+#include "storage/cheques.h"
 #include "storage/dataaccess.h"
 #include "storage/database.h"
 #include "storage/leftlogs.h"
+#include "storage/liveholds.h"
 #include "office.h"
 #include "exfatfolder.h"
 #include "otherprocess.h"
@@ -449,6 +451,145 @@ private slots:
         QVERIFY2(saveSome(writer, 1, account, company), qPrintable(writer.error()));
         QCOMPARE(chequesHere(), cheques + 1);
         QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
+    // The last program at work ends, in order or killed, while this one
+    // starts beside it and holds the file to judge its log: that program
+    // could not fold its log in as it closed, and leaves it and its index
+    // kept by nobody. This program opens with every save, never refused as
+    // if a copy had put them there, and so does the next start.
+    void lastProgramEndsWhileAnotherStarts_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("ends in order") << false;
+        QTest::newRow("is killed") << true;
+    }
+    void lastProgramEndsWhileAnotherStarts()
+    {
+        QFETCH(bool, killed);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        OtherProcess last(env.folder());
+        QVERIFY2(last.open(), qPrintable(last.error()));
+        QVERIFY2(saveSome(last, 5, account, company), qPrintable(last.error()));
+        bool ended = false;
+        SetOpenStepHook([&](const char *reached) {
+            if (!ended && qstrcmp(reached, "logs held elsewhere") == 0) {
+                if (killed)
+                    last.crash();
+                ended = killed || last.close();
+            }
+        });
+        const Result<void> opened = OpenMainDatabase();
+        SetOpenStepHook({});
+        QVERIFY(ended);
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(chequesHere(), qint64(5));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        CloseDatabases();
+        OtherProcess next(env.folder());
+        QVERIFY2(next.open(), qPrintable(next.error()));
+        QCOMPARE(next.countCheques(), qint64(5));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+        QVERIFY(setAsideFrom(closed.wal()).isEmpty());
+    }
+
+    // Programs at work saving and reading beside each other (their paced
+    // checkpoints and log restarts among it), while others start, read and
+    // end, this one among them (backing the folder up), a report tool reads
+    // the file, and one at work is killed mid-save and another takes its
+    // place: nothing was written back, and no start, read or save is
+    // refused as if it was.
+    void programsComingAndGoingRaiseNoAlarm()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        constexpr int WorkMs = 4000;
+        auto first = std::make_unique<OtherProcess>(env.folder());
+        OtherProcess second(env.folder());
+        for (OtherProcess *worker : {first.get(), &second}) {
+            QVERIFY2(worker->open(), qPrintable(worker->error()));
+            QVERIFY2(worker->startWork(WorkMs, account, company), qPrintable(worker->error()));
+        }
+        QStringList refused;
+        for (int round = 0; round < 12; ++round) {
+            if (round == 4) {
+                first->crash(); // mid-save
+                first = std::make_unique<OtherProcess>(env.folder());
+                QVERIFY2(first->open(), qPrintable(first->error()));
+                QVERIFY2(first->startWork(WorkMs / 2, account, company), qPrintable(first->error()));
+            }
+            OtherProcess starting(env.folder());
+            if (!starting.open() || starting.countCheques() < 0)
+                refused << QStringLiteral("another start: ") + starting.error();
+            const Result<void> opened = OpenMainDatabase();
+            if (!opened.ok())
+                refused << QStringLiteral("this start: ") + opened.error();
+            else if (chequesHere() < 0)
+                refused << QStringLiteral("this read");
+            else if (round % 4 == 2) {
+                QTemporaryDir saved;
+                const Result<bool> made = BackupDatabases(saved.path());
+                if (!made.ok() || !made.value())
+                    refused << QStringLiteral("a backup: ") + (made.ok() ? QStringLiteral("stopped") : made.error());
+            }
+            CloseDatabases();
+            QProcess report;
+            report.start(QStringLiteral("sqlite3"), {closed.main(), QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")});
+            if (!report.waitForFinished() || report.exitCode() != 0)
+                refused << QStringLiteral("the report tool: ") + QString::fromLocal8Bit(report.readAllStandardError());
+        }
+        for (OtherProcess *worker : {first.get(), &second}) {
+            const std::optional<WorkDone> done = worker->finishWork();
+            QVERIFY2(done, qPrintable(worker->error()));
+            refused << done->failures;
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
+    // This program closes its databases, the last to have them open (the
+    // log is folded in and deleted), while a print of it waits on the
+    // spooler and so keeps its lock file. Other programs then start a new
+    // log, under salts drawn anew, many times: what this program saw of the
+    // log before is no cause to refuse a start beside them.
+    void closedWithAPrintWaitingIsNoCause()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        qint64 reservation = 0;
+        {
+            OtherProcess worker(env.folder());
+            QVERIFY2(worker.open(), qPrintable(worker.error()));
+            const std::optional<SavedCheque> saved = worker.saveCheque(account, company);
+            QVERIFY2(saved && saveSome(worker, 3, account, company), qPrintable(worker.error()));
+            QVERIFY(OpenMainDatabase().ok());
+            QCOMPARE(chequesHere(), qint64(4)); // a state of that log, noted
+            const Result<RowReservation> held = ReserveRegisterRow(saved->key, company, 1);
+            QVERIFY2(held.ok(), qPrintable(held.ok() ? QString() : held.error()));
+            QVERIFY(held.value().reserved);
+            reservation = held.value().reserved->reservation;
+            SetLiveHoldWaiting(reservation, WaitingPrint{});
+        }
+        CloseDatabasesInTheirMode(); // as the backup does
+        QVERIFY(!QFileInfo::exists(closed.wal()));
+        QStringList refused;
+        for (int round = 0; round < 8; ++round) {
+            OtherProcess first(env.folder()), beside(env.folder());
+            QVERIFY2(first.open() && saveSome(first, 1, account, company), qPrintable(first.error()));
+            if (!beside.open())
+                refused << beside.error();
+        }
+        ForgetLiveHold(reservation);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
     }
 
     // Every program ended in order; a sync writes back an earlier log at a
