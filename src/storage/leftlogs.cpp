@@ -255,6 +255,31 @@ std::optional<IndexHeader> readIndexHeader(const std::function<bool(unsigned cha
     return std::nullopt;
 }
 
+// A write-ahead log's header (its first 32 bytes) checked whole: the order
+// its checksums are summed in (true for the machine's own), nothing when
+// it is not one; `sum` is left summed over it.
+std::optional<bool> logHeaderOrder(const unsigned char *head, quint32 sum[2])
+{
+    const quint32 magic = bigEndian(head);
+    if ((magic | 1u) != 0x377f0683u)
+        return std::nullopt;
+    const bool native = (magic & 1u) == (Q_BYTE_ORDER == Q_BIG_ENDIAN ? 1u : 0u);
+    addToSum(native, head, 24, sum);
+    if (sum[0] != bigEndian(head + 24) || sum[1] != bigEndian(head + 28))
+        return std::nullopt;
+    return native;
+}
+
+// Whether a frame (its header, then its page) carries the log's salts and
+// goes on from the checksum `sum` of all before it, which it adds to.
+bool frameFollows(bool native, const unsigned char *frame, qint64 pageSize, const unsigned char *head, quint32 sum[2])
+{
+    addToSum(native, frame, 8, sum);
+    addToSum(native, frame + 24, pageSize, sum);
+    return std::memcmp(frame + 8, head + 16, 8) == 0 && sum[0] == bigEndian(frame + 16)
+           && sum[1] == bigEndian(frame + 20);
+}
+
 LogAgreement logAgreesWithIndex(sqlite3_file *log, const std::function<bool(unsigned char *, int)> &readIndex)
 {
     const std::optional<IndexHeader> index = readIndexHeader(readIndex);
@@ -271,24 +296,16 @@ LogAgreement logAgreesWithIndex(sqlite3_file *log, const std::function<bool(unsi
             return LogAgreement::Unknown;
         if (size < 32 + qint64(frames) * (24 + pageSize) || !readAt(log, head, sizeof head, 0))
             return LogAgreement::Differs;
-        const quint32 magic = bigEndian(head);
-        if ((magic | 1u) != 0x377f0683u || bigEndian(head + 8) != pageSize
-            || std::memcmp(head + 16, index->salts(), 8) != 0)
-            return LogAgreement::Differs;
-        const bool native = (magic & 1u) == (Q_BYTE_ORDER == Q_BIG_ENDIAN ? 1u : 0u);
         quint32 sum[2] = {0, 0};
-        addToSum(native, head, 24, sum);
-        if (sum[0] != bigEndian(head + 24) || sum[1] != bigEndian(head + 28))
+        const std::optional<bool> native = logHeaderOrder(head, sum);
+        if (!native || bigEndian(head + 8) != pageSize || std::memcmp(head + 16, index->salts(), 8) != 0)
             return LogAgreement::Differs;
         QByteArray frame(int(24 + pageSize), Qt::Uninitialized);
         auto *bytes = reinterpret_cast<unsigned char *>(frame.data());
         for (quint32 n = 0; n < frames; ++n) {
             if (!readAt(log, bytes, int(frame.size()), 32 + qint64(n) * frame.size()))
                 return LogAgreement::Unknown;
-            addToSum(native, bytes, 8, sum);
-            addToSum(native, bytes + 24, pageSize, sum);
-            if (std::memcmp(bytes + 8, head + 16, 8) != 0 || sum[0] != bigEndian(bytes + 16)
-                || sum[1] != bigEndian(bytes + 20))
+            if (!frameFollows(*native, bytes, pageSize, head, sum))
                 return LogAgreement::Differs;
         }
         return sum[0] == index->word(24) && sum[1] == index->word(28) ? LogAgreement::Agrees : LogAgreement::Differs;
@@ -349,6 +366,41 @@ bool reachableFrom(const IndexState &seen, const IndexState &now)
     return restarts >= 1 && restarts < 0x80000000u;
 }
 
+// The state SQLite recovers from a write-ahead log read alone: its salts
+// and its last commit frame reached through unbroken checksums; nothing
+// when it holds no commit.
+std::optional<IndexState> recoveredStateOf(sqlite3_file *log)
+{
+    sqlite3_int64 size = 0;
+    unsigned char head[32] = {};
+    if (!log || log->pMethods->xFileSize(log, &size) != SQLITE_OK || !readAt(log, head, sizeof head, 0))
+        return std::nullopt;
+    const quint32 pageSize = bigEndian(head + 8);
+    quint32 sum[2] = {0, 0};
+    const std::optional<bool> native = logHeaderOrder(head, sum);
+    if (!native || bigEndian(head + 4) != 3007000u || pageSize < 512 || pageSize > 65536
+        || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    QByteArray frame(int(24 + pageSize), Qt::Uninitialized);
+    auto *bytes = reinterpret_cast<unsigned char *>(frame.data());
+    quint32 lastCommit = 0;
+    for (quint32 n = 0; 32 + qint64(n + 1) * frame.size() <= size; ++n) {
+        if (!readAt(log, bytes, int(frame.size()), 32 + qint64(n) * frame.size()) || bigEndian(bytes) == 0
+            || !frameFollows(*native, bytes, pageSize, head, sum))
+            break;
+        if (bigEndian(bytes + 4) != 0)
+            lastCommit = n + 1;
+    }
+    if (lastCommit == 0)
+        return std::nullopt;
+    return IndexState{bigEndian(head + 16), bigEndian(head + 20), lastCommit};
+}
+
+bool sameState(const IndexState &a, const IndexState &b)
+{
+    return a.salt1 == b.salt1 && a.salt2 == b.salt2 && a.maxFrame == b.maxFrame;
+}
+
 struct IndexSeen
 {
     int files = 0; // main files of the database open through the layer here
@@ -378,12 +430,59 @@ QSet<QString> &wentBackFiles()
     return *files;
 }
 
+// A log this program's last connection to a file closed in order beside
+// (SQLite could not fold it in: another connection held the file at that
+// instant), with the main file as it was then. Only that very log, on that
+// very main file, is the database's own at a start after every program
+// ended: an older copy of it has fewer frames, and a checkpoint since (which
+// makes a copy of it stale) changes the main file.
+struct LeftLog
+{
+    IndexState state;
+    quint64 device = 0, inode = 0, size = 0;
+    qint64 modified = 0, changed = 0; // nanoseconds
+    bool sameFile(const LeftLog &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modified == other.modified
+               && changed == other.changed;
+    }
+};
+// Kept to the end, as the note is written from exit() too; dropped when
+// this program opens the file again.
+QHash<QString, LeftLog> &leftLogs()
+{
+    static auto *left = new QHash<QString, LeftLog>;
+    return *left;
+}
+
+// The main file's identity and times, for a LeftLog.
+std::optional<LeftLog> mainFileNow(const QString &database)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(database).constData(), &info) != 0)
+        return std::nullopt;
+    LeftLog file;
+    file.device = quint64(info.st_dev);
+    file.inode = quint64(info.st_ino);
+    file.size = quint64(info.st_size);
+    file.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    file.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return file;
+}
+
 // This program's note of what it saw, one line a database of the folder:
-// "index NAME KNOWN SALT1 SALT2 FRAMES WENTBACK".
+// "index NAME KNOWN SALT1 SALT2 FRAMES WENTBACK", and of each log it left:
+// "left NAME SALT1 SALT2 FRAMES DEVICE INODE SIZE MODIFIED CHANGED".
 QByteArray seenNote()
 {
     const QMutexLocker guard(&seenGuard());
     QByteArray note;
+    for (auto it = leftLogs().cbegin(); it != leftLogs().cend(); ++it)
+        note += "left " + QFile::encodeName(QFileInfo(it.key()).fileName()) + ' '
+                + QByteArray::number(it->state.salt1) + ' ' + QByteArray::number(it->state.salt2) + ' '
+                + QByteArray::number(it->state.maxFrame) + ' ' + QByteArray::number(it->device) + ' '
+                + QByteArray::number(it->inode) + ' ' + QByteArray::number(it->size) + ' '
+                + QByteArray::number(it->modified) + ' ' + QByteArray::number(it->changed) + '\n';
     QSet<QString> noted;
     const auto line = [&note](const QString &database, const std::optional<IndexState> &state, bool wentBack) {
         const IndexState known = state.value_or(IndexState{});
@@ -424,6 +523,36 @@ QList<NotedIndex> notedIndexes(const QString &database)
                 continue;
             found.append({field[2] == "1" ? std::optional<IndexState>(state) : std::nullopt, field[6] == "1",
                           owner.live});
+        }
+    return found;
+}
+
+// The logs programs of the folder (this one among them) noted they left
+// beside `database`.
+QList<LeftLog> notedLeftLogs(const QString &database)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(database).fileName());
+    QList<LeftLog> found;
+    {
+        const QMutexLocker guard(&seenGuard());
+        if (const auto own = leftLogs().constFind(database); own != leftLogs().cend())
+            found << *own;
+    }
+    for (const PrintOwnerNote &owner : PrintOwnerNotes())
+        for (const QByteArray &text : owner.note.split('\n')) {
+            const QList<QByteArray> field = text.split(' ');
+            if (field.size() != 10 || field[0] != "left" || field[1] != name)
+                continue;
+            bool ok[8] = {};
+            LeftLog left;
+            left.state = {field[2].toUInt(&ok[0]), field[3].toUInt(&ok[1]), field[4].toUInt(&ok[2])};
+            left.device = field[5].toULongLong(&ok[3]);
+            left.inode = field[6].toULongLong(&ok[4]);
+            left.size = field[7].toULongLong(&ok[5]);
+            left.modified = field[8].toLongLong(&ok[6]);
+            left.changed = field[9].toLongLong(&ok[7]);
+            if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
+                found << left;
         }
     return found;
 }
@@ -728,13 +857,37 @@ int watchedClose(sqlite3_file *file)
     WatchedFile *w = watched(file);
     const int rc = w->real->pMethods ? w->real->pMethods->xClose(w->real) : SQLITE_OK;
     bool lastHere = false;
+    std::optional<IndexState> reached;
     {
         const QMutexLocker guard(&seenGuard());
         auto found = seenIndexes().find(w->database);
         if (found != seenIndexes().end() && --found->files <= 0) {
+            if (!found->wentBack && !wentBackFiles().contains(w->database))
+                reached = found->state;
             seenIndexes().erase(found);
             lastHere = true;
         }
+    }
+    // The log left at the name holding what this program reached (SQLite
+    // folds it in and deletes it at the last close, unless another
+    // connection held the file then) is noted as left, with the main file.
+    // Read once no connection of this program has the file open.
+    if (lastHere) {
+        const QString wal = w->database + QStringLiteral("-wal");
+        std::optional<LeftLog> left;
+        if (reached && reached->maxFrame > 0 && entryExists(wal) && sqliteWouldRead(wal, false)) {
+            const LogFileReader log(wal);
+            const std::optional<IndexState> there = recoveredStateOf(log.file());
+            if (there && sameState(*there, *reached))
+                left = mainFileNow(w->database);
+            if (left)
+                left->state = *reached;
+        }
+        const QMutexLocker guard(&seenGuard());
+        if (left)
+            leftLogs().insert(w->database, *left);
+        else
+            leftLogs().remove(w->database);
     }
     // This program's lock file may outlive its connections (a print waiting
     // through the backup's close): a state of a log that may now be deleted
@@ -868,8 +1021,10 @@ int watchingOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int f
     w->database = QFile::decodeName(name);
     {
         const QMutexLocker guard(&seenGuard());
-        if (++seenIndexes()[w->database].files == 1)
+        if (++seenIndexes()[w->database].files == 1) {
             wentBackFiles().remove(w->database); // opened again: judged afresh
+            leftLogs().remove(w->database); // its own connections go on from the log
+        }
     }
     w->base.pMethods = &WatchedMethods;
     return rc;
@@ -954,6 +1109,26 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
                           : std::any_of(noted.cbegin(), noted.cend(), [](const NotedIndex &n) { return n.wentBack; })
                               ? AsideAs::WrittenBackTogether
                               : AsideAs::Found;
+    // A log a program noted it left as its last connection closed in order,
+    // on the main file as it is now, is the database's own: SQLite recovers
+    // it (the file is checked after). None noted later (more frames under
+    // its salts, or a log started again after it) may stand beside it.
+    if (hasWal && walAs == AsideAs::Found) {
+        const QString wal = databasePath + QStringLiteral("-wal");
+        const LogFileReader log(wal);
+        const std::optional<IndexState> there = recoveredStateOf(log.file());
+        const std::optional<LeftLog> file = mainFileNow(databasePath);
+        QList<LeftLog> left = notedLeftLogs(databasePath);
+        left.removeIf([&](const LeftLog &l) { return !file || !l.sameFile(*file); });
+        const auto isThere = [&](const LeftLog &l) { return there && sameState(l.state, *there); };
+        const auto later = [&](const LeftLog &l) {
+            return there && !sameState(l.state, *there) && reachableFrom(*there, l.state);
+        };
+        if (std::any_of(left.cbegin(), left.cend(), isThere) && std::none_of(left.cbegin(), left.cend(), later)) {
+            found.leftToSqlite << wal;
+            logs.removeAll(wal);
+        }
+    }
     for (const QString &log : std::as_const(logs)) {
         const QString aside = setAside(databasePath, log, log.endsWith(QLatin1String("-wal")) ? walAs : AsideAs::Found);
         if (aside.isEmpty())

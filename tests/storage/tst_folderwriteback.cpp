@@ -554,6 +554,85 @@ private slots:
         QVERIFY(TakeSetAsideLogNotices().isEmpty());
     }
 
+    // The last program at work ends in order while a reader holds the file
+    // (a report tool reading only, or this program reading through a
+    // connection that only reads): SQLite cannot fold the log in as it
+    // closes, nor can the reader, and the log stays, holding the saves.
+    // Once every one closed, the next start reads every save without a
+    // word. An earlier copy of that log written back over it (the same
+    // salts, fewer frames) is still set aside and named.
+    void logLeftAtTheLastCloseIsKept_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("earlierCopy");
+        QTest::newRow("a report tool reading") << true << false;
+        QTest::newRow("this program reading") << false << false;
+        QTest::newRow("a report tool reading, an earlier copy written back") << true << true;
+    }
+    void logLeftAtTheLastCloseIsKept()
+    {
+        QFETCH(bool, tool);
+        QFETCH(bool, earlierCopy);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        auto other = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(other->open(), qPrintable(other->error()));
+        QVERIFY2(saveSome(*other, 2, account, company), qPrintable(other->error()));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), closed.keptLog()}));
+        QVERIFY2(saveSome(*other, 3, account, company), qPrintable(other->error()));
+
+        QProcess report;
+        std::unique_ptr<OtherConnection> reading;
+        if (tool) {
+            // Interactive, so that it answers before its input ends.
+            report.start(QStringLiteral("sqlite3"),
+                         {QStringLiteral("-interactive"), QStringLiteral("-readonly"), closed.main()});
+            QVERIFY2(report.waitForStarted(), qPrintable(report.errorString()));
+            report.write("BEGIN; SELECT 'rows ' || COUNT(*) FROM tblChequeDet;\n");
+            QByteArray said;
+            QTRY_VERIFY2((said += report.readAllStandardOutput()).contains("rows 5"), said.constData());
+        } else {
+            reading = std::make_unique<OtherConnection>(QStringLiteral("reading"), QStringLiteral("QSQLITE_OPEN_READONLY"),
+                                                        closed.main());
+            QVERIFY(reading->isOpen());
+            QSqlQuery q(reading->db());
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblChequeDet")) && q.next());
+            QCOMPARE(q.value(0).toLongLong(), qint64(5));
+        }
+        other.reset(); // ends in order while the file is read
+        if (tool) {
+            report.write("COMMIT;\n.quit\n");
+            report.closeWriteChannel();
+            QVERIFY(report.waitForFinished());
+        } else {
+            QVERIFY(QSqlQuery(reading->db()).exec(QStringLiteral("COMMIT")));
+            reading.reset();
+        }
+        QVERIFY(QFileInfo(closed.wal()).size() > 0); // left, holding the saves
+        if (earlierCopy)
+            QVERIFY(writeBack(QStringLiteral("cp"), closed.keptLog(), closed.wal()));
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList notices = TakeSetAsideLogNotices();
+        if (earlierCopy) {
+            QCOMPARE(setAsideFrom(closed.wal()).size(), 1);
+            QCOMPARE(notices.size(), 1);
+            return;
+        }
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(u'\n')));
+        QVERIFY(setAsideFrom(closed.wal()).isEmpty());
+        QCOMPARE(chequesHere(), qint64(5));
+        CloseDatabases();
+        OtherProcess next(env.folder());
+        QVERIFY2(next.open(), qPrintable(next.error()));
+        QCOMPARE(next.countCheques(), qint64(5));
+    }
+
     // This program closes its databases, the last to have them open (the
     // log is folded in and deleted), while a print of it waits on the
     // spooler and so keeps its lock file. Other programs then start a new
