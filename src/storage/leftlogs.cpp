@@ -362,8 +362,13 @@ bool reachableFrom(const IndexState &seen, const IndexState &now)
         return true;
     if (now.salt1 == seen.salt1 && now.salt2 == seen.salt2)
         return now.maxFrame >= seen.maxFrame;
+    // Each start of the log again takes a whole fold and a save, so between
+    // two reads of one program there are never millions of them; a copy of
+    // another log (salts drawn anew) passes for a later one only by a chance
+    // of 1 in 256, where half of them passed under the whole count's range.
+    constexpr quint32 mostRestarts = 1u << 24;
     const quint32 restarts = now.salt1 - seen.salt1; // wraps as SQLite's count does
-    return restarts >= 1 && restarts < 0x80000000u;
+    return restarts >= 1 && restarts < mostRestarts;
 }
 
 // The state SQLite recovers from a write-ahead log read alone: its salts
