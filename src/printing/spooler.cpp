@@ -556,6 +556,12 @@ GuardedHook<void()> &cancelHook()
     static GuardedHook<void()> hook;
     return hook;
 }
+
+GuardedHook<void()> &jobMadeHook()
+{
+    static GuardedHook<void()> hook;
+    return hook;
+}
 } // namespace
 
 namespace {
@@ -713,9 +719,9 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     answer.job.jobId = job;
     // The job is noted in the register while the spooler is asked for its
     // identity, under the identity it was made with: that note counts only
-    // once the spooler names the same one (one naming another has the job
-    // noted again, under its own). Either way the note is written before
-    // any byte of the cheque goes.
+    // once the spooler names the same one (one naming another is not this
+    // job, and the cheque never goes). The note is written before any byte
+    // of the cheque goes.
     struct Noting
     {
         std::mutex lock;
@@ -740,17 +746,18 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
         noting->done.wait(hold, [&noting] { return noting->noted.has_value(); });
         return *noting->noted;
     };
-    std::optional<QString> named = SpoolJobUuid(kept->http(), job);
-    // Its answer lost: asked again on a new connection, where the number
-    // counts only while it names the job of the program's own identity.
-    if (!named && reconnect()) {
-        named = SpoolJobUuid(kept->http(), job);
-        if (named && named->toUtf8() != uuid)
-            named = QString();
-    }
-    answer.job.uuid = named.value_or(QString());
-    const bool notedAsMade = notedMeanwhile();
-    if (answer.job.uuid.isEmpty()) {
+    if (const std::function<void()> hook = jobMadeHook().get())
+        hook();
+    // The job's number counts only while it names the job of the program's
+    // own identity, whichever connection answered: libcups itself connects
+    // again, unseen, to a spooler that dropped the kept connection, and one
+    // started again may have given the number to another program's job.
+    const auto namesMade = [&](const std::optional<QString> &named) {
+        return named && named->toUtf8() == uuid;
+    };
+    // The job could not be found as the one made: the cheque never goes,
+    // and the job is cancelled wherever its number still names it.
+    const auto unnamed = [&] {
         cancelJob();
         answer.error = kept->gaveUp() || kept->stopped()
                            ? silentSpooler(queue)
@@ -758,7 +765,15 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                                             "job it made for it.")
                                  .arg(queue);
         return answer;
-    }
+    };
+    std::optional<QString> named = SpoolJobUuid(kept->http(), job);
+    // Its answer lost: asked again on a new connection.
+    if (!named && reconnect())
+        named = SpoolJobUuid(kept->http(), job);
+    const bool notedAsMade = notedMeanwhile();
+    if (!namesMade(named))
+        return unnamed();
+    answer.job.uuid = made.uuid;
     // No byte of the cheque goes before its job is noted: a job that cannot
     // be noted goes, and the cheque never.
     const auto noted = [&](bool done) {
@@ -772,8 +787,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                                  .arg(queue);
         return false;
     };
-    const auto note = [&](const NoteJob &write) { return !write || write(answer.job, limit - kept->elapsed()); };
-    if (!noted(answer.job.uuid == made.uuid ? notedAsMade : note(notes.write)))
+    if (!noted(notedAsMade))
         return answer;
     // The cheque painted meanwhile; one that could not be painted (or not in
     // time) never goes, and neither does its job.
@@ -785,7 +799,7 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
                            : stoppedBeforeSending;
         return answer;
     }
-    if (!noted(note(notes.tell)))
+    if (!noted(!notes.tell || notes.tell(answer.job, limit - kept->elapsed())))
         return answer;
     // The wait was given up before the cheque went: the job goes, the cheque never.
     if (int before = HandOverPending; handOver && !handOver->compare_exchange_strong(before, HandOverSending)) {
@@ -795,6 +809,11 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     }
     if (const std::function<void()> hook = sendingHook().get())
         hook();
+    // The spooler closed the kept connection meanwhile (started again, or
+    // its keep-alive ran out while the cheque was painted and noted): the
+    // cheque goes on a new one, only while the number still names its job.
+    if (!connectionStillOpen(kept->http()) && !(reconnect() && namesMade(SpoolJobUuid(kept->http(), job))))
+        return unnamed();
     bool sent = cupsStartDocument(kept->http(), name.constData(), job, docName.constData(), CUPS_FORMAT_PDF, 1)
                 == HTTP_STATUS_CONTINUE;
     // From the first byte of the cheque on, a silent spooler may still print it.
@@ -1199,6 +1218,11 @@ void SetSpoolSendingHook(std::function<void()> hook)
 void SetSpoolCancelHook(std::function<void()> hook)
 {
     cancelHook().set(std::move(hook));
+}
+
+void SetSpoolJobMadeHook(std::function<void()> hook)
+{
+    jobMadeHook().set(std::move(hook));
 }
 
 SpoolAnswer SpoolPdfWaiting(const QByteArray &pdf, const QString &queue, const QString &title,

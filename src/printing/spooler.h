@@ -77,8 +77,8 @@ struct SpoolFollow
     // still painted (a write that may wait on another program's lock or on
     // the disk), until `giveUp` says the hand-over was stopped or its limit
     // passed. False cancels the job as jobMade's does. Its job names the
-    // identity the job was made with; should the spooler name another, it
-    // is run again with that one.
+    // identity the job was made with; should the spooler name another for
+    // the job's number, the number is not this job's and nothing prints.
     std::function<bool(const SpoolJobIdentity &job, const std::function<bool()> &giveUp)> writeJob;
     // The spooler's answer after the wait for it was given up.
     std::function<void(const SpoolAnswer &)> lateAnswer;
@@ -106,6 +106,9 @@ void SetSpoolSendingHook(std::function<void()> hook);
 // Called off the window's thread when a job's identity was checked and
 // just before its cancel is sent: tests restart the spooler there.
 void SetSpoolCancelHook(std::function<void()> hook);
+// Called off the window's thread once the spooler made a copy's job,
+// before its identity is asked: tests restart the spooler there.
+void SetSpoolJobMadeHook(std::function<void()> hook);
 
 // The printer a copy goes to, as its spooler describes it.
 struct SpoolerPrinter

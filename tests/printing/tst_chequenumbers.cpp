@@ -217,6 +217,29 @@ int runChild(int argc, char **argv)
                      nullptr);
         return 3;
     }
+    if (phase == QLatin1String("renumbered")) {
+        // The copy goes to the spooler its environment names; the child
+        // stops once the job is made (argv[5] "made") or just before the
+        // cheque's first byte ("sending") until told to go on (a line on
+        // its input), then says how the copy ended.
+        SetPrintTargetHook({});
+        MessageRecorder answers;
+        const auto hold = [] {
+            std::fputs("STOPPED\n", stdout);
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::exit(5);
+        };
+        if (qstrcmp(argv[5], "made") == 0)
+            SetSpoolJobMadeHook(hold);
+        else
+            SetSpoolSendingHook(hold);
+        const CopyOutcome outcome = PrintJobCopy(
+            batchJob(1, 300, QStringLiteral("Renumbered Payee"), qEnvironmentVariable("VELLUMO_CUPS_QUEUE")), nullptr);
+        std::printf("%d %s\n", int(outcome.result), qPrintable(outcome.error));
+        return 0;
+    }
     if (phase == QLatin1String("window")) {
         // The copy goes to the spooler its environment names; the child
         // stops for good just before the cheque's first byte would go.
@@ -266,6 +289,25 @@ public:
         const QString said = tool(QStringLiteral("lp"), args, "other cheque\n");
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("vellumo-pdf-(\\d+)")).match(said);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    // How many documents the spooler holds for job `job` (-1: no answer).
+    int documentsOf(int job) const
+    {
+        http_t *http = httpConnect2(address().toUtf8().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                                    1, 30000, nullptr);
+        if (!http)
+            return -1;
+        ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(job);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "number-of-documents");
+        ipp_t *response = cupsDoRequest(http, request, "/");
+        ipp_attribute_t *count = response ? ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER) : nullptr;
+        const int n = count ? ippGetInteger(count, 0) : -1;
+        ippDelete(response);
+        httpClose(http);
+        return n;
     }
     // Every job removed, its history with it (`cancel -a -x`).
     void purge() { tool(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("-x")}); }
@@ -383,6 +425,8 @@ private slots:
     void handOverCancelsOnlyItsOwnJob();
     void stalledPastTheLimitSettledByIdentity_data();
     void stalledPastTheLimitSettledByIdentity();
+    void jobNumberComesBackBeforeTheChequeGoes_data();
+    void jobNumberComesBackBeforeTheChequeGoes();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -443,6 +487,7 @@ void tst_chequenumbers::cleanup()
     SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, -1);
     SetSpoolSendingHook({});
     SetSpoolCancelHook({});
+    SetSpoolJobMadeHook({});
     m_screen.reset();
     m_messages.reset();
     m_env.reset();
@@ -2160,6 +2205,47 @@ void tst_chequenumbers::stalledPastTheLimitSettledByIdentity()
     }
     QCOMPARE(statusOf(number), tookIt ? QStringLiteral("Printed") : QString());
     QCOMPARE(jobsTitled(queue, title).size(), before + 1);
+}
+
+void tst_chequenumbers::jobNumberComesBackBeforeTheChequeGoes_data()
+{
+    QTest::addColumn<QString>("moment"); // where the copy is held while its spooler starts again
+    QTest::newRow("its job noted, its identity not yet asked") << "made";
+    QTest::newRow("its identity checked, its first byte about to go") << "sending";
+}
+
+// Another program's copy has its job made and noted at its spooler, which
+// then starts again without its history and gives the job's number to
+// another cheque, held in its queue, before the copy's identity is asked
+// (or before its first byte goes): libcups connects again unseen, and the
+// number now names the other cheque's job. The copy never goes into that
+// job, the register never names it, and the cheque is not recorded as
+// printed: its number is free again.
+void tst_chequenumbers::jobNumberComesBackBeforeTheChequeGoes()
+{
+    QFETCH(QString, moment);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    SecondSpooler spooler;
+    QVERIFY(spooler.started);
+    QProcess child;
+    child.setProcessEnvironment(spooler.environment());
+    QVERIFY(startChild(child, QStringLiteral("renumbered"), {moment}));
+    QTRY_VERIFY_WITH_TIMEOUT(NotedJob().known(), 30000);
+    const SpoolJobIdentity made = NotedJob();
+    QVERIFY(spooler.restart(false));
+    const int other = spooler.printOther(QStringLiteral("Cheque 000300"), true);
+    QCOMPARE(other, made.jobId);
+    child.write("go\n");
+    QVERIFY(child.waitForFinished(60000));
+    const QString said = QString::fromUtf8(child.readAll()).trimmed();
+    bool ended = false;
+    const int outcome = said.section(QLatin1Char(' '), 0, 0).toInt(&ended);
+    QVERIFY2(ended && outcome == CopyOutcome::NotPrinted, qPrintable(said));
+    QCOMPARE(spooler.documentsOf(other), 1);
+    QVERIFY2(rows() == 0, qPrintable(QStringLiteral("%1; the row: %2").arg(said, statusOf(300))));
+    QVERIFY(!NotedJob().known());
 }
 
 int main(int argc, char *argv[])
