@@ -822,8 +822,16 @@ SpoolAnswer spoolCopy(PaintedPdf &painted, const QString &queue, const QString &
     // The answer itself, not the thread's last status, which an answer lost
     // on the way leaves as the last request's.
     ipp_t *response = cupsGetResponse(kept->http(), QByteArray("/printers/" + name).constData());
-    const bool finished = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
-    const QString why = response || !sent ? lastCupsError() : QStringLiteral("its answer was lost on the way.");
+    bool finished = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+    QString why = response || !sent ? lastCupsError() : QStringLiteral("its answer was lost on the way.");
+    // A job cancelled (by another program) before its cheque came is
+    // answered as gladly as any other: its state says the cheque was
+    // dropped, never taken.
+    if (ipp_attribute_t *state = finished ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+        state && (ippGetInteger(state, 0) == IPP_JSTATE_CANCELED || ippGetInteger(state, 0) == IPP_JSTATE_ABORTED)) {
+        finished = false;
+        why = QStringLiteral("its job was cancelled before the cheque reached it.");
+    }
     ippDelete(response);
     if (sent && finished && !kept->gaveUp()) {
         answer.unknown = false;
@@ -1671,6 +1679,8 @@ SpoolJobReport cancelOwnJob(SpoolerConnection &connection, const SpoolJobIdentit
     const SpoolJobReport found = reportOn(connection, job, title);
     if (found.now != SpoolJobNow::Queued && found.now != SpoolJobNow::Receiving)
         return found;
+    if (const std::function<void()> hook = cancelHook().get())
+        hook();
     return cancelFound(connection, job, title);
 }
 

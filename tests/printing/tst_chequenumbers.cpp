@@ -416,6 +416,7 @@ private slots:
     void lateAnswerWaitsForTheDatabase();
     void killedWhileTheSpoolerHoldsItsJob();
     void jobNotedBeforeTheChequeGoes();
+    void killedBeforeTheChequeWent_data();
     void killedBeforeTheChequeWent();
     void jobNumberGivenOutAgain_data();
     void jobNumberGivenOutAgain();
@@ -427,6 +428,8 @@ private slots:
     void stalledPastTheLimitSettledByIdentity();
     void jobNumberComesBackBeforeTheChequeGoes_data();
     void jobNumberComesBackBeforeTheChequeGoes();
+    void jobLostBeforeTheChequeGoes_data();
+    void jobLostBeforeTheChequeGoes();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -1922,17 +1925,29 @@ void tst_chequenumbers::jobNotedBeforeTheChequeGoes()
     QCOMPARE(noted.queue, queue.name);
 }
 
+void tst_chequenumbers::killedBeforeTheChequeWent_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QStringList>("more");
+    QTest::newRow("its identity checked, its first byte about to go") << "window" << QStringList();
+    QTest::newRow("its identity not yet asked") << "renumbered" << QStringList{QStringLiteral("made")};
+}
+
 // A program killed after its cheque's job was made and noted, before the
-// cheque went: whoever asks next finds the job by its identity, still
-// without its cheque; the question does not say the queue may print it,
-// and No cancels the job before the row goes.
+// cheque went (before the spooler was even asked for the job's identity):
+// whoever asks next finds the job by its identity, still without its
+// cheque; the question does not say the queue may print it, and No cancels
+// the job before the row goes.
 void tst_chequenumbers::killedBeforeTheChequeWent()
 {
+    QFETCH(QString, phase);
+    QFETCH(QStringList, more);
     if (!cupsAvailable())
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
     QCOMPARE(m_account, 1); // the child prints on account 1
     QProcess child;
-    QVERIFY(startChild(child, QStringLiteral("window")));
+    QVERIFY(startChild(child, phase, more));
+    QTRY_VERIFY_WITH_TIMEOUT(NotedJob().known(), 30000); // written beside the identity's question
     child.kill();
     QVERIFY(child.waitForFinished(10000));
 
@@ -2246,6 +2261,75 @@ void tst_chequenumbers::jobNumberComesBackBeforeTheChequeGoes()
     QCOMPARE(spooler.documentsOf(other), 1);
     QVERIFY2(rows() == 0, qPrintable(QStringLiteral("%1; the row: %2").arg(said, statusOf(300))));
     QVERIFY(!NotedJob().known());
+}
+
+void tst_chequenumbers::jobLostBeforeTheChequeGoes_data()
+{
+    QTest::addColumn<bool>("locked"); // else the job is cancelled from outside
+    QTest::addColumn<QString>("said");
+    QTest::newRow("another program holds the write lock past the limit")
+        << true << "could not be noted in the register; nothing was sent";
+    QTest::newRow("cancelled by another program before the first byte")
+        << false << "did not take the cheque: its job was cancelled before the cheque reached it.";
+}
+
+// A copy's job is made while another real program holds the database's
+// write lock past the spooler's limit (its note cannot be written; the
+// lock goes as the job is cancelled), or its job is cancelled by `cancel`
+// as the cheque's first byte is about to go: the cheque never goes, the
+// copy is said not printed with its reason, the job ends cancelled at the
+// spooler, and the hold has ended: no row and no note of a job left.
+void tst_chequenumbers::jobLostBeforeTheChequeGoes()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, said);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    OwnQueue queue;
+    QVERIFY(queue.made);
+    SetPrintTargetHook({});
+    SetTimerInterval(ProgramTimer::SpoolerWaitShown, 600000); // nobody is shown Stop
+    OtherProcess other(m_env->folder());
+    QVERIFY2(other.open(), qPrintable(other.error()));
+    bool holding = false, sending = false;
+    std::atomic_bool cancelling{false}, released{false};
+    QTimer commit; // the other program ends its write once the job is being cancelled
+    connect(&commit, &QTimer::timeout, [&] {
+        if (holding && cancelling && !released) {
+            other.runSql(QStringLiteral("COMMIT"));
+            released = true;
+        }
+    });
+    if (locked) {
+        SetTimerInterval(ProgramTimer::SpoolerAnswerLimit, 1500);
+        SetSpoolHandOverHook([&] { holding = other.runSql(QStringLiteral("BEGIN IMMEDIATE")).has_value(); });
+        SetSpoolCancelHook([&] {
+            cancelling = true;
+            for (int i = 0; i < 1000 && !released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        commit.start(10);
+    }
+    SetSpoolSendingHook([&] {
+        sending = true;
+        if (!locked) // a program of its own, run from the hand-over's thread
+            std::system(qPrintable(QStringLiteral("cancel -a %1").arg(queue.name)));
+    });
+    auto release = qScopeGuard([&] {
+        SetSpoolHandOverHook({});
+        if (holding && !released)
+            other.runSql(QStringLiteral("COMMIT"));
+    });
+
+    const CopyOutcome outcome = PrintJobCopy(batchJob(m_account, 840, QStringLiteral("Lost Job"), queue.name), nullptr);
+    QCOMPARE(holding, locked);
+    QCOMPARE(bool(released), locked);
+    QCOMPARE(sending, !locked);
+    QVERIFY2(outcome.result == CopyOutcome::NotPrinted && outcome.error.contains(said), qPrintable(outcome.error));
+    QCOMPARE(rows(), 0);
+    QVERIFY(!NotedJob().known());
+    QTRY_COMPARE_WITH_TIMEOUT(jobsTitled(queue.name, QStringLiteral("Cheque 000840")),
+                              QList<ipp_jstate_t>{IPP_JSTATE_CANCELED}, 30000);
 }
 
 int main(int argc, char *argv[])
