@@ -39,6 +39,10 @@ bool entryExists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// SQLite's own default file layer, under the one that watches this
+// program's connections (JudgeJournalsOf); null until that is in place.
+sqlite3_vfs *g_realVfs = nullptr;
+
 // The database file opened through SQLite's own file layer, as a
 // connection's file is, to take SQLite's locks on it: the layer shares one
 // record of each file among the connections of this process, keeps their
@@ -49,7 +53,9 @@ class SqliteFileLock
 public:
     explicit SqliteFileLock(const QString &path)
     {
-        m_vfs = sqlite3_vfs_find(nullptr);
+        // Not through the watching layer: this is no connection, and what
+        // the watch keeps of the file (a log this program left) stays.
+        m_vfs = g_realVfs ? g_realVfs : sqlite3_vfs_find(nullptr);
         if (!m_vfs)
             return;
         const QByteArray name = QFile::encodeName(path);
@@ -760,8 +766,6 @@ QSet<QString> &judgedDatabases()
 
 // SQLite's default file layer with one change: asked whether a journal of
 // a judged database exists, it judges it first (above).
-sqlite3_vfs *g_realVfs = nullptr;
-
 int judgingAccess(sqlite3_vfs *, const char *path, int flags, int *exists)
 {
     sqlite3_vfs *real = g_realVfs;
@@ -792,6 +796,7 @@ struct WatchedFile
     QString database;
     volatile void *index = nullptr; // the index's first region as mapped for the connection
     sqlite3_file *real = nullptr;
+    bool unjudged = false; // read a log that came after the judging: its close notes none as left
 };
 
 WatchedFile *watched(sqlite3_file *file)
@@ -867,7 +872,7 @@ int watchedClose(sqlite3_file *file)
         const QMutexLocker guard(&seenGuard());
         auto found = seenIndexes().find(w->database);
         if (found != seenIndexes().end() && --found->files <= 0) {
-            if (!found->wentBack && !wentBackFiles().contains(w->database))
+            if (!found->wentBack && !wentBackFiles().contains(w->database) && !w->unjudged)
                 reached = found->state;
             seenIndexes().erase(found);
             lastHere = true;
@@ -1131,6 +1136,7 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
         };
         if (std::any_of(left.cbegin(), left.cend(), isThere) && std::none_of(left.cbegin(), left.cend(), later)) {
             found.leftToSqlite << wal;
+            found.notedLeft = std::array<quint32, 3>{there->salt1, there->salt2, there->maxFrame};
             logs.removeAll(wal);
         }
     }
@@ -1217,6 +1223,20 @@ bool settingIs(sqlite3 *connection, const char *pragma, const char *value)
     sqlite3_finalize(statement);
     return is;
 }
+
+// The header of the index as the connection maps it, in write-ahead mode.
+std::optional<IndexHeader> connectionIndexHeader(sqlite3 *connection)
+{
+    if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal"))
+        return std::nullopt;
+    const ConnectionLog found = connectionLog(connection);
+    if (!found.index)
+        return std::nullopt;
+    return readIndexHeader([&](unsigned char *into, int size) {
+        std::memcpy(into, const_cast<const void *>(found.index), size_t(size));
+        return true;
+    });
+}
 } // namespace
 
 QString LogWrittenBackMessage(const QString &databasePath)
@@ -1248,6 +1268,28 @@ bool IndexWentBackUnder(sqlite3 *connection)
     return file && !indexGoesOn(file);
 }
 
+void CloseAsUnjudged(sqlite3 *connection)
+{
+    if (WatchedFile *file = watchedFileOf(connection))
+        file->unjudged = true;
+}
+
+bool LeftLogNotedFor(const QStringList &databasePaths)
+{
+    const QMutexLocker guard(&seenGuard());
+    return std::any_of(databasePaths.cbegin(), databasePaths.cend(),
+                       [](const QString &path) { return leftLogs().contains(path); });
+}
+
+bool LeftLogReadAsJudged(sqlite3 *connection, const LeftLogs &logs)
+{
+    if (!logs.notedLeft)
+        return true;
+    const std::optional<IndexHeader> header = connectionIndexHeader(connection);
+    const auto &[salt1, salt2, frames] = *logs.notedLeft;
+    return header && sameState(stateOf(*header), IndexState{salt1, salt2, frames});
+}
+
 QString IndexWrittenBackMessage(const QString &databasePath)
 {
     return writtenBackTogether(databasePath)
@@ -1260,14 +1302,7 @@ QString IndexWrittenBackMessage(const QString &databasePath)
 
 bool IndexNamesFrames(sqlite3 *connection)
 {
-    if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal"))
-        return false;
-    const ConnectionLog found = connectionLog(connection);
-    const std::optional<IndexHeader> header = found.index ? readIndexHeader([&](unsigned char *into, int size) {
-        std::memcpy(into, const_cast<const void *>(found.index), size_t(size));
-        return true;
-    })
-                                                          : std::nullopt;
+    const std::optional<IndexHeader> header = connectionIndexHeader(connection);
     return header && header->maxFrame() > 0;
 }
 

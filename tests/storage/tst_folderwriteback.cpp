@@ -132,6 +132,37 @@ struct ClosedOffice
     }
 };
 
+// A report tool (the sqlite3 tool, only reading) holding a read of the
+// file, so that the last program to close it cannot fold its log in.
+class ReaderHolding
+{
+public:
+    // Returns once it has read the register's `rows` rows and holds on.
+    bool start(const QString &main, qint64 rows)
+    {
+        // Interactive, so that it answers before its input ends.
+        m_tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-interactive"), QStringLiteral("-readonly"), main});
+        if (!m_tool.waitForStarted())
+            return false;
+        m_tool.write("BEGIN; SELECT 'rows ' || COUNT(*) FROM tblChequeDet;\n");
+        const QByteArray wanted = "rows " + QByteArray::number(rows);
+        QByteArray said;
+        while (!said.contains(wanted) && m_tool.waitForReadyRead(30000))
+            said += m_tool.readAllStandardOutput();
+        return said.contains(wanted);
+    }
+    // Ends its read and the tool.
+    bool finish()
+    {
+        m_tool.write("COMMIT;\n.quit\n");
+        m_tool.closeWriteChannel();
+        return m_tool.waitForFinished() && m_tool.exitCode() == 0;
+    }
+
+private:
+    QProcess m_tool;
+};
+
 } // namespace
 
 class tst_FolderWriteBack : public QObject
@@ -583,16 +614,10 @@ private slots:
         QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), closed.keptLog()}));
         QVERIFY2(saveSome(*other, 3, account, company), qPrintable(other->error()));
 
-        QProcess report;
+        ReaderHolding report;
         std::unique_ptr<OtherConnection> reading;
         if (tool) {
-            // Interactive, so that it answers before its input ends.
-            report.start(QStringLiteral("sqlite3"),
-                         {QStringLiteral("-interactive"), QStringLiteral("-readonly"), closed.main()});
-            QVERIFY2(report.waitForStarted(), qPrintable(report.errorString()));
-            report.write("BEGIN; SELECT 'rows ' || COUNT(*) FROM tblChequeDet;\n");
-            QByteArray said;
-            QTRY_VERIFY2((said += report.readAllStandardOutput()).contains("rows 5"), said.constData());
+            QVERIFY(report.start(closed.main(), 5));
         } else {
             reading = std::make_unique<OtherConnection>(QStringLiteral("reading"), QStringLiteral("QSQLITE_OPEN_READONLY"),
                                                         closed.main());
@@ -604,9 +629,7 @@ private slots:
         }
         other.reset(); // ends in order while the file is read
         if (tool) {
-            report.write("COMMIT;\n.quit\n");
-            report.closeWriteChannel();
-            QVERIFY(report.waitForFinished());
+            QVERIFY(report.finish());
         } else {
             QVERIFY(QSqlQuery(reading->db()).exec(QStringLiteral("COMMIT")));
             reading.reset();
@@ -631,6 +654,48 @@ private slots:
         OtherProcess next(env.folder());
         QVERIFY2(next.open(), qPrintable(next.error()));
         QCOMPARE(next.countCheques(), qint64(5));
+    }
+
+    // This program closes the database (as the backup window does first)
+    // while a report tool reads it, and runs on: the log it could not fold
+    // in is its own, by its next open (the backup's) and by another
+    // program starting meanwhile, never set aside as written back.
+    void logThisProgramLeftWhileItRuns_data()
+    {
+        QTest::addColumn<bool>("anotherStarts");
+        QTest::newRow("this program opens it again") << false;
+        QTest::newRow("another program starts") << true;
+    }
+    void logThisProgramLeftWhileItRuns()
+    {
+        QFETCH(bool, anotherStarts);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        QVERIFY(OpenMainDatabase().ok());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(fixture::chequebook::addCheque(company, fixture::adminOf(company),
+                                                   {account, QStringLiteral("BNK-1"), QStringLiteral("Payee"),
+                                                    QDate(2026, 1, 5), QDate(2026, 1, 5), 10, 0,
+                                                    QStringLiteral("Printed"), 100 + i, {}, {}})
+                    > 0);
+        ReaderHolding reader;
+        QVERIFY(reader.start(closed.main(), 5));
+        CloseDatabasesInTheirMode();
+        QVERIFY(reader.finish());
+        QVERIFY(QFileInfo(closed.wal()).size() > 0);
+        if (anotherStarts) {
+            OtherProcess other(env.folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.countCheques(), qint64(5));
+        } else {
+            QVERIFY(OpenMainDatabase().ok());
+            QCOMPARE(chequesHere(), qint64(5));
+            QCOMPARE(integrity(), QStringLiteral("ok"));
+        }
+        QVERIFY(setAsideFrom(closed.wal()).isEmpty());
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
     }
 
     // This program closes its databases, the last to have them open (the
@@ -675,24 +740,48 @@ private slots:
     // step of the next start's open (after it looked for logs, after it
     // judged them, once its connection is made and before it reads): it is
     // never read as the database's own, every save is kept and it is named.
+    // So too over a log the last program left beside a report tool reading,
+    // judged the database's own: the copy put in its place is never read
+    // (the saves only that log held went with it).
     void logWrittenBackDuringTheOpenIsSetAside_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("overALeftLog");
         for (const char *step : {"logs listed", "logs judged", "connection opened"})
             for (const char *copy : {"cp", "cp -p", "rsync -a"})
-                QTest::addRow("%s, %s", copy, step) << step << copy;
+                QTest::addRow("%s, %s", copy, step) << step << copy << false;
+        for (const char *step : {"logs judged", "connection opened"})
+            for (const char *copy : {"cp", "rsync -a"})
+                QTest::addRow("%s, %s, over a log left", copy, step) << step << copy << true;
     }
     void logWrittenBackDuringTheOpenIsSetAside()
     {
         QFETCH(QString, step);
         QFETCH(QString, copy);
+        QFETCH(bool, overALeftLog);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
         const QString wal = closed.wal(), keptLog = closed.keptLog();
-        const QString copied = closed.logCopiedBetweenSaves();
-        QVERIFY2(copied.isEmpty(), qPrintable(copied));
-        QVERIFY(!QFileInfo::exists(wal));
+        qint64 saved = 35;
+        if (overALeftLog) {
+            const auto [company, account] = closed.keys;
+            QVERIFY(account > 0);
+            OtherProcess last(env.folder());
+            QVERIFY2(last.open() && saveSome(last, 2, account, company), qPrintable(last.error()));
+            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
+            QVERIFY2(saveSome(last, 3, account, company), qPrintable(last.error()));
+            ReaderHolding report;
+            QVERIFY(report.start(closed.main(), 5));
+            QVERIFY(last.close());
+            QVERIFY(report.finish());
+            QVERIFY(QFileInfo(wal).size() > 0);
+            saved = 0;
+        } else {
+            const QString copied = closed.logCopiedBetweenSaves();
+            QVERIFY2(copied.isEmpty(), qPrintable(copied));
+            QVERIFY(!QFileInfo::exists(wal));
+        }
         bool written = false;
         SetOpenStepHook([&](const char *reached) {
             if (!written && step == QLatin1String(reached))
@@ -702,7 +791,7 @@ private slots:
         SetOpenStepHook({});
         QVERIFY(written);
         QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
-        QCOMPARE(chequesHere(), qint64(35));
+        QCOMPARE(chequesHere(), saved);
         QCOMPARE(integrity(), QStringLiteral("ok"));
         const QStringList aside = setAsideFrom(wal);
         QCOMPARE(aside.size(), 1);
