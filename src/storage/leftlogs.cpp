@@ -450,12 +450,11 @@ QSet<QString> &wentBackFiles()
 struct LeftLog
 {
     IndexState state;
-    quint64 device = 0, inode = 0, size = 0;
+    quint64 inode = 0, size = 0;
     qint64 modified = 0, changed = 0; // nanoseconds
     bool sameFile(const LeftLog &other) const
     {
-        return device == other.device && inode == other.inode && size == other.size && modified == other.modified
-               && changed == other.changed;
+        return inode == other.inode && size == other.size && modified == other.modified && changed == other.changed;
     }
 };
 // Kept to the end, as the note is written from exit() too; dropped when
@@ -473,7 +472,6 @@ std::optional<LeftLog> mainFileNow(const QString &database)
     if (::stat(QFile::encodeName(database).constData(), &info) != 0)
         return std::nullopt;
     LeftLog file;
-    file.device = quint64(info.st_dev);
     file.inode = quint64(info.st_ino);
     file.size = quint64(info.st_size);
     file.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -483,7 +481,10 @@ std::optional<LeftLog> mainFileNow(const QString &database)
 
 // This program's note of what it saw, one line a database of the folder:
 // "index NAME KNOWN SALT1 SALT2 FRAMES WENTBACK", and of each log it left:
-// "left NAME SALT1 SALT2 FRAMES DEVICE INODE SIZE MODIFIED CHANGED".
+// "left NAME SALT1 SALT2 FRAMES INODE SIZE MODIFIED CHANGED". The main file
+// is known by its inode, size and times, never by the device number, which
+// the same disk may carry another of after a restart (its change time,
+// which no copy tool can set, tells a file put in its place).
 QByteArray seenNote()
 {
     const QMutexLocker guard(&seenGuard());
@@ -491,7 +492,7 @@ QByteArray seenNote()
     for (auto it = leftLogs().cbegin(); it != leftLogs().cend(); ++it)
         note += "left " + QFile::encodeName(QFileInfo(it.key()).fileName()) + ' '
                 + QByteArray::number(it->state.salt1) + ' ' + QByteArray::number(it->state.salt2) + ' '
-                + QByteArray::number(it->state.maxFrame) + ' ' + QByteArray::number(it->device) + ' '
+                + QByteArray::number(it->state.maxFrame) + ' '
                 + QByteArray::number(it->inode) + ' ' + QByteArray::number(it->size) + ' '
                 + QByteArray::number(it->modified) + ' ' + QByteArray::number(it->changed) + '\n';
     QSet<QString> noted;
@@ -552,16 +553,15 @@ QList<LeftLog> notedLeftLogs(const QString &database)
     for (const PrintOwnerNote &owner : PrintOwnerNotes())
         for (const QByteArray &text : owner.note.split('\n')) {
             const QList<QByteArray> field = text.split(' ');
-            if (field.size() != 10 || field[0] != "left" || field[1] != name)
+            if (field.size() != 9 || field[0] != "left" || field[1] != name)
                 continue;
-            bool ok[8] = {};
+            bool ok[7] = {};
             LeftLog left;
             left.state = {field[2].toUInt(&ok[0]), field[3].toUInt(&ok[1]), field[4].toUInt(&ok[2])};
-            left.device = field[5].toULongLong(&ok[3]);
-            left.inode = field[6].toULongLong(&ok[4]);
-            left.size = field[7].toULongLong(&ok[5]);
-            left.modified = field[8].toLongLong(&ok[6]);
-            left.changed = field[9].toLongLong(&ok[7]);
+            left.inode = field[5].toULongLong(&ok[3]);
+            left.size = field[6].toULongLong(&ok[4]);
+            left.modified = field[7].toLongLong(&ok[5]);
+            left.changed = field[8].toLongLong(&ok[6]);
             if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
                 found << left;
         }
