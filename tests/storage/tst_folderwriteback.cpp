@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -656,6 +657,126 @@ private slots:
         QCOMPARE(next.countCheques(), qint64(5));
     }
 
+    // The last program ended in order beside a report tool reading, leaving
+    // its log noted; a sync then writes that very log back (its salts and
+    // frames as noted) once it no longer belongs with the main file: the next
+    // program recovered it and folded it in (with or without saves of its
+    // own), or left a later state of it, or the main file was put back or
+    // replaced (by rename or in place, its size and times kept). The next
+    // start sets it aside and names it, never reading it over the file.
+    void leftLogWrittenBackOnceItIsStale_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the next program saves and folds it in") << "saves, folds";
+        QTest::newRow("the next program reads and folds it in") << "reads, folds";
+        QTest::newRow("the next program saves and leaves it again") << "saves, leaves";
+        QTest::newRow("the main file put back by rename") << "rsync -a";
+        QTest::newRow("the main file put back in place") << "cp -p";
+        QTest::newRow("another main file of its size and times") << "another";
+    }
+    void leftLogWrittenBackOnceItIsStale()
+    {
+        QFETCH(QString, then);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString keptMain = closed.kept.filePath(QStringLiteral("Vellumo.mdb"));
+        const QString another = closed.kept.filePath(QStringLiteral("another.mdb"));
+        QVERIFY(run(QStringLiteral("cp"), {closed.main(), another}));
+        {
+            OtherProcess first(env.folder());
+            QVERIFY2(first.open() && saveSome(first, 5, account, company), qPrintable(first.error()));
+            ReaderHolding reader;
+            QVERIFY(reader.start(closed.main(), 5));
+            QVERIFY(first.close());
+            QVERIFY(reader.finish());
+        }
+        QVERIFY(QFileInfo(closed.wal()).size() > 0); // left, and noted so
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), closed.keptLog()}));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.main(), keptMain}));
+        qint64 saved = -1; // not known where the main file was replaced
+        if (then.contains(u',')) {
+            OtherProcess next(env.folder());
+            QVERIFY2(next.open(), qPrintable(next.error()));
+            QCOMPARE(next.countCheques(), qint64(5));
+            saved = then.startsWith(QLatin1String("saves")) ? 7 : 5;
+            QVERIFY2(saveSome(next, int(saved - 5), account, company), qPrintable(next.error()));
+            ReaderHolding reader;
+            const bool leaves = then.endsWith(QLatin1String("leaves"));
+            QVERIFY(!leaves || reader.start(closed.main(), saved));
+            QVERIFY(next.close());
+            QVERIFY(!leaves || reader.finish());
+            QCOMPARE(QFileInfo::exists(closed.wal()), leaves);
+            QVERIFY(writeBack(QStringLiteral("cp -p"), closed.keptLog(), closed.wal()));
+            if (leaves)
+                saved = -1; // the sync wrote over the saves only that log held
+        } else if (then == QLatin1String("another")) {
+            QCOMPARE(QFileInfo(another).size(), QFileInfo(closed.main()).size());
+            QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), closed.main(), another}));
+            QVERIFY(writeBack(QStringLiteral("cp -p"), another, closed.main()));
+        } else {
+            QVERIFY(writeBack(then, keptMain, closed.main()));
+        }
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList aside = setAsideFrom(closed.wal());
+        QCOMPARE(aside.size(), 1);
+        const QStringList notices = TakeSetAsideLogNotices();
+        QVERIFY2(notices.size() == 1 && notices.first().contains(aside.first()), qPrintable(notices.join(u'\n')));
+        if (saved >= 0)
+            QCOMPARE(chequesHere(), saved);
+    }
+
+    // While one program idles with the file open, another saves and folds
+    // its log in over and over, starting the log again each time (1,500
+    // times): the idle one then reads and saves as ever. A copy of the log
+    // and its index taken after the first restarts and written back is
+    // still named at its next read.
+    void manyLogRestartsBetweenTwoReads()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString shm = closed.main() + QStringLiteral("-shm");
+        OtherProcess idle(env.folder());
+        QVERIFY2(idle.open() && saveSome(idle, 2, account, company), qPrintable(idle.error()));
+        QCOMPARE(idle.countCheques(), qint64(2));
+        const auto restartLog = [&](int times) {
+            QByteArray script = "CREATE TABLE IF NOT EXISTS bulk (x);\n";
+            for (int i = 0; i < times; ++i)
+                script += "INSERT INTO bulk VALUES (1); PRAGMA wal_checkpoint;\n";
+            QProcess tool;
+            tool.start(QStringLiteral("sqlite3"), {closed.main()});
+            tool.write(script);
+            tool.closeWriteChannel();
+            return tool.waitForFinished(300000) && tool.exitCode() == 0;
+        };
+        // The log's first salt: one more at each start of it again.
+        const auto firstSalt = [&] {
+            QFile log(closed.wal());
+            const QByteArray head = log.open(QIODevice::ReadOnly) ? log.read(20) : QByteArray();
+            return head.size() == 20 ? qFromBigEndian<quint32>(head.constData() + 16) : 0u;
+        };
+        const quint32 before = firstSalt();
+        QVERIFY(restartLog(10));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), shm, closed.kept.path()}));
+        QVERIFY(restartLog(1500));
+        QVERIFY2(firstSalt() - before >= 1500, qPrintable(QString::number(firstSalt() - before)));
+        QCOMPARE(idle.countCheques(), qint64(2));
+        QVERIFY2(saveSome(idle, 1, account, company), qPrintable(idle.error()));
+        QCOMPARE(idle.countCheques(), qint64(3));
+
+        QVERIFY(writeBack(QStringLiteral("cp"), closed.kept.filePath(QStringLiteral("Vellumo.mdb-shm")), shm));
+        QVERIFY(writeBack(QStringLiteral("cp"), closed.keptLog(), closed.wal()));
+        QCOMPARE(idle.countCheques(), qint64(-1));
+        QVERIFY2(idle.error().contains(QStringLiteral("written back while programs had the database open")),
+                 qPrintable(idle.error()));
+    }
+
     // This program closes the database (as the backup window does first)
     // while a report tool reads it, and runs on: the log it could not fold
     // in is its own, by its next open (the backup's) and by another
@@ -733,6 +854,7 @@ private slots:
                 refused << beside.error();
         }
         ForgetLiveHold(reservation);
+        RemoveLiveHold(reservation); // its print answered: the lock file goes with the next close
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
     }
 
