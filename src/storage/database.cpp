@@ -207,12 +207,17 @@ Result<void> openSqlite(QSqlDatabase &db, const QString &path, bool readOnly, Sc
         // file had no log to read; one its first read found anyway came
         // after the judging (a sync writing it back between): the
         // connection closes without folding it in and it is judged again.
-        // A program that began meanwhile keeps the file open, and its log
-        // is left to it then.
+        // So does one that read another log than the one a program noted
+        // it left, which was judged the database's own. A program that
+        // began meanwhile keeps the file open, and its log is left to it
+        // then.
         sqlite3 *connection = SqliteHandle(db);
-        if (judged == 3 || logs.othersLive || !logs.leftToSqlite.isEmpty() || !IndexNamesFrames(connection))
+        const bool readAsJudged = logs.leftToSqlite.isEmpty() ? !IndexNamesFrames(connection)
+                                                              : LeftLogReadAsJudged(connection, logs);
+        if (judged == 3 || logs.othersLive || readAsJudged)
             break;
         sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        CloseAsUnjudged(connection);
         forgetConnection(db);
         db.close();
     }
@@ -788,9 +793,11 @@ bool ApplyJournalMode(QSqlDatabase db, JournalMode mode)
 namespace {
 void closeDatabases(bool toRollback)
 {
+    QStringList closed;
     for (const char *name : {MainConnectionName, ImageConnectionName}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
+            closed << fileOf(db);
             // Left with the rollback journal, the file opens again for reading
             // where its folder cannot be written (a log needs a file beside
             // it); the next program to write puts it back. Another program
@@ -808,8 +815,10 @@ void closeDatabases(bool toRollback)
     // go, other programs would soon take its cheque for one left behind. The
     // lock needs no open database. Let go only once the connections closed:
     // a program cut off before that leaves its file unmarked beside the log
-    // it still had.
-    if (!AnyHoldWaiting())
+    // it still had. Nor is it let go while it carries the note of a log this
+    // program left as it closed (a report tool held the file then): a
+    // program starting meanwhile would take that log for one written back.
+    if (!AnyHoldWaiting() && !LeftLogNotedFor(closed))
         ReleasePrintOwnerLock();
 }
 } // namespace

@@ -39,6 +39,10 @@ bool entryExists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// SQLite's own default file layer, under the one that watches this
+// program's connections (JudgeJournalsOf); null until that is in place.
+sqlite3_vfs *g_realVfs = nullptr;
+
 // The database file opened through SQLite's own file layer, as a
 // connection's file is, to take SQLite's locks on it: the layer shares one
 // record of each file among the connections of this process, keeps their
@@ -49,7 +53,9 @@ class SqliteFileLock
 public:
     explicit SqliteFileLock(const QString &path)
     {
-        m_vfs = sqlite3_vfs_find(nullptr);
+        // Not through the watching layer: this is no connection, and what
+        // the watch keeps of the file (a log this program left) stays.
+        m_vfs = g_realVfs ? g_realVfs : sqlite3_vfs_find(nullptr);
         if (!m_vfs)
             return;
         const QByteArray name = QFile::encodeName(path);
@@ -444,12 +450,11 @@ QSet<QString> &wentBackFiles()
 struct LeftLog
 {
     IndexState state;
-    quint64 device = 0, inode = 0, size = 0;
+    quint64 inode = 0, size = 0;
     qint64 modified = 0, changed = 0; // nanoseconds
     bool sameFile(const LeftLog &other) const
     {
-        return device == other.device && inode == other.inode && size == other.size && modified == other.modified
-               && changed == other.changed;
+        return inode == other.inode && size == other.size && modified == other.modified && changed == other.changed;
     }
 };
 // Kept to the end, as the note is written from exit() too; dropped when
@@ -467,7 +472,6 @@ std::optional<LeftLog> mainFileNow(const QString &database)
     if (::stat(QFile::encodeName(database).constData(), &info) != 0)
         return std::nullopt;
     LeftLog file;
-    file.device = quint64(info.st_dev);
     file.inode = quint64(info.st_ino);
     file.size = quint64(info.st_size);
     file.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -477,7 +481,10 @@ std::optional<LeftLog> mainFileNow(const QString &database)
 
 // This program's note of what it saw, one line a database of the folder:
 // "index NAME KNOWN SALT1 SALT2 FRAMES WENTBACK", and of each log it left:
-// "left NAME SALT1 SALT2 FRAMES DEVICE INODE SIZE MODIFIED CHANGED".
+// "left NAME SALT1 SALT2 FRAMES INODE SIZE MODIFIED CHANGED". The main file
+// is known by its inode, size and times, never by the device number, which
+// the same disk may carry another of after a restart (its change time,
+// which no copy tool can set, tells a file put in its place).
 QByteArray seenNote()
 {
     const QMutexLocker guard(&seenGuard());
@@ -485,7 +492,7 @@ QByteArray seenNote()
     for (auto it = leftLogs().cbegin(); it != leftLogs().cend(); ++it)
         note += "left " + QFile::encodeName(QFileInfo(it.key()).fileName()) + ' '
                 + QByteArray::number(it->state.salt1) + ' ' + QByteArray::number(it->state.salt2) + ' '
-                + QByteArray::number(it->state.maxFrame) + ' ' + QByteArray::number(it->device) + ' '
+                + QByteArray::number(it->state.maxFrame) + ' '
                 + QByteArray::number(it->inode) + ' ' + QByteArray::number(it->size) + ' '
                 + QByteArray::number(it->modified) + ' ' + QByteArray::number(it->changed) + '\n';
     QSet<QString> noted;
@@ -546,16 +553,15 @@ QList<LeftLog> notedLeftLogs(const QString &database)
     for (const PrintOwnerNote &owner : PrintOwnerNotes())
         for (const QByteArray &text : owner.note.split('\n')) {
             const QList<QByteArray> field = text.split(' ');
-            if (field.size() != 10 || field[0] != "left" || field[1] != name)
+            if (field.size() != 9 || field[0] != "left" || field[1] != name)
                 continue;
-            bool ok[8] = {};
+            bool ok[7] = {};
             LeftLog left;
             left.state = {field[2].toUInt(&ok[0]), field[3].toUInt(&ok[1]), field[4].toUInt(&ok[2])};
-            left.device = field[5].toULongLong(&ok[3]);
-            left.inode = field[6].toULongLong(&ok[4]);
-            left.size = field[7].toULongLong(&ok[5]);
-            left.modified = field[8].toLongLong(&ok[6]);
-            left.changed = field[9].toLongLong(&ok[7]);
+            left.inode = field[5].toULongLong(&ok[3]);
+            left.size = field[6].toULongLong(&ok[4]);
+            left.modified = field[7].toLongLong(&ok[5]);
+            left.changed = field[8].toLongLong(&ok[6]);
             if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
                 found << left;
         }
@@ -760,8 +766,6 @@ QSet<QString> &judgedDatabases()
 
 // SQLite's default file layer with one change: asked whether a journal of
 // a judged database exists, it judges it first (above).
-sqlite3_vfs *g_realVfs = nullptr;
-
 int judgingAccess(sqlite3_vfs *, const char *path, int flags, int *exists)
 {
     sqlite3_vfs *real = g_realVfs;
@@ -792,6 +796,7 @@ struct WatchedFile
     QString database;
     volatile void *index = nullptr; // the index's first region as mapped for the connection
     sqlite3_file *real = nullptr;
+    bool unjudged = false; // read a log that came after the judging: its close notes none as left
 };
 
 WatchedFile *watched(sqlite3_file *file)
@@ -867,7 +872,7 @@ int watchedClose(sqlite3_file *file)
         const QMutexLocker guard(&seenGuard());
         auto found = seenIndexes().find(w->database);
         if (found != seenIndexes().end() && --found->files <= 0) {
-            if (!found->wentBack && !wentBackFiles().contains(w->database))
+            if (!found->wentBack && !wentBackFiles().contains(w->database) && !w->unjudged)
                 reached = found->state;
             seenIndexes().erase(found);
             lastHere = true;
@@ -1131,6 +1136,7 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
         };
         if (std::any_of(left.cbegin(), left.cend(), isThere) && std::none_of(left.cbegin(), left.cend(), later)) {
             found.leftToSqlite << wal;
+            found.notedLeft = std::array<quint32, 3>{there->salt1, there->salt2, there->maxFrame};
             logs.removeAll(wal);
         }
     }
@@ -1217,6 +1223,20 @@ bool settingIs(sqlite3 *connection, const char *pragma, const char *value)
     sqlite3_finalize(statement);
     return is;
 }
+
+// The header of the index as the connection maps it, in write-ahead mode.
+std::optional<IndexHeader> connectionIndexHeader(sqlite3 *connection)
+{
+    if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal"))
+        return std::nullopt;
+    const ConnectionLog found = connectionLog(connection);
+    if (!found.index)
+        return std::nullopt;
+    return readIndexHeader([&](unsigned char *into, int size) {
+        std::memcpy(into, const_cast<const void *>(found.index), size_t(size));
+        return true;
+    });
+}
 } // namespace
 
 QString LogWrittenBackMessage(const QString &databasePath)
@@ -1248,6 +1268,28 @@ bool IndexWentBackUnder(sqlite3 *connection)
     return file && !indexGoesOn(file);
 }
 
+void CloseAsUnjudged(sqlite3 *connection)
+{
+    if (WatchedFile *file = watchedFileOf(connection))
+        file->unjudged = true;
+}
+
+bool LeftLogNotedFor(const QStringList &databasePaths)
+{
+    const QMutexLocker guard(&seenGuard());
+    return std::any_of(databasePaths.cbegin(), databasePaths.cend(),
+                       [](const QString &path) { return leftLogs().contains(path); });
+}
+
+bool LeftLogReadAsJudged(sqlite3 *connection, const LeftLogs &logs)
+{
+    if (!logs.notedLeft)
+        return true;
+    const std::optional<IndexHeader> header = connectionIndexHeader(connection);
+    const auto &[salt1, salt2, frames] = *logs.notedLeft;
+    return header && sameState(stateOf(*header), IndexState{salt1, salt2, frames});
+}
+
 QString IndexWrittenBackMessage(const QString &databasePath)
 {
     return writtenBackTogether(databasePath)
@@ -1260,14 +1302,7 @@ QString IndexWrittenBackMessage(const QString &databasePath)
 
 bool IndexNamesFrames(sqlite3 *connection)
 {
-    if (!connection || !settingIs(connection, "PRAGMA main.journal_mode", "wal"))
-        return false;
-    const ConnectionLog found = connectionLog(connection);
-    const std::optional<IndexHeader> header = found.index ? readIndexHeader([&](unsigned char *into, int size) {
-        std::memcpy(into, const_cast<const void *>(found.index), size_t(size));
-        return true;
-    })
-                                                          : std::nullopt;
+    const std::optional<IndexHeader> header = connectionIndexHeader(connection);
     return header && header->maxFrame() > 0;
 }
 

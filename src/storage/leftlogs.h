@@ -32,7 +32,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -43,6 +45,11 @@ struct LeftLogs
     // The logs left to SQLite for a program that did not end in order: the
     // file must pass the integrity check once opened with them.
     QStringList leftToSqlite;
+    // The write-ahead log among them left to SQLite because a program noted
+    // it left it so as it ended: its salts and last commit frame, which the
+    // connection must find once it has read the file (a sync may write an
+    // earlier copy over it between the judging and that read).
+    std::optional<std::array<quint32, 3>> notedLeft;
     // Why the file must not be opened now, when it must not: the log beside
     // it is not the one the connections that have it open are writing.
     QString refused;
@@ -54,6 +61,22 @@ struct LeftLogs
 // Judges the logs beside `databasePath` as above, before this program opens
 // it; nothing is done while a connection of this program has the file open.
 LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath);
+
+// Whether the connection, once it has read the file, took the log that was
+// judged: always, unless `logs` left a log to SQLite as the one a program
+// noted it left (notedLeft), and the connection's index holds another state
+// (another file was put at the log's name after the judging; it is to be
+// closed without folding anything in and the logs judged again).
+bool LeftLogReadAsJudged(sqlite3 *connection, const LeftLogs &logs);
+
+// The connection read a log that came after the judging and closes for it
+// to be judged: its close notes no log as left by this program.
+void CloseAsUnjudged(sqlite3 *connection);
+
+// Whether this program noted a log it left beside one of the files as its
+// last connection to it closed (another connection held the file then): its
+// print owner's lock file, which carries the note, is kept meanwhile.
+bool LeftLogNotedFor(const QStringList &databasePaths);
 
 // The check of a file opened after a log was found beside it (left to
 // SQLite, or set aside): an error naming the file as damaged, with the

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -130,6 +131,37 @@ struct ClosedOffice
             return QStringLiteral("saving and copying failed: ") + other.error();
         return {};
     }
+};
+
+// A report tool (the sqlite3 tool, only reading) holding a read of the
+// file, so that the last program to close it cannot fold its log in.
+class ReaderHolding
+{
+public:
+    // Returns once it has read the register's `rows` rows and holds on.
+    bool start(const QString &main, qint64 rows)
+    {
+        // Interactive, so that it answers before its input ends.
+        m_tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-interactive"), QStringLiteral("-readonly"), main});
+        if (!m_tool.waitForStarted())
+            return false;
+        m_tool.write("BEGIN; SELECT 'rows ' || COUNT(*) FROM tblChequeDet;\n");
+        const QByteArray wanted = "rows " + QByteArray::number(rows);
+        QByteArray said;
+        while (!said.contains(wanted) && m_tool.waitForReadyRead(30000))
+            said += m_tool.readAllStandardOutput();
+        return said.contains(wanted);
+    }
+    // Ends its read and the tool.
+    bool finish()
+    {
+        m_tool.write("COMMIT;\n.quit\n");
+        m_tool.closeWriteChannel();
+        return m_tool.waitForFinished() && m_tool.exitCode() == 0;
+    }
+
+private:
+    QProcess m_tool;
 };
 
 } // namespace
@@ -583,16 +615,10 @@ private slots:
         QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), closed.keptLog()}));
         QVERIFY2(saveSome(*other, 3, account, company), qPrintable(other->error()));
 
-        QProcess report;
+        ReaderHolding report;
         std::unique_ptr<OtherConnection> reading;
         if (tool) {
-            // Interactive, so that it answers before its input ends.
-            report.start(QStringLiteral("sqlite3"),
-                         {QStringLiteral("-interactive"), QStringLiteral("-readonly"), closed.main()});
-            QVERIFY2(report.waitForStarted(), qPrintable(report.errorString()));
-            report.write("BEGIN; SELECT 'rows ' || COUNT(*) FROM tblChequeDet;\n");
-            QByteArray said;
-            QTRY_VERIFY2((said += report.readAllStandardOutput()).contains("rows 5"), said.constData());
+            QVERIFY(report.start(closed.main(), 5));
         } else {
             reading = std::make_unique<OtherConnection>(QStringLiteral("reading"), QStringLiteral("QSQLITE_OPEN_READONLY"),
                                                         closed.main());
@@ -604,9 +630,7 @@ private slots:
         }
         other.reset(); // ends in order while the file is read
         if (tool) {
-            report.write("COMMIT;\n.quit\n");
-            report.closeWriteChannel();
-            QVERIFY(report.waitForFinished());
+            QVERIFY(report.finish());
         } else {
             QVERIFY(QSqlQuery(reading->db()).exec(QStringLiteral("COMMIT")));
             reading.reset();
@@ -631,6 +655,168 @@ private slots:
         OtherProcess next(env.folder());
         QVERIFY2(next.open(), qPrintable(next.error()));
         QCOMPARE(next.countCheques(), qint64(5));
+    }
+
+    // The last program ended in order beside a report tool reading, leaving
+    // its log noted; a sync then writes that very log back (its salts and
+    // frames as noted) once it no longer belongs with the main file: the next
+    // program recovered it and folded it in (with or without saves of its
+    // own), or left a later state of it, or the main file was put back or
+    // replaced (by rename or in place, its size and times kept). The next
+    // start sets it aside and names it, never reading it over the file.
+    void leftLogWrittenBackOnceItIsStale_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the next program saves and folds it in") << "saves, folds";
+        QTest::newRow("the next program reads and folds it in") << "reads, folds";
+        QTest::newRow("the next program saves and leaves it again") << "saves, leaves";
+        QTest::newRow("the main file put back by rename") << "rsync -a";
+        QTest::newRow("the main file put back in place") << "cp -p";
+        QTest::newRow("another main file of its size and times") << "another";
+    }
+    void leftLogWrittenBackOnceItIsStale()
+    {
+        QFETCH(QString, then);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString keptMain = closed.kept.filePath(QStringLiteral("Vellumo.mdb"));
+        const QString another = closed.kept.filePath(QStringLiteral("another.mdb"));
+        QVERIFY(run(QStringLiteral("cp"), {closed.main(), another}));
+        {
+            OtherProcess first(env.folder());
+            QVERIFY2(first.open() && saveSome(first, 5, account, company), qPrintable(first.error()));
+            ReaderHolding reader;
+            QVERIFY(reader.start(closed.main(), 5));
+            QVERIFY(first.close());
+            QVERIFY(reader.finish());
+        }
+        QVERIFY(QFileInfo(closed.wal()).size() > 0); // left, and noted so
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), closed.keptLog()}));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.main(), keptMain}));
+        qint64 saved = -1; // not known where the main file was replaced
+        if (then.contains(u',')) {
+            OtherProcess next(env.folder());
+            QVERIFY2(next.open(), qPrintable(next.error()));
+            QCOMPARE(next.countCheques(), qint64(5));
+            saved = then.startsWith(QLatin1String("saves")) ? 7 : 5;
+            QVERIFY2(saveSome(next, int(saved - 5), account, company), qPrintable(next.error()));
+            ReaderHolding reader;
+            const bool leaves = then.endsWith(QLatin1String("leaves"));
+            QVERIFY(!leaves || reader.start(closed.main(), saved));
+            QVERIFY(next.close());
+            QVERIFY(!leaves || reader.finish());
+            QCOMPARE(QFileInfo::exists(closed.wal()), leaves);
+            QVERIFY(writeBack(QStringLiteral("cp -p"), closed.keptLog(), closed.wal()));
+            if (leaves)
+                saved = -1; // the sync wrote over the saves only that log held
+        } else if (then == QLatin1String("another")) {
+            QCOMPARE(QFileInfo(another).size(), QFileInfo(closed.main()).size());
+            QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), closed.main(), another}));
+            QVERIFY(writeBack(QStringLiteral("cp -p"), another, closed.main()));
+        } else {
+            QVERIFY(writeBack(then, keptMain, closed.main()));
+        }
+
+        const Result<void> opened = OpenMainDatabase();
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const QStringList aside = setAsideFrom(closed.wal());
+        QCOMPARE(aside.size(), 1);
+        const QStringList notices = TakeSetAsideLogNotices();
+        QVERIFY2(notices.size() == 1 && notices.first().contains(aside.first()), qPrintable(notices.join(u'\n')));
+        if (saved >= 0)
+            QCOMPARE(chequesHere(), saved);
+    }
+
+    // While one program idles with the file open, another saves and folds
+    // its log in over and over, starting the log again each time (1,500
+    // times): the idle one then reads and saves as ever. A copy of the log
+    // and its index taken after the first restarts and written back is
+    // still named at its next read.
+    void manyLogRestartsBetweenTwoReads()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QString shm = closed.main() + QStringLiteral("-shm");
+        OtherProcess idle(env.folder());
+        QVERIFY2(idle.open() && saveSome(idle, 2, account, company), qPrintable(idle.error()));
+        QCOMPARE(idle.countCheques(), qint64(2));
+        const auto restartLog = [&](int times) {
+            QByteArray script = "CREATE TABLE IF NOT EXISTS bulk (x);\n";
+            for (int i = 0; i < times; ++i)
+                script += "INSERT INTO bulk VALUES (1); PRAGMA wal_checkpoint;\n";
+            QProcess tool;
+            tool.start(QStringLiteral("sqlite3"), {closed.main()});
+            tool.write(script);
+            tool.closeWriteChannel();
+            return tool.waitForFinished(300000) && tool.exitCode() == 0;
+        };
+        // The log's first salt: one more at each start of it again.
+        const auto firstSalt = [&] {
+            QFile log(closed.wal());
+            const QByteArray head = log.open(QIODevice::ReadOnly) ? log.read(20) : QByteArray();
+            return head.size() == 20 ? qFromBigEndian<quint32>(head.constData() + 16) : 0u;
+        };
+        const quint32 before = firstSalt();
+        QVERIFY(restartLog(10));
+        QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), closed.wal(), shm, closed.kept.path()}));
+        QVERIFY(restartLog(1500));
+        QVERIFY2(firstSalt() - before >= 1500, qPrintable(QString::number(firstSalt() - before)));
+        QCOMPARE(idle.countCheques(), qint64(2));
+        QVERIFY2(saveSome(idle, 1, account, company), qPrintable(idle.error()));
+        QCOMPARE(idle.countCheques(), qint64(3));
+
+        QVERIFY(writeBack(QStringLiteral("cp"), closed.kept.filePath(QStringLiteral("Vellumo.mdb-shm")), shm));
+        QVERIFY(writeBack(QStringLiteral("cp"), closed.keptLog(), closed.wal()));
+        QCOMPARE(idle.countCheques(), qint64(-1));
+        QVERIFY2(idle.error().contains(QStringLiteral("written back while programs had the database open")),
+                 qPrintable(idle.error()));
+    }
+
+    // This program closes the database (as the backup window does first)
+    // while a report tool reads it, and runs on: the log it could not fold
+    // in is its own, by its next open (the backup's) and by another
+    // program starting meanwhile, never set aside as written back.
+    void logThisProgramLeftWhileItRuns_data()
+    {
+        QTest::addColumn<bool>("anotherStarts");
+        QTest::newRow("this program opens it again") << false;
+        QTest::newRow("another program starts") << true;
+    }
+    void logThisProgramLeftWhileItRuns()
+    {
+        QFETCH(bool, anotherStarts);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        QVERIFY(OpenMainDatabase().ok());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(fixture::chequebook::addCheque(company, fixture::adminOf(company),
+                                                   {account, QStringLiteral("BNK-1"), QStringLiteral("Payee"),
+                                                    QDate(2026, 1, 5), QDate(2026, 1, 5), 10, 0,
+                                                    QStringLiteral("Printed"), 100 + i, {}, {}})
+                    > 0);
+        ReaderHolding reader;
+        QVERIFY(reader.start(closed.main(), 5));
+        CloseDatabasesInTheirMode();
+        QVERIFY(reader.finish());
+        QVERIFY(QFileInfo(closed.wal()).size() > 0);
+        if (anotherStarts) {
+            OtherProcess other(env.folder());
+            QVERIFY2(other.open(), qPrintable(other.error()));
+            QCOMPARE(other.countCheques(), qint64(5));
+        } else {
+            QVERIFY(OpenMainDatabase().ok());
+            QCOMPARE(chequesHere(), qint64(5));
+            QCOMPARE(integrity(), QStringLiteral("ok"));
+        }
+        QVERIFY(setAsideFrom(closed.wal()).isEmpty());
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
     }
 
     // This program closes its databases, the last to have them open (the
@@ -668,6 +854,7 @@ private slots:
                 refused << beside.error();
         }
         ForgetLiveHold(reservation);
+        RemoveLiveHold(reservation); // its print answered: the lock file goes with the next close
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
     }
 
@@ -675,24 +862,48 @@ private slots:
     // step of the next start's open (after it looked for logs, after it
     // judged them, once its connection is made and before it reads): it is
     // never read as the database's own, every save is kept and it is named.
+    // So too over a log the last program left beside a report tool reading,
+    // judged the database's own: the copy put in its place is never read
+    // (the saves only that log held went with it).
     void logWrittenBackDuringTheOpenIsSetAside_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("overALeftLog");
         for (const char *step : {"logs listed", "logs judged", "connection opened"})
             for (const char *copy : {"cp", "cp -p", "rsync -a"})
-                QTest::addRow("%s, %s", copy, step) << step << copy;
+                QTest::addRow("%s, %s", copy, step) << step << copy << false;
+        for (const char *step : {"logs judged", "connection opened"})
+            for (const char *copy : {"cp", "rsync -a"})
+                QTest::addRow("%s, %s, over a log left", copy, step) << step << copy << true;
     }
     void logWrittenBackDuringTheOpenIsSetAside()
     {
         QFETCH(QString, step);
         QFETCH(QString, copy);
+        QFETCH(bool, overALeftLog);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
         const QString wal = closed.wal(), keptLog = closed.keptLog();
-        const QString copied = closed.logCopiedBetweenSaves();
-        QVERIFY2(copied.isEmpty(), qPrintable(copied));
-        QVERIFY(!QFileInfo::exists(wal));
+        qint64 saved = 35;
+        if (overALeftLog) {
+            const auto [company, account] = closed.keys;
+            QVERIFY(account > 0);
+            OtherProcess last(env.folder());
+            QVERIFY2(last.open() && saveSome(last, 2, account, company), qPrintable(last.error()));
+            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), wal, keptLog}));
+            QVERIFY2(saveSome(last, 3, account, company), qPrintable(last.error()));
+            ReaderHolding report;
+            QVERIFY(report.start(closed.main(), 5));
+            QVERIFY(last.close());
+            QVERIFY(report.finish());
+            QVERIFY(QFileInfo(wal).size() > 0);
+            saved = 0;
+        } else {
+            const QString copied = closed.logCopiedBetweenSaves();
+            QVERIFY2(copied.isEmpty(), qPrintable(copied));
+            QVERIFY(!QFileInfo::exists(wal));
+        }
         bool written = false;
         SetOpenStepHook([&](const char *reached) {
             if (!written && step == QLatin1String(reached))
@@ -702,7 +913,7 @@ private slots:
         SetOpenStepHook({});
         QVERIFY(written);
         QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
-        QCOMPARE(chequesHere(), qint64(35));
+        QCOMPARE(chequesHere(), saved);
         QCOMPARE(integrity(), QStringLiteral("ok"));
         const QStringList aside = setAsideFrom(wal);
         QCOMPARE(aside.size(), 1);
