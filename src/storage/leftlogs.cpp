@@ -43,6 +43,19 @@ bool entryExists(const QString &path)
 // program's connections (JudgeJournalsOf); null until that is in place.
 sqlite3_vfs *g_realVfs = nullptr;
 
+// The name SQLite gives the file `path` names, by which its layer is asked
+// to open it and is watched: absolute, its links followed (a folder
+// reached through a symbolic link is named by where the link leads).
+QString sqliteFileName(const QString &path)
+{
+    sqlite3_vfs *vfs = g_realVfs ? g_realVfs : sqlite3_vfs_find(nullptr);
+    if (!vfs || vfs->mxPathname <= 0)
+        return path;
+    QByteArray full(vfs->mxPathname + 1, '\0');
+    const int rc = vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), int(full.size()), full.data());
+    return (rc & 0xff) == SQLITE_OK ? QFile::decodeName(full.constData()) : path;
+}
+
 // The database file opened through SQLite's own file layer, as a
 // connection's file is, to take SQLite's locks on it: the layer shares one
 // record of each file among the connections of this process, keeps their
@@ -546,8 +559,9 @@ QList<LeftLog> notedLeftLogs(const QString &database)
     const QByteArray name = QFile::encodeName(QFileInfo(database).fileName());
     QList<LeftLog> found;
     {
+        const QString named = sqliteFileName(database);
         const QMutexLocker guard(&seenGuard());
-        if (const auto own = leftLogs().constFind(database); own != leftLogs().cend())
+        if (const auto own = leftLogs().constFind(named); own != leftLogs().cend())
             found << *own;
     }
     for (const PrintOwnerNote &owner : PrintOwnerNotes())
@@ -1276,9 +1290,11 @@ void CloseAsUnjudged(sqlite3 *connection)
 
 bool LeftLogNotedFor(const QStringList &databasePaths)
 {
+    QStringList names;
+    for (const QString &path : databasePaths)
+        names << sqliteFileName(path);
     const QMutexLocker guard(&seenGuard());
-    return std::any_of(databasePaths.cbegin(), databasePaths.cend(),
-                       [](const QString &path) { return leftLogs().contains(path); });
+    return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return leftLogs().contains(name); });
 }
 
 bool LeftLogReadAsJudged(sqlite3 *connection, const LeftLogs &logs)
@@ -1343,7 +1359,7 @@ void JudgeJournalsOf(const QString &databasePath)
     static const bool noted = (SetPrintOwnerNoteSource(seenNote), true);
     Q_UNUSED(noted);
     const QMutexLocker guard(&judgedGuard());
-    judgedDatabases().insert(databasePath);
+    judgedDatabases().insert(sqliteFileName(databasePath));
 }
 
 void NoteSeenIndexes()

@@ -3,6 +3,7 @@
 // aside and named, never read as the database's own, while one a program
 // left when it was killed is recovered and the file checked; and a main
 // file and an image file from two restores are never opened as a pair.
+#include "base/paths.h"
 #include "storage/backup.h"
 #include "storage/cheques.h"
 #include "storage/dataaccess.h"
@@ -780,20 +781,34 @@ private slots:
     // This program closes the database (as the backup window does first)
     // while a report tool reads it, and runs on: the log it could not fold
     // in is its own, by its next open (the backup's) and by another
-    // program starting meanwhile, never set aside as written back.
+    // program starting meanwhile, never set aside as written back; so too
+    // where this program reaches its folder through a symbolic link (the
+    // database names the file by the path the link leads to).
     void logThisProgramLeftWhileItRuns_data()
     {
         QTest::addColumn<bool>("anotherStarts");
-        QTest::newRow("this program opens it again") << false;
-        QTest::newRow("another program starts") << true;
+        QTest::addColumn<bool>("throughLink");
+        for (const bool link : {false, true}) {
+            const char *through = link ? ", through a link" : "";
+            QTest::addRow("this program opens it again%s", through) << false << link;
+            QTest::addRow("another program starts%s", through) << true << link;
+        }
     }
     void logThisProgramLeftWhileItRuns()
     {
         QFETCH(bool, anotherStarts);
+        QFETCH(bool, throughLink);
         ClosedOffice closed;
         TestEnvironment &env = closed.env;
         const auto [company, account] = closed.keys;
         QVERIFY(account > 0);
+        QTemporaryDir links;
+        const QString linked = links.filePath(QStringLiteral("office"));
+        if (throughLink) {
+            QVERIFY(QFile::link(env.folder(), linked));
+            SetProgramFolder(linked);
+        }
+        const auto back = qScopeGuard([&] { SetProgramFolder(env.folder()); });
         QVERIFY(OpenMainDatabase().ok());
         for (int i = 0; i < 5; ++i)
             QVERIFY(fixture::chequebook::addCheque(company, fixture::adminOf(company),
