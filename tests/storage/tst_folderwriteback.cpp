@@ -834,6 +834,134 @@ private slots:
         QVERIFY(TakeSetAsideLogNotices().isEmpty());
     }
 
+    // Another program closes the database beside a report tool reading and
+    // runs on, keeping its note of the log it left. Programs then fold that
+    // log in and start new ones, under salts drawn anew, each left beside a
+    // reader: the stale note refuses no start and sets no log aside, while
+    // that program runs on and once it ended in order; opened again and
+    // closed with no reader, it keeps no lock file.
+    void staleNoteOfAProgramRunningOnIsNoCause()
+    {
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        const QDir owners(env.folder() + QStringLiteral("/.vellumo-printing"));
+        const auto lockFiles = [&] { return owners.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden); };
+        auto runsOn = std::make_unique<OtherProcess>(env.folder());
+        QVERIFY2(runsOn->open() && saveSome(*runsOn, 5, account, company), qPrintable(runsOn->error()));
+        ReaderHolding reader;
+        QVERIFY(reader.start(closed.main(), 5));
+        QVERIFY(runsOn->close());
+        QVERIFY(reader.finish());
+        QVERIFY(QFileInfo(closed.wal()).size() > 0);
+        const QStringList kept = lockFiles();
+        QCOMPARE(kept.size(), 1);
+        qint64 saved = 5;
+        // Left beside a reader by a program that then ends in order.
+        const auto leaveALog = [&](int count) {
+            OtherProcess writer(env.folder());
+            if (!writer.open() || !saveSome(writer, count, account, company))
+                return QStringLiteral("saving failed: ") + writer.error();
+            ReaderHolding beside;
+            if (!beside.start(closed.main(), saved + count) || !writer.close() || !beside.finish())
+                return QStringLiteral("leaving the log beside a reader failed");
+            saved += count;
+            return QFileInfo(closed.wal()).size() > 0 ? QString() : QStringLiteral("no log left");
+        };
+        {
+            OtherProcess folds(env.folder()); // takes the left log, saves, folds it in as the last
+            QVERIFY2(folds.open() && saveSome(folds, 3, account, company), qPrintable(folds.error()));
+            saved += 3;
+        }
+        QVERIFY(!QFileInfo::exists(closed.wal()));
+        for (int round = 0; round < 4; ++round) {
+            const QString left = leaveALog(1);
+            QVERIFY2(left.isEmpty(), qPrintable(left));
+            OtherProcess next(env.folder());
+            QVERIFY2(next.open(), qPrintable(next.error()));
+            QCOMPARE(next.countCheques(), saved);
+        }
+        QVERIFY2(setAsideFrom(closed.wal()).isEmpty(), qPrintable(setAsideFrom(closed.wal()).join(u' ')));
+        QVERIFY2(runsOn->open(), qPrintable(runsOn->error()));
+        QCOMPARE(runsOn->countCheques(), saved);
+        QVERIFY(runsOn->close());
+        QVERIFY(!lockFiles().contains(kept.first()));
+        // Once more with the note kept, then that program ends in order.
+        QVERIFY2(runsOn->open() && saveSome(*runsOn, 1, account, company), qPrintable(runsOn->error()));
+        saved += 1;
+        QVERIFY(reader.start(closed.main(), saved));
+        QVERIFY(runsOn->close());
+        QVERIFY(reader.finish());
+        QVERIFY(lockFiles().contains(kept.first()));
+        {
+            OtherProcess folds(env.folder());
+            QVERIFY2(folds.open() && saveSome(folds, 1, account, company), qPrintable(folds.error()));
+            saved += 1;
+        }
+        const QString left = leaveALog(2);
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+        runsOn.reset();
+        QVERIFY(OpenMainDatabase().ok());
+        QCOMPARE(chequesHere(), saved);
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        QVERIFY2(setAsideFrom(closed.wal()).isEmpty(), qPrintable(setAsideFrom(closed.wal()).join(u' ')));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
+    // Over a log the last program left beside a reader, another program
+    // starts and saves at each step of this program's open, after the log
+    // was judged the database's own and before this program reads: its
+    // saves are read, never set aside, and the open neither fails nor
+    // turns for ever.
+    void programSavingDuringTheOpenOverALeftLog_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("staysOpen");
+        for (const char *step : {"logs judged", "connection opened"}) {
+            QTest::addRow("%s, stays open", step) << step << true;
+            QTest::addRow("%s, ends", step) << step << false;
+        }
+    }
+    void programSavingDuringTheOpenOverALeftLog()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, staysOpen);
+        ClosedOffice closed;
+        TestEnvironment &env = closed.env;
+        const auto [company, account] = closed.keys;
+        QVERIFY(account > 0);
+        {
+            OtherProcess last(env.folder());
+            QVERIFY2(last.open() && saveSome(last, 5, account, company), qPrintable(last.error()));
+            ReaderHolding report;
+            QVERIFY(report.start(closed.main(), 5));
+            QVERIFY(last.close());
+            QVERIFY(report.finish());
+        }
+        QVERIFY(QFileInfo(closed.wal()).size() > 0);
+        auto starting = std::make_unique<OtherProcess>(env.folder());
+        bool saved = false;
+        int judged = 0;
+        SetOpenStepHook([&](const char *reached) {
+            judged += QLatin1String(reached) == QLatin1String("logs judged");
+            if (!saved && step == QLatin1String(reached)) {
+                saved = starting->open() && saveSome(*starting, 2, account, company);
+                if (!staysOpen)
+                    starting.reset();
+            }
+        });
+        const Result<void> opened = OpenMainDatabase();
+        SetOpenStepHook({});
+        QVERIFY2(saved, qPrintable(starting ? starting->error() : QString()));
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error()));
+        QCOMPARE(judged, 2); // its read found another state than judged, and judged again
+        QCOMPARE(chequesHere(), qint64(7));
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        QVERIFY2(setAsideFrom(closed.wal()).isEmpty(), qPrintable(setAsideFrom(closed.wal()).join(u' ')));
+        QVERIFY(TakeSetAsideLogNotices().isEmpty());
+    }
+
     // This program closes its databases, the last to have them open (the
     // log is folded in and deleted), while a print of it waits on the
     // spooler and so keeps its lock file. Other programs then start a new
