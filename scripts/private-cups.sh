@@ -3,7 +3,8 @@
 #   private-cups.sh start DIR   starts it with every folder under DIR and, once a
 #                               probe job has come out as a PDF, writes DIR/env
 #                               (CUPS_SERVER, VELLUMO_CUPS_QUEUE, VELLUMO_CUPS_PDF_OUT,
-#                               VELLUMO_CUPS_PID: the daemon, for a test that silences it)
+#                               VELLUMO_CUPS_PID: the daemon, for a test that silences it);
+#                               VELLUMO_CUPSD_MORE: lines added to its cupsd.conf
 #   private-cups.sh stop DIR    stops it
 # Exits non-zero (and leaves no daemon behind) when any step fails: no cupsd,
 # no cups-pdf backend, or a backend this user may not run.
@@ -75,6 +76,7 @@ DefaultAuthType None
     Order deny,allow
   </Limit>
 </Policy>
+${VELLUMO_CUPSD_MORE:-}
 CONF
 
 "$CUPSD" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &

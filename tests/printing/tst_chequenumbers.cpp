@@ -58,6 +58,7 @@
 #include <cstdlib>
 #include <signal.h>
 #include <thread>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -218,13 +219,19 @@ int runChild(int argc, char **argv)
         return 3;
     }
     if (phase == QLatin1String("renumbered")) {
-        // The copy goes to the spooler its environment names; the child
-        // stops once the job is made (argv[5] "made") or just before the
-        // cheque's first byte ("sending") until told to go on (a line on
-        // its input), then says how the copy ended.
+        // The copies (argv[6] of them, cheques 300 on; one when not given)
+        // go to the spooler its environment names, one after another, as a
+        // batch run prints them; the child stops its middle copy once the
+        // job is made (argv[5] "made") or just before the cheque's first
+        // byte ("sending") until told to go on (a line on its input), then
+        // says how each copy ended: its result, its job and its error.
         SetPrintTargetHook({});
         MessageRecorder answers;
-        const auto hold = [] {
+        const int copies = argc > 6 ? std::atoi(argv[6]) : 1;
+        int reached = 0;
+        const auto hold = [&reached, copies] {
+            if (++reached != copies / 2 + 1)
+                return;
             std::fputs("STOPPED\n", stdout);
             std::fflush(stdout);
             char line[16];
@@ -235,9 +242,14 @@ int runChild(int argc, char **argv)
             SetSpoolJobMadeHook(hold);
         else
             SetSpoolSendingHook(hold);
-        const CopyOutcome outcome = PrintJobCopy(
-            batchJob(1, 300, QStringLiteral("Renumbered Payee"), qEnvironmentVariable("VELLUMO_CUPS_QUEUE")), nullptr);
-        std::printf("%d %s\n", int(outcome.result), qPrintable(outcome.error));
+        QStringList ended; // said once all went, after the hold's word
+        for (int i = 0; i < copies; ++i) {
+            const CopyOutcome outcome = PrintJobCopy(
+                batchJob(1, 300 + i, QStringLiteral("Renumbered Payee"), qEnvironmentVariable("VELLUMO_CUPS_QUEUE")),
+                nullptr);
+            ended << QStringLiteral("%1 %2 %3").arg(int(outcome.result)).arg(outcome.spoolJobId).arg(outcome.error);
+        }
+        std::printf("%s\n", qPrintable(ended.join(QLatin1Char('\n'))));
         return 0;
     }
     if (phase == QLatin1String("window")) {
@@ -260,7 +272,11 @@ int runChild(int argc, char **argv)
 class SecondSpooler
 {
 public:
-    SecondSpooler() { started = m_dir.isValid() && run(QStringLiteral("start")); }
+    // `more`: lines added to its configuration.
+    explicit SecondSpooler(const QString &more = QString()) : m_more(more)
+    {
+        started = m_dir.isValid() && run(QStringLiteral("start"));
+    }
     ~SecondSpooler() { run(QStringLiteral("stop")); }
 
     // Its address, as this program's spooler is named.
@@ -279,6 +295,24 @@ public:
         }
         return run(QStringLiteral("start"));
     }
+    // Stopped and started again, its jobs and their history kept.
+    bool restartKeepingJobs() { return run(QStringLiteral("stop")) && run(QStringLiteral("start")); }
+    // A connection of its own left idle until the spooler closes it (its
+    // keep-alive ran out): every connection idle since before is closed too.
+    bool idleConnectionClosed() const
+    {
+        http_t *http = httpConnect2(address().toUtf8().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                                    1, 30000, nullptr);
+        if (!http)
+            return false;
+        ippDelete(cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        pollfd p{httpGetFd(http), POLLIN | POLLRDHUP, 0};
+        const bool closed = ::poll(&p, 1, 60000) == 1;
+        httpClose(http);
+        return closed;
+    }
+    // The state of job `job` (0: no answer or no such job).
+    int stateOf(int job) const { return attributeOf(job, "job-state", IPP_TAG_ENUM); }
     // A cheque of another account printed through `lp`, a program of its
     // own; held in the queue unless it is to print. Its job number.
     int printOther(const QString &title, bool held)
@@ -291,7 +325,8 @@ public:
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
     // How many documents the spooler holds for job `job` (-1: no answer).
-    int documentsOf(int job) const
+    int documentsOf(int job) const { return attributeOf(job, "number-of-documents", IPP_TAG_INTEGER, -1); }
+    int attributeOf(int job, const char *name, ipp_tag_t tag, int none = 0) const
     {
         http_t *http = httpConnect2(address().toUtf8().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
                                     1, 30000, nullptr);
@@ -301,10 +336,10 @@ public:
         const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(job);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "number-of-documents");
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
         ipp_t *response = cupsDoRequest(http, request, "/");
-        ipp_attribute_t *count = response ? ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER) : nullptr;
-        const int n = count ? ippGetInteger(count, 0) : -1;
+        ipp_attribute_t *found = response ? ippFindAttribute(response, name, tag) : nullptr;
+        const int n = found ? ippGetInteger(found, 0) : none;
         ippDelete(response);
         httpClose(http);
         return n;
@@ -327,6 +362,9 @@ private:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELLUMO_CUPSD_MORE"), m_more);
+        p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("VELLUMO_SOURCE_DIR") + QStringLiteral("/scripts/private-cups.sh"),
                 {command, m_dir.path()});
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -341,6 +379,7 @@ private:
         p.waitForFinished(20000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
+    QString m_more;
     QTemporaryDir m_dir{QStringLiteral("/tmp/vellumo-second-XXXXXX")};
 };
 
@@ -430,6 +469,9 @@ private slots:
     void jobNumberComesBackBeforeTheChequeGoes();
     void jobLostBeforeTheChequeGoes_data();
     void jobLostBeforeTheChequeGoes();
+    void connectionClosedWithTheJobKept_data();
+    void connectionClosedWithTheJobKept();
+    void backendFailingAtOnceIsNamed();
 
 private:
     // The second program started on this folder in `phase`, stopped where it
@@ -555,16 +597,22 @@ void tst_chequenumbers::spoolerRefusesNothingRecorded()
     QCOMPARE(frmPrevew::existing(), p); // still there to try again
 }
 
+// The queue made, its copies spooled, their jobs watched at once.
+bool watchedAtOnce(const OwnQueue &queue)
+{
+    SetPrintTargetHook({});
+    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
+    return queue.made;
+}
+
 // A stopped queue takes the job (its id is kept), so the cheque is recorded;
 // when the job is cancelled there, the user is told which cheque it carried.
 void tst_chequenumbers::cancelledJobIsNamed()
 {
     if (!cupsAvailable())
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
-    SetPrintTargetHook({});
-    SetTimerInterval(ProgramTimer::SpoolerWatch, 20);
     OwnQueue queue;
-    QVERIFY(queue.made);
+    QVERIFY(watchedAtOnce(queue));
     QVERIFY(OwnQueue::run(QStringLiteral("cupsdisable"), {queue.name}));
     QTRY_VERIFY(QPrinterInfo::availablePrinterNames().contains(queue.name));
 
@@ -2259,6 +2307,7 @@ void tst_chequenumbers::jobNumberComesBackBeforeTheChequeGoes()
     const int outcome = said.section(QLatin1Char(' '), 0, 0).toInt(&ended);
     QVERIFY2(ended && outcome == CopyOutcome::NotPrinted, qPrintable(said));
     QCOMPARE(spooler.documentsOf(other), 1);
+    QCOMPARE(spooler.stateOf(other), int(IPP_JSTATE_HELD)); // never cancelled by its number
     QVERIFY2(rows() == 0, qPrintable(QStringLiteral("%1; the row: %2").arg(said, statusOf(300))));
     QVERIFY(!NotedJob().known());
 }
@@ -2329,6 +2378,91 @@ void tst_chequenumbers::jobLostBeforeTheChequeGoes()
     QVERIFY(!NotedJob().known());
     QTRY_COMPARE_WITH_TIMEOUT(jobsTitled(queue.name, QStringLiteral("Cheque 000840")),
                               QList<ipp_jstate_t>{IPP_JSTATE_CANCELED}, 30000);
+}
+
+void tst_chequenumbers::connectionClosedWithTheJobKept_data()
+{
+    QTest::addColumn<QString>("moment"); // where the middle copy is held
+    QTest::addColumn<bool>("restarted"); // its spooler stopped and started, else its keep-alive ran out
+    for (bool restarted : {true, false})
+        for (const QString &moment : {QStringLiteral("made"), QStringLiteral("sending")})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(restarted ? "started again" : "keep-alive ran out",
+                                                                  moment)))
+                << moment << restarted;
+}
+
+// Another program prints three cheques as a batch run does; while the
+// middle one's job is made (or its first byte about to go), the spooler
+// closes the kept connection with the job kept: it is stopped and started
+// again with its jobs, or its keep-alive runs out. Every cheque printed is
+// recorded once, in a job that holds it once; the middle one is either
+// printed so or said not printed, and then its job holds no cheque and
+// will never print, and its number is free: nothing in doubt, no hold left.
+void tst_chequenumbers::connectionClosedWithTheJobKept()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, restarted);
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    QCOMPARE(m_account, 1); // the child prints on account 1
+    SecondSpooler spooler(restarted ? QString() : QStringLiteral("Timeout 2"));
+    QVERIFY(spooler.started);
+    QProcess child;
+    child.setProcessEnvironment(spooler.environment());
+    QVERIFY(startChild(child, QStringLiteral("renumbered"), {moment, QStringLiteral("3")}));
+    QTRY_VERIFY_WITH_TIMEOUT(NotedJob().known(), 30000);
+    const SpoolJobIdentity made = NotedJob();
+    QVERIFY(restarted ? spooler.restartKeepingJobs() : spooler.idleConnectionClosed());
+    child.write("go\n");
+    QVERIFY(child.waitForFinished(60000));
+    const QStringList said = QString::fromUtf8(child.readAll()).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 3);
+    int printed = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QStringList parts = said.at(i).split(QLatin1Char(' '));
+        QVERIFY2(parts.size() >= 2, qPrintable(said.at(i)));
+        const int outcome = parts.at(0).toInt(), job = parts.at(1).toInt();
+        if (outcome == CopyOutcome::Printed) {
+            ++printed;
+            QCOMPARE(statusOf(300 + i), QStringLiteral("Printed"));
+            QVERIFY(i != 1 || job == made.jobId);
+            QCOMPARE(spooler.documentsOf(job), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(spooler.stateOf(job), int(IPP_JSTATE_COMPLETED), 30000);
+        } else {
+            QVERIFY2(i == 1 && outcome == CopyOutcome::NotPrinted, qPrintable(said.at(i)));
+            QVERIFY2(statusOf(300 + i).isEmpty(), qPrintable(statusOf(300 + i)));
+            QVERIFY(spooler.documentsOf(made.jobId) <= 0);
+            const int state = spooler.stateOf(made.jobId);
+            QVERIFY2(state == 0 || state >= IPP_JSTATE_CANCELED, qPrintable(QString::number(state)));
+        }
+    }
+    qInfo("%s", qPrintable(said.join(QLatin1String(" | "))));
+    QCOMPARE(rows(), printed);
+    QVERIFY(!NotedJob().known());
+}
+
+// A queue whose device fails at once aborts the job just after the
+// spooler took the cheque whole: its answer to the cheque named the job
+// still to print, so the copy is recorded printed and its number stays
+// taken; the abort is then named with its cheque, for the user to see
+// whether paper came out.
+void tst_chequenumbers::backendFailingAtOnceIsNamed()
+{
+    if (!cupsAvailable())
+        QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
+    OwnQueue queue;
+    QVERIFY(watchedAtOnce(queue));
+    QVERIFY(OwnQueue::run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue.name, QStringLiteral("-v"),
+                                                      QStringLiteral("serial:/dev/vellumo-no-such-port"),
+                                                      QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")}));
+    const CopyOutcome taken = PrintJobCopy(batchJob(m_account, 204, QStringLiteral("Pier Goods"), queue.name), nullptr);
+    QVERIFY2(taken.result == CopyOutcome::Printed, qPrintable(taken.error));
+    QCOMPARE(statusOf(204), QStringLiteral("Printed"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages->seen.size(), 1, 30000);
+    const QString text = m_messages->texts().first();
+    QVERIFY2(text.contains(QStringLiteral("aborted the print of cheque 000204 of NBD-1001")), qPrintable(text));
+    QCOMPARE(jobsTitled(queue.name, QStringLiteral("Cheque 000204")), QList<ipp_jstate_t>{IPP_JSTATE_ABORTED});
+    QCOMPARE(statusOf(204), QStringLiteral("Printed"));
 }
 
 int main(int argc, char *argv[])
