@@ -718,7 +718,10 @@ QString setAsideWrittenBackNotice(const QString &database, const QString &log, c
 // What a log set aside is named as: found with nobody on it, written back
 // under its index while programs had the file open, or written back with
 // its index so (a program using the file saw the index go back).
-enum class AsideAs { Found, LogWrittenBack, WrittenBackTogether };
+// Or a log a program noted it left as it ended (or an earlier state of
+// one) on a main file that changed since, or beside a later note: its saves
+// may be in it alone.
+enum class AsideAs { Found, LogWrittenBack, WrittenBackTogether, LeftOnChangedFile };
 
 QString setAside(const QString &database, const QString &log, AsideAs as)
 {
@@ -732,6 +735,17 @@ QString setAside(const QString &database, const QString &log, AsideAs as)
         break;
     case AsideAs::LogWrittenBack:
         notices() << setAsideWrittenBackNotice(database, log, aside);
+        break;
+    case AsideAs::LeftOnChangedFile:
+        notices() << QStringLiteral("The file '%1' beside the database '%2' holds a log a program left as it "
+                                    "ended, but not as it left it on this database file: the database file has "
+                                    "changed since (its permissions or links, or another copy of it put in its "
+                                    "place), or the log was written back from an earlier moment (a copy or folder "
+                                    "sync tool may have put either file into the data folder). Read by the "
+                                    "database, it could have put other pages over the file. It was set aside as "
+                                    "'%3', and the database was opened without it: what was saved in that log may "
+                                    "be missing; check the latest entries, or restore the database from a backup.")
+                         .arg(shown(log), shown(database), shown(aside));
         break;
     case AsideAs::WrittenBackTogether:
         notices() << writtenBackTogether(database)
@@ -1128,11 +1142,11 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
     // in its lock file as it ended).
     const bool hasWal = logs.contains(databasePath + QStringLiteral("-wal"));
     const QList<NotedIndex> noted = hasWal ? notedIndexes(databasePath) : QList<NotedIndex>();
-    const AsideAs walAs = !hasWal ? AsideAs::Found
-                          : logFileAgreesWithIndex(databasePath) == LogAgreement::Differs ? AsideAs::LogWrittenBack
-                          : std::any_of(noted.cbegin(), noted.cend(), [](const NotedIndex &n) { return n.wentBack; })
-                              ? AsideAs::WrittenBackTogether
-                              : AsideAs::Found;
+    AsideAs walAs = !hasWal ? AsideAs::Found
+                    : logFileAgreesWithIndex(databasePath) == LogAgreement::Differs ? AsideAs::LogWrittenBack
+                    : std::any_of(noted.cbegin(), noted.cend(), [](const NotedIndex &n) { return n.wentBack; })
+                        ? AsideAs::WrittenBackTogether
+                        : AsideAs::Found;
     // A log a program noted it left as its last connection closed in order,
     // on the main file as it is now, is the database's own: SQLite recovers
     // it (the file is checked after). None noted later (more frames under
@@ -1143,11 +1157,14 @@ LeftLogs SetAsideLogsNotLeftBySqlite(const QString &databasePath)
         const std::optional<IndexState> there = recoveredStateOf(log.file());
         const std::optional<LeftLog> file = mainFileNow(databasePath);
         QList<LeftLog> left = notedLeftLogs(databasePath);
-        left.removeIf([&](const LeftLog &l) { return !file || !l.sameFile(*file); });
         const auto isThere = [&](const LeftLog &l) { return there && sameState(l.state, *there); };
         const auto later = [&](const LeftLog &l) {
             return there && !sameState(l.state, *there) && reachableFrom(*there, l.state);
         };
+        // Unless kept below, on the file as it is now: its saves may be in it alone.
+        if (std::any_of(left.cbegin(), left.cend(), [&](const LeftLog &l) { return isThere(l) || later(l); }))
+            walAs = AsideAs::LeftOnChangedFile;
+        left.removeIf([&](const LeftLog &l) { return !file || !l.sameFile(*file); });
         if (std::any_of(left.cbegin(), left.cend(), isThere) && std::none_of(left.cbegin(), left.cend(), later)) {
             found.leftToSqlite << wal;
             found.notedLeft = std::array<quint32, 3>{there->salt1, there->salt2, there->maxFrame};

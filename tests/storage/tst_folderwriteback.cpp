@@ -727,6 +727,8 @@ private slots:
         QCOMPARE(aside.size(), 1);
         const QStringList notices = TakeSetAsideLogNotices();
         QVERIFY2(notices.size() == 1 && notices.first().contains(aside.first()), qPrintable(notices.join(u'\n')));
+        // Saves that log alone may hold are never said to be kept.
+        QVERIFY2(notices.first().contains(QLatin1String("may be missing")), qPrintable(notices.first()));
         if (saved >= 0)
             QCOMPARE(chequesHere(), saved);
     }
