@@ -629,10 +629,16 @@ Result<HoldEnded> endReservation(const ReservedCheque &reserved, const QString &
         result.settled = Settled::Elsewhere;
         return ended(result);
     }
+    // The row counts as this hold's only while no later hold names its key:
+    // one deleted and added again under the same key, and held by another
+    // print, is that print's, though this hold's stale note still names it.
+    const QString ours = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM tblPrintReserve WHERE CAutokey = ? "
+                                        "AND prAutokey > ?)");
+    const QVariantList ourKeys{reserved.key, reserved.reservation};
     SqlResult row;
     if (remove) {
-        row = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?"),
-                     {reserved.key, PrintingStatus()});
+        row = RunSql(QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND status = ?") + ours,
+                     QVariantList{reserved.key, PrintingStatus()} + ourKeys);
     } else if (printed) {
         if (paper) {
             const Result<QStringList> differ = paperDifferences(reserved.key, *paper);
@@ -642,17 +648,21 @@ Result<HoldEnded> endReservation(const ReservedCheque &reserved, const QString &
         }
         if (paper && !result.corrected.isEmpty())
             row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ?, odate = COALESCE(NULLIF(odate, ''), ?), "
-                                        "AccAutokey = ?, cno = ?, party = ?, amt = ? WHERE CAutokey = ? AND status = ?"),
-                         {status, codec::StoredDate(QDate::currentDate()), paper->accountKey,
+                                        "AccAutokey = ?, cno = ?, party = ?, amt = ? WHERE CAutokey = ? AND status = ?")
+                             + ours,
+                         QVariantList{status, codec::StoredDate(QDate::currentDate()), paper->accountKey,
                           paper->number > 0 ? QVariant(paper->number) : QVariant(0), paper->party,
-                          paper->amount.stored(), reserved.key, PrintingStatus()});
+                          paper->amount.stored(), reserved.key, PrintingStatus()}
+                             + ourKeys);
         else
             row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ?, odate = COALESCE(NULLIF(odate, ''), ?) "
-                                        "WHERE CAutokey = ? AND status = ?"),
-                         {status, codec::StoredDate(QDate::currentDate()), reserved.key, PrintingStatus()});
+                                        "WHERE CAutokey = ? AND status = ?")
+                             + ours,
+                         QVariantList{status, codec::StoredDate(QDate::currentDate()), reserved.key, PrintingStatus()}
+                             + ourKeys);
     } else {
-        row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?"),
-                     {status, reserved.key, PrintingStatus()});
+        row = RunSql(QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND status = ?") + ours,
+                     QVariantList{status, reserved.key, PrintingStatus()} + ourKeys);
     }
     if (!row.ok)
         return Failure{row.error};

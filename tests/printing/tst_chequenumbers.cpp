@@ -2316,9 +2316,13 @@ void tst_chequenumbers::jobLostBeforeTheChequeGoes_data()
 {
     QTest::addColumn<bool>("locked"); // else the job is cancelled from outside
     QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("replaced"); // its row deleted and added again, another program's held cheque
     QTest::newRow("another program holds the write lock past the limit")
-        << true << "could not be noted in the register; nothing was sent";
-    QTest::newRow("cancelled by another program before the first byte") << false << "did not take the cheque: ";
+        << true << "could not be noted in the register; nothing was sent" << false;
+    QTest::newRow("cancelled by another program before the first byte") << false << "did not take the cheque: "
+                                                                         << false;
+    QTest::newRow("cancelled, its row meanwhile another program's held cheque under the same key")
+        << false << "did not take the cheque: " << true;
 }
 
 // A copy's job is made while another real program holds the database's
@@ -2326,11 +2330,14 @@ void tst_chequenumbers::jobLostBeforeTheChequeGoes_data()
 // lock goes as the job is cancelled), or its job is cancelled by `cancel`
 // as the cheque's first byte is about to go: the cheque never goes, the
 // copy is said not printed with its reason, the job ends cancelled at the
-// spooler, and the hold has ended: no row and no note of a job left.
+// spooler, and the hold has ended: no row and no note of a job left. A
+// row that another program deleted and added again under the same key,
+// held for its own print, is never ended with it.
 void tst_chequenumbers::jobLostBeforeTheChequeGoes()
 {
     QFETCH(bool, locked);
     QFETCH(QString, said);
+    QFETCH(bool, replaced);
     if (!cupsAvailable())
         QSKIP("no private CUPS daemon (scripts/test.sh starts one)");
     OwnQueue queue;
@@ -2362,6 +2369,13 @@ void tst_chequenumbers::jobLostBeforeTheChequeGoes()
         sending = true;
         if (!locked) // a program of its own, run from the hand-over's thread
             std::system(qPrintable(QStringLiteral("cancel -a %1").arg(queue.name)));
+        if (replaced)
+            for (const char *sql :
+                 {"CREATE TEMP TABLE kept AS SELECT * FROM tblChequeDet WHERE cno = 840",
+                  "DELETE FROM tblChequeDet WHERE cno = 840", "UPDATE kept SET cno = 841, party = 'Other Desk'",
+                  "INSERT INTO tblChequeDet SELECT * FROM kept",
+                  "INSERT INTO tblPrintReserve (CAutokey, owner) SELECT CAutokey, 'another-program' FROM kept"})
+                QVERIFY(other.runSql(QLatin1String(sql)) == 1 || QByteArray(sql).startsWith("CREATE"));
     });
     auto release = qScopeGuard([&] {
         SetSpoolHandOverHook({});
@@ -2374,7 +2388,10 @@ void tst_chequenumbers::jobLostBeforeTheChequeGoes()
     QCOMPARE(bool(released), locked);
     QCOMPARE(sending, !locked);
     QVERIFY2(outcome.result == CopyOutcome::NotPrinted && outcome.error.contains(said), qPrintable(outcome.error));
-    QCOMPARE(rows(), 0);
+    QCOMPARE(rows(), replaced ? 1 : 0);
+    if (replaced)
+        QCOMPARE(RunSql(QStringLiteral("SELECT cno, party, status FROM tblChequeDet")).first().values(),
+                 (QVariantList{841, QStringLiteral("Other Desk"), PrintingStatus()}));
     QVERIFY(!NotedJob().known());
     QTRY_COMPARE_WITH_TIMEOUT(jobsTitled(queue.name, QStringLiteral("Cheque 000840")),
                               QList<ipp_jstate_t>{IPP_JSTATE_CANCELED}, 30000);
