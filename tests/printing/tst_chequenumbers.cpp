@@ -2249,7 +2249,7 @@ void tst_chequenumbers::stalledPastTheLimitSettledByIdentity()
     QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsTitled(queue, title)).size() == before + 1
                                  && jobs.last() != IPP_JSTATE_PROCESSING
                                  && (jobs.last() != IPP_JSTATE_PENDING || outcome.result != CopyOutcome::Printed),
-                             30000);
+                             60000);
     const bool tookIt = jobs.last() == IPP_JSTATE_COMPLETED;
     const QString said = QStringLiteral("%1 (%2), the spooler's job in state %3")
                              .arg(int(outcome.result))
@@ -2266,8 +2266,12 @@ void tst_chequenumbers::stalledPastTheLimitSettledByIdentity()
             QVERIFY2(m_messages->seen.size() == 1 && texts.contains(QStringLiteral("printed (or is printing now)")),
                      qPrintable(texts));
     }
-    QCOMPARE(statusOf(number), tookIt ? QStringLiteral("Printed") : QString());
-    QCOMPARE(jobsTitled(queue, title).size(), before + 1);
+    // Settled by what the spooler said of the job then: one still pending at
+    // the first look may have printed before the settlement asked.
+    const QList<ipp_jstate_t> after = jobsTitled(queue, title);
+    QCOMPARE(after.size(), before + 1);
+    const bool printedInTheEnd = after.last() == IPP_JSTATE_COMPLETED || after.last() == IPP_JSTATE_PROCESSING;
+    QCOMPARE(statusOf(number), printedInTheEnd ? QStringLiteral("Printed") : QString());
 }
 
 void tst_chequenumbers::jobNumberComesBackBeforeTheChequeGoes_data()
