@@ -97,9 +97,17 @@ bool putBackFrom(const QString &kept, const QString &real)
 {
     const QString linked = real + PuttingBackSuffix;
     ::unlink(QFile::encodeName(linked).constData()); // left by a put back cut short
-    if (makeLink(kept, linked))
+    if (makeLink(kept, linked)) {
+        // A link names the entry as it is, a symbolic link too: one a folder
+        // sync put at the second name since it was looked at never takes
+        // the file's name.
+        if (!regularEntry(linked)) {
+            ::unlink(QFile::encodeName(linked).constData());
+            errno = ELOOP;
+            return false;
+        }
         fileStep("put back: linked");
-    else if (copyWhole(kept, linked))
+    } else if (copyWhole(kept, linked))
         fileStep("put back: copied");
     else
         return false;

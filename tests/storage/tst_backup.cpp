@@ -572,6 +572,47 @@ private slots:
         QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
     }
 
+    // A restore killed between its two placings leaves the main file's
+    // earlier state at its second name; a folder sync (a real ln and mv)
+    // puts a symbolic link to another database file there between the
+    // settle's look at that name and its putting back. The link never takes
+    // the main file's name: the pair stays closed, naming the second name.
+    void keptCopySwappedForALinkIsNotPutBack()
+    {
+        TestEnvironment env;
+        QTemporaryDir saved;
+        QVERIFY(backedUpThenChanged(env, saved.path()));
+        CloseDatabasesInTheirMode();
+        const QString main = env.path(QStringLiteral("Vellumo.mdb"));
+        const QString image = env.path(QStringLiteral("imData.mdb"));
+        const QString kept = main + QStringLiteral(".before-restore");
+        QString error;
+        const std::optional<QString> at =
+            killedAtFileStep(env.folder(), saved.filePath(QStringLiteral("Vellumo.mdb")), 5, true, false, &error);
+        QVERIFY2(at, qPrintable(error));
+        QCOMPARE(*at, QStringLiteral("restore: put in place")); // the image file's, the main file placed
+        QVERIFY(QFileInfo(kept).isFile() && !QFileInfo(kept).isSymLink());
+        bool swapped = false;
+        RestoreTestHooks hooks;
+        hooks.link = [&](const QString &file, const QString &secondName) {
+            if (file == kept && !swapped)
+                swapped = QProcess::execute(QStringLiteral("sh"),
+                                            {QStringLiteral("-c"), QStringLiteral("ln -s \"$0\" \"$1.sync\" && mv -f \"$1.sync\" \"$1\""),
+                                             saved.filePath(QStringLiteral("Vellumo.mdb")), kept})
+                          == 0;
+            return ::link(QFile::encodeName(file).constData(), QFile::encodeName(secondName).constData()) == 0;
+        };
+        SetRestoreTestHooks(hooks);
+        ClearRestoreLeftovers(main, image);
+        const Result<void> opened = OpenMainDatabase();
+        SetRestoreTestHooks({});
+        QVERIFY(swapped);
+        QVERIFY2(!QFileInfo(main).isSymLink(), qPrintable(QFileInfo(main).symLinkTarget()));
+        QVERIFY(!QFileInfo::exists(main + QStringLiteral(".putting-back")));
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(QDir::toNativeSeparators(kept)), qPrintable(opened.error()));
+    }
+
     // A folder sync writes an earlier file back (a real cp and mv) between
     // two steps of placing a pair: over the backup's image file before its
     // main file is placed, or over either once both are placed and checked
