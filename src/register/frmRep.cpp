@@ -1652,6 +1652,7 @@ ListedCheque frmRep::listedRow(int row) const
     ListedCheque l;
     l.key = m_grid->textMatrix(row, 0).toLongLong();
     l.party = m_grid->textMatrix(row, 3);
+    l.date = m_grid->textMatrix(row, 4);
     l.accountLabel = m_grid->textMatrix(row, 5);
     l.number = m_grid->textMatrix(row, 6).trimmed();
     l.received = m_grid->textMatrix(row, 7);

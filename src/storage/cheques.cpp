@@ -1431,6 +1431,8 @@ QStringList ListedChanges(const ListedCheque &listed, const StoredEntry &now)
                 listed.number);
     differs("account", c.value(5).toString(), listed.accountLabel);
     differs("payee", c.value(1).toString(), listed.party);
+    if (!listed.date.isNull())
+        differs("cheque date", codec::ShownDate(codec::FromStoredDate(c.value(2))), listed.date);
     amountDiffers("received amount", c.value(4), listed.received, listed.receivedStored);
     amountDiffers("paid amount", c.value(3), listed.paid, listed.paidStored);
     const QString status = c.value(8).toString();
@@ -1467,6 +1469,7 @@ ListedCheque ListedAsRead(qint64 key, const StoredEntry &row, int places)
     l.number = number ? QStringLiteral("%1").arg(*number, 6, 10, QLatin1Char('0')) : QString();
     l.accountLabel = c.value(5).toString();
     l.party = c.value(1).toString();
+    l.date = codec::ShownDate(codec::FromStoredDate(c.value(2)));
     l.received = listedAmount(c.value(4), places);
     l.paid = listedAmount(c.value(3), places);
     l.status = c.value(8).toString();

@@ -183,7 +183,7 @@ struct RegisterRowToPrint
 };
 
 // A register row as a list showed it: its key and the texts of its number,
-// account, payee, amounts (at the list's places) and status. A write from
+// account, payee, cheque date, amounts (at the list's places) and status. A write from
 // the list acts on the row only while it still holds all of them: a key can
 // have come to name another cheque, and a status alone does not tell.
 struct ListedCheque
@@ -192,6 +192,7 @@ struct ListedCheque
     QString number;        // "000042" as listed; empty when none was shown
     QString accountLabel;  // bank
     QString party;
+    QString date;          // the cheque date as shown; null where none was shown
     QString received, paid;
     QString status;
     int places = 2;

@@ -117,10 +117,10 @@ const QString kListColumns = QStringLiteral(
     "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, "
     "c.status, c.ref2");
 // With the keys, a digest of what a write from a row compares (number,
-// account, payee, status, amounts as stored): a row never shown is then
+// account, payee, cheque date, status, amounts as stored): a row never shown is then
 // still held to what the list read of it.
 const QString kRowDigest =
-    QStringLiteral("register_row_digest(c.cno, c.AccAutokey, c.bank, c.party, c.status, c.amt, c.amtRec)");
+    QStringLiteral("register_row_digest(c.cno, c.AccAutokey, c.bank, c.party, c.cdate, c.status, c.amt, c.amtRec)");
 const QString kKeysColumns = QStringLiteral("SELECT c.CAutokey, c.amt, c.amtRec, ") + kRowDigest;
 // A row whose user is gone is listed nowhere, nor counted.
 const QString kListFrom = QStringLiteral(" FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey");
@@ -1794,11 +1794,13 @@ Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int posi
     } else if (out.changes.isEmpty() && position < int(index.digests.size())
                && index.digests[position] != now.digest) {
         // The list read no texts of it, only what they were: named as it now stands.
-        out.changes << QStringLiteral("its number, account, payee, status or stored amounts changed after the list "
-                                      "was read (now number %1, account %2, payee %3, status %4)")
+        out.changes << QStringLiteral("its number, account, payee, cheque date, status or stored amounts changed "
+                                      "after the list was read (now number %1, account %2, payee %3, cheque date %4, "
+                                      "status %5)")
                            .arg(row.hasNumber ? QStringLiteral("%1").arg(row.chequeNumber, 6, 10, QLatin1Char('0'))
                                               : QStringLiteral("none"),
-                                quoted(row.accountLabel), quoted(row.party), quoted(row.status));
+                                quoted(row.accountLabel), quoted(row.party), quoted(shownDate(row.chequeDate)),
+                                quoted(row.status));
     }
     if (!out.changes.isEmpty())
         return out;
@@ -1807,6 +1809,7 @@ Result<RegisterRowListed> ListedRegisterRow(const RegisterIndex &index, int posi
     l.number = row.hasNumber ? QStringLiteral("%1").arg(row.chequeNumber, 6, 10, QLatin1Char('0')) : QString();
     l.accountLabel = row.accountLabel;
     l.party = row.party;
+    l.date = shownDate(row.chequeDate);
     l.received = amountShown(row.received, row.hasReceived, row.receivedAsStored);
     l.paid = amountShown(row.paid, row.hasPaid, row.paidAsStored);
     l.status = row.status;

@@ -5,6 +5,7 @@
 // record each opening, and the real cheque dialogs on their road), the reprint of
 // marked rows to PDF, the export read back, and the road of a new user from
 // a printed cheque to the register.
+#include "base/valuecodec.h"
 #include "chequescreen.h"
 #include <QDirIterator>
 #include "wholeprogram.h"
@@ -1819,10 +1820,12 @@ private slots:
                                .arg(n)
                                .arg(n - 700000)
                          : QStringLiteral("Cheque %1 is no longer as the list showed it: its number, account, payee, "
-                                          "status or stored amounts changed after the list was read (now number %1, "
-                                          "account \"A-1\", payee \"Added %2\", status \"Prepared\")")
+                                          "cheque date, status or stored amounts changed after the list was read (now "
+                                          "number %1, account \"A-1\", payee \"Added %2\", cheque date \"%3\", "
+                                          "status \"Prepared\")")
                                .arg(number(n))
-                               .arg(n);
+                               .arg(n)
+                               .arg(codec::ShownDate(rf::Day.addDays(1)));
         };
         const QStringList named =
             print || cancel ? QStringList{}
@@ -1836,11 +1839,15 @@ private slots:
                                      "\"700090\")"),
                       // Never shown: named as it now stands.
                       QStringLiteral("Cheque 700250 is no longer as the list showed it: its number, account, payee, "
-                                     "status or stored amounts changed after the list was read (now number 700250, "
-                                     "account \"A-1\", payee \"Changed 700250\", status \"Prepared\")"),
+                                     "cheque date, status or stored amounts changed after the list was read (now "
+                                     "number 700250, account \"A-1\", payee \"Changed 700250\", cheque date "
+                                     "\"%1\", status \"Prepared\")")
+                          .arg(codec::ShownDate(rf::Day.addDays(1))),
                       QStringLiteral("Cheque 800599 is no longer as the list showed it: its number, account, payee, "
-                                     "status or stored amounts changed after the list was read (now number 800599, "
-                                     "account \"A-1\", payee \"Bulk 599\", status \"Prepared\")")};
+                                     "cheque date, status or stored amounts changed after the list was read (now "
+                                     "number 800599, account \"A-1\", payee \"Bulk 599\", cheque date \"%1\", "
+                                     "status \"Prepared\")")
+                          .arg(codec::ShownDate(rf::Day.addDays(1)))};
         for (const int n : changedNumbers)
             if (print || cancel)
                 QVERIFY2(naming.first().contains(QStringLiteral("Cheque %1 is no longer as the list showed it: status \"%2\" "

@@ -244,6 +244,23 @@ private slots:
                  qPrintable(RegisterDeletionMessage(deleted.value())));
         QCOMPARE(stored(key).values(), printed.values());
 
+        // Another desk moves only the cheque's date: the date goes on the
+        // paper, so the row is no longer the one listed.
+        const qint64 dated = addPrepared(4, 1003);
+        const std::optional<StoredEntry> datedRead = ReadRegisterEntry(dated).value();
+        QVERIFY(datedRead);
+        QCOMPARE(other.runSql(QStringLiteral("UPDATE tblChequeDet SET cdate = '2026-03-09' WHERE CAutokey = %1")
+                                  .arg(dated)),
+                 std::optional<int>(1));
+        const SqlRow redated = stored(dated);
+        const Result<RegisterDeletion> notDeleted = DeleteRegisterCheque(dated, 1, ListedAsRead(dated, *datedRead, 2));
+        QVERIFY2(notDeleted.ok(), qPrintable(notDeleted.error()));
+        QVERIFY(!notDeleted.value().deleted);
+        QCOMPARE(notDeleted.value().changes.size(), 1);
+        QVERIFY2(notDeleted.value().changes.first().startsWith(QStringLiteral("cheque date \"")),
+                 qPrintable(notDeleted.value().changes.first()));
+        QCOMPARE(stored(dated).values(), redated.values());
+
         // Changed by another window, still "Prepared": the voucher's Save
         // does not put its own amount back over it.
         const qint64 second = addPrepared(4, 1002);
